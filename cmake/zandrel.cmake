@@ -1,0 +1,32 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# zd_library(NAME SOURCES... [DEPS libs...]): one static library per source folder.
+function(zd_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zd_test(NAME SOURCES... [DEPS libs...]): one GoogleTest suite, registered with CTest.
+# Every suite links zd_test_main, which installs the headless backend and pins the locale.
+function(zd_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_main GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "ZD_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+endfunction()
+
+# zd_add_existing_subdirs(dir...): add each listed folder that holds a CMakeLists.txt.
+# Folders arrive one by one as the subsystems are built.
+function(zd_add_existing_subdirs)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,93 @@
+// Files and paths: names in the data come from Windows (backslashes, drive letters, names in any
+// case). Every open, existence test, folder change and wildcard listing goes through one resolver.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win_types.h"
+
+// Turns a Windows- or Linux-style path into a Linux path: '\' becomes '/', a drive letter is
+// dropped, and each part that does not exist under its exact name is matched without regard to
+// case (an exact match is always preferred). Parts that match nothing are kept as written.
+std::string ResolvePath(const char* path);
+
+// True when the resolved path names an existing file or folder.
+bool PathExists(const char* path);
+
+// fopen through the resolver; every reader and writer of the engine and the tools opens with it.
+FILE* ZdFileOpen(const char* path, const char* mode);
+
+// The folder of the running executable (no trailing slash), from /proc/self/exe.
+std::string ZdExecutableFolder();
+
+// C runtime path helpers, Windows style.
+#define _MAX_PATH 260
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
+
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
+void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
+char* _getcwd(char* buffer, int maxlen);
+int _chdir(const char* dirname);
+int _getdrive();
+int _chdrive(int drive);
+char* _getdcwd(int drive, char* buffer, int maxlen);
+int _stricmp(const char* a, const char* b);
+int _strnicmp(const char* a, const char* b, size_t count);
+char* _strupr(char* s);
+char* _strlwr(char* s);
+#define stricmp _stricmp
+#define strnicmp _strnicmp
+#define strupr _strupr
+#define strlwr _strlwr
+
+// Find-file listing: case-insensitive wildcards ('*', '?'), results sorted by name.
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+
+typedef struct _WIN32_FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+} WIN32_FIND_DATA, *LPWIN32_FIND_DATA, WIN32_FIND_DATAA;
+
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data);
+BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
+BOOL FindClose(HANDLE find);
+
+// Sorted names (files and folders) in a folder that match a wildcard pattern, case-insensitively.
+std::vector<std::string> ListMatchingNames(const char* pattern);
+
+// True when name matches a '*'/'?' pattern without regard to case.
+bool WildcardMatch(const char* pattern, const char* name);
+
+BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+BOOL RemoveDirectory(LPCSTR path);
+BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists);
+BOOL DeleteFile(LPCSTR path);
+BOOL MoveFile(LPCSTR from, LPCSTR to);
+DWORD GetFileAttributes(LPCSTR path);
+DWORD GetCurrentDirectory(DWORD size, LPSTR buffer);
+BOOL SetCurrentDirectory(LPCSTR path);
+DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
