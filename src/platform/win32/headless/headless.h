@@ -25,3 +25,15 @@ const std::vector<HeadlessBox>& HeadlessBoxes();
 void HeadlessAnswerNextBox(int answer);
 // Forgets the recorded boxes and the queued answers.
 void HeadlessReset();
+
+// The last frame presented to a window, as X8R8G8B8 pixels (width x height, no padding).
+struct HeadlessFrame {
+    int width = 0;
+    int height = 0;
+    RECT dest{};
+    bool wholeClient = true;
+    std::vector<DWORD> pixels;
+    int count = 0; // frames presented to this window so far
+};
+const HeadlessFrame* HeadlessLastFrame(HWND window);
+void HeadlessInstallFrames();

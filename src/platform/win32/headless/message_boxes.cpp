@@ -22,6 +22,7 @@ int HeadlessMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 void HeadlessInstall() {
     HeadlessReset();
     ZdSetMessageBoxHandler(HeadlessMessageBox);
+    HeadlessInstallFrames();
 }
 
 const std::vector<HeadlessBox>& HeadlessBoxes() { return g_boxes; }
