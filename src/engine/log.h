@@ -1,0 +1,33 @@
+// The engine's reports: the text log zd.log, the optional error log, fatal errors and the trap
+// for table slots that were never filled.
+#pragma once
+
+// Engine error codes (negative; 0 is success).
+#define ZD_OK 0
+#define ZD_ERR_OUT_OF_MEMORY -1
+#define ZD_ERR_READ -2
+#define ZD_ERR_WRITE -3
+#define ZD_ERR_TEXTURE_NOT_FOUND -4
+#define ZD_ERR_TEXTURE_ARRAY_FULL -5
+#define ZD_ERR_TEXTURE_DELETED -6
+#define ZD_ERR_TEXTURE_LOAD -7
+#define ZD_ERR_SHADETABLE_NOT_FOUND -9
+#define ZD_ERR_SHADETABLE_ARRAY_FULL -10
+#define ZD_ERR_SHADETABLE_DELETED -11
+#define ZD_ERR_SHADETABLE_LOAD -12
+#define ZD_ERR_MATERIAL_NOT_FOUND -14
+#define ZD_ERR_MATERIAL_DELETED -16
+
+// One time-stamped, printf-style line into zd.log in the current folder. Callers test
+// zdSettings.verbose (or memoryVerbose) first.
+void ZD_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One line into the error log named by zdEngine.errorLogName; detail may be null.
+void ZD_ErrorLog(const char* message, const char* detail);
+// The text of an engine error code into the error log; codes without a text write nothing.
+void ZD_LogErrorCode(int code, const char* detail);
+// The text of an engine error code, or null for a code without one.
+const char* ZD_ErrorCodeText(int code);
+// Logs, shuts the engine down, shows a system-modal error box and ends the process with code 1.
+[[noreturn]] void ZD_FatalError(const char* message, const char* caption);
+// Initial value of every table slot that has no routine yet: says so and ends the process.
+[[noreturn]] void ZD_UnsetProcedure();
