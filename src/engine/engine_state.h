@@ -88,6 +88,8 @@ struct ZD_ENGINE_STATE {
     int textMode;
     int textureFrameStamp;
     float textureRectDepth;
+    // shared work point: callers fill it, transform it (ZD_TransformWorkPoint) and read it back
+    float workPoint[3];
     // logging
     uint8_t logOptions;
     char errorLogName[256];
