@@ -28,7 +28,10 @@ struct Tracker {
     std::unordered_map<void*, ZD_MEMORY_NODE*>* index = nullptr;
 } g_mem;
 
-unsigned long long Address(const void* p) { return (unsigned long long)(uintptr_t)p; }
+// Addresses are logged in full; taking the value keeps the compiler from assuming a read.
+template <typename T> unsigned long long Address(T* p) {
+    return (unsigned long long)reinterpret_cast<uintptr_t>(p);
+}
 
 unsigned char* RawOf(void* user) { return (unsigned char*)user - kLead; }
 
