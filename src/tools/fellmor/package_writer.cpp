@@ -1,0 +1,218 @@
+// Package writer: the empty package, one appended entry, and an entry added in place of an old
+// one by rewriting the package. Every package is written to a temporary file beside it and
+// renamed over it, so a failed write never leaves a damaged package behind.
+#include "tools/fellmor/package_writer.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "engine/engine_state.h"
+#include "engine/jmx_library.h"
+#include "engine/package_scrambler.h"
+#include "platform/win32/files.h"
+#include "platform/win32/process.h"
+
+char packageFilePath[260];
+
+namespace {
+
+void Tell(const char* format, const char* name, const char* caption) {
+    char text[600];
+    snprintf(text, sizeof(text), format, name);
+    MessageBox(zdEngine.windowHandle, text, caption, MB_OK);
+}
+
+void PutU32(unsigned char* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = (unsigned char)(value >> (8 * i));
+}
+
+bool Write(FILE* file, const void* bytes, size_t count) {
+    return fwrite(bytes, 1, count, file) == count;
+}
+
+// Copies exactly count bytes from one open file to another.
+bool CopyBytes(FILE* from, FILE* to, long long count) {
+    static char chunk[1 << 16];
+    while (count > 0) {
+        size_t n = count < (long long)sizeof(chunk) ? (size_t)count : sizeof(chunk);
+        if (fread(chunk, 1, n, from) != n || !Write(to, chunk, n)) return false;
+        count -= (long long)n;
+    }
+    return true;
+}
+
+// Size of an open regular file, or -1.
+long long FileSize(FILE* file) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return (long long)st.st_size;
+}
+
+// Refuses (telling the user) a name that does not fit the 12-character name field.
+bool CheckEntryName(const char* name) {
+    if (strlen(name) <= JMX_NAME_FIELD_SIZE) return true;
+    MessageBox(zdEngine.windowHandle, "Filename doesn't use 8.3 format", name, MB_OK);
+    return false;
+}
+
+// Opens a source file that fits into a package, telling the user when it cannot.
+FILE* OpenSource(const char* name) {
+    FILE* source = ZdFileOpen(name, "rb");
+    if (!source) {
+        Tell("Could not open %s", name, nullptr);
+        return nullptr;
+    }
+    // Entry data must stay addressable by the reader's 32-bit offsets.
+    long long size = FileSize(source);
+    if (size < 0 || size > INT32_MAX - JMX_HEADER_SIZE - JMX_ENTRY_HEADER_SIZE) {
+        Tell("%s is too large for a package", name, nullptr);
+        fclose(source);
+        return nullptr;
+    }
+    return source;
+}
+
+// Writes the entry of an opened source file under entryName, scrambled from seed; false when a
+// write failed.
+bool AppendEntry(FILE* library, FILE* source, const char* entryName, uint32_t seed) {
+    long long size = FileSize(source);
+    size_t length = strlen(entryName);
+    unsigned char header[JMX_ENTRY_HEADER_SIZE] = {};
+    header[0] = (unsigned char)length;
+    SetPackageScrambleSeed(seed);
+    for (size_t i = 0; i < length; ++i)
+        header[1 + i] = (unsigned char)(entryName[i] + NextPackageScrambleOffset());
+    // Bytes 13 and 14 stay 0; the size follows as its low and its high 16-bit half.
+    PutU32(header + 15, (uint32_t)size);
+    return Write(library, header, sizeof(header)) && CopyBytes(source, library, size);
+}
+
+// The temporary file written in place of target, in target's own folder.
+std::string TemporaryFor(const std::string& target) {
+    return target + ".tmp";
+}
+
+// Closes the temporary file and renames it over target; removes it when anything failed.
+bool Commit(FILE* temporary, bool written, const std::string& temporaryPath,
+            const std::string& target) {
+    bool closed = fclose(temporary) == 0;
+    if (written && closed && rename(temporaryPath.c_str(), target.c_str()) == 0) return true;
+    remove(temporaryPath.c_str());
+    return false;
+}
+
+uint32_t HeaderSeed(const unsigned char* header) {
+    return (uint32_t)header[2] | (uint32_t)header[3] << 8 | (uint32_t)header[4] << 16 |
+           (uint32_t)header[5] << 24;
+}
+
+// Copies a package's header and its entries into the temporary file, leaving out the one named
+// entryName. The walk ends where a reader's would.
+bool CopyOtherEntries(FILE* package, const unsigned char* header, FILE* temporary,
+                      const char* entryName) {
+    if (!Write(temporary, header, JMX_HEADER_SIZE)) return false;
+    uint32_t seed = HeaderSeed(header);
+    long long fileSize = FileSize(package);
+    long long position = JMX_HEADER_SIZE;
+    while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
+        unsigned char entry[JMX_ENTRY_HEADER_SIZE];
+        if (fseeko(package, (off_t)position, SEEK_SET) != 0 ||
+            fread(entry, sizeof(entry), 1, package) != 1)
+            break;
+        int nameLength = entry[0];
+        long long size = (long long)((uint32_t)entry[15] | (uint32_t)entry[16] << 8 |
+                                     (uint32_t)entry[17] << 16 | (uint32_t)entry[18] << 24);
+        long long end = position + JMX_ENTRY_HEADER_SIZE + size;
+        if (nameLength < 1 || nameLength > JMX_NAME_FIELD_SIZE || end > fileSize) break;
+        char name[JMX_NAME_FIELD_SIZE + 1];
+        SetPackageScrambleSeed(seed);
+        for (int i = 0; i < nameLength; ++i)
+            name[i] = (char)toupper((entry[1 + i] - NextPackageScrambleOffset()) & 0xFF);
+        name[nameLength] = 0;
+        if (strcmp(name, entryName) != 0 &&
+            (!Write(temporary, entry, sizeof(entry)) || !CopyBytes(package, temporary, size)))
+            return false;
+        position = end;
+    }
+    return true;
+}
+
+} // namespace
+
+int CreatePackageFile(const char* path) {
+    if (!path) return 0;
+    std::string target = ResolvePath(path);
+    std::string temporaryPath = TemporaryFor(target);
+    FILE* temporary = ZdFileOpen(temporaryPath.c_str(), "wb");
+    bool written = false;
+    if (temporary) {
+        unsigned char header[JMX_HEADER_SIZE] = {1, 1};
+        PutU32(header + 2, JMX_PACKAGE_SEED);
+        // No password: 15 scrambled blanks.
+        SetPackageScrambleSeed(JMX_PACKAGE_SEED);
+        for (int i = 0; i < JMX_PASSWORD_SIZE; ++i)
+            header[6 + i] = (unsigned char)(' ' + NextPackageScrambleOffset());
+        written = Write(temporary, header, sizeof(header));
+    }
+    if (!temporary || !Commit(temporary, written, temporaryPath, target)) {
+        MessageBox(zdEngine.windowHandle, "Cannot create project", "TAVRINE", MB_OK);
+        return 0;
+    }
+    return 1;
+}
+
+int AddFileToPackage(const char* name, FILE* library) {
+    if (!name || !library || !CheckEntryName(name)) return 0;
+    FILE* source = OpenSource(name);
+    if (!source) return 0;
+    bool written = AppendEntry(library, source, name, JMX_PACKAGE_SEED);
+    fclose(source);
+    return written ? 1 : -1;
+}
+
+int AddOrReplacePackageEntry(const char* name) {
+    if (!name || !CheckEntryName(name)) return 0;
+    // The source is opened by its own name before anything is dropped from the package.
+    FILE* source = OpenSource(name);
+    if (!source) return 0;
+    char entryName[JMX_NAME_FIELD_SIZE + 1];
+    snprintf(entryName, sizeof(entryName), "%s", name);
+    _strupr(entryName);
+
+    FILE* package = ZdFileOpen(packageFilePath, "rb");
+    if (!package) {
+        if (CreatePackageFile(packageFilePath)) {
+            package = ZdFileOpen(packageFilePath, "rb");
+            if (!package) Tell("Could not open %s", packageFilePath, nullptr);
+        }
+        if (!package) {
+            fclose(source);
+            return 0;
+        }
+    }
+    unsigned char header[JMX_HEADER_SIZE];
+    if (fread(header, sizeof(header), 1, package) != 1) {
+        Tell("%s is not a package", packageFilePath, nullptr);
+        fclose(package);
+        fclose(source);
+        return 0;
+    }
+    std::string target = ResolvePath(packageFilePath);
+    std::string temporaryPath = TemporaryFor(target);
+    FILE* temporary = ZdFileOpen(temporaryPath.c_str(), "wb");
+    // The new entry is scrambled from the package's own seed, as the reader will unscramble it
+    // (the same as the writers' seed in every package this system creates).
+    bool written = temporary && CopyOtherEntries(package, header, temporary, entryName) &&
+                   AppendEntry(temporary, source, entryName, HeaderSeed(header));
+    fclose(package);
+    fclose(source);
+    if (!temporary || !Commit(temporary, written, temporaryPath, target)) {
+        Tell("Could not write %s", packageFilePath, nullptr);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,21 @@
+// Package writer: builds object packages (JMX library files) entry by entry. The character
+// editor writes its character packages with the same routines.
+#pragma once
+
+#include <cstdio>
+
+// The package that AddOrReplacePackageEntry adds to; Build Package sets it.
+extern char packageFilePath[260];
+
+// Creates (or replaces) path with an empty package: the 21-byte header alone. Returns 1, or 0
+// after telling the user that it could not be written.
+int CreatePackageFile(const char* path);
+// Appends the file name (opened from the current folder) as one entry to library, which the
+// caller holds open for writing at its end. Returns 1 when appended; 0 when nothing was written
+// (name over 12 characters, missing file: the user is told); -1 when a write failed.
+int AddFileToPackage(const char* name, FILE* library);
+// Adds the file name to the current package under its upper-cased name, in place of an entry of
+// the same name, which moves to the end. The package is rewritten into a temporary file beside
+// it and replaced only when everything was written. Returns 1, or 0 (the user is told; the
+// package is unchanged).
+int AddOrReplacePackageEntry(const char* name);
