@@ -40,8 +40,8 @@ extern JMX_LIBRARY_STATE jmxLibrary;
 // The password offered to libraries that have one: an engine setting, empty by default.
 extern char jmxLibraryPassword[JMX_PASSWORD_SIZE + 1];
 
-// Forgets the current library without freeing it: engine start-up calls it after the memory
-// tracker, which owns the directory and path, has been restarted.
+// Forgets the current library (closing its file if open) without freeing its directory and
+// path: those blocks belong to the memory tracker, which releases them when it restarts.
 void ZD_ResetJmxLibraryState();
 
 // Makes the library at path current and reads its directory. A library that cannot be opened

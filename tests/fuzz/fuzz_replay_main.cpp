@@ -1,0 +1,69 @@
+// Replay program of a fuzz harness, built with any compiler. Without arguments it runs the
+// harness over its seed corpus and over variants of each seed (every prefix, and each byte
+// inverted, zeroed or set to 13); with files or folders as arguments it runs those inputs
+// instead (a crash file, a libFuzzer corpus). `--write-corpus DIR` writes the seeds as files.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz_support.h"
+
+namespace {
+
+size_t g_runs = 0;
+
+void Run(const std::vector<uint8_t>& input) {
+    // A copy of exactly the input's size, so a read past it is caught.
+    std::vector<uint8_t> copy(input);
+    LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
+    ++g_runs;
+}
+
+void RunFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Run(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+void RunSeedAndVariants(const std::vector<uint8_t>& seed) {
+    Run(seed);
+    for (size_t length = 0; length < seed.size(); ++length)
+        Run(std::vector<uint8_t>(seed.begin(), seed.begin() + (long)length));
+    for (size_t i = 0; i < seed.size(); ++i) {
+        for (int change = 0; change < 3; ++change) {
+            std::vector<uint8_t> variant = seed;
+            variant[i] = change == 0 ? (uint8_t)~seed[i] : change == 1 ? 0 : 13;
+            Run(variant);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::vector<uint8_t>> seeds = FuzzSeedInputs();
+    if (argc == 3 && std::string(argv[1]) == "--write-corpus") {
+        std::filesystem::create_directories(argv[2]);
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            std::ofstream out(std::filesystem::path(argv[2]) / ("seed-" + std::to_string(i)),
+                              std::ios::binary);
+            out.write((const char*)seeds[i].data(), (std::streamsize)seeds[i].size());
+        }
+        return 0;
+    }
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) {
+            std::filesystem::path path = argv[i];
+            if (std::filesystem::is_directory(path)) {
+                for (const auto& entry : std::filesystem::directory_iterator(path))
+                    if (entry.is_regular_file()) RunFile(entry.path());
+            } else {
+                RunFile(path);
+            }
+        }
+    } else {
+        for (const auto& seed : seeds) RunSeedAndVariants(seed);
+    }
+    printf("%zu inputs replayed, none failed\n", g_runs);
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Shared by the fuzz harnesses and their replay program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// Each harness checks one input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Each harness's seed corpus, built in code.
+std::vector<std::vector<uint8_t>> FuzzSeedInputs();
+
+// Once per process: enters a private temporary folder, silences message boxes and starts the
+// memory tracker.
+void FuzzSetUp();
+// Writes bytes into a file of the current folder.
+void FuzzWriteFile(const char* path, const void* data, size_t size);
+
+// A broken invariant ends the process, so the fuzzer (or the test) reports the input.
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);          \
+            abort();                                                                               \
+        }                                                                                          \
+    } while (0)
