@@ -47,6 +47,7 @@ ZD_LIBRARY_ENTRY* NewDirectory() {
     return (ZD_LIBRARY_ENTRY*)ZD_MALLOC(sizeof(ZD_LIBRARY_ENTRY));
 }
 
+// Closes the library file handle if it is open.
 void CloseFile() {
     if (jmxLibrary.file) fclose(jmxLibrary.file);
     jmxLibrary.file = nullptr;
@@ -94,16 +95,15 @@ void JMX_CloseLibrary() {
 }
 
 int JMX_ReadLibraryHeader() {
-    unsigned char header[JMX_HEADER_SIZE];
-    if (!jmxLibrary.file || fread(header, sizeof(header), 1, jmxLibrary.file) != 1) {
+    JMX_LIBRARY_HEADER header;
+    if (!jmxLibrary.file || fread(&header, sizeof(header), 1, jmxLibrary.file) != 1) {
         jmxLibrary.seed = 0;
         memset(jmxLibrary.password, 0, sizeof(jmxLibrary.password));
         return 0;
     }
-    jmxLibrary.seed = (uint32_t)header[2] | (uint32_t)header[3] << 8 | (uint32_t)header[4] << 16 |
-                      (uint32_t)header[5] << 24;
+    jmxLibrary.seed = header.seed;
     SetPackageScrambleSeed(jmxLibrary.seed);
-    memcpy(jmxLibrary.password, header + 6, JMX_PASSWORD_SIZE);
+    memcpy(jmxLibrary.password, header.password, JMX_PASSWORD_SIZE);
     jmxLibrary.password[JMX_PASSWORD_SIZE] = 0;
     return 1;
 }
@@ -118,23 +118,20 @@ void JMX_ReadLibraryDirectory() {
     // ends; offsets handed out stay within the 32-bit fields of a node.
     long long position = JMX_HEADER_SIZE;
     while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
-        unsigned char header[JMX_ENTRY_HEADER_SIZE];
+        JMX_LIBRARY_ENTRY_HEADER header;
         if (fseeko(jmxLibrary.file, (off_t)position, SEEK_SET) != 0 ||
-            fread(header, sizeof(header), 1, jmxLibrary.file) != 1)
+            fread(&header, sizeof(header), 1, jmxLibrary.file) != 1)
             break;
-        int nameLength = header[0];
+        int nameLength = header.nameLength;
         if (nameLength < 1 || nameLength > JMX_NAME_FIELD_SIZE) break;
-        // The size is stored as two 16-bit halves, low half first.
-        uint32_t low = (uint32_t)header[15] | (uint32_t)header[16] << 8;
-        uint32_t high = (uint32_t)header[17] | (uint32_t)header[18] << 8;
-        long long size = (long long)(low | high << 16);
+        long long size = JmxEntryDataSize(header);
         long long dataOffset = position + JMX_ENTRY_HEADER_SIZE;
         long long end = dataOffset + size;
         if (end > fileSize || end > INT32_MAX) break;
 
         ZD_LIBRARY_ENTRY* node = (ZD_LIBRARY_ENTRY*)ZD_MALLOC(sizeof(ZD_LIBRARY_ENTRY));
         if (!node) break;
-        Unscramble(header + 1, nameLength, node->name);
+        Unscramble(header.name, nameLength, node->name);
         node->dataOffset = (int32_t)dataOffset;
         node->size = (int32_t)size;
         tail->next = node;

@@ -7,6 +7,7 @@
 // size) followed at once by the data.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,6 +15,33 @@
 #define JMX_ENTRY_HEADER_SIZE 19
 #define JMX_NAME_FIELD_SIZE 12
 #define JMX_PASSWORD_SIZE 15
+
+// The two on-disk records, read and written whole (the machine is little-endian, as the files).
+static_assert(std::endian::native == std::endian::little);
+
+// Library header at offset 0.
+struct __attribute__((packed)) JMX_LIBRARY_HEADER {
+    uint8_t first;                    // written as 1, not read
+    uint8_t second;                   // written as 1, not read
+    uint32_t seed;                    // scrambler seed
+    char password[JMX_PASSWORD_SIZE]; // scrambled; no password = 15 scrambled blanks
+};
+static_assert(sizeof(JMX_LIBRARY_HEADER) == JMX_HEADER_SIZE);
+
+// Header of one entry; the entry's data follows it at once.
+struct __attribute__((packed)) JMX_LIBRARY_ENTRY_HEADER {
+    uint8_t nameLength;                // 1 to 12
+    uint8_t name[JMX_NAME_FIELD_SIZE]; // scrambled, then zeros
+    uint16_t reserved;                 // 0
+    uint16_t sizeLow;                  // data size, low half
+    uint16_t sizeHigh;                 // data size, high half
+};
+static_assert(sizeof(JMX_LIBRARY_ENTRY_HEADER) == JMX_ENTRY_HEADER_SIZE);
+
+// The data size of an entry header.
+inline uint32_t JmxEntryDataSize(const JMX_LIBRARY_ENTRY_HEADER& header) {
+    return (uint32_t)header.sizeLow | (uint32_t)header.sizeHigh << 16;
+}
 
 // One node of the in-memory directory.
 struct ZD_LIBRARY_ENTRY {

@@ -11,6 +11,7 @@ ZD_LIBRARY_STATE zdLibrary;
 
 namespace {
 
+// The handler chosen by the last ZD_OpenLibrary.
 const ZD_LIBRARY_HANDLER* CurrentHandler() {
     int32_t index = zdLibrary.currentHandler;
     if (index < 0 || index >= ZD_LIBRARY_HANDLER_SLOTS) return nullptr;

@@ -13,6 +13,7 @@ namespace {
 
 size_t g_runs = 0;
 
+// Runs the harness on one input.
 void Run(const std::vector<uint8_t>& input) {
     // A copy of exactly the input's size, so a read past it is caught.
     std::vector<uint8_t> copy(input);
@@ -20,11 +21,13 @@ void Run(const std::vector<uint8_t>& input) {
     ++g_runs;
 }
 
+// Runs the harness on the bytes of one file.
 void RunFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     Run(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
+// Runs the harness on a seed and on its variants.
 void RunSeedAndVariants(const std::vector<uint8_t>& seed) {
     Run(seed);
     for (size_t length = 0; length < seed.size(); ++length)

@@ -13,10 +13,12 @@ namespace {
 
 std::string g_folder;
 
+// Answers every message box at once, unseen.
 int SilentBox(HWND, LPCSTR, LPCSTR, UINT) {
     return IDOK;
 }
 
+// Removes the private folder at exit.
 void RemoveFolder() {
     std::error_code ec;
     if (!g_folder.empty() && chdir("/") == 0) std::filesystem::remove_all(g_folder, ec);

@@ -20,16 +20,14 @@ char packageFilePath[260];
 
 namespace {
 
+// Shows a message box whose text is format with one name put in.
 void Tell(const char* format, const char* name, const char* caption) {
     char text[600];
     snprintf(text, sizeof(text), format, name);
     MessageBox(zdEngine.windowHandle, text, caption, MB_OK);
 }
 
-void PutU32(unsigned char* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = (unsigned char)(value >> (8 * i));
-}
-
+// Writes count bytes; false when the write fails.
 bool Write(FILE* file, const void* bytes, size_t count) {
     return fwrite(bytes, 1, count, file) == count;
 }
@@ -81,14 +79,14 @@ FILE* OpenSource(const char* name) {
 bool AppendEntry(FILE* library, FILE* source, const char* entryName, uint32_t seed) {
     long long size = FileSize(source);
     size_t length = strlen(entryName);
-    unsigned char header[JMX_ENTRY_HEADER_SIZE] = {};
-    header[0] = (unsigned char)length;
+    JMX_LIBRARY_ENTRY_HEADER header = {};
+    header.nameLength = (uint8_t)length;
     SetPackageScrambleSeed(seed);
     for (size_t i = 0; i < length; ++i)
-        header[1 + i] = (unsigned char)(entryName[i] + NextPackageScrambleOffset());
-    // Bytes 13 and 14 stay 0; the size follows as its low and its high 16-bit half.
-    PutU32(header + 15, (uint32_t)size);
-    return Write(library, header, sizeof(header)) && CopyBytes(source, library, size);
+        header.name[i] = (uint8_t)(entryName[i] + NextPackageScrambleOffset());
+    header.sizeLow = (uint16_t)size;
+    header.sizeHigh = (uint16_t)(size >> 16);
+    return Write(library, &header, sizeof(header)) && CopyBytes(source, library, size);
 }
 
 // The temporary file written in place of target, in target's own folder.
@@ -105,36 +103,29 @@ bool Commit(FILE* temporary, bool written, const std::string& temporaryPath,
     return false;
 }
 
-uint32_t HeaderSeed(const unsigned char* header) {
-    return (uint32_t)header[2] | (uint32_t)header[3] << 8 | (uint32_t)header[4] << 16 |
-           (uint32_t)header[5] << 24;
-}
-
 // Copies a package's header and its entries into the temporary file, leaving out the one named
 // entryName. The walk ends where a reader's would.
-bool CopyOtherEntries(FILE* package, const unsigned char* header, FILE* temporary,
+bool CopyOtherEntries(FILE* package, const JMX_LIBRARY_HEADER& header, FILE* temporary,
                       const char* entryName) {
-    if (!Write(temporary, header, JMX_HEADER_SIZE)) return false;
-    uint32_t seed = HeaderSeed(header);
+    if (!Write(temporary, &header, sizeof(header))) return false;
     long long fileSize = FileSize(package);
     long long position = JMX_HEADER_SIZE;
     while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
-        unsigned char entry[JMX_ENTRY_HEADER_SIZE];
+        JMX_LIBRARY_ENTRY_HEADER entry;
         if (fseeko(package, (off_t)position, SEEK_SET) != 0 ||
-            fread(entry, sizeof(entry), 1, package) != 1)
+            fread(&entry, sizeof(entry), 1, package) != 1)
             break;
-        int nameLength = entry[0];
-        long long size = (long long)((uint32_t)entry[15] | (uint32_t)entry[16] << 8 |
-                                     (uint32_t)entry[17] << 16 | (uint32_t)entry[18] << 24);
+        int nameLength = entry.nameLength;
+        long long size = JmxEntryDataSize(entry);
         long long end = position + JMX_ENTRY_HEADER_SIZE + size;
         if (nameLength < 1 || nameLength > JMX_NAME_FIELD_SIZE || end > fileSize) break;
         char name[JMX_NAME_FIELD_SIZE + 1];
-        SetPackageScrambleSeed(seed);
+        SetPackageScrambleSeed(header.seed);
         for (int i = 0; i < nameLength; ++i)
-            name[i] = (char)toupper((entry[1 + i] - NextPackageScrambleOffset()) & 0xFF);
+            name[i] = (char)toupper((entry.name[i] - NextPackageScrambleOffset()) & 0xFF);
         name[nameLength] = 0;
         if (strcmp(name, entryName) != 0 &&
-            (!Write(temporary, entry, sizeof(entry)) || !CopyBytes(package, temporary, size)))
+            (!Write(temporary, &entry, sizeof(entry)) || !CopyBytes(package, temporary, size)))
             return false;
         position = end;
     }
@@ -150,13 +141,12 @@ int CreatePackageFile(const char* path) {
     FILE* temporary = ZdFileOpen(temporaryPath.c_str(), "wb");
     bool written = false;
     if (temporary) {
-        unsigned char header[JMX_HEADER_SIZE] = {1, 1};
-        PutU32(header + 2, JMX_PACKAGE_SEED);
+        JMX_LIBRARY_HEADER header = {1, 1, JMX_PACKAGE_SEED, {}};
         // No password: 15 scrambled blanks.
         SetPackageScrambleSeed(JMX_PACKAGE_SEED);
         for (int i = 0; i < JMX_PASSWORD_SIZE; ++i)
-            header[6 + i] = (unsigned char)(' ' + NextPackageScrambleOffset());
-        written = Write(temporary, header, sizeof(header));
+            header.password[i] = (char)(' ' + NextPackageScrambleOffset());
+        written = Write(temporary, &header, sizeof(header));
     }
     if (!temporary || !Commit(temporary, written, temporaryPath, target)) {
         MessageBox(zdEngine.windowHandle, "Cannot create project", "TAVRINE", MB_OK);
@@ -194,8 +184,8 @@ int AddOrReplacePackageEntry(const char* name) {
             return 0;
         }
     }
-    unsigned char header[JMX_HEADER_SIZE];
-    if (fread(header, sizeof(header), 1, package) != 1) {
+    JMX_LIBRARY_HEADER header;
+    if (fread(&header, sizeof(header), 1, package) != 1) {
         Tell("%s is not a package", packageFilePath, nullptr);
         fclose(package);
         fclose(source);
@@ -207,7 +197,7 @@ int AddOrReplacePackageEntry(const char* name) {
     // The new entry is scrambled from the package's own seed, as the reader will unscramble it
     // (the same as the writers' seed in every package this system creates).
     bool written = temporary && CopyOtherEntries(package, header, temporary, entryName) &&
-                   AppendEntry(temporary, source, entryName, HeaderSeed(header));
+                   AppendEntry(temporary, source, entryName, header.seed);
     fclose(package);
     fclose(source);
     if (!temporary || !Commit(temporary, written, temporaryPath, target)) {
