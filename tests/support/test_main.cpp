@@ -14,7 +14,17 @@
 
 namespace {
 std::string g_folder;
-}
+
+// Failures of the headless scripted user (an unscripted modal dialog, a step that cannot be
+// done) fail the running test.
+void ReportHeadlessFailure(const std::string& message) { ADD_FAILURE() << message; }
+
+// Each test starts with a clean script and journal and must use every answer it queued.
+class HeadlessListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { HeadlessReset(); }
+    void OnTestEnd(const testing::TestInfo&) override { HeadlessCheckScriptsUsed(); }
+};
+} // namespace
 
 const std::string& TestFolder() { return g_folder; }
 
@@ -22,6 +32,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     ZdPinNumericLocale();
     HeadlessInstall();
+    HeadlessSetFailureHandler(ReportHeadlessFailure);
+    testing::UnitTest::GetInstance()->listeners().Append(new HeadlessListener);
 
     const char* root = getenv("ZD_TEST_TMP");
     std::filesystem::path base = root && *root ? root : std::filesystem::temp_directory_path();

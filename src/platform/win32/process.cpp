@@ -9,7 +9,12 @@
 namespace {
 ZdExitHook g_exitHook = nullptr;
 ZdMessageBoxHandler g_messageBox = nullptr;
+DWORD g_lastError = 0;
 } // namespace
+
+DWORD GetLastError() { return g_lastError; }
+
+void SetLastError(DWORD error) { g_lastError = error; }
 
 void ZdSetExitHook(ZdExitHook hook) { g_exitHook = hook; }
 

@@ -42,6 +42,10 @@ void ZdSetExitHook(ZdExitHook hook);
 #define IDYES 6
 #define IDNO 7
 
+// The calling thread's last error code.
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void OutputDebugString(LPCSTR text);
 

@@ -1,0 +1,128 @@
+// The open and save choosers: the request is checked and its filter pairs split here, the
+// backend asks the user, and the answer is checked (a file that must exist, an overwrite to
+// confirm) and copied into the caller's buffer within its size.
+#include <cstring>
+
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/files.h"
+#include "platform/win32/process.h"
+#include "platform/win32/window_records.h"
+
+namespace {
+
+DWORD g_error = 0;
+
+std::vector<std::pair<std::string, std::string>> SplitFilter(LPCSTR filter) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!filter) return pairs;
+    const char* p = filter;
+    while (*p) {
+        std::string description = p;
+        p += description.size() + 1;
+        // A description whose pattern is the list's closing empty string offers every file.
+        if (!*p) {
+            pairs.emplace_back(description, "");
+            break;
+        }
+        std::string pattern = p;
+        p += pattern.size() + 1;
+        pairs.emplace_back(description, pattern);
+    }
+    return pairs;
+}
+
+size_t NameStart(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t start = NameStart(path);
+    if (start == 0) return "";
+    return start == 1 ? path.substr(0, 1) : path.substr(0, start - 1);
+}
+
+BOOL Choose(LPOPENFILENAME request, bool save) {
+    g_error = 0;
+    if (!request) return FALSE;
+    if (request->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
+        request->lStructSize != sizeof(OPENFILENAME)) {
+        g_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!request->lpstrFile || request->nMaxFile == 0) {
+        g_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    ZdFileChooserRequest ask;
+    ask.owner = request->hwndOwner;
+    ask.save = save;
+    ask.title = request->lpstrTitle ? request->lpstrTitle : (save ? "Save As" : "Open");
+    ask.filters = SplitFilter(request->lpstrFilter);
+    ask.filterIndex = request->nFilterIndex ? (int)request->nFilterIndex : 1;
+    ask.initialName.assign(request->lpstrFile, strnlen(request->lpstrFile, request->nMaxFile));
+    ask.initialFolder = request->lpstrInitialDir ? request->lpstrInitialDir : "";
+    ask.flags = request->Flags;
+    ask.defaultExtension = request->lpstrDefExt ? request->lpstrDefExt : "";
+
+    const ZdWindowBackend* backend = ZdGetWindowBackend();
+    if (!backend || !backend->chooseFile) return FALSE;
+    std::string path;
+    int filterIndex = ask.filterIndex;
+    // The chooser stays open until the user gives an acceptable name or cancels.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 16) return FALSE;
+        path.clear();
+        filterIndex = ask.filterIndex;
+        if (!backend->chooseFile(ask, path, filterIndex) || path.empty()) return FALSE;
+        if (!ask.defaultExtension.empty() && path.find('.', NameStart(path)) == std::string::npos)
+            path += "." + ask.defaultExtension;
+        if (!save && (request->Flags & OFN_FILEMUSTEXIST) && !PathExists(path.c_str())) continue;
+        std::string folder = FolderOf(path);
+        if ((request->Flags & OFN_PATHMUSTEXIST) && !folder.empty() && !PathExists(folder.c_str()))
+            continue;
+        if (save && (request->Flags & OFN_OVERWRITEPROMPT) && PathExists(path.c_str())) {
+            std::string question =
+                path.substr(NameStart(path)) + " already exists.\nDo you want to replace it?";
+            if (MessageBox(request->hwndOwner, question.c_str(), ask.title.c_str(),
+                           MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                continue;
+        }
+        break;
+    }
+    if (path.size() + 1 > request->nMaxFile) {
+        g_error = FNERR_BUFFERTOOSMALL;
+        // The first two bytes tell the size that would have been needed.
+        if (request->nMaxFile >= 2) {
+            WORD needed = (WORD)std::min<size_t>(path.size() + 1, 0xFFFF);
+            memcpy(request->lpstrFile, &needed, sizeof(needed));
+        }
+        return FALSE;
+    }
+    memcpy(request->lpstrFile, path.c_str(), path.size() + 1);
+    size_t name = NameStart(path);
+    size_t dot = path.find_last_of('.');
+    request->nFileOffset = (WORD)name;
+    request->nFileExtension =
+        (WORD)(dot != std::string::npos && dot >= name ? dot + 1 : path.size());
+    if (request->lpstrFileTitle && request->nMaxFileTitle > 0)
+        ZdCopyText(path.substr(name), request->lpstrFileTitle, (int)request->nMaxFileTitle);
+    request->nFilterIndex = (DWORD)filterIndex;
+    std::string folder = FolderOf(path);
+    if (!(request->Flags & OFN_NOCHANGEDIR) && !folder.empty()) SetCurrentDirectory(folder.c_str());
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetOpenFileName(LPOPENFILENAME request) {
+    return Choose(request, false);
+}
+
+BOOL GetSaveFileName(LPOPENFILENAME request) {
+    return Choose(request, true);
+}
+
+DWORD CommDlgExtendedError() {
+    return g_error;
+}

@@ -1,0 +1,122 @@
+// Reading what the user would see: any control's state, the lines of a tree view and the check
+// marks of a menu bar, all through the controls' own messages.
+#include <cstring>
+#include <strings.h>
+
+#include "platform/win32/common_controls.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/headless/headless_state.h"
+#include "platform/win32/menus.h"
+
+namespace {
+
+bool Is(const std::string& className, const char* name) {
+    return strcasecmp(className.c_str(), name) == 0;
+}
+
+void ReadEntries(HWND control, UINT countMessage, UINT lengthMessage, UINT textMessage,
+                 UINT selectionMessage, HeadlessControl& out) {
+    LRESULT count = SendMessage(control, countMessage, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessage(control, lengthMessage, (WPARAM)i, 0);
+        std::string text((size_t)(length > 0 ? length : 0) + 1, '\0');
+        SendMessage(control, textMessage, (WPARAM)i, (LPARAM)text.data());
+        text.resize(strlen(text.c_str()));
+        out.items.push_back(text);
+    }
+    out.selection = (int)SendMessage(control, selectionMessage, 0, 0);
+}
+
+void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& out) {
+    for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
+        char text[260] = "";
+        TVITEM info{};
+        info.mask = TVIF_TEXT;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = (int)sizeof(text);
+        SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&info);
+        out.push_back(std::string((size_t)depth * 2, ' ') + text);
+        TreeLines(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item),
+                  depth + 1, out);
+    }
+}
+
+HTREEITEM FindItem(HWND tree, HTREEITEM item, const char* wanted) {
+    for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
+        char text[260] = "";
+        TVITEM info{};
+        info.mask = TVIF_TEXT;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = (int)sizeof(text);
+        SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&info);
+        if (strcmp(text, wanted) == 0) return item;
+        HTREEITEM child = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item);
+        if (HTREEITEM found = FindItem(tree, child, wanted)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HeadlessControl HeadlessReadControl(HWND control) {
+    HeadlessControl out;
+    if (!IsWindow(control)) return out;
+    char name[64] = "";
+    GetClassName(control, name, (int)sizeof(name));
+    out.className = name;
+    out.id = GetDlgCtrlID(control);
+    out.style = (DWORD)GetWindowLong(control, GWL_STYLE);
+    out.visible = IsWindowVisible(control) != FALSE;
+    out.enabled = IsWindowEnabled(control) != FALSE;
+    int length = GetWindowTextLength(control);
+    std::string text((size_t)length + 1, '\0');
+    GetWindowText(control, text.data(), length + 1);
+    text.resize(strlen(text.c_str()));
+    out.text = text;
+    if (Is(out.className, WC_BUTTON)) {
+        out.checked = (int)SendMessage(control, BM_GETCHECK, 0, 0);
+    } else if (Is(out.className, WC_COMBOBOX) || Is(out.className, WC_COMBOBOXEX)) {
+        ReadEntries(control, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETCURSEL, out);
+    } else if (Is(out.className, WC_LISTBOX)) {
+        ReadEntries(control, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETCURSEL, out);
+    } else if (Is(out.className, TRACKBAR_CLASS)) {
+        out.position = (int)SendMessage(control, TBM_GETPOS, 0, 0);
+        out.rangeMin = (int)SendMessage(control, TBM_GETRANGEMIN, 0, 0);
+        out.rangeMax = (int)SendMessage(control, TBM_GETRANGEMAX, 0, 0);
+    } else if (Is(out.className, UPDOWN_CLASS)) {
+        out.position = (int)SendMessage(control, UDM_GETPOS32, 0, 0);
+        SendMessage(control, UDM_GETRANGE32, (WPARAM)&out.rangeMin, (LPARAM)&out.rangeMax);
+    } else if (Is(out.className, PROGRESS_CLASS)) {
+        out.position = (int)SendMessage(control, PBM_GETPOS, 0, 0);
+        out.rangeMin = (int)SendMessage(control, PBM_GETRANGE, TRUE, 0);
+        out.rangeMax = (int)SendMessage(control, PBM_GETRANGE, FALSE, 0);
+    }
+    return out;
+}
+
+HeadlessControl HeadlessReadControl(HWND dialog, int id) {
+    return HeadlessReadControl(HeadlessFindControl(dialog, id));
+}
+
+std::vector<std::string> HeadlessTreeLines(HWND tree) {
+    std::vector<std::string> lines;
+    TreeLines(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0, lines);
+    return lines;
+}
+
+HTREEITEM HeadlessFindTreeItem(HWND tree, const char* text) {
+    if (!text) return nullptr;
+    return FindItem(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), text);
+}
+
+bool HeadlessMenuChecked(HWND window, UINT id) {
+    UINT state = GetMenuState(GetMenu(window), id, MF_BYCOMMAND);
+    return state != (UINT)-1 && (state & MF_CHECKED);
+}
+
+bool HeadlessMenuEnabled(HWND window, UINT id) {
+    UINT state = GetMenuState(GetMenu(window), id, MF_BYCOMMAND);
+    return state != (UINT)-1 && !(state & (MF_GRAYED | MF_DISABLED));
+}

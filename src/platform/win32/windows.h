@@ -1,0 +1,20 @@
+// The whole Win32-style layer in one include, for the engine, the programs and their tests.
+#pragma once
+
+#include "platform/win32/com.h"
+#include "platform/win32/common_controls.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/files.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/menus.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/present.h"
+#include "platform/win32/process.h"
+#include "platform/win32/property_sheets.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/timing.h"
+#include "platform/win32/win_types.h"
+#include "platform/win32/window.h"
