@@ -81,8 +81,9 @@ HWND ZdCreateDialog(const ZdDialogCreate& c) {
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(dialog, &r);
         HWND control = CreateWindowEx(
-            item.exStyle, item.className, item.text, item.style | WS_CHILD, r.left, r.top,
-            r.right - r.left, r.bottom - r.top, dialog, (HMENU)(INT_PTR)item.id, c.module, nullptr);
+            item.exStyle, item.className, item.image ? MAKEINTRESOURCE(item.image) : item.text,
+            item.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+            (HMENU)(INT_PTR)item.id, c.module, nullptr);
         if (!ZdFindWindow(dialog)) return nullptr;
         if (!control) {
             if (t->style & DS_NOFAILCREATE) continue;

@@ -77,54 +77,60 @@ constexpr DWORD kZdItemBase = WS_CHILD | WS_VISIBLE;
 
 constexpr ZdDialogItem DlgControl(LPCSTR text, int id, LPCSTR className, DWORD style, short x,
                                   short y, short cx, short cy, DWORD exStyle = 0) {
-    return {className, text, id, x, y, cx, cy, kZdItemBase | style, exStyle};
+    return {className, text, id, x, y, cx, cy, kZdItemBase | style, exStyle, 0};
 }
 constexpr ZdDialogItem DlgPushButton(LPCSTR text, int id, short x, short y, short cx, short cy,
                                      DWORD style = 0) {
-    return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_PUSHBUTTON | WS_TABSTOP | style, 0};
+    return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_PUSHBUTTON | WS_TABSTOP | style,
+            0,         0};
 }
 constexpr ZdDialogItem DlgDefPushButton(LPCSTR text, int id, short x, short y, short cx, short cy,
                                         DWORD style = 0) {
     return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_DEFPUSHBUTTON | WS_TABSTOP | style,
-            0};
+            0,         0};
 }
 constexpr ZdDialogItem DlgAutoCheckBox(LPCSTR text, int id, short x, short y, short cx, short cy,
                                        DWORD style = 0) {
     return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_AUTOCHECKBOX | WS_TABSTOP | style,
-            0};
+            0,         0};
 }
 constexpr ZdDialogItem DlgAutoRadioButton(LPCSTR text, int id, short x, short y, short cx, short cy,
                                           DWORD style = 0) {
-    return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_AUTORADIOBUTTON | style, 0};
+    return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_AUTORADIOBUTTON | style, 0, 0};
 }
 constexpr ZdDialogItem DlgGroupBox(LPCSTR text, int id, short x, short y, short cx, short cy,
                                    DWORD style = 0) {
-    return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_GROUPBOX | style, 0};
+    return {WC_BUTTON, text, id, x, y, cx, cy, kZdItemBase | BS_GROUPBOX | style, 0, 0};
 }
 constexpr ZdDialogItem DlgLText(LPCSTR text, int id, short x, short y, short cx, short cy,
                                 DWORD style = 0) {
-    return {WC_STATIC, text, id, x, y, cx, cy, kZdItemBase | SS_LEFT | WS_GROUP | style, 0};
+    return {WC_STATIC, text, id, x, y, cx, cy, kZdItemBase | SS_LEFT | WS_GROUP | style, 0, 0};
 }
 constexpr ZdDialogItem DlgCText(LPCSTR text, int id, short x, short y, short cx, short cy,
                                 DWORD style = 0) {
-    return {WC_STATIC, text, id, x, y, cx, cy, kZdItemBase | SS_CENTER | WS_GROUP | style, 0};
+    return {WC_STATIC, text, id, x, y, cx, cy, kZdItemBase | SS_CENTER | WS_GROUP | style, 0, 0};
 }
 constexpr ZdDialogItem DlgRText(LPCSTR text, int id, short x, short y, short cx, short cy,
                                 DWORD style = 0) {
-    return {WC_STATIC, text, id, x, y, cx, cy, kZdItemBase | SS_RIGHT | WS_GROUP | style, 0};
+    return {WC_STATIC, text, id, x, y, cx, cy, kZdItemBase | SS_RIGHT | WS_GROUP | style, 0, 0};
 }
-// A picture: `image` is MAKEINTRESOURCE of the program's bitmap.
-constexpr ZdDialogItem DlgBitmap(LPCSTR image, int id, short x, short y, short cx, short cy,
+// A picture of the program's bitmap `image`.
+constexpr ZdDialogItem DlgBitmap(int image, int id, short x, short y, short cx, short cy,
                                  DWORD style = 0) {
-    return {WC_STATIC, image, id, x, y, cx, cy, kZdItemBase | SS_BITMAP | style, 0};
+    return {WC_STATIC, nullptr, id, x, y, cx, cy, kZdItemBase | SS_BITMAP | style, 0, image};
+}
+// A picture of the program's icon `image`.
+constexpr ZdDialogItem DlgIcon(int image, int id, short x, short y, short cx, short cy,
+                               DWORD style = 0) {
+    return {WC_STATIC, nullptr, id, x, y, cx, cy, kZdItemBase | SS_ICON | style, 0, image};
 }
 constexpr ZdDialogItem DlgEditText(int id, short x, short y, short cx, short cy, DWORD style = 0) {
     return {WC_EDIT, "", id, x, y, cx, cy, kZdItemBase | ES_LEFT | WS_BORDER | WS_TABSTOP | style,
-            0};
+            0,       0};
 }
 constexpr ZdDialogItem DlgComboBox(int id, short x, short y, short cx, short cy, DWORD style = 0) {
-    return {WC_COMBOBOX, "", id, x, y, cx, cy, kZdItemBase | WS_TABSTOP | style, 0};
+    return {WC_COMBOBOX, "", id, x, y, cx, cy, kZdItemBase | WS_TABSTOP | style, 0, 0};
 }
 constexpr ZdDialogItem DlgListBox(int id, short x, short y, short cx, short cy, DWORD style = 0) {
-    return {WC_LISTBOX, "", id, x, y, cx, cy, kZdItemBase | LBS_NOTIFY | WS_BORDER | style, 0};
+    return {WC_LISTBOX, "", id, x, y, cx, cy, kZdItemBase | LBS_NOTIFY | WS_BORDER | style, 0, 0};
 }

@@ -7,8 +7,9 @@
 
 #include "platform/win32/win_types.h"
 
-// A control of a dialog template: class name, text (or MAKEINTRESOURCE of a bitmap or icon for
-// a picture), id, position and size in dialog units, styles. Every item is a child window.
+// A control of a dialog template: class name, text, id, position and size in dialog units,
+// styles, and for a picture the id of its bitmap or icon (the control's text is then that id,
+// as MAKEINTRESOURCE). Every item is a child window.
 struct ZdDialogItem {
     LPCSTR className;
     LPCSTR text;
@@ -16,6 +17,7 @@ struct ZdDialogItem {
     short x, y, cx, cy;
     DWORD style;
     DWORD exStyle;
+    int image;
 };
 
 // A dialog template: the size is that of the client area, in dialog units of its font.

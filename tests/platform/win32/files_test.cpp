@@ -45,16 +45,16 @@ TEST_F(ResolverTest, ResolvesWindowsNamesToExistingFiles) {
         std::string input;
         std::string expected;
     } cases[] = {
-        {r + "/Data/Textures/Rock.TGA", r + "/Data/Textures/Rock.TGA"},       // exact
-        {r + "\\Data\\Textures\\Rock.TGA", r + "/Data/Textures/Rock.TGA"},    // backslashes
+        {r + "/Data/Textures/Rock.TGA", r + "/Data/Textures/Rock.TGA"},           // exact
+        {r + "\\Data\\Textures\\Rock.TGA", r + "/Data/Textures/Rock.TGA"},        // backslashes
         {"C:" + r + "\\data\\TEXTURES\\rock.tga", r + "/Data/Textures/Rock.TGA"}, // drive, case
         {"c:" + r + "/DATA/textures/ROCK.tga", r + "/Data/Textures/Rock.TGA"},
-        {r + "/data/textures/GRASS.tga", r + "/Data/Textures/GRASS.tga"},     // exact part wins
+        {r + "/data/textures/GRASS.tga", r + "/Data/Textures/GRASS.tga"}, // exact part wins
         {r + "/data/textures/grass.tga", r + "/Data/Textures/grass.tga"},
-        {r + "/data/textures/Grass.TGA", r + "/Data/Textures/GRASS.tga"},     // first in order
-        {r + "/data/Missing/rock.tga", r + "/Data/Missing/rock.tga"},         // missing part kept
+        {r + "/data/textures/Grass.TGA", r + "/Data/Textures/GRASS.tga"}, // first in order
+        {r + "/data/Missing/rock.tga", r + "/Data/Missing/rock.tga"},     // missing part kept
         {r + "/data/textures/", r + "/Data/Textures/"},
-        {r + "\\DATA\\\\Empty", r + "/Data/Empty"},                            // doubled separator
+        {r + "\\DATA\\\\Empty", r + "/Data/Empty"}, // doubled separator
     };
     for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.input.c_str()), c.expected) << c.input;
 }
@@ -134,14 +134,15 @@ TEST_F(ResolverTest, FileOperationsGoThroughTheResolver) {
     EXPECT_TRUE(CreateDirectory((r + "\\DATA\\Out").c_str(), nullptr));
     EXPECT_FALSE(CreateDirectory((r + "\\data\\out").c_str(), nullptr)); // exists in another case
 
-    EXPECT_TRUE(CopyFile((r + "\\data\\README").c_str(), (r + "\\data\\out\\copy.txt").c_str(),
-                         TRUE));
+    EXPECT_TRUE(
+        CopyFile((r + "\\data\\README").c_str(), (r + "\\data\\out\\copy.txt").c_str(), TRUE));
     EXPECT_EQ(ReadFile(r + "/Data/Out/copy.txt"), "text");
-    EXPECT_FALSE(CopyFile((r + "\\data\\README").c_str(), (r + "\\data\\out\\copy.txt").c_str(),
-                          TRUE));
+    EXPECT_FALSE(
+        CopyFile((r + "\\data\\README").c_str(), (r + "\\data\\out\\copy.txt").c_str(), TRUE));
     EXPECT_FALSE(CopyFile((r + "\\data\\none").c_str(), (r + "\\data\\out\\x").c_str(), FALSE));
 
-    EXPECT_TRUE(MoveFile((r + "\\data\\out\\COPY.TXT").c_str(), (r + "\\data\\out\\moved").c_str()));
+    EXPECT_TRUE(
+        MoveFile((r + "\\data\\out\\COPY.TXT").c_str(), (r + "\\data\\out\\moved").c_str()));
     EXPECT_FALSE(PathExists((r + "/Data/Out/copy.txt").c_str()));
     EXPECT_FALSE(MoveFile((r + "\\data\\readme").c_str(), (r + "\\data\\out\\moved").c_str()));
 
