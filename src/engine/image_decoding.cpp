@@ -1,0 +1,27 @@
+// Helpers shared by the image readers.
+#include "engine/image_decoding.h"
+
+#include "engine/memory.h"
+
+bool ZD_ImageSidesValid(long long width, long long height) {
+    return width >= 1 && height >= 1 && width <= ZD_MAX_IMAGE_SIDE && height <= ZD_MAX_IMAGE_SIDE;
+}
+
+uint8_t* ZD_AllocImagePixels(long long width, long long height, int bytesPerPixel) {
+    if (!ZD_ImageSidesValid(width, height) || bytesPerPixel < 1 || bytesPerPixel > 4)
+        return nullptr;
+    long long size = width * height * bytesPerPixel;
+    if (size > ZD_MEM_MAX_BLOCK) return nullptr;
+    return (uint8_t*)ZD_MALLOC(size);
+}
+
+long long ZD_MemFileRemaining(ZD_MEMFILE* file) {
+    if (!file) return 0;
+    return (long long)file->size - file->position;
+}
+
+bool ZD_MemFileSkip(ZD_MEMFILE* file, long long count) {
+    if (!file || count < 0 || count > ZD_MemFileRemaining(file)) return false;
+    ZD_MemFileSeek(file, (int32_t)count, ZD_SEEK_CUR);
+    return true;
+}
