@@ -266,6 +266,8 @@ ImageBytes JpegBytes(int width, int height, int components, int colourSpace,
     encoder.in_color_space = (J_COLOR_SPACE)colourSpace;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, quality, TRUE);
+    // Huffman tables fitted to the image keep the files small.
+    encoder.optimize_coding = TRUE;
     if (progressive) jpeg_simple_progression(&encoder);
     jpeg_start_compress(&encoder, TRUE);
     size_t rowBytes = (size_t)width * components;
