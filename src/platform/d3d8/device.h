@@ -1,0 +1,260 @@
+// The software device behind IDirect3DDevice8: its state, resources, presentation and drawing.
+// The implementation is spread over device.cpp (creation, reset, presentation, surfaces),
+// device_states.cpp (states, textures, palettes, transforms), device_draw.cpp (drawing) and
+// validation.cpp (ValidateDevice).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/pixel_pipeline.h"
+#include "platform/d3d8/profiles.h"
+#include "platform/d3d8/raster.h"
+#include "platform/d3d8/resources.h"
+#include "platform/d3d8/vertex_input.h"
+
+class SoftDirect3D;
+
+constexpr int kRenderStateCount = 256;
+constexpr UINT kMaxPalettes = 65536;
+constexpr UINT kVertexShaderConstants = 96;
+constexpr UINT kPixelShaderConstants = 8;
+
+class SoftDevice final : public IDirect3DDevice8 {
+  public:
+    // Checks the parameters, creates the device and fills in the back-buffer size and count.
+    static HRESULT Create(SoftDirect3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
+                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** out);
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT ResourceManagerDiscardBytes(DWORD Bytes) override;
+    HRESULT GetDirect3D(IDirect3D8** ppD3D8) override;
+    HRESULT GetDeviceCaps(D3DCAPS8* pCaps) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* pMode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* pParameters) override;
+    HRESULT SetCursorProperties(UINT XHotSpot, UINT YHotSpot,
+                                IDirect3DSurface8* pCursorBitmap) override;
+    void SetCursorPosition(int X, int Y, DWORD Flags) override;
+    BOOL ShowCursor(BOOL bShow) override;
+    HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                      IDirect3DSwapChain8** pSwapChain) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+    HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                    const RGNDATA* pDirtyRegion) override;
+    HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type,
+                          IDirect3DSurface8** ppBackBuffer) override;
+    HRESULT GetRasterStatus(D3DRASTER_STATUS* pRasterStatus) override;
+    void SetGammaRamp(DWORD Flags, const D3DGAMMARAMP* pRamp) override;
+    void GetGammaRamp(D3DGAMMARAMP* pRamp) override;
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                          D3DPOOL Pool, IDirect3DTexture8** ppTexture) override;
+    HRESULT CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
+                                D3DFORMAT Format, D3DPOOL Pool,
+                                IDirect3DVolumeTexture8** ppVolumeTexture) override;
+    HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                              D3DPOOL Pool, IDirect3DCubeTexture8** ppCubeTexture) override;
+    HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                               IDirect3DVertexBuffer8** ppVertexBuffer) override;
+    HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                              IDirect3DIndexBuffer8** ppIndexBuffer) override;
+    HRESULT CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format,
+                               D3DMULTISAMPLE_TYPE MultiSample, BOOL Lockable,
+                               IDirect3DSurface8** ppSurface) override;
+    HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                      D3DMULTISAMPLE_TYPE MultiSample,
+                                      IDirect3DSurface8** ppSurface) override;
+    HRESULT CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                               IDirect3DSurface8** ppSurface) override;
+    HRESULT CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects,
+                      IDirect3DSurface8* pDestinationSurface,
+                      const POINT* pDestPointsArray) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture8* pSourceTexture,
+                          IDirect3DBaseTexture8* pDestinationTexture) override;
+    HRESULT GetFrontBuffer(IDirect3DSurface8* pDestSurface) override;
+    HRESULT SetRenderTarget(IDirect3DSurface8* pRenderTarget,
+                            IDirect3DSurface8* pNewZStencil) override;
+    HRESULT GetRenderTarget(IDirect3DSurface8** ppRenderTarget) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** ppZStencilSurface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                  DWORD Stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT8* pViewport) override;
+    HRESULT GetViewport(D3DVIEWPORT8* pViewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* pMaterial) override;
+    HRESULT GetMaterial(D3DMATERIAL8* pMaterial) override;
+    HRESULT SetLight(DWORD Index, const D3DLIGHT8* pLight) override;
+    HRESULT GetLight(DWORD Index, D3DLIGHT8* pLight) override;
+    HRESULT LightEnable(DWORD Index, BOOL Enable) override;
+    HRESULT GetLightEnable(DWORD Index, BOOL* pEnable) override;
+    HRESULT SetClipPlane(DWORD Index, const float* pPlane) override;
+    HRESULT GetClipPlane(DWORD Index, float* pPlane) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT BeginStateBlock() override;
+    HRESULT EndStateBlock(DWORD* pToken) override;
+    HRESULT ApplyStateBlock(DWORD Token) override;
+    HRESULT CaptureStateBlock(DWORD Token) override;
+    HRESULT DeleteStateBlock(DWORD Token) override;
+    HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE Type, DWORD* pToken) override;
+    HRESULT SetClipStatus(const D3DCLIPSTATUS8* pClipStatus) override;
+    HRESULT GetClipStatus(D3DCLIPSTATUS8* pClipStatus) override;
+    HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override;
+    HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override;
+    HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
+                                 DWORD* pValue) override;
+    HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT ValidateDevice(DWORD* pNumPasses) override;
+    HRESULT GetInfo(DWORD DevInfoID, void* pDevInfoStruct, DWORD DevInfoStructSize) override;
+    HRESULT SetPaletteEntries(UINT PaletteNumber, const PALETTEENTRY* pEntries) override;
+    HRESULT GetPaletteEntries(UINT PaletteNumber, PALETTEENTRY* pEntries) override;
+    HRESULT SetCurrentTexturePalette(UINT PaletteNumber) override;
+    HRESULT GetCurrentTexturePalette(UINT* PaletteNumber) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                          UINT PrimitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT minIndex, UINT NumVertices,
+                                 UINT startIndex, UINT primCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                            const void* pVertexStreamZeroData,
+                            UINT VertexStreamZeroStride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,
+                                   UINT NumVertexIndices, UINT PrimitiveCount,
+                                   const void* pIndexData, D3DFORMAT IndexDataFormat,
+                                   const void* pVertexStreamZeroData,
+                                   UINT VertexStreamZeroStride) override;
+    HRESULT ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
+                            IDirect3DVertexBuffer8* pDestBuffer, DWORD Flags) override;
+    HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                               DWORD Usage) override;
+    HRESULT SetVertexShader(DWORD Handle) override;
+    HRESULT GetVertexShader(DWORD* pHandle) override;
+    HRESULT DeleteVertexShader(DWORD Handle) override;
+    HRESULT SetVertexShaderConstant(DWORD Register, const void* pConstantData,
+                                    DWORD ConstantCount) override;
+    HRESULT GetVertexShaderConstant(DWORD Register, void* pConstantData,
+                                    DWORD ConstantCount) override;
+    HRESULT GetVertexShaderDeclaration(DWORD Handle, void* pData, DWORD* pSizeOfData) override;
+    HRESULT GetVertexShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData) override;
+    HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
+                            UINT Stride) override;
+    HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData,
+                            UINT* pStride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
+    HRESULT GetIndices(IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) override;
+    HRESULT CreatePixelShader(const DWORD* pFunction, DWORD* pHandle) override;
+    HRESULT SetPixelShader(DWORD Handle) override;
+    HRESULT GetPixelShader(DWORD* pHandle) override;
+    HRESULT DeletePixelShader(DWORD Handle) override;
+    HRESULT SetPixelShaderConstant(DWORD Register, const void* pConstantData,
+                                   DWORD ConstantCount) override;
+    HRESULT GetPixelShaderConstant(DWORD Register, void* pConstantData,
+                                   DWORD ConstantCount) override;
+    HRESULT GetPixelShaderFunction(DWORD Handle, void* pData, DWORD* pSizeOfData) override;
+    HRESULT DrawRectPatch(UINT Handle, const float* pNumSegs,
+                          const D3DRECTPATCH_INFO* pRectPatchInfo) override;
+    HRESULT DrawTriPatch(UINT Handle, const float* pNumSegs,
+                         const D3DTRIPATCH_INFO* pTriPatchInfo) override;
+    HRESULT DeletePatch(UINT Handle) override;
+
+    // Bookkeeping of the resources created on this device.
+    void ResourceBorn(D3DPOOL pool);
+    void ResourceDied(D3DPOOL pool);
+    // Finishes queued drawing before a surface that drawing writes is read or written.
+    void FlushIfRendering(const SoftSurface* surface);
+    // Finishes all queued drawing.
+    void Flush();
+    // Makes the device lost; TestCooperativeLevel answers "lost" `lostChecks` times, then
+    // "not reset".
+    void Lose(int lostChecks);
+    const ZdDeviceProfile& Profile() const { return profile_; }
+
+  private:
+    SoftDevice(SoftDirect3D* d3d, const ZdDeviceProfile& profile, UINT adapter, D3DDEVTYPE type,
+               HWND focus, DWORD flags);
+    ~SoftDevice();
+
+    enum class Health { Operational, Lost, NotReset };
+
+    // device.cpp
+    HRESULT CheckPresentParameters(D3DPRESENT_PARAMETERS* params) const;
+    void CreateSwapChain(const D3DPRESENT_PARAMETERS& params);
+    void DestroySwapChain();
+    void ResetState();
+    void DropBindings();
+    void SetTargets(SoftSurface* target, SoftSurface* depth);
+    RECT ViewportRect() const;
+    bool CheckTextureFormat(D3DFORMAT format, DWORD usage) const;
+    // device_draw.cpp
+    const ZdDrawState* CurrentDrawState();
+    bool TexturesChanged() const;
+    void QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertex* vertices);
+    void FlushIfLong();
+
+    SoftDirect3D* d3d_;
+    ZdDeviceProfile profile_;
+    D3DCAPS8 caps_;
+    D3DDEVICE_CREATION_PARAMETERS creation_;
+    D3DPRESENT_PARAMETERS params_;
+    D3DDISPLAYMODE displayMode_;
+    ULONG refs_ = 1;
+    int children_ = 0;
+    int defaultPoolResources_ = 0;
+    bool releasing_ = false;
+    Health health_ = Health::Operational;
+    int lostChecks_ = 0;
+    bool inScene_ = false;
+    BOOL cursorShown_ = FALSE;
+
+    std::vector<SoftSurface*> backBuffers_;
+    SoftSurface* autoDepth_ = nullptr;
+    SoftSurface* renderTarget_ = nullptr;
+    SoftSurface* depthStencil_ = nullptr;
+    std::vector<DWORD> frontBuffer_;
+    UINT frontWidth_ = 0, frontHeight_ = 0;
+
+    // Device states.
+    DWORD rs_[kRenderStateCount];
+    DWORD ts_[8][kStageStateCount];
+    SoftTexture* textures_[8] = {};
+    DWORD fvf_ = 0;
+    ZdFvfLayout layout_{};
+    DWORD pixelShader_ = 0;
+    D3DVIEWPORT8 viewport_{};
+    D3DMATRIX world_[256];
+    D3DMATRIX view_, projection_, textureMatrices_[8];
+    D3DMATERIAL8 material_{};
+    struct Light {
+        D3DLIGHT8 light;
+        BOOL enabled;
+    };
+    std::vector<Light> lights_;
+    float clipPlanes_[D3DMAXUSERCLIPPLANES][4] = {};
+    D3DCLIPSTATUS8 clipStatus_{};
+    D3DGAMMARAMP gamma_{};
+    float vsConstants_[kVertexShaderConstants][4] = {};
+    float psConstants_[kPixelShaderConstants][4] = {};
+    UINT currentPalette_ = 0;
+    std::vector<std::array<PALETTEENTRY, 256>> palettes_;
+    std::vector<uint64_t> paletteVersions_;
+    uint64_t paletteCounter_ = 0;
+
+    // Drawing.
+    ZdFrameQueue queue_;
+    const ZdDrawState* drawState_ = nullptr; // null when the state changed since it was built
+    uint64_t drawTextureVersions_[8] = {};
+    std::vector<ZdVertex> vertices_;
+
+    friend class SoftDirect3D;
+};
+
+// The software device behind an interface, looking through a recording wrapper (or null).
+SoftDevice* ZdSoftDevice(IDirect3DDevice8* device);

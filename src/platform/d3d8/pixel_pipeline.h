@@ -1,0 +1,43 @@
+// The pixel pipeline: resolves the device state once per state change into a draw state (the
+// varyings and a pixel program of specialised steps), and runs that program over spans.
+#pragma once
+
+#include "platform/d3d8/pipeline.h"
+#include "platform/d3d8/texture_sampler.h"
+
+constexpr int kStageStateCount = 29;
+
+// One texture stage as the pipeline sees it.
+struct ZdStageInputs {
+    const DWORD* states;        // indexed by D3DTSS_xxx
+    const ZdSampleImage* image; // null when no texture is bound
+};
+
+// The device state a draw state is built from.
+struct ZdPipelineInputs {
+    const DWORD* renderStates; // indexed by D3DRS_xxx
+    ZdStageInputs stages[8];
+    BYTE* colourBits;
+    int colourPitch;
+    const ZdFormatInfo* colourFormat;
+    BYTE* depthBits; // null without a depth buffer
+    int depthPitch;
+    const ZdFormatInfo* depthFormat;
+    RECT scissor;
+    int texCoordCount; // coordinate sets the vertices carry
+};
+
+// A draw state with the sampler states its steps point at.
+struct ZdResolvedDraw {
+    ZdDrawState state;
+    ZdSamplerState samplers[8];
+};
+
+// True when the texture operation is one the pipeline carries out.
+bool ZdIsImplementedOp(DWORD op);
+
+// Builds the draw state for the inputs into `out` (which must stay where it is while queued).
+void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out);
+
+// Shades the covered pixels x0 .. x1 of row y of a primitive.
+void ZdShadeSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1);

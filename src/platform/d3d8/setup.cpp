@@ -1,0 +1,269 @@
+// Primitive set-up: from processed vertices to raster primitives with edges and planes.
+#include "platform/d3d8/setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// Vertices farther out than this are clipped before snapping, which keeps every edge equation
+// inside 64-bit integers.
+constexpr double kGuard = 32768.0;
+constexpr double kSubPixel = 256.0;
+
+bool Finite(const ZdVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw);
+}
+
+int64_t Snap(double v) {
+    return (int64_t)std::floor(v * kSubPixel + 0.5);
+}
+
+int64_t FloorDiv(int64_t n, int64_t d) {
+    int64_t q = n / d;
+    if ((n % d != 0) && (n < 0)) --q;
+    return q;
+}
+
+ZdRasterPrimitive* NewPrimitive(ZdFrameQueue& queue, const ZdDrawState* state,
+                                ZdPrimitiveKind kind) {
+    size_t bytes = sizeof(ZdRasterPrimitive) + sizeof(ZdPlane) * (size_t)(2 + state->varyingCount);
+    char* memory = static_cast<char*>(queue.Allocate(bytes));
+    auto* p = new (memory) ZdRasterPrimitive;
+    p->planes = new (memory + sizeof(ZdRasterPrimitive)) ZdPlane[2 + state->varyingCount];
+    p->kind = kind;
+    p->state = state;
+    p->planeCount = 2 + state->varyingCount;
+    p->lastPixel = state->lastPixel;
+    return p;
+}
+
+// The value a varying takes at a vertex before interpolation.
+double VaryingValue(const ZdVarying& v, const ZdVertex& vertex) {
+    double value = vertex.attr[v.component];
+    return v.perspective ? value * vertex.rhw : value;
+}
+
+// Planes through three points (x, y, value) for z, rhw and every varying.
+void TrianglePlanes(ZdRasterPrimitive* p, const ZdVertex* const v[3], const ZdVertex& flat,
+                    const double x[3], const double y[3]) {
+    const double e1x = x[1] - x[0], e1y = y[1] - y[0], e2x = x[2] - x[0], e2y = y[2] - y[0];
+    const double area = e1x * e2y - e2x * e1y;
+    auto plane = [&](double a0, double a1, double a2) -> ZdPlane {
+        double d1 = a1 - a0, d2 = a2 - a0;
+        double dx = (d1 * e2y - d2 * e1y) / area;
+        double dy = (d2 * e1x - d1 * e2x) / area;
+        return {(float)(a0 - dx * x[0] - dy * y[0]), (float)dx, (float)dy};
+    };
+    ZdPlane* planes = p->planes;
+    planes[0] = plane(v[0]->z, v[1]->z, v[2]->z);
+    planes[1] = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    const ZdDrawState& ds = *p->state;
+    for (int i = 0; i < ds.varyingCount; ++i) {
+        const ZdVarying& var = ds.varyings[i];
+        if (var.flat)
+            planes[2 + i] = {flat.attr[var.component], 0.0f, 0.0f};
+        else
+            planes[2 + i] =
+                plane(VaryingValue(var, *v[0]), VaryingValue(var, *v[1]), VaryingValue(var, *v[2]));
+    }
+}
+
+// Queues the coverage of one triangle (already inside the guard band) with the given planes.
+void QueueCoverage(ZdFrameQueue& queue, const ZdRasterPrimitive& planes, const double px[3],
+                   const double py[3]) {
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = Snap(px[i]);
+        Y[i] = Snap(py[i]);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    int order[3] = {0, 1, 2};
+    if (area < 0) std::swap(order[1], order[2]);
+    const ZdDrawState& ds = *planes.state;
+    ZdRasterPrimitive* p = NewPrimitive(queue, &ds, ZD_PRIM_TRIANGLE);
+    std::copy(planes.planes, planes.planes + planes.planeCount, p->planes);
+    for (int i = 0; i < 3; ++i) {
+        int a = order[i], b = order[(i + 1) % 3];
+        int64_t dX = X[b] - X[a], dY = Y[b] - Y[a];
+        ZdRasterPrimitive::Edge& e = p->edge[i];
+        e.a = -dY * (int64_t)kSubPixel;
+        e.b = dX * (int64_t)kSubPixel;
+        e.c = dY * X[a] - dX * Y[a];
+        // Top-left rule: pixel centres on a top or left edge belong to the triangle.
+        bool topLeft = dY < 0 || (dY == 0 && dX > 0);
+        if (!topLeft) e.c -= 1;
+    }
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    p->minX = (int)std::max<int64_t>(-FloorDiv(-minX, (int64_t)kSubPixel), ds.scissor.left);
+    p->maxX = (int)std::min<int64_t>(FloorDiv(maxX, (int64_t)kSubPixel), ds.scissor.right - 1);
+    p->minY = (int)std::max<int64_t>(-FloorDiv(-minY, (int64_t)kSubPixel), ds.scissor.top);
+    p->maxY = (int)std::min<int64_t>(FloorDiv(maxY, (int64_t)kSubPixel), ds.scissor.bottom - 1);
+    queue.AddPrimitive(p);
+}
+
+struct Point2 {
+    double x, y;
+};
+
+// The crossing of segment a-b with a clip line, computed from the end points in a fixed order
+// so that two triangles sharing the edge get the very same point.
+Point2 Crossing(Point2 a, Point2 b, bool vertical, double at) {
+    if (a.x > b.x || (a.x == b.x && a.y > b.y)) std::swap(a, b);
+    double t = vertical ? (at - a.x) / (b.x - a.x) : (at - a.y) / (b.y - a.y);
+    return vertical ? Point2{at, a.y + t * (b.y - a.y)} : Point2{a.x + t * (b.x - a.x), at};
+}
+
+// Clips a polygon to the guard square (Sutherland-Hodgman).
+int ClipToGuard(Point2* poly, int count) {
+    Point2 tmp[16];
+    for (int side = 0; side < 4; ++side) {
+        bool vertical = side < 2;
+        double at = (side & 1) ? kGuard : -kGuard;
+        auto inside = [&](const Point2& p) {
+            double c = vertical ? p.x : p.y;
+            return (side & 1) ? c <= at : c >= at;
+        };
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const Point2& a = poly[i];
+            const Point2& b = poly[(i + 1) % count];
+            if (inside(a)) tmp[n++] = a;
+            if (inside(a) != inside(b)) tmp[n++] = Crossing(a, b, vertical, at);
+        }
+        count = n;
+        std::copy(tmp, tmp + n, poly);
+        if (count == 0) break;
+    }
+    return count;
+}
+
+bool Culled(D3DCULL cull, const ZdVertex& a, const ZdVertex& b, const ZdVertex& c) {
+    if (cull != D3DCULL_CW && cull != D3DCULL_CCW) return false;
+    // Screen y grows downwards: a positive area winds clockwise on screen.
+    double area =
+        ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)c.x - a.x) * ((double)b.y - a.y);
+    return cull == D3DCULL_CCW ? area < 0 : area > 0;
+}
+
+double SnappedCoord(float v) {
+    double d = v;
+    if (std::fabs(d) > kGuard) return d;
+    return (double)Snap(d) / kSubPixel;
+}
+
+} // namespace
+
+void ZdSetupTriangle(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+                     const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat) {
+    if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return;
+    if (Culled(state->cull, v0, v1, v2)) return;
+    if (state->fill == D3DFILL_WIREFRAME) {
+        ZdSetupLine(queue, state, v0, v1, flat);
+        ZdSetupLine(queue, state, v1, v2, flat);
+        ZdSetupLine(queue, state, v2, v0, flat);
+        return;
+    }
+    if (state->fill == D3DFILL_POINT) {
+        ZdSetupPoint(queue, state, v0);
+        ZdSetupPoint(queue, state, v1);
+        ZdSetupPoint(queue, state, v2);
+        return;
+    }
+    const ZdVertex* v[3] = {&v0, &v1, &v2};
+    double x[3], y[3];
+    bool outside = false;
+    for (int i = 0; i < 3; ++i) {
+        x[i] = SnappedCoord(v[i]->x);
+        y[i] = SnappedCoord(v[i]->y);
+        outside = outside || std::fabs(x[i]) > kGuard || std::fabs(y[i]) > kGuard;
+    }
+    double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    if (area == 0.0) return;
+    // The planes live on the stack until each piece of coverage copies them.
+    ZdPlane storage[2 + kMaxVaryings];
+    ZdRasterPrimitive prim{};
+    ZdRasterPrimitive* planes = &prim;
+    planes->planes = storage;
+    planes->state = state;
+    planes->planeCount = 2 + state->varyingCount;
+    TrianglePlanes(planes, v, flat, x, y);
+    if (!outside) {
+        QueueCoverage(queue, *planes, x, y);
+        return;
+    }
+    Point2 poly[16] = {{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}};
+    int count = ClipToGuard(poly, 3);
+    for (int i = 1; i + 1 < count; ++i) {
+        double px[3] = {poly[0].x, poly[i].x, poly[i + 1].x};
+        double py[3] = {poly[0].y, poly[i].y, poly[i + 1].y};
+        QueueCoverage(queue, *planes, px, py);
+    }
+}
+
+void ZdSetupLine(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+                 const ZdVertex& v1, const ZdVertex& flat) {
+    if (!Finite(v0) || !Finite(v1)) return;
+    double x0 = SnappedCoord(v0.x), y0 = SnappedCoord(v0.y);
+    double x1 = SnappedCoord(v1.x), y1 = SnappedCoord(v1.y);
+    const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+    ZdRasterPrimitive* p = NewPrimitive(queue, state, ZD_PRIM_LINE);
+    auto plane = [&](double a0, double a1) -> ZdPlane {
+        if (length2 == 0.0) return {(float)a0, 0.0f, 0.0f};
+        double g = (a1 - a0) / length2;
+        return {(float)(a0 - g * dx * x0 - g * dy * y0), (float)(g * dx), (float)(g * dy)};
+    };
+    p->planes[0] = plane(v0.z, v1.z);
+    p->planes[1] = plane(v0.rhw, v1.rhw);
+    for (int i = 0; i < state->varyingCount; ++i) {
+        const ZdVarying& var = state->varyings[i];
+        p->planes[2 + i] = var.flat ? ZdPlane{flat.attr[var.component], 0.0f, 0.0f}
+                                    : plane(VaryingValue(var, v0), VaryingValue(var, v1));
+    }
+    // Clip the segment to the guard square (Liang-Barsky); the planes keep the full line.
+    double t0 = 0.0, t1 = 1.0;
+    const double deltas[4] = {-dx, dx, -dy, dy};
+    const double limits[4] = {x0 + kGuard, kGuard - x0, y0 + kGuard, kGuard - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (deltas[i] == 0.0) {
+            if (limits[i] < 0.0) return;
+            continue;
+        }
+        double t = limits[i] / deltas[i];
+        if (deltas[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return;
+    p->x0 = x0 + t0 * dx;
+    p->y0 = y0 + t0 * dy;
+    p->x1 = x0 + t1 * dx;
+    p->y1 = y0 + t1 * dy;
+    p->xMajor = std::fabs(dx) >= std::fabs(dy);
+    const RECT& sc = state->scissor;
+    p->minX = std::max((int)std::floor(std::min(p->x0, p->x1) + 0.5), (int)sc.left);
+    p->maxX = std::min((int)std::floor(std::max(p->x0, p->x1) + 0.5), (int)sc.right - 1);
+    p->minY = std::max((int)std::floor(std::min(p->y0, p->y1) + 0.5), (int)sc.top);
+    p->maxY = std::min((int)std::floor(std::max(p->y0, p->y1) + 0.5), (int)sc.bottom - 1);
+    if (p->minX > p->maxX || p->minY > p->maxY) return;
+    queue.AddPrimitive(p);
+}
+
+void ZdSetupPoint(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v) {
+    if (!Finite(v) || std::fabs(v.x) > kGuard || std::fabs(v.y) > kGuard) return;
+    int x = (int)std::floor((double)v.x + 0.5), y = (int)std::floor((double)v.y + 0.5);
+    const RECT& sc = state->scissor;
+    if (x < sc.left || x >= sc.right || y < sc.top || y >= sc.bottom) return;
+    ZdRasterPrimitive* p = NewPrimitive(queue, state, ZD_PRIM_POINT);
+    p->minX = p->maxX = x;
+    p->minY = p->maxY = y;
+    p->planes[0] = {v.z, 0.0f, 0.0f};
+    p->planes[1] = {v.rhw, 0.0f, 0.0f};
+    for (int i = 0; i < state->varyingCount; ++i)
+        p->planes[2 + i] = {(float)VaryingValue(state->varyings[i], v), 0.0f, 0.0f};
+    queue.AddPrimitive(p);
+}

@@ -1,0 +1,16 @@
+// Primitive set-up: culling, fill mode, snapping to sub-pixel precision, edge equations with the
+// top-left fill rule, and the attribute planes of every varying.
+#pragma once
+
+#include "platform/d3d8/pipeline.h"
+#include "platform/d3d8/raster.h"
+
+// Sets up a triangle and queues it (or its edges or corners, by fill mode). `flat` is the vertex
+// whose colours a flat-shaded triangle takes.
+void ZdSetupTriangle(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+                     const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat);
+// Sets up a line from v0 to v1 and queues it.
+void ZdSetupLine(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+                 const ZdVertex& v1, const ZdVertex& flat);
+// Sets up a one-pixel point and queues it.
+void ZdSetupPoint(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v);

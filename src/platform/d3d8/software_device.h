@@ -1,0 +1,33 @@
+// Controls of the software device outside the Direct3D API: the window layer's client-size
+// hook, the number of raster threads, and what tests use (lost devices, surface read-back).
+#pragma once
+
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+
+// The client-area size of a window. Windowed devices created with a zero back-buffer size take
+// it, and Present without a destination rectangle fills it. The window layer installs the real
+// one; until then every window is 640 x 480.
+typedef BOOL (*ZdClientSizeHook)(HWND window, int* width, int* height);
+// Installs the hook; null restores the default.
+void ZdSetClientSizeHook(ZdClientSizeHook hook);
+// Asks the hook (or the default) for a window's client size.
+void ZdClientSize(HWND window, int* width, int* height);
+
+// Threads that rasterize a frame: 0 (the default) uses every hardware thread. The output is
+// the same for any count.
+void ZdSetRasterThreads(int threads);
+int ZdRasterThreads();
+
+// Makes a device lost, as when another program takes the screen: Present fails with
+// D3DERR_DEVICELOST and TestCooperativeLevel answers D3DERR_DEVICELOST `lostChecks` times,
+// then D3DERR_DEVICENOTRESET until a Reset succeeds. D3DERR_INVALIDCALL for other objects.
+HRESULT ZdLoseDevice(IDirect3DDevice8* device, int lostChecks);
+
+// Reads a surface of any format as ARGB pixels, rows top to bottom, after the queued drawing
+// is done (palette formats through the device's current texture palette). False for depth
+// surfaces and other objects.
+bool ZdReadSurface(IDirect3DSurface8* surface, std::vector<DWORD>* argb);
+// Reads a depth surface as values 0..1. False for other surfaces.
+bool ZdReadDepth(IDirect3DSurface8* surface, std::vector<float>* depth);

@@ -1,0 +1,435 @@
+// The device: reset and lost devices, clears, presentation, viewports, render targets, surface
+// copies, image surfaces, scenes, reference counting and default states.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/d3d8/names.h"
+#include "platform/d3d8/software_device.h"
+#include "platform/win32/headless/headless.h"
+#include "support/soft_device.h"
+
+namespace {
+
+HWND Window() {
+    return reinterpret_cast<HWND>((uintptr_t)0x1000);
+}
+
+D3DPRESENT_PARAMETERS ParamsOf(UINT width, UINT height, D3DFORMAT depth = D3DFMT_UNKNOWN) {
+    D3DPRESENT_PARAMETERS pp;
+    memset(&pp, 0, sizeof pp);
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = Window();
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+    pp.AutoDepthStencilFormat = depth;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return pp;
+}
+
+BOOL ClientOf8x6(HWND, int* width, int* height) {
+    *width = 8;
+    *height = 6;
+    return TRUE;
+}
+
+std::string Rows(const std::vector<DWORD>& p, UINT width) {
+    std::string s;
+    for (size_t i = 0; i < p.size(); ++i) {
+        s += p[i] == 0           ? '.'
+             : (p[i] & 0xff0000) ? 'R'
+             : (p[i] & 0xff00)   ? 'G'
+             : (p[i] & 0xff)     ? 'B'
+                                 : '?';
+        if ((i + 1) % width == 0) s += '\n';
+    }
+    return s;
+}
+
+DWORD ManagedTexel(IDirect3DTexture8* texture) {
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    DWORD v = *static_cast<DWORD*>(locked.pBits);
+    texture->UnlockRect(0);
+    return v;
+}
+
+} // namespace
+
+TEST(Device, ResetKeepsManagedResourcesAndRefusesLiveDefaultOnes) {
+    TestDevice t(8, 8, D3DFMT_A8R8G8B8, D3DFMT_D16);
+    IDirect3DTexture8* managed = t.Texture(1, 1, D3DFMT_A8R8G8B8, {{1, 2, 3, 4}});
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(t->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                               &target),
+              D3D_OK);
+    t->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    D3DPRESENT_PARAMETERS pp = ParamsOf(16, 12, D3DFMT_D16);
+    EXPECT_EQ(t->Reset(&pp), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    target->Release();
+    // A back buffer the program still holds blocks the reset as well.
+    IDirect3DSurface8* back = nullptr;
+    t->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(t->Reset(&pp), D3DERR_INVALIDCALL);
+    back->Release();
+    ASSERT_EQ(t->Reset(&pp), D3D_OK);
+    EXPECT_EQ(t->TestCooperativeLevel(), D3D_OK);
+    // New back buffer size, default states back, managed texture intact.
+    t->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_EQ(desc.Height, 12u);
+    back->Release();
+    DWORD fog = 1;
+    t->GetRenderState(D3DRS_FOGENABLE, &fog);
+    EXPECT_EQ(fog, 0u);
+    D3DVIEWPORT8 vp;
+    t->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 16u);
+    EXPECT_EQ(ManagedTexel(managed), 0x04030201u);
+    managed->Release();
+}
+
+TEST(Device, LostDeviceSequence) {
+    TestDevice t(4, 4);
+    ASSERT_EQ(ZdLoseDevice(t.device, 2), D3D_OK);
+    EXPECT_EQ(t->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    // Drawing and clearing go on quietly while lost.
+    EXPECT_EQ(t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffff, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(t.Quad(0, 0, 4, 4, 0xffffffff), D3D_OK);
+    EXPECT_EQ(t->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS pp = ParamsOf(4, 4);
+    EXPECT_EQ(t->Reset(&pp), D3DERR_DEVICELOST); // not ready yet
+    EXPECT_EQ(t->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(t->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(t->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(t->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    ASSERT_EQ(t->Reset(&pp), D3D_OK);
+    EXPECT_EQ(t->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(t->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(ZdLoseDevice(nullptr, 1), D3DERR_INVALIDCALL);
+}
+
+TEST(Device, ClearIsClippedToTheViewport) {
+    TestDevice t(8, 6, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    D3DVIEWPORT8 vp = {2, 1, 5, 4, 0.0f, 1.0f};
+    ASSERT_EQ(t->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0), D3D_OK);
+    D3DRECT rects[2] = {{0, 0, 4, 3}, {6, 4, 20, 20}};
+    ASSERT_EQ(t->Clear(2, rects, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff00ff00, 0.25f, 0), D3D_OK);
+    EXPECT_EQ(Rows(t.Pixels(), 8), "........\n"
+                                   "..GGRRR.\n"
+                                   "..GGRRR.\n"
+                                   "..RRRRR.\n"
+                                   "..RRRRG.\n"
+                                   "........\n");
+    IDirect3DSurface8* z = nullptr;
+    t->GetDepthStencilSurface(&z);
+    std::vector<float> depth;
+    ZdReadDepth(z, &depth);
+    z->Release();
+    EXPECT_NEAR(depth[1 * 8 + 2], 0.25f, 1e-6f);
+    EXPECT_NEAR(depth[1 * 8 + 4], 1.0f, 1e-6f);
+    EXPECT_NEAR(depth[0], 1.0f, 1e-6f);
+    // Stencil only touches the stencil bits.
+    EXPECT_EQ(t->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 0.0f, 7), D3D_OK);
+    EXPECT_EQ(t->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->Clear(0, nullptr, 0x10, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+
+    TestDevice noDepth(4, 4, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(noDepth->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(noDepth->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    TestDevice noStencil(4, 4, D3DFMT_A8R8G8B8, D3DFMT_D24X8);
+    EXPECT_EQ(noStencil->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(noStencil->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+}
+
+TEST(Device, PresentCopiesRectanglesIntoTheWindow) {
+    TestDevice t(4, 2);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+    D3DRECT left = {0, 0, 2, 2};
+    t->Clear(1, &left, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    HWND window = Window();
+
+    // Whole back buffer into a 640 x 480 client area: stretched.
+    ASSERT_EQ(t->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const HeadlessFrame* frame = HeadlessLastFrame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->wholeClient);
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+    EXPECT_EQ(frame->pixels[0] & 0xffffff, 0xff0000u);
+    EXPECT_EQ(frame->pixels[639] & 0xffffff, 0x0000ffu);
+
+    // The right half into an 8 x 4 rectangle of another window.
+    RECT src = {2, 0, 4, 2}, dst = {10, 20, 18, 24};
+    HWND other = reinterpret_cast<HWND>((uintptr_t)0x3000);
+    ASSERT_EQ(t->Present(&src, &dst, other, nullptr), D3D_OK);
+    frame = HeadlessLastFrame(other);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->wholeClient);
+    EXPECT_EQ(frame->dest.left, 10);
+    EXPECT_EQ(frame->width, 8);
+    EXPECT_EQ(frame->height, 4);
+    for (DWORD p : frame->pixels) EXPECT_EQ(p & 0xffffff, 0x0000ffu);
+
+    // A client area of the back buffer's size takes it pixel for pixel.
+    ZdSetClientSizeHook(ClientOf8x6);
+    TestDevice same(8, 6);
+    same->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    D3DRECT dot = {3, 2, 4, 3};
+    same->Clear(1, &dot, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    ASSERT_EQ(same->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ZdSetClientSizeHook(nullptr);
+    frame = HeadlessLastFrame(window);
+    EXPECT_EQ(frame->width, 8);
+    EXPECT_EQ(frame->pixels[2 * 8 + 3] & 0xffffff, 0xff0000u);
+    EXPECT_EQ(frame->pixels[2 * 8 + 4] & 0xffffff, 0x00ff00u);
+
+    RECT outside = {0, 0, 5, 2}, inverted = {3, 0, 1, 2};
+    EXPECT_EQ(t->Present(&outside, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->Present(nullptr, &inverted, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST(Device, FullScreenPresentTakesNoRectangles) {
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = ParamsOf(640, 480);
+    pp.Windowed = FALSE;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, Window(), D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                &pp, &device),
+              D3D_OK);
+    RECT r = {0, 0, 10, 10};
+    EXPECT_EQ(device->Present(&r, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    D3DDISPLAYMODE mode;
+    device->GetDisplayMode(&mode);
+    EXPECT_EQ(mode.Width, 640u);
+    device->Release();
+    d3d->Release();
+}
+
+TEST(Device, ViewportsStayInsideTheTarget) {
+    TestDevice t(8, 6);
+    struct Case {
+        D3DVIEWPORT8 vp;
+        HRESULT expected;
+    } cases[] = {
+        {{0, 0, 8, 6, 0.0f, 1.0f}, D3D_OK},
+        {{2, 2, 6, 4, 0.0f, 1.0f}, D3D_OK},
+        {{2, 2, 7, 4, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+        {{0, 5, 1, 2, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+        {{0, 0, 8, 6, 0.0f, 1.5f}, D3DERR_INVALIDCALL},
+        {{0xffffffff, 0, 2, 2, 0, 1}, D3DERR_INVALIDCALL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t->SetViewport(&c.vp), c.expected) << c.vp.X << "," << c.vp.Width;
+    D3DVIEWPORT8 vp;
+    t->GetViewport(&vp);
+    EXPECT_EQ(vp.X, 2u);
+    EXPECT_EQ(vp.Width, 6u);
+}
+
+TEST(Device, RenderTargetTextures) {
+    TestDevice t(8, 8, D3DFMT_X8R8G8B8, D3DFMT_D16);
+    IDirect3DTexture8* target = nullptr;
+    EXPECT_EQ(
+        t->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &target),
+        D3DERR_INVALIDCALL);
+    ASSERT_EQ(
+        t->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    IDirect3DSurface8 *level = nullptr, *back = nullptr, *depth = nullptr, *small = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    t->GetRenderTarget(&back);
+    t->GetDepthStencilSurface(&depth);
+    ASSERT_EQ(t->CreateDepthStencilSurface(2, 2, D3DFMT_D16, D3DMULTISAMPLE_NONE, &small), D3D_OK);
+    EXPECT_EQ(t->SetRenderTarget(level, small), D3DERR_INVALIDCALL); // depth smaller than target
+    EXPECT_EQ(t->SetRenderTarget(depth, nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(t->SetRenderTarget(level, nullptr), D3D_OK);
+    D3DVIEWPORT8 vp;
+    t->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 4u);
+    IDirect3DSurface8* none = back;
+    EXPECT_EQ(t->GetDepthStencilSurface(&none), D3DERR_NOTFOUND);
+    EXPECT_EQ(none, nullptr);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    // Back to the back buffer, then sample what was drawn.
+    ASSERT_EQ(t->SetRenderTarget(back, depth), D3D_OK);
+    t->SetTexture(0, target);
+    t->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    t->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    t.Quad(0, 0, 8, 8, 0xffffffff);
+    EXPECT_EQ(t.Pixel(5, 5), 0xff00ff00u);
+    t->SetTexture(0, nullptr);
+    level->Release();
+    back->Release();
+    depth->Release();
+    small->Release();
+    target->Release();
+}
+
+TEST(Device, CopyRectsChecksEveryRectangle) {
+    TestDevice t(8, 4);
+    IDirect3DSurface8 *src = nullptr, *dst = nullptr, *other = nullptr;
+    ASSERT_EQ(t->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &src), D3D_OK);
+    ASSERT_EQ(t->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &dst), D3D_OK);
+    ASSERT_EQ(t->CreateImageSurface(4, 4, D3DFMT_R5G6B5, &other), D3D_OK);
+    D3DLOCKED_RECT locked;
+    src->LockRect(&locked, nullptr, 0);
+    for (int i = 0; i < 16; ++i) static_cast<DWORD*>(locked.pBits)[i] = 0xff000000 | i;
+    src->UnlockRect();
+    RECT r = {1, 1, 3, 2};
+    POINT p = {2, 3};
+    ASSERT_EQ(t->CopyRects(src, &r, 1, dst, &p), D3D_OK);
+    std::vector<DWORD> pixels;
+    ZdReadSurface(dst, &pixels);
+    EXPECT_EQ(pixels[3 * 4 + 2], 0xff000005u);
+    EXPECT_EQ(pixels[3 * 4 + 3], 0xff000006u);
+    EXPECT_EQ(pixels[3 * 4 + 1], 0u);
+    POINT off = {3, 3};
+    EXPECT_EQ(t->CopyRects(src, &r, 1, dst, &off), D3DERR_INVALIDCALL);
+    RECT outside = {2, 2, 5, 3};
+    EXPECT_EQ(t->CopyRects(src, &outside, 1, dst, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->CopyRects(src, nullptr, 0, other, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->CopyRects(src, nullptr, 0, src, nullptr), D3DERR_INVALIDCALL);
+    // Copies out of the back buffer see what was drawn before them.
+    IDirect3DSurface8* back = nullptr;
+    t->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff123456, 1.0f, 0);
+    RECT corner = {0, 0, 4, 4};
+    ASSERT_EQ(t->CopyRects(back, &corner, 1, dst, nullptr), D3D_OK);
+    ZdReadSurface(dst, &pixels);
+    EXPECT_EQ(pixels[0], 0xff123456u);
+    back->Release();
+    src->Release();
+    dst->Release();
+    other->Release();
+}
+
+TEST(Device, SurfacesAndTextures) {
+    TestDevice t(4, 4);
+    IDirect3DSurface8* image = nullptr;
+    ASSERT_EQ(t->CreateImageSurface(3, 5, D3DFMT_P8, &image), D3D_OK);
+    D3DSURFACE_DESC desc;
+    image->GetDesc(&desc);
+    EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(desc.Format, D3DFMT_P8);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_GE(locked.Pitch, 3);
+    image->UnlockRect();
+    image->Release();
+    EXPECT_EQ(t->CreateImageSurface(4, 4, D3DFMT_D16, &image), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->CreateImageSurface(0, 4, D3DFMT_R5G6B5, &image), D3DERR_INVALIDCALL);
+
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(t->CreateTexture(4096, 4, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->CreateTexture(8, 8, 5, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->CreateTexture(8, 8, 1, 0, D3DFMT_Q8W8V8U8, D3DPOOL_MANAGED, &texture),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(t->CreateTexture(12, 6, 0, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u); // 12x6, 6x3, 3x1, 1x1
+    // Level surfaces count with their texture.
+    IDirect3DSurface8* level = nullptr;
+    texture->GetSurfaceLevel(1, &level);
+    EXPECT_EQ(texture->AddRef(), 3u);
+    texture->Release();
+    IDirect3DTexture8* container = nullptr;
+    ASSERT_EQ(level->GetContainer(IID_IDirect3DTexture8, (void**)&container), D3D_OK);
+    EXPECT_EQ(container, texture);
+    container->Release();
+    level->Release();
+    EXPECT_EQ(texture->Release(), 0u);
+
+    // Default-pool textures are not lockable.
+    ASSERT_EQ(t->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                               &texture),
+              D3D_OK);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    texture->Release();
+}
+
+TEST(Device, ResourcesKeepTheDeviceAlive) {
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = ParamsOf(4, 4);
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, Window(), D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                &pp, &device),
+              D3D_OK);
+    IDirect3DTexture8* texture = nullptr;
+    device->CreateTexture(4, 4, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &texture);
+    device->SetTexture(0, texture);
+    IDirect3DSurface8* back = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(device->Release(), 0u);
+    // Both still work; the device goes with the last of them.
+    IDirect3DDevice8* owner = nullptr;
+    ASSERT_EQ(texture->GetDevice(&owner), D3D_OK);
+    owner->Release();
+    D3DSURFACE_DESC desc;
+    EXPECT_EQ(back->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(back->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+TEST(Device, ScenesAndDefaultStates) {
+    TestDevice t(4, 4, D3DFMT_A8R8G8B8, D3DFMT_D16);
+    EXPECT_EQ(t->EndScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->BeginScene(), D3D_OK);
+    EXPECT_EQ(t->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->EndScene(), D3D_OK);
+    struct Case {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } states[] = {
+        {D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},   {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_TEXTUREFACTOR, 0xffffffff},
+        {D3DRS_COLORWRITEENABLE, 0xf},    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    };
+    for (const Case& c : states) {
+        DWORD v = 0;
+        ASSERT_EQ(t->GetRenderState(c.state, &v), D3D_OK);
+        EXPECT_EQ(v, c.value) << ZdRenderStateName(c.state);
+    }
+    DWORD v = 0;
+    t->GetTextureStageState(0, D3DTSS_COLOROP, &v);
+    EXPECT_EQ(v, (DWORD)D3DTOP_MODULATE);
+    t->GetTextureStageState(1, D3DTSS_COLOROP, &v);
+    EXPECT_EQ(v, (DWORD)D3DTOP_DISABLE);
+    t->GetTextureStageState(3, D3DTSS_TEXCOORDINDEX, &v);
+    EXPECT_EQ(v, 3u);
+    EXPECT_EQ(t->SetRenderState((D3DRENDERSTATETYPE)300, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->SetTextureStageState(8, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
+    // Transforms are kept for later vertex processing.
+    D3DMATRIX m;
+    memset(&m, 0, sizeof m);
+    m._11 = 2;
+    m._44 = 1;
+    ASSERT_EQ(t->SetTransform(D3DTS_PROJECTION, &m), D3D_OK);
+    D3DMATRIX back;
+    t->GetTransform(D3DTS_PROJECTION, &back);
+    EXPECT_EQ(back._11, 2.0f);
+    EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)5, &m), D3DERR_INVALIDCALL);
+    // Untransformed vertices and buffers belong to later work.
+    struct Untransformed {
+        float x, y, z;
+    } tri[3] = {};
+    t->SetVertexShader(D3DFVF_XYZ);
+    EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof tri[0]), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL), D3DERR_INVALIDCALL);
+}

@@ -1,0 +1,302 @@
+// Rasterization: coverage and the fill rule, interpolation, shading modes, lines, culling,
+// scissoring, far-out vertices and the identity of tiled output across thread counts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "platform/d3d8/software_device.h"
+#include "support/soft_device.h"
+
+namespace {
+
+// The pixels of a small target as rows of '#' (covered: non-zero) and '.' (zero).
+std::string Coverage(TestDevice& t) {
+    std::vector<DWORD> p = t.Pixels();
+    std::string s;
+    for (UINT y = 0; y < t.height; ++y) {
+        for (UINT x = 0; x < t.width; ++x) s += p[y * t.width + x] ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
+
+int Red(DWORD c) {
+    return (int)((c >> 16) & 255);
+}
+int Green(DWORD c) {
+    return (int)((c >> 8) & 255);
+}
+int Blue(DWORD c) {
+    return (int)(c & 255);
+}
+
+void UseDiffuseOnly(TestDevice& t) {
+    t->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    t->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    t->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    t->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+}
+
+TestVertex V(float x, float y, DWORD colour = 0xffffffff, DWORD specular = 0) {
+    return {x, y, 0.5f, 1.0f, colour, specular, 0, 0};
+}
+
+} // namespace
+
+TEST(Raster, QuadCoversExactlyItsPixels) {
+    TestDevice t(8, 6);
+    UseDiffuseOnly(t);
+    ASSERT_EQ(t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(t.Quad(2, 1, 6, 4, 0xffffffff), D3D_OK);
+    EXPECT_EQ(Coverage(t), "........\n"
+                           "..####..\n"
+                           "..####..\n"
+                           "..####..\n"
+                           "........\n"
+                           "........\n");
+}
+
+TEST(Raster, TopLeftRuleOnPixelCentres) {
+    struct Case {
+        const char* name;
+        float x[3], y[3];
+        const char* expected;
+    } cases[] = {
+        // Top and left edges take the pixel centres on them, the hypotenuse does not.
+        {"upper left", {0, 4, 0}, {0, 0, 4}, "####..\n###...\n##....\n#.....\n......\n"},
+        // Right and bottom edges leave their centres out.
+        {"lower right", {4, 4, 0}, {0, 4, 4}, "......\n...#..\n..##..\n.###..\n......\n"},
+        // A sliver whose top edge runs through a row of centres takes that row.
+        {"thin sliver",
+         {0.5f, 5.5f, 0.5f},
+         {1, 1, 1.5f},
+         "......\n.#####\n......\n......\n......\n"},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(6, 5);
+        UseDiffuseOnly(t);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        t.Draw({V(c.x[0], c.y[0]), V(c.x[1], c.y[1]), V(c.x[2], c.y[2])});
+        EXPECT_EQ(Coverage(t), c.expected) << c.name;
+    }
+}
+
+TEST(Raster, SharedEdgesCoverEveryPixelExactlyOnce) {
+    TestDevice t(24, 24);
+    UseDiffuseOnly(t);
+    t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    // A fan of thin triangles around an off-centre point, corners off the pixel grid.
+    const float cx = 11.37f, cy = 12.61f;
+    std::vector<TestVertex> v;
+    const int n = 13;
+    for (int i = 0; i < n; ++i) {
+        float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+        v.push_back(V(cx, cy, 0x40404040));
+        v.push_back(V(cx + 9.7f * std::cos(a0), cy + 9.3f * std::sin(a0), 0x40404040));
+        v.push_back(V(cx + 9.7f * std::cos(a1), cy + 9.3f * std::sin(a1), 0x40404040));
+    }
+    t.Draw(v);
+    std::vector<DWORD> p = t.Pixels();
+    int covered = 0;
+    for (UINT y = 0; y < 24; ++y)
+        for (UINT x = 0; x < 24; ++x) {
+            DWORD c = p[y * 24 + x];
+            EXPECT_TRUE(c == 0 || c == 0x40404040) << x << "," << y << " " << std::hex << c;
+            float dx = (x - cx) / 9.7f, dy = (y - cy) / 9.3f;
+            if (dx * dx + dy * dy < 0.9f) {
+                EXPECT_EQ(c, 0x40404040u) << "hole at " << x << "," << y;
+            }
+            covered += c != 0;
+        }
+    EXPECT_GT(covered, 200);
+}
+
+TEST(Raster, ColoursArePerspectiveCorrect) {
+    TestDevice t(8, 2);
+    UseDiffuseOnly(t);
+    // Red runs from 0 at the near left edge (rhw 1) to 255 at the far right edge (rhw 0.25).
+    std::vector<TestVertex> v = {
+        {0, 0, 0.5f, 1.0f, 0xff000000, 0, 0, 0},  {8, 0, 0.5f, 0.25f, 0xffff0000, 0, 0, 0},
+        {8, 2, 0.5f, 0.25f, 0xffff0000, 0, 0, 0}, {0, 0, 0.5f, 1.0f, 0xff000000, 0, 0, 0},
+        {8, 2, 0.5f, 0.25f, 0xffff0000, 0, 0, 0}, {0, 2, 0.5f, 1.0f, 0xff000000, 0, 0, 0},
+    };
+    t.Draw(v);
+    // Halfway across the screen: 0.5 * 0.25 * 255 / (0.5 * 1 + 0.5 * 0.25) = 51.
+    EXPECT_NEAR(Red(t.Pixel(4, 0)), 51, 1);
+    EXPECT_NEAR(Red(t.Pixel(2, 1)), (int)std::lround(0.25 * 0.25 * 255 / (0.75 + 0.0625)), 1);
+    EXPECT_EQ(Red(t.Pixel(0, 0)), 0);
+}
+
+TEST(Raster, FlatShadingTakesTheFirstVertexButInterpolatesFog) {
+    TestDevice t(16, 16);
+    UseDiffuseOnly(t);
+    t->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    t.Draw({V(0, 0, 0xffff0000, 0xff000000), V(16, 0, 0xff00ff00, 0xff000000),
+            V(0, 16, 0xff0000ff, 0xff000000)});
+    EXPECT_EQ(t.Pixel(1, 1), 0xffff0000u);
+    EXPECT_EQ(t.Pixel(12, 2), 0xffff0000u);
+    EXPECT_EQ(t.Pixel(2, 12), 0xffff0000u);
+
+    // Fog from the specular alpha: full at vertex 0, none at the others.
+    t->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    t->SetRenderState(D3DRS_FOGCOLOR, 0xff0000ff);
+    t.Draw({V(0, 0, 0xffff0000, 0xff000000), V(16, 0, 0xff00ff00, 0x00000000),
+            V(0, 16, 0xff0000ff, 0x00000000)});
+    DWORD nearCorner = t.Pixel(0, 0), farCorner = t.Pixel(14, 1);
+    EXPECT_GT(Red(nearCorner), 240);
+    EXPECT_LT(Red(farCorner), 40);
+    EXPECT_GT(Blue(farCorner), 215);
+}
+
+TEST(Raster, GouraudBlendsTheCornerColours) {
+    TestDevice t(16, 16);
+    UseDiffuseOnly(t);
+    t.Draw({V(0, 0, 0xffff0000), V(16, 0, 0xff00ff00), V(0, 16, 0xff0000ff)});
+    DWORD c = t.Pixel(4, 4); // weights 0.5, 0.25, 0.25
+    EXPECT_NEAR(Red(c), 128, 1);
+    EXPECT_NEAR(Green(c), 64, 1);
+    EXPECT_NEAR(Blue(c), 64, 1);
+}
+
+TEST(Raster, WireframeDrawsTheEdgesOnly) {
+    TestDevice t(8, 8);
+    UseDiffuseOnly(t);
+    t->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    t.Draw({V(1, 1), V(6, 1), V(1, 6)});
+    EXPECT_EQ(Coverage(t), "........\n"
+                           ".######.\n"
+                           ".#...#..\n"
+                           ".#..#...\n"
+                           ".#.#....\n"
+                           ".##.....\n"
+                           ".#......\n"
+                           "........\n");
+}
+
+TEST(Raster, LinesLeaveOutTheLastPixelUnlessAsked) {
+    TestDevice t(8, 4);
+    UseDiffuseOnly(t);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    t.Draw({V(1, 1), V(5, 1), V(6, 0), V(6, 3), V(6, 3), V(2, 2)}, D3DPT_LINELIST);
+    // The sloped line rounds its rows: y = 3 - (6 - x) / 4 at x = 6, 5, 4, 3.
+    EXPECT_EQ(Coverage(t), "......#.\n"
+                           ".####.#.\n"
+                           "...#..#.\n"
+                           "....###.\n");
+    t->SetRenderState(D3DRS_LASTPIXEL, FALSE);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    t.Draw({V(1, 1), V(5, 1)}, D3DPT_LINELIST);
+    EXPECT_EQ(Coverage(t), "........\n"
+                           ".#####..\n"
+                           "........\n"
+                           "........\n");
+}
+
+TEST(Raster, CullModesByScreenWinding) {
+    struct Case {
+        D3DCULL cull;
+        bool clockwiseDrawn, counterClockwiseDrawn;
+    } cases[] = {
+        {D3DCULL_NONE, true, true},
+        {D3DCULL_CW, false, true},
+        {D3DCULL_CCW, true, false},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(8, 8);
+        UseDiffuseOnly(t);
+        t->SetRenderState(D3DRS_CULLMODE, c.cull);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        t.Draw({V(0, 0), V(8, 0), V(0, 8)}); // clockwise on screen
+        EXPECT_EQ(t.Pixel(1, 1) != 0, c.clockwiseDrawn) << c.cull;
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        t.Draw({V(0, 0), V(0, 8), V(8, 0)});
+        EXPECT_EQ(t.Pixel(1, 1) != 0, c.counterClockwiseDrawn) << c.cull;
+    }
+}
+
+TEST(Raster, DrawingStaysInsideTheViewport) {
+    TestDevice t(8, 6);
+    UseDiffuseOnly(t);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    D3DVIEWPORT8 vp = {2, 1, 4, 3, 0.0f, 1.0f};
+    ASSERT_EQ(t->SetViewport(&vp), D3D_OK);
+    t.Quad(-3, -3, 20, 20, 0xffffffff);
+    t.Draw({V(0, 0), V(7, 5)}, D3DPT_LINELIST);
+    EXPECT_EQ(Coverage(t), "........\n"
+                           "..####..\n"
+                           "..####..\n"
+                           "..####..\n"
+                           "........\n"
+                           "........\n");
+}
+
+TEST(Raster, FarOutAndBrokenVerticesAreSafe) {
+    TestDevice t(16, 12);
+    UseDiffuseOnly(t);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    // A triangle reaching ten million pixels to the right covers rows 0 to 7 completely.
+    t.Draw({V(0, 0), V(1e7f, 0), V(0, 8)});
+    std::string rows = Coverage(t);
+    EXPECT_EQ(rows.substr(0, 17 * 8), "################\n################\n"
+                                      "################\n################\n"
+                                      "################\n################\n"
+                                      "################\n################\n");
+    EXPECT_EQ(rows.substr(17 * 8), "................\n................\n"
+                                   "................\n................\n");
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    float nan = std::nanf("");
+    t.Draw({V(nan, 0), V(8, 0), V(0, 8), V(0, 0), V(INFINITY, 0), V(0, 8)});
+    t.Draw({V(-1e30f, -1e30f), V(1e30f, 5), V(3, 1e30f)});
+    t.Draw({V(nan, 1), V(5, 5)}, D3DPT_LINELIST);
+    t.Draw({V(1e30f, 1), V(-1e30f, 1)}, D3DPT_LINELIST);
+    std::vector<DWORD> p = t.Pixels();
+    EXPECT_EQ(p.size(), 16u * 12u);
+}
+
+TEST(Raster, SameOutputOnAnyNumberOfThreads) {
+    auto render = [](int threads, std::vector<DWORD>* colour, std::vector<float>* depth) {
+        ZdSetRasterThreads(threads);
+        TestDevice t(300, 200, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+        IDirect3DTexture8* texture = t.Texture(
+            4, 4, D3DFMT_A8R8G8B8,
+            {std::vector<BYTE>{10,  20,  30, 255, 200, 10,  40,  128, 1,  2,   3,   4,   90,
+                               80,  70,  60, 5,   200, 100, 255, 0,   0,  0,   0,   255, 255,
+                               255, 255, 33, 66,  99,  200, 10,  20,  30, 255, 200, 10,  40,
+                               128, 1,   2,  3,   4,   90,  80,  70,  60, 5,   200, 100, 255,
+                               0,   0,   0,  0,   255, 255, 255, 255, 33, 66,  99,  200}});
+        t->SetTexture(0, texture);
+        t->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        t->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff203040, 1.0f, 0);
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<float> pos(-40.0f, 340.0f), unit(0.0f, 1.0f);
+        std::vector<TestVertex> v;
+        for (int i = 0; i < 600; ++i)
+            v.push_back({pos(random), pos(random) * 0.7f, unit(random), 0.2f + unit(random),
+                         (DWORD)random(), (DWORD)random(), 3 * unit(random), 3 * unit(random)});
+        t.Draw(v);
+        *colour = t.Pixels();
+        IDirect3DSurface8* z = nullptr;
+        t->GetDepthStencilSurface(&z);
+        ZdReadDepth(z, depth);
+        z->Release();
+        texture->Release();
+    };
+    std::vector<DWORD> one, many;
+    std::vector<float> oneDepth, manyDepth;
+    render(1, &one, &oneDepth);
+    render(4, &many, &manyDepth);
+    ZdSetRasterThreads(0);
+    EXPECT_TRUE(one == many);
+    EXPECT_TRUE(oneDepth == manyDepth);
+}
