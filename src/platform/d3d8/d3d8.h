@@ -4,7 +4,7 @@
 
 #include "platform/d3d8/d3d8caps.h"
 #include "platform/d3d8/d3d8types.h"
-#include "platform/win32/unknown.h"
+#include "platform/win32/com.h"
 
 #define D3D_SDK_VERSION 220
 

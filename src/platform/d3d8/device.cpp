@@ -11,12 +11,20 @@
 #include "platform/d3d8/software_device.h"
 #include "platform/d3d8/thread_pool.h"
 #include "platform/win32/present.h"
+#include "platform/win32/window.h"
 
 namespace {
 
 constexpr UINT kMaxSurfaceSize = 8192;
 
-BOOL DefaultClientSize(HWND, int* width, int* height) {
+// The window layer's client rectangle; 640 x 480 for a handle it does not know.
+BOOL DefaultClientSize(HWND window, int* width, int* height) {
+    RECT client;
+    if (window && GetClientRect(window, &client)) {
+        *width = client.right - client.left;
+        *height = client.bottom - client.top;
+        return TRUE;
+    }
     *width = 640;
     *height = 480;
     return TRUE;

@@ -7,8 +7,8 @@
 #include "platform/d3d8/d3d8.h"
 
 // The client-area size of a window. Windowed devices created with a zero back-buffer size take
-// it, and Present without a destination rectangle fills it. The window layer installs the real
-// one; until then every window is 640 x 480.
+// it, and Present without a destination rectangle fills it. By default it is the window layer's
+// client rectangle, or 640 x 480 for a handle the window layer does not know.
 typedef BOOL (*ZdClientSizeHook)(HWND window, int* width, int* height);
 // Installs the hook; null restores the default.
 void ZdSetClientSizeHook(ZdClientSizeHook hook);

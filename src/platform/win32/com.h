@@ -23,6 +23,9 @@
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2
 
+// {00000000-0000-0000-C000-000000000046}
+inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
 struct IUnknown {
     STDMETHOD(QueryInterface)(REFIID iid, void** object) = 0;
     STDMETHOD_(ULONG, AddRef)() = 0;
