@@ -141,14 +141,21 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header);
 HPROPSHEETPAGE CreatePropertySheetPage(LPCPROPSHEETPAGE page);
 BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page);
 
-#define PropSheet_GetCurrentPageHwnd(sheet) ((HWND)SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
-#define PropSheet_IsDialogMessage(sheet, msg)                                                      \
-    ((BOOL)SendMessage(sheet, PSM_ISDIALOGMESSAGE, 0, (LPARAM)(msg)))
-#define PropSheet_Changed(sheet, page) ((BOOL)SendMessage(sheet, PSM_CHANGED, (WPARAM)(page), 0))
-#define PropSheet_SetCurSel(sheet, page, index)                                                    \
-    ((BOOL)SendMessage(sheet, PSM_SETCURSEL, (WPARAM)(index), (LPARAM)(page)))
-#define PropSheet_PressButton(sheet, button)                                                       \
-    ((BOOL)PostMessage(sheet, PSM_PRESSBUTTON, (WPARAM)(button), 0))
+inline HWND PropSheet_GetCurrentPageHwnd(HWND sheet) {
+    return (HWND)SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+}
+inline BOOL PropSheet_IsDialogMessage(HWND sheet, LPMSG msg) {
+    return (BOOL)SendMessage(sheet, PSM_ISDIALOGMESSAGE, 0, (LPARAM)msg);
+}
+inline BOOL PropSheet_Changed(HWND sheet, HWND page) {
+    return (BOOL)SendMessage(sheet, PSM_CHANGED, (WPARAM)page, 0);
+}
+inline BOOL PropSheet_SetCurSel(HWND sheet, HPROPSHEETPAGE page, int index) {
+    return (BOOL)SendMessage(sheet, PSM_SETCURSEL, (WPARAM)index, (LPARAM)page);
+}
+inline BOOL PropSheet_PressButton(HWND sheet, int button) {
+    return PostMessage(sheet, PSM_PRESSBUTTON, (WPARAM)button, 0);
+}
 
 // What a backend shows of a sheet: its pages' titles, the current page and the page windows
 // made so far (null until a page is first shown).
