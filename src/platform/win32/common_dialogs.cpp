@@ -45,8 +45,11 @@ std::string FolderOf(const std::string& path) {
 BOOL Choose(LPOPENFILENAME request, bool save) {
     g_error = 0;
     if (!request) return FALSE;
-    if (request->lStructSize != OPENFILENAME_SIZE_VERSION_400 &&
-        request->lStructSize != sizeof(OPENFILENAME)) {
+    // The platform's 32-bit sizes (76 without the newer fields, 88 with them) are accepted too,
+    // for callers that write the size as a number.
+    DWORD size = request->lStructSize;
+    if (size != OPENFILENAME_SIZE_VERSION_400 && size != sizeof(OPENFILENAME) && size != 76 &&
+        size != 88) {
         g_error = CDERR_STRUCTSIZE;
         return FALSE;
     }

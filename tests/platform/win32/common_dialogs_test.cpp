@@ -98,6 +98,12 @@ TEST_F(Choosers, BadRequestsAndSmallBuffersFail) {
     ofn.lStructSize = 12;
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)CDERR_STRUCTSIZE);
+    // The size written as the platform's number for the layout without the newer fields works.
+    char file[64] = "";
+    HeadlessAnswerNextChooser("levels/scene.scn");
+    ofn = Request(file, sizeof(file), nullptr, "Open", OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR);
+    ofn.lStructSize = 76;
+    EXPECT_TRUE(GetOpenFileName(&ofn));
 }
 
 TEST_F(Choosers, SaveAsksBeforeReplacingAndKeepsTheFolderWhenTold) {

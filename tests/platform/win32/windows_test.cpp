@@ -293,6 +293,44 @@ TEST_F(Windows, CursorMessagePositionAndShowCursorCount) {
     ShowCursor(TRUE);
 }
 
+TEST_F(Windows, TheJournalRecordsWindowsAsTheyComeAndGo) {
+    HWND main = CreateLoggingWindow("Main");
+    HWND hidden = CreateWindowEx(0, "Edit", "draft", WS_CHILD, 0, 0, 10, 10, main, (HMENU)42,
+                                 nullptr, nullptr);
+    HWND shown = CreateWindowEx(0, "Button", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 10,
+                                10, main, (HMENU)43, nullptr, nullptr);
+    SetWindowText(hidden, "final");
+    DestroyWindow(hidden);
+    const HeadlessWindowRecord* edit = HeadlessFindWindowRecord("Edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->window, hidden);
+    EXPECT_EQ(edit->id, 42);
+    EXPECT_EQ(edit->parent, main);
+    EXPECT_EQ(edit->text, "final");
+    EXPECT_TRUE(edit->style & WS_CHILD);
+    EXPECT_FALSE(edit->everVisible);
+    EXPECT_TRUE(edit->destroyed);
+    const HeadlessWindowRecord* button = HeadlessFindWindowRecord("Button", "Go");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->window, shown);
+    EXPECT_TRUE(button->everVisible);
+    EXPECT_FALSE(button->destroyed);
+}
+
+TEST_F(Windows, WaitingForInputOutsideAnyDialogFailsInsteadOfHanging) {
+    std::vector<std::string> failures;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &failures;
+    HeadlessFailureHandler saved = HeadlessGetFailureHandler();
+    HeadlessSetFailureHandler([](const std::string& message) { sink->push_back(message); });
+    MSG msg;
+    EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), 0);
+    HeadlessSetFailureHandler(saved);
+    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("outside any dialog"), std::string::npos);
+}
+
 TEST(Gdi, SystemColoursStockObjectsAndStandardResources) {
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
     EXPECT_EQ(GetSysColor(COLOR_BTNTEXT), RGB(0, 0, 0));
