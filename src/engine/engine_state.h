@@ -2,10 +2,47 @@
 // the folder bookkeeping every program uses to move between its own folder and the user's.
 #pragma once
 
+#include "engine/math_types.h"
+#include "platform/d3d8/d3d8.h"
 #include "platform/win32/win_types.h"
 
 // Number of shading types; the renderer keeps one entry per type in each of its tables.
 #define ZD_SHADE_TYPE_COUNT 256
+
+// Table sizes of the device records.
+#define ZD_MAX_ADAPTERS 10
+#define ZD_MAX_DISPLAY_MODES 256
+#define ZD_MAX_DEVICES 10
+
+// One adapter: what Direct3D says of it, and the device made on it.
+struct ZD_ADAPTER {
+    D3DADAPTER_IDENTIFIER8 identifier;
+    D3DDISPLAYMODE desktopMode;
+    IDirect3D8* d3d;
+    IDirect3DDevice8* device;
+    D3DVIEWPORT8 deviceViewport;
+    D3DPRESENT_PARAMETERS presentParameters;
+};
+
+// One usable display mode; the entry after the last mode has modeIndex -1.
+struct ZD_DISPLAY_MODE {
+    int modeIndex;
+    int width;
+    int height;
+    int bitsPerPixel;
+    int format;
+};
+
+// One device record ("HAL" or "REF").
+struct ZD_DEVICE_INFO {
+    char name[30];
+    char about[130];
+    int deviceType;
+    D3DCAPS8 caps;
+    int hardware;
+    int flag;
+    int zBuffer;
+};
 
 // Engine options: zero at program load, set by the programs before start-up and by device
 // creation, untouched by the start-up clear.
@@ -52,6 +89,17 @@ struct ZD_SETTINGS {
 // materials, cameras, lights, the deferred list, the render state) keep it in their own state
 // block; engine start-up resets every one of them, and this record, keeping only windowHandle.
 struct ZD_ENGINE_STATE {
+    // current device: copies of the current adapter's object, device and viewport
+    IDirect3D8* d3d;
+    IDirect3DDevice8* device;
+    IDirect3DSurface8* backBuffer;
+    D3DVIEWPORT8 deviceViewport;
+    // adapters
+    ZD_ADAPTER adapters[ZD_MAX_ADAPTERS];
+    int adapterCount;
+    int currentAdapter;
+    int adapterChoice;
+    int secondAdapterChoice;
     // display
     int renderMode;
     int screenWidth;
@@ -71,6 +119,11 @@ struct ZD_ENGINE_STATE {
     int hardwareTnL;
     int vertexShaderVersion;
     int renderToWindow;
+    // modes and devices
+    ZD_DISPLAY_MODE modes[ZD_MAX_DISPLAY_MODES];
+    ZD_DEVICE_INFO devices[ZD_MAX_DEVICES];
+    int deviceCount;
+    int deviceChoice;
     // renderer tables: deferred flag, pass count and bump slot per shading type
     int deferredFlag[ZD_SHADE_TYPE_COUNT];
     int passCount[ZD_SHADE_TYPE_COUNT];
@@ -78,6 +131,12 @@ struct ZD_ENGINE_STATE {
     // windowed presentation
     RECT presentDestRect;
     RECT presentSourceRect;
+    // render cache and level of detail (parts of the render state kept here)
+    int boundMaterial;
+    int cachedState;
+    float lodFactor;
+    int lodEnabled;
+    int lodIndexOrdered;
     // 2D and pages
     int activePage;
     int pageFlag;
@@ -88,6 +147,13 @@ struct ZD_ENGINE_STATE {
     int textMode;
     int textureFrameStamp;
     float textureRectDepth;
+    // engine matrices: worldTransform is the identity except while shadows are baked
+    ZD_MATRIX worldTransform;
+    ZD_MATRIX workMatrix;
+    // deferred list: capacity and the arrays start-up allocates (sort keys and indices, flags)
+    int deferredCapacity;
+    int32_t* deferredArrays[4];
+    uint8_t* deferredFlags;
     // shared work point: callers fill it, transform it (ZD_TransformWorkPoint) and read it back
     float workPoint[3];
     // logging

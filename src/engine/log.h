@@ -2,6 +2,8 @@
 // for table slots that were never filled.
 #pragma once
 
+#include "platform/win32/win_types.h"
+
 // Engine error codes (negative; 0 is success).
 #define ZD_OK 0
 #define ZD_ERR_OUT_OF_MEMORY -1
@@ -27,6 +29,16 @@ void ZD_ErrorLog(const char* message, const char* detail);
 void ZD_LogErrorCode(int code, const char* detail);
 // The text of an engine error code, or null for a code without one.
 const char* ZD_ErrorCodeText(int code);
+// The name of a Direct3D result ("DD_OK", "D3DERR_INVALIDCALL", ...), or "Unknown Error Code".
+const char* ZD_D3DErrorString(HRESULT result);
+// The log line for a failed Direct3D call: source file, line and the result's name. Callers
+// test zdSettings.verbose first (ZD_LOG_D3D does).
+void ZD_LogD3DFailure(const char* file, int line, HRESULT result);
+#define ZD_LOG_D3D(result)                                                                         \
+    do {                                                                                           \
+        if (zdSettings.verbose) ZD_LogD3DFailure(__FILE_NAME__, __LINE__, (result));              \
+    } while (0)
+
 // Logs, shuts the engine down, shows a system-modal error box and ends the process with code 1.
 [[noreturn]] void ZD_FatalError(const char* message, const char* caption);
 // Initial value of every table slot that has no routine yet: says so and ends the process.

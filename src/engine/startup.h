@@ -1,8 +1,14 @@
 // Engine start-up and shutdown.
 #pragma once
 
+// Brings the engine to the point where display modes can be enumerated: state reset, memory
+// tracker, math table, deferred-list arrays of `capacity` entries, Direct3D object, adapters,
+// the device dialog and the library-file handlers.
+void ZD_InitializeEngine(int capacity);
 // Shuts the engine down: frees its arrays, releases the device and reports memory leaks.
 // Harmless when called twice.
 void ZD_ShutdownEngine();
 // The second half of shutdown: device objects, cameras, the memory tracker.
 void ZD_ShutdownDevice();
+// The installed DirectX version as 0x0100 x major + minor (0x0800 here).
+int ZD_GetDirectXVersion();
