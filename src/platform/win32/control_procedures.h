@@ -50,6 +50,8 @@ struct ZdDialogCreate {
     bool child;
 };
 HWND ZdCreateDialog(const ZdDialogCreate& create);
+// The dialog base units of a template's font, from the backend when it measures fonts.
+void ZdTemplateBaseUnits(const ZdDialogTemplate* dialogTemplate, int& baseX, int& baseY);
 // Every control of a dialog that Tab reaches, in order, looking into control parents.
 std::vector<HWND> ZdTabStops(HWND dialog);
 // The siblings of a control that form its group (WS_GROUP starts a group).

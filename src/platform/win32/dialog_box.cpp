@@ -22,7 +22,30 @@ void ForceEndDialog(HWND dialog) {
     EndDialog(dialog, IDCANCEL);
 }
 
+const char* FontOf(const ZdDialogTemplate* t) {
+    return t->font && *t->font ? t->font : "MS Sans Serif";
+}
+
+int PointsOf(const ZdDialogTemplate* t) {
+    return t->pointSize ? t->pointSize : 8;
+}
+
 } // namespace
+
+void ZdTemplateBaseUnits(const ZdDialogTemplate* t, int& baseX, int& baseY) {
+    int points = PointsOf(t);
+    baseX = Scale(6, points, 8);
+    baseY = Scale(13, points, 8);
+    const ZdWindowBackend* backend = ZdGetWindowBackend();
+    if (!backend || !backend->dialogBaseUnits) return;
+    int x = baseX, y = baseY;
+    backend->dialogBaseUnits(FontOf(t), points, &x, &y);
+    // A backend's measure is used only when it makes sense.
+    if (x > 0 && y > 0) {
+        baseX = x;
+        baseY = y;
+    }
+}
 
 HWND ZdCreateDialog(const ZdDialogCreate& c) {
     const ZdDialogTemplate* t = c.dialogTemplate;
@@ -39,8 +62,8 @@ HWND ZdCreateDialog(const ZdDialogCreate& c) {
     bool visible = (style & WS_VISIBLE) && !c.modal;
     style &= ~WS_VISIBLE;
 
-    int points = t->pointSize ? t->pointSize : 8;
-    int baseX = Scale(6, points, 8), baseY = Scale(13, points, 8);
+    int baseX, baseY;
+    ZdTemplateBaseUnits(t, baseX, baseY);
     RECT frame{0, 0, Scale(t->cx, baseX, 4), Scale(t->cy, baseY, 8)};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -71,6 +94,8 @@ HWND ZdCreateDialog(const ZdDialogCreate& c) {
     info->modal = c.modal;
     info->templateId = t->id;
     info->module = c.module;
+    info->font = FontOf(t);
+    info->points = PointsOf(t);
     info->baseX = baseX;
     info->baseY = baseY;
     w->dialog = info;
@@ -198,6 +223,14 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     if (IsWindow(dialog) && (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE))
         ShowWindow(dialog, SW_HIDE);
     return TRUE;
+}
+
+bool ZdDialogFont(HWND dialog, std::string& face, int& points) {
+    ZdDialogInfo* info = ZdDialogOf(dialog);
+    if (!info) return false;
+    face = info->font;
+    points = info->points;
+    return true;
 }
 
 int ZdDialogTemplateId(HWND dialog) {

@@ -349,9 +349,10 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
         }
         auto p = std::make_unique<SheetPage>();
         if (!source || !Prepare(*p, *source)) return -1;
-        int points = p->dialogTemplate->pointSize ? p->dialogTemplate->pointSize : 8;
-        pageWidth = std::max(pageWidth, p->dialogTemplate->cx * ((6 * points + 4) / 8) / 4);
-        pageHeight = std::max(pageHeight, p->dialogTemplate->cy * ((13 * points + 4) / 8) / 8);
+        int baseX, baseY;
+        ZdTemplateBaseUnits(p->dialogTemplate, baseX, baseY);
+        pageWidth = std::max(pageWidth, p->dialogTemplate->cx * baseX / 4);
+        pageHeight = std::max(pageHeight, p->dialogTemplate->cy * baseY / 8);
         state->pages.push_back(std::move(p));
     }
     for (HPROPSHEETPAGE used : consumed) PageHandles().Remove(used);
@@ -381,6 +382,10 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
     info->modal = !state->modeless;
     info->module = header->hInstance;
     info->defaultId = IDOK;
+    // The frame shows its tabs and buttons in the font of the first page.
+    const ZdDialogTemplate* first = state->pages.front()->dialogTemplate;
+    if (first->font && *first->font) info->font = first->font;
+    if (first->pointSize) info->points = first->pointSize;
     w->dialog = info;
     SheetState* s = state.release();
     ZdSetControlState(sheet, &kTag, s, [](void* p) { delete static_cast<SheetState*>(p); });

@@ -246,6 +246,7 @@ LRESULT CALLBACK ZdRebarProc(HWND rebar, UINT message, WPARAM wParam, LPARAM lPa
         if (ZdFindWindow(s->bands[wParam].child))
             ShowWindow(s->bands[wParam].child, lParam ? SW_SHOWNA : SW_HIDE);
         if ((s = StateOf(rebar))) FitHeight(rebar, s);
+        ZdNotifyChanged(rebar, ZD_CHANGE_STATE);
         return TRUE;
     case RB_GETBANDCOUNT:
         return (LRESULT)s->bands.size();

@@ -13,9 +13,17 @@ namespace {
 const char kTag = 0;
 const int kSeparatorWidth = 8;
 
+// A strip of images added by TB_ADDBITMAP: images first .. first + count - 1 of the tool bar.
+struct ImageStrip {
+    HBITMAP bitmap;
+    int first;
+    int count;
+    bool owned; // loaded from the resources, freed with the tool bar
+};
+
 struct ToolbarState {
     std::vector<TBBUTTON> buttons;
-    std::vector<HBITMAP> bitmaps; // strips added, in order
+    std::vector<ImageStrip> strips;
     int imageCount = 0;
     int bitmapWidth = 16;
     int bitmapHeight = 15;
@@ -143,8 +151,9 @@ LRESULT CALLBACK ZdToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_DESTROY:
         if (IsWindow(s->tooltip)) DestroyWindow(s->tooltip);
-        for (HBITMAP b : s->bitmaps) DeleteObject(b);
-        s->bitmaps.clear();
+        for (const ImageStrip& strip : s->strips)
+            if (strip.owned) DeleteObject(strip.bitmap);
+        s->strips.clear();
         return 0;
     case TB_BUTTONSTRUCTSIZE:
         s->structSize = (UINT)wParam;
@@ -166,9 +175,10 @@ LRESULT CALLBACK ZdToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM
         if (!add) return -1;
         HBITMAP bitmap =
             add->hInst ? LoadBitmap(add->hInst, MAKEINTRESOURCE(add->nID)) : (HBITMAP)add->nID;
-        // A strip that is not among the resources leaves the buttons without images.
-        if (bitmap && add->hInst) s->bitmaps.push_back(bitmap);
         int first = s->imageCount;
+        // A strip that is not among the resources leaves the buttons without images.
+        if (bitmap && (add->hInst || ZdImageOf(bitmap)))
+            s->strips.push_back({bitmap, first, (int)wParam, add->hInst != nullptr});
         s->imageCount += (int)wParam;
         Changed(toolbar);
         return first;
@@ -253,6 +263,19 @@ LRESULT CALLBACK ZdToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK ZdTooltipProc(HWND tooltip, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(tooltip, message, wParam, lParam);
+}
+
+bool ZdToolbarImage(HWND toolbar, int image, HBITMAP& strip, RECT& part) {
+    ToolbarState* s = StateOf(toolbar);
+    if (!s || image < 0) return false;
+    for (const ImageStrip& k : s->strips) {
+        if (image < k.first || image >= k.first + k.count) continue;
+        int x = (image - k.first) * s->bitmapWidth;
+        strip = k.bitmap;
+        part = {x, 0, x + s->bitmapWidth, s->bitmapHeight};
+        return true;
+    }
+    return false;
 }
 
 std::string ZdToolbarTooltip(HWND toolbar, int command) {

@@ -7,6 +7,7 @@
 
 #include "platform/win32/common_controls.h"
 #include "platform/win32/control_procedures.h"
+#include "platform/win32/user_input.h"
 
 namespace {
 
@@ -370,13 +371,28 @@ void MouseDown(HWND tree, bool right, LPARAM point) {
     if (IsWindow(tree)) NotifySimple(tree, NM_CLICK);
 }
 
-BOOL UserClick(HWND tree, HTREEITEM item, BOOL right) {
-    TreeState* s = StateOf(tree);
-    if (!s || !Find(tree, item)) return ZdUserFailed("the tree has no such item");
-    RECT r;
-    if (!ItemRect(tree, s, item, true, r))
-        return ZdUserFailed("the tree item is hidden in a collapsed branch");
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+// Scrolls the rows so that an item is among those the client area shows, as a user scrolls
+// before clicking; false when the item is inside a collapsed branch.
+bool ScrollTo(HWND tree, TreeState* s, HTREEITEM item) {
+    std::vector<HTREEITEM> rows = VisibleItems(tree, s);
+    auto it = std::find(rows.begin(), rows.end(), item);
+    if (it == rows.end()) return false;
+    int row = (int)(it - rows.begin());
+    RECT client;
+    GetClientRect(tree, &client);
+    int shown = std::max(1, (int)client.bottom / s->itemHeight);
+    int first = s->firstVisible;
+    if (row < first) first = row;
+    if (row >= first + shown) first = row - shown + 1;
+    if (first != s->firstVisible) {
+        s->firstVisible = first;
+        Changed(tree);
+    }
+    return true;
+}
+
+// A press and release of a mouse button at a point of the tree's client area.
+void ClickAt(HWND tree, POINT p, BOOL right) {
     POINT screen = p;
     ClientToScreen(tree, &screen);
     SetCursorPos(screen.x, screen.y);
@@ -384,6 +400,15 @@ BOOL UserClick(HWND tree, HTREEITEM item, BOOL right) {
     UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
     SendMessage(tree, down, right ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(p.x, p.y));
     if (IsWindow(tree)) SendMessage(tree, up, 0, MAKELPARAM(p.x, p.y));
+}
+
+BOOL UserClick(HWND tree, HTREEITEM item, BOOL right) {
+    TreeState* s = StateOf(tree);
+    if (!s || !Find(tree, item)) return ZdUserFailed("the tree has no such item");
+    RECT r;
+    if (!ScrollTo(tree, s, item) || !ItemRect(tree, s, item, true, r))
+        return ZdUserFailed("the tree item is hidden in a collapsed branch");
+    ClickAt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, right);
     return TRUE;
 }
 
@@ -531,6 +556,23 @@ LRESULT CALLBACK ZdTreeViewProc(HWND tree, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
     return DefWindowProc(tree, message, wParam, lParam);
+}
+
+BOOL ZdUserExpandTreeItem(HWND tree, HTREEITEM item) {
+    if (!ZdUserCanReach(tree)) return FALSE;
+    TreeState* s = StateOf(tree);
+    TreeItem* i = s ? Find(tree, item) : nullptr;
+    if (!i) return ZdUserFailed("the tree has no such item");
+    RECT r;
+    if (!ScrollTo(tree, s, item) || !ItemRect(tree, s, item, true, r))
+        return ZdUserFailed("the tree item is hidden in a collapsed branch");
+    // The button sits in the indent before the label; root items have one only with lines at
+    // the root.
+    POINT p{r.left - s->indent / 2, (r.top + r.bottom) / 2};
+    if (!(StyleOf(tree) & TVS_HASBUTTONS) || !HasChildren(i) || p.x < 0)
+        return ZdUserFailed("the tree item \"%s\" has no button to open it", i->text.c_str());
+    ClickAt(tree, p, FALSE);
+    return TRUE;
 }
 
 const ZdControlActions kZdTreeViewActions = {nullptr, nullptr, nullptr,   nullptr,

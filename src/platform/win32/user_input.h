@@ -27,6 +27,9 @@ BOOL ZdUserPressToolbarButton(HWND toolbar, int command);
 std::string ZdToolbarTooltip(HWND toolbar, int command);
 // Clicks a tree-view item with the left or right button.
 BOOL ZdUserClickTreeItem(HWND tree, HTREEITEM item, BOOL rightButton);
+// Clicks the plus or minus button of a tree-view item: the branch opens or closes with
+// TVN_ITEMEXPANDING and TVN_ITEMEXPANDED.
+BOOL ZdUserExpandTreeItem(HWND tree, HTREEITEM item);
 // Clicks the tab of a property-sheet page.
 BOOL ZdUserActivatePage(HWND sheet, int index);
 // Presses and releases a key; the messages are posted to `window` (the focus when null).

@@ -72,9 +72,12 @@ struct ZdWindowBackend {
     // A pop-up menu: the chosen command id, or 0 when the menu was dismissed.
     UINT (*trackPopupMenu)(const ZdPopupMenuRequest& request);
     // The shell's "open" verb and the help viewer.
-    BOOL (*shellExecute)
+    BOOL(*shellExecute)
     (HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, int show);
     HWND (*htmlHelp)(HWND owner, LPCSTR file, LPCSTR windowType, UINT command, DWORD_PTR data);
+    // The dialog base units of a template's font (average character width, line height), which
+    // lay out its dialog units in pixels. Null keeps the classic 6 x 13 of an 8-point font.
+    void (*dialogBaseUnits)(LPCSTR font, int points, int* baseX, int* baseY);
 };
 
 // Installs the active backend (null for none: nothing is shown and nothing is ever waited for).
@@ -88,3 +91,13 @@ const std::vector<HWND>& ZdModalWindows();
 bool ZdWindowEverVisible(HWND window);
 // A window's text as stored, read without sending it a message.
 std::string ZdWindowText(HWND window);
+// A control's answer to a query (CB_GETCOUNT, TBM_GETPOS, ...) from its class's own procedure,
+// past any subclass: what the control itself knows when it draws, so the program sees no
+// message. For reading state only.
+LRESULT ZdAskControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+// The font a dialog was made with: the face and point size of its template (8-point
+// "MS Sans Serif" when the template names none). False for a window that is not a dialog.
+bool ZdDialogFont(HWND dialog, std::string& face, int& points);
+// The bitmap strip that holds image `image` of a tool bar and the image's rectangle in it;
+// false when the tool bar has no such image.
+bool ZdToolbarImage(HWND toolbar, int image, HBITMAP& strip, RECT& part);

@@ -50,6 +50,8 @@ struct ZdDialogInfo {
     int templateId = 0;
     HINSTANCE module = nullptr;
     HWND lastFocus = nullptr;
+    std::string font = "MS Sans Serif"; // the template's font
+    int points = 8;
     int baseX = 6; // dialog base units of the template's font
     int baseY = 13;
     UINT defaultId = 0;

@@ -43,6 +43,13 @@ std::string ZdWindowText(HWND window) {
     return w ? w->text : std::string();
 }
 
+LRESULT ZdAskControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    ZdWindow* w = ZdFindWindow(control);
+    if (!w || !w->windowClass->proc) return 0;
+    ZdCallScope scope;
+    return w->windowClass->proc(control, message, wParam, lParam);
+}
+
 bool ZdWindowEverVisible(HWND window) {
     ZdWindow* w = ZdFindWindow(window);
     return w && w->everVisible;

@@ -152,7 +152,7 @@ HWND HtmlHelpRecord(HWND owner, LPCSTR file, LPCSTR windowType, UINT command, DW
 const ZdWindowBackend kHeadlessBackend = {
     WindowCreated,      WindowDestroyed, WindowChanged,   nullptr,
     WaitInput,          ChooseFile,      BrowseForFolder, TrackPopupMenuAnswer,
-    ShellExecuteRecord, HtmlHelpRecord,
+    ShellExecuteRecord, HtmlHelpRecord,  nullptr,
 };
 
 } // namespace
