@@ -48,6 +48,11 @@ using DepthD15S1 = DepthLayout<uint16_t, 1, 0x7fff>;
 using DepthD24 = DepthLayout<uint32_t, 8, 0xffffff>;
 using DepthD32 = DepthLayout<uint32_t, 0, 0xffffffff>;
 
+// True when the live pixels are neighbours, x[0], x[0] + 1, ...
+inline bool IsRun(const ZdSpan& s) {
+    return s.n > 0 && s.x[s.n - 1] - s.x[0] == s.n - 1;
+}
+
 void CoverAllStep(ZdSpan& s, const ZdPixelStep& st) {
     int n = 0;
     for (int x = s.x0; x <= s.x1; ++x) s.x[n++] = x;
@@ -108,6 +113,11 @@ template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     auto* row = reinterpret_cast<typename L::Pixel*>(ds.depthBits + (size_t)s.y * ds.depthPitch);
     const uint32_t* zq = reinterpret_cast<const uint32_t*>(s.reg[st.r[0]]);
+    if (IsRun(s)) {
+        typename L::Pixel* dst = row + s.x[0];
+        for (int i = 0; i < s.n; ++i) dst[i] = L::Merge(zq[i], dst[i]);
+        return;
+    }
     for (int i = 0; i < s.n; ++i) row[s.x[i]] = L::Merge(zq[i], row[s.x[i]]);
 }
 
@@ -331,11 +341,22 @@ template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& 
     const float* g = s.reg[st.r[0] + 1];
     const float* b = s.reg[st.r[0] + 2];
     const float* a = s.reg[st.r[1]];
+    const auto mask = (typename T::Pixel)st.bits;
     const auto keep = (typename T::Pixel) ~st.bits;
-    for (int i = 0; i < s.n; ++i) {
+    const int n = s.n;
+    // Runs of neighbouring pixels (the usual case) are written as a block.
+    if (IsRun(s)) {
+        typename T::Pixel* dst = row + s.x[0];
+        for (int i = 0; i < n; ++i) {
+            auto p = T::Encode(r[i], g[i], b[i], a[i]);
+            if (Masked) p = (typename T::Pixel)((p & mask) | (dst[i] & keep));
+            dst[i] = p;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
         auto p = T::Encode(r[i], g[i], b[i], a[i]);
-        if (Masked)
-            p = (typename T::Pixel)((p & (typename T::Pixel)st.bits) | (row[s.x[i]] & keep));
+        if (Masked) p = (typename T::Pixel)((p & mask) | (row[s.x[i]] & keep));
         row[s.x[i]] = p;
     }
 }

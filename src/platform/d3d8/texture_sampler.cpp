@@ -16,118 +16,160 @@ inline int FloorToInt(float f) {
     return i - (f < (float)i ? 1 : 0);
 }
 
-// Texel index of a point sample along one axis; -1 selects the border colour.
-template <ZdAddress A> inline int PointIndex(float u, int size) {
-    if constexpr (A == ZD_ADDRESS_WRAP) {
-        u = BoundCoord(u, 1048576.0f);
-        float t = u - (float)FloorToInt(u);
-        int i = (int)(t * (float)size);
-        return i < size ? i : size - 1;
-    } else if constexpr (A == ZD_ADDRESS_MIRROR) {
-        u = BoundCoord(u, 1048576.0f);
-        float m = u - 2.0f * (float)FloorToInt(u * 0.5f);
-        int i = FloorToInt(m * (float)size);
-        if (i >= size) i = 2 * size - 1 - i;
-        return i < 0 ? 0 : (i < size ? i : size - 1);
-    } else {
-        int i = FloorToInt(BoundCoord(u, 4.0f) * (float)size);
-        if (A == ZD_ADDRESS_BORDER) return (i < 0 || i >= size) ? -1 : i;
-        return i < 0 ? 0 : (i < size ? i : size - 1);
-    }
-}
+// Sampling runs in three passes over the span so that the arithmetic passes vectorise:
+// texel indices and weights for every pixel, the texel fetches, then the filter.
+struct Taps {
+    int x0[kSpanMax], x1[kSpanMax], y0[kSpanMax], y1[kSpanMax];
+    float fx[kSpanMax], fy[kSpanMax];
+    DWORD t00[kSpanMax], t10[kSpanMax], t01[kSpanMax], t11[kSpanMax];
+};
 
-// The two texel indices and the 8-bit weight of the second for a bilinear sample along one axis.
-template <ZdAddress A> inline void LinearIndices(float u, int size, int& i0, int& i1, int& frac) {
-    float t;
-    if constexpr (A == ZD_ADDRESS_WRAP) {
-        u = BoundCoord(u, 1048576.0f);
-        t = (u - (float)FloorToInt(u)) * (float)size - 0.5f;
-    } else if constexpr (A == ZD_ADDRESS_MIRROR) {
-        u = BoundCoord(u, 1048576.0f);
-        float m = u - 2.0f * (float)FloorToInt(u * 0.5f);
-        if (m > 1.0f) m = 2.0f - m;
-        t = m * (float)size - 0.5f;
-    } else {
-        t = BoundCoord(u, 4.0f) * (float)size - 0.5f;
+// Texel indices along one axis for every pixel: the two neighbours and the weight of the
+// second for bilinear filtering, or the nearest texel (in i0) for point sampling. -1 selects
+// the border colour.
+template <ZdAddress A, bool Linear, bool PerPixel>
+inline void AxisIndices(const float* u, int n, const int* sizes, int size, int* i0, int* i1,
+                        float* frac) {
+    for (int i = 0; i < n; ++i) {
+        const int si = PerPixel ? sizes[i] : size;
+        const float sf = (float)si;
+        float t;
+        if constexpr (A == ZD_ADDRESS_WRAP) {
+            float uu = BoundCoord(u[i], 1048576.0f);
+            int k = (int)uu;
+            k -= uu < (float)k ? 1 : 0;
+            t = (uu - (float)k) * sf;
+        } else if constexpr (A == ZD_ADDRESS_MIRROR) {
+            float uu = BoundCoord(u[i], 1048576.0f);
+            float half = uu * 0.5f;
+            int k = (int)half;
+            k -= half < (float)k ? 1 : 0;
+            float m = uu - 2.0f * (float)k;
+            m = m > 1.0f ? 2.0f - m : m;
+            t = m * sf;
+        } else {
+            t = BoundCoord(u[i], 4.0f) * sf;
+        }
+        if (Linear) t -= 0.5f;
+        int k0 = (int)t;
+        k0 -= t < (float)k0 ? 1 : 0;
+        int k1 = k0 + 1;
+        if (Linear) frac[i] = t - (float)k0;
+        if constexpr (A == ZD_ADDRESS_WRAP) {
+            k0 = k0 < 0 ? k0 + si : k0;
+            k0 = k0 >= si ? k0 - si : k0;
+            k1 = k1 >= si ? k1 - si : k1;
+        } else if constexpr (A == ZD_ADDRESS_BORDER) {
+            k0 = (k0 < 0 || k0 >= si) ? -1 : k0;
+            k1 = (k1 < 0 || k1 >= si) ? -1 : k1;
+        } else {
+            k0 = k0 < 0 ? 0 : (k0 < si ? k0 : si - 1);
+            k1 = k1 < 0 ? 0 : (k1 < si ? k1 : si - 1);
+        }
+        i0[i] = k0;
+        if (Linear) i1[i] = k1;
     }
-    int f = FloorToInt(t * 256.0f);
-    i0 = f >> 8;
-    frac = f & 255;
-    i1 = i0 + 1;
-    if constexpr (A == ZD_ADDRESS_WRAP) {
-        if (i0 < 0) i0 += size;
-        if (i1 >= size) i1 -= size;
-    } else if constexpr (A == ZD_ADDRESS_BORDER) {
-        if (i0 < 0 || i0 >= size) i0 = -1;
-        if (i1 < 0 || i1 >= size) i1 = -1;
-    } else {
-        i0 = i0 < 0 ? 0 : (i0 < size ? i0 : size - 1);
-        i1 = i1 < 0 ? 0 : (i1 < size ? i1 : size - 1);
-    }
-}
-
-inline DWORD Fetch(const ZdSampleLevel& l, int x, int y, DWORD border) {
-    if (x < 0 || y < 0) return border;
-    return l.texels[y * l.width + x];
 }
 
 constexpr float kByte = 1.0f / 255.0f;
-constexpr float kBilinear = 1.0f / (255.0f * 65536.0f);
 
-template <ZdAddress AU, ZdAddress AV>
-inline void SamplePoint(const ZdSampleLevel& l, DWORD border, float u, float v, float* out[4],
-                        int i) {
-    int x = PointIndex<AU>(u, l.width), y = PointIndex<AV>(v, l.height);
-    DWORD t = Fetch(l, x, y, border);
-    out[0][i] = (float)((t >> 16) & 255) * kByte;
-    out[1][i] = (float)((t >> 8) & 255) * kByte;
-    out[2][i] = (float)(t & 255) * kByte;
-    out[3][i] = (float)(t >> 24) * kByte;
-}
-
-template <ZdAddress AU, ZdAddress AV>
-inline void SampleLinear(const ZdSampleLevel& l, DWORD border, float u, float v, float* out[4],
-                         int i) {
-    int x0, x1, fx, y0, y1, fy;
-    LinearIndices<AU>(u, l.width, x0, x1, fx);
-    LinearIndices<AV>(v, l.height, y0, y1, fy);
-    DWORD t00 = Fetch(l, x0, y0, border), t10 = Fetch(l, x1, y0, border);
-    DWORD t01 = Fetch(l, x0, y1, border), t11 = Fetch(l, x1, y1, border);
-    int w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
-    int w01 = (256 - fx) * fy, w11 = fx * fy;
-    for (int c = 0; c < 4; ++c) {
-        int shift = c == 3 ? 24 : 16 - 8 * c;
-        int sum = (int)((t00 >> shift) & 255) * w00 + (int)((t10 >> shift) & 255) * w10 +
-                  (int)((t01 >> shift) & 255) * w01 + (int)((t11 >> shift) & 255) * w11;
-        out[c][i] = (float)sum * kBilinear;
+// Unpacks ARGB texels into the four channel registers.
+inline void Unpack(const DWORD* t, int n, float* out[4]) {
+    for (int i = 0; i < n; ++i) {
+        out[0][i] = (float)((t[i] >> 16) & 255) * kByte;
+        out[1][i] = (float)((t[i] >> 8) & 255) * kByte;
+        out[2][i] = (float)(t[i] & 255) * kByte;
+        out[3][i] = (float)(t[i] >> 24) * kByte;
     }
 }
 
-template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool PerPixelLevel>
-void SampleSpan(ZdSpan& s, const ZdPixelStep& st) {
+template <ZdAddress AU, ZdAddress AV, bool Linear, bool PerPixel>
+void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const int* level, int n,
+                float* out[4], Taps& tp) {
+    const ZdSampleLevel* levels = ss.image->levels;
+    const ZdSampleLevel& first = levels[ss.firstLevel];
+    int widths[kSpanMax], heights[kSpanMax];
+    if (PerPixel) {
+        for (int i = 0; i < n; ++i) {
+            widths[i] = levels[level[i]].width;
+            heights[i] = levels[level[i]].height;
+        }
+    }
+    AxisIndices<AU, Linear, PerPixel>(u, n, PerPixel ? widths : nullptr, first.width, tp.x0, tp.x1,
+                                      tp.fx);
+    AxisIndices<AV, Linear, PerPixel>(v, n, PerPixel ? heights : nullptr, first.height, tp.y0,
+                                      tp.y1, tp.fy);
+    const bool border = AU == ZD_ADDRESS_BORDER || AV == ZD_ADDRESS_BORDER;
+    for (int i = 0; i < n; ++i) {
+        const ZdSampleLevel& l = PerPixel ? levels[level[i]] : first;
+        const DWORD* row0 = l.texels + tp.y0[i] * l.width;
+        if (border) {
+            auto fetch = [&](int x, int y) {
+                return (x < 0 || y < 0) ? ss.border : l.texels[y * l.width + x];
+            };
+            tp.t00[i] = fetch(tp.x0[i], tp.y0[i]);
+            if (Linear) {
+                tp.t10[i] = fetch(tp.x1[i], tp.y0[i]);
+                tp.t01[i] = fetch(tp.x0[i], tp.y1[i]);
+                tp.t11[i] = fetch(tp.x1[i], tp.y1[i]);
+            }
+        } else if (Linear) {
+            const DWORD* row1 = l.texels + tp.y1[i] * l.width;
+            tp.t00[i] = row0[tp.x0[i]];
+            tp.t10[i] = row0[tp.x1[i]];
+            tp.t01[i] = row1[tp.x0[i]];
+            tp.t11[i] = row1[tp.x1[i]];
+        } else {
+            tp.t00[i] = row0[tp.x0[i]];
+        }
+    }
+    if (!Linear) {
+        Unpack(tp.t00, n, out);
+        return;
+    }
+    for (int c = 0; c < 4; ++c) {
+        const int shift = c == 3 ? 24 : 16 - 8 * c;
+        float* o = out[c];
+        for (int i = 0; i < n; ++i) {
+            float c00 = (float)((tp.t00[i] >> shift) & 255);
+            float c10 = (float)((tp.t10[i] >> shift) & 255);
+            float c01 = (float)((tp.t01[i] >> shift) & 255);
+            float c11 = (float)((tp.t11[i] >> shift) & 255);
+            float top = c00 + (c10 - c00) * tp.fx[i];
+            float bottom = c01 + (c11 - c01) * tp.fx[i];
+            o[i] = (top + (bottom - top) * tp.fy[i]) * kByte;
+        }
+    }
+}
+
+template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool PerPixel>
+void SampleFiltered(ZdSpan& s, const ZdPixelStep& st) {
     const ZdSamplerState& ss = *static_cast<const ZdSamplerState*>(st.data);
     const float* u = s.reg[st.r[0]];
     const float* v = s.reg[st.r[1]];
     float* out[4] = {s.reg[st.r[2]], s.reg[st.r[2] + 1], s.reg[st.r[2] + 2], s.reg[st.r[2] + 3]};
-    const int* level = PerPixelLevel ? reinterpret_cast<const int*>(s.reg[st.r[3]]) : nullptr;
-    const int* linear =
-        F == ZD_FILTER_SELECT ? reinterpret_cast<const int*>(s.reg[st.r[4]]) : nullptr;
-    const ZdSampleLevel* first = &ss.image->levels[ss.firstLevel];
-    for (int i = 0; i < s.n; ++i) {
-        const ZdSampleLevel& l = PerPixelLevel ? ss.image->levels[level[i]] : *first;
-        if (F == ZD_FILTER_LINEAR || (F == ZD_FILTER_SELECT && linear[i]))
-            SampleLinear<AU, AV>(l, ss.border, u[i], v[i], out, i);
-        else
-            SamplePoint<AU, AV>(l, ss.border, u[i], v[i], out, i);
+    const int* level = PerPixel ? reinterpret_cast<const int*>(s.reg[st.r[3]]) : nullptr;
+    Taps tp;
+    if (F != ZD_FILTER_SELECT) {
+        SampleSpan<AU, AV, F == ZD_FILTER_LINEAR, PerPixel>(ss, u, v, level, s.n, out, tp);
+        return;
     }
+    // Minification and magnification filters differ: both, then the one each pixel wants.
+    alignas(16) float point[4][kSpanMax];
+    float* pointOut[4] = {point[0], point[1], point[2], point[3]};
+    SampleSpan<AU, AV, false, PerPixel>(ss, u, v, level, s.n, pointOut, tp);
+    SampleSpan<AU, AV, true, PerPixel>(ss, u, v, level, s.n, out, tp);
+    const int* linear = reinterpret_cast<const int*>(s.reg[st.r[4]]);
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < s.n; ++i) out[c][i] = linear[i] ? out[c][i] : point[c][i];
 }
 
 template <ZdFilter F, ZdAddress AU, ZdAddress AV>
 void SampleStep(ZdSpan& s, const ZdPixelStep& st) {
     if (st.r[3] == 255)
-        SampleSpan<F, AU, AV, false>(s, st);
+        SampleFiltered<F, AU, AV, false>(s, st);
     else
-        SampleSpan<F, AU, AV, true>(s, st);
+        SampleFiltered<F, AU, AV, true>(s, st);
 }
 
 template <ZdFilter F, ZdAddress AU> ZdPixelOp SampleOpV(ZdAddress v) {
