@@ -196,7 +196,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     // device_draw.cpp
     const ZdDrawState* CurrentDrawState();
     bool TexturesChanged() const;
-    void QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertex* vertices);
+    void QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source);
     void FlushIfLong();
 
     SoftDirect3D* d3d_;
@@ -251,7 +251,6 @@ class SoftDevice final : public IDirect3DDevice8 {
     ZdFrameQueue queue_;
     const ZdDrawState* drawState_ = nullptr; // null when the state changed since it was built
     uint64_t drawTextureVersions_[8] = {};
-    std::vector<ZdVertex> vertices_;
 
     friend class SoftDirect3D;
 };

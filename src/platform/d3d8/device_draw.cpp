@@ -79,36 +79,56 @@ void SoftDevice::FlushIfLong() {
     if (queue_.QueuedBytes() > kFlushBytes) Flush();
 }
 
-void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertex* v) {
+void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source) {
     const ZdDrawState* ds = CurrentDrawState();
     if (ds->stepCount == 0) return;
     renderTarget_->MarkChanged();
+    // Vertices are fetched as each primitive needs them, so no draw allocates for its size.
+    ZdVertex a, b, c, first;
     switch (type) {
     case D3DPT_POINTLIST:
-        for (UINT i = 0; i < count; ++i) ZdSetupPoint(queue_, ds, v[i]);
+        for (UINT i = 0; i < count; ++i) {
+            source.Fetch(i, &a);
+            ZdSetupPoint(queue_, ds, a);
+        }
         break;
     case D3DPT_LINELIST:
-        for (UINT i = 0; i < count; ++i) ZdSetupLine(queue_, ds, v[2 * i], v[2 * i + 1], v[2 * i]);
+    case D3DPT_LINESTRIP: {
+        const UINT step = type == D3DPT_LINELIST ? 2 : 1;
+        for (UINT i = 0; i < count; ++i) {
+            source.Fetch(i * step, &a);
+            source.Fetch(i * step + 1, &b);
+            ZdSetupLine(queue_, ds, a, b, a);
+        }
         break;
-    case D3DPT_LINESTRIP:
-        for (UINT i = 0; i < count; ++i) ZdSetupLine(queue_, ds, v[i], v[i + 1], v[i]);
-        break;
+    }
     case D3DPT_TRIANGLELIST:
-        for (UINT i = 0; i < count; ++i)
-            ZdSetupTriangle(queue_, ds, v[3 * i], v[3 * i + 1], v[3 * i + 2], v[3 * i]);
+        for (UINT i = 0; i < count; ++i) {
+            source.Fetch(3 * i, &a);
+            source.Fetch(3 * i + 1, &b);
+            source.Fetch(3 * i + 2, &c);
+            ZdSetupTriangle(queue_, ds, a, b, c, a);
+        }
         break;
     case D3DPT_TRIANGLESTRIP:
         // Every second triangle of a strip swaps its first two corners to keep the winding.
         for (UINT i = 0; i < count; ++i) {
+            source.Fetch(i, &a);
+            source.Fetch(i + 1, &b);
+            source.Fetch(i + 2, &c);
             if (i & 1)
-                ZdSetupTriangle(queue_, ds, v[i + 1], v[i], v[i + 2], v[i]);
+                ZdSetupTriangle(queue_, ds, b, a, c, a);
             else
-                ZdSetupTriangle(queue_, ds, v[i], v[i + 1], v[i + 2], v[i]);
+                ZdSetupTriangle(queue_, ds, a, b, c, a);
         }
         break;
     case D3DPT_TRIANGLEFAN:
-        for (UINT i = 0; i < count; ++i)
-            ZdSetupTriangle(queue_, ds, v[0], v[i + 1], v[i + 2], v[i + 1]);
+        source.Fetch(0, &first);
+        for (UINT i = 0; i < count; ++i) {
+            source.Fetch(i + 1, &b);
+            source.Fetch(i + 2, &c);
+            ZdSetupTriangle(queue_, ds, first, b, c, b);
+        }
         break;
     default:
         break;
@@ -127,10 +147,9 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
-    vertices_.resize(vertexCount);
-    ZdFetchTransformed(layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
-                       VertexStreamZeroStride, vertexCount, vertices_.data());
-    QueuePrimitives(PrimitiveType, PrimitiveCount, vertices_.data());
+    ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
+                          VertexStreamZeroStride, nullptr, 0};
+    QueuePrimitives(PrimitiveType, PrimitiveCount, source);
     return D3D_OK;
 }
 
@@ -144,26 +163,19 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
     if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32)
         return D3DERR_INVALIDCALL;
     if (!layout_.transformed || VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
-    if (PrimitiveCount > caps_.MaxPrimitiveCount || NumVertexIndices > caps_.MaxVertexIndex + 1)
-        return D3DERR_INVALIDCALL;
+    if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     UINT indexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (indexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     // Every index must lie in the range the caller gave; nothing outside it is read.
-    std::vector<UINT> indices(indexCount);
+    const UINT indexBytes = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
+    ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
+                          VertexStreamZeroStride, static_cast<const BYTE*>(pIndexData), indexBytes};
     for (UINT i = 0; i < indexCount; ++i) {
-        UINT index = IndexDataFormat == D3DFMT_INDEX16 ? static_cast<const WORD*>(pIndexData)[i]
-                                                       : static_cast<const DWORD*>(pIndexData)[i];
+        UINT index = source.Index(i);
         if (index < MinVertexIndex || index - MinVertexIndex >= NumVertexIndices)
             return D3DERR_INVALIDCALL;
-        indices[i] = index - MinVertexIndex;
     }
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
-    std::vector<ZdVertex> fetched(NumVertexIndices);
-    const BYTE* base = static_cast<const BYTE*>(pVertexStreamZeroData) +
-                       (size_t)MinVertexIndex * VertexStreamZeroStride;
-    ZdFetchTransformed(layout_, base, VertexStreamZeroStride, NumVertexIndices, fetched.data());
-    vertices_.resize(indexCount);
-    for (UINT i = 0; i < indexCount; ++i) vertices_[i] = fetched[indices[i]];
-    QueuePrimitives(PrimitiveType, PrimitiveCount, vertices_.data());
+    QueuePrimitives(PrimitiveType, PrimitiveCount, source);
     return D3D_OK;
 }

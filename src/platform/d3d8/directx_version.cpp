@@ -5,6 +5,10 @@ namespace {
 int g_versionOverride = 0;
 }
 
-int ZdInstalledDirectXVersion() { return g_versionOverride ? g_versionOverride : 0x0800; }
+int ZdInstalledDirectXVersion() {
+    return g_versionOverride ? g_versionOverride : 0x0800;
+}
 
-void ZdSetInstalledDirectXVersion(int version) { g_versionOverride = version; }
+void ZdSetInstalledDirectXVersion(int version) {
+    g_versionOverride = version;
+}

@@ -49,7 +49,7 @@ struct ZdRasterPrimitive {
     struct Edge {
         int64_t a, b, c;
     } edge[3];
-    // Lines: end points in pixels, drawn from 0 to 1 without the last pixel unless `lastPixel`.
+    // Lines: end points in pixels, drawn from 0 to 1; the last pixel only with `lastPixel`.
     double x0, y0, x1, y1;
     bool xMajor;
     bool lastPixel;

@@ -337,7 +337,7 @@ void Build(Builder& b) {
     ds.cull = (D3DCULL)b.Rs(D3DRS_CULLMODE);
     ds.fill = (D3DFILLMODE)b.Rs(D3DRS_FILLMODE);
     ds.flat = b.Rs(D3DRS_SHADEMODE) == D3DSHADE_FLAT;
-    ds.lastPixel = b.Rs(D3DRS_LASTPIXEL) == FALSE;
+    ds.lastPixel = b.Rs(D3DRS_LASTPIXEL) != FALSE;
 
     // Which stages run: up to the first colour DISABLE.
     int stageCount = 0;

@@ -76,7 +76,7 @@ void RasterTriangle(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, in
 }
 
 // Lines step along their major axis: one pixel per column (or row), the minor coordinate
-// rounded; the last pixel is left out unless LASTPIXEL asks for it.
+// rounded; the last pixel only when LASTPIXEL is on (the default).
 void RasterLine(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1, int y1) {
     const double dx = p.x1 - p.x0, dy = p.y1 - p.y0;
     const double from = p.xMajor ? p.x0 : p.y0, to = p.xMajor ? p.x1 : p.y1;

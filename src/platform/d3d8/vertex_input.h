@@ -2,6 +2,8 @@
 // vertices into processed vertices.
 #pragma once
 
+#include <cstring>
+
 #include "platform/d3d8/pipeline.h"
 
 // Where each element of a flexible vertex format sits in a vertex (byte offsets; -1 absent).
@@ -22,3 +24,29 @@ bool ZdParseFvf(DWORD fvf, ZdFvfLayout* layout);
 // diffuse colours are opaque white, missing specular colours and coordinates are 0.
 void ZdFetchTransformed(const ZdFvfLayout& layout, const BYTE* data, UINT stride, UINT count,
                         ZdVertex* out);
+
+// The vertices of a draw in the caller's memory, reached directly or through 16- or 32-bit
+// indices (checked by the caller).
+struct ZdVertexSource {
+    const ZdFvfLayout* layout;
+    const BYTE* vertices;
+    UINT stride;
+    const BYTE* indices; // null: the i-th vertex is vertex i
+    UINT indexBytes;
+
+    UINT Index(UINT i) const {
+        if (!indices) return i;
+        if (indexBytes == 2) {
+            WORD index;
+            memcpy(&index, indices + 2 * (size_t)i, 2);
+            return index;
+        }
+        DWORD index;
+        memcpy(&index, indices + 4 * (size_t)i, 4);
+        return index;
+    }
+    // The processed vertex the primitive's i-th corner takes.
+    void Fetch(UINT i, ZdVertex* out) const {
+        ZdFetchTransformed(*layout, vertices + (size_t)Index(i) * stride, stride, 1, out);
+    }
+};

@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/names.h"
 #include "platform/d3d8/software_device.h"
+#include "platform/win32/window.h"
 #include "support/soft_device.h"
 
 namespace {
@@ -289,4 +290,24 @@ TEST(Direct3D, DevicesKeepTheirDirect3DObjectAlive) {
     EXPECT_EQ(back, d3d);
     back->Release();
     EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST(Direct3D, WindowedDevicesTakeTheWindowLayersClientArea) {
+    HWND window = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = Windowed(0, 0);
+    pp.hDeviceWindow = window;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                &device),
+              D3D_OK);
+    EXPECT_EQ((LONG)pp.BackBufferWidth, client.right);
+    EXPECT_EQ((LONG)pp.BackBufferHeight, client.bottom);
+    device->Release();
+    d3d->Release();
+    DestroyWindow(window);
 }

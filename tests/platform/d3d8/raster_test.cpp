@@ -180,21 +180,21 @@ TEST(Raster, WireframeDrawsTheEdgesOnly) {
                            "........\n");
 }
 
-TEST(Raster, LinesLeaveOutTheLastPixelUnlessAsked) {
+TEST(Raster, LinesDrawTheirLastPixelUnlessAskedNotTo) {
     TestDevice t(8, 4);
     UseDiffuseOnly(t);
     t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     t.Draw({V(1, 1), V(5, 1), V(6, 0), V(6, 3), V(6, 3), V(2, 2)}, D3DPT_LINELIST);
-    // The sloped line rounds its rows: y = 3 - (6 - x) / 4 at x = 6, 5, 4, 3.
+    // The sloped line rounds its rows: y = 3 - (6 - x) / 4 at x = 6, 5, 4, 3, 2.
     EXPECT_EQ(Coverage(t), "......#.\n"
-                           ".####.#.\n"
-                           "...#..#.\n"
+                           ".######.\n"
+                           "..##..#.\n"
                            "....###.\n");
     t->SetRenderState(D3DRS_LASTPIXEL, FALSE);
     t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     t.Draw({V(1, 1), V(5, 1)}, D3DPT_LINELIST);
     EXPECT_EQ(Coverage(t), "........\n"
-                           ".#####..\n"
+                           ".####...\n"
                            "........\n"
                            "........\n");
 }
@@ -299,4 +299,70 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
     ZdSetRasterThreads(0);
     EXPECT_TRUE(one == many);
     EXPECT_TRUE(oneDepth == manyDepth);
+}
+
+TEST(Raster, StripsFansAndIndexedDraws) {
+    TestDevice t(8, 4);
+    UseDiffuseOnly(t);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    // A strip of two triangles and a fan of two triangles make the same two quads.
+    t.Draw({V(0, 0), V(4, 0), V(0, 4), V(4, 4)}, D3DPT_TRIANGLESTRIP);
+    t.Draw({V(4, 0), V(8, 0), V(8, 4), V(4, 4)}, D3DPT_TRIANGLEFAN);
+    EXPECT_EQ(Coverage(t), "########\n########\n########\n########\n");
+    // Indexed: the indices pick the corners; one outside the given range refuses the draw.
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    TestVertex v[4] = {V(0, 0), V(2, 0), V(2, 2), V(0, 2)};
+    WORD indices[6] = {0, 1, 2, 0, 2, 3};
+    EXPECT_EQ(t->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, v,
+                                        sizeof v[0]),
+              D3D_OK);
+    WORD bad[3] = {0, 1, 4};
+    EXPECT_EQ(
+        t->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, bad, D3DFMT_INDEX16, v, sizeof v[0]),
+        D3DERR_INVALIDCALL);
+    DWORD wide[3] = {1, 2, 3};
+    EXPECT_EQ(t->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 1, 3, 1, wide, D3DFMT_INDEX32, v,
+                                        sizeof v[0]),
+              D3D_OK);
+    EXPECT_EQ(Coverage(t), "##......\n##......\n........\n........\n");
+}
+
+TEST(Raster, StagesReadTheCoordinateSetTheyName) {
+    // Eight coordinate sets; set k holds u = k / 8 + 1 / 16, so each set picks texel k of an
+    // 8 x 1 texture.
+    struct Vertex {
+        float x, y, z, rhw;
+        DWORD diffuse, specular;
+        float uv[8][2];
+    };
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX8;
+    TestDevice t(2, 1);
+    std::vector<BYTE> texels;
+    for (int k = 0; k < 8; ++k) {
+        DWORD c = 0xff000000 | (DWORD)(k * 30);
+        for (int i = 0; i < 4; ++i) texels.push_back((BYTE)(c >> (8 * i)));
+    }
+    IDirect3DTexture8* texture = t.Texture(8, 1, D3DFMT_A8R8G8B8, {texels});
+    for (DWORD stage : {0u, 5u}) {
+        for (DWORD set : {0u, 3u, 7u}) {
+            for (DWORD s = 0; s < 8; ++s) {
+                t->SetTextureStageState(s, D3DTSS_COLOROP,
+                                        s <= stage ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
+                t->SetTextureStageState(s, D3DTSS_COLORARG1,
+                                        s == stage ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+                t->SetTexture(s, s == stage ? texture : nullptr);
+            }
+            t->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, set);
+            Vertex v[3];
+            const float xy[3][2] = {{0, 0}, {4, 0}, {0, 4}};
+            for (int i = 0; i < 3; ++i) {
+                v[i] = {xy[i][0], xy[i][1], 0.5f, 1.0f, 0xffffffff, 0, {}};
+                for (int k = 0; k < 8; ++k) v[i].uv[k][0] = k / 8.0f + 1 / 16.0f;
+            }
+            t->SetVertexShader(fvf);
+            ASSERT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof v[0]), D3D_OK);
+            EXPECT_EQ(t.Pixel(0, 0), 0xff000000 | set * 30) << "stage " << stage << " set " << set;
+        }
+    }
+    texture->Release();
 }
