@@ -21,6 +21,7 @@ DWORD TypeOf(HWND button) {
     return (DWORD)GetWindowLong(button, GWL_STYLE) & BS_TYPEMASK;
 }
 
+// True for the button types that keep a check state.
 bool HasCheck(DWORD type) {
     switch (type) {
     case BS_CHECKBOX:
@@ -38,6 +39,7 @@ bool IsRadio(DWORD type) {
     return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
+// Sets the check state silently; a checked radio button becomes its group's Tab stop.
 void SetCheck(HWND button, UINT check) {
     ButtonState* state = StateOf(button);
     DWORD type = TypeOf(button);
@@ -76,6 +78,7 @@ void Clicked(HWND button) {
     ZdNotifyParent(button, BN_CLICKED);
 }
 
+// What the dialog manager may do with keys while this button has the focus.
 LRESULT DialogCode(HWND button) {
     switch (TypeOf(button)) {
     case BS_PUSHBUTTON:
@@ -91,6 +94,7 @@ LRESULT DialogCode(HWND button) {
     return DLGC_BUTTON;
 }
 
+// A click as the mouse makes it: press and release in the middle of the button.
 BOOL UserClick(HWND button) {
     if (TypeOf(button) == BS_GROUPBOX) return ZdUserFailed("a group box cannot be clicked");
     RECT r;

@@ -23,6 +23,7 @@ ComboState* StateOf(HWND combo) {
     return ZdControlState<ComboState>(combo, &kTag);
 }
 
+// Simple, drop-down or drop-down list (a style of 0 counts as simple).
 DWORD KindOf(HWND combo) {
     DWORD kind = (DWORD)GetWindowLong(combo, GWL_STYLE) & 3;
     return kind ? kind : (DWORD)CBS_SIMPLE;
@@ -36,11 +37,13 @@ std::string& TextOf(HWND combo) {
     return ZdFindWindow(combo)->text;
 }
 
+// Shows the selected entry's text (nothing without a selection).
 void ShowSelection(HWND combo, ComboState* state) {
     TextOf(combo) = state->selection >= 0 ? state->items[(size_t)state->selection].text : "";
     ZdNotifyChanged(combo, ZD_CHANGE_STATE | ZD_CHANGE_TEXT);
 }
 
+// Selects an entry silently; an index outside the list clears the selection (CB_ERR).
 LRESULT SetSelection(HWND combo, ComboState* state, WPARAM index) {
     if ((int)index < 0 || (size_t)index >= state->items.size()) {
         state->selection = -1;
@@ -52,6 +55,7 @@ LRESULT SetSelection(HWND combo, ComboState* state, WPARAM index) {
     return (LRESULT)index;
 }
 
+// A pick from the list: drop-down notifications around the change, then CBN_SELCHANGE.
 BOOL UserSelect(HWND combo, int index) {
     ComboState* state = StateOf(combo);
     if (!state) return FALSE;
@@ -75,6 +79,7 @@ BOOL UserSelect(HWND combo, int index) {
     return TRUE;
 }
 
+// Typing into the edit field of a simple or drop-down combo box.
 BOOL UserType(HWND combo, LPCSTR text) {
     ComboState* state = StateOf(combo);
     if (!state) return FALSE;

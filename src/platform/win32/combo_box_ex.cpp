@@ -27,6 +27,7 @@ ComboExState* StateOf(HWND window) {
     return ZdControlState<ComboExState>(window, &kTag);
 }
 
+// Keeps the image, indent and data fields an item's mask names.
 void Store(ItemExtra& extra, const COMBOBOXEXITEM* item) {
     if (item->mask & CBEIF_IMAGE) extra.image = item->iImage;
     if (item->mask & CBEIF_SELECTEDIMAGE) extra.selectedImage = item->iSelectedImage;
@@ -35,12 +36,14 @@ void Store(ItemExtra& extra, const COMBOBOXEXITEM* item) {
     if (item->mask & CBEIF_LPARAM) extra.lParam = item->lParam;
 }
 
+// The user picks from the inner combo box.
 BOOL UserSelect(HWND window, int index) {
     ComboExState* state = StateOf(window);
     if (!state || !state->combo) return FALSE;
     return kZdComboBoxActions.selectItem(state->combo, index);
 }
 
+// The user types into the inner combo box.
 BOOL UserType(HWND window, LPCSTR text) {
     ComboExState* state = StateOf(window);
     if (!state || !state->combo) return FALSE;

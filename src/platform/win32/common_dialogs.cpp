@@ -12,6 +12,7 @@ namespace {
 
 DWORD g_error = 0;
 
+// Splits a filter into (description, pattern) pairs.
 std::vector<std::pair<std::string, std::string>> SplitFilter(LPCSTR filter) {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (!filter) return pairs;
@@ -31,17 +32,20 @@ std::vector<std::pair<std::string, std::string>> SplitFilter(LPCSTR filter) {
     return pairs;
 }
 
+// Where the file name starts in a path.
 size_t NameStart(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
+// The folder part of a path, without its last separator.
 std::string FolderOf(const std::string& path) {
     size_t start = NameStart(path);
     if (start == 0) return "";
     return start == 1 ? path.substr(0, 1) : path.substr(0, start - 1);
 }
 
+// The open and save choosers share everything but their checks on the answer.
 BOOL Choose(LPOPENFILENAME request, bool save) {
     g_error = 0;
     if (!request) return FALSE;

@@ -8,10 +8,12 @@
 
 namespace {
 
+// value x base / divisor, rounded.
 int Scale(int value, int base, int divisor) {
     return (value * base + divisor / 2) / divisor;
 }
 
+// True once EndDialog was called (or the dialog is gone).
 bool DialogEnded(HWND dialog) {
     ZdDialogInfo* info = ZdDialogOf(dialog);
     return !info || info->ended;
@@ -22,10 +24,12 @@ void ForceEndDialog(HWND dialog) {
     EndDialog(dialog, IDCANCEL);
 }
 
+// The template's font face, or the classic one.
 const char* FontOf(const ZdDialogTemplate* t) {
     return t->font && *t->font ? t->font : "MS Sans Serif";
 }
 
+// The template's point size, or 8.
 int PointsOf(const ZdDialogTemplate* t) {
     return t->pointSize ? t->pointSize : 8;
 }
@@ -47,6 +51,7 @@ void ZdTemplateBaseUnits(const ZdDialogTemplate* t, int& baseX, int& baseY) {
     }
 }
 
+// Builds a dialog and its controls from a template, then sends WM_INITDIALOG.
 HWND ZdCreateDialog(const ZdDialogCreate& c) {
     const ZdDialogTemplate* t = c.dialogTemplate;
     if (!t) return nullptr;
@@ -133,6 +138,7 @@ HWND ZdCreateDialog(const ZdDialogCreate& c) {
     return ZdFindWindow(dialog) ? dialog : nullptr;
 }
 
+// Takes messages until the modal window is finished; waits through the backend when idle.
 void ZdRunModalLoop(HWND window, bool (*finished)(HWND), void (*forceEnd)(HWND), bool isSheet) {
     ZdWindowSystem& s = ZdWin();
     s.modalStack.push_back(window);

@@ -27,16 +27,19 @@ bool AnswersDirectly(UINT message) {
     return false;
 }
 
+// A control the user can reach: visible and enabled.
 bool Usable(HWND control) {
     return control && IsWindowVisible(control) && IsWindowEnabled(control);
 }
 
+// Remembers the focused control of a dialog that loses activation.
 void SaveFocus(HWND dialog) {
     ZdDialogInfo* info = ZdDialogOf(dialog);
     HWND focus = GetFocus();
     if (info && focus && IsChild(dialog, focus)) info->lastFocus = focus;
 }
 
+// Gives the focus back to the remembered control, or to the first Tab stop.
 void RestoreFocus(HWND dialog) {
     ZdDialogInfo* info = ZdDialogOf(dialog);
     if (!info) return;
@@ -46,6 +49,7 @@ void RestoreFocus(HWND dialog) {
     if (target && target != GetFocus()) SetFocus(target);
 }
 
+// Tab stops in child order, looking into pages and other control parents.
 void CollectTabStops(HWND parent, std::vector<HWND>& out) {
     ZdWindow* w = ZdFindWindow(parent);
     if (!w) return;
@@ -60,6 +64,7 @@ void CollectTabStops(HWND parent, std::vector<HWND>& out) {
     }
 }
 
+// Moves the default-button look to the button with this id.
 void SetDefaultButton(HWND dialog, UINT id) {
     ZdDialogInfo* info = ZdDialogOf(dialog);
     if (!info) return;
@@ -74,12 +79,14 @@ void SetDefaultButton(HWND dialog, UINT id) {
 
 } // namespace
 
+// Every control Tab reaches in a dialog.
 std::vector<HWND> ZdTabStops(HWND dialog) {
     std::vector<HWND> stops;
     CollectTabStops(dialog, stops);
     return stops;
 }
 
+// The siblings from the last WS_GROUP control up to the next one.
 std::vector<HWND> ZdGroupOf(HWND control) {
     std::vector<HWND> group;
     ZdWindow* w = ZdFindWindow(control);
@@ -167,6 +174,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(dialog, message, wParam, lParam);
 }
 
+// The dialog window's procedure: the program's dialog procedure first, then the defaults.
 LRESULT CALLBACK ZdDialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DLGPROC proc = (DLGPROC)GetWindowLongPtr(dialog, DWLP_DLGPROC);
     if (proc) {

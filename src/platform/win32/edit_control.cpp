@@ -30,10 +30,12 @@ bool Multiline(HWND edit) {
     return (StyleOf(edit) & ES_MULTILINE) != 0;
 }
 
+// The edit's text is its window text.
 std::string& TextOf(HWND edit) {
     return ZdFindWindow(edit)->text;
 }
 
+// The two notices of a change of text.
 void Changed(HWND edit) {
     ZdNotifyParent(edit, EN_UPDATE);
     ZdNotifyParent(edit, EN_CHANGE);
@@ -96,11 +98,13 @@ std::vector<size_t> LineStarts(const std::string& text) {
     return starts;
 }
 
+// The end of the line starting at `start`.
 size_t LineEnd(const std::string& text, size_t start) {
     size_t end = text.find("\r\n", start);
     return end == std::string::npos ? text.size() : end;
 }
 
+// Deletes the selection, or the character (or line break) before the caret.
 void Backspace(HWND edit) {
     EditState* state = StateOf(edit);
     std::string& text = TextOf(edit);
@@ -114,6 +118,7 @@ void Backspace(HWND edit) {
     ReplaceSelection(edit, "", true);
 }
 
+// The user replaces the whole text: focus, select everything, type.
 BOOL UserType(HWND edit, LPCSTR text) {
     if (StyleOf(edit) & ES_READONLY)
         return ZdUserFailed("the edit %d is read-only", GetDlgCtrlID(edit));

@@ -27,6 +27,7 @@ struct GdiState {
     char dc = 0;
 };
 
+// The drawing side's state: image handles and the fixed addresses of standard objects.
 GdiState& Gdi() {
     static GdiState state;
     return state;
@@ -44,11 +45,13 @@ constexpr COLORREF kSysColors[] = {
 };
 constexpr int kSysColorCount = (int)(sizeof(kSysColors) / sizeof(kSysColors[0]));
 
+// True when a handle points into one of the tables of standard objects.
 bool IsStandard(const void* handle, const char* table, size_t size) {
     const char* p = static_cast<const char*>(handle);
     return p >= table && p < table + size;
 }
 
+// A new handle for a bitmap, icon, cursor or brush.
 HANDLE AddImage(ImageKind kind, const ZdImageResource* resource, bool shared) {
     auto record = std::make_unique<ImageRecord>();
     record->kind = kind;
@@ -58,6 +61,7 @@ HANDLE AddImage(ImageKind kind, const ZdImageResource* resource, bool shared) {
     return (HANDLE)Gdi().images.Add(std::move(record));
 }
 
+// Icons and cursors load once per resource, as the platform shares them.
 HANDLE SharedIcon(ImageKind kind, const ZdImageResource* resource) {
     GdiState& g = Gdi();
     auto it = g.sharedIcons.find(resource);

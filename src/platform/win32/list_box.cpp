@@ -35,6 +35,7 @@ void Changed(HWND list) {
     ZdNotifyChanged(list, ZD_CHANGE_STATE);
 }
 
+// A click on an entry: selects it (toggles it in a multiple-selection list), then LBN_SELCHANGE.
 BOOL UserSelect(HWND list, int index) {
     ListState* state = StateOf(list);
     if (!state) return FALSE;

@@ -43,6 +43,7 @@ void Changed(HMENU menu) {
     }
 }
 
+// A new, empty menu.
 HMENU NewMenu(bool popup) {
     auto m = std::make_unique<Menu>();
     m->popup = popup;
@@ -71,6 +72,7 @@ MenuItem* FindItem(HMENU menu, UINT item, UINT flags, HMENU* owner = nullptr, in
     return nullptr;
 }
 
+// An item from AppendMenu-style flags.
 MenuItem MakeItem(UINT flags, UINT_PTR idOrSubmenu, LPCSTR text) {
     MenuItem item;
     item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP |
@@ -81,6 +83,7 @@ MenuItem MakeItem(UINT flags, UINT_PTR idOrSubmenu, LPCSTR text) {
     return item;
 }
 
+// Inserts an item; a submenu learns which menu opens it.
 bool Insert(HMENU menu, size_t position, UINT flags, UINT_PTR idOrSubmenu, LPCSTR text) {
     Menu* m = Find(menu);
     if (!m) {
@@ -98,6 +101,7 @@ bool Insert(HMENU menu, size_t position, UINT flags, UINT_PTR idOrSubmenu, LPCST
     return true;
 }
 
+// Fills a menu from template lines of one level and, recursively, the submenus below.
 void BuildFromTemplate(HMENU menu, std::span<const ZdMenuLine> lines, size_t& i, int level) {
     while (i < lines.size() && lines[i].level >= level) {
         const ZdMenuLine& line = lines[i];
@@ -185,6 +189,7 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubmenu, LPC
 }
 
 namespace {
+// Takes an item out; DeleteMenu also destroys its submenu.
 BOOL RemoveItem(HMENU menu, UINT position, UINT flags, bool destroy) {
     HMENU owner = nullptr;
     MenuItem* item = FindItem(menu, position, flags, &owner);

@@ -8,6 +8,7 @@
 
 namespace {
 
+// A message filter of 0, 0 takes everything.
 bool InRange(UINT message, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
     return message >= first && message <= last;
@@ -21,6 +22,7 @@ bool ForWindow(HWND target, HWND filter) {
     return target == filter || IsChild(filter, target);
 }
 
+// The next window that needs painting, as a WM_PAINT message.
 bool TakePaint(LPMSG msg, HWND filter, UINT first, UINT last, bool remove) {
     if (!InRange(WM_PAINT, first, last)) return false;
     ZdWindowSystem& s = ZdWin();

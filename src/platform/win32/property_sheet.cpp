@@ -47,6 +47,7 @@ SheetState* StateOf(HWND sheet) {
     return ZdControlState<SheetState>(sheet, &kTag);
 }
 
+// Sends a PSN_ notification to a page and returns its answer.
 LRESULT NotifyPage(HWND sheet, HWND page, UINT code, LPARAM lParam) {
     if (!IsWindow(page)) return 0;
     PSHNOTIFY info{};
@@ -54,6 +55,7 @@ LRESULT NotifyPage(HWND sheet, HWND page, UINT code, LPARAM lParam) {
     return ZdSendNotify(page, sheet, code, &info.hdr);
 }
 
+// Copies a page description and finds its template, title and icon.
 bool Prepare(SheetPage& p, const PROPSHEETPAGE& source) {
     p.page = source;
     p.dialogTemplate = (source.dwFlags & PSP_DLGINDIRECT)
@@ -104,6 +106,7 @@ bool CreatePage(HWND sheet, SheetState* s, int index) {
     return true;
 }
 
+// Shows a page: the old page may refuse to go, the new one is made if needed and told.
 BOOL Activate(HWND sheet, int index) {
     SheetState* s = StateOf(sheet);
     if (!s || s->closed || index < 0 || (size_t)index >= s->pages.size()) return FALSE;
@@ -128,6 +131,7 @@ BOOL Activate(HWND sheet, int index) {
     return TRUE;
 }
 
+// Ends the sheet with a result; a modeless sheet hides until its owner destroys it.
 void Close(HWND sheet, SheetState* s, INT_PTR result) {
     s->closed = true;
     s->result = result;
@@ -158,6 +162,7 @@ bool ApplyPages(HWND sheet, bool closing) {
     return true;
 }
 
+// OK: apply every page made so far, then close.
 void PressOk(HWND sheet) {
     SheetState* s = StateOf(sheet);
     if (!s || s->closed) return;
@@ -165,6 +170,7 @@ void PressOk(HWND sheet) {
     Close(sheet, s, 1);
 }
 
+// Cancel: the current page may refuse; otherwise every page is reset and the sheet closes.
 void PressCancel(HWND sheet) {
     SheetState* s = StateOf(sheet);
     if (!s || s->closed) return;
@@ -176,12 +182,14 @@ void PressCancel(HWND sheet) {
     if ((s = StateOf(sheet))) Close(sheet, s, s->applied ? 1 : 0);
 }
 
+// Apply is enabled while any page has unapplied changes.
 void UpdateApply(HWND sheet, SheetState* s) {
     bool any = false;
     for (auto& p : s->pages) any = any || p->changed;
     if (HWND apply = GetDlgItem(sheet, ID_APPLY_NOW)) EnableWindow(apply, any);
 }
 
+// A page by its window when given, else by index.
 int PageIndex(SheetState* s, WPARAM index, LPARAM page) {
     if (page) {
         for (size_t i = 0; i < s->pages.size(); ++i)
@@ -191,6 +199,7 @@ int PageIndex(SheetState* s, WPARAM index, LPARAM page) {
     return (int)index;
 }
 
+// Takes a page out (never the last one) and destroys its window.
 void RemovePage(HWND sheet, SheetState* s, int index) {
     if (index < 0 || (size_t)index >= s->pages.size() || s->pages.size() == 1) return;
     std::unique_ptr<SheetPage> page = std::move(s->pages[(size_t)index]);
@@ -207,6 +216,7 @@ void RemovePage(HWND sheet, SheetState* s, int index) {
     ZdNotifyChanged(sheet, ZD_CHANGE_STATE);
 }
 
+// The sheet frame's procedure: its buttons and the PSM_ messages.
 LRESULT CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
     SheetState* s = StateOf(sheet);
     if (!s) return DefDlgProc(sheet, message, wParam, lParam);
@@ -301,6 +311,7 @@ LRESULT CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
     return DefDlgProc(sheet, message, wParam, lParam);
 }
 
+// The modal loop of a sheet runs until the sheet has closed.
 bool SheetFinished(HWND sheet) {
     SheetState* s = StateOf(sheet);
     return !s || s->closed;
@@ -311,6 +322,7 @@ void ForceClose(HWND sheet) {
     if (SheetState* s = StateOf(sheet)) Close(sheet, s, 0);
 }
 
+// One of the sheet's OK, Cancel and Apply buttons.
 HWND AddButton(HWND sheet, LPCSTR text, int id, DWORD style, int x, int y) {
     return CreateWindowEx(0, WC_BUTTON, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y,
                           kButtonWidth, kButtonHeight, sheet, (HMENU)(INT_PTR)id, nullptr, nullptr);
@@ -328,6 +340,7 @@ BOOL ZdSheetUserActivatePage(HWND sheet, int index) {
     return TRUE;
 }
 
+// Builds the sheet frame and its first page, then runs it modally or returns it.
 INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
     if (!header || !header->nPages || (header->dwFlags & PSH_WIZARD)) return -1;
     HWND owner = header->hwndParent;

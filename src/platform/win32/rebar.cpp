@@ -48,10 +48,12 @@ DWORD StyleOf(HWND rebar) {
     return (DWORD)GetWindowLong(rebar, GWL_STYLE);
 }
 
+// A band is as tall as its child's minimum height, plus the child edge.
 int BandHeight(const Band& b) {
     return (int)b.minHeight + ((b.style & RBBS_CHILDEDGE) ? 4 : 0);
 }
 
+// The room before a band's child: gripper and title.
 int HeaderWidth(const Band& b) {
     if (b.header) return (int)b.header;
     int width = (b.style & RBBS_NOGRIPPER) ? 2 : kGripper;
@@ -59,6 +61,7 @@ int HeaderWidth(const Band& b) {
     return width;
 }
 
+// The height of every row and the borders between them.
 int BarHeight(HWND rebar, const RebarState* s) {
     int height = 0;
     for (int row : s->rowHeights) height += row;
@@ -121,6 +124,7 @@ void FitHeight(HWND rebar, RebarState* s) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Copies the fields a band description's mask names into a band.
 void Store(HWND rebar, Band& b, const REBARBANDINFO* info) {
     UINT mask = info->fMask;
     bool large = info->cbSize >= sizeof(REBARBANDINFO);
@@ -154,6 +158,7 @@ void Store(HWND rebar, Band& b, const REBARBANDINFO* info) {
     if (large && (mask & RBBIM_HEADERSIZE)) b.header = info->cxHeader;
 }
 
+// Copies a band's fields into a description, as its mask asks.
 void Read(const Band& b, REBARBANDINFO* info) {
     UINT mask = info->fMask;
     bool large = info->cbSize >= sizeof(REBARBANDINFO);
@@ -183,6 +188,7 @@ void Read(const Band& b, REBARBANDINFO* info) {
     if (large && (mask & RBBIM_HEADERSIZE)) info->cxHeader = b.header;
 }
 
+// A band description at least as large as the oldest layout.
 bool ValidInfo(const REBARBANDINFO* info) {
     return info && info->cbSize >= REBARBANDINFO_V3_SIZE;
 }

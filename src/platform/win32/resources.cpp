@@ -26,6 +26,7 @@ ModuleState& Modules() {
     return state;
 }
 
+// The resource tables of a module (the program's own for null).
 const ZdResources* ResourcesOf(HINSTANCE module) {
     if (!module) module = Modules().program;
     Module* m = Modules().modules.Find(module);
@@ -38,6 +39,7 @@ template <class T> const T* FindById(std::span<const T> table, int id) {
     return nullptr;
 }
 
+// A bitmap or icon by id or by name.
 const ZdImageResource* FindImage(std::span<const ZdImageResource> table, LPCSTR name) {
     int id = ZdResourceId(name);
     for (const ZdImageResource& image : table) {

@@ -19,6 +19,7 @@ BrowserState* StateOf(HWND browser) {
     return ZdControlState<BrowserState>(browser, &kTag);
 }
 
+// An item list that carries a folder path, freed with the task allocator.
 LPITEMIDLIST MakeList(const std::string& path) {
     size_t size = sizeof(USHORT) + path.size() + 1;
     if (size > 0xFFFF) return nullptr;
@@ -31,6 +32,7 @@ LPITEMIDLIST MakeList(const std::string& path) {
     return (LPITEMIDLIST)block;
 }
 
+// The path an item list carries.
 std::string PathOf(LPCITEMIDLIST list) {
     if (!list) return "";
     USHORT cb;
@@ -40,6 +42,7 @@ std::string PathOf(LPCITEMIDLIST list) {
     return std::string(text, strnlen(text, cb - sizeof(USHORT)));
 }
 
+// True when the path names an existing folder.
 bool IsFolder(const std::string& path) {
     struct stat info;
     return stat(ResolvePath(path.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -47,6 +50,7 @@ bool IsFolder(const std::string& path) {
 
 } // namespace
 
+// The hidden window a folder browser's callback talks to.
 LRESULT CALLBACK ZdFolderBrowserProc(HWND browser, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_NCCREATE:

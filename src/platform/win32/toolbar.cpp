@@ -45,6 +45,7 @@ int ButtonHeight(const ToolbarState* s) {
     return s->buttonHeight ? s->buttonHeight : s->bitmapHeight + 7;
 }
 
+// The index of the button with this command, or -1.
 int IndexOf(const ToolbarState* s, int command) {
     for (size_t i = 0; i < s->buttons.size(); ++i)
         if (!(s->buttons[i].fsStyle & TBSTYLE_SEP) && s->buttons[i].idCommand == command)
@@ -52,6 +53,7 @@ int IndexOf(const ToolbarState* s, int command) {
     return -1;
 }
 
+// Buttons and separators are laid out from left to right.
 RECT ItemRect(const ToolbarState* s, size_t index) {
     int x = 0;
     for (size_t i = 0; i < index && i < s->buttons.size(); ++i) {
@@ -70,6 +72,7 @@ void Changed(HWND toolbar) {
     ZdNotifyChanged(toolbar, ZD_CHANGE_STATE);
 }
 
+// Copies button records of the caller's record size.
 BOOL AddButtons(HWND toolbar, ToolbarState* s, size_t at, UINT count, const BYTE* data) {
     if (!data) return FALSE;
     UINT size = std::max<UINT>(s->structSize, 20);
@@ -118,6 +121,7 @@ BOOL Press(HWND toolbar, int command) {
     return TRUE;
 }
 
+// Sets or clears a state bit of the button with this command.
 BOOL SetStateBit(HWND toolbar, ToolbarState* s, WPARAM command, BYTE bit, bool on) {
     int index = IndexOf(s, (int)command);
     if (index < 0) return FALSE;
@@ -261,6 +265,7 @@ LRESULT CALLBACK ZdToolbarProc(HWND toolbar, UINT message, WPARAM wParam, LPARAM
     return DefWindowProc(toolbar, message, wParam, lParam);
 }
 
+// The tool bar's tooltip window: only a source for TTN_NEEDTEXT.
 LRESULT CALLBACK ZdTooltipProc(HWND tooltip, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(tooltip, message, wParam, lParam);
 }

@@ -39,6 +39,7 @@ LONG Clamp(const TrackState* s, LONG value) {
     return std::clamp(value, s->min, std::max(s->min, s->max));
 }
 
+// A new range keeps the position inside it; the page size follows unless set.
 void SetRange(TrackState* s, LONG min, LONG max) {
     s->min = min;
     s->max = max;
@@ -56,6 +57,7 @@ void Channel(HWND bar, int& from, int& to, int& across) {
     to = std::max(from + 1, length - kMargin);
 }
 
+// Where a position lies along the channel.
 int PositionToPixel(HWND bar, const TrackState* s, LONG pos) {
     int from, to, across;
     Channel(bar, from, to, across);
@@ -63,6 +65,7 @@ int PositionToPixel(HWND bar, const TrackState* s, LONG pos) {
     return from + (int)((long long)(pos - s->min) * (to - from) / (s->max - s->min));
 }
 
+// The position at a point of the channel.
 LONG PixelToPosition(HWND bar, const TrackState* s, int pixel) {
     int from, to, across;
     Channel(bar, from, to, across);
@@ -71,6 +74,7 @@ LONG PixelToPosition(HWND bar, const TrackState* s, int pixel) {
     return s->min + (LONG)((offset * span + (to - from) / 2) / (to - from));
 }
 
+// Tells the parent about a thumb movement (WM_HSCROLL, or WM_VSCROLL when vertical).
 void Scroll(HWND bar, WORD code, LONG pos) {
     ZdWindow* w = ZdFindWindow(bar);
     if (!w || !w->notify) return;
@@ -79,6 +83,7 @@ void Scroll(HWND bar, WORD code, LONG pos) {
     SendMessage(w->notify, Vertical(bar) ? WM_VSCROLL : WM_HSCROLL, wParam, (LPARAM)bar);
 }
 
+// Moves the thumb, kept inside the range.
 void MoveTo(HWND bar, TrackState* s, LONG pos) {
     pos = Clamp(s, pos);
     if (pos == s->pos) return;
@@ -86,6 +91,7 @@ void MoveTo(HWND bar, TrackState* s, LONG pos) {
     ZdNotifyChanged(bar, ZD_CHANGE_STATE);
 }
 
+// The client point of the thumb at a position.
 LPARAM PointFor(HWND bar, const TrackState* s, LONG pos) {
     int from, to, across;
     Channel(bar, from, to, across);
@@ -118,6 +124,7 @@ BOOL UserDrag(HWND bar, int target) {
     return TRUE;
 }
 
+// Arrow, page and end keys move the thumb and notify.
 void KeyMove(HWND bar, TrackState* s, WPARAM key) {
     WORD code;
     LONG pos = s->pos;

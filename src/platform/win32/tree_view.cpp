@@ -37,6 +37,7 @@ struct TreeState {
     HIMAGELIST stateImages = nullptr;
 };
 
+// Every tree's items, behind their handles.
 ZdHandleTable<TreeItem>& Items() {
     static ZdHandleTable<TreeItem> table{ZD_HANDLE_TREE_ITEM};
     return table;
@@ -46,6 +47,7 @@ TreeState* StateOf(HWND tree) {
     return ZdControlState<TreeState>(tree, &kTag);
 }
 
+// An item of this tree, or null for a stale or foreign handle.
 TreeItem* Find(HWND tree, HTREEITEM item) {
     TreeItem* i = Items().Find(item);
     return i && i->tree == tree ? i : nullptr;
@@ -55,18 +57,21 @@ DWORD StyleOf(HWND tree) {
     return (DWORD)GetWindowLong(tree, GWL_STYLE);
 }
 
+// The list an item with this parent lives in.
 std::vector<HTREEITEM>* SiblingsOf(HWND tree, TreeState* s, HTREEITEM parent) {
     if (!parent) return &s->roots;
     TreeItem* p = Find(tree, parent);
     return p ? &p->children : nullptr;
 }
 
+// How many parents an item has.
 int Depth(HWND tree, HTREEITEM item) {
     int depth = 0;
     for (TreeItem* i = Find(tree, item); i && i->parent; i = Find(tree, i->parent)) ++depth;
     return depth;
 }
 
+// Items shown on screen, in order: an expanded item shows its children.
 void CollectVisible(HWND tree, const std::vector<HTREEITEM>& items, std::vector<HTREEITEM>& out) {
     for (HTREEITEM h : items) {
         TreeItem* i = Find(tree, h);
@@ -82,6 +87,7 @@ std::vector<HTREEITEM> VisibleItems(HWND tree, TreeState* s) {
     return out;
 }
 
+// The screen row of an item, or -1 when it is hidden in a collapsed branch.
 int RowOf(HWND tree, TreeState* s, HTREEITEM item) {
     std::vector<HTREEITEM> rows = VisibleItems(tree, s);
     auto it = std::find(rows.begin(), rows.end(), item);
@@ -106,6 +112,7 @@ void Changed(HWND tree) {
     ZdNotifyChanged(tree, ZD_CHANGE_STATE);
 }
 
+// The item part of a tree notification.
 void FillItem(TVITEM& out, const TreeItem* i) {
     out = {};
     if (!i) return;
@@ -116,6 +123,7 @@ void FillItem(TVITEM& out, const TreeItem* i) {
     out.lParam = i->lParam;
 }
 
+// Sends a tree notification with the old and new items.
 LRESULT NotifyTree(HWND tree, UINT code, UINT action, const TreeItem* oldItem,
                    const TreeItem* newItem, POINT drag = {0, 0}) {
     ZdWindow* w = ZdFindWindow(tree);
@@ -128,6 +136,7 @@ LRESULT NotifyTree(HWND tree, UINT code, UINT action, const TreeItem* oldItem,
     return ZdSendNotify(w->notify, tree, code, &info.hdr);
 }
 
+// Sends a bare notification (NM_CLICK and the like).
 LRESULT NotifySimple(HWND tree, UINT code) {
     ZdWindow* w = ZdFindWindow(tree);
     if (!w || !w->notify) return 0;
@@ -135,6 +144,7 @@ LRESULT NotifySimple(HWND tree, UINT code) {
     return ZdSendNotify(w->notify, tree, code, &header);
 }
 
+// Copies the fields an item description's mask names.
 void ApplyItem(TreeItem* i, const TVITEM& in) {
     if ((in.mask & TVIF_TEXT) && in.pszText && in.pszText != (LPSTR)(LONG_PTR)-1)
         i->text = in.pszText;
@@ -145,6 +155,7 @@ void ApplyItem(TreeItem* i, const TVITEM& in) {
     if (in.mask & TVIF_CHILDREN) i->childrenHint = in.cChildren;
 }
 
+// Adds an item first, last, sorted or after a sibling.
 HTREEITEM Insert(HWND tree, TreeState* s, const TVINSERTSTRUCT* insert) {
     if (!insert) return nullptr;
     HTREEITEM parent = insert->hParent == TVI_ROOT ? nullptr : insert->hParent;
@@ -179,6 +190,7 @@ HTREEITEM Insert(HWND tree, TreeState* s, const TVINSERTSTRUCT* insert) {
     return handle;
 }
 
+// Deletes an item and its children, each announced with TVN_DELETEITEM.
 void DeleteItem(HWND tree, HTREEITEM handle) {
     TreeItem* i = Find(tree, handle);
     if (!i) return;
@@ -202,6 +214,7 @@ void DeleteAll(HWND tree) {
     for (HTREEITEM root : roots) DeleteItem(tree, root);
 }
 
+// Expands or collapses an item; the user's clicks are announced, TVM_EXPAND is not.
 BOOL Expand(HWND tree, HTREEITEM handle, UINT flags, bool notify) {
     TreeItem* i = Find(tree, handle);
     if (!i) return FALSE;
@@ -229,6 +242,7 @@ BOOL Expand(HWND tree, HTREEITEM handle, UINT flags, bool notify) {
     return TRUE;
 }
 
+// Expands every parent of an item.
 void EnsureVisible(HWND tree, HTREEITEM handle) {
     TreeItem* i = Find(tree, handle);
     while (i && i->parent) {
@@ -239,6 +253,7 @@ void EnsureVisible(HWND tree, HTREEITEM handle) {
     }
 }
 
+// Moves the selection with TVN_SELCHANGING (which may refuse) and TVN_SELCHANGED.
 BOOL Select(HWND tree, HTREEITEM handle, UINT cause) {
     TreeState* s = StateOf(tree);
     if (!s) return FALSE;
@@ -259,6 +274,7 @@ BOOL Select(HWND tree, HTREEITEM handle, UINT cause) {
     return TRUE;
 }
 
+// TVM_GETNEXTITEM.
 HTREEITEM NextItem(HWND tree, TreeState* s, UINT flag, HTREEITEM handle) {
     TreeItem* i = Find(tree, handle);
     switch (flag) {
@@ -299,6 +315,7 @@ HTREEITEM NextItem(HWND tree, TreeState* s, UINT flag, HTREEITEM handle) {
     return nullptr;
 }
 
+// The rectangle of an item's row (or label), when it is shown.
 BOOL ItemRect(HWND tree, TreeState* s, HTREEITEM handle, bool textOnly, RECT& out) {
     TreeItem* i = Find(tree, handle);
     int row = i ? RowOf(tree, s, handle) : -1;
@@ -315,6 +332,7 @@ BOOL ItemRect(HWND tree, TreeState* s, HTREEITEM handle, bool textOnly, RECT& ou
     return TRUE;
 }
 
+// The item under a client point and where on it the point lies.
 HTREEITEM HitTest(HWND tree, TreeState* s, TVHITTESTINFO* info) {
     RECT client;
     GetClientRect(tree, &client);
@@ -347,6 +365,7 @@ HTREEITEM HitTest(HWND tree, TreeState* s, TVHITTESTINFO* info) {
     return handle;
 }
 
+// A press of the left or right button in the tree.
 void MouseDown(HWND tree, bool right, LPARAM point) {
     TreeState* s = StateOf(tree);
     if (!s) return;
@@ -402,6 +421,7 @@ void ClickAt(HWND tree, POINT p, BOOL right) {
     if (IsWindow(tree)) SendMessage(tree, up, 0, MAKELPARAM(p.x, p.y));
 }
 
+// A click on the middle of an item's label.
 BOOL UserClick(HWND tree, HTREEITEM item, BOOL right) {
     TreeState* s = StateOf(tree);
     if (!s || !Find(tree, item)) return ZdUserFailed("the tree has no such item");

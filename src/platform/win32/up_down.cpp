@@ -35,6 +35,7 @@ int High(const UpDownState* s) {
     return std::max(s->lower, s->upper);
 }
 
+// Writes the position into an integer buddy.
 void ShowInBuddy(HWND control, const UpDownState* s) {
     if (!(StyleOf(control) & UDS_SETBUDDYINT) || !IsWindow(s->buddy)) return;
     char text[32];
@@ -59,6 +60,7 @@ bool ReadBuddy(HWND control, UpDownState* s) {
     return true;
 }
 
+// Docks the control to its buddy's side, taking room from the buddy.
 void PlaceBeside(HWND control, UpDownState* s) {
     DWORD style = StyleOf(control);
     if (!(style & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT)) || !IsWindow(s->buddy)) return;
@@ -79,6 +81,7 @@ void PlaceBeside(HWND control, UpDownState* s) {
     }
 }
 
+// Tells the parent about a position change (WM_VSCROLL, or WM_HSCROLL when horizontal).
 void Notify(HWND control, WORD code, int pos) {
     ZdWindow* w = ZdFindWindow(control);
     if (!w || !w->notify) return;
@@ -86,6 +89,7 @@ void Notify(HWND control, WORD code, int pos) {
     SendMessage(w->notify, message, MAKEWPARAM(code, (WORD)pos), (LPARAM)control);
 }
 
+// One press of an arrow: UDN_DELTAPOS (which may refuse), the move, then the scroll notices.
 BOOL UserPress(HWND control, BOOL up) {
     UpDownState* s = StateOf(control);
     if (!s) return FALSE;

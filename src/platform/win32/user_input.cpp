@@ -12,11 +12,13 @@ namespace {
 
 std::string g_userError;
 
+// The user actions of a window's class.
 const ZdControlActions* ActionsOf(HWND window) {
     ZdWindow* w = ZdFindWindow(window);
     return w ? w->windowClass->actions : nullptr;
 }
 
+// A control as words for error messages.
 std::string Describe(HWND window) {
     ZdWindow* w = ZdFindWindow(window);
     if (!w) return "a window that no longer exists";
@@ -26,6 +28,7 @@ std::string Describe(HWND window) {
     return text;
 }
 
+// Input goes into the queue, as the platform's does.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ZdWindowSystem& s = ZdWin();
     s.queue.push_back({window, message, wParam, lParam, GetTickCount(), s.cursor});

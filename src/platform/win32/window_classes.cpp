@@ -7,6 +7,7 @@
 
 namespace {
 
+// Class names compare without regard to case; atoms compare exactly.
 bool SameName(const ZdWindowClass& c, LPCSTR name) {
     if (IS_INTRESOURCE(name)) return c.atom == (ATOM)(ULONG_PTR)name;
     return strcasecmp(c.name.c_str(), name) == 0;
@@ -19,6 +20,7 @@ ZdWindowClass* FindExact(LPCSTR name, HINSTANCE instance) {
     return nullptr;
 }
 
+// Registers a class record.
 ATOM AddClass(const WNDCLASSEX& wc, bool system, const ZdControlActions* actions) {
     if (!wc.lpszClassName || !wc.lpfnWndProc || IS_INTRESOURCE(wc.lpszClassName)) {
         SetLastError(ERROR_INVALID_PARAMETER);

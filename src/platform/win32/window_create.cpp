@@ -38,6 +38,7 @@ void Finalize(HWND window) {
     if (s.callDepth > 0) s.graveyard.push_back(std::move(record));
 }
 
+// WM_DESTROY to a window, then its children, then WM_NCDESTROY, bottom-up.
 void DestroyTree(HWND window) {
     ZdWindow* w = ZdFindWindow(window);
     if (!w) return;

@@ -9,6 +9,7 @@
 
 namespace {
 
+// The record of a live window; a stale handle sets the last error.
 ZdWindow* Live(HWND window) {
     ZdWindow* w = ZdFindWindow(window);
     if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -19,6 +20,7 @@ bool IsTopLevel(const ZdWindow* w) {
     return !(w->style & WS_CHILD);
 }
 
+// Puts a top-level window at the top of the z-order.
 void RaiseTopLevel(HWND window) {
     auto& order = ZdWin().topLevel;
     auto it = std::find(order.begin(), order.end(), window);
@@ -27,6 +29,7 @@ void RaiseTopLevel(HWND window) {
     order.insert(order.begin(), window);
 }
 
+// Reads the window's extra bytes at an offset.
 LONG_PTR ReadExtra(const ZdWindow* w, int index, size_t size) {
     if (index < 0 || (size_t)index + size > w->extra.size()) {
         SetLastError(ERROR_INVALID_INDEX);
@@ -43,6 +46,7 @@ LONG_PTR ReadExtra(const ZdWindow* w, int index, size_t size) {
     return value;
 }
 
+// Writes the window's extra bytes at an offset; returns the old value.
 LONG_PTR WriteExtra(ZdWindow* w, int index, LONG_PTR value, size_t size) {
     LONG_PTR old = ReadExtra(w, index, size);
     if (index < 0 || (size_t)index + size > w->extra.size()) return 0;
@@ -98,6 +102,7 @@ LONG_PTR SetLong(HWND window, int index, LONG_PTR value, size_t size) {
     return WriteExtra(w, index, value, size);
 }
 
+// The window longs shared by the pointer-sized and 32-bit forms.
 LONG_PTR GetLong(HWND window, int index, size_t size) {
     ZdWindow* w = Live(window);
     if (!w) return 0;
@@ -120,6 +125,7 @@ LONG_PTR GetLong(HWND window, int index, size_t size) {
     return ReadExtra(w, index, size);
 }
 
+// Hides a window; the focus and activation leave it.
 void HideWindow(HWND window) {
     ZdWindowSystem& s = ZdWin();
     ZdWindow* w = ZdFindWindow(window);
@@ -670,6 +676,7 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
 }
 
 namespace {
+// Depth-first walk over a window's descendants.
 bool EnumChildren(HWND parent, WNDENUMPROC callback, LPARAM param) {
     ZdWindow* w = ZdFindWindow(parent);
     if (!w) return true;

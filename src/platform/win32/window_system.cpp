@@ -3,6 +3,7 @@
 
 #include "platform/win32/window_records.h"
 
+// The window layer's state block.
 ZdWindowSystem& ZdWin() {
     static ZdWindowSystem system;
     return system;

@@ -10,6 +10,7 @@
 
 namespace {
 
+// Brings a journal line up to date with the live window.
 void Refresh(HeadlessWindowRecord& r) {
     if (!IsWindow(r.window)) return;
     r.text = ZdWindowText(r.window);
@@ -17,12 +18,14 @@ void Refresh(HeadlessWindowRecord& r) {
     if (!r.templateId) r.templateId = ZdDialogTemplateId(r.window);
 }
 
+// The journal line of a window, or null.
 HeadlessWindowRecord* RecordOf(HWND window) {
     HeadlessState& h = Headless();
     auto it = h.windowIndex.find(window);
     return it == h.windowIndex.end() ? nullptr : &h.windows[it->second];
 }
 
+// Journals a new window.
 void WindowCreated(HWND window) {
     HeadlessState& h = Headless();
     HeadlessWindowRecord r{};
@@ -40,6 +43,7 @@ void WindowCreated(HWND window) {
     h.windows.push_back(r);
 }
 
+// Marks a window gone in the journal and checks what its script left.
 void WindowDestroyed(HWND window) {
     if (HeadlessWindowRecord* r = RecordOf(window)) {
         Refresh(*r);
@@ -48,12 +52,14 @@ void WindowDestroyed(HWND window) {
     HeadlessModalGone(window);
 }
 
+// Keeps the journal's text and visibility current.
 void WindowChanged(HWND window, UINT changes) {
     HeadlessWindowRecord* r = RecordOf(window);
     if (!r) return;
     if (changes & (ZD_CHANGE_TEXT | ZD_CHANGE_VISIBLE | ZD_CHANGE_STYLE)) Refresh(*r);
 }
 
+// Waiting means the scripted user's next step; nothing is waited for outside a modal.
 BOOL WaitInput(HWND modal) {
     if (!modal) {
         HeadlessFail(
@@ -63,6 +69,7 @@ BOOL WaitInput(HWND modal) {
     return HeadlessRunNextStep(modal);
 }
 
+// Answers a chooser from the queue.
 BOOL ChooseFile(const ZdFileChooserRequest& request, std::string& path, int& filterIndex) {
     HeadlessState& h = Headless();
     HeadlessChooserRecord r{request.owner,
@@ -90,6 +97,7 @@ BOOL ChooseFile(const ZdFileChooserRequest& request, std::string& path, int& fil
     return TRUE;
 }
 
+// Answers a folder browser from the queue.
 BOOL BrowseForFolder(const ZdFolderBrowserRequest& request, std::string& folder) {
     HeadlessState& h = Headless();
     HeadlessFolderRecord r{
@@ -110,6 +118,7 @@ BOOL BrowseForFolder(const ZdFolderBrowserRequest& request, std::string& folder)
     return TRUE;
 }
 
+// Answers a pop-up menu from the queue; a choice not in the menu or greyed fails.
 UINT TrackPopupMenuAnswer(const ZdPopupMenuRequest& request) {
     HeadlessState& h = Headless();
     HeadlessPopupRecord r{request.owner, request.menu, request.x, request.y, request.flags, 0};
@@ -136,6 +145,7 @@ UINT TrackPopupMenuAnswer(const ZdPopupMenuRequest& request) {
     return answer;
 }
 
+// Journals the "open" verb.
 BOOL ShellExecuteRecord(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
                         int) {
     Headless().shell.push_back({"open", owner, verb ? verb : "", file ? file : "",
@@ -143,6 +153,7 @@ BOOL ShellExecuteRecord(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
     return TRUE;
 }
 
+// Journals a help call.
 HWND HtmlHelpRecord(HWND owner, LPCSTR file, LPCSTR windowType, UINT command, DWORD_PTR) {
     Headless().shell.push_back(
         {"help", owner, "", file ? file : "", "", "", windowType ? windowType : "", command});

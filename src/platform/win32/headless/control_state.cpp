@@ -14,6 +14,7 @@ bool Is(const std::string& className, const char* name) {
     return strcasecmp(className.c_str(), name) == 0;
 }
 
+// Reads the entries and selection of a list or combo box through its messages.
 void ReadEntries(HWND control, UINT countMessage, UINT lengthMessage, UINT textMessage,
                  UINT selectionMessage, HeadlessControl& out) {
     LRESULT count = SendMessage(control, countMessage, 0, 0);
@@ -27,6 +28,7 @@ void ReadEntries(HWND control, UINT countMessage, UINT lengthMessage, UINT textM
     out.selection = (int)SendMessage(control, selectionMessage, 0, 0);
 }
 
+// One line per item, depth first, two blanks per level.
 void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& out) {
     for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
         char text[260] = "";
@@ -42,6 +44,7 @@ void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& o
     }
 }
 
+// Depth-first search for an item by text.
 HTREEITEM FindItem(HWND tree, HTREEITEM item, const char* wanted) {
     for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
         char text[260] = "";

@@ -11,6 +11,7 @@
 
 namespace {
 
+// A step of a kind with its fields.
 HeadlessStep Make(HeadlessStep::Kind kind, int id = 0, std::string text = "", int value = 0) {
     HeadlessStep step;
     step.kind = kind;
@@ -30,6 +31,7 @@ bool IsClass(HWND window, const char* name) {
     return strcasecmp(ClassOf(window).c_str(), name) == 0;
 }
 
+// The step as words for failure messages.
 const char* StepName(const HeadlessStep& step) {
     switch (step.kind) {
     case HeadlessStep::SetText:
@@ -61,6 +63,7 @@ const char* StepName(const HeadlessStep& step) {
     return "act on";
 }
 
+// Reports a step that could not be done.
 bool Failed(HWND dialog, const HeadlessStep& step, const std::string& why) {
     std::string what = StepName(step);
     if (step.id) what += " control " + std::to_string(step.id) + " of";
@@ -68,16 +71,19 @@ bool Failed(HWND dialog, const HeadlessStep& step, const std::string& why) {
     return false;
 }
 
+// Passes on a user call's result, reporting its reason when it failed.
 bool Done(HWND dialog, const HeadlessStep& step, BOOL ok) {
     return ok ? true : Failed(dialog, step, ZdUserError());
 }
 
+// The entry of a list or combo box with exactly this text.
 int IndexOfText(HWND control, const std::string& text) {
     if (IsClass(control, WC_LISTBOX))
         return (int)SendMessage(control, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.c_str());
     return (int)SendMessage(control, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.c_str());
 }
 
+// Clicks a dialog's button, or presses the key that stands for it when there is none.
 bool PressButton(HWND dialog, const HeadlessStep& step, int id, UINT key) {
     HWND button = HeadlessFindControl(dialog, id);
     if (button) return Done(dialog, step, ZdUserClick(button));
