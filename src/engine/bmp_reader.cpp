@@ -109,3 +109,12 @@ uint8_t* ZD_DecodeBMP(ZD_MEMFILE* file, uint8_t* palette, int* width, int* heigh
     if (height) *height = (int)h;
     return pixels;
 }
+
+IDirect3DSurface8* ZD_LoadBMP(const char* name, uint8_t* palette) {
+    ZD_MEMFILE* file = ZD_MemFileOpen(name);
+    if (!file) return nullptr;
+    int width = 0, height = 0;
+    uint8_t* pixels = ZD_DecodeBMP(file, palette, &width, &height);
+    ZD_MemFileClose(file);
+    return ZD_PixelsToSurface8(pixels, width, height);
+}

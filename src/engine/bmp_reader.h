@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/memfile.h"
+#include "platform/d3d8/d3d8.h"
 
 #define ZD_BMP_HEADER_SIZE 54
 
@@ -17,3 +18,6 @@
 // height palette indices (rows top to bottom, no padding) and fills the 768-byte palette (256
 // red, green, blue entries of 0..63). Null for a damaged or unsupported file.
 uint8_t* ZD_DecodeBMP(ZD_MEMFILE* file, uint8_t* palette, int* width, int* height);
+// Reads a BMP file (or library entry) into a new 8-bit image surface and fills the palette;
+// null when it cannot be opened or is refused.
+IDirect3DSurface8* ZD_LoadBMP(const char* name, uint8_t* palette);

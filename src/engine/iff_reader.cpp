@@ -168,3 +168,17 @@ uint8_t* ZD_DecodeIFF(ZD_MEMFILE* file, ZD_IFF_HEADER* header, uint8_t* palette)
     ZD_FREE(row);
     return pixels;
 }
+
+IDirect3DSurface8* ZD_ReadIFF(ZD_MEMFILE* file, ZD_IFF_HEADER* header, uint8_t* palette) {
+    uint8_t* pixels = ZD_DecodeIFF(file, header, palette);
+    if (!pixels) return nullptr;
+    return ZD_PixelsToSurface8(pixels, header->width, header->height);
+}
+
+IDirect3DSurface8* ZD_LoadLBM(const char* name, uint8_t* palette) {
+    ZD_MEMFILE* file = ZD_MemFileOpen(name);
+    if (!file) return nullptr;
+    IDirect3DSurface8* surface = ZD_ReadIFF(file, &zdIffHeader, palette);
+    ZD_MemFileClose(file);
+    return surface;
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/memfile.h"
+#include "platform/d3d8/d3d8.h"
 
 // The picture's header as the reader collects it.
 struct ZD_IFF_HEADER {
@@ -31,3 +32,9 @@ uint8_t* ZD_PlanarToChunky(const uint8_t* row, const ZD_IFF_HEADER* header);
 // palette (256 red, green, blue entries of 0..63) from its CMAP. The header is cleared first.
 // Null for a damaged or unsupported file.
 uint8_t* ZD_DecodeIFF(ZD_MEMFILE* file, ZD_IFF_HEADER* header, uint8_t* palette);
+// Reads an IFF picture from an open memory file into a new 8-bit image surface, filling header
+// and palette; null when it is refused.
+IDirect3DSurface8* ZD_ReadIFF(ZD_MEMFILE* file, ZD_IFF_HEADER* header, uint8_t* palette);
+// Reads an LBM or IFF file (or library entry) into a new 8-bit image surface through the
+// engine's header record; null when it cannot be opened or is refused.
+IDirect3DSurface8* ZD_LoadLBM(const char* name, uint8_t* palette);

@@ -1,6 +1,9 @@
 // Helpers shared by the image readers.
 #include "engine/image_decoding.h"
 
+#include <cstring>
+
+#include "engine/image_surface.h"
 #include "engine/memory.h"
 
 bool ZD_ImageSidesValid(long long width, long long height) {
@@ -24,4 +27,18 @@ bool ZD_MemFileSkip(ZD_MEMFILE* file, long long count) {
     if (!file || count < 0 || count > ZD_MemFileRemaining(file)) return false;
     ZD_MemFileSeek(file, (int32_t)count, ZD_SEEK_CUR);
     return true;
+}
+
+IDirect3DSurface8* ZD_PixelsToSurface8(uint8_t* pixels, int width, int height) {
+    if (!pixels) return nullptr;
+    IDirect3DSurface8* surface = ZD_CreateSurface(width, height, D3DFMT_P8);
+    if (surface) {
+        int pitch = 0;
+        uint8_t* bits = (uint8_t*)ZD_LockSurface(surface, &pitch);
+        for (int y = 0; y < height; ++y)
+            memcpy(bits + (long long)y * pitch, pixels + (long long)y * width, width);
+        ZD_UnlockSurface(surface);
+    }
+    ZD_FREE(pixels);
+    return surface;
 }

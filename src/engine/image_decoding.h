@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/memfile.h"
+#include "platform/d3d8/d3d8.h"
 
 // Largest width or height any reader accepts; an RGBA buffer of this size still fits one block
 // of the tracked allocator.
@@ -19,6 +20,10 @@ uint8_t* ZD_AllocImagePixels(long long width, long long height, int bytesPerPixe
 long long ZD_MemFileRemaining(ZD_MEMFILE* file);
 // Moves the position by count bytes; false when that would pass the end.
 bool ZD_MemFileSkip(ZD_MEMFILE* file, long long count);
+
+// A new 8-bit palettised image surface holding width x height pixels (rows top to bottom, no
+// padding); the pixel buffer is freed either way. Null when the surface cannot be made.
+IDirect3DSurface8* ZD_PixelsToSurface8(uint8_t* pixels, int width, int height);
 
 // Unsigned fields of a file header.
 inline uint32_t ZD_GetU16LE(const uint8_t* p) {

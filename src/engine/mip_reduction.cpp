@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/image_decoding.h"
+#include "engine/image_surface.h"
 #include "engine/memory.h"
 #include "engine/palette_search.h"
 
@@ -28,7 +29,8 @@ void ZD_ResetMipReductionState() {
 
 void ZD_ReducePixels8(const uint8_t* source, int sourcePitch, int width, int height, int shift,
                       int mode, const uint8_t* palette, uint8_t* target, int targetPitch) {
-    if (!source || !target || !palette || shift < 0 || shift > kMaxShift) return;
+    if (!source || !target || shift < 0 || shift > kMaxShift) return;
+    if (mode == ZD_REDUCE_AVERAGE && !palette) return;
     int block = 1 << shift, outWidth = width >> shift, outHeight = height >> shift;
     for (int y = 0; y < outHeight; ++y) {
         for (int x = 0; x < outWidth; ++x) {
@@ -77,5 +79,20 @@ uint8_t* ZD_ReduceImageRGBA(const uint8_t* rgba, int width, int height, int shif
             for (int c = 0; c < 3; ++c) out[c] = (uint8_t)BlockAverage(sum[c], shift);
         }
     }
+    return reduced;
+}
+
+IDirect3DSurface8* ZD_ReduceSurface8(IDirect3DSurface8* surface, int shift, int mode,
+                                     const uint8_t* palette) {
+    if (!surface || shift < 0 || shift > kMaxShift) return nullptr;
+    int width = ZD_SurfaceWidth(surface), height = ZD_SurfaceHeight(surface);
+    IDirect3DSurface8* reduced = ZD_CreateSurface(width >> shift, height >> shift, D3DFMT_P8);
+    if (!reduced) return nullptr;
+    int sourcePitch = 0, targetPitch = 0;
+    const uint8_t* source = (const uint8_t*)ZD_LockSurface(surface, &sourcePitch);
+    uint8_t* target = (uint8_t*)ZD_LockSurface(reduced, &targetPitch);
+    ZD_ReducePixels8(source, sourcePitch, width, height, shift, mode, palette, target, targetPitch);
+    ZD_UnlockSurface(reduced);
+    ZD_UnlockSurface(surface);
     return reduced;
 }

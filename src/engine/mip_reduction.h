@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/d3d8/d3d8.h"
+
 // Reduction modes.
 #define ZD_REDUCE_POINT 0   // the block's top-left pixel
 #define ZD_REDUCE_AVERAGE 1 // the block's average colour
@@ -28,3 +30,8 @@ void ZD_ReducePixels8(const uint8_t* source, int sourcePitch, int width, int hei
 // top-left texel, mode 1 averages red, green and blue and takes the top-left alpha. Null for a
 // null buffer, bad sizes or an empty result; the input is kept.
 uint8_t* ZD_ReduceImageRGBA(const uint8_t* rgba, int width, int height, int shift, int mode);
+// A new 8-bit image surface of (width >> s) x (height >> s) pixels reduced from an 8-bit surface
+// as ZD_ReducePixels8 does; null for a null surface or when the new one cannot be made. The
+// input is kept.
+IDirect3DSurface8* ZD_ReduceSurface8(IDirect3DSurface8* surface, int shift, int mode,
+                                     const uint8_t* palette);

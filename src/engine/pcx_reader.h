@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/memfile.h"
+#include "platform/d3d8/d3d8.h"
 
 #define ZD_PCX_HEADER_SIZE 128
 
@@ -15,3 +16,6 @@
 // height palette indices (rows top to bottom, no padding); fills the 768-byte palette (256 red,
 // green, blue entries of 0..63) when one is given. Null for a damaged or unsupported file.
 uint8_t* ZD_DecodePCX(ZD_MEMFILE* file, uint8_t* palette, int* width, int* height);
+// Reads a PCX file (or library entry) into a new 8-bit image surface and fills the palette when
+// one is given; null when it cannot be opened or is refused.
+IDirect3DSurface8* ZD_LoadPCX(const char* name, uint8_t* palette);

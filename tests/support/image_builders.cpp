@@ -251,6 +251,39 @@ PcxBuilder& PcxBuilder::Bytes(const ImageBytes& more) {
     return *this;
 }
 
+DdsBuilder::DdsBuilder(int width, int height, int mipCount) : bytes(128, 0) {
+    memcpy(bytes.data(), "DDS ", 4);
+    PutLE(bytes, 4, 124, 4);
+    PutLE(bytes, 8, 0x1007 | (mipCount ? 0x20000 : 0), 4);
+    PutLE(bytes, 12, (uint32_t)height, 4);
+    PutLE(bytes, 16, (uint32_t)width, 4);
+    PutLE(bytes, 28, (uint32_t)mipCount, 4);
+    PutLE(bytes, 76, 32, 4);
+    PutLE(bytes, 108, 0x1000, 4);
+}
+
+DdsBuilder& DdsBuilder::FourCC(std::string_view code) {
+    PutLE(bytes, 80, 4, 4);
+    memcpy(bytes.data() + 84, code.data(), 4);
+    return *this;
+}
+
+DdsBuilder& DdsBuilder::Rgb(uint32_t flags, int bits, uint32_t red, uint32_t green, uint32_t blue,
+                            uint32_t alpha) {
+    PutLE(bytes, 80, flags, 4);
+    PutLE(bytes, 88, (uint32_t)bits, 4);
+    PutLE(bytes, 92, red, 4);
+    PutLE(bytes, 96, green, 4);
+    PutLE(bytes, 100, blue, 4);
+    PutLE(bytes, 104, alpha, 4);
+    return *this;
+}
+
+DdsBuilder& DdsBuilder::Bytes(const ImageBytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return *this;
+}
+
 ImageBytes JpegBytes(int width, int height, int components, int colourSpace,
                      const std::vector<uint8_t>& samples, int quality, bool progressive) {
     jpeg_compress_struct encoder;

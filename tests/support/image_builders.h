@@ -86,6 +86,19 @@ struct PcxBuilder {
     PcxBuilder& Bytes(const ImageBytes& more);
 };
 
+// DDS: "DDS ", the 124-byte description (size 124, height, width, mip-map count, pixel format)
+// and the level data.
+struct DdsBuilder {
+    ImageBytes bytes;
+    DdsBuilder(int width, int height, int mipCount);
+    // A compressed format by its four-character code (pixel-format flags 4).
+    DdsBuilder& FourCC(std::string_view code);
+    // An RGB format: pixel-format flags, bit count and the four masks.
+    DdsBuilder& Rgb(uint32_t flags, int bits, uint32_t red, uint32_t green, uint32_t blue,
+                    uint32_t alpha);
+    DdsBuilder& Bytes(const ImageBytes& more);
+};
+
 // JPEG through the codec: samples of width x height x components in the given colour space
 // (JCS_RGB = 2, JCS_GRAYSCALE = 1, JCS_CMYK = 4 as the codec numbers them).
 ImageBytes JpegBytes(int width, int height, int components, int colourSpace,
