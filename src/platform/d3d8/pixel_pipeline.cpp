@@ -459,6 +459,13 @@ void Build(Builder& b) {
         D3DBLENDOP op = (D3DBLENDOP)b.Rs(D3DRS_BLENDOP);
         bool plain = src == D3DBLEND_ONE && dst == D3DBLEND_ZERO &&
                      (op == D3DBLENDOP_ADD || op == D3DBLENDOP_SUBTRACT);
+        ZdPixelOp fused = op == D3DBLENDOP_ADD && writeMask == fullMask
+                              ? ZdBlendWriteOp(target, src, dst)
+                              : nullptr;
+        if (!plain && fused) {
+            b.Step(fused, {colour.rgb, colour.alpha}, &ds);
+            return;
+        }
         if (!plain) {
             BYTE dest = b.Alloc(4), sf = b.Alloc(4), df = b.Alloc(4), blended = b.Alloc(4);
             b.Step(ZdReadDestOp(target), {dest}, &ds);

@@ -370,11 +370,68 @@ template <typename T> void ReadDestStep(ZdSpan& s, const ZdPixelStep& st) {
         T::Decode(row[s.x[i]], out[0][i], out[1][i], out[2][i], out[3][i]);
 }
 
+// One blend factor of a channel: c 0..2 colour, 3 alpha.
+template <D3DBLEND F> inline float Factor(int c, const float src[4], const float dst[4]) {
+    switch (F) {
+    case D3DBLEND_ZERO:
+        return 0.0f;
+    case D3DBLEND_ONE:
+        return 1.0f;
+    case D3DBLEND_SRCCOLOR:
+        return src[c];
+    case D3DBLEND_INVSRCCOLOR:
+        return 1.0f - src[c];
+    case D3DBLEND_SRCALPHA:
+        return src[3];
+    case D3DBLEND_INVSRCALPHA:
+        return 1.0f - src[3];
+    case D3DBLEND_DESTCOLOR:
+        return dst[c];
+    default:
+        return 1.0f - dst[c];
+    }
+}
+
+// The blends the renderer uses most, read, combined and written in one pass.
+template <typename T, D3DBLEND S, D3DBLEND D>
+void BlendWriteStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    auto* row = reinterpret_cast<typename T::Pixel*>(ds.colourBits + (size_t)s.y * ds.colourPitch);
+    const float* r = s.reg[st.r[0]];
+    const float* g = s.reg[st.r[0] + 1];
+    const float* b = s.reg[st.r[0] + 2];
+    const float* a = s.reg[st.r[1]];
+    for (int i = 0; i < s.n; ++i) {
+        typename T::Pixel& pixel = row[s.x[i]];
+        float src[4] = {r[i], g[i], b[i], a[i]}, dst[4];
+        T::Decode(pixel, dst[0], dst[1], dst[2], dst[3]);
+        float out[4];
+        for (int c = 0; c < 4; ++c)
+            out[c] = Sat(src[c] * Factor<S>(c, src, dst) + dst[c] * Factor<D>(c, src, dst));
+        pixel = T::Encode(out[0], out[1], out[2], out[3]);
+    }
+}
+
 template <typename T> struct TargetOps {
     static ZdPixelOp Write(bool masked) {
         return masked ? WriteStep<T, true> : WriteStep<T, false>;
     }
     static ZdPixelOp Read() { return ReadDestStep<T>; }
+    static ZdPixelOp BlendWrite(D3DBLEND src, D3DBLEND dst) {
+        if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
+            return BlendWriteStep<T, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>;
+        if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+            return BlendWriteStep<T, D3DBLEND_SRCALPHA, D3DBLEND_ONE>;
+        if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
+            return BlendWriteStep<T, D3DBLEND_ONE, D3DBLEND_ONE>;
+        if (src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR)
+            return BlendWriteStep<T, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR>;
+        if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO)
+            return BlendWriteStep<T, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO>;
+        if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_SRCCOLOR)
+            return BlendWriteStep<T, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR>;
+        return nullptr;
+    }
 };
 
 template <D3DBLEND F> void BlendFactorStep(ZdSpan& s, const ZdPixelStep& st) {
@@ -617,6 +674,25 @@ ZdPixelOp ZdWriteOp(const ZdFormatInfo& target, bool masked) {
         return TargetOps<TargetX4R4G4B4>::Write(masked);
     default:
         return TargetOps<TargetX8R8G8B8>::Write(masked);
+    }
+}
+
+ZdPixelOp ZdBlendWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst) {
+    switch (target.format) {
+    case D3DFMT_A8R8G8B8:
+        return TargetOps<TargetA8R8G8B8>::BlendWrite(src, dst);
+    case D3DFMT_R5G6B5:
+        return TargetOps<TargetR5G6B5>::BlendWrite(src, dst);
+    case D3DFMT_X1R5G5B5:
+        return TargetOps<TargetX1R5G5B5>::BlendWrite(src, dst);
+    case D3DFMT_A1R5G5B5:
+        return TargetOps<TargetA1R5G5B5>::BlendWrite(src, dst);
+    case D3DFMT_A4R4G4B4:
+        return TargetOps<TargetA4R4G4B4>::BlendWrite(src, dst);
+    case D3DFMT_X4R4G4B4:
+        return TargetOps<TargetX4R4G4B4>::BlendWrite(src, dst);
+    default:
+        return TargetOps<TargetX8R8G8B8>::BlendWrite(src, dst);
     }
 }
 

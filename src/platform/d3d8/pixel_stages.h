@@ -54,6 +54,9 @@ ZdPixelOp ZdDepthWriteOp(const ZdFormatInfo& depthFormat);
 bool ZdCanRenderTo(D3DFORMAT format);
 // Writes colour r[0] (rgb) and alpha r[1]; `masked` keeps the target bits outside `bits`.
 ZdPixelOp ZdWriteOp(const ZdFormatInfo& target, bool masked);
+// Blends colour r[0] (rgb) and alpha r[1] with the target and writes the result, for the
+// common factor pairs with the ADD operation; null for the others.
+ZdPixelOp ZdBlendWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst);
 // Reads the target into four registers r[0].
 ZdPixelOp ZdReadDestOp(const ZdFormatInfo& target);
 // Blend factor into four registers r[0] from source rgb r[1], source alpha r[2], dest r[3].

@@ -96,6 +96,9 @@ void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& 
         for (int i = 0; i < count; ++i) task(i, 0);
         return;
     }
+    // One loop at a time: devices on different threads take turns.
+    static std::mutex serial;
+    std::lock_guard<std::mutex> turn(serial);
     Job job;
     job.task = &task;
     job.count = count;
