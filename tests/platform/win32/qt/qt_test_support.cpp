@@ -1,0 +1,82 @@
+// Helpers of the Qt backend's tests.
+#include "qt_test_support.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "platform/win32/window_backend.h"
+
+// Fontconfig keeps caches it never frees; they are not ours to report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+// Ends whatever the program waits in: Qt's own dialogs and menus, then the window layer's
+// innermost modal dialog.
+void EndWaiting() {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        return;
+    }
+    const std::vector<HWND>& modals = ZdModalWindows();
+    if (!modals.empty()) {
+        HWND top = modals.back();
+        EndDialog(top, -1);
+        PostMessage(top, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+void Try(std::function<bool()> ready, std::function<void()> act, int triesLeft) {
+    if (ready()) {
+        act();
+        return;
+    }
+    if (triesLeft == 0) {
+        ADD_FAILURE() << "the awaited window never appeared";
+        EndWaiting();
+        return;
+    }
+    QTimer::singleShot(0, [=] { Try(ready, act, triesLeft - 1); });
+}
+
+} // namespace
+
+void InstallQtBackend() {
+    static int argc = 1;
+    static char name[] = "qt_backend_test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtBackendInstall(argc, argv);
+}
+
+void Settle() {
+    // The program's loop: modeless dialogs get their keyboard interface.
+    for (int round = 0; round < 3; ++round) {
+        QtBackendProcessInput();
+        MSG msg;
+        for (int i = 0; i < 10000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage((int)msg.wParam);
+                break;
+            }
+            HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+            char name[16] = "";
+            GetClassName(top, name, (int)sizeof(name));
+            if (strcmp(name, WC_DIALOG) == 0 && IsDialogMessage(top, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    QtBackendProcessInput();
+}
+
+void WhenReady(std::function<bool()> ready, std::function<void()> act) {
+    // Each try is one turn of the event loop; a few thousand turns take well under a second.
+    QTimer::singleShot(0, [=] { Try(ready, act, 5000); });
+}
