@@ -100,8 +100,9 @@ ImageBytes BmpBuilder::StoredRow(int y) const {
 }
 
 ImageBytes BmpBuilder::Build() const {
-    ImageBytes bytes = {'B', 'M'};
-    bytes.resize(14 + infoSize, 0);
+    ImageBytes bytes(14 + infoSize, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
     PutLE(bytes, 14, infoSize, 4);
     PutLE(bytes, 18, (uint32_t)width, 4);
     PutLE(bytes, 22, (uint32_t)height, 4);

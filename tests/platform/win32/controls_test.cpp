@@ -3,6 +3,8 @@
 // reversed up-down range, progress bars, tree views, and the rebar with its tool bar.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
@@ -447,7 +449,7 @@ TEST_F(Controls, TreeItemsInsertNavigateHitTestAndDelete) {
     EXPECT_FALSE(SendMessage(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)second)) << "nothing to expand";
 
     RECT r;
-    *(HTREEITEM*)&r = b;
+    memcpy(&r, &b, sizeof(b)); // the item goes in, the rectangle comes out
     ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
     TVHITTESTINFO hit{{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0, nullptr};
     EXPECT_EQ((HTREEITEM)SendMessage(tree, TVM_HITTEST, 0, (LPARAM)&hit), b);

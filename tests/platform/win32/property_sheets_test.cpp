@@ -148,7 +148,7 @@ class Sheets : public testing::Test {
   protected:
     void SetUp() override {
         g_pages.clear();
-        g_refuseApplyWhen = "\x01";
+        g_refuseApplyWhen.assign(1, '\x01');
         main_ = CreateLoggingWindow("Main");
         FillPages(pages_);
     }
