@@ -270,12 +270,10 @@ void SoftDevice::ResourceDied(D3DPOOL pool) {
 }
 
 void SoftDevice::Flush() {
-    if (!queue_.Empty()) {
-        queue_.Flush(ZdRasterThreads());
-    } else {
-        queue_.Flush(1);
-    }
+    queue_.Flush(queue_.Empty() ? 1 : ZdRasterThreads());
+    // The draw states lived in the queue's memory.
     drawState_ = nullptr;
+    stateCache_.clear();
 }
 
 void SoftDevice::FlushIfRendering(const SoftSurface* surface) {

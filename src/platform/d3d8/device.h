@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -16,6 +17,19 @@
 #include "platform/d3d8/vertex_input.h"
 
 class SoftDirect3D;
+
+// Everything a draw state is built from, hashed to find a draw state built before.
+struct ZdDrawKey {
+    DWORD renderStates[256];
+    DWORD stageStates[8][29];
+    const void* images[8];
+    const void* colour;
+    const void* depth;
+    D3DVIEWPORT8 viewport;
+    int texCoordCount;
+    int padding;
+};
+static_assert(sizeof(ZdDrawKey) % 8 == 0, "the key is hashed in 64-bit words");
 
 constexpr int kRenderStateCount = 256;
 constexpr UINT kMaxPalettes = 65536;
@@ -250,6 +264,9 @@ class SoftDevice final : public IDirect3DDevice8 {
     // Drawing.
     ZdFrameQueue queue_;
     const ZdDrawState* drawState_ = nullptr; // null when the state changed since it was built
+    // Draw states built since the last flush, by the hash of their key.
+    std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
+        stateCache_;
     uint64_t drawTextureVersions_[8] = {};
 
     friend class SoftDirect3D;

@@ -1,5 +1,6 @@
 // Drawing on the software device: vertices from the caller's memory, through vertex processing
 // and set-up into the frame queue, with the draw state resolved once per state change.
+#include <cstring>
 #include <new>
 
 #include "platform/d3d8/device.h"
@@ -54,6 +55,26 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
         images[s] = textures_[s]->SampleImage(palette, paletteVersion);
         drawTextureVersions_[s] = textures_[s]->Version();
     }
+    // The state is hashed; a draw state built for the same state since the last flush serves.
+    ZdDrawKey lookup;
+    ZdDrawKey* key = &lookup;
+    memset(key, 0, sizeof *key);
+    memcpy(key->renderStates, rs_, sizeof rs_);
+    memcpy(key->stageStates, ts_, sizeof ts_);
+    for (int s = 0; s < 8; ++s) key->images[s] = images[s].get();
+    key->colour = renderTarget_;
+    key->depth = depthStencil_;
+    key->viewport = viewport_;
+    key->texCoordCount = layout_.texCount;
+    uint64_t hash = 1469598103934665603ull;
+    const uint64_t* words = reinterpret_cast<const uint64_t*>(key);
+    for (size_t i = 0; i < sizeof *key / 8; ++i) hash = (hash ^ words[i]) * 1099511628211ull;
+    for (const auto& [known, state] : stateCache_[hash]) {
+        if (memcmp(known, key, sizeof *key) == 0) {
+            drawState_ = state;
+            return drawState_;
+        }
+    }
     ZdPipelineInputs in{};
     in.renderStates = rs_;
     for (int s = 0; s < 8; ++s) in.stages[s] = {ts_[s], images[s].get()};
@@ -72,6 +93,9 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     for (auto& image : images)
         if (image) queue_.Keep(image);
     drawState_ = &resolved->state;
+    auto* kept = static_cast<ZdDrawKey*>(queue_.Allocate(sizeof(ZdDrawKey)));
+    *kept = lookup;
+    stateCache_[hash].push_back({kept, drawState_});
     return drawState_;
 }
 

@@ -573,3 +573,15 @@ TEST(Pixels, TextureChangesReachLaterDrawsOnly) {
     texture->Release();
     (void)FloatArg;
 }
+
+TEST(Pixels, StatesComingBackDrawAsBefore) {
+    // Draw states are reused when a state recurs before the queue is rasterized.
+    TestDevice t(4, 1);
+    t->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
+    for (int x = 0; x < 4; ++x) {
+        DWORD arg = (x & 1) ? D3DTA_TFACTOR : D3DTA_DIFFUSE;
+        SetStage(t, 0, {D3DTOP_SELECTARG1, arg, CUR, D3DTOP_SELECTARG1, arg, CUR});
+        t.Quad((float)x, 0, (float)x + 1, 1, 0xffff0000);
+    }
+    EXPECT_EQ(t.Pixels(), (std::vector<DWORD>{0xffff0000, 0xff00ff00, 0xffff0000, 0xff00ff00}));
+}
