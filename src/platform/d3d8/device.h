@@ -5,16 +5,19 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/pixel_pipeline.h"
+#include "platform/d3d8/pixel_shader.h"
 #include "platform/d3d8/profiles.h"
 #include "platform/d3d8/raster.h"
 #include "platform/d3d8/resources.h"
 #include "platform/d3d8/vertex_input.h"
+#include "platform/d3d8/vertex_shader.h"
 
 class SoftDirect3D;
 
@@ -242,6 +245,12 @@ class SoftDevice final : public IDirect3DDevice8 {
     DWORD fvf_ = 0;
     ZdFvfLayout layout_{};
     DWORD pixelShader_ = 0;
+    // Shader objects (device_shaders.cpp); handles count up, vertex-shader handles are odd.
+    std::map<DWORD, std::unique_ptr<ZdVertexShader>> vertexShaders_;
+    std::map<DWORD, std::shared_ptr<const ZdPixelShaderProgram>> pixelShaders_;
+    DWORD nextShaderHandle_ = 1;
+    const ZdVertexShader* vertexShader_ = nullptr; // set when SetVertexShader took a shader
+    const ZdPixelShaderProgram* pixelShaderProgram_ = nullptr;
     D3DVIEWPORT8 viewport_{};
     D3DMATRIX world_[256];
     D3DMATRIX view_, projection_, textureMatrices_[8];

@@ -88,6 +88,11 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     }
     in.scissor = ViewportRect();
     in.texCoordCount = layout_.texCount;
+    if (pixelShaderProgram_) {
+        in.pixelShader = pixelShaderProgram_;
+        in.pixelShaderConstants = psConstants_;
+        in.pixelShaderStorage = queue_.Allocate(ZdPixelShaderStorageBytes(*pixelShaderProgram_));
+    }
     auto* resolved = new (queue_.Allocate(sizeof(ZdResolvedDraw))) ZdResolvedDraw;
     ZdBuildDrawState(in, resolved);
     for (auto& image : images)

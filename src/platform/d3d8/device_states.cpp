@@ -93,7 +93,9 @@ void SoftDevice::ResetState() {
     }
     fvf_ = 0;
     memset(&layout_, 0, sizeof layout_);
+    vertexShader_ = nullptr;
     pixelShader_ = 0;
+    pixelShaderProgram_ = nullptr;
     if (renderTarget_)
         viewport_ = {0, 0, renderTarget_->Width(), renderTarget_->Height(), 0.0f, 1.0f};
     for (D3DMATRIX& m : world_) m = Identity();
@@ -329,96 +331,6 @@ HRESULT SoftDevice::GetClipStatus(D3DCLIPSTATUS8* pClipStatus) {
     if (!pClipStatus) return D3DERR_INVALIDCALL;
     *pClipStatus = clipStatus_;
     return D3D_OK;
-}
-
-// ---- Shaders: FVF codes now, programmable shaders later ----
-
-HRESULT SoftDevice::SetVertexShader(DWORD Handle) {
-    ZdFvfLayout layout;
-    if (!ZdParseFvf(Handle, &layout)) return D3DERR_INVALIDCALL;
-    if (Handle != fvf_) drawState_ = nullptr;
-    fvf_ = Handle;
-    layout_ = layout;
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::GetVertexShader(DWORD* pHandle) {
-    if (!pHandle) return D3DERR_INVALIDCALL;
-    *pHandle = fvf_;
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::CreateVertexShader(const DWORD*, const DWORD*, DWORD* pHandle, DWORD) {
-    if (pHandle) *pHandle = 0;
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::DeleteVertexShader(DWORD) {
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::SetVertexShaderConstant(DWORD Register, const void* pConstantData,
-                                            DWORD ConstantCount) {
-    if (!pConstantData || (uint64_t)Register + ConstantCount > kVertexShaderConstants)
-        return D3DERR_INVALIDCALL;
-    memcpy(vsConstants_[Register], pConstantData, 16 * (size_t)ConstantCount);
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::GetVertexShaderConstant(DWORD Register, void* pConstantData,
-                                            DWORD ConstantCount) {
-    if (!pConstantData || (uint64_t)Register + ConstantCount > kVertexShaderConstants)
-        return D3DERR_INVALIDCALL;
-    memcpy(pConstantData, vsConstants_[Register], 16 * (size_t)ConstantCount);
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::GetVertexShaderDeclaration(DWORD, void*, DWORD*) {
-    return D3DERR_INVALIDCALL;
-}
-HRESULT SoftDevice::GetVertexShaderFunction(DWORD, void*, DWORD*) {
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::CreatePixelShader(const DWORD*, DWORD* pHandle) {
-    if (pHandle) *pHandle = 0;
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::SetPixelShader(DWORD Handle) {
-    if (Handle != 0) return D3DERR_INVALIDCALL;
-    pixelShader_ = 0;
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::GetPixelShader(DWORD* pHandle) {
-    if (!pHandle) return D3DERR_INVALIDCALL;
-    *pHandle = pixelShader_;
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::DeletePixelShader(DWORD) {
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::SetPixelShaderConstant(DWORD Register, const void* pConstantData,
-                                           DWORD ConstantCount) {
-    if (!pConstantData || (uint64_t)Register + ConstantCount > kPixelShaderConstants)
-        return D3DERR_INVALIDCALL;
-    memcpy(psConstants_[Register], pConstantData, 16 * (size_t)ConstantCount);
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::GetPixelShaderConstant(DWORD Register, void* pConstantData,
-                                           DWORD ConstantCount) {
-    if (!pConstantData || (uint64_t)Register + ConstantCount > kPixelShaderConstants)
-        return D3DERR_INVALIDCALL;
-    memcpy(pConstantData, psConstants_[Register], 16 * (size_t)ConstantCount);
-    return D3D_OK;
-}
-
-HRESULT SoftDevice::GetPixelShaderFunction(DWORD, void*, DWORD*) {
-    return D3DERR_INVALIDCALL;
 }
 
 // ---- Vertex and index buffers: later work ----

@@ -109,8 +109,8 @@ struct ZdVarying {
 };
 
 constexpr int kMaxVaryings = 40;
-constexpr int kMaxSteps = 64;
-constexpr int kMaxConstants = 16;
+constexpr int kMaxSteps = 128;
+constexpr int kMaxConstants = 32;
 
 // Everything a draw needs once its state is resolved: the target, the scissor, the varyings
 // and the pixel program. Built once per state change, shared by the primitives of the draw.

@@ -3,82 +3,14 @@
 
 #include <cstring>
 
+#include "platform/d3d8/pixel_builder.h"
+#include "platform/d3d8/pixel_shader.h"
 #include "platform/d3d8/pixel_stages.h"
 
 namespace {
 
-// A colour value inside the register file: three consecutive colour registers and an alpha one.
-struct Value {
-    BYTE rgb;
-    BYTE alpha;
-};
-
-// The state of one build: the output, the register allocator and the cascade's current value.
-struct Builder {
-    const ZdPipelineInputs& in;
-    ZdResolvedDraw& out;
-    ZdDrawState& ds;
-    int nextRegister = 0;
-    bool failed = false;
-
-    Builder(const ZdPipelineInputs& inputs, ZdResolvedDraw& resolved)
-        : in(inputs), out(resolved), ds(resolved.state) {}
-
-    DWORD Rs(D3DRENDERSTATETYPE state) const { return in.renderStates[state]; }
-    DWORD Ts(int stage, D3DTEXTURESTAGESTATETYPE state) const {
-        return in.stages[stage].states[state];
-    }
-
-    BYTE Alloc(int count) {
-        if (nextRegister + count > kRegisterCount) {
-            failed = true;
-            return 0;
-        }
-        BYTE r = (BYTE)nextRegister;
-        nextRegister += count;
-        return r;
-    }
-
-    ZdPixelStep& Step(ZdPixelOp op, std::initializer_list<int> regs, const void* data = nullptr) {
-        static ZdPixelStep spare;
-        if (ds.stepCount >= kMaxSteps) {
-            failed = true;
-            return spare;
-        }
-        ZdPixelStep& st = ds.steps[ds.stepCount++];
-        st.op = op;
-        memset(st.r, kNoRegister, sizeof st.r);
-        int i = 0;
-        for (int r : regs) st.r[i++] = (BYTE)r;
-        st.data = data;
-        st.k[0] = st.k[1] = st.k[2] = st.k[3] = 0.0f;
-        st.bits = 0;
-        return st;
-    }
-
-    BYTE Constant(std::initializer_list<float> values) {
-        BYTE base = Alloc((int)values.size());
-        int offset = 0;
-        for (float v : values) {
-            if (ds.constantCount >= kMaxConstants) {
-                failed = true;
-                break;
-            }
-            ds.constants[ds.constantCount++] = {(BYTE)(base + offset++), v};
-        }
-        return base;
-    }
-
-    BYTE Varying(int component, bool perspective, bool flat) {
-        if (ds.varyingCount >= kMaxVaryings) {
-            failed = true;
-            return 0;
-        }
-        BYTE reg = Alloc(1);
-        ds.varyings[ds.varyingCount++] = {(BYTE)component, reg, perspective && !flat, flat};
-        return reg;
-    }
-};
+using Value = ZdColourValue;
+using Builder = ZdPixelBuilder;
 
 float FloatOf(DWORD bits) {
     float f;
@@ -364,7 +296,8 @@ void Build(Builder& b) {
     BYTE diffuse = (BYTE)b.nextRegister;
     for (int i = 0; i < 4; ++i) b.Varying(ZD_VERTEX_DIFFUSE + i, true, ds.flat);
     c.diffuse = {diffuse, (BYTE)(diffuse + 3)};
-    bool readsSpecular = specularOn || vertexFog;
+    const ZdPixelShaderProgram* shader = in.pixelShader;
+    bool readsSpecular = specularOn || vertexFog || (shader && shader->readsSpecular);
     for (int stage = 0; stage < stageCount; ++stage) {
         for (D3DTEXTURESTAGESTATETYPE arg :
              {D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2})
@@ -380,7 +313,9 @@ void Build(Builder& b) {
     } else {
         c.specular = {c.zero, c.zero};
     }
-    for (int stage = 0; stage < stageCount; ++stage) {
+    ZdPixelShaderContext shading{};
+    if (shader) ZdDeclarePixelShaderVaryings(b, *shader, &shading);
+    for (int stage = 0; !shader && stage < stageCount; ++stage) {
         if (!ReadsTexture(b, stage) || !in.stages[stage].image) continue;
         // A bump stage also needs the coordinates of the stage it perturbs.
         for (int s : {stage, stage + 1}) {
@@ -403,9 +338,23 @@ void Build(Builder& b) {
     BYTE black = b.Constant({0.0f, 0.0f, 0.0f, 1.0f});
     c.black = {black, (BYTE)(black + 3)};
 
-    Value colour = EmitCascade(b, c, stageCount);
+    const bool depthWrite = depthOn && b.Rs(D3DRS_ZWRITEENABLE) != FALSE;
+    Value colour;
+    if (shader) {
+        shading.diffuse = c.diffuse;
+        shading.specular = c.specular;
+        shading.w = c.w;
+        shading.zero = c.zero;
+        shading.keep[0] = depthWrite ? zq : kNoRegister;
+        shading.keep[1] = zf;
+        shading.keep[2] = vertexFog ? c.specular.alpha : kNoRegister;
+        colour = ZdEmitPixelShader(b, *shader, shading);
+    } else {
+        colour = EmitCascade(b, c, stageCount);
+    }
     BYTE result = b.Alloc(4);
-    if (specularOn) {
+    // Pixel shaders add the specular colour themselves.
+    if (specularOn && !shader) {
         b.Step(ZdSpecularAddOp(), {result, colour.rgb, c.specular.rgb});
         colour.rgb = result;
     }
@@ -426,7 +375,6 @@ void Build(Builder& b) {
         colour.rgb = result;
     }
 
-    const bool depthWrite = depthOn && b.Rs(D3DRS_ZWRITEENABLE) != FALSE;
     const DWORD alphaFunc = b.Rs(D3DRS_ALPHAFUNC);
     if (b.Rs(D3DRS_ALPHATESTENABLE) != FALSE && alphaFunc != D3DCMP_ALWAYS) {
         int regs[5] = {colour.rgb, colour.rgb + 1, colour.rgb + 2, colour.alpha,

@@ -25,6 +25,11 @@ struct ZdPipelineInputs {
     const ZdFormatInfo* depthFormat;
     RECT scissor;
     int texCoordCount; // coordinate sets the vertices carry
+    // A pixel shader replaces the texture cascade: its program, the device's constants and
+    // memory for its step operands (ZdPixelShaderStorageBytes) that lives as long as the draw.
+    const struct ZdPixelShaderProgram* pixelShader;
+    const float (*pixelShaderConstants)[4];
+    void* pixelShaderStorage;
 };
 
 // A draw state with the sampler states its steps point at.

@@ -74,6 +74,10 @@ D3DCAPS8 DefaultCaps() {
     c.MaxPrimitiveCount = 0xfffff;
     c.MaxVertexIndex = 0xffff;
     c.MaxStreams = 2;
+    c.VertexShaderVersion = D3DVS_VERSION(1, 1);
+    c.MaxVertexShaderConst = 96;
+    c.PixelShaderVersion = D3DPS_VERSION(1, 4);
+    c.MaxPixelShaderValue = 8.0f;
     c.MaxStreamStride = 256;
     return c;
 }
@@ -188,6 +192,16 @@ ZdDeviceProfile ZdProfileWithoutOperation(D3DTEXTUREOP op) {
     ZdDeviceProfile p = ZdDefaultDeviceProfile();
     p.name = "without operation " + std::to_string((int)op);
     p.caps.TextureOpCaps &= ~(1u << (op - 1));
+    return p;
+}
+
+ZdDeviceProfile ZdProfileWithShaderVersions(DWORD vertexShaderVersion, DWORD pixelShaderVersion) {
+    ZdDeviceProfile p = ZdDefaultDeviceProfile();
+    p.name = "shader versions";
+    p.caps.VertexShaderVersion = vertexShaderVersion;
+    p.caps.MaxVertexShaderConst = vertexShaderVersion ? 96 : 0;
+    p.caps.PixelShaderVersion = pixelShaderVersion;
+    p.caps.MaxPixelShaderValue = pixelShaderVersion ? 8.0f : 0.0f;
     return p;
 }
 

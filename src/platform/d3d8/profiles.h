@@ -34,6 +34,8 @@ ZdDeviceProfile ZdProfileWithoutBump();
 ZdDeviceProfile ZdProfileWithoutFormat(D3DFORMAT format);
 ZdDeviceProfile ZdProfileWithoutWindow();
 ZdDeviceProfile ZdProfileWithoutOperation(D3DTEXTUREOP op);
+// The default card with other shader versions (0: no shaders of that kind in hardware).
+ZdDeviceProfile ZdProfileWithShaderVersions(DWORD vertexShaderVersion, DWORD pixelShaderVersion);
 
 // The profile that Direct3DCreate8 copies into each new Direct3D object.
 void ZdSetDeviceProfile(const ZdDeviceProfile& profile);

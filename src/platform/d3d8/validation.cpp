@@ -40,6 +40,11 @@ bool ArgSupported(const ZdDeviceProfile& profile, DWORD arg) {
 HRESULT SoftDevice::ValidateDevice(DWORD* pNumPasses) {
     if (!pNumPasses) return D3DERR_INVALIDCALL;
     *pNumPasses = 0;
+    // A pixel shader replaces the texture stages: creating it checked what the card runs.
+    if (pixelShaderProgram_) {
+        *pNumPasses = 1;
+        return D3D_OK;
+    }
     // Only the stages before the first colour DISABLE take part.
     int stages = 0, textures = 0;
     while (stages < 8 && ts_[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) {

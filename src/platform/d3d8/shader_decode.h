@@ -1,0 +1,51 @@
+// Decoding of shader code (shader_code.h) for the device: every word is checked against the
+// instruction table and the register files of the version, so the interpreters behind it run
+// only instructions that exist, on registers that exist.
+#pragma once
+
+#include <vector>
+
+#include "platform/d3d8/shader_code.h"
+
+struct ZdShaderDest {
+    BYTE type;
+    WORD number;
+    BYTE mask; // bit 0 x ... bit 3 w
+    bool saturate;
+    signed char shift; // -3 .. 3: the result is scaled by 2^shift
+};
+
+struct ZdShaderSource {
+    BYTE type;
+    WORD number;
+    bool relative; // c[a0.x + number]
+    BYTE swizzle[4];
+    BYTE modifier; // D3DSPSM_xxx
+};
+
+// One instruction of a decoded shader.
+struct ZdShaderOp {
+    WORD opcode;
+    bool coissue;
+    bool hasDest;
+    BYTE sourceCount;
+    ZdShaderDest dest;
+    ZdShaderSource src[3];
+    float def[4]; // D3DSIO_DEF
+};
+
+struct ZdDecodedShader {
+    DWORD version = 0;
+    WORD versionBit = 0;
+    std::vector<ZdShaderOp> ops;
+    std::vector<DWORD> tokens; // the code as given, up to and with the end word
+};
+
+// The most words a shader may hold.
+constexpr size_t kZdMaxShaderWords = 8192;
+
+// Decodes a vertex (`vertex`) or pixel shader whose version is at most `maxVersion` (a caps
+// version word). False for code the device refuses: an unknown or too high version, unknown
+// instructions, wrong parameter counts, registers that do not exist or cannot be used where
+// they stand, or no end word within kZdMaxShaderWords.
+bool ZdDecodeShader(const DWORD* code, bool vertex, DWORD maxVersion, ZdDecodedShader* out);
