@@ -29,8 +29,10 @@ struct ZdDrawKey {
     const void* colour;
     const void* depth;
     D3DVIEWPORT8 viewport;
+    // A pixel shader's steps hold its constants; handles are never reused.
+    float pixelShaderConstants[8][4];
+    DWORD pixelShader;
     int texCoordCount;
-    int padding;
 };
 static_assert(sizeof(ZdDrawKey) % 8 == 0, "the key is hashed in 64-bit words");
 

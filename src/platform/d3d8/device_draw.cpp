@@ -66,6 +66,10 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     key->depth = depthStencil_;
     key->viewport = viewport_;
     key->texCoordCount = layout_.texCount;
+    if (pixelShaderProgram_) {
+        key->pixelShader = pixelShader_;
+        memcpy(key->pixelShaderConstants, psConstants_, sizeof psConstants_);
+    }
     uint64_t hash = 1469598103934665603ull;
     const uint64_t* words = reinterpret_cast<const uint64_t*>(key);
     for (size_t i = 0; i < sizeof *key / 8; ++i) hash = (hash ^ words[i]) * 1099511628211ull;
