@@ -33,10 +33,12 @@ BOOL DefaultClientSize(HWND window, int* width, int* height) {
 ZdClientSizeHook g_clientSize = DefaultClientSize;
 int g_rasterThreads = 0;
 
+// True for 1, 2, 4, 8, ...
 bool IsPow2(UINT v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
+// Levels of a full mipmap chain down to 1 x 1.
 UINT FullChain(UINT width, UINT height) {
     UINT levels = 1;
     while (width > 1 || height > 1) {
@@ -84,6 +86,7 @@ SoftDevice::SoftDevice(SoftDirect3D* d3d, const ZdDeviceProfile& profile, UINT a
     }
 }
 
+// Frees the swap chain and lets go of the Direct3D object.
 SoftDevice::~SoftDevice() {
     DestroySwapChain();
     d3d_->Release();
@@ -412,6 +415,7 @@ HRESULT SoftDevice::GetRasterStatus(D3DRASTER_STATUS*) {
 
 // ---- Resources ----
 
+// True when the profile offers the format for textures (or render targets) of this usage.
 bool SoftDevice::CheckTextureFormat(D3DFORMAT format, DWORD usage) const {
     if (usage & D3DUSAGE_RENDERTARGET)
         return ZdProfileHas(profile_.renderTargetFormats, format) && ZdCanRenderTo(format);
@@ -618,6 +622,7 @@ HRESULT SoftDevice::EndScene() {
     return D3D_OK;
 }
 
+// The viewport as a rectangle of the render target (right and bottom exclusive).
 RECT SoftDevice::ViewportRect() const {
     return {(LONG)viewport_.X, (LONG)viewport_.Y, (LONG)(viewport_.X + viewport_.Width),
             (LONG)(viewport_.Y + viewport_.Height)};

@@ -34,12 +34,15 @@ const PALETTEENTRY kBlackPalette[256] = {};
 
 } // namespace
 
+// True when a bound texture's content changed since the draw state was built.
 bool SoftDevice::TexturesChanged() const {
     for (int s = 0; s < 8; ++s)
         if (textures_[s] && textures_[s]->Version() != drawTextureVersions_[s]) return true;
     return false;
 }
 
+// The draw state for the current device state: the one in use, one built before for the same state,
+// or a new one.
 const ZdDrawState* SoftDevice::CurrentDrawState() {
     if (drawState_ && !TexturesChanged()) return drawState_;
     // Decode the textures first: decoding may finish queued drawing, which frees the arena.

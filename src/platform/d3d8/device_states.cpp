@@ -7,12 +7,14 @@
 
 namespace {
 
+// The bits of a float, as float render states hold them.
 DWORD FloatBits(float f) {
     DWORD d;
     memcpy(&d, &f, sizeof d);
     return d;
 }
 
+// The identity matrix.
 D3DMATRIX Identity() {
     D3DMATRIX m;
     memset(&m, 0, sizeof m);

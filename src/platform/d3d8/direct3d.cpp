@@ -33,6 +33,7 @@ const IID IID_IDirect3DSwapChain8 = {
 
 namespace {
 
+// Bits per pixel of a format (0 when unknown).
 int ColourBits(D3DFORMAT format) {
     const ZdFormatInfo* info = ZdFindFormat(format);
     return info ? info->bytesPerPixel * 8 : 0;

@@ -187,18 +187,21 @@ constexpr ZdFormatInfo kFormats[] = {
      0},
 };
 
+// A little-endian pixel of 1 to 4 bytes.
 DWORD ReadPixel(const BYTE* p, int bytes) {
     DWORD v = 0;
     for (int i = 0; i < bytes; ++i) v |= (DWORD)p[i] << (8 * i);
     return v;
 }
 
+// One channel of a packed pixel widened to 8 bits (0 when the format lacks it).
 DWORD ExtractChannel(DWORD pixel, ZdChannel c) {
     if (c.bits == 0) return 0;
     DWORD mask = c.bits >= 32 ? 0xffffffffu : (1u << c.bits) - 1;
     return ZdWidenChannel((pixel >> c.shift) & mask, c.bits);
 }
 
+// A packed colour, alpha or luminance pixel as ARGB; missing alpha is opaque.
 DWORD DecodeColourPixel(const ZdFormatInfo& info, DWORD pixel) {
     DWORD a = info.a.bits ? ExtractChannel(pixel, info.a) : 255;
     DWORD r = ExtractChannel(pixel, info.r);
@@ -207,10 +210,12 @@ DWORD DecodeColourPixel(const ZdFormatInfo& info, DWORD pixel) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// A signed bump value -128 .. 127 stored as 0 .. 255.
 DWORD Biased(int value) {
     return (DWORD)(value + 128) & 0xff;
 }
 
+// A bump texel as biased du, dv and the luminance.
 DWORD DecodeBumpPixel(D3DFORMAT format, const BYTE* p) {
     DWORD du = 128, dv = 128, l = 255, a = 255;
     switch (format) {
@@ -249,6 +254,7 @@ DWORD DecodeBumpPixel(D3DFORMAT format, const BYTE* p) {
     return (a << 24) | (du << 16) | (dv << 8) | l;
 }
 
+// A 5-6-5 colour of a compressed block as opaque ARGB.
 DWORD Expand565(DWORD c) {
     DWORD r = ZdWidenChannel((c >> 11) & 31, 5);
     DWORD g = ZdWidenChannel((c >> 5) & 63, 6);
@@ -282,6 +288,7 @@ void DecodeDxtColours(const BYTE* block, bool fourColours, DWORD out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = colours[(indices >> (2 * i)) & 3];
 }
 
+// The 16 texels of a DXT1 to DXT5 block, row by row.
 void DecodeDxtBlock(D3DFORMAT format, const BYTE* block, DWORD out[16]) {
     if (format == D3DFMT_DXT1) {
         DecodeDxtColours(block, false, out);

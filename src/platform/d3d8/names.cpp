@@ -239,17 +239,20 @@ constexpr Name kPools[] = {ZD_NAME(D3DPOOL_DEFAULT), ZD_NAME(D3DPOOL_MANAGED),
 
 #undef ZD_NAME
 
+// The name of a value in a table, or null.
 template <size_t N> const char* Find(const Name (&table)[N], DWORD value) {
     for (const Name& n : table)
         if (n.value == value) return n.name;
     return nullptr;
 }
 
+// The name of a value, or the value as a number.
 template <size_t N> std::string NameOr(const Name (&table)[N], DWORD value) {
     const char* name = Find(table, value);
     return name ? name : std::to_string(value);
 }
 
+// A float state value as text.
 std::string FloatText(DWORD bits) {
     float f;
     memcpy(&f, &bits, sizeof f);
@@ -258,12 +261,14 @@ std::string FloatText(DWORD bits) {
     return text;
 }
 
+// A colour or mask as 0x........ text.
 std::string HexText(DWORD value) {
     char text[16];
     snprintf(text, sizeof text, "0x%08X", value);
     return text;
 }
 
+// A texture-stage argument with its modifiers.
 std::string ArgumentText(DWORD value) {
     std::string text = NameOr(kArguments, value & D3DTA_SELECTMASK);
     if (value & D3DTA_COMPLEMENT) text += "|D3DTA_COMPLEMENT";

@@ -12,22 +12,27 @@ namespace {
 using Value = ZdColourValue;
 using Builder = ZdPixelBuilder;
 
+// The float a state holds in its bits.
 float FloatOf(DWORD bits) {
     float f;
     memcpy(&f, &bits, sizeof f);
     return f;
 }
 
+// True for operations that read their arguments.
 bool IsArgumentOp(DWORD op) {
     return op != D3DTOP_DISABLE && op != D3DTOP_BUMPENVMAP;
 }
+// True when the operation reads argument 1.
 bool UsesArg1(DWORD op) {
     return IsArgumentOp(op) && op != D3DTOP_SELECTARG2;
 }
+// True when the operation reads argument 2.
 bool UsesArg2(DWORD op) {
     return IsArgumentOp(op) && op != D3DTOP_SELECTARG1;
 }
 
+// The combining step of a texture operation.
 ZdCombine CombineOf(DWORD op) {
     switch (op) {
     case D3DTOP_SELECTARG1:
@@ -53,11 +58,13 @@ DWORD EffectiveColourOp(const Builder& b, int stage) {
     return ZdIsImplementedOp(op) ? op : (DWORD)D3DTOP_DISABLE;
 }
 
+// The alpha operation a stage carries out: unknown ones (and bump mapping) as DISABLE.
 DWORD EffectiveAlphaOp(const Builder& b, int stage) {
     DWORD op = b.Ts(stage, D3DTSS_ALPHAOP);
     return ZdIsImplementedOp(op) && op != D3DTOP_BUMPENVMAP ? op : (DWORD)D3DTOP_DISABLE;
 }
 
+// True when a stage samples its texture: a bump stage or an argument naming TEXTURE.
 bool ReadsTexture(const Builder& b, int stage) {
     DWORD colourOp = EffectiveColourOp(b, stage), alphaOp = EffectiveAlphaOp(b, stage);
     if (colourOp == D3DTOP_BUMPENVMAP) return true;
@@ -113,6 +120,7 @@ Value Argument(Builder& b, CascadeInputs& c, DWORD arg, int stage, Value current
     return v;
 }
 
+// Emits the sampling of a stage's texture (level selection and filter) into c.texel[stage].
 void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
     const ZdSampleImage* image = b.in.stages[stage].image;
     if (!image) {
@@ -251,11 +259,14 @@ Value EmitCascade(Builder& b, CascadeInputs& c, int stageCount) {
     return current;
 }
 
+// The bits of a channel in a packed pixel.
 DWORD ChannelMask(ZdChannel c) {
     if (c.bits == 0) return 0;
     return (c.bits >= 32 ? 0xffffffffu : ((1u << c.bits) - 1)) << c.shift;
 }
 
+// Builds the draw state: coverage and depth test, varyings, cascade, specular, fog, alpha test,
+// depth write, blending and the write.
 void Build(Builder& b) {
     ZdDrawState& ds = b.ds;
     const ZdPipelineInputs& in = b.in;

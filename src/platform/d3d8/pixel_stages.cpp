@@ -7,11 +7,13 @@
 
 namespace {
 
+// Clamps to 0 .. 1; NaN becomes 1.
 inline float Sat(float x) {
     x = x < 1.0f ? x : 1.0f;
     return x > 0.0f ? x : 0.0f;
 }
 
+// The comparison of a depth or alpha test.
 template <D3DCMPFUNC C, typename T> inline bool Passes(T value, T reference) {
     switch (C) {
     case D3DCMP_NEVER:
@@ -53,6 +55,7 @@ inline bool IsRun(const ZdSpan& s) {
     return s.n > 0 && s.x[s.n - 1] - s.x[0] == s.n - 1;
 }
 
+// Coverage without a depth test: every pixel of the span is live.
 void CoverAllStep(ZdSpan& s, const ZdPixelStep& st) {
     int n = 0;
     for (int x = s.x0; x <= s.x1; ++x) s.x[n++] = x;
@@ -65,6 +68,7 @@ void CoverAllStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// Coverage with the depth test: the live pixels and their quantized depth.
 template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     const ZdPlane& pz = s.prim->planes[0];
@@ -88,6 +92,7 @@ template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelS
     s.n = n;
 }
 
+// The depth-test step for a comparison.
 template <typename L> ZdPixelOp DepthTestFor(D3DCMPFUNC func) {
     switch (func) {
     case D3DCMP_NEVER:
@@ -109,6 +114,7 @@ template <typename L> ZdPixelOp DepthTestFor(D3DCMPFUNC func) {
     }
 }
 
+// Writes the depth of the live pixels, keeping the stencil bits.
 template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     auto* row = reinterpret_cast<typename L::Pixel*>(ds.depthBits + (size_t)s.y * ds.depthPitch);
@@ -121,6 +127,7 @@ template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int i = 0; i < s.n; ++i) row[s.x[i]] = L::Merge(zq[i], row[s.x[i]]);
 }
 
+// Interpolates w and every varying at the live pixels.
 void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     const int n = s.n;
@@ -146,6 +153,7 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// One channel of a texture operation.
 template <ZdCombine C> inline float Combine(float a, float b) {
     switch (C) {
     case ZD_COMBINE_SELECT1:
@@ -163,6 +171,7 @@ template <ZdCombine C> inline float Combine(float a, float b) {
     }
 }
 
+// A colour operation on r, g and b.
 template <ZdCombine C> void ColourStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int c = 0; c < 3; ++c) {
         float* out = s.reg[st.r[0] + c];
@@ -172,6 +181,7 @@ template <ZdCombine C> void ColourStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// DOTPRODUCT3: saturate(4 x sum((a - .5)(b - .5))) into r, g and b.
 void Dot3Step(ZdSpan& s, const ZdPixelStep& st) {
     const float* a[3] = {s.reg[st.r[1]], s.reg[st.r[1] + 1], s.reg[st.r[1] + 2]};
     const float* b[3] = {s.reg[st.r[2]], s.reg[st.r[2] + 1], s.reg[st.r[2] + 2]};
@@ -186,6 +196,7 @@ void Dot3Step(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// An alpha operation.
 template <ZdCombine C> void AlphaStep(ZdSpan& s, const ZdPixelStep& st) {
     float* out = s.reg[st.r[0]];
     const float* a = s.reg[st.r[1]];
@@ -193,6 +204,7 @@ template <ZdCombine C> void AlphaStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int i = 0; i < s.n; ++i) out[i] = Combine<C>(a[i], b[i]);
 }
 
+// The COMPLEMENT modifier: 1 - x.
 void ComplementStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int c = 0; c < 4; ++c) {
         float* out = s.reg[st.r[0] + c];
@@ -201,6 +213,7 @@ void ComplementStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// The ALPHAREPLICATE modifier: alpha into every channel.
 void ReplicateAlphaStep(ZdSpan& s, const ZdPixelStep& st) {
     const float* a = s.reg[st.r[1]];
     for (int c = 0; c < 4; ++c) {
@@ -209,10 +222,12 @@ void ReplicateAlphaStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// Copies one register.
 void CopyStep(ZdSpan& s, const ZdPixelStep& st) {
     memcpy(s.reg[st.r[0]], s.reg[st.r[1]], sizeof(float) * s.n);
 }
 
+// Blends two colours by a fraction (between mipmap levels).
 void LerpStep(ZdSpan& s, const ZdPixelStep& st) {
     const float* f = s.reg[st.r[3]];
     for (int c = 0; c < 4; ++c) {
@@ -223,6 +238,7 @@ void LerpStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// BUMPENVMAP: the next stage's coordinates plus the bump matrix times (du, dv).
 void BumpOffsetStep(ZdSpan& s, const ZdPixelStep& st) {
     float scale;
     memcpy(&scale, &st.bits, sizeof scale);
@@ -240,6 +256,7 @@ void BumpOffsetStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// Adds the specular colour.
 void SpecularAddStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int c = 0; c < 3; ++c) {
         float* out = s.reg[st.r[0] + c];
@@ -249,6 +266,7 @@ void SpecularAddStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// The table-fog factor from depth: linear, exponential or squared exponential.
 template <D3DFOGMODE M> void FogFactorStep(ZdSpan& s, const ZdPixelStep& st) {
     float* f = s.reg[st.r[0]];
     const float* d = s.reg[st.r[1]];
@@ -265,6 +283,7 @@ template <D3DFOGMODE M> void FogFactorStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// Blends towards the fog colour by the fog factor.
 void FogBlendStep(ZdSpan& s, const ZdPixelStep& st) {
     const float* f = s.reg[st.r[2]];
     for (int c = 0; c < 3; ++c) {
@@ -278,6 +297,7 @@ void FogBlendStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// The alpha test against ALPHAREF; failing pixels leave the span.
 template <D3DCMPFUNC C> void AlphaTestStep(ZdSpan& s, const ZdPixelStep& st) {
     const float* a = s.reg[st.r[0]];
     const int reference = (int)st.k[0];
@@ -334,6 +354,7 @@ using TargetA1R5G5B5 = PackedTarget<uint16_t, 5, 10, 5, 5, 5, 0, 1, 15>;
 using TargetA4R4G4B4 = PackedTarget<uint16_t, 4, 8, 4, 4, 4, 0, 4, 12>;
 using TargetX4R4G4B4 = PackedTarget<uint16_t, 4, 8, 4, 4, 4, 0, 0, 0>;
 
+// Writes the live pixels into the target.
 template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     auto* row = reinterpret_cast<typename T::Pixel*>(ds.colourBits + (size_t)s.y * ds.colourPitch);
@@ -361,6 +382,7 @@ template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& 
     }
 }
 
+// Reads the target at the live pixels for blending.
 template <typename T> void ReadDestStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     const auto* row =
@@ -434,6 +456,7 @@ template <typename T> struct TargetOps {
     }
 };
 
+// A blend factor for every channel.
 template <D3DBLEND F> void BlendFactorStep(ZdSpan& s, const ZdPixelStep& st) {
     float* out[4] = {s.reg[st.r[0]], s.reg[st.r[0] + 1], s.reg[st.r[0] + 2], s.reg[st.r[0] + 3]};
     const float* src[4] = {s.reg[st.r[1]], s.reg[st.r[1] + 1], s.reg[st.r[1] + 2], s.reg[st.r[2]]};
@@ -485,6 +508,7 @@ template <D3DBLEND F> void BlendFactorStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// Combines source and destination by the blend operation.
 template <D3DBLENDOP O> void BlendCombineStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int c = 0; c < 4; ++c) {
         float* out = s.reg[st.r[0] + c];
