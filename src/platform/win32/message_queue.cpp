@@ -59,6 +59,17 @@ char KeyCharacter(WPARAM key) {
     return 0;
 }
 
+// A key message taken from the queue sets the key's state, so GetKeyState answers as of the
+// message being handled: a Shift pressed before Tab is down while the Tab is handled.
+void TakeKeyState(const MSG& msg) {
+    bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    if ((!down && !up) || msg.wParam > 255) return;
+    BYTE& state = ZdWin().keys[msg.wParam];
+    if (down && !(state & 0x80)) state = (BYTE)((state | 0x80) ^ 1);
+    if (up) state &= (BYTE)~0x80;
+}
+
 } // namespace
 
 BOOL PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
@@ -73,6 +84,7 @@ BOOL PeekMessage(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
             s.queue.erase(it);
             s.messagePos = msg->pt;
             s.messageTime = msg->time;
+            TakeKeyState(*msg);
         }
         return TRUE;
     }

@@ -223,4 +223,32 @@ TEST_F(BackendQueries, ClickingATreeItemBelowTheShownRowsScrollsToItFirst) {
     }
 }
 
+TEST_F(BackendQueries, KeyStateIsThatOfTheKeyMessageBeingHandled) {
+    // Keys as a real keyboard posts them: Shift down, Tab down and up, Shift up, all queued
+    // before the program takes any of them.
+    std::vector<SHORT> shiftDuringTab;
+    SetLogHook([&](HWND, UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+        if (message == WM_KEYDOWN && wParam == VK_TAB)
+            shiftDuringTab.push_back(GetKeyState(VK_SHIFT));
+        return false;
+    });
+    PostMessage(main_, WM_KEYDOWN, VK_SHIFT, 1);
+    PostMessage(main_, WM_KEYDOWN, VK_TAB, 1);
+    PostMessage(main_, WM_KEYUP, VK_TAB, (LPARAM)0xC0000001);
+    PostMessage(main_, WM_KEYUP, VK_SHIFT, (LPARAM)0xC0000001);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000) << "nothing taken yet";
+    HeadlessPump();
+    ASSERT_EQ(shiftDuringTab.size(), 1u);
+    EXPECT_TRUE(shiftDuringTab[0] & 0x8000);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000) << "released once its key-up was taken";
+    SHORT toggle = GetKeyState(VK_SHIFT) & 1;
+    PostMessage(main_, WM_KEYDOWN, VK_SHIFT, 1);
+    PostMessage(main_, WM_KEYDOWN, VK_SHIFT, 0x40000001);
+    HeadlessPump();
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 1, toggle) << "a press toggles once, its repeats do not";
+    PostMessage(main_, WM_KEYUP, VK_SHIFT, (LPARAM)0xC0000001);
+    HeadlessPump();
+    SetLogHook(nullptr);
+}
+
 } // namespace

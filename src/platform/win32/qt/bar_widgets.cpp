@@ -107,7 +107,7 @@ class Toolbar : public QWidget {
         // The program answers TTN_NEEDTEXT when it next pumps its messages.
         QtQueue([toolbar, command, where, shown] {
             std::string text = ZdToolbarTooltip(toolbar, command);
-            if (!text.empty() && shown && shown->underMouse())
+            if (!text.empty() && shown && shown->isVisible())
                 QToolTip::showText(where, QtText(text), shown);
         });
         return true;

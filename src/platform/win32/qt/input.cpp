@@ -60,6 +60,10 @@ bool DialogKey(int key) {
            key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
+bool IsModifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
+}
+
 // A multi-line edit that wants Enter keeps it for a line break.
 bool KeepsEnter(QWidget* widget, HWND window) {
     return qobject_cast<QPlainTextEdit*>(widget) &&
@@ -82,10 +86,9 @@ void ForwardKey(HWND window, QKeyEvent* event) {
     UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     // Bit 30: the key was down before; bits 30 and 31 are set on release.
     LPARAM flags = down ? (event->isAutoRepeat() ? 0x40000001 : 1) : (LPARAM)0xC0000001;
-    QtQueue([window, key, down, message, flags] {
-        if (!IsWindow(window) || !IsWindowEnabled(window)) return;
-        ZdUserSetKeyDown(key, down ? TRUE : FALSE);
-        PostMessage(window, message, key, flags);
+    // The key's state changes when the program takes the message.
+    QtQueue([window, key, message, flags] {
+        if (IsWindow(window) && IsWindowEnabled(window)) PostMessage(window, message, key, flags);
     });
 }
 
@@ -131,10 +134,6 @@ class InputFilter : public QObject {
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
-        QtSetModifiers(key->modifiers());
-        // Keys ignored by a widget travel up to its parents; only the first receiver counts.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && widget != focus) return false;
         HWND window = QtWindowOfWidget(widget);
         if (IsDialog(top) && DialogKey(key->key()) && !KeepsEnter(widget, window)) {
             if (event->type() == QEvent::KeyPress) {
@@ -144,10 +143,16 @@ class InputFilter : public QObject {
             }
             return true;
         }
-        if (TakesKeys(widget, window)) {
+        // A key a focused control leaves travels up to its parents; the window does not get it.
+        QWidget* focus = QApplication::focusWidget();
+        bool passedUp = focus && focus != widget && widget->isAncestorOf(focus);
+        if (!passedUp && TakesKeys(widget, window)) {
             ForwardKey(window, key);
             return true;
         }
+        // Shift, Ctrl and Alt reach the focused control as key messages too, so that the key
+        // state the program reads follows the keyboard; the widget still gets them.
+        if (!passedUp && window && IsModifier(key->key())) ForwardKey(window, key);
         return false;
     }
 
@@ -298,18 +303,4 @@ WPARAM QtMouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
     if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
     return keys;
-}
-
-void QtSetModifiers(Qt::KeyboardModifiers modifiers) {
-    const struct {
-        UINT key;
-        Qt::KeyboardModifier modifier;
-    } pairs[] = {{VK_SHIFT, Qt::ShiftModifier},
-                 {VK_CONTROL, Qt::ControlModifier},
-                 {VK_MENU, Qt::AltModifier}};
-    for (const auto& p : pairs) {
-        bool want = (modifiers & p.modifier) != 0;
-        bool have = (GetKeyState((int)p.key) & 0x8000) != 0;
-        if (want != have) ZdUserSetKeyDown(p.key, want ? TRUE : FALSE);
-    }
 }

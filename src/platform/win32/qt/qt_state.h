@@ -145,7 +145,6 @@ void QtDialogBaseUnits(LPCSTR face, int points, int* baseX, int* baseY);
 void QtInstallInputFilter();
 UINT QtVirtualKey(int qtKey);
 WPARAM QtMouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-void QtSetModifiers(Qt::KeyboardModifiers modifiers);
 
 // Boxes, choosers and the desktop (choosers.cpp).
 int QtMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

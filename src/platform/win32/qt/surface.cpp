@@ -65,7 +65,6 @@ class Surface : public QWidget {
         QPoint global = event->globalPosition().toPoint();
         WPARAM keys = QtMouseKeys(event->buttons(), event->modifiers());
         int delta = event->angleDelta().y();
-        QtSetModifiers(event->modifiers());
         QtQueue([=] {
             if (!IsWindowEnabled(window) || !IsWindowVisible(window)) return;
             PostMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(keys, (WORD)(SHORT)delta),
@@ -104,7 +103,6 @@ class Surface : public QWidget {
         HWND window = window_;
         QPoint at = event->position().toPoint();
         WPARAM keys = QtMouseKeys(event->buttons(), event->modifiers());
-        QtSetModifiers(event->modifiers());
         QtQueue([=] { ZdUserMouse(window, message, at.x(), at.y(), keys); });
     }
 

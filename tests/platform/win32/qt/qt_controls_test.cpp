@@ -237,6 +237,9 @@ TEST_F(QtControls, EveryClassHasItsWidget) {
     EXPECT_NE(WidgetOf<QTreeWidget>(Item(kTree)), nullptr);
 
     EXPECT_TRUE(QtWidgetOf(dialog_)->isVisible());
+    EXPECT_EQ(QtWidgetOf(dialog_)->parentWidget(), QtWidgetOf(main_))
+        << "a modeless dialog stays on top of its owner";
+    EXPECT_TRUE(QtWidgetOf(dialog_)->windowFlags().testFlag(Qt::Dialog));
     EXPECT_EQ(QtWidgetOf(dialog_)->windowTitle(), "Controls");
     EXPECT_EQ(WidgetOf<QPushButton>(Item(kPush))->text(), "&Push") << "a mnemonic, as on buttons";
     EXPECT_EQ(WidgetOf<QLabel>(Item(kText))->text(), "Label & more");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,17 @@ void Try(std::function<bool()> ready, std::function<void()> act, int triesLeft) 
     QTimer::singleShot(0, [=] { Try(ready, act, triesLeft - 1); });
 }
 
+// The offscreen platform says what it cannot do (stacking, grabbing); tests need not hear it.
+QtMessageHandler g_standard = nullptr;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith("This plugin does not support")) return;
+    if (g_standard)
+        g_standard(type, context, message);
+    else
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 void InstallQtBackend() {
@@ -53,6 +65,11 @@ void InstallQtBackend() {
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QtBackendInstall(argc, argv);
+    static bool quiet = false;
+    if (!quiet) {
+        quiet = true;
+        g_standard = qInstallMessageHandler(QuietHandler);
+    }
 }
 
 void Settle() {
