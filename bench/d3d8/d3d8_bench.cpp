@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -178,13 +179,26 @@ struct Frame {
     }
 };
 
+// Processor time of the whole process (all threads), in milliseconds.
+double ProcessMilliseconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void RunFrames(benchmark::State& state, Scene scene) {
     ZdSetRasterThreads((int)state.range(0));
     Frame frame(scene);
+    double start = ProcessMilliseconds();
     for (auto _ : state) frame.Draw();
+    double spent = ProcessMilliseconds() - start;
     state.SetItemsProcessed((int64_t)state.iterations() * kLayers * kWidth * kHeight);
     state.counters["frames/s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    // Processor time per frame over all threads: equal on one core and on many when the
+    // tiles add no work of their own.
+    state.counters["cpu_ms/frame"] = spent / (double)state.iterations();
     ZdSetRasterThreads(0);
 }
 

@@ -585,3 +585,22 @@ TEST(Pixels, StatesComingBackDrawAsBefore) {
     }
     EXPECT_EQ(t.Pixels(), (std::vector<DWORD>{0xffff0000, 0xff00ff00, 0xffff0000, 0xff00ff00}));
 }
+
+TEST(Pixels, RawStateValuesOutsideTheirRangesStaySafe) {
+    // Level data sets blend and compare states as raw numbers; unknown values blend as ONE and
+    // compare as ALWAYS.
+    TestDevice t(2, 1, D3DFMT_A8R8G8B8, D3DFMT_D16);
+    DiffuseOnly(t);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(0, 16, 16, 16), 0.0f, 0);
+    t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    t->SetRenderState(D3DRS_SRCBLEND, 0);
+    t->SetRenderState(D3DRS_DESTBLEND, 77);
+    t->SetRenderState(D3DRS_ZFUNC, 0);
+    t->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    t->SetRenderState(D3DRS_ALPHAFUNC, 1000);
+    t->SetRenderState(D3DRS_BLENDOP, 9);
+    t->SetRenderState(D3DRS_FILLMODE, 0);
+    t->SetRenderState(D3DRS_CULLMODE, 12);
+    t.Quad(0, 0, 2, 1, Argb(32, 64, 64, 64), 0, 0.9f);
+    EXPECT_EQ(t.Pixel(1, 0), Argb(32, 80, 80, 80));
+}
