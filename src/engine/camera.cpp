@@ -17,10 +17,13 @@ namespace {
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // Hands the view (element 15 already 1) and the projection to the device's VIEW and PROJECTION
-// transforms. The engine has no device to hand them to yet; zdCameraState keeps both.
+// transforms, when there is a device; zdCameraState keeps both either way.
 void SetDeviceCameraTransforms(const ZD_MATRIX* view, const ZD_MATRIX* projection) {
-    (void)view;
-    (void)projection;
+    if (!zdEngine.device) return;
+    // The engine matrix has the device matrix's layout: row vectors, translation in 12 to 14.
+    zdEngine.device->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(view->m));
+    zdEngine.device->SetTransform(D3DTS_PROJECTION,
+                                  reinterpret_cast<const D3DMATRIX*>(projection->m));
 }
 
 // Elements 12 to 14 of m: the point n through m's own 3x3 block.

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "engine/camera.h"
+#include "engine/engine_state.h"
+#include "support/soft_device.h"
 #include "engine/matrix.h"
 #include "engine/memory.h"
 #include "support/math_sets.h"
@@ -354,6 +356,28 @@ TEST_P(CameraTest, ResetForgetsTheListAndTheCurrentCamera) {
     EXPECT_EQ(ZD_GetCameraList(), nullptr);
     EXPECT_EQ(zdCameraState.currentCamera, nullptr);
     EXPECT_EQ(zdCameraState.viewMatrix.m[0], 0.0f);
+    ZD_FreeCamera(cam);
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(CameraTest, SetCameraHandsViewAndProjectionToTheDevice) {
+    TestDevice device(64, 64);
+    zdEngine.device = device.device;
+    ZD_CAMERA* cam = Looking({0, 0, -10}, {0, 0, 0});
+    ZD_SetCamera(cam);
+    D3DMATRIX view, projection;
+    ASSERT_EQ(device->GetTransform(D3DTS_VIEW, &view), D3D_OK);
+    ASSERT_EQ(device->GetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    const float* v = &view._11;
+    const float* p = &projection._11;
+    for (int i = 0; i < 15; ++i) EXPECT_FLOAT_EQ(v[i], zdCameraState.cameraMatrix.m[i]) << i;
+    EXPECT_FLOAT_EQ(v[15], 1.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(p[i], zdCameraState.projectionMatrix.m[i]) << i;
+    EXPECT_FLOAT_EQ(p[11], 1.0f);
+    zdEngine.device = nullptr;
     ZD_FreeCamera(cam);
 }
 
