@@ -44,6 +44,22 @@ struct ZD_DEVICE_INFO {
     int zBuffer;
 };
 
+// A pixel rectangle of the back buffer with the centre and half sizes the software transform uses
+// to map camera space to pixels.
+struct ZD_VIEWPORT {
+    float width;  // right - left + 1
+    float height; // bottom - top + 1
+    float centreX;
+    float centreY;
+    int left; // inclusive pixel rectangle
+    int top;
+    int right;
+    int bottom;
+    float halfWidth;
+    float halfHeight;
+    int userValue; // kept for the caller (the tools pass 8); the engine never reads it
+};
+
 // Engine options: zero at program load, set by the programs before start-up and by device
 // creation, untouched by the start-up clear.
 struct ZD_SETTINGS {
@@ -138,6 +154,7 @@ struct ZD_ENGINE_STATE {
     int lodEnabled;
     int lodIndexOrdered;
     // 2D and pages
+    ZD_VIEWPORT currentViewport; // copy of the viewport made current last
     int activePage;
     int pageFlag;
     int transformMode;
@@ -154,6 +171,8 @@ struct ZD_ENGINE_STATE {
     int deferredCapacity;
     int32_t* deferredArrays[4];
     uint8_t* deferredFlags;
+    // deferred triangle records, allocated when the Direct3D driver is installed
+    struct ZD_DEFERRED_TRI* deferredRecords;
     // shared work point: callers fill it, transform it (ZD_TransformWorkPoint) and read it back
     float workPoint[3];
     // logging

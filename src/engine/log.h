@@ -36,7 +36,7 @@ const char* ZD_D3DErrorString(HRESULT result);
 void ZD_LogD3DFailure(const char* file, int line, HRESULT result);
 #define ZD_LOG_D3D(result)                                                                         \
     do {                                                                                           \
-        if (zdSettings.verbose) ZD_LogD3DFailure(__FILE_NAME__, __LINE__, (result));              \
+        if (zdSettings.verbose) ZD_LogD3DFailure(__FILE_NAME__, __LINE__, (result));               \
     } while (0)
 
 // Logs, shuts the engine down, shows a system-modal error box and ends the process with code 1.

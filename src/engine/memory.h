@@ -6,9 +6,9 @@
 
 // One live block, in allocation order.
 struct ZD_MEMORY_NODE {
-    char owner[256];     // "file (Lline)" with memoryVerbose, else " "
-    void* userPointer;   // the address handed to the caller
-    int size;            // the size the caller asked for
+    char owner[256];   // "file (Lline)" with memoryVerbose, else " "
+    void* userPointer; // the address handed to the caller
+    int size;          // the size the caller asked for
     ZD_MEMORY_NODE* next;
     ZD_MEMORY_NODE* prev; // lets a release unlink without walking the list
 };

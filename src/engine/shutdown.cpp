@@ -1,6 +1,7 @@
 // Engine shutdown: kept apart from start-up, so that a fatal error can shut down an engine that
 // any program or test started.
 #include "engine/camera.h"
+#include "engine/device_setup.h"
 #include "engine/engine_state.h"
 #include "engine/log.h"
 #include "engine/memory.h"
@@ -20,10 +21,7 @@ void ZD_ShutdownDevice() {
     if (zdSettings.verbose) ZD_Log("Shutting down D3D");
     if (zdEngine.device)
         for (DWORD stage = 0; stage < 8; ++stage) zdEngine.device->SetTexture(stage, nullptr);
-    if (zdEngine.backBuffer) {
-        zdEngine.backBuffer->Release();
-        zdEngine.backBuffer = nullptr;
-    }
+    ZD_ReleaseBackBuffer();
     if (zdEngine.device) {
         // The adapter records hold the same device; forget it there too.
         for (ZD_ADAPTER& adapter : zdEngine.adapters)
@@ -38,6 +36,8 @@ void ZD_ShutdownDevice() {
         zdEngine.d3d = nullptr;
     }
     if (zdSettings.verbose) ZD_Log("Done shutdown  D3D");
+    if (zdEngine.deferredRecords) ZD_FREE(zdEngine.deferredRecords);
+    zdEngine.deferredRecords = nullptr;
     while (ZD_CAMERA* camera = ZD_GetCameraList()) ZD_DeleteCamera(camera);
     ZD_MemShutdown();
 }

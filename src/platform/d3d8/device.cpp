@@ -652,13 +652,14 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     if ((Flags & ~(DWORD)(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) || Flags == 0)
         return D3DERR_INVALIDCALL;
     if (Count > 0 && !pRects) return D3DERR_INVALIDCALL;
+    if ((Flags & D3DCLEAR_ZBUFFER) && !(Z >= 0.0f && Z <= 1.0f)) return D3DERR_INVALIDCALL;
+    // A lost device (or one whose reset failed and left it without targets) ignores clears.
+    if (health_ != Health::Operational) return D3D_OK;
     if (!renderTarget_) return D3DERR_INVALIDCALL;
     const ZdFormatInfo* depthFormat = depthStencil_ ? &depthStencil_->Format() : nullptr;
     if ((Flags & D3DCLEAR_ZBUFFER) && !depthFormat) return D3DERR_INVALIDCALL;
     if ((Flags & D3DCLEAR_STENCIL) && (!depthFormat || depthFormat->stencilBits == 0))
         return D3DERR_INVALIDCALL;
-    if ((Flags & D3DCLEAR_ZBUFFER) && !(Z >= 0.0f && Z <= 1.0f)) return D3DERR_INVALIDCALL;
-    if (health_ != Health::Operational) return D3D_OK;
 
     ZdClearCommand base{};
     base.kind = ZD_PRIM_CLEAR;

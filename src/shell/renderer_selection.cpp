@@ -1,0 +1,16 @@
+// Renderer selection.
+#include "shell/renderer_selection.h"
+
+#include "engine/device_setup.h"
+#include "engine/driver_table.h"
+#include "engine/engine_state.h"
+
+void UseDirect3D() {
+    zdEngine.renderMode = ZD_RENDER_D3D;
+}
+
+void SelectRenderer() {
+    if (zdEngine.renderMode == ZD_RENDER_D3D || zdEngine.renderMode == 0)
+        zdEngine.renderMode = EnumDisplaymodes();
+    if (zdEngine.renderMode == ZD_RENDER_D3D) ZD_InstallD3DDriver();
+}
