@@ -1,7 +1,7 @@
 // TGA images: true-colour Targa files, uncompressed or run-length, into RGBA buffers.
 //
 // Layout (little-endian): an 18-byte header (ID length, colour-map type, image type, 5 bytes of
-// colour-map specification, x and y origin, width, height, pixel depth, image descriptor), the
+// colour-map description, x and y origin, width, height, pixel depth, image descriptor), the
 // ID bytes, then the pixels in storage order.
 #pragma once
 
