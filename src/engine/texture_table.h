@@ -47,3 +47,51 @@ extern ZD_TEXTURE_STATE zdTextures;
 
 // Clears the state (no table, no folder, options 0, black palette) without releasing anything.
 void ZD_ResetTextureState();
+
+// Engine texture-format numbers are listed in texture_formats.h. Image types of texture files:
+#define ZD_IMAGE_UNKNOWN 0
+#define ZD_IMAGE_PCX 1
+#define ZD_IMAGE_BLK 3
+#define ZD_IMAGE_PAK 4
+#define ZD_IMAGE_LBM 5
+#define ZD_IMAGE_BMP 6
+#define ZD_IMAGE_3DF 7
+#define ZD_IMAGE_JPG 8
+#define ZD_IMAGE_TGA 9
+#define ZD_IMAGE_DDS 10
+
+// A table of n free slots; an existing table is freed first.
+void ZDGFX_InitTextures(int n);
+// Releases every texture and the table.
+void ZDGFX_FreeAllTextures();
+// Marks a texture as no longer selected (releases nothing).
+void ZDGFX_FreeTexture(int index);
+// Add a texture under a name and return its index; the images pass to the table, which frees
+// them. A null image leaves a record without texture.
+int ZDGFX_AddSurfaceTexture(const char* name, IDirect3DSurface8* surface);
+int ZDGFX_AddAlphaSurfaceTexture(const char* name, IDirect3DSurface8* colour,
+                                 IDirect3DSurface8* alpha);
+int ZDGFX_AddDDSTexture(const char* name, IDirect3DTexture8* texture, int width, int height);
+int ZDGFX_AddRGBATexture(const char* name, uint8_t* rgba, int width, int height);
+// The texture of that name, loaded from the file of that name when the table does not hold it
+// yet; -4 when the file cannot be read (fatal when missing textures are).
+int ZDGFX_LoadTexture(const char* name);
+// The texture of the colour name, loaded with the alpha image beside it; -4 when the colour
+// image cannot be read. A missing alpha image reads as opaque.
+int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName);
+// The index of the texture of that name in any case, or -4.
+int ZD_FindTexture(const char* name);
+// Releases the named texture and frees its slot: -6, or -4 when there is none.
+int ZD_DeleteTexture(const char* name);
+// The image type of a file name by its extension.
+int ZD_TextureFileType(const char* name);
+// The load options for the next adds.
+void ZD_SetTextureFormat(int format);
+void ZD_SetTextureStage(int stage);
+void ZD_SetTextureMultiFlag(int flag);
+// The image sized to the device's texture rules: the surface or buffer itself, or a new one (the
+// old one freed). The RGBA form writes the new size back.
+IDirect3DSurface8* ZD_FitSurfaceToDevice(IDirect3DSurface8* surface);
+uint8_t* ZD_FitImageToDevice(uint8_t* rgba, int* width, int* height);
+// The size of one side under the device's rules for a limit (power-of-two series, clamped).
+int ZD_FitTextureSide(int side, int limit);
