@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -107,6 +108,59 @@ class StaticLabel : public QLabel {
         }
         HWND window = window_;
         QtQueue([window] { ZdUserClick(window); });
+    }
+
+  private:
+    HWND window_;
+};
+
+// A static rectangle, frame or etched line, drawn as the platform draws them: an etched line
+// is a dark and a light line along the top (or left) edge, whatever the control's size.
+class StaticShape : public QWidget {
+  public:
+    StaticShape(HWND window, QWidget* parent) : QWidget(parent), window_(window) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+        QRect all = rect();
+        int w = width(), h = height();
+        switch (StyleOf(window_) & SS_TYPEMASK) {
+        case SS_BLACKRECT:
+            painter.fillRect(all, Qt::black);
+            break;
+        case SS_GRAYRECT:
+            painter.fillRect(all, palette().color(QPalette::Mid));
+            break;
+        case SS_WHITERECT:
+            painter.fillRect(all, Qt::white);
+            break;
+        case SS_BLACKFRAME:
+        case SS_GRAYFRAME:
+        case SS_WHITEFRAME: {
+            DWORD type = StyleOf(window_) & SS_TYPEMASK;
+            painter.setPen(type == SS_BLACKFRAME   ? QColor(Qt::black)
+                           : type == SS_WHITEFRAME ? QColor(Qt::white)
+                                                   : palette().color(QPalette::Mid));
+            painter.drawRect(all.adjusted(0, 0, -1, -1));
+            break;
+        }
+        case SS_ETCHEDHORZ:
+            painter.fillRect(0, 0, w, 1, dark);
+            painter.fillRect(0, 1, w, 1, light);
+            break;
+        case SS_ETCHEDVERT:
+            painter.fillRect(0, 0, 1, h, dark);
+            painter.fillRect(1, 0, 1, h, light);
+            break;
+        case SS_ETCHEDFRAME:
+            painter.setPen(light);
+            painter.drawRect(all.adjusted(1, 1, -1, -1));
+            painter.setPen(dark);
+            painter.drawRect(all.adjusted(0, 0, -2, -2));
+            break;
+        }
     }
 
   private:
@@ -315,26 +369,7 @@ void SyncStatic(QtWindow& r) {
     HWND window = r.window;
     DWORD style = StyleOf(window);
     if (r.kind == QT_SHAPE) {
-        auto* frame = qobject_cast<QFrame*>(r.widget.data());
-        if (!frame) return;
-        DWORD type = style & SS_TYPEMASK;
-        frame->setAutoFillBackground(type >= SS_BLACKRECT && type <= SS_WHITERECT);
-        QPalette palette = frame->palette();
-        QColor fill = type == SS_BLACKRECT   ? QColor(Qt::black)
-                      : type == SS_WHITERECT ? QColor(Qt::white)
-                                             : palette.color(QPalette::Mid);
-        palette.setColor(QPalette::Window, fill);
-        frame->setPalette(palette);
-        if (type == SS_ETCHEDHORZ)
-            frame->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        else if (type == SS_ETCHEDVERT)
-            frame->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-        else if (type == SS_ETCHEDFRAME)
-            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        else if (type >= SS_BLACKFRAME && type <= SS_WHITEFRAME)
-            frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        else
-            frame->setFrameStyle(QFrame::NoFrame);
+        r.widget->update();
         return;
     }
     auto* label = qobject_cast<QLabel*>(r.widget.data());
@@ -536,7 +571,7 @@ QWidget* QtMakeControl(QtWindow& r, QWidget* parent) {
     case QT_PICTURE:
         return new StaticLabel(window, parent);
     case QT_SHAPE: {
-        auto* shape = new QFrame(parent);
+        auto* shape = new StaticShape(window, parent);
         shape->setAttribute(Qt::WA_TransparentForMouseEvents);
         return shape;
     }

@@ -70,6 +70,7 @@ struct QtWindow {
     UINT dirty = 0xFFFFFFFF;    // ZdWindowChange bits not yet shown
     std::string menuShape;      // the menu bar as last built
     bool fontSet = false;
+    bool iconSet = false;
     bool activeShown = false; // the core's activation was last handed to the window system
     QtFrame presented;
 };

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/qt/qt_state.h"
@@ -83,8 +84,9 @@ class TreeView : public QTreeWidget {
         if (!handle || event->button() != Qt::LeftButton) return;
         HWND tree = tree_;
         QtQueue([tree, handle] {
-            RECT r;
-            *(HTREEITEM*)&r = handle;
+            // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+            RECT r{};
+            memcpy(&r, &handle, sizeof(handle));
             if (!ZdAskControl(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r)) return;
             ZdUserMouse(tree, WM_LBUTTONDBLCLK, (int)(r.left + r.right) / 2,
                         (int)(r.top + r.bottom) / 2, MK_LBUTTON);

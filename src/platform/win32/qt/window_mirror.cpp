@@ -3,7 +3,10 @@
 // (text, style, visibility, enabling, geometry, focus, activation, menu) is shown at the next
 // sync. Geometry follows the core: top-level windows on the screen, children inside their
 // parent's client area.
+#include <QComboBox>
+#include <QIcon>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QWidget>
 #include <algorithm>
@@ -91,6 +94,17 @@ void MakeWidgets(QtWindow& r) {
     r.widget->hide();
 }
 
+// The window's class icon, as the title bar and the task bar show it.
+void ApplyClassIcon(QtWindow& r) {
+    if (r.iconSet) return;
+    r.iconSet = true;
+    WNDCLASS info{};
+    HINSTANCE instance = (HINSTANCE)GetWindowLongPtr(r.window, GWLP_HINSTANCE);
+    if (!GetClassInfo(instance, r.className.c_str(), &info)) return;
+    QImage icon = QtImageOf(info.hIcon);
+    if (!icon.isNull()) r.frame->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
 // Sets the widgets of a dialog (and of what it holds) in the font of its template.
 void ApplyDialogFont(QtWindow& r) {
     if (r.fontSet) return;
@@ -139,9 +153,12 @@ void SyncChildGeometry(QtWindow& r) {
     ScreenToClient(parent, &corner);
     QRect place((int)corner.x + offset.x(), (int)corner.y + offset.y(),
                 (int)(outer.right - outer.left), (int)(outer.bottom - outer.top));
-    // A combo box's window includes its drop-down list; only the closed box is drawn.
-    if (r.kind == QT_COMBO)
-        place.setHeight(std::min(place.height(), r.widget->sizeHint().height()));
+    // A combo box's window includes its drop-down list; only the closed box is drawn (and
+    // takes clicks).
+    QWidget* closed = r.kind == QT_COMBO       ? r.widget.data()
+                      : r.kind == QT_CONTAINER ? r.widget->findChild<QComboBox*>()
+                                               : nullptr;
+    if (closed) place.setHeight(std::min(place.height(), closed->sizeHint().height()));
     if (r.widget->geometry() != place) r.widget->setGeometry(place);
 }
 
@@ -168,7 +185,8 @@ void SyncFocusAndActivation(QtWindow& r) {
     QtState& s = QtBackendState();
     if (r.topLevel) {
         HWND active = GetActiveWindow();
-        if (active != s.lastActive && !QtRecord(active)) s.lastActive = active;
+        // With nothing of ours active, the next activation is handed on again.
+        if (!QtRecord(active)) s.lastActive = nullptr;
         if (active == r.window && s.lastActive != r.window && r.frame->isVisible()) {
             s.lastActive = r.window;
             if (QtCanRaise()) r.frame->raise();
@@ -249,6 +267,7 @@ void QtSyncWindow(QtWindow& r) {
     if (!r.widget) return;
     ApplyDialogFont(r);
     if (r.topLevel) {
+        ApplyClassIcon(r);
         if (changes & (ZD_CHANGE_MENU | ZD_CHANGE_GEOMETRY)) QtSyncMenuBar(r);
         r.frame->setWindowTitle(QtText(ZdWindowText(r.window)));
         SyncTopLevelGeometry(r);

@@ -488,9 +488,9 @@ bool Save(HWND window, const std::string& path) {
 
 } // namespace
 
-// Fontconfig keeps caches it never frees; they are not ours to report.
+// Fontconfig and D-Bus keep blocks they never free; they are not ours to report.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libdbus\n";
 }
 
 int main(int argc, char** argv) {

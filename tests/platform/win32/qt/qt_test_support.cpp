@@ -10,9 +10,9 @@
 
 #include "platform/win32/window_backend.h"
 
-// Fontconfig keeps caches it never frees; they are not ours to report.
+// Fontconfig and D-Bus keep blocks they never free; they are not ours to report.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libdbus\n";
 }
 
 namespace {
