@@ -105,11 +105,11 @@ class PixelShaders : public ::testing::Test {
         t->DeletePixelShader(handle);
         return t.Pixel(4, 4);
     }
-    void DrawQuad(const Attributes& a) {
-        PsVertex v{0, 0, a.z, 1, a.diffuse, a.specular, {}};
+    void DrawQuad(const Attributes& a, float x0 = 0, float x1 = 8) {
+        PsVertex v{x0, 0, a.z, 1, a.diffuse, a.specular, {}};
         memcpy(v.t, a.t, sizeof v.t);
         PsVertex quad[4] = {v, v, v, v};
-        quad[1].x = quad[2].x = 8;
+        quad[1].x = quad[2].x = x1;
         quad[2].y = quad[3].y = 8;
         t->SetVertexShader(kPsFvf);
         EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PsVertex)), D3D_OK);
@@ -426,6 +426,25 @@ TEST_F(PixelShaders, FixedStagesAroundTheShader) {
         int expected = (int)(value * 255.0f + 0.5f);
         EXPECT_TRUE(Near(t.Pixel(4, 4), Argb(expected, expected, expected, expected)));
     }
+    // Draws queued together keep their own shader and constants.
+    t->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    const float low[4] = {0.2f, 0.2f, 0.2f, 0.2f}, high[4] = {0.6f, 0.6f, 0.6f, 0.6f};
+    t->SetPixelShaderConstant(3, low, 1);
+    DrawQuad(Attributes(), 0, 2);
+    t->SetPixelShaderConstant(3, high, 1);
+    DrawQuad(Attributes(), 2, 4);
+    t->SetPixelShader(plainHandle);
+    DrawQuad(Attributes(), 4, 6);
+    t->DeletePixelShader(constantHandle);
+    std::vector<DWORD> other = ShaderCode("ps.1.1\nmov r0, c0");
+    DWORD otherHandle = 0;
+    ASSERT_EQ(t->CreatePixelShader(other.data(), &otherHandle), D3D_OK);
+    t->SetPixelShader(otherHandle);
+    DrawQuad(Attributes(), 6, 8);
+    EXPECT_TRUE(Near(t.Pixel(1, 4), Argb(51, 51, 51, 51)));
+    EXPECT_TRUE(Near(t.Pixel(3, 4), Argb(153, 153, 153, 153)));
+    EXPECT_TRUE(Near(t.Pixel(5, 4), Argb(0, 51, 102, 0)));
+    EXPECT_TRUE(Near(t.Pixel(7, 4), Argb(191, 128, 64, 255)));
     t->SetPixelShader(0);
     // Without a shader the texture cascade is back.
     t->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -433,7 +452,6 @@ TEST_F(PixelShaders, FixedStagesAroundTheShader) {
     t->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     t->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     t->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-    t->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
     DrawQuad(Attributes());
     EXPECT_TRUE(Near(t.Pixel(4, 4), Argb(153, 204, 51, 102)));
     DWORD passes = 0;
