@@ -46,7 +46,7 @@ HRESULT SoftDevice::CreateVertexShader(const DWORD* pDeclaration, const DWORD* p
                           (creation_.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING);
     const DWORD maxVersion = software ? D3DVS_VERSION(1, 1) : caps_.VertexShaderVersion;
     if (!ZdDecodeShader(pFunction, true, maxVersion, &shader->code)) return D3DERR_INVALIDCALL;
-    ZdBuildVsProgram(shader->code, &shader->program);
+    ZdBuildVsProgram(shader->code, ZdVertexShaderRows(), &shader->program);
     const DWORD handle = (nextShaderHandle_++ << 1) | 1;
     vertexShaders_[handle] = std::move(shader);
     *pHandle = handle;

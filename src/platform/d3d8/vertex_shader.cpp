@@ -11,35 +11,45 @@ DWORD TokenType(DWORD token) {
     return token >> D3DVSD_TOKENTYPESHIFT;
 }
 
-// Converts one element of `count` vertices into the components its type provides.
-template <BYTE Type>
-void FetchElement(const BYTE* p, UINT stride, int count, float (*reg)[kVsBlock]) {
+// Converts one element of `count` vertices into its four rows.
+template <BYTE Type> void FetchElement(const BYTE* p, UINT stride, int count, float* const* out) {
+    int present = 4;
     for (int i = 0; i < count; ++i, p += stride) {
         if constexpr (Type <= D3DVSDT_FLOAT4) {
             constexpr int n = Type + 1;
             float v[4];
             memcpy(v, p, 4 * n);
-            for (int c = 0; c < n; ++c) reg[c][i] = v[c];
+            for (int c = 0; c < n; ++c) out[c][i] = v[c];
         } else if constexpr (Type == D3DVSDT_D3DCOLOR) {
             // A packed colour gives red, green, blue, alpha as x, y, z, w.
             DWORD colour;
             memcpy(&colour, p, 4);
-            reg[0][i] = (float)((colour >> 16) & 255) * (1.0f / 255.0f);
-            reg[1][i] = (float)((colour >> 8) & 255) * (1.0f / 255.0f);
-            reg[2][i] = (float)(colour & 255) * (1.0f / 255.0f);
-            reg[3][i] = (float)(colour >> 24) * (1.0f / 255.0f);
+            out[0][i] = (float)((colour >> 16) & 255) * (1.0f / 255.0f);
+            out[1][i] = (float)((colour >> 8) & 255) * (1.0f / 255.0f);
+            out[2][i] = (float)(colour & 255) * (1.0f / 255.0f);
+            out[3][i] = (float)(colour >> 24) * (1.0f / 255.0f);
         } else if constexpr (Type == D3DVSDT_UBYTE4) {
-            for (int c = 0; c < 4; ++c) reg[c][i] = (float)p[c];
+            for (int c = 0; c < 4; ++c) out[c][i] = (float)p[c];
         } else {
             constexpr int n = Type == D3DVSDT_SHORT2 ? 2 : 4;
             int16_t v[4];
             memcpy(v, p, 2 * n);
-            for (int c = 0; c < n; ++c) reg[c][i] = (float)v[c];
+            for (int c = 0; c < n; ++c) out[c][i] = (float)v[c];
         }
     }
+    if constexpr (Type <= D3DVSDT_FLOAT4) present = Type + 1;
+    if constexpr (Type == D3DVSDT_SHORT2) present = 2;
+    for (int c = present; c < 4; ++c)
+        for (int i = 0; i < count; ++i) out[c][i] = c == 3 ? 1.0f : 0.0f;
 }
 
 } // namespace
+
+ZdVsRowMap ZdVertexShaderRows() {
+    // Inputs, clip-space position, the processed vertex's components (diffuse, specular with
+    // the fog factor in its alpha, coordinate sets), then scratch.
+    return {0, 64, 68, 72, 75, 76, 116};
+}
 
 UINT ZdVertexTypeSize(BYTE type) {
     static const UINT kSizes[] = {4, 8, 12, 16, 4, 4, 4, 8};
@@ -111,35 +121,36 @@ bool ZdParseVertexDeclaration(const DWORD* tokens, ZdVertexDeclaration* out) {
 }
 
 void ZdFetchVsInputs(const ZdVertexDeclaration& declaration, const ZdStreamData* streams,
-                     UINT first, int count, ZdVsMachine& m) {
-    for (const ZdVertexElement& e : declaration.elements) {
+                     UINT first, int count, float (*reg)[kVsBlock], int inputRow) {
+    for (const ZdDeclarationElement& e : declaration.elements) {
         const ZdStreamData& s = streams[e.stream];
         const BYTE* p = s.data + (size_t)first * s.stride + e.offset;
-        float(*reg)[kVsBlock] = m.reg[ZD_VS_INPUT + e.reg];
+        float* out[4];
+        for (int c = 0; c < 4; ++c) out[c] = reg[inputRow + 4 * e.reg + c];
         switch (e.type) {
         case D3DVSDT_FLOAT1:
-            FetchElement<D3DVSDT_FLOAT1>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_FLOAT1>(p, s.stride, count, out);
             break;
         case D3DVSDT_FLOAT2:
-            FetchElement<D3DVSDT_FLOAT2>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_FLOAT2>(p, s.stride, count, out);
             break;
         case D3DVSDT_FLOAT3:
-            FetchElement<D3DVSDT_FLOAT3>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_FLOAT3>(p, s.stride, count, out);
             break;
         case D3DVSDT_FLOAT4:
-            FetchElement<D3DVSDT_FLOAT4>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_FLOAT4>(p, s.stride, count, out);
             break;
         case D3DVSDT_D3DCOLOR:
-            FetchElement<D3DVSDT_D3DCOLOR>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_D3DCOLOR>(p, s.stride, count, out);
             break;
         case D3DVSDT_UBYTE4:
-            FetchElement<D3DVSDT_UBYTE4>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_UBYTE4>(p, s.stride, count, out);
             break;
         case D3DVSDT_SHORT2:
-            FetchElement<D3DVSDT_SHORT2>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_SHORT2>(p, s.stride, count, out);
             break;
         default:
-            FetchElement<D3DVSDT_SHORT4>(p, s.stride, count, reg);
+            FetchElement<D3DVSDT_SHORT4>(p, s.stride, count, out);
             break;
         }
     }

@@ -8,7 +8,7 @@
 #include "platform/d3d8/shader_vm.h"
 
 // One register fed from a stream: its data type (D3DVSDT_xxx) at a byte offset in the vertex.
-struct ZdVertexElement {
+struct ZdDeclarationElement {
     BYTE stream;
     BYTE type;
     BYTE reg;
@@ -17,7 +17,7 @@ struct ZdVertexElement {
 
 // A parsed vertex-shader declaration.
 struct ZdVertexDeclaration {
-    std::vector<ZdVertexElement> elements;
+    std::vector<ZdDeclarationElement> elements;
     UINT streamBytes[16] = {}; // bytes of a vertex each stream is read over (0: unused)
     WORD streamMask = 0;       // streams the declaration reads
     std::vector<std::pair<WORD, std::array<float, 4>>> constants; // D3DVSD_CONST values
@@ -32,6 +32,9 @@ bool ZdParseVertexDeclaration(const DWORD* tokens, ZdVertexDeclaration* out);
 // Bytes a declaration data type takes.
 UINT ZdVertexTypeSize(BYTE type);
 
+// Rows of the device's vertex register file where the shaders' registers live.
+ZdVsRowMap ZdVertexShaderRows();
+
 // A vertex shader as the device keeps it.
 struct ZdVertexShader {
     ZdVertexDeclaration declaration;
@@ -45,7 +48,8 @@ struct ZdStreamData {
     UINT stride;
 };
 
-// Fills the input registers of lanes 0 .. count - 1 with vertices first .. first + count - 1
-// of the streams. The caller has checked that the streams hold them.
+// Fills the input rows (vn at inputRow + 4n) of lanes 0 .. count - 1 with vertices first ..
+// first + count - 1 of the streams; components a data type lacks are (0, 0, 0, 1). The caller
+// has checked that the streams hold the vertices.
 void ZdFetchVsInputs(const ZdVertexDeclaration& declaration, const ZdStreamData* streams,
-                     UINT first, int count, ZdVsMachine& m);
+                     UINT first, int count, float (*reg)[kVsBlock], int inputRow);

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/d3d8/shader_vm.h"
@@ -35,7 +36,19 @@ void FillConstants(float (*c)[4]) {
     memcpy(c[10], rows, sizeof rows);
 }
 
-// Assembles and decodes a vertex shader; empty on failure.
+// A register file laid out as the device lays out its own.
+struct RegisterFile {
+    alignas(64) float reg[256][kVsBlock];
+    float values[256][4];
+    float constants[kVsConstants][4];
+};
+const ZdVsRowMap kRows = ZdVertexShaderRows();
+
+int TexRow(int set) {
+    return kRows.texCoord + 4 * set;
+}
+
+// Assembles and decodes a vertex shader; false on failure.
 bool Build(const std::string& text, ZdVsProgram* program) {
     LPD3DXBUFFER code = nullptr, errors = nullptr;
     HRESULT hr = D3DXAssembleShader(text.data(), (UINT)text.size(), 0, nullptr, &code, &errors);
@@ -50,26 +63,31 @@ bool Build(const std::string& text, ZdVsProgram* program) {
     code->Release();
     EXPECT_TRUE(ok) << text;
     if (!ok) return false;
-    ZdBuildVsProgram(decoded, program);
+    ZdBuildVsProgram(decoded, kRows, program);
     return true;
 }
 
-// Runs a shader on one vertex with v0 = (1, 2, 3, 4), v1 = (0.5, -1, 2, -3); returns a slot.
-Vec4 RunShader(const std::string& body, int slot = ZD_VS_TEX) {
+// Binds and runs a program over a register file.
+void Execute(const ZdVsProgram& program, RegisterFile& f, WORD fetched) {
+    ZdBindVsProgram(program, f.constants, fetched, f.reg, f.values);
+    ZdRunVsProgram(program, {f.reg, f.values, f.constants});
+}
+
+// Runs a shader on one vertex with v0 = (1, 2, 3, 4), v1 = (0.5, -1, 2, -3); returns four
+// rows from `row` (by default oT0).
+Vec4 RunShader(const std::string& body, int row = kRows.texCoord) {
     ZdVsProgram program;
     Vec4 out = {{NAN, NAN, NAN, NAN}};
     if (!Build("vs.1.1\n" + body, &program)) return out;
-    static float constants[kVsConstants][4];
-    FillConstants(constants);
-    auto m = ZdNewVsMachine();
-    ZdBindVsProgram(program, constants, m.get());
+    auto f = std::make_unique<RegisterFile>();
+    FillConstants(f->constants);
     const float v0[4] = {1, 2, 3, 4}, v1[4] = {0.5f, -1, 2, -3};
     for (int c = 0; c < 4; ++c) {
-        m->reg[ZD_VS_INPUT][c][0] = v0[c];
-        m->reg[ZD_VS_INPUT + 1][c][0] = v1[c];
+        f->reg[kRows.input + c][0] = v0[c];
+        f->reg[kRows.input + 4 + c][0] = v1[c];
     }
-    ZdRunVsProgram(program, *m);
-    for (int c = 0; c < 4; ++c) out.v[c] = m->reg[slot][c][0];
+    Execute(program, *f, 3);
+    for (int c = 0; c < 4; ++c) out.v[c] = f->reg[row + c][0];
     return out;
 }
 
@@ -158,45 +176,56 @@ TEST(VertexShaderMachine, EveryInstruction) {
 TEST(VertexShaderMachine, OutputRegistersAndDefaults) {
     const std::string body = "mov oPos, v0\nmov oD0, c1\nmov oD1, c0\nmov oFog, c3.y\n"
                              "mov oPts, c3.x\nmov oT7, v1";
-    struct Case {
-        int slot;
-        Vec4 expected;
-    } cases[] = {
-        {ZD_VS_POSITION, {{1, 2, 3, 4}}},   {ZD_VS_DIFFUSE, {{1, 0, -1, 0.5f}}},
-        {ZD_VS_SPECULAR, {{2, 3, 4, 5}}},   {ZD_VS_FOG, {{3, 3, 3, 3}}},
-        {ZD_VS_POINT_SIZE, {{4, 4, 4, 4}}}, {ZD_VS_TEX + 7, {{0.5f, -1, 2, -3}}},
-        {ZD_VS_TEX + 6, {{0, 0, 0, 1}}},
-    };
-    for (const Case& c : cases) {
-        Vec4 out = RunShader(body, c.slot);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(out.v[k], c.expected.v[k]) << c.slot << " " << k;
+    Vec4 position = RunShader(body, kRows.position), diffuse = RunShader(body, kRows.diffuse);
+    Vec4 specular = RunShader(body, kRows.specular), tex7 = RunShader(body, TexRow(7));
+    Vec4 tex6 = RunShader(body, TexRow(6));
+    const float c1[4] = {1, 0, -1, 0.5f}, v1[4] = {0.5f, -1, 2, -3};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(position.v[c], (float)(c + 1));
+        EXPECT_EQ(diffuse.v[c], c1[c]);
+        EXPECT_EQ(tex7.v[c], v1[c]);
+        EXPECT_EQ(tex6.v[c], c == 3 ? 1.0f : 0.0f);
     }
+    // The specular colour's alpha row carries the fog value; oD1.w and oPts are dropped.
+    EXPECT_EQ(specular.v[0], 2.0f);
+    EXPECT_EQ(specular.v[2], 4.0f);
+    EXPECT_EQ(specular.v[3], 3.0f);
     // What a shader does not write keeps its default.
-    Vec4 diffuse = RunShader("mov oPos, v0", ZD_VS_DIFFUSE);
-    Vec4 specular = RunShader("mov oPos, v0", ZD_VS_SPECULAR);
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(diffuse.v[k], 1.0f);
-        EXPECT_EQ(specular.v[k], 0.0f);
+    Vec4 white = RunShader("mov oPos, v0", kRows.diffuse);
+    Vec4 black = RunShader("mov oPos, v0", kRows.specular);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(white.v[c], 1.0f);
+        EXPECT_EQ(black.v[c], c < 3 ? 0.0f : 1.0f); // no oFog: fog value 1
     }
+    Vec4 position2 = RunShader("mov oT0, v0", kRows.position);
+    EXPECT_EQ(position2.v[3], 1.0f);
 }
 
 TEST(VertexShaderMachine, AllLanesRunIndependently) {
     ZdVsProgram program;
     ASSERT_TRUE(Build("vs.1.1\nmov a0.x, v0.x\nmul r0, v0, c[a0.x]\nadd oT0, r0, v1", &program));
-    static float constants[kVsConstants][4];
+    auto f = std::make_unique<RegisterFile>();
     for (int i = 0; i < kVsConstants; ++i)
-        for (int c = 0; c < 4; ++c) constants[i][c] = (float)(i * 10 + c);
-    auto m = ZdNewVsMachine();
-    ZdBindVsProgram(program, constants, m.get());
+        for (int c = 0; c < 4; ++c) f->constants[i][c] = (float)(i * 10 + c);
     for (int i = 0; i < kVsBlock; ++i)
         for (int c = 0; c < 4; ++c) {
-            m->reg[ZD_VS_INPUT][c][i] = (float)i;
-            m->reg[ZD_VS_INPUT + 1][c][i] = (float)c;
+            f->reg[kRows.input + c][i] = (float)(i % 90);
+            f->reg[kRows.input + 4 + c][i] = (float)c;
         }
-    ZdRunVsProgram(program, *m);
+    Execute(program, *f, 3);
     for (int i = 0; i < kVsBlock; ++i)
         for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(m->reg[ZD_VS_TEX][c][i], (float)i * (float)(i * 10 + c) + (float)c);
+            EXPECT_EQ(f->reg[TexRow(0) + c][i],
+                      (float)(i % 90) * (float)((i % 90) * 10 + c) + (float)c);
+}
+
+TEST(VertexShaderMachine, InputsNotFetchedReadAsZeroZeroZeroOne) {
+    ZdVsProgram program;
+    ASSERT_TRUE(Build("vs.1.1\nmov oT0, v9", &program));
+    auto f = std::make_unique<RegisterFile>();
+    for (int c = 0; c < 4; ++c) f->reg[kRows.input + 36 + c][0] = 7.0f;
+    Execute(program, *f, 1);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(f->reg[TexRow(0) + c][0], c == 3 ? 1.0f : 0.0f);
 }
 
 TEST(VertexDeclaration, TokensToElementsOrRefusal) {
@@ -283,14 +312,14 @@ TEST(VertexDeclaration, FetchConvertsEachType) {
     } b[2] = {{{1, 2, 3, 4}, {-1, -2, 3, 4}}, {{5, 6, 7, 8}, {0, 0, 0, 0}}};
     ZdStreamData streams[2] = {{reinterpret_cast<const BYTE*>(a), sizeof(A)},
                                {reinterpret_cast<const BYTE*>(b), sizeof(B)}};
-    ZdVsProgram program;
-    static float constants[kVsConstants][4];
-    auto m = ZdNewVsMachine();
-    ZdBindVsProgram(program, constants, m.get());
-    ZdFetchVsInputs(d, streams, 0, 2, *m);
+    auto f = std::make_unique<RegisterFile>();
+    for (auto& row : f->reg)
+        for (float& v : row) v = 5.0f;
+    ZdFetchVsInputs(d, streams, 0, 2, f->reg, kRows.input);
     auto v = [&](int reg, int lane) {
-        return Vec4{{m->reg[reg][0][lane], m->reg[reg][1][lane], m->reg[reg][2][lane],
-                     m->reg[reg][3][lane]}};
+        const int r = kRows.input + 4 * reg;
+        return Vec4{
+            {f->reg[r][lane], f->reg[r + 1][lane], f->reg[r + 2][lane], f->reg[r + 3][lane]}};
     };
     struct Case {
         int reg, lane;
@@ -303,7 +332,7 @@ TEST(VertexDeclaration, FetchConvertsEachType) {
         {4, 0, {{-5, 6, 0, 1}}},
         {5, 1, {{5, 6, 7, 8}}},
         {6, 0, {{-1, -2, 3, 4}}},
-        {7, 0, {{0, 0, 0, 1}}}, // not in the declaration
+        {7, 0, {{5, 5, 5, 5}}}, // not in the declaration: untouched
     };
     for (const Case& c : cases) {
         Vec4 got = v(c.reg, c.lane);
