@@ -122,7 +122,7 @@ bool ZdParseVertexDeclaration(const DWORD* tokens, ZdVertexDeclaration* out) {
 
 void ZdFetchVsInputs(const ZdVertexDeclaration& declaration, const ZdStreamData* streams,
                      UINT first, int count, float (*reg)[kVsBlock], int inputRow) {
-    for (const ZdDeclarationElement& e : declaration.elements) {
+    for (const ZdVertexElement& e : declaration.elements) {
         const ZdStreamData& s = streams[e.stream];
         const BYTE* p = s.data + (size_t)first * s.stride + e.offset;
         float* out[4];

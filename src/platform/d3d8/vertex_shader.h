@@ -8,7 +8,7 @@
 #include "platform/d3d8/shader_vm.h"
 
 // One register fed from a stream: its data type (D3DVSDT_xxx) at a byte offset in the vertex.
-struct ZdDeclarationElement {
+struct ZdVertexElement {
     BYTE stream;
     BYTE type;
     BYTE reg;
@@ -17,7 +17,7 @@ struct ZdDeclarationElement {
 
 // A parsed vertex-shader declaration.
 struct ZdVertexDeclaration {
-    std::vector<ZdDeclarationElement> elements;
+    std::vector<ZdVertexElement> elements;
     UINT streamBytes[16] = {}; // bytes of a vertex each stream is read over (0: unused)
     WORD streamMask = 0;       // streams the declaration reads
     std::vector<std::pair<WORD, std::array<float, 4>>> constants; // D3DVSD_CONST values
