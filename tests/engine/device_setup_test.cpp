@@ -281,6 +281,30 @@ TEST_F(DeviceSetupTest, WindowedBackBufferTakesTheClientSize) {
     }
 }
 
+TEST_F(DeviceSetupTest, VerboseModeSettingLogsProcessingSizeAndPixelFormat) {
+    Boot(ProfileWithDesktop(D3DFMT_R5G6B5));
+    EnumDisplaymodes();
+    ZD_InstallD3DDriver();
+    zdSettings.verbose = 1;
+    remove("zd.log");
+    zdDriver.ZD_SetMode(640, 480, 0);
+    std::vector<std::string> log = EngineLogMessages();
+    for (const char* line : {"Hardware Vertex Processing", "ZD_SetModeD3D: W: 64 H: 48 BPP:16",
+                             "Pixel Format is: 23, 11 red, 5 green, 0 blue", "Device Caps:"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+}
+
+TEST_F(DeviceSetupTest, StencilSettingTakesAStencilFormatThatClearsTake) {
+    zdSettings.stencil = 1;
+    Start();
+    EXPECT_EQ(zdEngine.adapters[0].presentParameters.AutoDepthStencilFormat, D3DFMT_D24S8);
+    zdDriver.ZDGFX_SetActivePage(1);
+    zdDriver.ZDGFX_ClearScreen(); // colour, depth and stencil; a failure would be fatal
+    ZD_VIEWPORT viewport;
+    ZD_InitViewport(&viewport, 0, 0, 9, 9, 8);
+    zdDriver.ZDGFX_ClearViewportFlags(&viewport, 4);
+}
+
 TEST_F(DeviceSetupTest, FullScreenTakesTheFirstModeOfThatSizeAfterTheSort) {
     ZdDeviceProfile profile = ZdDefaultDeviceProfile();
     profile.modes = {{640, 480, 60, D3DFMT_R5G6B5},
@@ -364,12 +388,6 @@ TEST_F(DeviceSetupTest, RenderTargetSwitchKeepsTheDepthBufferAndClearsItsViewpor
     depth->Release();
 }
 
-// Death tests see the fatal box's text on stderr.
-int PrintBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
-    fprintf(stderr, "[%s] [%s]\n", text ? text : "", caption ? caption : "");
-    return IDOK;
-}
-
 TEST_F(DeviceSetupTest, ModeAndDeviceFailuresAreFatal) {
     ZdDeviceProfile noModes = ZdDefaultDeviceProfile();
     noModes.modes = {{639, 480, 60, D3DFMT_R5G6B5}, {800, 399, 60, D3DFMT_R5G6B5}};
@@ -418,7 +436,7 @@ TEST_F(DeviceSetupTest, ModeAndDeviceFailuresAreFatal) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                ZdSetMessageBoxHandler(PrintBox);
+                ZdSetMessageBoxHandler(PrintFatalBox);
                 c.run();
                 exit(0);
             },

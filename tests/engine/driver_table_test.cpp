@@ -159,16 +159,11 @@ TEST_F(DriverTableTest, DeferredRecordsFollowTheStartUpCapacity) {
     }
 }
 
-int PrintBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
-    fprintf(stderr, "[%s] [%s]\n", text ? text : "", caption ? caption : "");
-    return IDOK;
-}
-
 TEST_F(DriverTableTest, RecordsThatCannotBeAllocatedAreFatalAtInstallation) {
     Boot();
     EXPECT_EXIT(
         {
-            ZdSetMessageBoxHandler(PrintBox);
+            ZdSetMessageBoxHandler(PrintFatalBox);
             zdEngine.deferredCapacity = 20000000;
             ZD_InstallD3DDriver();
             exit(0);

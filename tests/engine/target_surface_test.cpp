@@ -170,16 +170,11 @@ TEST_F(TargetSurfaceTest, PrintTextFormatsAtMost251Characters) {
     EXPECT_EQ(g_printed, std::string(251, 'x'));
 }
 
-int PrintBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
-    fprintf(stderr, "[%s] [%s]\n", text ? text : "", caption ? caption : "");
-    return IDOK;
-}
-
 TEST_F(TargetSurfaceTest, LockingALockedTargetIsFatal) {
     ZD_SetTargetSurface(zdEngine.backBuffer);
     EXPECT_EXIT(
         {
-            ZdSetMessageBoxHandler(PrintBox);
+            ZdSetMessageBoxHandler(PrintFatalBox);
             ZD_LockTarget();
             ZD_LockTarget(); // already locked
             exit(0);
