@@ -1,6 +1,5 @@
 // The Qt backend's table for the window layer, its start-up, the queue of the user's actions and
 // the waiting that runs Qt's event loop.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QScreen>
@@ -18,10 +17,12 @@ namespace {
 
 const char kWindowProperty[] = "zdWindow";
 
+// Notes what changed; the widgets show it at the next sync.
 void WindowChanged(HWND window, UINT changes) {
     if (QtWindow* r = QtRecord(window)) r->dirty |= changes;
 }
 
+// Every PeekMessage hands Qt's waiting input to the program.
 void PollInput() {
     QtBackendProcessInput();
 }
@@ -66,6 +67,7 @@ bool HasDisplay() {
     return true;
 }
 
+// The program's file name, for its messages.
 std::string ProgramName(char** argv) {
     if (!argv || !argv[0]) return "program";
     const char* slash = strrchr(argv[0], '/');

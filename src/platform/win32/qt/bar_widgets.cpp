@@ -14,6 +14,7 @@
 
 namespace {
 
+// A COLORREF (red in the low byte) as a Qt colour.
 QColor ColourOf(COLORREF colour) {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }

@@ -21,6 +21,7 @@ struct BoxButton {
     int answer;
 };
 
+// The buttons a box's flags ask for, in the platform's order.
 std::vector<BoxButton> ButtonsOf(UINT type) {
     switch (type & 0xF) {
     case MB_OKCANCEL:
@@ -40,6 +41,7 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
     return {{QMessageBox::Ok, IDOK}};
 }
 
+// The icon a box's flags ask for.
 QMessageBox::Icon IconOf(UINT type) {
     switch (type & 0xF0) {
     case MB_ICONHAND:
@@ -61,6 +63,7 @@ QString FilterLine(const std::pair<std::string, std::string>& filter) {
     return QtText(filter.first) + " (" + patterns + ")";
 }
 
+// A path from the program, found as the file layer finds it (any case, either slash).
 QString Resolved(const std::string& path) {
     return path.empty() ? QString() : QtText(ResolvePath(path.c_str()));
 }

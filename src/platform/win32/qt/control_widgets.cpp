@@ -27,14 +27,17 @@
 
 namespace {
 
+// Class names compare without regard to case.
 bool Is(const std::string& className, const char* name) {
     return strcasecmp(className.c_str(), name) == 0;
 }
 
+// A window's style as it is now.
 DWORD StyleOf(HWND window) {
     return (DWORD)GetWindowLong(window, GWL_STYLE);
 }
 
+// True while the backend itself sets widgets: their signals are not the user's.
 bool Syncing() {
     return QtBackendState().syncing > 0;
 }
@@ -76,6 +79,7 @@ QStringList Entries(HWND control, UINT countMessage, UINT lengthMessage, UINT te
     return entries;
 }
 
+// Where a static control puts its text.
 Qt::Alignment StaticAlignment(DWORD style) {
     Qt::Alignment vertical = (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
     switch (style & SS_TYPEMASK) {
@@ -213,6 +217,7 @@ class ListBox : public QListWidget {
     }
 
   private:
+    // Asks the control to select a row as the user's pick.
     void Select(int row) {
         HWND window = window_;
         QtQueue([window, row] { ZdUserSelectItem(window, row); });
@@ -265,6 +270,7 @@ UINT SliderKey(int action, bool vertical) {
     return 0;
 }
 
+// A trackbar: drags and clicks beside the thumb (as keys) go to the control.
 QWidget* MakeSlider(HWND window, QWidget* parent) {
     bool vertical = (StyleOf(window) & TBS_VERT) != 0;
     auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
@@ -284,6 +290,7 @@ QWidget* MakeSlider(HWND window, QWidget* parent) {
     return slider;
 }
 
+// A combo box: picks and typing go to the control; Qt inserts nothing itself.
 QWidget* MakeCombo(HWND window, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setEditable((StyleOf(window) & 3) != CBS_DROPDOWNLIST);
@@ -303,6 +310,7 @@ QWidget* MakeCombo(HWND window, QWidget* parent) {
     return combo;
 }
 
+// A push button, check box or radio button; its clicks go to the control.
 QWidget* MakeButton(QtWindow& r, QWidget* parent) {
     HWND window = r.window;
     QAbstractButton* button = nullptr;
@@ -331,6 +339,7 @@ QWidget* MakeButton(QtWindow& r, QWidget* parent) {
     return button;
 }
 
+// Text, check state, default and pushed look, image.
 void SyncButton(QtWindow& r) {
     HWND window = r.window;
     DWORD style = StyleOf(window);
@@ -365,6 +374,7 @@ void SyncButton(QtWindow& r) {
     }
 }
 
+// Text or picture, alignment, wrapping, sunken edge.
 void SyncStatic(QtWindow& r) {
     HWND window = r.window;
     DWORD style = StyleOf(window);
@@ -393,6 +403,7 @@ void SyncStatic(QtWindow& r) {
     label->setAlignment(StaticAlignment(style));
 }
 
+// Text (the caret kept where it was), read-only, password, frame, wrapping.
 void SyncEdit(QtWindow& r) {
     HWND window = r.window;
     DWORD style = StyleOf(window);
@@ -430,6 +441,7 @@ void SyncEdit(QtWindow& r) {
     }
 }
 
+// Entries, selection and the edit field's text.
 void SyncCombo(QtWindow& r) {
     auto* combo = qobject_cast<QComboBox*>(r.widget.data());
     if (!combo) return;
@@ -449,6 +461,7 @@ void SyncCombo(QtWindow& r) {
     }
 }
 
+// Entries, selected entries and the caret.
 void SyncList(QtWindow& r) {
     auto* list = qobject_cast<QListWidget*>(r.widget.data());
     if (!list) return;
@@ -477,6 +490,7 @@ void SyncList(QtWindow& r) {
     if (caret < 0 && !multiple) list->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
 }
 
+// Range, steps, position (not while the user holds the thumb) and ticks.
 void SyncSlider(QtWindow& r) {
     auto* slider = qobject_cast<QSlider*>(r.widget.data());
     if (!slider) return;
@@ -502,6 +516,7 @@ void SyncSlider(QtWindow& r) {
     }
 }
 
+// Range, position and direction.
 void SyncProgress(QtWindow& r) {
     auto* bar = qobject_cast<QProgressBar*>(r.widget.data());
     if (!bar) return;

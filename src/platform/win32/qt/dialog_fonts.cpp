@@ -10,6 +10,7 @@
 
 namespace {
 
+// Faces of fixed-pitch fonts a template may name.
 bool FixedPitch(const std::string& face) {
     for (const char* name : {"Courier", "Courier New", "Fixedsys", "Terminal", "Lucida Console"})
         if (strcasecmp(face.c_str(), name) == 0) return true;

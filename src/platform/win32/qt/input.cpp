@@ -24,10 +24,12 @@ HWND TopLevelShown(const QWidget* widget) {
     return v.isValid() ? (HWND)(ULONG_PTR)v.toULongLong() : nullptr;
 }
 
+// Dialogs and property sheets have the dialog manager's keyboard interface.
 bool IsDialog(HWND window) {
     return strcasecmp(QtClassName(window).c_str(), "#32770") == 0;
 }
 
+// Events that a window the core has disabled must not get.
 bool IsInput(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -46,6 +48,7 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
+// A click on a window held up by a modal dialog brings the dialog forward.
 void BringModalForward() {
     const std::vector<HWND>& modals = ZdModalWindows();
     if (modals.empty()) return;
@@ -55,11 +58,13 @@ void BringModalForward() {
     }
 }
 
+// The keys the dialog manager handles.
 bool DialogKey(int key) {
     return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
            key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
+// Shift, Ctrl and Alt.
 bool IsModifier(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt;
 }
@@ -78,6 +83,7 @@ bool TakesKeys(QWidget* widget, HWND window) {
     return widget == r->frame.data() || (r->kind == QT_SURFACE && widget == r->widget.data());
 }
 
+// Posts a key press or release to a window as its key message.
 void ForwardKey(HWND window, QKeyEvent* event) {
     UINT key = QtVirtualKey(event->key());
     if (!key) return;

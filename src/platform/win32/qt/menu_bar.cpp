@@ -19,6 +19,7 @@ struct MenuEntry {
     QString text;
 };
 
+// The items of a menu as the menu calls report them.
 std::vector<MenuEntry> EntriesOf(HMENU menu) {
     std::vector<MenuEntry> entries;
     int count = GetMenuItemCount(menu);
@@ -44,6 +45,7 @@ void Describe(HMENU menu, QString& out, int depth) {
     }
 }
 
+// A command's id, grey state and check mark on its action.
 void SetUp(QAction* action, const MenuEntry& e) {
     action->setData(e.id);
     action->setEnabled(!(e.state & (MF_GRAYED | MF_DISABLED)));
@@ -51,6 +53,7 @@ void SetUp(QAction* action, const MenuEntry& e) {
     action->setChecked((e.state & MF_CHECKED) != 0);
 }
 
+// Fills a Qt menu with a menu's items, submenus included.
 void FillMenu(QMenu* target, HMENU menu, int depth) {
     if (depth > 16) return;
     for (const MenuEntry& e : EntriesOf(menu)) {

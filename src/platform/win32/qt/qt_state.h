@@ -85,7 +85,9 @@ struct QtState {
     std::function<bool(const QUrl&)> openUrl;
 };
 
+// The backend's state block.
 QtState& QtBackendState();
+// The record of a mirrored window, or null.
 QtWindow* QtRecord(HWND window);
 // The window a widget shows (or belongs to, looking up through its parents), or null.
 HWND QtWindowOfWidget(const QWidget* widget);

@@ -22,6 +22,7 @@ struct TreeLine {
     bool operator==(const TreeLine&) const = default;
 };
 
+// Reads the items from `item` on, with their children, in depth-first order.
 void ReadItems(HWND tree, HTREEITEM item, int depth, std::vector<TreeLine>& out) {
     // A bound on the depth keeps a damaged tree from recursing without end.
     for (; item && depth < 64;
@@ -41,6 +42,7 @@ void ReadItems(HWND tree, HTREEITEM item, int depth, std::vector<TreeLine>& out)
     }
 }
 
+// The control's item a Qt item shows.
 HTREEITEM HandleOf(const QTreeWidgetItem* item) {
     return item ? (HTREEITEM)(ULONG_PTR)item->data(0, Qt::UserRole).toULongLong() : nullptr;
 }

@@ -40,6 +40,8 @@ class FrameWidget : public QWidget {
     HWND window_;
 };
 
+// The Qt window kind and title-bar buttons for a top-level window's styles. An owned window
+// is a dialog to the window system, which keeps it above its owner.
 Qt::WindowFlags FlagsFor(DWORD style, DWORD exStyle, bool owned) {
     Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
@@ -53,6 +55,7 @@ Qt::WindowFlags FlagsFor(DWORD style, DWORD exStyle, bool owned) {
     return flags;
 }
 
+// The widget of a window's class.
 QWidget* MakeContent(QtWindow& r, QWidget* parent) {
     switch (r.kind) {
     case QT_SURFACE:
@@ -70,6 +73,8 @@ QWidget* MakeContent(QtWindow& r, QWidget* parent) {
     }
 }
 
+// Makes the widgets of a window: a Qt window with its content, or a child widget inside its
+// parent's.
 void MakeWidgets(QtWindow& r) {
     if (r.kind == QT_NOTHING) return;
     DWORD style = (DWORD)GetWindowLong(r.window, GWL_STYLE);
@@ -117,6 +122,7 @@ void ApplyDialogFont(QtWindow& r) {
     if (r.widget) r.widget->setFont(font);
 }
 
+// Places a top-level window where the core has it; the client area keeps the core's size.
 void SyncTopLevelGeometry(QtWindow& r) {
     QWidget* frame = r.frame;
     if (IsIconic(r.window)) return;
@@ -138,6 +144,7 @@ void SyncTopLevelGeometry(QtWindow& r) {
     static_cast<FrameWidget*>(frame)->Arrange();
 }
 
+// Places a child inside its parent's client area (after a change of parent too).
 void SyncChildGeometry(QtWindow& r) {
     HWND parent = GetParent(r.window);
     QPoint offset;
@@ -162,6 +169,7 @@ void SyncChildGeometry(QtWindow& r) {
     if (r.widget->geometry() != place) r.widget->setGeometry(place);
 }
 
+// Shows, hides, minimises and restores.
 void SyncVisibility(QtWindow& r) {
     bool shown = (GetWindowLong(r.window, GWL_STYLE) & WS_VISIBLE) != 0;
     if (!r.topLevel) {
@@ -181,6 +189,8 @@ void SyncVisibility(QtWindow& r) {
         frame->showNormal();
 }
 
+// Hands the core's activation to the window system once per change, and the focus to the
+// window's widget.
 void SyncFocusAndActivation(QtWindow& r) {
     QtState& s = QtBackendState();
     if (r.topLevel) {
@@ -196,6 +206,7 @@ void SyncFocusAndActivation(QtWindow& r) {
     if (GetFocus() == r.window && !r.widget->hasFocus()) r.widget->setFocus(Qt::OtherFocusReason);
 }
 
+// The control's own state.
 void SyncContent(QtWindow& r, UINT changes) {
     switch (r.kind) {
     case QT_SURFACE:
