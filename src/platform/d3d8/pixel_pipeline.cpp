@@ -300,7 +300,10 @@ void Build(Builder& b) {
     c.w = b.Alloc(1);
 
     // Coverage and depth test come first, so the rest shades only the visible pixels.
-    b.Step(ZdCoverageOp(depthOn ? in.depthFormat : nullptr, (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC)),
+    // A pixel shader that replaces the depth is depth-tested after it ran.
+    const bool lateDepth = depthOn && in.pixelShader && in.pixelShader->replacesDepth;
+    b.Step(ZdCoverageOp(depthOn && !lateDepth ? in.depthFormat : nullptr,
+                        (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC)),
            {zq, zf}, &ds);
 
     // Varyings: colours always, specular and coordinate sets when something reads them.
@@ -359,6 +362,12 @@ void Build(Builder& b) {
         shading.keep[0] = depthWrite ? zq : kNoRegister;
         shading.keep[1] = zf;
         shading.keep[2] = vertexFog ? c.specular.alpha : kNoRegister;
+        if (lateDepth) {
+            shading.lateDepthTest =
+                ZdLateDepthTestOp(*in.depthFormat, (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC));
+            shading.lateDepthData = &ds;
+            shading.zq = zq;
+        }
         colour = ZdEmitPixelShader(b, *shader, shading);
     } else {
         colour = EmitCascade(b, c, stageCount);

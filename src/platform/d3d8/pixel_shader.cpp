@@ -138,6 +138,17 @@ void ProjectStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// The replaced depth r[0] / r[1] into r[2]: 1 where r[1] is 0, limited to 0..1.
+void DepthDivideStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* z = s.reg[st.r[0]];
+    const float* w = s.reg[st.r[1]];
+    float* out = s.reg[st.r[2]];
+    for (int i = 0; i < s.n; ++i) {
+        float d = w[i] != 0.0f ? z[i] / w[i] : 1.0f;
+        out[i] = Clamp(d, 0.0f, 1.0f);
+    }
+}
+
 // Reflection of the eye vector (r[3], r[4], r[5]) about the normal (r[0], r[1], r[2]); the
 // first two components of the result into r[6], r[7].
 void ReflectStep(ZdSpan& s, const ZdPixelStep& st) {
@@ -247,6 +258,7 @@ struct Emitter {
     BYTE r[6] = {}, t[8] = {};
     BYTE scratch = 0, coords = 0, lod = 0, second = 0, missing = 0;
     BYTE kill = kNoRegister;
+    BYTE depth = kNoRegister; // the replaced depth, when the draw tests depth
 
     Emitter(ZdPixelBuilder& builder, const ZdPixelShaderProgram& program,
             const ZdPixelShaderContext& context)
@@ -526,8 +538,10 @@ void Emitter::EmitTexture1x(const ZdShaderOp& op) {
         dot(coords + 1, 1); // v
         return EmitSample(m, t[m - 1], coords + 1, out, lodBase);
     case D3DSIO_TEXM3x2DEPTH:
-        // Depth replacement is not carried out: the pixel keeps its interpolated depth.
-        return dot(out, 1);
+        // Depth = the first dot product over the second.
+        dot(coords + 1, 1);
+        if (depth != kNoRegister) b.Step(DepthDivideStep, {t[m - 1], coords + 1, depth});
+        return;
     case D3DSIO_TEXM3x3TEX:
         return EmitSample(m, t[m - 2], t[m - 1], out, lodBase);
     case D3DSIO_TEXM3x3: {
@@ -619,7 +633,10 @@ void Emitter::EmitTexture14(const ZdShaderOp& op) {
         b.Step(KillStep, {kill, k[0], k[1], k[2]});
         return;
     }
-    default: // texdepth: depth replacement is not carried out
+    default: // texdepth: depth = r5.r / r5.g
+        if (depth != kNoRegister)
+            b.Step(DepthDivideStep,
+                   {RegisterOf(D3DSPR_TEMP, 5, 0), RegisterOf(D3DSPR_TEMP, 5, 1), depth});
         return;
     }
 }
@@ -643,6 +660,7 @@ ZdColourValue Emitter::Emit() {
         if (needsInit[0][i] || (i == 0 && written[0][0] != 15)) ZeroRegisters(r[i]);
     for (int i = 0; !ps14 && i < 4; ++i)
         if (needsInit[1][i]) ZeroRegisters(t[i]);
+    if (shader.replacesDepth && ctx.lateDepthTest) depth = b.Alloc(1);
     if (shader.kills) {
         kill = b.Alloc(1);
         Operands& o = NewOperands();
@@ -693,6 +711,13 @@ ZdColourValue Emitter::Emit() {
             if (!seen) st.r[n++] = (BYTE)reg;
         }
     }
+    if (depth != kNoRegister) {
+        int regs[6] = {result, result + 1, result + 2, result + 3, ctx.keep[1], ctx.keep[2]};
+        ZdPixelStep& st = b.Step(ctx.lateDepthTest, {depth, ctx.zq}, ctx.lateDepthData);
+        int n = 2;
+        for (int reg : regs)
+            if (reg != kNoRegister) st.r[n++] = (BYTE)reg;
+    }
     return {result, (BYTE)(result + 3)};
 }
 
@@ -707,6 +732,8 @@ std::shared_ptr<const ZdPixelShaderProgram> ZdMakePixelShader(ZdDecodedShader co
             if (s.type == D3DSPR_INPUT && s.number == 1) program->readsSpecular = true;
             if (ps14 && s.type == D3DSPR_TEXTURE) program->coordinateStages |= 1 << s.number;
         }
+        if (op.opcode == D3DSIO_TEXDEPTH || op.opcode == D3DSIO_TEXM3x2DEPTH)
+            program->replacesDepth = true;
         if (op.opcode == D3DSIO_TEXKILL) {
             program->kills = true;
             if (op.dest.type == D3DSPR_TEXTURE) program->coordinateStages |= 1 << op.dest.number;

@@ -13,6 +13,7 @@ struct ZdPixelShaderProgram {
     ZdDecodedShader code;
     bool readsSpecular = false; // reads v1
     bool kills = false;         // has texkill
+    bool replacesDepth = false; // has texdepth or texm3x2depth
     BYTE coordinateStages = 0;  // bit per texture stage whose coordinates the shader reads
     BYTE sampledStages = 0;     // bit per texture stage the shader samples
 };
@@ -31,6 +32,11 @@ struct ZdPixelShaderContext {
     BYTE zero;                       // a register that holds 0
     BYTE texCoord[8];                // first of four varyings per texture stage, or kNoRegister
     BYTE keep[3]; // registers the pipeline reads after the shader, or kNoRegister
+    // A shader that replaces the depth is depth-tested after it ran (when the draw tests
+    // depth): the test step, its data and the quantized-depth register it fills.
+    ZdPixelOp lateDepthTest;
+    const void* lateDepthData;
+    BYTE zq;
 };
 
 // Declares the varyings of the texture coordinates the shader reads (before the interpolation

@@ -114,6 +114,53 @@ template <typename L> ZdPixelOp DepthTestFor(D3DCMPFUNC func) {
     }
 }
 
+// The depth test after a pixel shader that replaced the depth: r[0] the depth (0..1) in, r[1]
+// the quantized depth out; the registers r[2] .. r[7] are compacted with the live pixels.
+template <D3DCMPFUNC C, typename L> void LateDepthTestStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const auto* row =
+        reinterpret_cast<const typename L::Pixel*>(ds.depthBits + (size_t)s.y * ds.depthPitch);
+    const float* z = s.reg[st.r[0]];
+    uint32_t* zq = reinterpret_cast<uint32_t*>(s.reg[st.r[1]]);
+    int keep[kSpanMax];
+    int n = 0;
+    for (int i = 0; i < s.n; ++i) {
+        uint32_t q = L::Quantize(z[i]);
+        if (Passes<C>(q, L::Read(row[s.x[i]]))) {
+            keep[n] = i;
+            zq[n++] = q;
+        }
+    }
+    if (n == s.n) return;
+    for (int r = 2; r < 8 && st.r[r] != kNoRegister; ++r) {
+        float* reg = s.reg[st.r[r]];
+        for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
+    }
+    for (int j = 0; j < n; ++j) s.x[j] = s.x[keep[j]];
+    s.n = n;
+}
+
+template <typename L> ZdPixelOp LateDepthTestFor(D3DCMPFUNC func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return LateDepthTestStep<D3DCMP_NEVER, L>;
+    case D3DCMP_LESS:
+        return LateDepthTestStep<D3DCMP_LESS, L>;
+    case D3DCMP_EQUAL:
+        return LateDepthTestStep<D3DCMP_EQUAL, L>;
+    case D3DCMP_LESSEQUAL:
+        return LateDepthTestStep<D3DCMP_LESSEQUAL, L>;
+    case D3DCMP_GREATER:
+        return LateDepthTestStep<D3DCMP_GREATER, L>;
+    case D3DCMP_NOTEQUAL:
+        return LateDepthTestStep<D3DCMP_NOTEQUAL, L>;
+    case D3DCMP_GREATEREQUAL:
+        return LateDepthTestStep<D3DCMP_GREATEREQUAL, L>;
+    default:
+        return LateDepthTestStep<D3DCMP_ALWAYS, L>;
+    }
+}
+
 // Writes the depth of the live pixels, keeping the stencil bits.
 template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
@@ -555,6 +602,21 @@ ZdPixelOp ZdCoverageOp(const ZdFormatInfo* depthFormat, D3DCMPFUNC func) {
         return DepthTestFor<DepthD32>(func);
     default:
         return DepthTestFor<DepthD16>(func);
+    }
+}
+
+ZdPixelOp ZdLateDepthTestOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func) {
+    switch (depthFormat.format) {
+    case D3DFMT_D15S1:
+        return LateDepthTestFor<DepthD15S1>(func);
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+        return LateDepthTestFor<DepthD24>(func);
+    case D3DFMT_D32:
+        return LateDepthTestFor<DepthD32>(func);
+    default:
+        return LateDepthTestFor<DepthD16>(func);
     }
 }
 

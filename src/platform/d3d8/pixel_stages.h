@@ -48,6 +48,9 @@ ZdPixelOp ZdFogBlendOp();
 // Keeps the pixels whose alpha r[0] passes against k[0] (0..255); compacts the live list and
 // the registers r[1] .. r[7] (kNoRegister ends the list).
 ZdPixelOp ZdAlphaTestOp(D3DCMPFUNC func);
+// The depth test after a pixel shader that replaced the depth: r[0] depth (0..1) in, r[1]
+// quantized depth out, r[2] .. r[7] compacted with the live pixels; data is the ZdDrawState.
+ZdPixelOp ZdLateDepthTestOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func);
 // Writes the quantized depth r[0]; data is the ZdDrawState.
 ZdPixelOp ZdDepthWriteOp(const ZdFormatInfo& depthFormat);
 // True for the formats the device renders into.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/d3d8/software_device.h"
 #include "support/shader_text.h"
 #include "support/soft_device.h"
 
@@ -458,4 +459,44 @@ TEST_F(PixelShaders, FixedStagesAroundTheShader) {
     t->SetPixelShader(plainHandle);
     EXPECT_EQ(t->ValidateDevice(&passes), D3D_OK);
     EXPECT_EQ(passes, 1u);
+}
+
+TEST_F(PixelShaders, ShadersThatReplaceTheDepth) {
+    // The quad lies at depth .75; the shaders put it at .25 (texdepth: r5.r / r5.g; texm3x2depth:
+    // the first dot product over the second).
+    struct Case {
+        const char* text;
+        float t1x, t2x;
+    } cases[] = {
+        {"ps.1.4\ndef c7, 0.25, 1, 0, 0\nmov r5, c7\nphase\ntexdepth r5\nmov r0, v0", 0, 0},
+        {"ps.1.3\ntex t0\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0\nmov r0, v0", 0.25f, 1.0f},
+    };
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(t->GetDepthStencilSurface(&depth), D3D_OK);
+    t->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    for (const Case& c : cases) {
+        Bind(0, 1, 1, D3DFMT_A8R8G8B8, Texels({Argb(255, 255, 128, 0)}));
+        std::vector<DWORD> code = ShaderCode(c.text);
+        DWORD handle = 0;
+        ASSERT_EQ(t->CreatePixelShader(code.data(), &handle), D3D_OK) << c.text;
+        t->SetPixelShader(handle);
+        // Against a buffer at .5 the quad passes only at its replaced depth, which it writes.
+        t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 0.5f, 0);
+        Attributes a;
+        a.z = 0.75f;
+        a.t[1][0] = c.t1x;
+        a.t[2][0] = c.t2x;
+        DrawQuad(a);
+        EXPECT_TRUE(Near(t.Pixel(4, 4), Argb(153, 204, 51, 102))) << c.text;
+        std::vector<float> z;
+        ASSERT_TRUE(ZdReadDepth(depth, &z));
+        EXPECT_NEAR(z[4 * 8 + 4], 0.25f, 1e-3f) << c.text;
+        // A buffer nearer than .25 keeps the pixel away.
+        t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 0.2f, 0);
+        DrawQuad(a);
+        EXPECT_TRUE(Near(t.Pixel(4, 4), kClear)) << c.text;
+        t->SetPixelShader(0);
+        t->DeletePixelShader(handle);
+    }
+    depth->Release();
 }
