@@ -11,6 +11,7 @@
 #include "platform/d3d8/shader_vm.h"
 #include "platform/d3d8/vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "support/shader_text.h"
 
 namespace {
 
@@ -338,4 +339,47 @@ TEST(VertexDeclaration, FetchConvertsEachType) {
         Vec4 got = v(c.reg, c.lane);
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(got.v[k], c.expected.v[k], 1e-6f) << c.reg;
     }
+}
+
+TEST(VertexShaderMachine, TweenShadeBlendsTwoKeyFrames) {
+    ZdVsProgram program;
+    ASSERT_TRUE(Build(TweenShadeText(), &program));
+    ZdVertexDeclaration declaration;
+    std::vector<DWORD> tokens = TweenShadeDeclaration();
+    ASSERT_TRUE(ZdParseVertexDeclaration(tokens.data(), &declaration));
+    // Key frame k and k + 1 of two vertices: position, normal, colour, coordinates.
+    struct KeyVertex {
+        float position[3], normal[3];
+        DWORD colour;
+        float uv[2];
+    } k0[2] = {{{0, 0, 0}, {0, 0, 1}, 0xffffffffu, {0.5f, 0.25f}},
+               {{-4, 0, 2}, {1, 0, 0}, 0xffffffffu, {1, 1}}},
+      k1[2] = {{{4, 8, 0}, {0, 1, 0}, 0xff000000u, {0, 0}}, {{4, 0, 2}, {1, 0, 0}, 0, {0, 0}}};
+    ZdStreamData streams[2] = {{reinterpret_cast<const BYTE*>(k0), sizeof(KeyVertex)},
+                               {reinterpret_cast<const BYTE*>(k1), sizeof(KeyVertex)}};
+    auto f = std::make_unique<RegisterFile>();
+    memset(f->constants, 0, sizeof f->constants);
+    // c0-c3 the transposed transformation (a scale by 2 in x and y), c4-c6 the normal's
+    // rotation (none), c8 the light's direction, c9 (t, 1 - t) with t = 0.25.
+    const float c[10][4] = {{2, 0, 0, 0},  {0, 2, 0, 0},        {0, 0, 1, 0}, {0, 0, 0, 1},
+                            {1, 0, 0, 0},  {0, 1, 0, 0},        {0, 0, 1, 0}, {0, 0, 0, 0},
+                            {0, 0, -1, 0}, {0.25f, 0.75f, 0, 0}};
+    memcpy(f->constants, c, sizeof c);
+    ZdFetchVsInputs(declaration, streams, 0, 2, f->reg, kRows.input);
+    Execute(program, *f, 0xff);
+    // Vertex 0: position (1, 2, 0) scaled, normal (0, .25, .75) lit by (0, 0, 1).
+    const float position0[4] = {2, 4, 0, 1}, diffuse0 = 0.75f;
+    // Vertex 1: position (-2, 0, 2) scaled, normal (1, 0, 0) lit edge-on.
+    const float position1[4] = {-4, 0, 2, 1}, diffuse1 = 0.0f;
+    for (int comp = 0; comp < 4; ++comp) {
+        EXPECT_FLOAT_EQ(f->reg[kRows.position + comp][0], position0[comp]);
+        EXPECT_FLOAT_EQ(f->reg[kRows.position + comp][1], position1[comp]);
+        EXPECT_FLOAT_EQ(f->reg[kRows.diffuse + comp][0], diffuse0);
+        EXPECT_FLOAT_EQ(f->reg[kRows.diffuse + comp][1], diffuse1);
+    }
+    // The coordinates come from key frame k; oT0.zw keep (0, 1).
+    EXPECT_EQ(f->reg[TexRow(0)][0], 0.5f);
+    EXPECT_EQ(f->reg[TexRow(0) + 1][0], 0.25f);
+    EXPECT_EQ(f->reg[TexRow(0) + 2][0], 0.0f);
+    EXPECT_EQ(f->reg[TexRow(0) + 3][1], 1.0f);
 }
