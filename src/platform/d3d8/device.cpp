@@ -230,6 +230,13 @@ void SoftDevice::DropBindings() {
         if (t) t->Release();
         t = nullptr;
     }
+    for (Stream& s : streams_) {
+        if (s.buffer) s.buffer->Release();
+        s = {};
+    }
+    if (indices_) indices_->Release();
+    indices_ = nullptr;
+    baseVertexIndex_ = 0;
     SetTargets(nullptr, nullptr);
 }
 

@@ -10,7 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/d3d8/buffers.h"
+#include "platform/d3d8/clipping.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/fixed_function.h"
 #include "platform/d3d8/pixel_pipeline.h"
 #include "platform/d3d8/pixel_shader.h"
 #include "platform/d3d8/profiles.h"
@@ -33,6 +36,8 @@ struct ZdDrawKey {
     float pixelShaderConstants[8][4];
     DWORD pixelShader;
     int texCoordCount;
+    int vertexStage; // 1 when the vertex stage feeds the draw
+    int wordPadding; // keeps the key a whole number of 64-bit words
 };
 static_assert(sizeof(ZdDrawKey) % 8 == 0, "the key is hashed in 64-bit words");
 
@@ -40,6 +45,7 @@ constexpr int kRenderStateCount = 256;
 constexpr UINT kMaxPalettes = 65536;
 constexpr UINT kVertexShaderConstants = 96;
 constexpr UINT kPixelShaderConstants = 8;
+constexpr UINT kMaxStreams = 16;
 
 class SoftDevice final : public IDirect3DDevice8 {
   public:
@@ -214,8 +220,16 @@ class SoftDevice final : public IDirect3DDevice8 {
     bool CheckTextureFormat(D3DFORMAT format, DWORD usage) const;
     // device_draw.cpp
     const ZdDrawState* CurrentDrawState();
+    const ZdDrawState* FindDrawState();
     bool TexturesChanged() const;
     void QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source);
+    bool BuildVertexProgram(const ZdDrawState& state);
+    bool HasVertexFormat() const;
+    HRESULT CheckStreamZero(UINT first, UINT count, ZdStreamData* view) const;
+    void DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source, UINT lowest,
+                      UINT highest);
+    void TransformVertices(const ZdStreamData& stream, UINT first, UINT count,
+                           ZdAssembly* assembly);
     void FlushIfLong();
 
     SoftDirect3D* d3d_;
@@ -272,6 +286,15 @@ class SoftDevice final : public IDirect3DDevice8 {
     std::vector<uint64_t> paletteVersions_;
     uint64_t paletteCounter_ = 0;
 
+    // Vertex and index buffers bound for drawing.
+    struct Stream {
+        SoftVertexBuffer* buffer;
+        UINT stride;
+    };
+    Stream streams_[kMaxStreams] = {};
+    SoftIndexBuffer* indices_ = nullptr;
+    UINT baseVertexIndex_ = 0;
+
     // Drawing.
     ZdFrameQueue queue_;
     const ZdDrawState* drawState_ = nullptr; // null when the state changed since it was built
@@ -279,6 +302,14 @@ class SoftDevice final : public IDirect3DDevice8 {
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;
     uint64_t drawTextureVersions_[8] = {};
+    std::vector<ZdVertex> vertices_;
+    // The vertex stage of untransformed vertices, built with the draw state.
+    std::unique_ptr<ZdVertexProgram> vertexProgram_;
+    bool vertexProgramReady_ = false;
+    ZdVertexFetch vertexFetch_{};
+    std::unique_ptr<ZdVertexWork> vertexWork_;
+    std::vector<ZdClipVertex> clipVertices_;
+    std::vector<DWORD> clipCodes_;
 
     friend class SoftDirect3D;
 };

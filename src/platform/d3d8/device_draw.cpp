@@ -1,5 +1,7 @@
-// Drawing on the software device: vertices from the caller's memory, through vertex processing
+// Drawing on the software device: vertices from buffers or the caller's memory, through the
+// vertex stage (untransformed vertices) or straight (pre-transformed ones), primitive assembly
 // and set-up into the frame queue, with the draw state resolved once per state change.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -32,6 +34,13 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
 
 const PALETTEENTRY kBlackPalette[256] = {};
 
+// The components of a processed vertex that a draw state interpolates.
+uint64_t ReadComponents(const ZdDrawState& ds) {
+    uint64_t mask = 0;
+    for (int i = 0; i < ds.varyingCount; ++i) mask |= 1ull << ds.varyings[i].component;
+    return mask;
+}
+
 } // namespace
 
 // True when a bound texture's content changed since the draw state was built.
@@ -45,6 +54,15 @@ bool SoftDevice::TexturesChanged() const {
 // or a new one.
 const ZdDrawState* SoftDevice::CurrentDrawState() {
     if (drawState_ && !TexturesChanged()) return drawState_;
+    drawState_ = FindDrawState();
+    // The vertex stage's program also follows transforms, lights, material and clip planes,
+    // which the draw state's key leaves out: it is built again after every state change.
+    vertexProgramReady_ =
+        layout_.transformed || (drawState_->stepCount != 0 && BuildVertexProgram(*drawState_));
+    return drawState_;
+}
+
+const ZdDrawState* SoftDevice::FindDrawState() {
     // Decode the textures first: decoding may finish queued drawing, which frees the arena.
     const PALETTEENTRY* palette = kBlackPalette;
     uint64_t paletteVersion = 0;
@@ -68,7 +86,11 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     key->colour = renderTarget_;
     key->depth = depthStencil_;
     key->viewport = viewport_;
-    key->texCoordCount = layout_.texCount;
+    // The vertex stage hands every stage its own generated and transformed coordinates;
+    // pre-transformed vertices give a stage the set its TEXCOORDINDEX names.
+    const bool transformed = layout_.transformed;
+    key->texCoordCount = transformed ? layout_.texCount : 8;
+    key->vertexStage = transformed ? 0 : 1;
     if (pixelShaderProgram_) {
         key->pixelShader = pixelShader_;
         memcpy(key->pixelShaderConstants, psConstants_, sizeof psConstants_);
@@ -76,12 +98,8 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     uint64_t hash = 1469598103934665603ull;
     const uint64_t* words = reinterpret_cast<const uint64_t*>(key);
     for (size_t i = 0; i < sizeof *key / 8; ++i) hash = (hash ^ words[i]) * 1099511628211ull;
-    for (const auto& [known, state] : stateCache_[hash]) {
-        if (memcmp(known, key, sizeof *key) == 0) {
-            drawState_ = state;
-            return drawState_;
-        }
-    }
+    for (const auto& [known, state] : stateCache_[hash])
+        if (memcmp(known, key, sizeof *key) == 0) return state;
     ZdPipelineInputs in{};
     in.renderStates = rs_;
     for (int s = 0; s < 8; ++s) in.stages[s] = {ts_[s], images[s].get()};
@@ -94,7 +112,16 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
         in.depthFormat = &depthStencil_->Format();
     }
     in.scissor = ViewportRect();
-    in.texCoordCount = layout_.texCount;
+    in.texCoordCount = key->texCoordCount;
+    for (int s = 0; s < 8; ++s) {
+        DWORD set = ts_[s][D3DTSS_TEXCOORDINDEX] & 0xffff;
+        in.coordSet[s] = transformed ? (set < 8 ? (int)set : -1) : s;
+        in.projectDivisor[s] = -1;
+        DWORD flags = ts_[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+        DWORD count = flags & 0xff;
+        if (!transformed && (flags & D3DTTFF_PROJECTED) && count >= 2 && count <= 4)
+            in.projectDivisor[s] = (int)count - 1;
+    }
     if (pixelShaderProgram_) {
         in.pixelShader = pixelShaderProgram_;
         in.pixelShaderConstants = psConstants_;
@@ -104,11 +131,32 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     ZdBuildDrawState(in, resolved);
     for (auto& image : images)
         if (image) queue_.Keep(image);
-    drawState_ = &resolved->state;
     auto* kept = static_cast<ZdDrawKey*>(queue_.Allocate(sizeof(ZdDrawKey)));
     *kept = lookup;
-    stateCache_[hash].push_back({kept, drawState_});
-    return drawState_;
+    stateCache_[hash].push_back({kept, &resolved->state});
+    return &resolved->state;
+}
+
+bool SoftDevice::BuildVertexProgram(const ZdDrawState& state) {
+    if (!vertexProgram_) vertexProgram_ = std::make_unique<ZdVertexProgram>();
+    ZdTransformInputs in{};
+    in.renderStates = rs_;
+    for (int s = 0; s < 8; ++s) in.stageStates[s] = ts_[s];
+    in.world = &world_[0];
+    in.view = &view_;
+    in.projection = &projection_;
+    in.textureMatrices = textureMatrices_;
+    in.material = &material_;
+    for (const Light& l : lights_)
+        if (l.enabled == TRUE && in.lightCount < kMaxVertexLights)
+            in.lights[in.lightCount++] = &l.light;
+    in.clipPlanes = clipPlanes_;
+    in.clipPlaneCount = (int)std::min<DWORD>(caps_.MaxUserClipPlanes, kMaxClipDistances);
+    in.layout = &layout_;
+    in.outputs = ReadComponents(state);
+    ZdBuildFixedFunction(in, vertexProgram_.get());
+    ZdFetchOfFvf(layout_, &vertexFetch_);
+    return !vertexProgram_->failed;
 }
 
 void SoftDevice::FlushIfLong() {
@@ -172,20 +220,257 @@ void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVert
     FlushIfLong();
 }
 
+namespace {
+
+// Primitives a chunk of a long non-indexed draw takes: the vertex stage holds at most about
+// kChunkVertices processed vertices at a time. Strips and fans keep an even count so that each
+// chunk starts with a triangle of the same winding.
+constexpr UINT kChunkVertices = 16384;
+
+UINT ChunkPrimitives(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_LINELIST:
+        return kChunkVertices / 2;
+    case D3DPT_TRIANGLELIST:
+        return kChunkVertices / 3;
+    case D3DPT_LINESTRIP:
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return kChunkVertices - 2;
+    default:
+        return kChunkVertices;
+    }
+}
+
+// The first and last vertex primitive p of a non-indexed draw reads (a fan also reads vertex 0).
+UINT FirstVertex(D3DPRIMITIVETYPE type, UINT p) {
+    switch (type) {
+    case D3DPT_LINELIST:
+        return 2 * p;
+    case D3DPT_TRIANGLELIST:
+        return 3 * p;
+    case D3DPT_TRIANGLEFAN:
+        return p + 1;
+    default:
+        return p;
+    }
+}
+
+UINT LastVertex(D3DPRIMITIVETYPE type, UINT p) {
+    switch (type) {
+    case D3DPT_LINELIST:
+        return 2 * p + 1;
+    case D3DPT_LINESTRIP:
+        return p + 1;
+    case D3DPT_TRIANGLELIST:
+        return 3 * p + 2;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return p + 2;
+    default:
+        return p;
+    }
+}
+
+// Where the k-th corner of a draw sits among the processed vertices: its index (or k) less the
+// first vertex processed; a chunked fan keeps vertex 0 in slot 0.
+struct CornerMap {
+    const ZdVertexSource* source;
+    UINT offset;
+    bool fanZero;
+
+    UINT operator()(UINT k) const {
+        if (source->indices) return source->Index(k) - offset;
+        if (fanZero && k == 0) return 0;
+        return k - offset;
+    }
+};
+
+// Assembles primitives p0 .. p1 - 1 of a draw.
+void AssembleRange(D3DPRIMITIVETYPE type, UINT p0, UINT p1, const ZdAssembly& a,
+                   const CornerMap& at) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        for (UINT i = p0; i < p1; ++i) ZdAssemblePoint(a, at(i));
+        break;
+    case D3DPT_LINELIST:
+        for (UINT i = p0; i < p1; ++i) ZdAssembleLine(a, at(2 * i), at(2 * i + 1), at(2 * i));
+        break;
+    case D3DPT_LINESTRIP:
+        for (UINT i = p0; i < p1; ++i) ZdAssembleLine(a, at(i), at(i + 1), at(i));
+        break;
+    case D3DPT_TRIANGLELIST:
+        for (UINT i = p0; i < p1; ++i)
+            ZdAssembleTriangle(a, at(3 * i), at(3 * i + 1), at(3 * i + 2), at(3 * i));
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        // Every second triangle of a strip swaps its first two corners to keep the winding.
+        for (UINT i = p0; i < p1; ++i) {
+            if (i & 1)
+                ZdAssembleTriangle(a, at(i + 1), at(i), at(i + 2), at(i));
+            else
+                ZdAssembleTriangle(a, at(i), at(i + 1), at(i + 2), at(i));
+        }
+        break;
+    case D3DPT_TRIANGLEFAN:
+        for (UINT i = p0; i < p1; ++i)
+            ZdAssembleTriangle(a, at(0), at(i + 1), at(i + 2), at(i + 1));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void SoftDevice::TransformVertices(const ZdStreamData& stream, UINT first, UINT count,
+                                   ZdAssembly* a) {
+    const ZdVertexProgram& program = *vertexProgram_;
+    if (!vertexWork_) vertexWork_ = std::make_unique<ZdVertexWork>();
+    ZdVertexWork& w = *vertexWork_;
+    if (vertices_.size() < (size_t)first + count) {
+        vertices_.resize((size_t)first + count);
+        clipVertices_.resize((size_t)first + count);
+        clipCodes_.resize((size_t)first + count);
+    }
+    ZdProcessedVertices& out = a->vertices;
+    out.screen = vertices_.data();
+    out.clip = clipVertices_.data();
+    out.codes = clipCodes_.data();
+    out.componentCount = 0;
+    for (int c = 0; c < ZD_VERTEX_COMPONENTS; ++c)
+        if ((program.outputs >> c) & 1) out.components[out.componentCount++] = c;
+    out.clipDistances = program.clipDistances;
+
+    ZdViewportTransform& vp = a->viewport;
+    vp.x = (float)viewport_.X;
+    vp.y = (float)viewport_.Y;
+    vp.halfWidth = (float)viewport_.Width * 0.5f;
+    vp.halfHeight = (float)viewport_.Height * 0.5f;
+    vp.minZ = viewport_.MinZ;
+    vp.depthScale = viewport_.MaxZ - viewport_.MinZ;
+    // Vertices within this many viewport widths of the centre stay well inside the set-up's
+    // guard band; farther ones are clipped.
+    vp.guardX = std::max(1.0f, 8192.0f / std::max(1.0f, (float)viewport_.Width));
+    vp.guardY = std::max(1.0f, 8192.0f / std::max(1.0f, (float)viewport_.Height));
+
+    ZdLoadVertexConstants(program, w);
+    for (UINT done = 0; done < count; done += kVertexBatch) {
+        w.n = (int)std::min<UINT>(kVertexBatch, count - done);
+        ZdFetchBatch(vertexFetch_, &stream, done, w);
+        ZdRunVertexProgram(program, w);
+        ZdPostTransform(vp, w, out, first + done);
+    }
+}
+
+void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source,
+                              UINT lowest, UINT highest) {
+    if (layout_.transformed) {
+        QueuePrimitives(type, count, source);
+        return;
+    }
+    const ZdDrawState* ds = CurrentDrawState();
+    if (ds->stepCount == 0 || !vertexProgramReady_) return;
+    renderTarget_->MarkChanged();
+    ZdAssembly a{};
+    a.queue = &queue_;
+    a.state = ds;
+    const UINT stride = source.stride;
+    if (source.indices) {
+        // Indexed draws process the vertices their indices reach, once each.
+        ZdStreamData view = {source.vertices + (size_t)lowest * stride, stride};
+        TransformVertices(view, 0, highest - lowest + 1, &a);
+        AssembleRange(type, 0, count, a, CornerMap{&source, lowest, false});
+    } else {
+        const UINT chunk = ChunkPrimitives(type);
+        const bool fan = type == D3DPT_TRIANGLEFAN;
+        for (UINT p0 = 0; p0 < count; p0 += chunk) {
+            const UINT p1 = std::min(count, p0 + chunk);
+            const UINT lo = FirstVertex(type, p0), hi = LastVertex(type, p1 - 1);
+            if (fan) TransformVertices({source.vertices, stride}, 0, 1, &a);
+            ZdStreamData view = {source.vertices + (size_t)lo * stride, stride};
+            TransformVertices(view, fan ? 1 : 0, hi - lo + 1, &a);
+            AssembleRange(type, p0, p1, a, CornerMap{&source, fan ? lo - 1 : lo, fan});
+        }
+    }
+    FlushIfLong();
+}
+
+bool SoftDevice::HasVertexFormat() const {
+    // Draws read a flexible vertex format; vertices through a vertex shader do not draw yet.
+    return fvf_ != 0 && !vertexShader_;
+}
+
+HRESULT SoftDevice::CheckStreamZero(UINT first, UINT count, ZdStreamData* view) const {
+    const Stream& s = streams_[0];
+    if (!s.buffer || s.stride == 0 || s.stride < layout_.size) return D3DERR_INVALIDCALL;
+    // The last vertex must lie wholly inside the buffer.
+    uint64_t end = ((uint64_t)first + count - 1) * s.stride + layout_.size;
+    if (count == 0 || end > s.buffer->Length()) return D3DERR_INVALIDCALL;
+    *view = {s.buffer->Bytes() + (size_t)first * s.stride, s.stride};
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
+                                  UINT PrimitiveCount) {
+    if (!HasVertexFormat() || PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
+    UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
+    if (PrimitiveCount == 0) return D3D_OK;
+    ZdStreamData view;
+    HRESULT hr = CheckStreamZero(StartVertex, vertexCount, &view);
+    if (FAILED(hr)) return hr;
+    if (health_ != Health::Operational || !renderTarget_) return D3D_OK;
+    ZdVertexSource source{&layout_, view.data, view.stride, nullptr, 0};
+    DrawVertices(PrimitiveType, PrimitiveCount, source, 0, vertexCount - 1);
+    return D3D_OK;
+}
+
+HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT minIndex,
+                                         UINT NumVertices, UINT startIndex, UINT primCount) {
+    if (!HasVertexFormat() || !indices_ || primCount > caps_.MaxPrimitiveCount)
+        return D3DERR_INVALIDCALL;
+    UINT indexCount = VertexCount(PrimitiveType, primCount);
+    if (indexCount == 0 && primCount != 0) return D3DERR_INVALIDCALL;
+    if (primCount == 0) return D3D_OK;
+    const UINT size = indices_->IndexSize();
+    if (((uint64_t)startIndex + indexCount) * size > indices_->Length()) return D3DERR_INVALIDCALL;
+    if ((uint64_t)baseVertexIndex_ + minIndex > 0xffffffffu) return D3DERR_INVALIDCALL;
+    ZdStreamData view;
+    HRESULT hr = CheckStreamZero(baseVertexIndex_ + minIndex, NumVertices, &view);
+    if (FAILED(hr)) return hr;
+    // Indices count from the base vertex; every one must lie in the range the caller gave, so
+    // nothing outside the buffer is read.
+    const BYTE* base = view.data - (size_t)minIndex * view.stride;
+    ZdVertexSource source{&layout_, base, view.stride,
+                          indices_->Bytes() + (size_t)startIndex * size, size};
+    UINT lowest = 0xffffffffu, highest = 0;
+    for (UINT i = 0; i < indexCount; ++i) {
+        UINT index = source.Index(i);
+        if (index < minIndex || index - minIndex >= NumVertices) return D3DERR_INVALIDCALL;
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+    if (health_ != Health::Operational || !renderTarget_) return D3D_OK;
+    DrawVertices(PrimitiveType, primCount, source, lowest, highest);
+    return D3D_OK;
+}
+
 HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData,
                                     UINT VertexStreamZeroStride) {
-    if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || fvf_ == 0)
+    if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || !HasVertexFormat())
         return D3DERR_INVALIDCALL;
-    // Untransformed vertices need transform and lighting, which this device does not do yet.
-    if (!layout_.transformed || VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
+    if (VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
     if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
+    // Drawing from the caller's memory leaves stream 0 unbound.
+    SetStreamSource(0, nullptr, 0);
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
     ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
                           VertexStreamZeroStride, nullptr, 0};
-    QueuePrimitives(PrimitiveType, PrimitiveCount, source);
+    DrawVertices(PrimitiveType, PrimitiveCount, source, 0, vertexCount - 1);
     return D3D_OK;
 }
 
@@ -194,11 +479,11 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
                                            const void* pIndexData, D3DFORMAT IndexDataFormat,
                                            const void* pVertexStreamZeroData,
                                            UINT VertexStreamZeroStride) {
-    if (!pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 || fvf_ == 0)
+    if (!pIndexData || !pVertexStreamZeroData || VertexStreamZeroStride == 0 || !HasVertexFormat())
         return D3DERR_INVALIDCALL;
     if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32)
         return D3DERR_INVALIDCALL;
-    if (!layout_.transformed || VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
+    if (VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
     if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     UINT indexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (indexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
@@ -206,12 +491,18 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
     const UINT indexBytes = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
     ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
                           VertexStreamZeroStride, static_cast<const BYTE*>(pIndexData), indexBytes};
+    UINT lowest = 0xffffffffu, highest = 0;
     for (UINT i = 0; i < indexCount; ++i) {
         UINT index = source.Index(i);
         if (index < MinVertexIndex || index - MinVertexIndex >= NumVertexIndices)
             return D3DERR_INVALIDCALL;
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
     }
+    // Drawing from the caller's memory leaves stream 0 and the indices unbound.
+    SetStreamSource(0, nullptr, 0);
+    SetIndices(nullptr, 0);
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
-    QueuePrimitives(PrimitiveType, PrimitiveCount, source);
+    DrawVertices(PrimitiveType, PrimitiveCount, source, lowest, highest);
     return D3D_OK;
 }

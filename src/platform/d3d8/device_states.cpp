@@ -335,46 +335,101 @@ HRESULT SoftDevice::GetClipStatus(D3DCLIPSTATUS8* pClipStatus) {
     return D3D_OK;
 }
 
-// ---- Vertex and index buffers: later work ----
+// ---- Vertex and index buffers and their bindings ----
 
-HRESULT SoftDevice::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL,
+namespace {
+
+// Larger buffers are refused as if the card had no memory for them.
+constexpr UINT kMaxBufferBytes = 1u << 28;
+
+constexpr DWORD kBufferUsages = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING |
+                                D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES |
+                                D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
+
+HRESULT CheckBuffer(UINT length, DWORD usage, D3DPOOL pool) {
+    if (length == 0 || (usage & ~kBufferUsages)) return D3DERR_INVALIDCALL;
+    if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM)
+        return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
+    return D3D_OK;
+}
+
+} // namespace
+
+HRESULT SoftDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                        IDirect3DVertexBuffer8** ppVertexBuffer) {
-    if (ppVertexBuffer) *ppVertexBuffer = nullptr;
-    return D3DERR_INVALIDCALL;
+    if (!ppVertexBuffer) return D3DERR_INVALIDCALL;
+    *ppVertexBuffer = nullptr;
+    HRESULT hr = CheckBuffer(Length, Usage, Pool);
+    if (FAILED(hr)) return hr;
+    if (FVF != 0) {
+        ZdFvfLayout layout;
+        if (!ZdParseFvf(FVF, &layout) || Length < layout.size) return D3DERR_INVALIDCALL;
+    }
+    *ppVertexBuffer = new SoftVertexBuffer(this, Length, Usage, FVF, Pool);
+    return D3D_OK;
 }
 
-HRESULT SoftDevice::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL,
+HRESULT SoftDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                       IDirect3DIndexBuffer8** ppIndexBuffer) {
-    if (ppIndexBuffer) *ppIndexBuffer = nullptr;
-    return D3DERR_INVALIDCALL;
+    if (!ppIndexBuffer) return D3DERR_INVALIDCALL;
+    *ppIndexBuffer = nullptr;
+    HRESULT hr = CheckBuffer(Length, Usage, Pool);
+    if (FAILED(hr)) return hr;
+    if (Format != D3DFMT_INDEX16 && (Format != D3DFMT_INDEX32 || caps_.MaxVertexIndex <= 0xffff))
+        return D3DERR_INVALIDCALL;
+    *ppIndexBuffer = new SoftIndexBuffer(this, Length, Usage, Format, Pool);
+    return D3D_OK;
 }
 
-HRESULT SoftDevice::SetStreamSource(UINT, IDirect3DVertexBuffer8*, UINT) {
-    return D3DERR_INVALIDCALL;
+HRESULT SoftDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData,
+                                    UINT Stride) {
+    if (StreamNumber >= caps_.MaxStreams || StreamNumber >= kMaxStreams) return D3DERR_INVALIDCALL;
+    SoftVertexBuffer* buffer = nullptr;
+    if (pStreamData) {
+        buffer = ZdSoftVertexBuffer(pStreamData);
+        if (!buffer || Stride > caps_.MaxStreamStride) return D3DERR_INVALIDCALL;
+    }
+    Stream& s = streams_[StreamNumber];
+    if (buffer) buffer->AddRef();
+    if (s.buffer) s.buffer->Release();
+    s.buffer = buffer;
+    s.stride = buffer ? Stride : 0;
+    return D3D_OK;
 }
 
-HRESULT SoftDevice::GetStreamSource(UINT, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride) {
-    if (ppStreamData) *ppStreamData = nullptr;
-    if (pStride) *pStride = 0;
-    return D3DERR_INVALIDCALL;
+HRESULT SoftDevice::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData,
+                                    UINT* pStride) {
+    if (!ppStreamData || !pStride || StreamNumber >= caps_.MaxStreams ||
+        StreamNumber >= kMaxStreams)
+        return D3DERR_INVALIDCALL;
+    const Stream& s = streams_[StreamNumber];
+    *ppStreamData = s.buffer;
+    *pStride = s.stride;
+    if (s.buffer) s.buffer->AddRef();
+    return D3D_OK;
 }
 
-HRESULT SoftDevice::SetIndices(IDirect3DIndexBuffer8*, UINT) {
-    return D3DERR_INVALIDCALL;
+HRESULT SoftDevice::SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) {
+    SoftIndexBuffer* buffer = nullptr;
+    if (pIndexData) {
+        buffer = ZdSoftIndexBuffer(pIndexData);
+        if (!buffer) return D3DERR_INVALIDCALL;
+        buffer->AddRef();
+    }
+    if (indices_) indices_->Release();
+    indices_ = buffer;
+    baseVertexIndex_ = BaseVertexIndex;
+    return D3D_OK;
 }
 
 HRESULT SoftDevice::GetIndices(IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) {
-    if (ppIndexData) *ppIndexData = nullptr;
-    if (pBaseVertexIndex) *pBaseVertexIndex = 0;
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) {
-    return D3DERR_INVALIDCALL;
-}
-
-HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT) {
-    return D3DERR_INVALIDCALL;
+    if (!ppIndexData || !pBaseVertexIndex) return D3DERR_INVALIDCALL;
+    *ppIndexData = indices_;
+    *pBaseVertexIndex = baseVertexIndex_;
+    if (indices_) indices_->AddRef();
+    return D3D_OK;
 }
 
 HRESULT SoftDevice::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer8*, DWORD) {

@@ -80,7 +80,7 @@ struct CascadeInputs {
     Value diffuse, specular, tfactor, black;
     BYTE zero;
     BYTE w;
-    BYTE texU[8], texV[8];
+    BYTE texU[8], texV[8], texQ[8];
     bool hasSet[8];
     Value texel[8];
     BYTE bumpU, bumpV;    // perturbed coordinates for the stage after a bump stage
@@ -128,8 +128,8 @@ void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
         return;
     }
     ZdSamplerState& ss = b.out.samplers[stage];
-    int set = (int)(b.Ts(stage, D3DTSS_TEXCOORDINDEX) & 0xffff);
-    const bool hasSet = set < 8 && c.hasSet[set];
+    int set = b.in.coordSet[stage];
+    const bool hasSet = set >= 0 && set < 8 && c.hasSet[set];
     BYTE u = c.zero, v = c.zero;
     if (hasSet) {
         u = c.texU[set];
@@ -159,7 +159,9 @@ void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
                     : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
                                                  : ZD_MIP_LINEAR;
     if (ss.firstLevel == ss.lastLevel) mip = ZD_MIP_NONE;
-    bool needLod = hasSet && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
+    // Projected lookups sample the first level: their coordinates are no plane over the screen.
+    const bool projected = hasSet && b.in.projectDivisor[set] >= 0;
+    bool needLod = hasSet && !projected && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
     ZdFilter filter =
         ss.magLinear == ss.minLinear
             ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
@@ -195,9 +197,9 @@ Value EmitCascade(Builder& b, CascadeInputs& c, int stageCount) {
         Value before = current;
         if (colourOp == D3DTOP_BUMPENVMAP) {
             if (stage + 1 < stageCount && b.in.stages[stage].image) {
-                int next = (int)(b.Ts(stage + 1, D3DTSS_TEXCOORDINDEX) & 0xffff);
+                int next = b.in.coordSet[stage + 1];
                 BYTE u = c.zero, v = c.zero;
-                if (next < 8 && c.hasSet[next]) {
+                if (next >= 0 && next < 8 && c.hasSet[next]) {
                     u = c.texU[next];
                     v = c.texV[next];
                 }
@@ -335,14 +337,25 @@ void Build(Builder& b) {
         for (int s : {stage, stage + 1}) {
             if (s >= 8 || (s != stage && EffectiveColourOp(b, stage) != D3DTOP_BUMPENVMAP))
                 continue;
-            int set = (int)(b.Ts(s, D3DTSS_TEXCOORDINDEX) & 0xffff);
-            if (set >= 8 || set >= in.texCoordCount || c.hasSet[set]) continue;
+            int set = in.coordSet[s];
+            if (set < 0 || set >= 8 || set >= in.texCoordCount || c.hasSet[set]) continue;
             c.hasSet[set] = true;
             c.texU[set] = b.Varying(ZD_VERTEX_TEX + 4 * set, true, false);
             c.texV[set] = b.Varying(ZD_VERTEX_TEX + 4 * set + 1, true, false);
+            if (in.projectDivisor[set] >= 0)
+                c.texQ[set] =
+                    b.Varying(ZD_VERTEX_TEX + 4 * set + in.projectDivisor[set], true, false);
         }
     }
     b.Step(ZdInterpolateOp(), {c.w, fx}, &ds);
+    // Projected coordinates are divided once interpolated.
+    for (int set = 0; set < 8; ++set) {
+        if (!c.hasSet[set] || in.projectDivisor[set] < 0) continue;
+        BYTE u = b.Alloc(1), v = b.Alloc(1);
+        b.Step(ZdProjectOp(), {c.texU[set], c.texV[set], c.texQ[set], u, v});
+        c.texU[set] = u;
+        c.texV[set] = v;
+    }
 
     DWORD tf = b.Rs(D3DRS_TEXTUREFACTOR);
     BYTE tfactor =

@@ -25,6 +25,11 @@ struct ZdPipelineInputs {
     const ZdFormatInfo* depthFormat;
     RECT scissor;
     int texCoordCount; // coordinate sets the vertices carry
+    // The coordinate set each stage reads: its TEXCOORDINDEX for pre-transformed vertices, its
+    // own number after the vertex stage (which generates and transforms per stage).
+    int coordSet[8];
+    // Per coordinate set: the component that projected lookups divide by, or -1.
+    int projectDivisor[8];
     // A pixel shader replaces the texture cascade: its program, the device's constants and
     // memory for its step operands (ZdPixelShaderStorageBytes) that lives as long as the draw.
     const struct ZdPixelShaderProgram* pixelShader;

@@ -778,8 +778,8 @@ void ZdDeclarePixelShaderVaryings(ZdPixelBuilder& b, const ZdPixelShaderProgram&
     memset(ctx->texCoord, kNoRegister, sizeof ctx->texCoord);
     for (int stage = 0; stage < 8; ++stage) {
         if (!(shader.coordinateStages & (1 << stage))) continue;
-        int set = (int)(b.Ts(stage, D3DTSS_TEXCOORDINDEX) & 0xffff);
-        if (set >= 8 || set >= b.in.texCoordCount) continue;
+        int set = b.in.coordSet[stage];
+        if (set < 0 || set >= 8 || set >= b.in.texCoordCount) continue;
         ctx->texCoord[stage] = b.Varying(ZD_VERTEX_TEX + 4 * set, true, false);
         for (int c = 1; c < 4; ++c) b.Varying(ZD_VERTEX_TEX + 4 * set + c, true, false);
     }

@@ -303,6 +303,20 @@ void BumpOffsetStep(ZdSpan& s, const ZdPixelStep& st) {
     }
 }
 
+// Divides projected coordinates by their last coordinate.
+void ProjectStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* u = s.reg[st.r[0]];
+    const float* v = s.reg[st.r[1]];
+    const float* q = s.reg[st.r[2]];
+    float* uo = s.reg[st.r[3]];
+    float* vo = s.reg[st.r[4]];
+    for (int i = 0; i < s.n; ++i) {
+        float inv = q[i] != 0.0f ? 1.0f / q[i] : 0.0f;
+        uo[i] = u[i] * inv;
+        vo[i] = v[i] * inv;
+    }
+}
+
 // Adds the specular colour.
 void SpecularAddStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int c = 0; c < 3; ++c) {
@@ -687,6 +701,10 @@ ZdPixelOp ZdCopyOp() {
 ZdPixelOp ZdLerpOp() {
     return LerpStep;
 }
+ZdPixelOp ZdProjectOp() {
+    return ProjectStep;
+}
+
 ZdPixelOp ZdBumpOffsetOp() {
     return BumpOffsetStep;
 }

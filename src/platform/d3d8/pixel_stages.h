@@ -39,6 +39,8 @@ ZdPixelOp ZdLerpOp();
 // Bump offsets: r[0] the bump texel (biased du, dv in r and g), r[1], r[2] u, v in, r[3], r[4]
 // u, v out; k holds the bump matrix 00, 01, 10, 11; bits the bump scale as float bits.
 ZdPixelOp ZdBumpOffsetOp();
+// Projected coordinates: r[3] = r[0] / r[2], r[4] = r[1] / r[2].
+ZdPixelOp ZdProjectOp();
 // r[0] rgb = saturate(r[1] rgb + r[2] rgb).
 ZdPixelOp ZdSpecularAddOp();
 // Fog factor from depth r[1] into r[0]: k[0] start, k[1] end, k[2] density.

@@ -425,11 +425,11 @@ TEST(Device, ScenesAndDefaultStates) {
     t->GetTransform(D3DTS_PROJECTION, &back);
     EXPECT_EQ(back._11, 2.0f);
     EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)5, &m), D3DERR_INVALIDCALL);
-    // Untransformed vertices and buffers belong to later work.
+    // Untransformed vertices go through the vertex stage.
     struct Untransformed {
         float x, y, z;
     } tri[3] = {};
     t->SetVertexShader(D3DFVF_XYZ);
-    EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof tri[0]), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof tri[0]), D3D_OK);
     EXPECT_EQ(t->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL), D3DERR_INVALIDCALL);
 }

@@ -1,0 +1,196 @@
+// Vertex and index buffers of the software device.
+#include "platform/d3d8/buffers.h"
+
+#include "platform/d3d8/device.h"
+
+// ---- Buffer bytes ----
+
+HRESULT ZdBufferBytes::Lock(UINT offset, UINT size, BYTE** data) {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    if (offset >= length_ || (uint64_t)offset + size > length_) return D3DERR_INVALIDCALL;
+    *data = bytes_.get() + offset;
+    ++locks_;
+    return D3D_OK;
+}
+
+HRESULT ZdBufferBytes::Unlock() {
+    if (locks_ == 0) return D3DERR_INVALIDCALL;
+    --locks_;
+    return D3D_OK;
+}
+
+// ---- Vertex buffers ----
+
+SoftVertexBuffer::SoftVertexBuffer(SoftDevice* device, UINT length, DWORD usage, DWORD fvf,
+                                   D3DPOOL pool)
+    : device_(device), usage_(usage), fvf_(fvf), pool_(pool), bytes_(length) {
+    device_->ResourceBorn(pool);
+}
+
+SoftVertexBuffer::~SoftVertexBuffer() {
+    device_->ResourceDied(pool_);
+}
+
+HRESULT SoftVertexBuffer::QueryInterface(REFIID riid, void** ppvObj) {
+    if (!ppvObj) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 ||
+        riid == IID_IDirect3DVertexBuffer8) {
+        *ppvObj = static_cast<IDirect3DVertexBuffer8*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG SoftVertexBuffer::AddRef() {
+    return ++refs_;
+}
+
+ULONG SoftVertexBuffer::Release() {
+    if (refs_ == 0) return 0;
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT SoftVertexBuffer::GetDevice(IDirect3DDevice8** ppDevice) {
+    if (!ppDevice) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return D3D_OK;
+}
+
+HRESULT SoftVertexBuffer::SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
+                                         DWORD Flags) {
+    return private_.Set(refguid, pData, SizeOfData, Flags);
+}
+
+HRESULT SoftVertexBuffer::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) {
+    return private_.Get(refguid, pData, pSizeOfData);
+}
+
+HRESULT SoftVertexBuffer::FreePrivateData(REFGUID refguid) {
+    return private_.Free(refguid);
+}
+
+DWORD SoftVertexBuffer::SetPriority(DWORD PriorityNew) {
+    DWORD old = priority_;
+    if (pool_ == D3DPOOL_MANAGED) priority_ = PriorityNew;
+    return old;
+}
+
+DWORD SoftVertexBuffer::GetPriority() {
+    return priority_;
+}
+
+HRESULT SoftVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {
+    return bytes_.Lock(OffsetToLock, SizeToLock, ppbData);
+}
+
+HRESULT SoftVertexBuffer::Unlock() {
+    return bytes_.Unlock();
+}
+
+HRESULT SoftVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
+    if (!pDesc) return D3DERR_INVALIDCALL;
+    pDesc->Format = D3DFMT_VERTEXDATA;
+    pDesc->Type = D3DRTYPE_VERTEXBUFFER;
+    pDesc->Usage = usage_;
+    pDesc->Pool = pool_;
+    pDesc->Size = bytes_.Length();
+    pDesc->FVF = fvf_;
+    return D3D_OK;
+}
+
+// ---- Index buffers ----
+
+SoftIndexBuffer::SoftIndexBuffer(SoftDevice* device, UINT length, DWORD usage, D3DFORMAT format,
+                                 D3DPOOL pool)
+    : device_(device), usage_(usage), format_(format), pool_(pool), bytes_(length) {
+    device_->ResourceBorn(pool);
+}
+
+SoftIndexBuffer::~SoftIndexBuffer() {
+    device_->ResourceDied(pool_);
+}
+
+HRESULT SoftIndexBuffer::QueryInterface(REFIID riid, void** ppvObj) {
+    if (!ppvObj) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 ||
+        riid == IID_IDirect3DIndexBuffer8) {
+        *ppvObj = static_cast<IDirect3DIndexBuffer8*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppvObj = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG SoftIndexBuffer::AddRef() {
+    return ++refs_;
+}
+
+ULONG SoftIndexBuffer::Release() {
+    if (refs_ == 0) return 0;
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT SoftIndexBuffer::GetDevice(IDirect3DDevice8** ppDevice) {
+    if (!ppDevice) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *ppDevice = device_;
+    return D3D_OK;
+}
+
+HRESULT SoftIndexBuffer::SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
+                                        DWORD Flags) {
+    return private_.Set(refguid, pData, SizeOfData, Flags);
+}
+
+HRESULT SoftIndexBuffer::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) {
+    return private_.Get(refguid, pData, pSizeOfData);
+}
+
+HRESULT SoftIndexBuffer::FreePrivateData(REFGUID refguid) {
+    return private_.Free(refguid);
+}
+
+DWORD SoftIndexBuffer::SetPriority(DWORD PriorityNew) {
+    DWORD old = priority_;
+    if (pool_ == D3DPOOL_MANAGED) priority_ = PriorityNew;
+    return old;
+}
+
+DWORD SoftIndexBuffer::GetPriority() {
+    return priority_;
+}
+
+HRESULT SoftIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {
+    return bytes_.Lock(OffsetToLock, SizeToLock, ppbData);
+}
+
+HRESULT SoftIndexBuffer::Unlock() {
+    return bytes_.Unlock();
+}
+
+HRESULT SoftIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc) {
+    if (!pDesc) return D3DERR_INVALIDCALL;
+    pDesc->Format = format_;
+    pDesc->Type = D3DRTYPE_INDEXBUFFER;
+    pDesc->Usage = usage_;
+    pDesc->Pool = pool_;
+    pDesc->Size = bytes_.Length();
+    return D3D_OK;
+}
+
+SoftVertexBuffer* ZdSoftVertexBuffer(IDirect3DVertexBuffer8* buffer) {
+    return dynamic_cast<SoftVertexBuffer*>(buffer);
+}
+
+SoftIndexBuffer* ZdSoftIndexBuffer(IDirect3DIndexBuffer8* buffer) {
+    return dynamic_cast<SoftIndexBuffer*>(buffer);
+}

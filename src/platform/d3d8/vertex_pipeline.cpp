@@ -1,0 +1,176 @@
+// The vertex stage: fetching elements into the input registers, running a vertex program and
+// the post stage that turns the output record into processed vertices.
+#include "platform/d3d8/vertex_pipeline.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d8/vertex_input.h"
+
+namespace {
+
+inline float Clamp01(float x) {
+    x = x < 1.0f ? x : 1.0f;
+    return x > 0.0f ? x : 0.0f;
+}
+
+template <int Count> void FetchFloats(const BYTE* data, UINT stride, int n, float* const* out) {
+    for (int i = 0; i < n; ++i, data += stride) {
+        float v[Count];
+        memcpy(v, data, sizeof v);
+        for (int c = 0; c < Count; ++c) out[c][i] = v[c];
+    }
+}
+
+// One element into its register, the components it lacks as (0, 0, 0, 1).
+void FetchElement(const ZdVertexElement& e, const BYTE* data, UINT stride, ZdVertexWork& w) {
+    float* out[4];
+    for (int c = 0; c < 4; ++c) out[c] = w.reg[ZD_VREG_INPUT + 4 * e.reg + c];
+    const int n = w.n;
+    int present = 0;
+    switch (e.type) {
+    case D3DVSDT_FLOAT1:
+        FetchFloats<1>(data, stride, n, out);
+        present = 1;
+        break;
+    case D3DVSDT_FLOAT2:
+        FetchFloats<2>(data, stride, n, out);
+        present = 2;
+        break;
+    case D3DVSDT_FLOAT3:
+        FetchFloats<3>(data, stride, n, out);
+        present = 3;
+        break;
+    case D3DVSDT_FLOAT4:
+        FetchFloats<4>(data, stride, n, out);
+        present = 4;
+        break;
+    case D3DVSDT_D3DCOLOR:
+        // Stored as B, G, R, A bytes; the register takes (R, G, B, A).
+        for (int i = 0; i < n; ++i, data += stride) {
+            DWORD c;
+            memcpy(&c, data, 4);
+            out[0][i] = (float)((c >> 16) & 255) * (1.0f / 255.0f);
+            out[1][i] = (float)((c >> 8) & 255) * (1.0f / 255.0f);
+            out[2][i] = (float)(c & 255) * (1.0f / 255.0f);
+            out[3][i] = (float)(c >> 24) * (1.0f / 255.0f);
+        }
+        present = 4;
+        break;
+    case D3DVSDT_UBYTE4:
+        for (int i = 0; i < n; ++i, data += stride)
+            for (int c = 0; c < 4; ++c) out[c][i] = (float)data[c];
+        present = 4;
+        break;
+    case D3DVSDT_SHORT2:
+    case D3DVSDT_SHORT4: {
+        present = e.type == D3DVSDT_SHORT2 ? 2 : 4;
+        for (int i = 0; i < n; ++i, data += stride) {
+            int16_t v[4];
+            memcpy(v, data, sizeof(int16_t) * (size_t)present);
+            for (int c = 0; c < present; ++c) out[c][i] = (float)v[c];
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    for (int c = present; c < 4; ++c) {
+        const float v = c == 3 ? 1.0f : 0.0f;
+        for (int i = 0; i < n; ++i) out[c][i] = v;
+    }
+}
+
+} // namespace
+
+void ZdFetchOfFvf(const ZdFvfLayout& layout, ZdVertexFetch* fetch) {
+    int n = 0;
+    auto add = [&](int offset, BYTE type, int reg) {
+        if (offset >= 0) fetch->elements[n++] = {0, type, (BYTE)reg, (WORD)offset};
+    };
+    add(0, D3DVSDT_FLOAT3, ZD_INPUT_POSITION);
+    add(layout.normal, D3DVSDT_FLOAT3, ZD_INPUT_NORMAL);
+    add(layout.pointSize, D3DVSDT_FLOAT1, ZD_INPUT_PSIZE);
+    add(layout.diffuse, D3DVSDT_D3DCOLOR, ZD_INPUT_DIFFUSE);
+    add(layout.specular, D3DVSDT_D3DCOLOR, ZD_INPUT_SPECULAR);
+    for (int set = 0; set < layout.texCount && set < 8; ++set)
+        add(layout.tex[set], (BYTE)(D3DVSDT_FLOAT1 + layout.texSize[set] - 1),
+            ZD_INPUT_TEXCOORD0 + set);
+    fetch->count = n;
+}
+
+void ZdFetchBatch(const ZdVertexFetch& fetch, const ZdStreamData* streams, UINT first,
+                  ZdVertexWork& w) {
+    for (int i = 0; i < fetch.count; ++i) {
+        const ZdVertexElement& e = fetch.elements[i];
+        const ZdStreamData& s = streams[e.stream];
+        FetchElement(e, s.data + (size_t)first * s.stride + e.offset, s.stride, w);
+    }
+}
+
+void ZdLoadVertexConstants(const ZdVertexProgram& program, ZdVertexWork& w) {
+    for (int i = 0; i < program.constantRows; ++i) {
+        float* row = w.reg[program.rows[i].reg];
+        const float v = program.rows[i].value;
+        for (int k = 0; k < kVertexBatch; ++k) row[k] = v;
+    }
+}
+
+void ZdRunVertexProgram(const ZdVertexProgram& program, ZdVertexWork& w) {
+    for (int i = 0; i < program.stepCount; ++i) {
+        const ZdVertexStep& st = program.steps[i];
+        st.op(w, st);
+    }
+}
+
+void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdProcessedVertices& out,
+                     UINT first) {
+    const float* x = w.reg[ZD_VREG_POSITION];
+    const float* y = w.reg[ZD_VREG_POSITION + 1];
+    const float* z = w.reg[ZD_VREG_POSITION + 2];
+    const float* h = w.reg[ZD_VREG_POSITION + 3];
+    const int n = w.n;
+    DWORD* codes = out.codes + first;
+    ZdVertex* screen = out.screen + first;
+    ZdClipVertex* clip = out.clip + first;
+    for (int i = 0; i < n; ++i) {
+        const float gx = vp.guardX * h[i], gy = vp.guardY * h[i];
+        DWORD code = 0;
+        if (z[i] < 0.0f) code |= ZD_CLIP_NEAR;
+        if (z[i] > h[i]) code |= ZD_CLIP_FAR;
+        if (x[i] < -gx) code |= ZD_CLIP_LEFT;
+        if (x[i] > gx) code |= ZD_CLIP_RIGHT;
+        if (y[i] < -gy) code |= ZD_CLIP_BOTTOM;
+        if (y[i] > gy) code |= ZD_CLIP_TOP;
+        codes[i] = code;
+        ZdClipVertex& c = clip[i];
+        c.position[0] = x[i];
+        c.position[1] = y[i];
+        c.position[2] = z[i];
+        c.position[3] = h[i];
+        const float rhw = 1.0f / h[i];
+        ZdVertex& v = screen[i];
+        v.x = vp.x + (1.0f + x[i] * rhw) * vp.halfWidth;
+        v.y = vp.y + (1.0f - y[i] * rhw) * vp.halfHeight;
+        v.z = vp.minZ + z[i] * rhw * vp.depthScale;
+        v.rhw = rhw;
+    }
+    for (int d = 0; d < out.clipDistances; ++d) {
+        const float* distance = w.reg[ZD_VREG_CLIP + d];
+        const DWORD bit = ZD_CLIP_USER0 << d;
+        for (int i = 0; i < n; ++i) {
+            clip[i].distance[d] = distance[i];
+            if (distance[i] < 0.0f) codes[i] |= bit;
+        }
+    }
+    // Colours and the fog factor are clamped; coordinates are not.
+    for (int k = 0; k < out.componentCount; ++k) {
+        const int c = out.components[k];
+        const float* from = w.reg[ZD_VREG_OUTPUT + c];
+        if (c < ZD_VERTEX_TEX) {
+            for (int i = 0; i < n; ++i) screen[i].attr[c] = Clamp01(from[i]);
+        } else {
+            for (int i = 0; i < n; ++i) screen[i].attr[c] = from[i];
+        }
+    }
+}

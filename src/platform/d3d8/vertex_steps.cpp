@@ -1,0 +1,289 @@
+// Vertex-program steps: transforms, lighting, texture-coordinate generation, fog and clip
+// distances, each a loop over a batch.
+#include "platform/d3d8/vertex_steps.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+template <int Count> void TransformPointStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* x = w.reg[st.r[0]];
+    const float* y = w.reg[st.r[0] + 1];
+    const float* z = w.reg[st.r[0] + 2];
+    const float* m = st.k;
+    for (int c = 0; c < Count; ++c) {
+        float* out = w.reg[st.r[1] + c];
+        const float m0 = m[c], m1 = m[4 + c], m2 = m[8 + c], m3 = m[12 + c];
+        for (int i = 0; i < w.n; ++i) out[i] = x[i] * m0 + y[i] * m1 + z[i] * m2 + m3;
+    }
+}
+
+void Transform4Step(ZdVertexWork& w, const ZdVertexStep& st) {
+    float in[4][kVertexBatch];
+    for (int c = 0; c < 4; ++c) memcpy(in[c], w.reg[st.r[0] + c], sizeof(float) * w.n);
+    const float* m = st.k;
+    for (int c = 0; c < 4; ++c) {
+        float* out = w.reg[st.r[1] + c];
+        const float m0 = m[c], m1 = m[4 + c], m2 = m[8 + c], m3 = m[12 + c];
+        for (int i = 0; i < w.n; ++i)
+            out[i] = in[0][i] * m0 + in[1][i] * m1 + in[2][i] * m2 + in[3][i] * m3;
+    }
+}
+
+template <bool Normalize> void TransformVectorStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* x = w.reg[st.r[0]];
+    const float* y = w.reg[st.r[0] + 1];
+    const float* z = w.reg[st.r[0] + 2];
+    float* ox = w.reg[st.r[1]];
+    float* oy = w.reg[st.r[1] + 1];
+    float* oz = w.reg[st.r[1] + 2];
+    const float* m = st.k;
+    for (int i = 0; i < w.n; ++i) {
+        float a = x[i], b = y[i], c = z[i];
+        float rx = a * m[0] + b * m[3] + c * m[6];
+        float ry = a * m[1] + b * m[4] + c * m[7];
+        float rz = a * m[2] + b * m[5] + c * m[8];
+        if (Normalize) {
+            float length2 = rx * rx + ry * ry + rz * rz;
+            float scale = length2 > 0.0f ? 1.0f / std::sqrt(length2) : 0.0f;
+            rx *= scale;
+            ry *= scale;
+            rz *= scale;
+        }
+        ox[i] = rx;
+        oy[i] = ry;
+        oz[i] = rz;
+    }
+}
+
+void CopyRowsStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    for (int c = 0; c < st.r[2]; ++c)
+        if (st.r[0] != st.r[1]) memcpy(w.reg[st.r[1] + c], w.reg[st.r[0] + c], sizeof(float) * w.n);
+}
+
+void LightBeginStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    for (int c = 0; c < 9; ++c) {
+        float* out = w.reg[st.r[0] + c];
+        const float v = c < 3 ? st.k[c] : 0.0f;
+        for (int i = 0; i < w.n; ++i) out[i] = v;
+    }
+}
+
+// The light's contribution to one vertex: attenuation x spot factor, and the unit vector towards
+// the light. False when the light does not reach the vertex.
+template <D3DLIGHTTYPE Type>
+inline bool LightVector(const ZdLightConstants& l, float px, float py, float pz, float& scale,
+                        float& lx, float& ly, float& lz) {
+    if (Type == D3DLIGHT_DIRECTIONAL) {
+        lx = l.direction[0];
+        ly = l.direction[1];
+        lz = l.direction[2];
+        scale = 1.0f;
+        return true;
+    }
+    float dx = l.position[0] - px, dy = l.position[1] - py, dz = l.position[2] - pz;
+    float d2 = dx * dx + dy * dy + dz * dz;
+    float d = std::sqrt(d2);
+    if (d > l.range) return false;
+    float inv = d > 0.0f ? 1.0f / d : 0.0f;
+    lx = dx * inv;
+    ly = dy * inv;
+    lz = dz * inv;
+    float denominator = l.attenuation0 + l.attenuation1 * d + l.attenuation2 * d2;
+    scale = denominator > 0.0f ? 1.0f / denominator : 1.0f;
+    if (Type == D3DLIGHT_SPOT) {
+        float rho = -(lx * l.direction[0] + ly * l.direction[1] + lz * l.direction[2]);
+        if (rho <= l.cosHalfPhi) return false;
+        if (rho <= l.cosHalfTheta) {
+            float t = (rho - l.cosHalfPhi) / (l.cosHalfTheta - l.cosHalfPhi);
+            scale *= l.falloff == 1.0f ? t : std::pow(t, l.falloff);
+        }
+    }
+    return true;
+}
+
+template <D3DLIGHTTYPE Type, bool Specular, bool LocalViewer>
+void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const ZdLightConstants& l = *reinterpret_cast<const ZdLightConstants*>(st.k);
+    // Directional lights read the position only for a local viewer's specular term.
+    constexpr bool kPosition = Type != D3DLIGHT_DIRECTIONAL || (Specular && LocalViewer);
+    const float* px = kPosition ? w.reg[st.r[0]] : nullptr;
+    const float* py = kPosition ? w.reg[st.r[0] + 1] : nullptr;
+    const float* pz = kPosition ? w.reg[st.r[0] + 2] : nullptr;
+    const float* nx = w.reg[st.r[1]];
+    const float* ny = w.reg[st.r[1] + 1];
+    const float* nz = w.reg[st.r[1] + 2];
+    float* acc[9];
+    for (int c = 0; c < 9; ++c) acc[c] = w.reg[st.r[2] + c];
+    for (int i = 0; i < w.n; ++i) {
+        float scale, lx, ly, lz;
+        const float x = kPosition ? px[i] : 0.0f, y = kPosition ? py[i] : 0.0f,
+                    z = kPosition ? pz[i] : 0.0f;
+        if (!LightVector<Type>(l, x, y, z, scale, lx, ly, lz)) continue;
+        for (int c = 0; c < 3; ++c) acc[c][i] += scale * l.ambient[c];
+        float nl = nx[i] * lx + ny[i] * ly + nz[i] * lz;
+        if (nl <= 0.0f) continue;
+        for (int c = 0; c < 3; ++c) acc[3 + c][i] += scale * nl * l.diffuse[c];
+        if (Specular) {
+            // The half vector between the light and the viewer: at the eye, or far behind the
+            // screen without a local viewer.
+            float vx = 0.0f, vy = 0.0f, vz = -1.0f;
+            if (LocalViewer) {
+                float p2 = x * x + y * y + z * z;
+                float inv = p2 > 0.0f ? 1.0f / std::sqrt(p2) : 0.0f;
+                vx = -x * inv;
+                vy = -y * inv;
+                vz = -z * inv;
+            }
+            float hx = lx + vx, hy = ly + vy, hz = lz + vz;
+            float h2 = hx * hx + hy * hy + hz * hz;
+            if (h2 <= 0.0f) continue;
+            float nh = (nx[i] * hx + ny[i] * hy + nz[i] * hz) / std::sqrt(h2);
+            if (nh <= 0.0f) continue;
+            float s = scale * (l.power == 1.0f ? nh : std::pow(nh, l.power));
+            for (int c = 0; c < 3; ++c) acc[6 + c][i] += s * l.specular[c];
+        }
+    }
+}
+
+void LightEndStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* ambientAcc[3] = {w.reg[st.r[0]], w.reg[st.r[0] + 1], w.reg[st.r[0] + 2]};
+    const float* diffuseAcc[3] = {w.reg[st.r[0] + 3], w.reg[st.r[0] + 4], w.reg[st.r[0] + 5]};
+    const float* specularAcc[3] = {w.reg[st.r[0] + 6], w.reg[st.r[0] + 7], w.reg[st.r[0] + 8]};
+    for (int c = 0; c < 3; ++c) {
+        const float* ca = w.reg[st.r[1] + c];
+        const float* cd = w.reg[st.r[2] + c];
+        const float* ce = w.reg[st.r[4] + c];
+        float* out = w.reg[st.r[5] + c];
+        for (int i = 0; i < w.n; ++i)
+            out[i] = ce[i] + ca[i] * ambientAcc[c][i] + cd[i] * diffuseAcc[c][i];
+    }
+    memcpy(w.reg[st.r[5] + 3], w.reg[st.r[2] + 3], sizeof(float) * w.n);
+    if (st.r[6] == kNoVertexRegister) return;
+    for (int c = 0; c < 3; ++c) {
+        const float* cs = w.reg[st.r[3] + c];
+        float* out = w.reg[st.r[6] + c];
+        for (int i = 0; i < w.n; ++i) out[i] = cs[i] * specularAcc[c][i];
+    }
+}
+
+template <bool LocalViewer> void ReflectionStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* px = w.reg[st.r[0]];
+    const float* py = w.reg[st.r[0] + 1];
+    const float* pz = w.reg[st.r[0] + 2];
+    const float* nx = w.reg[st.r[1]];
+    const float* ny = w.reg[st.r[1] + 1];
+    const float* nz = w.reg[st.r[1] + 2];
+    float* rx = w.reg[st.r[2]];
+    float* ry = w.reg[st.r[2] + 1];
+    float* rz = w.reg[st.r[2] + 2];
+    for (int i = 0; i < w.n; ++i) {
+        float ex = 0.0f, ey = 0.0f, ez = 1.0f;
+        if (LocalViewer) {
+            float p2 = px[i] * px[i] + py[i] * py[i] + pz[i] * pz[i];
+            float inv = p2 > 0.0f ? 1.0f / std::sqrt(p2) : 0.0f;
+            ex = px[i] * inv;
+            ey = py[i] * inv;
+            ez = pz[i] * inv;
+        }
+        float d = 2.0f * (ex * nx[i] + ey * ny[i] + ez * nz[i]);
+        rx[i] = ex - d * nx[i];
+        ry[i] = ey - d * ny[i];
+        rz[i] = ez - d * nz[i];
+    }
+}
+
+template <D3DFOGMODE Mode, bool Range> void VertexFogStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* px = w.reg[st.r[0]];
+    const float* py = w.reg[st.r[0] + 1];
+    const float* pz = w.reg[st.r[0] + 2];
+    float* out = w.reg[st.r[1]];
+    const float start = st.k[0], end = st.k[1], density = st.k[2];
+    for (int i = 0; i < w.n; ++i) {
+        float d = Range ? std::sqrt(px[i] * px[i] + py[i] * py[i] + pz[i] * pz[i]) : pz[i];
+        float f;
+        if (Mode == D3DFOG_LINEAR)
+            f = end != start ? (end - d) / (end - start) : (d < end ? 1.0f : 0.0f);
+        else if (Mode == D3DFOG_EXP)
+            f = std::exp(-density * d);
+        else
+            f = std::exp(-(density * d) * (density * d));
+        out[i] = f;
+    }
+}
+
+void PlaneDistanceStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* x = w.reg[st.r[0]];
+    const float* y = w.reg[st.r[0] + 1];
+    const float* z = w.reg[st.r[0] + 2];
+    float* out = w.reg[st.r[1]];
+    const float a = st.k[0], b = st.k[1], c = st.k[2], d = st.k[3];
+    for (int i = 0; i < w.n; ++i) out[i] = x[i] * a + y[i] * b + z[i] * c + d;
+}
+
+template <D3DLIGHTTYPE Type> ZdVertexOp LightFor(bool specular, bool localViewer) {
+    if (specular) return localViewer ? LightStep<Type, true, true> : LightStep<Type, true, false>;
+    return LightStep<Type, false, false>;
+}
+
+} // namespace
+
+ZdVertexOp ZdTransformPointOp(int count) {
+    switch (count) {
+    case 3:
+        return TransformPointStep<3>;
+    default:
+        return TransformPointStep<4>;
+    }
+}
+
+ZdVertexOp ZdTransform4Op() {
+    return Transform4Step;
+}
+
+ZdVertexOp ZdTransformVectorOp(bool normalize) {
+    return normalize ? TransformVectorStep<true> : TransformVectorStep<false>;
+}
+
+ZdVertexOp ZdCopyRowsOp() {
+    return CopyRowsStep;
+}
+
+ZdVertexOp ZdLightBeginOp() {
+    return LightBeginStep;
+}
+
+ZdVertexOp ZdLightOp(D3DLIGHTTYPE type, bool specular, bool localViewer) {
+    switch (type) {
+    case D3DLIGHT_POINT:
+        return LightFor<D3DLIGHT_POINT>(specular, localViewer);
+    case D3DLIGHT_SPOT:
+        return LightFor<D3DLIGHT_SPOT>(specular, localViewer);
+    default:
+        return LightFor<D3DLIGHT_DIRECTIONAL>(specular, localViewer);
+    }
+}
+
+ZdVertexOp ZdLightEndOp() {
+    return LightEndStep;
+}
+
+ZdVertexOp ZdReflectionOp(bool localViewer) {
+    return localViewer ? ReflectionStep<true> : ReflectionStep<false>;
+}
+
+ZdVertexOp ZdVertexFogOp(D3DFOGMODE mode, bool range) {
+    switch (mode) {
+    case D3DFOG_EXP:
+        return range ? VertexFogStep<D3DFOG_EXP, true> : VertexFogStep<D3DFOG_EXP, false>;
+    case D3DFOG_EXP2:
+        return range ? VertexFogStep<D3DFOG_EXP2, true> : VertexFogStep<D3DFOG_EXP2, false>;
+    default:
+        return range ? VertexFogStep<D3DFOG_LINEAR, true> : VertexFogStep<D3DFOG_LINEAR, false>;
+    }
+}
+
+ZdVertexOp ZdPlaneDistanceOp() {
+    return PlaneDistanceStep;
+}

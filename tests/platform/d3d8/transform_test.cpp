@@ -1,0 +1,290 @@
+// The vertex stage of untransformed vertices: transforms in row-vector order, the viewport,
+// clipping at the near and far planes, culling, user clip planes and vertex fog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/d3d8/software_device.h"
+#include "support/d3d_matrices.h"
+#include "support/soft_device.h"
+
+namespace {
+
+constexpr DWORD kRed = 0xffff0000, kBlack = 0xff000000, kClear = 0xff000040;
+
+// Untransformed drawing with vertex colours only: no lighting, no culling, stage 0 diffuse.
+void Untransformed(TestDevice& t) {
+    t->SetVertexShader(kMeshVertexFvf);
+    t->SetRenderState(D3DRS_LIGHTING, FALSE);
+    t->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    t->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    t->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    t->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    t->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+}
+
+MeshVertex V(float x, float y, float z, DWORD colour = kRed) {
+    return {x, y, z, 0, 0, -1, colour, 0, 0};
+}
+
+// Two triangles over x0..x1, y0..y1 at depth z, both clockwise as seen from the viewer.
+std::vector<MeshVertex> Quad(float x0, float y0, float x1, float y1, float z, DWORD colour = kRed) {
+    return {V(x0, y1, z, colour), V(x1, y1, z, colour), V(x1, y0, z, colour),
+            V(x0, y1, z, colour), V(x1, y0, z, colour), V(x0, y0, z, colour)};
+}
+
+HRESULT DrawList(TestDevice& t, const std::vector<MeshVertex>& v) {
+    return t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)v.size() / 3, v.data(), sizeof(MeshVertex));
+}
+
+float DepthAt(TestDevice& t, int x, int y) {
+    IDirect3DSurface8* depth = nullptr;
+    t->GetDepthStencilSurface(&depth);
+    std::vector<float> values;
+    ZdReadDepth(depth, &values);
+    depth->Release();
+    return values[(size_t)y * t.width + x];
+}
+
+DWORD Bits(float f) {
+    DWORD d;
+    memcpy(&d, &f, sizeof d);
+    return d;
+}
+
+} // namespace
+
+TEST(Transform, MatricesApplyWorldThenViewThenProjection) {
+    TestDevice t(64, 64);
+    Untransformed(t);
+    // World moves x by 0.5, view halves x, projection moves y up by 0.5:
+    // x in [-0.25, 0.25] -> [0.125, 0.375] -> pixels 36 .. 43; y -> [0.25, 0.75] -> rows 8 .. 23.
+    D3DMATRIX world = TranslationMatrix(0.5f, 0, 0), view = ScalingMatrix(0.5f, 1, 1),
+              projection = TranslationMatrix(0, 0.5f, 0);
+    ASSERT_EQ(t->SetTransform(D3DTS_WORLD, &world), D3D_OK);
+    ASSERT_EQ(t->SetTransform(D3DTS_VIEW, &view), D3D_OK);
+    ASSERT_EQ(t->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(DrawList(t, Quad(-0.25f, -0.25f, 0.25f, 0.25f, 0.5f)), D3D_OK);
+    EXPECT_EQ(t.Pixel(36, 8), kRed);
+    EXPECT_EQ(t.Pixel(43, 23), kRed);
+    EXPECT_EQ(t.Pixel(35, 16), kClear);
+    EXPECT_EQ(t.Pixel(44, 16), kClear);
+    EXPECT_EQ(t.Pixel(40, 7), kClear);
+    EXPECT_EQ(t.Pixel(40, 24), kClear);
+
+    // Every matrix the device keeps reads back; other transform states are refused.
+    for (DWORD state : {256u, 2u, 3u, 16u, 23u}) {
+        D3DMATRIX m = TranslationMatrix((float)state, 1, 2), back{};
+        EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)state, &m), D3D_OK) << state;
+        EXPECT_EQ(t->GetTransform((D3DTRANSFORMSTATETYPE)state, &back), D3D_OK) << state;
+        EXPECT_EQ(back._41, (float)state);
+    }
+    D3DMATRIX m = IdentityMatrix();
+    for (DWORD state : {0u, 1u, 4u, 15u, 24u, 512u})
+        EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)state, &m), D3DERR_INVALIDCALL) << state;
+}
+
+TEST(Transform, ViewportMapsPositionAndDepth) {
+    TestDevice t(64, 64, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
+    Untransformed(t);
+    D3DVIEWPORT8 vp = {16, 8, 32, 32, 0.5f, 1.0f};
+    ASSERT_EQ(t->SetViewport(&vp), D3D_OK);
+    t->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(DrawList(t, Quad(-1, -1, 1, 1, 0.5f)), D3D_OK);
+    EXPECT_EQ(t.Pixel(16, 8), kRed);
+    EXPECT_EQ(t.Pixel(47, 39), kRed);
+    EXPECT_EQ(t.Pixel(15, 20), kClear);
+    EXPECT_EQ(t.Pixel(48, 20), kClear);
+    EXPECT_EQ(t.Pixel(30, 40), kClear);
+    // z 0.5 between MinZ 0.5 and MaxZ 1.0.
+    EXPECT_NEAR(DepthAt(t, 30, 20), 0.75f, 1e-4f);
+}
+
+TEST(Transform, PerspectiveDepth) {
+    TestDevice t(64, 64, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
+    Untransformed(t);
+    t->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // Near 1, far 3: a point at depth 2 has z = (2 * 1.5 - 1.5) / 2 = 0.75.
+    D3DMATRIX projection = PerspectiveMatrix(1, 3);
+    t->SetTransform(D3DTS_PROJECTION, &projection);
+    ASSERT_EQ(DrawList(t, Quad(-1, -1, 1, 1, 2)), D3D_OK);
+    EXPECT_NEAR(DepthAt(t, 32, 32), 0.75f, 1e-4f);
+    // The quad spans x / 2 in -0.5 .. 0.5: pixels 16 .. 47.
+    EXPECT_EQ(t.Pixel(16, 32), kRed);
+    EXPECT_EQ(t.Pixel(47, 32), kRed);
+    EXPECT_EQ(t.Pixel(15, 32), kClear);
+    EXPECT_EQ(t.Pixel(48, 32), kClear);
+}
+
+TEST(Transform, ClipsAtNearAndFarPlanes) {
+    TestDevice t(64, 64, D3DFMT_A8R8G8B8, D3DFMT_D24S8);
+    Untransformed(t);
+    t->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // With identity matrices z follows x: z = x from -1 on the left to 1 on the right, so the
+    // near plane z = 0 keeps the right half.
+    std::vector<MeshVertex> ramp = {V(-1, 1, -1), V(1, 1, 1),  V(1, -1, 1),
+                                    V(-1, 1, -1), V(1, -1, 1), V(-1, -1, -1)};
+    ASSERT_EQ(DrawList(t, ramp), D3D_OK);
+    EXPECT_EQ(t.Pixel(31, 32), kClear);
+    EXPECT_EQ(t.Pixel(0, 10), kClear);
+    EXPECT_EQ(t.Pixel(33, 32), kRed);
+    EXPECT_EQ(t.Pixel(63, 60), kRed);
+    // Pixel 48 lies at x = 0.5: z = 0.5.
+    EXPECT_NEAR(DepthAt(t, 48, 32), 0.5f, 1e-3f);
+
+    // z = 2x: the far plane z = 1 cuts at x = 0.5 (pixel 48).
+    Untransformed(t);
+    t->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    for (MeshVertex& v : ramp) v.z *= 2;
+    ASSERT_EQ(DrawList(t, ramp), D3D_OK);
+    EXPECT_EQ(t.Pixel(31, 32), kClear);
+    EXPECT_EQ(t.Pixel(33, 32), kRed);
+    EXPECT_EQ(t.Pixel(47, 32), kRed);
+    EXPECT_EQ(t.Pixel(49, 32), kClear);
+}
+
+TEST(Transform, TriangleCrossingTheNearPlaneInPerspective) {
+    TestDevice t(64, 64);
+    Untransformed(t);
+    D3DMATRIX projection = PerspectiveMatrix(1, 100);
+    t->SetTransform(D3DTS_PROJECTION, &projection);
+    // A floor at y = -1 reaching from behind the eye (z = -5) to z = 5. Its visible part starts
+    // at the near plane (z = 1, screen y = -1) and ends at z = 5 (screen y = -0.2): rows 38 and
+    // below. Projecting the vertex behind the eye without clipping would cover the top instead.
+    std::vector<MeshVertex> floor = {V(0, -1, -5), V(-3, -1, 5), V(3, -1, 5)};
+    ASSERT_EQ(DrawList(t, floor), D3D_OK);
+    for (int y : {0, 10, 20, 30, 37}) EXPECT_EQ(t.Pixel(32, y), kClear) << y;
+    // Row 45 lies at y = -0.41, depth 2.46, where the floor spans x = +-2.24 (screen +-0.91).
+    EXPECT_EQ(t.Pixel(32, 45), kRed);
+    EXPECT_EQ(t.Pixel(4, 45), kRed);
+    EXPECT_EQ(t.Pixel(59, 45), kRed);
+    EXPECT_EQ(t.Pixel(1, 45), kClear);
+    // Near the bottom the floor is wider than the screen.
+    EXPECT_EQ(t.Pixel(0, 62), kRed);
+    EXPECT_EQ(t.Pixel(63, 62), kRed);
+}
+
+TEST(Transform, CullingBothWays) {
+    // Clockwise and counter-clockwise as seen by the viewer (y up in model space).
+    const std::vector<MeshVertex> clockwise = {V(-1, -1, 0.5f), V(0, 1, 0.5f), V(1, -1, 0.5f)};
+    const std::vector<MeshVertex> anticlockwise = {V(-1, -1, 0.5f), V(1, -1, 0.5f), V(0, 1, 0.5f)};
+    struct Case {
+        DWORD cull;
+        bool clockwiseDrawn, anticlockwiseDrawn;
+    } cases[] = {
+        {D3DCULL_NONE, true, true},
+        {D3DCULL_CCW, true, false},
+        {D3DCULL_CW, false, true},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(64, 64);
+        Untransformed(t);
+        t->SetRenderState(D3DRS_CULLMODE, c.cull);
+        DrawList(t, clockwise);
+        EXPECT_EQ(t.Pixel(32, 40) == kRed, c.clockwiseDrawn) << c.cull;
+        Untransformed(t);
+        t->SetRenderState(D3DRS_CULLMODE, c.cull);
+        DrawList(t, anticlockwise);
+        EXPECT_EQ(t.Pixel(32, 40) == kRed, c.anticlockwiseDrawn) << c.cull;
+    }
+    // A mirroring world matrix turns the winding over.
+    TestDevice t(64, 64);
+    Untransformed(t);
+    t->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    D3DMATRIX mirror = ScalingMatrix(-1, 1, 1);
+    t->SetTransform(D3DTS_WORLD, &mirror);
+    DrawList(t, clockwise);
+    EXPECT_EQ(t.Pixel(32, 40), kClear);
+}
+
+TEST(Transform, UserClipPlaneInWorldSpace) {
+    TestDevice t(64, 64);
+    Untransformed(t);
+    // The model quad spans x -1 .. 1; the world moves it to -1.5 .. 0.5. The plane keeps
+    // world x >= 0: screen x 0 .. 0.5, pixels 32 .. 47.
+    D3DMATRIX world = TranslationMatrix(-0.5f, 0, 0);
+    t->SetTransform(D3DTS_WORLD, &world);
+    const float plane[4] = {1, 0, 0, 0};
+    ASSERT_EQ(t->SetClipPlane(0, plane), D3D_OK);
+    t->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+    DrawList(t, Quad(-1, -1, 1, 1, 0.5f));
+    EXPECT_EQ(t.Pixel(31, 32), kClear);
+    EXPECT_EQ(t.Pixel(32, 32), kRed);
+    EXPECT_EQ(t.Pixel(47, 32), kRed);
+    EXPECT_EQ(t.Pixel(48, 32), kClear);
+    // A second plane keeps y <= 0.5 (rows 16 and below) as well; disabled planes clip nothing.
+    const float top[4] = {0, -1, 0, 0.5f};
+    ASSERT_EQ(t->SetClipPlane(3, top), D3D_OK);
+    Untransformed(t);
+    t->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0 | D3DCLIPPLANE3);
+    DrawList(t, Quad(-1, -1, 1, 1, 0.5f));
+    EXPECT_EQ(t.Pixel(40, 15), kClear);
+    EXPECT_EQ(t.Pixel(40, 16), kRed);
+    EXPECT_EQ(t.Pixel(20, 40), kClear);
+    Untransformed(t);
+    t->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+    DrawList(t, Quad(-1, -1, 1, 1, 0.5f));
+    EXPECT_EQ(t.Pixel(10, 5), kRed);
+    float back[4];
+    EXPECT_EQ(t->GetClipPlane(3, back), D3D_OK);
+    EXPECT_EQ(back[3], 0.5f);
+    EXPECT_EQ(t->SetClipPlane(6, plane), D3DERR_INVALIDCALL);
+}
+
+TEST(Transform, VertexFogModes) {
+    // A white quad at camera depth 3 (the projection scales z by 0.1 to keep it inside), fog
+    // black from 2 to 6, density 0.5.
+    struct Case {
+        const char* name;
+        DWORD tableMode, vertexMode;
+        bool range;
+        float z; // camera depth of the quad
+        int expected;
+    } cases[] = {
+        {"linear: (6 - 3) / (6 - 2) = 0.75", D3DFOG_NONE, D3DFOG_LINEAR, false, 3, 191},
+        {"before the start", D3DFOG_NONE, D3DFOG_LINEAR, false, 1, 255},
+        {"beyond the end", D3DFOG_NONE, D3DFOG_LINEAR, false, 7, 0},
+        {"exp: e^-1.5 = 0.2231", D3DFOG_NONE, D3DFOG_EXP, false, 3, 57},
+        {"exp2: e^-2.25 = 0.1054", D3DFOG_NONE, D3DFOG_EXP2, false, 3, 27},
+        {"range at the axis equals depth", D3DFOG_NONE, D3DFOG_LINEAR, true, 3, 191},
+        // Table fog works on the depth buffer value z = 0.3: (6 - 0.3) / 4 > 1, no fog.
+        {"table fog over buffer depth", D3DFOG_LINEAR, D3DFOG_NONE, false, 3, 255},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(64, 64);
+        Untransformed(t);
+        D3DMATRIX projection = ScalingMatrix(1, 1, 0.1f);
+        t->SetTransform(D3DTS_PROJECTION, &projection);
+        t->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        t->SetRenderState(D3DRS_FOGCOLOR, 0);
+        t->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
+        t->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
+        t->SetRenderState(D3DRS_RANGEFOGENABLE, c.range);
+        t->SetRenderState(D3DRS_FOGSTART, Bits(2));
+        t->SetRenderState(D3DRS_FOGEND, Bits(6));
+        t->SetRenderState(D3DRS_FOGDENSITY, Bits(0.5f));
+        // A small quad around the axis so that range and depth agree at its corners.
+        DrawList(t, Quad(-0.01f, -0.01f, 0.01f, 0.01f, c.z, 0xffffffff));
+        DWORD p = t.Pixel(32, 32);
+        EXPECT_NEAR((int)(p & 255), c.expected, 1) << c.name;
+        EXPECT_NEAR((int)((p >> 16) & 255), c.expected, 1) << c.name;
+    }
+    // Range fog measures the distance from the eye: corners at (+-3, 0, 4) and (0, 3, 4) lie 5
+    // away, fog (6 - 5) / 4 = 0.25, while depth fog gives (6 - 4) / 4 = 0.5.
+    for (bool range : {true, false}) {
+        TestDevice t(64, 64);
+        Untransformed(t);
+        D3DMATRIX projection = ScalingMatrix(0.25f, 0.25f, 0.1f);
+        t->SetTransform(D3DTS_PROJECTION, &projection);
+        t->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        t->SetRenderState(D3DRS_FOGCOLOR, 0);
+        t->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+        t->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+        t->SetRenderState(D3DRS_FOGSTART, Bits(2));
+        t->SetRenderState(D3DRS_FOGEND, Bits(6));
+        DrawList(t, {V(-3, 0, 4, 0xffffffff), V(0, 3, 4, 0xffffffff), V(3, 0, 4, 0xffffffff)});
+        EXPECT_NEAR((int)(t.Pixel(32, 28) & 255), range ? 64 : 128, 1) << range;
+    }
+}
