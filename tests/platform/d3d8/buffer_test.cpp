@@ -2,6 +2,7 @@
 // buffers (lists and strips, indexed or not) and the range checks of indexed draws.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -342,4 +343,35 @@ TEST(Buffers, ResetKeepsManagedBuffersAndNeedsDefaultOnesReleased) {
     EXPECT_EQ(memcmp(p, grid.data(), grid.size() * sizeof(MeshVertex)), 0);
     managed->Unlock();
     EXPECT_EQ(managed->Release(), 0u);
+}
+
+TEST(Buffers, LongDrawsFromMemoryKeepEveryPrimitive) {
+    // More vertices than the vertex stage holds at once: the draws go through in pieces.
+    constexpr int kTriangles = 20000;
+    TestDevice t(32, 32);
+    Untransformed(t);
+    // A strip across the screen, every triangle clockwise once the strip's order is kept, so
+    // that culling counter-clockwise triangles leaves no hole.
+    t->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    std::vector<MeshVertex> strip;
+    for (int i = 0; i <= kTriangles / 2; ++i) {
+        float x = -1.0f + 2.0f * (float)i / (kTriangles / 2);
+        strip.push_back(V(x, -1, kGreen));
+        strip.push_back(V(x, 1, kGreen));
+    }
+    ASSERT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, kTriangles, strip.data(), sizeof(MeshVertex)),
+              D3D_OK);
+    for (int x = 0; x < 32; x += 3) EXPECT_EQ(t.Pixel(x, 16), kGreen) << x;
+    // A fan around the centre whose rim lies outside the screen.
+    Untransformed(t);
+    t->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    std::vector<MeshVertex> fan = {V(0, 0, kRed)};
+    for (int i = 0; i <= kTriangles; ++i) {
+        float angle = 2 * 3.14159265f * (float)i / kTriangles;
+        fan.push_back(V(2 * std::cos(angle), 2 * std::sin(angle), kRed));
+    }
+    ASSERT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, kTriangles, fan.data(), sizeof(MeshVertex)),
+              D3D_OK);
+    for (int y : {1, 12, 20, 30})
+        for (int x : {1, 12, 20, 30}) EXPECT_EQ(t.Pixel(x, y), kRed) << x << ", " << y;
 }
