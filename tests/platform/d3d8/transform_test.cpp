@@ -288,3 +288,18 @@ TEST(Transform, VertexFogModes) {
         EXPECT_NEAR((int)(t.Pixel(32, 28) & 255), range ? 64 : 128, 1) << range;
     }
 }
+
+TEST(Transform, MatrixChangesBetweenDrawsOfOneFrameApply) {
+    // The second draw has the very same render states as the first; only its world matrix and
+    // its colour differ.
+    TestDevice t(64, 64);
+    Untransformed(t);
+    D3DMATRIX left = TranslationMatrix(-0.5f, 0, 0), right = TranslationMatrix(0.5f, 0, 0);
+    t->SetTransform(D3DTS_WORLD, &left);
+    DrawList(t, Quad(-0.25f, -0.25f, 0.25f, 0.25f, 0.5f));
+    t->SetTransform(D3DTS_WORLD, &right);
+    DrawList(t, Quad(-0.25f, -0.25f, 0.25f, 0.25f, 0.5f, 0xff00ff00));
+    EXPECT_EQ(t.Pixel(16, 32), kRed);
+    EXPECT_EQ(t.Pixel(48, 32), 0xff00ff00);
+    EXPECT_EQ(t.Pixel(32, 32), kClear);
+}
