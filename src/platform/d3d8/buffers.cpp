@@ -24,7 +24,7 @@ HRESULT ZdBufferBytes::Unlock() {
 
 SoftVertexBuffer::SoftVertexBuffer(SoftDevice* device, UINT length, DWORD usage, DWORD fvf,
                                    D3DPOOL pool)
-    : device_(device), usage_(usage), fvf_(fvf), pool_(pool), bytes_(length) {
+    : ZdSoftResource(device, pool), usage_(usage), fvf_(fvf), bytes_(length) {
     device_->ResourceBorn(pool);
 }
 
@@ -42,47 +42,6 @@ HRESULT SoftVertexBuffer::QueryInterface(REFIID riid, void** ppvObj) {
     }
     *ppvObj = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG SoftVertexBuffer::AddRef() {
-    return ++refs_;
-}
-
-ULONG SoftVertexBuffer::Release() {
-    if (refs_ == 0) return 0;
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
-HRESULT SoftVertexBuffer::GetDevice(IDirect3DDevice8** ppDevice) {
-    if (!ppDevice) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return D3D_OK;
-}
-
-HRESULT SoftVertexBuffer::SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
-                                         DWORD Flags) {
-    return private_.Set(refguid, pData, SizeOfData, Flags);
-}
-
-HRESULT SoftVertexBuffer::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) {
-    return private_.Get(refguid, pData, pSizeOfData);
-}
-
-HRESULT SoftVertexBuffer::FreePrivateData(REFGUID refguid) {
-    return private_.Free(refguid);
-}
-
-DWORD SoftVertexBuffer::SetPriority(DWORD PriorityNew) {
-    DWORD old = priority_;
-    if (pool_ == D3DPOOL_MANAGED) priority_ = PriorityNew;
-    return old;
-}
-
-DWORD SoftVertexBuffer::GetPriority() {
-    return priority_;
 }
 
 HRESULT SoftVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {
@@ -108,7 +67,7 @@ HRESULT SoftVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
 
 SoftIndexBuffer::SoftIndexBuffer(SoftDevice* device, UINT length, DWORD usage, D3DFORMAT format,
                                  D3DPOOL pool)
-    : device_(device), usage_(usage), format_(format), pool_(pool), bytes_(length) {
+    : ZdSoftResource(device, pool), usage_(usage), format_(format), bytes_(length) {
     device_->ResourceBorn(pool);
 }
 
@@ -126,47 +85,6 @@ HRESULT SoftIndexBuffer::QueryInterface(REFIID riid, void** ppvObj) {
     }
     *ppvObj = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG SoftIndexBuffer::AddRef() {
-    return ++refs_;
-}
-
-ULONG SoftIndexBuffer::Release() {
-    if (refs_ == 0) return 0;
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
-HRESULT SoftIndexBuffer::GetDevice(IDirect3DDevice8** ppDevice) {
-    if (!ppDevice) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return D3D_OK;
-}
-
-HRESULT SoftIndexBuffer::SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
-                                        DWORD Flags) {
-    return private_.Set(refguid, pData, SizeOfData, Flags);
-}
-
-HRESULT SoftIndexBuffer::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) {
-    return private_.Get(refguid, pData, pSizeOfData);
-}
-
-HRESULT SoftIndexBuffer::FreePrivateData(REFGUID refguid) {
-    return private_.Free(refguid);
-}
-
-DWORD SoftIndexBuffer::SetPriority(DWORD PriorityNew) {
-    DWORD old = priority_;
-    if (pool_ == D3DPOOL_MANAGED) priority_ = PriorityNew;
-    return old;
-}
-
-DWORD SoftIndexBuffer::GetPriority() {
-    return priority_;
 }
 
 HRESULT SoftIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {

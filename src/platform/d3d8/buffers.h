@@ -28,22 +28,12 @@ class ZdBufferBytes {
     int locks_ = 0;
 };
 
-class SoftVertexBuffer final : public IDirect3DVertexBuffer8 {
+class SoftVertexBuffer final : public ZdSoftResource<IDirect3DVertexBuffer8> {
   public:
     SoftVertexBuffer(SoftDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~SoftVertexBuffer() override;
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
-    HRESULT SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
-                           DWORD Flags) override;
-    HRESULT GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) override;
-    HRESULT FreePrivateData(REFGUID refguid) override;
-    DWORD SetPriority(DWORD PriorityNew) override;
-    DWORD GetPriority() override;
-    void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
     HRESULT Unlock() override;
@@ -53,31 +43,16 @@ class SoftVertexBuffer final : public IDirect3DVertexBuffer8 {
     UINT Length() const { return bytes_.Length(); }
 
   private:
-    SoftDevice* device_;
     DWORD usage_, fvf_;
-    D3DPOOL pool_;
-    ULONG refs_ = 1;
-    DWORD priority_ = 0;
     ZdBufferBytes bytes_;
-    ZdPrivateData private_;
 };
 
-class SoftIndexBuffer final : public IDirect3DIndexBuffer8 {
+class SoftIndexBuffer final : public ZdSoftResource<IDirect3DIndexBuffer8> {
   public:
     SoftIndexBuffer(SoftDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~SoftIndexBuffer() override;
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
-    HRESULT SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
-                           DWORD Flags) override;
-    HRESULT GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) override;
-    HRESULT FreePrivateData(REFGUID refguid) override;
-    DWORD SetPriority(DWORD PriorityNew) override;
-    DWORD GetPriority() override;
-    void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
     HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) override;
     HRESULT Unlock() override;
@@ -90,14 +65,9 @@ class SoftIndexBuffer final : public IDirect3DIndexBuffer8 {
     UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
 
   private:
-    SoftDevice* device_;
     DWORD usage_;
     D3DFORMAT format_;
-    D3DPOOL pool_;
-    ULONG refs_ = 1;
-    DWORD priority_ = 0;
     ZdBufferBytes bytes_;
-    ZdPrivateData private_;
 };
 
 // The software-device buffers behind the interfaces (null for other objects).

@@ -186,11 +186,15 @@ void SoftSurface::ClearBits() {
     memset(bits_.get(), 0, size_);
 }
 
+IDirect3DDevice8* ZdDeviceInterface(SoftDevice* device) {
+    return device;
+}
+
 // ---- Textures ----
 
 SoftTexture::SoftTexture(SoftDevice* device, const ZdFormatInfo& format, UINT width, UINT height,
                          UINT levels, DWORD usage, D3DPOOL pool)
-    : device_(device), format_(&format), usage_(usage), pool_(pool) {
+    : ZdSoftResource(device, pool), format_(&format), usage_(usage) {
     // Default-pool textures cannot be locked unless dynamic; render targets are drawn into.
     bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
     for (UINT i = 0; i < levels; ++i) {
@@ -216,46 +220,6 @@ HRESULT SoftTexture::QueryInterface(REFIID riid, void** ppvObj) {
     }
     *ppvObj = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG SoftTexture::AddRef() {
-    return ++refs_;
-}
-
-ULONG SoftTexture::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
-HRESULT SoftTexture::GetDevice(IDirect3DDevice8** ppDevice) {
-    if (!ppDevice) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *ppDevice = device_;
-    return D3D_OK;
-}
-
-HRESULT SoftTexture::SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
-                                    DWORD Flags) {
-    return private_.Set(refguid, pData, SizeOfData, Flags);
-}
-
-HRESULT SoftTexture::GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) {
-    return private_.Get(refguid, pData, pSizeOfData);
-}
-
-HRESULT SoftTexture::FreePrivateData(REFGUID refguid) {
-    return private_.Free(refguid);
-}
-
-DWORD SoftTexture::SetPriority(DWORD PriorityNew) {
-    DWORD old = priority_;
-    if (pool_ == D3DPOOL_MANAGED) priority_ = PriorityNew;
-    return old;
-}
-
-DWORD SoftTexture::GetPriority() {
-    return priority_;
 }
 
 DWORD SoftTexture::SetLOD(DWORD LODNew) {

@@ -29,6 +29,58 @@ class ZdPrivateData {
     std::vector<Entry> entries_;
 };
 
+// The device as its interface, for resources that hand out their device.
+IDirect3DDevice8* ZdDeviceInterface(SoftDevice* device);
+
+// What textures and buffers share as resources: the reference count, the device that made them,
+// their pool, the priority (kept only for managed resources) and private data. Each resource
+// announces itself to the device in its own constructor and destructor.
+template <class Interface> class ZdSoftResource : public Interface {
+  public:
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        if (refs_ == 0) return 0;
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override {
+        if (!ppDevice) return D3DERR_INVALIDCALL;
+        IDirect3DDevice8* device = ZdDeviceInterface(device_);
+        device->AddRef();
+        *ppDevice = device;
+        return D3D_OK;
+    }
+    HRESULT SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
+                           DWORD Flags) override {
+        return private_.Set(refguid, pData, SizeOfData, Flags);
+    }
+    HRESULT GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) override {
+        return private_.Get(refguid, pData, pSizeOfData);
+    }
+    HRESULT FreePrivateData(REFGUID refguid) override { return private_.Free(refguid); }
+    DWORD SetPriority(DWORD PriorityNew) override {
+        DWORD old = priority_;
+        if (pool_ == D3DPOOL_MANAGED) priority_ = PriorityNew;
+        return old;
+    }
+    DWORD GetPriority() override { return priority_; }
+    void PreLoad() override {}
+
+    D3DPOOL Pool() const { return pool_; }
+
+  protected:
+    ZdSoftResource(SoftDevice* device, D3DPOOL pool) : device_(device), pool_(pool) {}
+
+    SoftDevice* device_;
+    D3DPOOL pool_;
+
+  private:
+    ULONG refs_ = 1;
+    DWORD priority_ = 0;
+    ZdPrivateData private_;
+};
+
 // How a surface came to be, which decides its reference counting and who may lock it.
 enum ZdSurfaceRole : BYTE {
     ZD_SURFACE_IMAGE,        // CreateImageSurface (system memory)
@@ -89,23 +141,13 @@ class SoftSurface final : public IDirect3DSurface8 {
     ZdPrivateData private_;
 };
 
-class SoftTexture final : public IDirect3DTexture8 {
+class SoftTexture final : public ZdSoftResource<IDirect3DTexture8> {
   public:
     SoftTexture(SoftDevice* device, const ZdFormatInfo& format, UINT width, UINT height,
                 UINT levels, DWORD usage, D3DPOOL pool);
     ~SoftTexture() override;
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-    HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
-    HRESULT SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData,
-                           DWORD Flags) override;
-    HRESULT GetPrivateData(REFGUID refguid, void* pData, DWORD* pSizeOfData) override;
-    HRESULT FreePrivateData(REFGUID refguid) override;
-    DWORD SetPriority(DWORD PriorityNew) override;
-    DWORD GetPriority() override;
-    void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD SetLOD(DWORD LODNew) override;
     DWORD GetLOD() override;
@@ -118,7 +160,6 @@ class SoftTexture final : public IDirect3DTexture8 {
     HRESULT AddDirtyRect(const RECT* pDirtyRect) override;
 
     const ZdFormatInfo& Format() const { return *format_; }
-    D3DPOOL Pool() const { return pool_; }
     DWORD Usage() const { return usage_; }
     SoftSurface* Level(UINT i) const { return levels_[i]; }
     UINT LevelCount() const { return (UINT)levels_.size(); }
@@ -129,17 +170,13 @@ class SoftTexture final : public IDirect3DTexture8 {
                                                      uint64_t paletteVersion);
 
   private:
-    SoftDevice* device_;
     const ZdFormatInfo* format_;
     DWORD usage_;
-    D3DPOOL pool_;
-    ULONG refs_ = 1;
-    DWORD lod_ = 0, priority_ = 0;
+    DWORD lod_ = 0;
     std::vector<SoftSurface*> levels_;
     uint64_t version_ = 1;
     std::shared_ptr<const ZdSampleImage> sample_;
     uint64_t sampleVersion_ = 0, samplePaletteVersion_ = 0;
-    ZdPrivateData private_;
 };
 
 // The software-device objects behind the interfaces (null for other objects).
