@@ -225,11 +225,16 @@ class SoftDevice final : public IDirect3DDevice8 {
     void QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source);
     bool BuildVertexProgram(const ZdDrawState& state);
     bool HasVertexFormat() const;
-    HRESULT CheckStreamZero(UINT first, UINT count, ZdStreamData* view) const;
+    HRESULT CheckStreams(UINT first, UINT count, ZdStreamData* views) const;
+    bool FitsStreamZero(UINT stride) const;
     void DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source, UINT lowest,
-                      UINT highest);
-    void TransformVertices(const ZdStreamData& stream, UINT first, UINT count,
+                      UINT highest, const ZdStreamData* streams);
+    void TransformVertices(const ZdStreamData* streams, UINT from, UINT slot, UINT count,
                            ZdAssembly* assembly);
+    // device_vertex_shader.cpp
+    void BuildShaderStage(const ZdDrawState& state);
+    void BindShaderStage();
+    void RunShaderBatch(const ZdStreamData* streams, UINT first);
     void FlushIfLong();
 
     SoftDirect3D* d3d_;
@@ -310,6 +315,10 @@ class SoftDevice final : public IDirect3DDevice8 {
     std::unique_ptr<ZdVertexWork> vertexWork_;
     std::vector<ZdClipVertex> clipVertices_;
     std::vector<DWORD> clipCodes_;
+    // The vertex stage of a draw through a vertex shader: the shader's constant values of the
+    // draw and the user clip planes, which are in clip space.
+    std::vector<float> vsValues_;
+    float shaderClipPlanes_[kMaxClipDistances][4] = {};
 
     friend class SoftDirect3D;
 };

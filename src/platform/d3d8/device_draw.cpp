@@ -138,6 +138,10 @@ const ZdDrawState* SoftDevice::FindDrawState() {
 }
 
 bool SoftDevice::BuildVertexProgram(const ZdDrawState& state) {
+    if (vertexShader_) {
+        BuildShaderStage(state);
+        return true;
+    }
     if (!vertexProgram_) vertexProgram_ = std::make_unique<ZdVertexProgram>();
     ZdTransformInputs in{};
     in.renderStates = rs_;
@@ -323,15 +327,17 @@ void AssembleRange(D3DPRIMITIVETYPE type, UINT p0, UINT p1, const ZdAssembly& a,
 
 } // namespace
 
-void SoftDevice::TransformVertices(const ZdStreamData& stream, UINT first, UINT count,
+// Processes `count` vertices from vertex `from` of the streams into the processed vertices
+// from `slot` on.
+void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT slot, UINT count,
                                    ZdAssembly* a) {
     const ZdVertexProgram& program = *vertexProgram_;
     if (!vertexWork_) vertexWork_ = std::make_unique<ZdVertexWork>();
     ZdVertexWork& w = *vertexWork_;
-    if (vertices_.size() < (size_t)first + count) {
-        vertices_.resize((size_t)first + count);
-        clipVertices_.resize((size_t)first + count);
-        clipCodes_.resize((size_t)first + count);
+    if (vertices_.size() < (size_t)slot + count) {
+        vertices_.resize((size_t)slot + count);
+        clipVertices_.resize((size_t)slot + count);
+        clipCodes_.resize((size_t)slot + count);
     }
     ZdProcessedVertices& out = a->vertices;
     out.screen = vertices_.data();
@@ -354,17 +360,28 @@ void SoftDevice::TransformVertices(const ZdStreamData& stream, UINT first, UINT 
     vp.guardX = std::max(1.0f, 8192.0f / std::max(1.0f, (float)viewport_.Width));
     vp.guardY = std::max(1.0f, 8192.0f / std::max(1.0f, (float)viewport_.Height));
 
+    if (vertexShader_) {
+        BindShaderStage();
+        for (UINT done = 0; done < count; done += kVertexBatch) {
+            w.n = (int)std::min<UINT>(kVertexBatch, count - done);
+            RunShaderBatch(streams, from + done);
+            ZdPostTransform(vp, w, out, slot + done);
+        }
+        return;
+    }
     ZdLoadVertexConstants(program, w);
     for (UINT done = 0; done < count; done += kVertexBatch) {
         w.n = (int)std::min<UINT>(kVertexBatch, count - done);
-        ZdFetchBatch(vertexFetch_, &stream, done, w);
+        ZdFetchBatch(vertexFetch_, streams, from + done, w);
         ZdRunVertexProgram(program, w);
-        ZdPostTransform(vp, w, out, first + done);
+        ZdPostTransform(vp, w, out, slot + done);
     }
 }
 
+// Draws primitives of vertices that `source` indexes; `streams` (vertex 0 of the draw in every
+// stream) feeds a vertex shader, null when stream 0 is the source's memory.
 void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source,
-                              UINT lowest, UINT highest) {
+                              UINT lowest, UINT highest, const ZdStreamData* streams) {
     if (layout_.transformed) {
         QueuePrimitives(type, count, source);
         return;
@@ -375,11 +392,11 @@ void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexS
     ZdAssembly a{};
     a.queue = &queue_;
     a.state = ds;
-    const UINT stride = source.stride;
+    const ZdStreamData own = {source.vertices, source.stride};
+    if (!streams) streams = &own;
     if (source.indices) {
         // Indexed draws process the vertices their indices reach, once each.
-        ZdStreamData view = {source.vertices + (size_t)lowest * stride, stride};
-        TransformVertices(view, 0, highest - lowest + 1, &a);
+        TransformVertices(streams, lowest, 0, highest - lowest + 1, &a);
         AssembleRange(type, 0, count, a, CornerMap{&source, lowest, false});
     } else {
         const UINT chunk = ChunkPrimitives(type);
@@ -387,9 +404,8 @@ void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexS
         for (UINT p0 = 0; p0 < count; p0 += chunk) {
             const UINT p1 = std::min(count, p0 + chunk);
             const UINT lo = FirstVertex(type, p0), hi = LastVertex(type, p1 - 1);
-            if (fan) TransformVertices({source.vertices, stride}, 0, 1, &a);
-            ZdStreamData view = {source.vertices + (size_t)lo * stride, stride};
-            TransformVertices(view, fan ? 1 : 0, hi - lo + 1, &a);
+            if (fan) TransformVertices(streams, 0, 0, 1, &a);
+            TransformVertices(streams, lo, fan ? 1 : 0, hi - lo + 1, &a);
             AssembleRange(type, p0, p1, a, CornerMap{&source, fan ? lo - 1 : lo, fan});
         }
     }
@@ -397,17 +413,37 @@ void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexS
 }
 
 bool SoftDevice::HasVertexFormat() const {
-    // Draws read a flexible vertex format; vertices through a vertex shader do not draw yet.
-    return fvf_ != 0 && !vertexShader_;
+    // Draws read a flexible vertex format or a vertex shader's declaration.
+    return fvf_ != 0;
 }
 
-HRESULT SoftDevice::CheckStreamZero(UINT first, UINT count, ZdStreamData* view) const {
-    const Stream& s = streams_[0];
-    if (!s.buffer || s.stride == 0 || s.stride < layout_.size) return D3DERR_INVALIDCALL;
-    // The last vertex must lie wholly inside the buffer.
-    uint64_t end = ((uint64_t)first + count - 1) * s.stride + layout_.size;
-    if (count == 0 || end > s.buffer->Length()) return D3DERR_INVALIDCALL;
-    *view = {s.buffer->Bytes() + (size_t)first * s.stride, s.stride};
+// Whether vertices `stride` bytes apart in the caller's memory hold a whole vertex; a vertex
+// shader that reads streams besides stream 0 cannot draw from there.
+bool SoftDevice::FitsStreamZero(UINT stride) const {
+    if (!vertexShader_) return stride >= layout_.size;
+    const ZdVertexDeclaration& d = vertexShader_->declaration;
+    for (UINT n = 1; n < kMaxStreams; ++n)
+        if (d.streamBytes[n] != 0) return false;
+    return stride >= d.streamBytes[0];
+}
+
+// The streams a draw of `count` vertices from vertex `first` reads: stream 0 for a flexible
+// vertex format, every stream the shader's declaration reads from. Each must be set with a
+// stride that holds its vertex, and its last vertex must lie wholly inside the buffer. `views`
+// (kMaxStreams) get vertex `first` of each stream read.
+HRESULT SoftDevice::CheckStreams(UINT first, UINT count, ZdStreamData* views) const {
+    if (count == 0) return D3DERR_INVALIDCALL;
+    for (UINT n = 0; n < kMaxStreams; ++n) {
+        const UINT bytes =
+            vertexShader_ ? vertexShader_->declaration.streamBytes[n] : (n == 0 ? layout_.size : 0);
+        views[n] = {nullptr, 0};
+        if (bytes == 0 && (vertexShader_ || n != 0)) continue;
+        const Stream& s = streams_[n];
+        if (!s.buffer || s.stride == 0 || s.stride < bytes) return D3DERR_INVALIDCALL;
+        uint64_t end = ((uint64_t)first + count - 1) * s.stride + bytes;
+        if (end > s.buffer->Length()) return D3DERR_INVALIDCALL;
+        views[n] = {s.buffer->Bytes() + (size_t)first * s.stride, s.stride};
+    }
     return D3D_OK;
 }
 
@@ -417,12 +453,12 @@ HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVert
     UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     if (PrimitiveCount == 0) return D3D_OK;
-    ZdStreamData view;
-    HRESULT hr = CheckStreamZero(StartVertex, vertexCount, &view);
+    ZdStreamData views[kMaxStreams];
+    HRESULT hr = CheckStreams(StartVertex, vertexCount, views);
     if (FAILED(hr)) return hr;
     if (health_ != Health::Operational || !renderTarget_) return D3D_OK;
-    ZdVertexSource source{&layout_, view.data, view.stride, nullptr, 0};
-    DrawVertices(PrimitiveType, PrimitiveCount, source, 0, vertexCount - 1);
+    ZdVertexSource source{&layout_, views[0].data, views[0].stride, nullptr, 0};
+    DrawVertices(PrimitiveType, PrimitiveCount, source, 0, vertexCount - 1, views);
     return D3D_OK;
 }
 
@@ -436,13 +472,14 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
     const UINT size = indices_->IndexSize();
     if (((uint64_t)startIndex + indexCount) * size > indices_->Length()) return D3DERR_INVALIDCALL;
     if ((uint64_t)baseVertexIndex_ + minIndex > 0xffffffffu) return D3DERR_INVALIDCALL;
-    ZdStreamData view;
-    HRESULT hr = CheckStreamZero(baseVertexIndex_ + minIndex, NumVertices, &view);
+    ZdStreamData views[kMaxStreams];
+    HRESULT hr = CheckStreams(baseVertexIndex_ + minIndex, NumVertices, views);
     if (FAILED(hr)) return hr;
     // Indices count from the base vertex; every one must lie in the range the caller gave, so
-    // nothing outside the buffer is read.
-    const BYTE* base = view.data - (size_t)minIndex * view.stride;
-    ZdVertexSource source{&layout_, base, view.stride,
+    // nothing outside the buffers is read.
+    for (ZdStreamData& view : views)
+        if (view.data) view.data -= (size_t)minIndex * view.stride;
+    ZdVertexSource source{&layout_, views[0].data, views[0].stride,
                           indices_->Bytes() + (size_t)startIndex * size, size};
     UINT lowest = 0xffffffffu, highest = 0;
     for (UINT i = 0; i < indexCount; ++i) {
@@ -452,7 +489,7 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
         highest = std::max(highest, index);
     }
     if (health_ != Health::Operational || !renderTarget_) return D3D_OK;
-    DrawVertices(PrimitiveType, primCount, source, lowest, highest);
+    DrawVertices(PrimitiveType, primCount, source, lowest, highest, views);
     return D3D_OK;
 }
 
@@ -461,7 +498,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
                                     UINT VertexStreamZeroStride) {
     if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || !HasVertexFormat())
         return D3DERR_INVALIDCALL;
-    if (VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
+    if (!FitsStreamZero(VertexStreamZeroStride)) return D3DERR_INVALIDCALL;
     if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
@@ -470,7 +507,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
     ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
                           VertexStreamZeroStride, nullptr, 0};
-    DrawVertices(PrimitiveType, PrimitiveCount, source, 0, vertexCount - 1);
+    DrawVertices(PrimitiveType, PrimitiveCount, source, 0, vertexCount - 1, nullptr);
     return D3D_OK;
 }
 
@@ -483,7 +520,7 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
         return D3DERR_INVALIDCALL;
     if (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32)
         return D3DERR_INVALIDCALL;
-    if (VertexStreamZeroStride < layout_.size) return D3DERR_INVALIDCALL;
+    if (!FitsStreamZero(VertexStreamZeroStride)) return D3DERR_INVALIDCALL;
     if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     UINT indexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (indexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
@@ -503,6 +540,6 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
     SetStreamSource(0, nullptr, 0);
     SetIndices(nullptr, 0);
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
-    DrawVertices(PrimitiveType, PrimitiveCount, source, lowest, highest);
+    DrawVertices(PrimitiveType, PrimitiveCount, source, lowest, highest, nullptr);
     return D3D_OK;
 }

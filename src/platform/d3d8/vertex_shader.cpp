@@ -45,12 +45,6 @@ template <BYTE Type> void FetchElement(const BYTE* p, UINT stride, int count, fl
 
 } // namespace
 
-ZdVsRowMap ZdVertexShaderRows() {
-    // Inputs, clip-space position, the processed vertex's components (diffuse, specular with
-    // the fog factor in its alpha, coordinate sets), then scratch.
-    return {0, 64, 68, 72, 75, 76, 116};
-}
-
 UINT ZdVertexTypeSize(BYTE type) {
     static const UINT kSizes[] = {4, 8, 12, 16, 4, 4, 4, 8};
     return type < 8 ? kSizes[type] : 0;

@@ -32,8 +32,12 @@ bool ZdParseVertexDeclaration(const DWORD* tokens, ZdVertexDeclaration* out);
 // Bytes a declaration data type takes.
 UINT ZdVertexTypeSize(BYTE type);
 
-// Rows of the device's vertex register file where the shaders' registers live.
-ZdVsRowMap ZdVertexShaderRows();
+// Rows of the device's vertex register file where the shaders' registers live: inputs,
+// clip-space position, the processed vertex's components (diffuse, specular with the fog factor
+// in its alpha, coordinate sets), then scratch.
+constexpr ZdVsRowMap ZdVertexShaderRows() {
+    return {0, 64, 68, 72, 75, 76, 116};
+}
 
 // A vertex shader as the device keeps it.
 struct ZdVertexShader {
