@@ -6,6 +6,7 @@
 
 #include "engine/camera.h"
 #include "engine/engine_state.h"
+#include "engine/entity.h"
 #include "engine/math_table.h"
 #include "engine/matrix.h"
 #include "engine/memory.h"
@@ -160,4 +161,12 @@ void ZD_ComputeLightDirectionsAt(const float position[3], const ZD_MATRIX* world
         light.direction[1] = (int32_t)std::lrint(local.y * k);
         light.direction[2] = (int32_t)std::lrint(local.z * k);
     }
+}
+
+void ZD_ComputeLightDirections(ZD_ENTITY* entity, ZD_SEGMENT* seg, ZD_SEGMENT_TRANSFORM* t) {
+    // Only the entity's position and the segment's own offset place the segment: the hierarchy
+    // and the rotations above it are left out.
+    float position[3] = {entity->position[0] + t->position[0], entity->position[1] + t->position[1],
+                         entity->position[2] + t->position[2]};
+    ZD_ComputeLightDirectionsAt(position, &seg->world);
 }

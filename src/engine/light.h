@@ -6,6 +6,10 @@
 
 #include "engine/math_types.h"
 
+struct ZD_ENTITY;
+struct ZD_SEGMENT;
+struct ZD_SEGMENT_TRANSFORM;
+
 // Light types.
 #define ZD_LIGHT_DIRECTIONAL 0 // a point light lit as a direction per segment
 #define ZD_LIGHT_POINT 1
@@ -70,3 +74,6 @@ int32_t ZD_TransformLights(ZD_LIGHT_SET* set);
 // For a segment at `position` (world) with the world matrix `world`: the direction (1024 = 1.0,
 // in segment coordinates) and distance of every enabled type-0 active light.
 void ZD_ComputeLightDirectionsAt(const float position[3], const ZD_MATRIX* world);
+// The light directions and distances of one segment as it is drawn: the segment stands at the
+// entity's position plus its transform's position and is turned by its world matrix.
+void ZD_ComputeLightDirections(ZD_ENTITY* entity, ZD_SEGMENT* seg, ZD_SEGMENT_TRANSFORM* t);

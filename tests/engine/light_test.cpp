@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/engine_state.h"
+#include "engine/entity.h"
 #include "engine/light.h"
 #include "engine/matrix.h"
 #include "engine/memory.h"
@@ -258,6 +259,54 @@ TEST_P(LightTest, SegmentLightDirections) {
     for (int i : {1, 2}) {
         EXPECT_EQ(active.lights[i].direction[2], 0) << i;
         EXPECT_EQ(active.lights[i].distance, 0.0f) << i;
+    }
+}
+
+TEST_P(LightTest, DirectionsOfADrawnSegment) {
+    ZD_InitLightSet(&zdLightState.activeLights, 8);
+    ZD_LIGHT_SET& active = zdLightState.activeLights;
+    active.count = 1;
+    ZD_EnableLight(&active, 0);
+    // The world matrix turns by 90 degrees about z and carries a translation that must not count.
+    ZD_MATRIX identity, turnedAway;
+    ZD_MatrixIdentity(&identity);
+    ZD_MatrixRotation(&turnedAway, 0, 0, 90);
+    turnedAway.m[12] = 500;
+    turnedAway.m[13] = -300;
+    turnedAway.m[14] = 40;
+    ZD_SEGMENT_TRANSFORM transforms[2] = {};
+    ZD_SEGMENT seg = {};
+    seg.index = 1;
+    ZD_ENTITY entity = {};
+    entity.transforms = transforms;
+    struct Case {
+        const char* name;
+        float entity[3];
+        float offset[3]; // the segment transform's position
+        const ZD_MATRIX* world;
+        float light[3];
+        int32_t direction[3];
+        float distance;
+    } cases[] = {
+        {"light above the origin", {0, 0, 0}, {0, 0, 0}, &identity, {0, 0, 100}, {0, 0, 1024}, 100},
+        {"positions add", {10, 20, 30}, {5, -5, 0}, &identity, {45, 55, 30}, {614, 819, 0}, 50},
+        {"turned, moved", {10, 20, 30}, {5, 0, -5}, &turnedAway, {15, 120, 25}, {1024, 0, 0}, 100},
+        // The segment's offset is not turned with the entity.
+        {"offset as it is", {0, 0, 0}, {10, 0, 0}, &turnedAway, {10, 50, 0}, {1024, 0, 0}, 50},
+        // A light at the segment keeps the direction and distance of the case before.
+        {"at the segment", {10, 20, 30}, {5, 0, -5}, &turnedAway, {15, 20, 25}, {1024, 0, 0}, 50},
+    };
+    for (const Case& c : cases) {
+        memcpy(entity.position, c.entity, sizeof(entity.position));
+        memcpy(transforms[1].position, c.offset, sizeof(transforms[1].position));
+        seg.world = *c.world;
+        ZD_SetLightPosition(&active, 0, c.light[0], c.light[1], c.light[2]);
+        ZD_ComputeLightDirections(&entity, &seg, &entity.transforms[seg.index]);
+        const ZD_LIGHT& l = active.lights[0];
+        EXPECT_EQ(l.direction[0], c.direction[0]) << c.name;
+        EXPECT_EQ(l.direction[1], c.direction[1]) << c.name;
+        EXPECT_EQ(l.direction[2], c.direction[2]) << c.name;
+        EXPECT_NEAR(l.distance, c.distance, 1e-3) << c.name;
     }
 }
 
