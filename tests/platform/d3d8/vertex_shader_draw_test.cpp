@@ -1,6 +1,7 @@
 // Drawing through vertex shaders: the morph shader blending two key frames from two vertex
 // buffers, shaders writing each output register, reads through a0, user clip planes in clip
-// space, and draws refused when a stream the declaration reads is missing or too short.
+// space, draws refused when a stream the declaration reads is missing or too short, and shaders
+// that outlive a device reset.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d8/software_device.h"
 #include "support/shader_text.h"
 #include "support/soft_device.h"
 
@@ -306,4 +308,63 @@ TEST(VertexShaderDraw, DrawsRefusedWhenAStreamIsMissingOrShort) {
     indices->Release();
     k1->Release();
     k0->Release();
+}
+
+TEST(VertexShaderDraw, ShadersOutliveAResetAndDrawWithAPixelShader) {
+    TestDevice t(16, 16);
+    std::vector<PlainVertex> square;
+    for (int i = 0; i < 4; ++i)
+        square.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? -1.0f : 1.0f, 0.5f, 0xff808080u,
+                          (i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f, 0});
+    IDirect3DVertexBuffer8* vertices = Buffer(t, square);
+    // A 2 x 1 texture, red and white, modulated by the grey vertex colour.
+    IDirect3DTexture8* texture =
+        t.Texture(2, 1, D3DFMT_A8R8G8B8, {{0, 0, 255, 255, 255, 255, 255, 255}});
+    DWORD vertexShader =
+        Shader(t, PlainDeclaration(), "vs.1.1\nmov oPos, v0\nmov oD0, v1\nmov oT0, v2\n");
+    struct Case {
+        const char* text;
+    } pixelShaders[] = {{"ps.1.1\ntex t0\nmul r0, t0, v0\n"},
+                        {"ps.1.4\ntexld r0, t0\nmul r0, r0, v0\n"}};
+    for (const Case& k : pixelShaders) {
+        SCOPED_TRACE(k.text);
+        std::vector<DWORD> code = ShaderCode(k.text);
+        DWORD pixelShader = 0;
+        ASSERT_EQ(t->CreatePixelShader(code.data(), &pixelShader), D3D_OK);
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second pass follows a lost device and its reset: the states are back to their
+            // defaults, the shaders are still there.
+            if (pass == 1) {
+                t->SetStreamSource(0, nullptr, 0);
+                t->SetTexture(0, nullptr);
+                ASSERT_EQ(ZdLoseDevice(t.device, 0), D3D_OK);
+                D3DPRESENT_PARAMETERS pp;
+                memset(&pp, 0, sizeof pp);
+                pp.BackBufferWidth = pp.BackBufferHeight = 16;
+                pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+                pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+                pp.Windowed = TRUE;
+                pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+                ASSERT_EQ(t->Reset(&pp), D3D_OK);
+                DWORD current = 1;
+                t->GetVertexShader(&current);
+                EXPECT_EQ(current, 0u);
+                t->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            }
+            ASSERT_EQ(t->SetVertexShader(vertexShader), D3D_OK);
+            ASSERT_EQ(t->SetPixelShader(pixelShader), D3D_OK);
+            t->SetStreamSource(0, vertices, sizeof(PlainVertex));
+            t->SetTexture(0, texture);
+            t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+            ASSERT_EQ(t->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+            EXPECT_TRUE(Near(t.Pixel(3, 8), 0xff800000)) << pass << std::hex << t.Pixel(3, 8);
+            EXPECT_TRUE(Near(t.Pixel(12, 8), 0xff808080)) << pass << std::hex << t.Pixel(12, 8);
+        }
+        t->SetPixelShader(0);
+        EXPECT_EQ(t->DeletePixelShader(pixelShader), D3D_OK);
+    }
+    t->SetStreamSource(0, nullptr, 0);
+    t->SetTexture(0, nullptr);
+    texture->Release();
+    vertices->Release();
 }
