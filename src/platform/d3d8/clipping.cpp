@@ -102,13 +102,13 @@ int ClipPolygon(const ZdAssembly& a, int bit, PolyVertex* poly, int count, PolyV
 void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT flat) {
     const ZdVertex* s = a.vertices.screen;
     if (!a.vertices.codes) {
-        ZdSetupTriangle(*a.queue, a.state, s[i0], s[i1], s[i2], s[flat]);
+        ZdSetupTriangle(*a.out, a.state, s[i0], s[i1], s[i2], s[flat]);
         return;
     }
     const DWORD* codes = a.vertices.codes;
     const DWORD any = codes[i0] | codes[i1] | codes[i2];
     if (any == 0) {
-        ZdSetupTriangle(*a.queue, a.state, s[i0], s[i1], s[i2], s[flat]);
+        ZdSetupTriangle(*a.out, a.state, s[i0], s[i1], s[i2], s[flat]);
         return;
     }
     if (codes[i0] & codes[i1] & codes[i2]) return;
@@ -123,14 +123,14 @@ void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT fla
     ZdVertex screen[kMaxPolygon];
     for (int i = 0; i < count; ++i) ToScreen(a, poly[i], screen[i]);
     for (int i = 1; i + 1 < count; ++i)
-        ZdSetupTriangle(*a.queue, a.state, screen[0], screen[i], screen[i + 1], s[flat]);
+        ZdSetupTriangle(*a.out, a.state, screen[0], screen[i], screen[i + 1], s[flat]);
 }
 
 void ZdAssembleLine(const ZdAssembly& a, UINT i0, UINT i1, UINT flat) {
     const ZdVertex* s = a.vertices.screen;
     const DWORD any = a.vertices.codes ? a.vertices.codes[i0] | a.vertices.codes[i1] : 0;
     if (any == 0) {
-        ZdSetupLine(*a.queue, a.state, s[i0], s[i1], s[flat]);
+        ZdSetupLine(*a.out, a.state, s[i0], s[i1], s[flat]);
         return;
     }
     if (a.vertices.codes[i0] & a.vertices.codes[i1]) return;
@@ -151,10 +151,10 @@ void ZdAssembleLine(const ZdAssembly& a, UINT i0, UINT i1, UINT flat) {
     ZdVertex v0, v1;
     ToScreen(a, clipped[0], v0);
     ToScreen(a, clipped[1], v1);
-    ZdSetupLine(*a.queue, a.state, v0, v1, s[flat]);
+    ZdSetupLine(*a.out, a.state, v0, v1, s[flat]);
 }
 
 void ZdAssemblePoint(const ZdAssembly& a, UINT i) {
     if (a.vertices.codes && a.vertices.codes[i]) return;
-    ZdSetupPoint(*a.queue, a.state, a.vertices.screen[i]);
+    ZdSetupPoint(*a.out, a.state, a.vertices.screen[i]);
 }

@@ -9,7 +9,7 @@
 // What assembly works on: the processed vertices of one draw (codes null for pre-transformed
 // vertices, which are never clipped) and where the pieces go.
 struct ZdAssembly {
-    ZdFrameQueue* queue;
+    ZdSetupOutput* out;
     const ZdDrawState* state;
     ZdProcessedVertices vertices;
     ZdViewportTransform viewport;

@@ -233,8 +233,8 @@ class SoftDevice final : public IDirect3DDevice8 {
                            ZdAssembly* assembly);
     // device_vertex_shader.cpp
     void BuildShaderStage(const ZdDrawState& state);
-    void BindShaderStage();
-    void RunShaderBatch(const ZdStreamData* streams, UINT first);
+    void BindShaderStage(ZdVertexWork& w);
+    void RunShaderBatch(ZdVertexWork& w, const ZdStreamData* streams, UINT first);
     void FlushIfLong();
 
     SoftDirect3D* d3d_;
@@ -312,7 +312,8 @@ class SoftDevice final : public IDirect3DDevice8 {
     std::unique_ptr<ZdVertexProgram> vertexProgram_;
     bool vertexProgramReady_ = false;
     ZdVertexFetch vertexFetch_{};
-    std::unique_ptr<ZdVertexWork> vertexWork_;
+    // A register file per raster thread.
+    std::vector<std::unique_ptr<ZdVertexWork>> vertexWork_;
     std::vector<ZdClipVertex> clipVertices_;
     std::vector<DWORD> clipCodes_;
     // The vertex stage of a draw through a vertex shader: the shader's constant values of the

@@ -3,10 +3,13 @@
 // and set-up into the frame queue, with the draw state resolved once per state change.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/setup.h"
+#include "platform/d3d8/software_device.h"
+#include "platform/d3d8/thread_pool.h"
 
 namespace {
 
@@ -167,60 +170,91 @@ void SoftDevice::FlushIfLong() {
     if (queue_.QueuedBytes() > kFlushBytes) Flush();
 }
 
-void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source) {
-    const ZdDrawState* ds = CurrentDrawState();
-    if (ds->stepCount == 0) return;
-    renderTarget_->MarkChanged();
-    // Vertices are fetched as each primitive needs them, so no draw allocates for its size.
+namespace {
+
+// Primitives one task of a parallel set-up takes.
+constexpr UINT kSetupPiece = 1024;
+
+// Sets up primitives p0 .. p1 - 1 of a draw in pieces on the raster threads, each piece into an
+// output of its own, and queues the pieces in order.
+void SetupInPieces(ZdFrameQueue& queue, UINT p0, UINT p1,
+                   const std::function<void(ZdSetupOutput& out, UINT p0, UINT p1)>& setup) {
+    if (p0 >= p1) return;
+    const int pieces = (int)((p1 - p0 + kSetupPiece - 1) / kSetupPiece);
+    const int threads = pieces > 1 ? std::min(pieces, ZdRasterThreads()) : 1;
+    queue.BeginSetup(pieces, threads);
+    ZdParallelFor(pieces, threads, [&](int piece, int slot) {
+        const UINT from = p0 + (UINT)piece * kSetupPiece;
+        setup(queue.OutputFor(piece, slot), from, std::min(p1, from + kSetupPiece));
+    });
+    queue.TakeOutputs();
+}
+
+// Sets up primitives p0 .. p1 - 1 of a pre-transformed draw, fetching vertices as each
+// primitive needs them.
+void SetupTransformed(ZdSetupOutput& out, const ZdDrawState* ds, D3DPRIMITIVETYPE type, UINT p0,
+                      UINT p1, const ZdVertexSource& source) {
     ZdVertex a, b, c, first;
     switch (type) {
     case D3DPT_POINTLIST:
-        for (UINT i = 0; i < count; ++i) {
+        for (UINT i = p0; i < p1; ++i) {
             source.Fetch(i, &a);
-            ZdSetupPoint(queue_, ds, a);
+            ZdSetupPoint(out, ds, a);
         }
         break;
     case D3DPT_LINELIST:
     case D3DPT_LINESTRIP: {
         const UINT step = type == D3DPT_LINELIST ? 2 : 1;
-        for (UINT i = 0; i < count; ++i) {
+        for (UINT i = p0; i < p1; ++i) {
             source.Fetch(i * step, &a);
             source.Fetch(i * step + 1, &b);
-            ZdSetupLine(queue_, ds, a, b, a);
+            ZdSetupLine(out, ds, a, b, a);
         }
         break;
     }
     case D3DPT_TRIANGLELIST:
-        for (UINT i = 0; i < count; ++i) {
+        for (UINT i = p0; i < p1; ++i) {
             source.Fetch(3 * i, &a);
             source.Fetch(3 * i + 1, &b);
             source.Fetch(3 * i + 2, &c);
-            ZdSetupTriangle(queue_, ds, a, b, c, a);
+            ZdSetupTriangle(out, ds, a, b, c, a);
         }
         break;
     case D3DPT_TRIANGLESTRIP:
         // Every second triangle of a strip swaps its first two corners to keep the winding.
-        for (UINT i = 0; i < count; ++i) {
+        for (UINT i = p0; i < p1; ++i) {
             source.Fetch(i, &a);
             source.Fetch(i + 1, &b);
             source.Fetch(i + 2, &c);
             if (i & 1)
-                ZdSetupTriangle(queue_, ds, b, a, c, a);
+                ZdSetupTriangle(out, ds, b, a, c, a);
             else
-                ZdSetupTriangle(queue_, ds, a, b, c, a);
+                ZdSetupTriangle(out, ds, a, b, c, a);
         }
         break;
     case D3DPT_TRIANGLEFAN:
         source.Fetch(0, &first);
-        for (UINT i = 0; i < count; ++i) {
+        for (UINT i = p0; i < p1; ++i) {
             source.Fetch(i + 1, &b);
             source.Fetch(i + 2, &c);
-            ZdSetupTriangle(queue_, ds, first, b, c, b);
+            ZdSetupTriangle(out, ds, first, b, c, b);
         }
         break;
     default:
         break;
     }
+}
+
+} // namespace
+
+void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source) {
+    const ZdDrawState* ds = CurrentDrawState();
+    if (ds->stepCount == 0) return;
+    renderTarget_->MarkChanged();
+    // Vertices are fetched as each primitive needs them, so no draw allocates for its size.
+    SetupInPieces(queue_, 0, count, [&](ZdSetupOutput& out, UINT p0, UINT p1) {
+        SetupTransformed(out, ds, type, p0, p1, source);
+    });
     FlushIfLong();
 }
 
@@ -332,8 +366,6 @@ void AssembleRange(D3DPRIMITIVETYPE type, UINT p0, UINT p1, const ZdAssembly& a,
 void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT slot, UINT count,
                                    ZdAssembly* a) {
     const ZdVertexProgram& program = *vertexProgram_;
-    if (!vertexWork_) vertexWork_ = std::make_unique<ZdVertexWork>();
-    ZdVertexWork& w = *vertexWork_;
     if (vertices_.size() < (size_t)slot + count) {
         vertices_.resize((size_t)slot + count);
         clipVertices_.resize((size_t)slot + count);
@@ -360,22 +392,33 @@ void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT 
     vp.guardX = std::max(1.0f, 8192.0f / std::max(1.0f, (float)viewport_.Width));
     vp.guardY = std::max(1.0f, 8192.0f / std::max(1.0f, (float)viewport_.Height));
 
-    if (vertexShader_) {
-        BindShaderStage();
-        for (UINT done = 0; done < count; done += kVertexBatch) {
-            w.n = (int)std::min<UINT>(kVertexBatch, count - done);
-            RunShaderBatch(streams, from + done);
+    // Every vertex is processed on its own, so batches go to the raster threads in groups,
+    // each thread with a register file of its own.
+    constexpr UINT kGroup = 8 * kVertexBatch;
+    const int groups = (int)((count + kGroup - 1) / kGroup);
+    const int threads = groups > 1 ? std::min(groups, ZdRasterThreads()) : 1;
+    while ((int)vertexWork_.size() < threads)
+        vertexWork_.push_back(std::make_unique<ZdVertexWork>());
+    for (int t = 0; t < threads; ++t) {
+        if (vertexShader_)
+            BindShaderStage(*vertexWork_[(size_t)t]);
+        else
+            ZdLoadVertexConstants(program, *vertexWork_[(size_t)t]);
+    }
+    ZdParallelFor(groups, threads, [&](int group, int thread) {
+        ZdVertexWork& w = *vertexWork_[(size_t)thread];
+        const UINT end = std::min(count, (UINT)group * kGroup + kGroup);
+        for (UINT done = (UINT)group * kGroup; done < end; done += kVertexBatch) {
+            w.n = (int)std::min<UINT>(kVertexBatch, end - done);
+            if (vertexShader_) {
+                RunShaderBatch(w, streams, from + done);
+            } else {
+                ZdFetchBatch(vertexFetch_, streams, from + done, w);
+                ZdRunVertexProgram(program, w);
+            }
             ZdPostTransform(vp, w, out, slot + done);
         }
-        return;
-    }
-    ZdLoadVertexConstants(program, w);
-    for (UINT done = 0; done < count; done += kVertexBatch) {
-        w.n = (int)std::min<UINT>(kVertexBatch, count - done);
-        ZdFetchBatch(vertexFetch_, streams, from + done, w);
-        ZdRunVertexProgram(program, w);
-        ZdPostTransform(vp, w, out, slot + done);
-    }
+    });
 }
 
 // Draws primitives of vertices that `source` indexes; `streams` (vertex 0 of the draw in every
@@ -390,14 +433,20 @@ void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexS
     if (ds->stepCount == 0 || !vertexProgramReady_) return;
     renderTarget_->MarkChanged();
     ZdAssembly a{};
-    a.queue = &queue_;
     a.state = ds;
+    auto assemble = [&](UINT p0, UINT p1, const CornerMap& at) {
+        SetupInPieces(queue_, p0, p1, [&](ZdSetupOutput& out, UINT from, UINT to) {
+            ZdAssembly piece = a;
+            piece.out = &out;
+            AssembleRange(type, from, to, piece, at);
+        });
+    };
     const ZdStreamData own = {source.vertices, source.stride};
     if (!streams) streams = &own;
     if (source.indices) {
         // Indexed draws process the vertices their indices reach, once each.
         TransformVertices(streams, lowest, 0, highest - lowest + 1, &a);
-        AssembleRange(type, 0, count, a, CornerMap{&source, lowest, false});
+        assemble(0, count, CornerMap{&source, lowest, false});
     } else {
         const UINT chunk = ChunkPrimitives(type);
         const bool fan = type == D3DPT_TRIANGLEFAN;
@@ -406,7 +455,7 @@ void SoftDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, const ZdVertexS
             const UINT lo = FirstVertex(type, p0), hi = LastVertex(type, p1 - 1);
             if (fan) TransformVertices(streams, 0, 0, 1, &a);
             TransformVertices(streams, lo, fan ? 1 : 0, hi - lo + 1, &a);
-            AssembleRange(type, p0, p1, a, CornerMap{&source, fan ? lo - 1 : lo, fan});
+            assemble(p0, p1, CornerMap{&source, fan ? lo - 1 : lo, fan});
         }
     }
     FlushIfLong();

@@ -44,22 +44,20 @@ void SoftDevice::BuildShaderStage(const ZdDrawState& state) {
             memcpy(shaderClipPlanes_[p.clipDistances++], clipPlanes_[i], sizeof(float) * 4);
 }
 
-// Loads the shader's constants and the rows it leaves unwritten into the register file (once
+// Loads the shader's constants and the rows it leaves unwritten into a register file (once
 // per draw: the constants may change between draws of one state).
-void SoftDevice::BindShaderStage() {
+void SoftDevice::BindShaderStage(ZdVertexWork& w) {
     const ZdVsProgram& program = vertexShader_->program;
-    if (!vertexWork_) vertexWork_ = std::make_unique<ZdVertexWork>();
     vsValues_.resize(4 * program.constantSources.size() + 4);
     WORD fetched = 0;
     for (const ZdVertexElement& e : vertexShader_->declaration.elements)
         fetched |= (WORD)(1u << e.reg);
-    ZdBindVsProgram(program, vsConstants_, fetched, vertexWork_->reg,
+    ZdBindVsProgram(program, vsConstants_, fetched, w.reg,
                     reinterpret_cast<float(*)[4]>(vsValues_.data()));
 }
 
 // Runs the shader over the batch of w.n vertices from `first` on.
-void SoftDevice::RunShaderBatch(const ZdStreamData* streams, UINT first) {
-    ZdVertexWork& w = *vertexWork_;
+void SoftDevice::RunShaderBatch(ZdVertexWork& w, const ZdStreamData* streams, UINT first) {
     const ZdVertexShader& shader = *vertexShader_;
     ZdFetchVsInputs(shader.declaration, streams, first, w.n, w.reg, ZD_VREG_INPUT);
     const ZdVsContext context = {w.reg, reinterpret_cast<const float(*)[4]>(vsValues_.data()),

@@ -56,18 +56,47 @@ void ClearTile(const ZdClearCommand& c, int x0, int y0, int x1, int y1) {
     }
 }
 
+// Narrow triangles test each pixel of a row against the edges; wide ones find the row's covered
+// run by division. Both give the pixels where every edge function is at least 0.
+constexpr int kNarrowTriangle = 24;
+
 void RasterTriangle(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1, int y1) {
     int top = std::max(y0, p.minY), bottom = std::min(y1 - 1, p.maxY);
     int left = std::max(x0, p.minX), right = std::min(x1 - 1, p.maxX);
     if (left > right) return;
+    const ZdRasterPrimitive::Edge* e = p.edge;
+    if (right - left < kNarrowTriangle) {
+        for (int y = top; y <= bottom; ++y) {
+            int64_t w0 = e[0].a * left + e[0].b * y + e[0].c;
+            int64_t w1 = e[1].a * left + e[1].b * y + e[1].c;
+            int64_t w2 = e[2].a * left + e[2].b * y + e[2].c;
+            int x = left;
+            while (x <= right && (w0 | w1 | w2) < 0) {
+                w0 += e[0].a;
+                w1 += e[1].a;
+                w2 += e[2].a;
+                ++x;
+            }
+            if (x > right) continue;
+            const int lo = x;
+            do {
+                w0 += e[0].a;
+                w1 += e[1].a;
+                w2 += e[2].a;
+                ++x;
+            } while (x <= right && (w0 | w1 | w2) >= 0);
+            ZdShadeSpan(span, p, y, lo, x - 1);
+        }
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
         int64_t lo = left, hi = right;
-        for (const ZdRasterPrimitive::Edge& e : p.edge) {
-            int64_t k = e.b * y + e.c;
-            if (e.a > 0)
-                lo = std::max(lo, CeilDiv(-k, e.a));
-            else if (e.a < 0)
-                hi = std::min(hi, FloorDiv(k, -e.a));
+        for (int i = 0; i < 3; ++i) {
+            int64_t k = e[i].b * y + e[i].c;
+            if (e[i].a > 0)
+                lo = std::max(lo, CeilDiv(-k, e[i].a));
+            else if (e[i].a < 0)
+                hi = std::min(hi, FloorDiv(k, -e[i].a));
             else if (k < 0)
                 hi = lo - 1;
         }
@@ -116,18 +145,7 @@ void RasterLine(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1
 
 } // namespace
 
-ZdFrameQueue::ZdFrameQueue() = default;
-ZdFrameQueue::~ZdFrameQueue() = default;
-
-void ZdFrameQueue::SetTargetSize(int width, int height) {
-    width_ = width;
-    height_ = height;
-    tilesX_ = (width + kTileWidth - 1) / kTileWidth;
-    tilesY_ = (height + kTileHeight - 1) / kTileHeight;
-    bins_.assign((size_t)tilesX_ * tilesY_, {});
-}
-
-void* ZdFrameQueue::Allocate(size_t bytes) {
+void* ZdArena::Allocate(size_t bytes) {
     bytes = (bytes + 15) & ~(size_t)15;
     usedBytes_ += bytes;
     while (block_ < blocks_.size()) {
@@ -147,29 +165,25 @@ void* ZdFrameQueue::Allocate(size_t bytes) {
     return blocks_.back().memory.get();
 }
 
-void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX, int maxY) {
-    minX = std::max(minX, 0);
-    minY = std::max(minY, 0);
-    maxX = std::min(maxX, width_ - 1);
-    maxY = std::min(maxY, height_ - 1);
-    if (minX > maxX || minY > maxY) return;
-    for (int ty = minY / kTileHeight; ty <= maxY / kTileHeight; ++ty)
-        for (int tx = minX / kTileWidth; tx <= maxX / kTileWidth; ++tx)
-            bins_[(size_t)ty * tilesX_ + tx].push_back(command);
-    ++commands_;
+void ZdArena::Reset() {
+    block_ = 0;
+    offset_ = 0;
+    usedBytes_ = 0;
 }
 
-void ZdFrameQueue::AddPrimitive(const ZdRasterPrimitive* prim) {
-    if (prim->kind != ZD_PRIM_TRIANGLE) {
-        AddToTiles(prim, prim->minX, prim->minY, prim->maxX, prim->maxY);
+void ZdSetupOutput::AddPrimitive(const ZdRasterPrimitive* prim) {
+    int minX = std::max(prim->minX, 0), maxX = std::min(prim->maxX, width_ - 1);
+    int minY = std::max(prim->minY, 0), maxY = std::min(prim->maxY, height_ - 1);
+    if (minX > maxX || minY > maxY) return;
+    const int tx0 = minX / kTileWidth, tx1 = maxX / kTileWidth;
+    const int ty0 = minY / kTileHeight, ty1 = maxY / kTileHeight;
+    if (prim->kind != ZD_PRIM_TRIANGLE || (tx0 == tx1 && ty0 == ty1)) {
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) entries_.push_back({ty * tilesX_ + tx, prim});
+        ++commands_;
         return;
     }
     // Large triangles skip the tiles that lie wholly outside one of their edges.
-    int tx0 = std::max(prim->minX, 0) / kTileWidth,
-        tx1 = std::min(prim->maxX, width_ - 1) / kTileWidth;
-    int ty0 = std::max(prim->minY, 0) / kTileHeight,
-        ty1 = std::min(prim->maxY, height_ - 1) / kTileHeight;
-    if (prim->minX > prim->maxX || prim->minY > prim->maxY || tx0 > tx1 || ty0 > ty1) return;
     bool added = false;
     for (int ty = ty0; ty <= ty1; ++ty) {
         for (int tx = tx0; tx <= tx1; ++tx) {
@@ -182,11 +196,71 @@ void ZdFrameQueue::AddPrimitive(const ZdRasterPrimitive* prim) {
                 if (best < 0) outside = true;
             }
             if (outside) continue;
-            bins_[(size_t)ty * tilesX_ + tx].push_back(prim);
+            entries_.push_back({ty * tilesX_ + tx, prim});
             added = true;
         }
     }
     if (added) ++commands_;
+}
+
+ZdFrameQueue::ZdFrameQueue() = default;
+ZdFrameQueue::~ZdFrameQueue() = default;
+
+void ZdFrameQueue::SetTargetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    tilesX_ = (width + kTileWidth - 1) / kTileWidth;
+    tilesY_ = (height + kTileHeight - 1) / kTileHeight;
+    bins_.assign((size_t)tilesX_ * tilesY_, {});
+}
+
+size_t ZdFrameQueue::QueuedBytes() const {
+    size_t bytes = arena_.UsedBytes();
+    for (const auto& a : slotArenas_) bytes += a->UsedBytes();
+    return bytes;
+}
+
+void ZdFrameQueue::BeginSetup(int count, int threads) {
+    if (threads < 1) threads = 1;
+    while ((int)slotArenas_.size() < threads) slotArenas_.push_back(std::make_unique<ZdArena>());
+    if ((int)outputs_.size() < count) outputs_.resize((size_t)count);
+    outputCount_ = count;
+    for (int i = 0; i < count; ++i) {
+        ZdSetupOutput& o = outputs_[(size_t)i];
+        o.width_ = width_;
+        o.height_ = height_;
+        o.tilesX_ = tilesX_;
+        o.entries_.clear();
+        o.commands_ = 0;
+    }
+}
+
+ZdSetupOutput& ZdFrameQueue::OutputFor(int index, int slot) {
+    ZdSetupOutput& o = outputs_[(size_t)index];
+    o.arena_ = slotArenas_[(size_t)slot].get();
+    return o;
+}
+
+void ZdFrameQueue::TakeOutputs() {
+    for (int i = 0; i < outputCount_; ++i) {
+        ZdSetupOutput& o = outputs_[(size_t)i];
+        for (const ZdTileEntry& e : o.entries_) bins_[(size_t)e.tile].push_back(e.command);
+        commands_ += o.commands_;
+        o.entries_.clear();
+    }
+    outputCount_ = 0;
+}
+
+void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX, int maxY) {
+    minX = std::max(minX, 0);
+    minY = std::max(minY, 0);
+    maxX = std::min(maxX, width_ - 1);
+    maxY = std::min(maxY, height_ - 1);
+    if (minX > maxX || minY > maxY) return;
+    for (int ty = minY / kTileHeight; ty <= maxY / kTileHeight; ++ty)
+        for (int tx = minX / kTileWidth; tx <= maxX / kTileWidth; ++tx)
+            bins_[(size_t)ty * tilesX_ + tx].push_back(command);
+    ++commands_;
 }
 
 void ZdFrameQueue::AddClear(const ZdClearCommand* clear) {
@@ -232,7 +306,6 @@ void ZdFrameQueue::Flush(int threads) {
     }
     commands_ = 0;
     keep_.clear();
-    block_ = 0;
-    offset_ = 0;
-    usedBytes_ = 0;
+    arena_.Reset();
+    for (auto& a : slotArenas_) a->Reset();
 }

@@ -26,10 +26,10 @@ int64_t FloorDiv(int64_t n, int64_t d) {
     return q;
 }
 
-ZdRasterPrimitive* NewPrimitive(ZdFrameQueue& queue, const ZdDrawState* state,
+ZdRasterPrimitive* NewPrimitive(ZdSetupOutput& out, const ZdDrawState* state,
                                 ZdPrimitiveKind kind) {
     size_t bytes = sizeof(ZdRasterPrimitive) + sizeof(ZdPlane) * (size_t)(2 + state->varyingCount);
-    char* memory = static_cast<char*>(queue.Allocate(bytes));
+    char* memory = static_cast<char*>(out.Allocate(bytes));
     auto* p = new (memory) ZdRasterPrimitive;
     p->planes = new (memory + sizeof(ZdRasterPrimitive)) ZdPlane[2 + state->varyingCount];
     p->kind = kind;
@@ -45,21 +45,21 @@ double VaryingValue(const ZdVarying& v, const ZdVertex& vertex) {
     return v.perspective ? value * vertex.rhw : value;
 }
 
-// Planes through three points (x, y, value) for z, rhw and every varying.
-void TrianglePlanes(ZdRasterPrimitive* p, const ZdVertex* const v[3], const ZdVertex& flat,
-                    const double x[3], const double y[3]) {
+// Planes through three points (x, y, value) for z, rhw and every varying of `ds`.
+void TrianglePlanes(const ZdDrawState& ds, ZdPlane* planes, const ZdVertex* const v[3],
+                    const ZdVertex& flat, const double x[3], const double y[3]) {
     const double e1x = x[1] - x[0], e1y = y[1] - y[0], e2x = x[2] - x[0], e2y = y[2] - y[0];
-    const double area = e1x * e2y - e2x * e1y;
+    const double inverseArea = 1.0 / (e1x * e2y - e2x * e1y);
+    const double ax = e2y * inverseArea, bx = -e1y * inverseArea;
+    const double ay = -e2x * inverseArea, by = e1x * inverseArea;
     auto plane = [&](double a0, double a1, double a2) -> ZdPlane {
         double d1 = a1 - a0, d2 = a2 - a0;
-        double dx = (d1 * e2y - d2 * e1y) / area;
-        double dy = (d2 * e1x - d1 * e2x) / area;
+        double dx = d1 * ax + d2 * bx;
+        double dy = d2 * by + d1 * ay;
         return {(float)(a0 - dx * x[0] - dy * y[0]), (float)dx, (float)dy};
     };
-    ZdPlane* planes = p->planes;
     planes[0] = plane(v[0]->z, v[1]->z, v[2]->z);
     planes[1] = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
-    const ZdDrawState& ds = *p->state;
     for (int i = 0; i < ds.varyingCount; ++i) {
         const ZdVarying& var = ds.varyings[i];
         if (var.flat)
@@ -70,25 +70,34 @@ void TrianglePlanes(ZdRasterPrimitive* p, const ZdVertex* const v[3], const ZdVe
     }
 }
 
-// Queues the coverage of one triangle (already inside the guard band) with the given planes.
-void QueueCoverage(ZdFrameQueue& queue, const ZdRasterPrimitive& planes, const double px[3],
-                   const double py[3]) {
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = Snap(px[i]);
-        Y[i] = Snap(py[i]);
-    }
+// The coverage of a triangle in snapped sub-pixel coordinates (inside the guard band): its
+// edges with the fill rule and its pixel bounds inside the scissor rectangle.
+struct Coverage {
+    ZdRasterPrimitive::Edge edge[3];
+    int minX, minY, maxX, maxY;
+};
+
+// Pixels of bounds this small are tested one by one before a triangle is queued.
+constexpr int64_t kTestedPixels = 8;
+
+// Computes the coverage; false when the triangle covers no pixel.
+bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3], const int64_t Y[3],
+                      Coverage& c) {
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0) return;
+    if (area == 0) return false;
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    c.minX = (int)std::max<int64_t>(-FloorDiv(-minX, (int64_t)kSubPixel), ds.scissor.left);
+    c.maxX = (int)std::min<int64_t>(FloorDiv(maxX, (int64_t)kSubPixel), ds.scissor.right - 1);
+    c.minY = (int)std::max<int64_t>(-FloorDiv(-minY, (int64_t)kSubPixel), ds.scissor.top);
+    c.maxY = (int)std::min<int64_t>(FloorDiv(maxY, (int64_t)kSubPixel), ds.scissor.bottom - 1);
+    if (c.minX > c.maxX || c.minY > c.maxY) return false;
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
-    const ZdDrawState& ds = *planes.state;
-    ZdRasterPrimitive* p = NewPrimitive(queue, &ds, ZD_PRIM_TRIANGLE);
-    std::copy(planes.planes, planes.planes + planes.planeCount, p->planes);
     for (int i = 0; i < 3; ++i) {
         int a = order[i], b = order[(i + 1) % 3];
         int64_t dX = X[b] - X[a], dY = Y[b] - Y[a];
-        ZdRasterPrimitive::Edge& e = p->edge[i];
+        ZdRasterPrimitive::Edge& e = c.edge[i];
         e.a = -dY * (int64_t)kSubPixel;
         e.b = dX * (int64_t)kSubPixel;
         e.c = dY * X[a] - dX * Y[a];
@@ -96,13 +105,41 @@ void QueueCoverage(ZdFrameQueue& queue, const ZdRasterPrimitive& planes, const d
         bool topLeft = dY < 0 || (dY == 0 && dX > 0);
         if (!topLeft) e.c -= 1;
     }
-    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    p->minX = (int)std::max<int64_t>(-FloorDiv(-minX, (int64_t)kSubPixel), ds.scissor.left);
-    p->maxX = (int)std::min<int64_t>(FloorDiv(maxX, (int64_t)kSubPixel), ds.scissor.right - 1);
-    p->minY = (int)std::max<int64_t>(-FloorDiv(-minY, (int64_t)kSubPixel), ds.scissor.top);
-    p->maxY = (int)std::min<int64_t>(FloorDiv(maxY, (int64_t)kSubPixel), ds.scissor.bottom - 1);
-    queue.AddPrimitive(p);
+    if ((int64_t)(c.maxX - c.minX + 1) * (c.maxY - c.minY + 1) > kTestedPixels) return true;
+    for (int y = c.minY; y <= c.maxY; ++y)
+        for (int x = c.minX; x <= c.maxX; ++x) {
+            bool inside = true;
+            for (const ZdRasterPrimitive::Edge& e : c.edge)
+                inside = inside && e.a * x + e.b * y + e.c >= 0;
+            if (inside) return true;
+        }
+    return false;
+}
+
+// A triangle primitive with the given coverage; its planes are left to the caller.
+ZdRasterPrimitive* NewTriangle(ZdSetupOutput& out, const ZdDrawState& ds, const Coverage& c) {
+    ZdRasterPrimitive* p = NewPrimitive(out, &ds, ZD_PRIM_TRIANGLE);
+    std::copy(c.edge, c.edge + 3, p->edge);
+    p->minX = c.minX;
+    p->maxX = c.maxX;
+    p->minY = c.minY;
+    p->maxY = c.maxY;
+    return p;
+}
+
+// Queues the coverage of one triangle (already inside the guard band) with the given planes.
+void QueueCoverage(ZdSetupOutput& out, const ZdDrawState& ds, const ZdPlane* planes,
+                   const double px[3], const double py[3]) {
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = Snap(px[i]);
+        Y[i] = Snap(py[i]);
+    }
+    Coverage c;
+    if (!TriangleCoverage(ds, X, Y, c)) return;
+    ZdRasterPrimitive* p = NewTriangle(out, ds, c);
+    std::copy(planes, planes + p->planeCount, p->planes);
+    out.AddPrimitive(p);
 }
 
 struct Point2 {
@@ -157,60 +194,69 @@ double SnappedCoord(float v) {
 
 } // namespace
 
-void ZdSetupTriangle(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                      const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat) {
-    if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return;
+    // Back faces go first: they are half of a closed mesh.
     if (Culled(state->cull, v0, v1, v2)) return;
+    if (!Finite(v0) || !Finite(v1) || !Finite(v2)) return;
     if (state->fill == D3DFILL_WIREFRAME) {
-        ZdSetupLine(queue, state, v0, v1, flat);
-        ZdSetupLine(queue, state, v1, v2, flat);
-        ZdSetupLine(queue, state, v2, v0, flat);
+        ZdSetupLine(out, state, v0, v1, flat);
+        ZdSetupLine(out, state, v1, v2, flat);
+        ZdSetupLine(out, state, v2, v0, flat);
         return;
     }
     if (state->fill == D3DFILL_POINT) {
-        ZdSetupPoint(queue, state, v0);
-        ZdSetupPoint(queue, state, v1);
-        ZdSetupPoint(queue, state, v2);
+        ZdSetupPoint(out, state, v0);
+        ZdSetupPoint(out, state, v1);
+        ZdSetupPoint(out, state, v2);
         return;
     }
     const ZdVertex* v[3] = {&v0, &v1, &v2};
     double x[3], y[3];
+    int64_t X[3], Y[3];
     bool outside = false;
+    for (int i = 0; i < 3; ++i)
+        outside = outside || std::fabs(v[i]->x) > kGuard || std::fabs(v[i]->y) > kGuard;
+    const ZdDrawState& ds = *state;
+    if (!outside) {
+        for (int i = 0; i < 3; ++i) {
+            X[i] = Snap(v[i]->x);
+            Y[i] = Snap(v[i]->y);
+            x[i] = (double)X[i] / kSubPixel;
+            y[i] = (double)Y[i] / kSubPixel;
+        }
+        Coverage c;
+        if (!TriangleCoverage(ds, X, Y, c)) return;
+        ZdRasterPrimitive* p = NewTriangle(out, ds, c);
+        TrianglePlanes(ds, p->planes, v, flat, x, y);
+        out.AddPrimitive(p);
+        return;
+    }
     for (int i = 0; i < 3; ++i) {
         x[i] = SnappedCoord(v[i]->x);
         y[i] = SnappedCoord(v[i]->y);
-        outside = outside || std::fabs(x[i]) > kGuard || std::fabs(y[i]) > kGuard;
     }
     double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     if (area == 0.0) return;
     // The planes live on the stack until each piece of coverage copies them.
-    ZdPlane storage[2 + kMaxVaryings];
-    ZdRasterPrimitive prim{};
-    ZdRasterPrimitive* planes = &prim;
-    planes->planes = storage;
-    planes->state = state;
-    planes->planeCount = 2 + state->varyingCount;
-    TrianglePlanes(planes, v, flat, x, y);
-    if (!outside) {
-        QueueCoverage(queue, *planes, x, y);
-        return;
-    }
+    ZdPlane planes[2 + kMaxVaryings];
+    TrianglePlanes(ds, planes, v, flat, x, y);
     Point2 poly[16] = {{x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}};
     int count = ClipToGuard(poly, 3);
     for (int i = 1; i + 1 < count; ++i) {
         double px[3] = {poly[0].x, poly[i].x, poly[i + 1].x};
         double py[3] = {poly[0].y, poly[i].y, poly[i + 1].y};
-        QueueCoverage(queue, *planes, px, py);
+        QueueCoverage(out, ds, planes, px, py);
     }
 }
 
-void ZdSetupLine(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+void ZdSetupLine(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                  const ZdVertex& v1, const ZdVertex& flat) {
     if (!Finite(v0) || !Finite(v1)) return;
     double x0 = SnappedCoord(v0.x), y0 = SnappedCoord(v0.y);
     double x1 = SnappedCoord(v1.x), y1 = SnappedCoord(v1.y);
     const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
-    ZdRasterPrimitive* p = NewPrimitive(queue, state, ZD_PRIM_LINE);
+    ZdRasterPrimitive* p = NewPrimitive(out, state, ZD_PRIM_LINE);
     auto plane = [&](double a0, double a1) -> ZdPlane {
         if (length2 == 0.0) return {(float)a0, 0.0f, 0.0f};
         double g = (a1 - a0) / length2;
@@ -250,20 +296,20 @@ void ZdSetupLine(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& 
     p->minY = std::max((int)std::floor(std::min(p->y0, p->y1) + 0.5), (int)sc.top);
     p->maxY = std::min((int)std::floor(std::max(p->y0, p->y1) + 0.5), (int)sc.bottom - 1);
     if (p->minX > p->maxX || p->minY > p->maxY) return;
-    queue.AddPrimitive(p);
+    out.AddPrimitive(p);
 }
 
-void ZdSetupPoint(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v) {
+void ZdSetupPoint(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v) {
     if (!Finite(v) || std::fabs(v.x) > kGuard || std::fabs(v.y) > kGuard) return;
     int x = (int)std::floor((double)v.x + 0.5), y = (int)std::floor((double)v.y + 0.5);
     const RECT& sc = state->scissor;
     if (x < sc.left || x >= sc.right || y < sc.top || y >= sc.bottom) return;
-    ZdRasterPrimitive* p = NewPrimitive(queue, state, ZD_PRIM_POINT);
+    ZdRasterPrimitive* p = NewPrimitive(out, state, ZD_PRIM_POINT);
     p->minX = p->maxX = x;
     p->minY = p->maxY = y;
     p->planes[0] = {v.z, 0.0f, 0.0f};
     p->planes[1] = {v.rhw, 0.0f, 0.0f};
     for (int i = 0; i < state->varyingCount; ++i)
         p->planes[2 + i] = {(float)VaryingValue(state->varyings[i], v), 0.0f, 0.0f};
-    queue.AddPrimitive(p);
+    out.AddPrimitive(p);
 }

@@ -7,10 +7,10 @@
 
 // Sets up a triangle and queues it (or its edges or corners, by fill mode). `flat` is the vertex
 // whose colours a flat-shaded triangle takes.
-void ZdSetupTriangle(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                      const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat);
 // Sets up a line from v0 to v1 and queues it.
-void ZdSetupLine(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v0,
+void ZdSetupLine(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                  const ZdVertex& v1, const ZdVertex& flat);
 // Sets up a one-pixel point and queues it.
-void ZdSetupPoint(ZdFrameQueue& queue, const ZdDrawState* state, const ZdVertex& v);
+void ZdSetupPoint(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v);

@@ -301,6 +301,50 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
     EXPECT_TRUE(oneDepth == manyDepth);
 }
 
+TEST(Raster, TinyTrianglesTakeEachCentreOnce) {
+    // A grid of cells smaller than a pixel, each cut into two triangles, across the corner of
+    // four tiles: added up, every pixel centre inside the grid is taken exactly once and none
+    // outside it, wherever the corners fall.
+    struct Case {
+        const char* name;
+        float x0, y0, cell;
+        int cells;
+    } cases[] = {
+        {"off the grid", 58.3f, 28.2f, 0.71f, 17},
+        {"corners on centres", 60.0f, 29.0f, 0.5f, 14},
+        {"wider than a pixel", 59.6f, 27.4f, 1.37f, 7},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(80, 40);
+        UseDiffuseOnly(t);
+        t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        std::vector<TestVertex> v;
+        const DWORD grey = 0x40404040;
+        for (int j = 0; j < c.cells; ++j)
+            for (int i = 0; i < c.cells; ++i) {
+                float x0 = c.x0 + c.cell * (float)i, x1 = c.x0 + c.cell * (float)(i + 1);
+                float y0 = c.y0 + c.cell * (float)j, y1 = c.y0 + c.cell * (float)(j + 1);
+                for (TestVertex corner : {V(x0, y0, grey), V(x1, y0, grey), V(x0, y1, grey),
+                                          V(x1, y0, grey), V(x1, y1, grey), V(x0, y1, grey)})
+                    v.push_back(corner);
+            }
+        t.Draw(v);
+        const float end = c.cells * c.cell;
+        std::vector<DWORD> p = t.Pixels();
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x) {
+                // Centres on the grid's left and top border belong to it, right and bottom not.
+                float gx = (float)x - c.x0, gy = (float)y - c.y0;
+                bool inside = gx >= 0 && gy >= 0 && gx < end && gy < end;
+                EXPECT_EQ(p[(size_t)y * 80 + x], inside ? grey : 0u)
+                    << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Raster, StripsFansAndIndexedDraws) {
     TestDevice t(8, 4);
     UseDiffuseOnly(t);

@@ -2,7 +2,9 @@
 // clipping at the near and far planes, culling, user clip planes and vertex fog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "platform/d3d8/software_device.h"
@@ -302,4 +304,94 @@ TEST(Transform, MatrixChangesBetweenDrawsOfOneFrameApply) {
     EXPECT_EQ(t.Pixel(16, 32), kRed);
     EXPECT_EQ(t.Pixel(48, 32), 0xff00ff00);
     EXPECT_EQ(t.Pixel(32, 32), kClear);
+}
+
+TEST(Transform, LargeDrawsGiveTheSameOutputOnAnyNumberOfThreads) {
+    // Thousands of lit, blended triangles, some across the near plane, and many pre-transformed
+    // ones: drawn at once on several threads, where the vertex stage and set-up work in pieces,
+    // or in short draws on one thread, each pixel sees its triangles in submission order.
+    auto render = [](int threads, UINT perDraw, std::vector<DWORD>* colour,
+                     std::vector<float>* depth) {
+        ZdSetRasterThreads(threads);
+        TestDevice t(160, 120, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+        Untransformed(t);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+        D3DMATRIX projection = PerspectiveMatrix(1, 50);
+        t->SetTransform(D3DTS_PROJECTION, &projection);
+        t->SetRenderState(D3DRS_LIGHTING, TRUE);
+        t->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+        t->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        D3DMATERIAL8 m = {};
+        m.Diffuse = {0.8f, 0.7f, 0.6f, 0.5f};
+        m.Specular = {1, 1, 1, 1};
+        m.Power = 7.5f;
+        t->SetMaterial(&m);
+        D3DLIGHT8 lamp = {};
+        lamp.Type = D3DLIGHT_POINT;
+        lamp.Diffuse = {1, 0.5f, 0.25f, 1};
+        lamp.Specular = {1, 1, 1, 1};
+        lamp.Position = {0, 2, 1};
+        lamp.Range = 100;
+        lamp.Attenuation0 = 1;
+        t->SetLight(0, &lamp);
+        t->LightEnable(0, TRUE);
+        t->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+        std::mt19937 random(777);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        // Clusters of eight vertices; each triangle joins three of one cluster.
+        std::vector<MeshVertex> v;
+        for (int cluster = 0; cluster < 500; ++cluster) {
+            float cx = unit(random) * 8 - 4, cy = unit(random) * 6 - 3;
+            float cz = unit(random) * 10 - 0.5f;
+            for (int k = 0; k < 8; ++k)
+                v.push_back({cx + unit(random) - 0.5f, cy + unit(random) - 0.5f,
+                             cz + unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f,
+                             -1, (DWORD)random(), 0, 0});
+        }
+        std::vector<WORD> indices;
+        for (int i = 0; i < 9000; ++i) {
+            UINT cluster = random() % 500;
+            for (int k = 0; k < 3; ++k) indices.push_back((WORD)(cluster * 8 + random() % 8));
+        }
+        for (UINT first = 0; first < indices.size() / 3; first += perDraw) {
+            UINT count = std::min<UINT>(perDraw, (UINT)indices.size() / 3 - first);
+            EXPECT_EQ(t->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, (UINT)v.size(), count,
+                                                indices.data() + 3 * first, D3DFMT_INDEX16,
+                                                v.data(), sizeof v[0]),
+                      D3D_OK);
+        }
+        std::vector<TestVertex> flat;
+        for (int i = 0; i < 3000; ++i) {
+            float cx = unit(random) * 180 - 10, cy = unit(random) * 140 - 10;
+            for (int k = 0; k < 3; ++k)
+                flat.push_back({cx + unit(random) * 16 - 8, cy + unit(random) * 16 - 8,
+                                unit(random), 0.5f, (DWORD)random() & 0x80ffffffu, 0, 0, 0});
+        }
+        t->SetVertexShader(kTestVertexFvf);
+        for (UINT first = 0; first < flat.size() / 3; first += perDraw) {
+            UINT count = std::min<UINT>(perDraw, (UINT)flat.size() / 3 - first);
+            EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, count, flat.data() + 3 * first,
+                                         sizeof flat[0]),
+                      D3D_OK);
+        }
+        *colour = t.Pixels();
+        IDirect3DSurface8* z = nullptr;
+        t->GetDepthStencilSurface(&z);
+        ZdReadDepth(z, depth);
+        z->Release();
+    };
+    std::vector<DWORD> one, many;
+    std::vector<float> oneDepth, manyDepth;
+    render(1, 500, &one, &oneDepth);
+    render(5, 100000, &many, &manyDepth);
+    ZdSetRasterThreads(0);
+    EXPECT_TRUE(one == many);
+    EXPECT_TRUE(oneDepth == manyDepth);
+    // The draws did cover the target.
+    int drawn = 0;
+    for (DWORD c : one) drawn += c != kClear;
+    EXPECT_GT(drawn, 160 * 120 / 2);
 }
