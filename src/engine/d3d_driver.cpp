@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/memory.h"
 #include "engine/presentation.h"
+#include "engine/texture_table.h"
 
 void ZD_InstallD3DDriver() {
     ZD_DRIVER_TABLE& d = zdDriver;
@@ -32,6 +33,12 @@ void ZD_InstallD3DDriver() {
     d.ZDGFX_ClearViewportFlags = ZDGFX_ClearViewportFlags;
     d.ZDGFX_SetActivePage = ZDGFX_SetActivePage;
     d.ZDGFX_Flip = ZDGFX_Flip;
+    d.ZDGFX_AddSurfaceTexture = ZDGFX_AddSurfaceTexture;
+    d.ZDGFX_AddAlphaSurfaceTexture = ZDGFX_AddAlphaSurfaceTexture;
+    d.ZDGFX_InitTextures = ZDGFX_InitTextures;
+    d.ZDGFX_FreeAllTextures = ZDGFX_FreeAllTextures;
+    d.ZDGFX_LoadTexture = ZDGFX_LoadTexture;
+    d.ZDGFX_LoadAlphaTexture = ZDGFX_LoadAlphaTexture;
     d.ZDGFX_DrawTexture = ZDGFX_DrawTexture;
     d.ZDGFX_DrawTextureRect = ZDGFX_DrawTextureRect;
     // The renderer's routines, where it registered them.
@@ -41,6 +48,7 @@ void ZD_InstallD3DDriver() {
     d.ZD_SetFogColor = links.setFogColor;
     d.ZD_EnableFog = links.enableFog;
     d.ZD_SetFogRange = links.setFogRange;
+    d.ZDGFX_FreeTexture = ZDGFX_FreeTexture;
 
     zdSettings.scaleExtraUVs = 1;
     zdSettings.texCoordMin = 0.01f;

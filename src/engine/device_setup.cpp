@@ -10,6 +10,7 @@
 #include "engine/image_surface.h"
 #include "engine/log.h"
 #include "engine/presentation.h"
+#include "engine/texture_formats.h"
 #include "platform/win32/window.h"
 
 // Most display modes the table holds; the entry behind the last one ends the list.
@@ -308,7 +309,8 @@ int ZD_SetMode(int width, int height, int) {
 
     ZDGFX_ReadPixelFormat(zdEngine.backBuffer);
     ZD_ReadDeviceCaps();
-    if (zdDeviceLinks.findDefaultTextureFormats) zdDeviceLinks.findDefaultTextureFormats();
+    ZD_ResetTextureFormatState();
+    ZD_FindDefaultTextureFormats();
 
     adapter.deviceViewport = {0, 0, (DWORD)width, (DWORD)height, 0.0f, 1.0f};
     hr = zdEngine.device->SetViewport(&adapter.deviceViewport);

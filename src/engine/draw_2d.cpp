@@ -12,6 +12,7 @@
 #include "engine/engine_state.h"
 #include "engine/image_surface.h"
 #include "engine/log.h"
+#include "engine/texture_table.h"
 
 ZD_PIXEL_FORMAT zdPixelFormat;
 
@@ -388,9 +389,12 @@ void ZDGFX_DrawTextureRect(int x1, int y1, int x2, int y2, int texture, int) {
 }
 
 void ZDGFX_DrawTexture(int x, int y, int texture, int) {
-    int width = 0, height = 0;
-    if (zdDeviceLinks.textureSize) zdDeviceLinks.textureSize(texture, &width, &height);
-    ZDGFX_DrawTextureRect(x, y, x + width - 1, y + height - 1, texture, 0);
+    const ZD_TEXTURE_STATE& textures = zdTextures;
+    if (!textures.textureTable || texture < 0 || texture >= textures.textureCapacity) return;
+    const ZD_TEXTURE& record = textures.textureTable[texture];
+    // A record without image has no size: there is nothing to draw.
+    if (record.width <= 0 || record.height <= 0) return;
+    ZDGFX_DrawTextureRect(x, y, x + record.width - 1, y + record.height - 1, texture, 0);
 }
 
 void ZDGFX_SetTextColor(int colour) {

@@ -75,17 +75,14 @@ struct ZD_DEVICE_LINKS {
     void (*setFogColor)(uint32_t colour);
     void (*enableFog)(int on);
     void (*setFogRange)(float start, float end);
-    // Steps of device creation: the default texture formats once the capabilities are read, and
-    // the renderer's per-type tables once the device and its default states exist.
-    void (*findDefaultTextureFormats)();
+    // Last step of device creation: the renderer's per-type tables once the device and its
+    // default states exist.
     void (*initRenderMethods)();
     // Last step of the default device states: forget the bound stream sources.
     void (*resetStreamSources)();
     // Around a device reset: release the default-pool resources before, recreate them after.
     void (*releaseDeviceResources)();
     void (*restoreDeviceResources)();
-    // Width and height of a texture of the texture table (0 x 0 for none).
-    void (*textureSize)(int texture, int* width, int* height);
 };
 
 extern ZD_DEVICE_LINKS zdDeviceLinks;

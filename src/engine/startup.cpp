@@ -11,7 +11,10 @@
 #include "engine/math_table.h"
 #include "engine/matrix.h"
 #include "engine/memory.h"
+#include "engine/mip_reduction.h"
 #include "engine/shell_services.h"
+#include "engine/texture_formats.h"
+#include "engine/texture_table.h"
 #include "platform/d3d8/directx_version.h"
 #include "platform/win32/process.h"
 
@@ -26,6 +29,9 @@ static void ResetModuleStates() {
     ZD_ResetLightState();
     ZD_ResetLibraryState();
     ZD_ResetJmxLibraryState();
+    ZD_ResetTextureState();
+    ZD_ResetTextureFormatState();
+    ZD_ResetMipReductionState();
 }
 
 // Reads the identifier and desktop mode of every adapter (at most the table's size).

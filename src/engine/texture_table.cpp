@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/memory.h"
 #include "engine/pcx_reader.h"
+#include "engine/pixel_resize.h"
 #include "engine/texture_formats.h"
 #include "engine/tga_reader.h"
 #include "platform/win32/files.h"
@@ -86,31 +87,27 @@ void FitSize(int* width, int* height, int maxWidth, int maxHeight) {
     }
 }
 
-// A new 8-bit surface of the given size, point-sampled from another in 16.16 steps; null when
-// it cannot be made.
-IDirect3DSurface8* ResizeSurface8(IDirect3DSurface8* surface, int width, int height) {
-    int sourceWidth = ZD_SurfaceWidth(surface), sourceHeight = ZD_SurfaceHeight(surface);
-    IDirect3DSurface8* resized = ZD_CreateSurface(width, height, D3DFMT_P8);
-    if (!resized || sourceWidth <= 0 || sourceHeight <= 0) return resized;
-    int sourcePitch, targetPitch;
-    const uint8_t* source = (const uint8_t*)ZD_LockSurface(surface, &sourcePitch);
-    uint8_t* target = (uint8_t*)ZD_LockSurface(resized, &targetPitch);
-    long long stepX = ((long long)sourceWidth << 16) / width;
-    long long stepY = ((long long)sourceHeight << 16) / height;
-    for (int y = 0; y < height; y++) {
-        const uint8_t* row = source + (size_t)((y * stepY) >> 16) * sourcePitch;
-        uint8_t* out = target + (size_t)y * targetPitch;
-        for (int x = 0; x < width; x++) out[x] = row[(x * stepX) >> 16];
+// A new 8-bit surface of the given size holding another stretched over it by the 2D stretch;
+// null when it cannot be made. The 2D target and its clip rectangle are borrowed for the
+// stretch and given back as they were, so 2D drawing in progress (a locked back buffer too)
+// carries on undisturbed.
+IDirect3DSurface8* StretchedSurface8(IDirect3DSurface8* surface, int width, int height) {
+    IDirect3DSurface8* stretched = ZD_CreateSurface(width, height, D3DFMT_P8);
+    if (!stretched) return nullptr;
+    const ZD_TARGET_STATE saved = zdTarget;
+    ZD_SetTargetSurface(stretched);
+    if (ZD_LockTarget()) {
+        ZD_StretchSurface(0, 0, width - 1, height - 1, surface, 0);
+        ZD_UnlockTarget();
     }
-    ZD_UnlockSurface(resized);
-    ZD_UnlockSurface(surface);
-    return resized;
+    zdTarget = saved;
+    return stretched;
 }
 
 // A surface of the given size: the surface itself, or a resized copy (the old one freed).
 IDirect3DSurface8* SurfaceOfSize(IDirect3DSurface8* surface, int width, int height) {
     if (ZD_SurfaceWidth(surface) == width && ZD_SurfaceHeight(surface) == height) return surface;
-    IDirect3DSurface8* resized = ResizeSurface8(surface, width, height);
+    IDirect3DSurface8* resized = StretchedSurface8(surface, width, height);
     if (!resized) return surface;
     ZD_FreeSurface(surface);
     return resized;
@@ -248,15 +245,9 @@ uint8_t* ZD_FitImageToDevice(uint8_t* rgba, int* width, int* height) {
     int newWidth = *width, newHeight = *height;
     FitSize(&newWidth, &newHeight, zdSettings.maxTextureWidth, zdSettings.maxTextureHeight);
     if (newWidth == *width && newHeight == *height) return rgba;
-    auto* resized = (uint8_t*)ZD_MALLOC((size_t)newWidth * newHeight * 4);
+    auto* resized =
+        (uint8_t*)ZD_ResizePixels(newWidth, newHeight, (const uint32_t*)rgba, *width, *height);
     if (!resized) return rgba;
-    long long stepX = ((long long)*width << 16) / newWidth;
-    long long stepY = ((long long)*height << 16) / newHeight;
-    for (int y = 0; y < newHeight; y++) {
-        const uint8_t* row = rgba + (size_t)((y * stepY) >> 16) * *width * 4;
-        uint8_t* out = resized + (size_t)y * newWidth * 4;
-        for (int x = 0; x < newWidth; x++) memcpy(out + x * 4, row + ((x * stepX) >> 16) * 4, 4);
-    }
     ZD_FREE(rgba);
     *width = newWidth;
     *height = newHeight;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "engine/log.h"
+#include "engine/texture_formats.h"
 #include "engine/viewport.h"
 #include "platform/win32/process.h"
 #include "support/engine_fixture.h"
@@ -350,6 +352,38 @@ TEST_F(DeviceSetupTest, ASecondModeReleasesTheDeviceItReplaces) {
     EXPECT_EQ(zdEngine.adapters[0].device, zdEngine.device);
     // Only the test's own reference was left on the first device.
     EXPECT_EQ(first->Release(), 0u);
+}
+
+TEST_F(DeviceSetupTest, EveryModeSetFindsTheDevicesTextureFormatsAfresh) {
+    const struct {
+        ZdDeviceProfile profile;
+        D3DFORMAT rgb565; // the formats RGB_565 and P_8 textures get
+        D3DFORMAT p8;
+    } cases[] = {
+        {ZdDefaultDeviceProfile(), D3DFMT_R5G6B5, D3DFMT_P8},
+        {ZdProfileWithoutFormat(D3DFMT_R5G6B5), D3DFMT_A1R5G5B5, D3DFMT_P8},
+        {ZdProfileWithoutFormat(D3DFMT_P8), D3DFMT_R5G6B5, D3DFMT_A8P8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile.name);
+        Start(c.profile);
+        const ZD_TEXTURE_FORMAT_STATE found = zdTextureFormats;
+        ASSERT_GT(found.textureFormatCount, 0);
+        ASSERT_GE(found.formatRGB565, 0);
+        EXPECT_EQ(found.textureFormats[found.formatRGB565].d3dFormat, c.rgb565);
+        ASSERT_GE(found.formatP8, 0);
+        EXPECT_EQ(found.textureFormats[found.formatP8].d3dFormat, c.p8);
+        ASSERT_GE(found.formatRGBA8888, 0);
+        EXPECT_EQ(found.textureFormats[found.formatRGBA8888].d3dFormat, D3DFMT_A8R8G8B8);
+
+        // What an earlier device left is not kept: the next mode starts from nothing.
+        zdTextureFormats.textureFormatCount = ZD_MAX_TEXTURE_FORMATS;
+        zdTextureFormats.formatP8 = zdTextureFormats.formatU8V8L8 = 40;
+        ASSERT_EQ(zdDriver.ZD_SetMode(640, 480, 0), 1);
+        EXPECT_EQ(memcmp(&zdTextureFormats, &found, sizeof found), 0);
+        EXPECT_EQ(zdTextureFormats.formatU8V8L8, -1);
+        ZD_ShutdownEngine();
+    }
 }
 
 TEST_F(DeviceSetupTest, RenderTargetSwitchKeepsTheDepthBufferAndClearsItsViewport) {

@@ -9,6 +9,7 @@
 #include "engine/draw_2d.h"
 #include "engine/engine_state.h"
 #include "engine/presentation.h"
+#include "engine/texture_table.h"
 #include "engine/viewport.h"
 #include "support/engine_fixture.h"
 
@@ -340,10 +341,6 @@ void SelectTestTexture(int texture) {
     zdEngine.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
     zdEngine.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
 }
-void TestTextureSize(int, int* width, int* height) {
-    *width = 8;
-    *height = 6;
-}
 
 TEST_P(DrawingTest, TexturedRectanglesStretchAndClipTheirCoordinates) {
     ASSERT_EQ(
@@ -355,7 +352,12 @@ TEST_P(DrawingTest, TexturedRectanglesStretchAndClipTheirCoordinates) {
     for (int y = 0; y < 2; ++y) memcpy((BYTE*)locked.pBits + y * locked.Pitch, texels[y], 8);
     g_texture->UnlockRect(0);
     zdDriver.ZDGFX_SelectTexture = SelectTestTexture;
-    zdDeviceLinks.textureSize = TestTextureSize;
+    // Texture 3 of the table is 8 x 6 texels, texture 2 a record without image.
+    ZD_TEXTURE records[4] = {};
+    records[3].width = 8;
+    records[3].height = 6;
+    zdTextures.textureTable = records;
+    zdTextures.textureCapacity = 4;
     zdEngine.boundMaterial = 5;
     zdEngine.cachedState = 12;
 
@@ -392,6 +394,13 @@ TEST_P(DrawingTest, TexturedRectanglesStretchAndClipTheirCoordinates) {
         expected.insert(more.begin(), more.end());
     EXPECT_EQ(Lit(), expected);
 
+    // Records without image, and indices outside the table, draw nothing.
+    Clear(0, 0, 0);
+    g_selected = -1;
+    for (int texture : {2, 4, -1}) zdDriver.ZDGFX_DrawTexture(10, 10, texture, 0);
+    EXPECT_TRUE(Lit().empty());
+    EXPECT_EQ(g_selected, -1);
+
     // Wholly outside the clip: nothing, not even the selection.
     g_selected = -1;
     zdDriver.ZDGFX_DrawTextureRect(64, 0, 70, 5, 4, 0);
@@ -399,6 +408,8 @@ TEST_P(DrawingTest, TexturedRectanglesStretchAndClipTheirCoordinates) {
     zdEngine.device->SetTexture(0, nullptr);
     g_texture->Release();
     g_texture = nullptr;
+    zdTextures.textureTable = nullptr;
+    zdTextures.textureCapacity = 0;
 }
 
 TEST_P(DrawingTest, PixelFormatFollowsTheBackBuffer) {

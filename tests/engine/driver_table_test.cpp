@@ -9,6 +9,7 @@
 #include "engine/draw_2d.h"
 #include "engine/memory.h"
 #include "engine/presentation.h"
+#include "engine/texture_table.h"
 #include "platform/win32/process.h"
 #include "support/engine_fixture.h"
 
@@ -118,9 +119,16 @@ TEST_F(DriverTableTest, InstallationFillsTheSlotsAndSetsItsOptions) {
     EXPECT_EQ(d.ZD_SetFogColor, &SetFogColor);
     EXPECT_EQ(d.ZD_EnableFog, &EnableFog);
     EXPECT_EQ(d.ZD_SetFogRange, &SetFogRange);
-    // The texture manager's slots are its own to fill.
-    EXPECT_EQ(d.ZDGFX_LoadTexture, traps.ZDGFX_LoadTexture);
+    EXPECT_EQ(d.ZDGFX_AddSurfaceTexture, &ZDGFX_AddSurfaceTexture);
+    EXPECT_EQ(d.ZDGFX_AddAlphaSurfaceTexture, &ZDGFX_AddAlphaSurfaceTexture);
+    EXPECT_EQ(d.ZDGFX_InitTextures, &ZDGFX_InitTextures);
+    EXPECT_EQ(d.ZDGFX_FreeAllTextures, &ZDGFX_FreeAllTextures);
+    EXPECT_EQ(d.ZDGFX_LoadTexture, &ZDGFX_LoadTexture);
+    EXPECT_EQ(d.ZDGFX_LoadAlphaTexture, &ZDGFX_LoadAlphaTexture);
+    EXPECT_EQ(d.ZDGFX_FreeTexture, &ZDGFX_FreeTexture);
+    // Texture selection and device palettes are not installed yet.
     EXPECT_EQ(d.ZDGFX_SetTexturePalette, traps.ZDGFX_SetTexturePalette);
+    EXPECT_EQ(d.ZDGFX_SelectTexture, nullptr);
 
     EXPECT_EQ(zdSettings.depthKeyMode, 3);
     EXPECT_EQ(zdSettings.scaleExtraUVs, 1);

@@ -13,7 +13,10 @@
 #include "engine/log.h"
 #include "engine/math_table.h"
 #include "engine/memory.h"
+#include "engine/mip_reduction.h"
 #include "engine/startup.h"
+#include "engine/texture_formats.h"
+#include "engine/texture_table.h"
 #include "platform/d3d8/directx_version.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
@@ -204,11 +207,35 @@ TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
 TEST_F(StartupTest, RestartClearsWhatAnEarlierRunLeft) {
     ZD_InitializeEngine(10);
     zdEngine.bilinearFilter = 1;
+    // A texture table and load options, format bookkeeping and the bump maps' height mode left
+    // behind; the shutdown's tracker releases the table's memory.
+    ZDGFX_InitTextures(3);
+    ASSERT_NE(zdTextures.textureTable, nullptr);
+    ZD_SetTextureFormat(16);
+    ZD_SetTextureStage(2);
+    zdTextures.currentPalette[5] = 63;
+    zdTextureFormats.textureFormatCount = 4;
+    zdTextureFormats.formatP8 = 3;
+    zdTextureFormats.formatU8V8 = 2;
+    zdMipReduction.heightMode = 1;
     ZD_ShutdownEngine();
     ZD_InitializeEngine(20);
     EXPECT_EQ(zdEngine.bilinearFilter, 0);
     EXPECT_EQ(zdEngine.deferredCapacity, 20);
     EXPECT_EQ(zdEngine.windowHandle, window);
+    EXPECT_EQ(zdTextures.textureTable, nullptr);
+    EXPECT_EQ(zdTextures.textureCapacity, 0);
+    EXPECT_EQ(zdTextures.textureFormatOption, 0);
+    EXPECT_EQ(zdTextures.textureStageOption, 0);
+    EXPECT_EQ(zdTextures.currentPalette[5], 0);
+    EXPECT_EQ(zdTextureFormats.textureFormatCount, 0);
+    EXPECT_EQ(zdTextureFormats.formatP8, -1);
+    EXPECT_EQ(zdTextureFormats.formatU8V8, -1);
+    EXPECT_EQ(zdMipReduction.heightMode, 0);
+    // A new table starts from nothing, not from the released one.
+    ZDGFX_InitTextures(2);
+    EXPECT_EQ(zdTextures.textureCapacity, 2);
+    ZDGFX_FreeAllTextures();
 }
 
 TEST(StartupDeathTest, StartupArraysThatCannotBeAllocatedAreFatal) {

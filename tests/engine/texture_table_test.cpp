@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
+#include "engine/driver_table.h"
 #include "engine/log.h"
 #include "platform/win32/files.h"
 #include "support/jmx_builder.h"
@@ -103,6 +105,114 @@ TEST_F(TextureTableTest, FittingPointSamplesBothKindsOfImage) {
     EXPECT_EQ(bits[7 * pitch + 3], 5);
     ZD_UnlockSurface(surface);
     ZD_FreeSurface(surface);
+}
+
+// The 2D target and its clip rectangle as a comparable tuple.
+auto TargetFields(const ZD_TARGET_STATE& t) {
+    return std::make_tuple(t.targetSurface, t.targetWidth, t.targetHeight, t.targetBits,
+                           t.targetPitch, t.clipLeft, t.clipTop, t.clipRight, t.clipBottom,
+                           t.targetPixelBytes);
+}
+
+TEST_F(TextureTableTest, FittingStretchesThroughThe2DTargetAndGivesItBack) {
+    // A locked 8-bit target in the middle of drawing, with a clip rectangle smaller than the
+    // fitted image: the stretch must neither be cut by that clip nor write into that target.
+    IDirect3DSurface8* frame = Surface8(16, 16, std::vector<uint8_t>(256, 9));
+    ZD_SetTargetSurface(frame);
+    zdTarget.clipLeft = 1;
+    zdTarget.clipTop = 2;
+    zdTarget.clipRight = 3;
+    zdTarget.clipBottom = 4;
+    ASSERT_NE(ZD_LockTarget(), nullptr);
+    const ZD_TARGET_STATE before = zdTarget;
+
+    // 3 x 2 becomes 8 x 8: columns 0,0,0,1,1,1,2,2 and rows 0,0,0,0,1,1,1,1 of the source.
+    IDirect3DSurface8* fitted = ZD_FitSurfaceToDevice(Surface8(3, 2, {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(TargetFields(zdTarget), TargetFields(before));
+    ASSERT_EQ(ZD_SurfaceWidth(fitted), 8);
+    ASSERT_EQ(ZD_SurfaceHeight(fitted), 8);
+    const int columns[8] = {0, 0, 0, 1, 1, 1, 2, 2};
+    int pitch;
+    auto* bits = (const uint8_t*)ZD_LockSurface(fitted, &pitch);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            EXPECT_EQ(bits[y * pitch + x], (y < 4 ? 1 : 4) + columns[x]) << x << "," << y;
+    ZD_UnlockSurface(fitted);
+    ZD_FreeSurface(fitted);
+
+    // The colour and alpha images of an alpha texture go the same way.
+    WriteBmp("fern.bmp", 5, 3, 1);
+    BmpBuilder mask(2, 2, 8);
+    mask.colours.assign(256, {0, 0, 0, 0});
+    mask.rows = {0x10, 0x20, 0x30, 0x40};
+    WriteFileBytes("fernmask.bmp", AsText(mask.Build()));
+    ZD_SetTextureFormat(ZD_TEXFMT_ARGB_4444);
+    int fern = ZDGFX_LoadAlphaTexture("fern.bmp", "fernmask.bmp");
+    EXPECT_EQ(TargetFields(zdTarget), TargetFields(before));
+    ASSERT_GE(fern, 0);
+    EXPECT_EQ(Record(fern).width, 8);
+    EXPECT_EQ(Record(fern).height, 8);
+    ASSERT_NE(Record(fern).texture, nullptr);
+    // Each mask pixel covers a 4 x 4 block; its value lands in the top four bits of the
+    // A4R4G4B4 texel.
+    const struct {
+        int x, y;
+        uint32_t alphaBits;
+    } corners[] = {{0, 0, 0x1000}, {7, 0, 0x2000}, {0, 7, 0x3000}, {7, 7, 0x4000}};
+    for (const auto& c : corners)
+        EXPECT_EQ(Texel(Record(fern).texture, 0, c.x, c.y, 2) & 0xF000, c.alphaBits)
+            << c.x << "," << c.y;
+
+    // The frame itself was not written.
+    ZD_UnlockTarget();
+    bits = (const uint8_t*)ZD_LockSurface(frame, &pitch);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) ASSERT_EQ(bits[y * pitch + x], 9) << x << "," << y;
+    ZD_UnlockSurface(frame);
+    ZD_FreeSurface(frame);
+    EXPECT_EQ(zdTarget.targetSurface, nullptr);
+    zdTarget = ZD_TARGET_STATE{};
+}
+
+TEST_F(TextureTableTest, FittingWithoutATargetLeavesNone) {
+    zdTarget = ZD_TARGET_STATE{};
+    IDirect3DSurface8* fitted = ZD_FitSurfaceToDevice(Surface8(2, 1, {7, 8}));
+    EXPECT_EQ(TargetFields(zdTarget), TargetFields(ZD_TARGET_STATE{}));
+    ASSERT_EQ(ZD_SurfaceWidth(fitted), 8);
+    int pitch;
+    auto* bits = (const uint8_t*)ZD_LockSurface(fitted, &pitch);
+    EXPECT_EQ(bits[7 * pitch + 3], 7);
+    EXPECT_EQ(bits[7 * pitch + 4], 8);
+    ZD_UnlockSurface(fitted);
+    ZD_FreeSurface(fitted);
+}
+
+TEST_F(TextureTableTest, TheInstalledDriverReachesTheTable) {
+    ZD_InstallD3DDriver();
+    const ZD_DRIVER_TABLE& d = zdDriver;
+    WriteBmp("stone.bmp", 8, 8, 1);
+    WriteBmp("moss.bmp", 8, 8, 2);
+
+    d.ZDGFX_InitTextures(2);
+    EXPECT_EQ(zdTextures.textureCapacity, 2);
+    int plain = d.ZDGFX_AddSurfaceTexture("plain", Surface8(8, 8, std::vector<uint8_t>(64, 1)));
+    int masked = d.ZDGFX_AddAlphaSurfaceTexture(
+        "masked", Surface8(8, 8, std::vector<uint8_t>(64, 1)), nullptr);
+    int stone = d.ZDGFX_LoadTexture("stone.bmp");
+    int moss = d.ZDGFX_LoadAlphaTexture("moss.bmp", "nomask.bmp");
+    EXPECT_EQ(std::vector<int>({plain, masked, stone, moss}), std::vector<int>({0, 1, 2, 3}));
+    EXPECT_EQ(zdTextures.textureCapacity, 102);
+    for (int i = 0; i < 4; i++) EXPECT_NE(Record(i).texture, nullptr) << i;
+    EXPECT_EQ(d.ZDGFX_LoadTexture("STONE.BMP"), stone);
+    EXPECT_EQ(d.ZDGFX_LoadTexture("missing.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+
+    Record(stone).lastUsedFrame = 40;
+    d.ZDGFX_FreeTexture(stone);
+    EXPECT_EQ(Record(stone).lastUsedFrame, 0);
+    d.ZDGFX_FreeAllTextures();
+    EXPECT_EQ(zdTextures.textureTable, nullptr);
+    EXPECT_EQ(zdTextures.textureCapacity, 0);
+    ZD_ResetDriverTable();
 }
 
 TEST_F(TextureTableTest, SlotsGrowByAHundredAndFreedSlotsAreReused) {
