@@ -14,6 +14,9 @@
 #include "engine/memory.h"
 #include "platform/win32/files.h"
 
+// The codec interface the engine is written against; the record sizes are this build's own.
+#define ZD_JPEG_INTERFACE_VERSION 62
+
 namespace {
 
 // The codec's messages (warnings such as a file that ends early) go into the log.
@@ -136,7 +139,7 @@ uint8_t* ZD_DecodeJPG(ZD_MEMFILE* file, int* width, int* height) {
         if (rgba) ZD_FREE(rgba);
         return nullptr;
     }
-    jpeg_create_decompress(&decoder);
+    jpeg_CreateDecompress(&decoder, ZD_JPEG_INTERFACE_VERSION, sizeof decoder);
     ZD_JpegMemorySource(&decoder, file);
     jpeg_read_header(&decoder, TRUE);
     if (!ZD_ImageSidesValid(decoder.image_width, decoder.image_height)) longjmp(error.failed, 1);
@@ -189,7 +192,7 @@ int ZD_SaveJPG(const char* name, int quality, const uint8_t* rgba, int width, in
         free(rgb);
         return 0;
     }
-    jpeg_create_compress(&encoder);
+    jpeg_CreateCompress(&encoder, ZD_JPEG_INTERFACE_VERSION, sizeof encoder);
     out = fopen(temporaryPath.c_str(), "wb");
     if (!out) {
         fprintf(stderr, "can't open %s\n", name);

@@ -313,6 +313,56 @@ TEST_F(TextureTableTest, LoadsThroughTheFolderPrefixUnderTheCallersName) {
     EXPECT_EQ(ZDGFX_LoadTexture("stone.bmp"), index);
 }
 
+TEST_F(TextureTableTest, WindowsMadeNamesReachFilesOfEveryType) {
+    // Each file lies in "Maps" under its own case; the loads name it as Windows-made data do.
+    CreateDirectory("Maps", nullptr);
+    const std::vector<uint8_t> ones(64, 1);
+    ImageBytes rgb(768, 0);
+    rgb[3] = 252;
+    WriteBmp("Maps/wall.bmp", 8, 8, 1);
+    WriteFileBytes("Maps/Floor.pcx",
+                   AsText(PcxBuilder(8, 8, 8).Rows(ones, 8, 8, 8).Palette(rgb).bytes));
+    WriteFileBytes("Maps/roof.lbm", AsText(IffBuilder()
+                                               .Bmhd(8, 8, 8)
+                                               .Cmap(rgb)
+                                               .Chunk("BODY", IlbmRows(ones, 8, 8, 8))
+                                               .Build()));
+    TgaBuilder tga(8, 8, 32);
+    for (int i = 0; i < 64; i++) tga.Pixel({255, 0, 0, 255});
+    WriteFileBytes("Maps/sky.tga", AsText(tga.bytes));
+    std::vector<uint8_t> samples(8 * 8 * 3, 0);
+    for (size_t i = 0; i < samples.size(); i += 3) samples[i] = 255;
+    WriteFileBytes("Maps/grass.jpg", AsText(JpegBytes(8, 8, 3, 2, samples)));
+    ImageBytes texels;
+    for (int i = 0; i < 64; i++) AppendLE(texels, 0xFFFF0000u, 4);
+    WriteFileBytes("Maps/water.dds",
+                   AsText(DdsBuilder(8, 8, 0)
+                              .Rgb(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+                              .Bytes(texels)
+                              .bytes));
+
+    ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
+    for (const char* name : {"maps\\WALL.BMP", "MAPS\\floor.PCX", "Maps\\ROOF.LBM",
+                             "maps\\Sky.Tga", "MAPS\\GRASS.JPG", "maps\\WATER.DDS"}) {
+        SCOPED_TRACE(name);
+        int index = ZDGFX_LoadTexture(name);
+        ASSERT_GE(index, 0);
+        EXPECT_STREQ(Record(index).name, name);
+        EXPECT_EQ(Record(index).width, 8);
+        ASSERT_NE(Record(index).texture, nullptr);
+        // Every image is red (the JPEG within its codec's tolerance).
+        const uint32_t texel = Texel(Record(index).texture, 0, 4, 4, 4);
+        EXPECT_GE((texel >> 16) & 0xFF, 240u);
+        EXPECT_LE(texel & 0xFFFF, 0x1010u);
+    }
+    // The folder prefix is Windows-made too.
+    char folder[] = "MAPS\\";
+    zdTextures.textureFolder = folder;
+    int index = ZDGFX_LoadTexture("Wall.bmp");
+    zdTextures.textureFolder = nullptr;
+    EXPECT_GE(index, 0);
+}
+
 TEST_F(TextureTableTest, RgbaFilesBecomeRgbaTextures) {
     TgaBuilder tga(4, 4, 32);
     for (int i = 0; i < 16; i++) tga.Pixel({255, 128, 0, 255});
