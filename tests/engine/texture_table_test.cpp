@@ -322,11 +322,10 @@ TEST_F(TextureTableTest, WindowsMadeNamesReachFilesOfEveryType) {
     WriteBmp("Maps/wall.bmp", 8, 8, 1);
     WriteFileBytes("Maps/Floor.pcx",
                    AsText(PcxBuilder(8, 8, 8).Rows(ones, 8, 8, 8).Palette(rgb).bytes));
-    WriteFileBytes("Maps/roof.lbm", AsText(IffBuilder()
-                                               .Bmhd(8, 8, 8)
-                                               .Cmap(rgb)
-                                               .Chunk("BODY", IlbmRows(ones, 8, 8, 8))
-                                               .Build()));
+    WriteFileBytes(
+        "Maps/roof.lbm",
+        AsText(
+            IffBuilder().Bmhd(8, 8, 8).Cmap(rgb).Chunk("BODY", IlbmRows(ones, 8, 8, 8)).Build()));
     TgaBuilder tga(8, 8, 32);
     for (int i = 0; i < 64; i++) tga.Pixel({255, 0, 0, 255});
     WriteFileBytes("Maps/sky.tga", AsText(tga.bytes));
@@ -335,15 +334,14 @@ TEST_F(TextureTableTest, WindowsMadeNamesReachFilesOfEveryType) {
     WriteFileBytes("Maps/grass.jpg", AsText(JpegBytes(8, 8, 3, 2, samples)));
     ImageBytes texels;
     for (int i = 0; i < 64; i++) AppendLE(texels, 0xFFFF0000u, 4);
-    WriteFileBytes("Maps/water.dds",
-                   AsText(DdsBuilder(8, 8, 0)
-                              .Rgb(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
-                              .Bytes(texels)
-                              .bytes));
+    WriteFileBytes("Maps/water.dds", AsText(DdsBuilder(8, 8, 0)
+                                                .Rgb(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+                                                .Bytes(texels)
+                                                .bytes));
 
     ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
-    for (const char* name : {"maps\\WALL.BMP", "MAPS\\floor.PCX", "Maps\\ROOF.LBM",
-                             "maps\\Sky.Tga", "MAPS\\GRASS.JPG", "maps\\WATER.DDS"}) {
+    for (const char* name : {"maps\\WALL.BMP", "MAPS\\floor.PCX", "Maps\\ROOF.LBM", "maps\\Sky.Tga",
+                             "MAPS\\GRASS.JPG", "maps\\WATER.DDS"}) {
         SCOPED_TRACE(name);
         int index = ZDGFX_LoadTexture(name);
         ASSERT_GE(index, 0);
