@@ -4,6 +4,8 @@
 // that outlive a device reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -367,4 +369,70 @@ TEST(VertexShaderDraw, ShadersOutliveAResetAndDrawWithAPixelShader) {
     t->SetTexture(0, nullptr);
     texture->Release();
     vertices->Release();
+}
+
+TEST(VertexShaderDraw, LargeDrawsGiveTheSameOutputOnAnyNumberOfThreads) {
+    // A 128 x 128 grid of morphing vertices: several threads run the shader over pieces of it,
+    // each with a register file of its own that the draw's constants and defaults must reach
+    // (the shader leaves oFog unwritten: no fog unless its default of 1 is missing).
+    constexpr int kSide = 128;
+    auto render = [](int threads, std::vector<DWORD>* pixels) {
+        ZdSetRasterThreads(threads);
+        TestDevice t(64, 64);
+        PassDiffuse(t);
+        t->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        t->SetRenderState(D3DRS_FOGCOLOR, 0xffff0000);
+        DWORD shader = Shader(t, TweenShadeDeclaration(), TweenShadeText());
+        std::vector<KeyVertex> frames[2];
+        for (int f = 0; f < 2; ++f)
+            for (int i = 0; i < kSide; ++i)
+                for (int j = 0; j < kSide; ++j) {
+                    float x = (float)j / (kSide - 1) * 1.8f - 0.9f;
+                    float y = (float)i / (kSide - 1) * 1.8f - 0.9f;
+                    float nx = 0.5f * std::sin(7.0f * x + 2.0f * (float)f);
+                    frames[f].push_back(
+                        {{x + 0.05f * (float)f, y, 0.5f}, {nx, 0.3f * y, -1}, 0xffffffffu, {x, y}});
+                }
+        std::vector<WORD> indices;
+        for (int i = 0; i + 1 < kSide; ++i)
+            for (int j = 0; j + 1 < kSide; ++j) {
+                WORD a = (WORD)(i * kSide + j), b = (WORD)(a + kSide);
+                for (WORD k : {a, (WORD)(a + 1), b, b, (WORD)(a + 1), (WORD)(b + 1)})
+                    indices.push_back(k);
+            }
+        IDirect3DVertexBuffer8* k0 = Buffer(t, frames[0]);
+        IDirect3DVertexBuffer8* k1 = Buffer(t, frames[1]);
+        IDirect3DIndexBuffer8* ib = Indices(t, indices);
+        t->SetVertexShader(shader);
+        t->SetStreamSource(0, k0, sizeof(KeyVertex));
+        t->SetStreamSource(1, k1, sizeof(KeyVertex));
+        t->SetIndices(ib, 0);
+        const float c[10][4] = {{1, 0, 0, 0},        {0, 1, 0, 0},      {0, 0, 1, 0}, {0, 0, 0, 1},
+                                {1, 0, 0, 0},        {0, 1, 0, 0},      {0, 0, 1, 0}, {0, 0, 0, 0},
+                                {-0.5f, 0, 0.5f, 0}, {0.4f, 0.6f, 0, 0}};
+        t->SetVertexShaderConstant(0, c, 10);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        EXPECT_EQ(t->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSide * kSide, 0,
+                                          (UINT)indices.size() / 3),
+                  D3D_OK);
+        *pixels = t.Pixels();
+        t->SetStreamSource(0, nullptr, 0);
+        t->SetStreamSource(1, nullptr, 0);
+        t->SetIndices(nullptr, 0);
+        ib->Release();
+        k1->Release();
+        k0->Release();
+    };
+    std::vector<DWORD> one, many;
+    render(1, &one);
+    render(4, &many);
+    ZdSetRasterThreads(0);
+    EXPECT_TRUE(one == many);
+    // The lit grid covers the middle of the target with varying shades of grey.
+    ASSERT_EQ(one.size(), 64u * 64u);
+    EXPECT_NE(one[32 * 64 + 32], kClear);
+    EXPECT_EQ(one[2 * 64 + 2], kClear);
+    EXPECT_NE(one[32 * 64 + 20], one[32 * 64 + 44]);
+    const auto grey = [](DWORD p) { return p == kClear || ((p >> 16) & 255) == (p & 255); };
+    EXPECT_TRUE(std::all_of(one.begin(), one.end(), grey));
 }
