@@ -190,6 +190,9 @@ void EmitLight(Builder& b, const D3DLIGHT8& light, const Matrix& view, int posit
     l->cosHalfPhi = std::cos(light.Phi * 0.5f);
     l->falloff = light.Falloff;
     l->power = b.in.material->Power;
+    l->integerPower = -1;
+    if (l->power >= 0.0f && l->power <= 256.0f && l->power == std::floor(l->power))
+        l->integerPower = (int)l->power;
     b.Step(ZdLightOp(light.Type, specular, localViewer), {position, normal, accumulators},
            reinterpret_cast<const float*>(l));
 }

@@ -81,8 +81,7 @@ struct Coverage {
 constexpr int64_t kTestedPixels = 8;
 
 // Computes the coverage; false when the triangle covers no pixel.
-bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3], const int64_t Y[3],
-                      Coverage& c) {
+bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3], const int64_t Y[3], Coverage& c) {
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return false;
     int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});

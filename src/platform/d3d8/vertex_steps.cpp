@@ -103,6 +103,19 @@ inline bool LightVector(const ZdLightConstants& l, float px, float py, float pz,
     return true;
 }
 
+// x to the light's specular power; whole powers by repeated squaring.
+inline float SpecularPower(const ZdLightConstants& l, float x) {
+    int e = l.integerPower;
+    if (e < 0) return std::pow(x, l.power);
+    float result = 1.0f;
+    while (e != 0) {
+        if (e & 1) result *= x;
+        x *= x;
+        e >>= 1;
+    }
+    return result;
+}
+
 template <D3DLIGHTTYPE Type, bool Specular, bool LocalViewer>
 void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
     const ZdLightConstants& l = *reinterpret_cast<const ZdLightConstants*>(st.k);
@@ -141,7 +154,7 @@ void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
             if (h2 <= 0.0f) continue;
             float nh = (nx[i] * hx + ny[i] * hy + nz[i] * hz) / std::sqrt(h2);
             if (nh <= 0.0f) continue;
-            float s = scale * (l.power == 1.0f ? nh : std::pow(nh, l.power));
+            float s = scale * SpecularPower(l, nh);
             for (int c = 0; c < 3; ++c) acc[6 + c][i] += s * l.specular[c];
         }
     }

@@ -16,7 +16,8 @@ struct ZdLightConstants {
     float diffuse[3], specular[3], ambient[3];
     float range, attenuation0, attenuation1, attenuation2;
     float cosHalfTheta, cosHalfPhi, falloff;
-    float power; // the material's specular power
+    float power;      // the material's specular power
+    int integerPower; // the power when it is a whole number up to 256 (multiplied out), else -1
 };
 
 // r[1] (count rows) = (r[0].x, r[0].y, r[0].z, 1) x the 4 x 4 matrix k (row vectors, row-major).

@@ -154,18 +154,21 @@ TEST(Lighting, LightTypesAgainstHandComputedValues) {
 }
 
 TEST(Lighting, SpecularWithAndWithoutLocalViewer) {
-    // Light straight into the screen, only specular: material 0.4, power 4, quad corners at
+    // Light straight into the screen, only specular: material 0.4, quad corners at
     // (+-1, +-1, 2). A viewer at infinity makes N.H = 1: 0.4 -> 102. The local viewer at the
-    // eye gives N.H = 0.95302 at every corner: 0.95302^4 x 0.4 = 0.32997 -> 84.1.
+    // eye gives N.H = 0.95302 at every corner: 0.95302^4 x 0.4 = 0.32997 -> 84.1; with powers
+    // 11, 2.5 and 0: 60.1, 90.4 and 102.
     struct Case {
         BOOL localViewer, specularEnable;
+        float power;
         int expected;
-    } cases[] = {{FALSE, TRUE, 102}, {TRUE, TRUE, 84}, {TRUE, FALSE, 0}};
+    } cases[] = {{FALSE, TRUE, 4, 102}, {TRUE, TRUE, 4, 84},    {TRUE, FALSE, 4, 0},
+                 {TRUE, TRUE, 11, 60},  {TRUE, TRUE, 2.5f, 90}, {TRUE, TRUE, 0, 102}};
     for (const Case& c : cases) {
         TestDevice t(32, 32);
         D3DMATERIAL8 m = Material(Rgb(0, 0, 0));
         m.Specular = Rgb(0.4f, 0.4f, 0.4f);
-        m.Power = 4;
+        m.Power = c.power;
         Lit(t, m);
         D3DLIGHT8 l = Light(D3DLIGHT_DIRECTIONAL);
         l.Direction = {0, 0, 1};
@@ -176,7 +179,7 @@ TEST(Lighting, SpecularWithAndWithoutLocalViewer) {
         t->SetRenderState(D3DRS_SPECULARENABLE, c.specularEnable);
         DrawQuad(t, 1, 2);
         EXPECT_TRUE(Rgb8Near(t.Pixel(16, 16), c.expected, c.expected, c.expected))
-            << c.localViewer << c.specularEnable;
+            << c.localViewer << c.specularEnable << " power " << c.power;
     }
 }
 

@@ -348,8 +348,8 @@ TEST(Transform, LargeDrawsGiveTheSameOutputOnAnyNumberOfThreads) {
             float cz = unit(random) * 10 - 0.5f;
             for (int k = 0; k < 8; ++k)
                 v.push_back({cx + unit(random) - 0.5f, cy + unit(random) - 0.5f,
-                             cz + unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f,
-                             -1, (DWORD)random(), 0, 0});
+                             cz + unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f, -1,
+                             (DWORD)random(), 0, 0});
         }
         std::vector<WORD> indices;
         for (int i = 0; i < 9000; ++i) {
