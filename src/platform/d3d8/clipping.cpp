@@ -108,7 +108,8 @@ void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT fla
     const DWORD* codes = a.vertices.codes;
     const DWORD any = codes[i0] | codes[i1] | codes[i2];
     if (any == 0) {
-        ZdSetupTriangle(*a.out, a.state, s[i0], s[i1], s[i2], s[flat]);
+        const ZdScreenPoint* p = a.vertices.points;
+        ZdSetupSnappedTriangle(*a.out, a.state, p[i0], p[i1], p[i2], s[i0], s[i1], s[i2], s[flat]);
         return;
     }
     if (codes[i0] & codes[i1] & codes[i2]) return;

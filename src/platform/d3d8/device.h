@@ -314,6 +314,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     ZdVertexFetch vertexFetch_{};
     // A register file per raster thread.
     std::vector<std::unique_ptr<ZdVertexWork>> vertexWork_;
+    std::vector<ZdScreenPoint> screenPoints_;
     std::vector<ZdClipVertex> clipVertices_;
     std::vector<DWORD> clipCodes_;
     // The vertex stage of a draw through a vertex shader: the shader's constant values of the

@@ -368,11 +368,13 @@ void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT 
     const ZdVertexProgram& program = *vertexProgram_;
     if (vertices_.size() < (size_t)slot + count) {
         vertices_.resize((size_t)slot + count);
+        screenPoints_.resize((size_t)slot + count);
         clipVertices_.resize((size_t)slot + count);
         clipCodes_.resize((size_t)slot + count);
     }
     ZdProcessedVertices& out = a->vertices;
     out.screen = vertices_.data();
+    out.points = screenPoints_.data();
     out.clip = clipVertices_.data();
     out.codes = clipCodes_.data();
     out.componentCount = 0;

@@ -29,6 +29,15 @@ struct ZdVertex {
     float attr[ZD_VERTEX_COMPONENTS];
 };
 
+// The screen position of a processed vertex as set-up reads it first: x and y, and both snapped
+// to the set-up's sub-pixel grid (ZdSnapPoint), or kNoSnappedPoint in X when the vertex is not
+// finite or lies beyond the set-up's guard band.
+struct ZdScreenPoint {
+    float x, y;
+    int32_t X, Y;
+};
+constexpr int32_t kNoSnappedPoint = INT32_MIN;
+
 // A value over the screen: a + dx * x + dy * y at the pixel centre (x, y).
 struct ZdPlane {
     float a, dx, dy;

@@ -177,7 +177,8 @@ int ClipToGuard(Point2* poly, int count) {
     return count;
 }
 
-bool Culled(D3DCULL cull, const ZdVertex& a, const ZdVertex& b, const ZdVertex& c) {
+template <typename Point>
+bool Culled(D3DCULL cull, const Point& a, const Point& b, const Point& c) {
     if (cull != D3DCULL_CW && cull != D3DCULL_CCW) return false;
     // Screen y grows downwards: a positive area winds clockwise on screen.
     double area =
@@ -247,6 +248,37 @@ void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVerte
         double py[3] = {poly[0].y, poly[i].y, poly[i + 1].y};
         QueueCoverage(out, ds, planes, px, py);
     }
+}
+
+ZdScreenPoint ZdSnapPoint(const ZdVertex& v) {
+    ZdScreenPoint p = {v.x, v.y, kNoSnappedPoint, kNoSnappedPoint};
+    if (!Finite(v) || std::fabs(v.x) > kGuard || std::fabs(v.y) > kGuard) return p;
+    p.X = (int32_t)Snap(v.x);
+    p.Y = (int32_t)Snap(v.y);
+    return p;
+}
+
+void ZdSetupSnappedTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdScreenPoint& p0,
+                            const ZdScreenPoint& p1, const ZdScreenPoint& p2, const ZdVertex& v0,
+                            const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat) {
+    if (Culled(state->cull, p0, p1, p2)) return;
+    if (p0.X == kNoSnappedPoint || p1.X == kNoSnappedPoint || p2.X == kNoSnappedPoint ||
+        state->fill != D3DFILL_SOLID) {
+        ZdSetupTriangle(out, state, v0, v1, v2, flat);
+        return;
+    }
+    const int64_t X[3] = {p0.X, p1.X, p2.X}, Y[3] = {p0.Y, p1.Y, p2.Y};
+    Coverage c;
+    if (!TriangleCoverage(*state, X, Y, c)) return;
+    const ZdVertex* v[3] = {&v0, &v1, &v2};
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = (double)X[i] / kSubPixel;
+        y[i] = (double)Y[i] / kSubPixel;
+    }
+    ZdRasterPrimitive* p = NewTriangle(out, *state, c);
+    TrianglePlanes(*state, p->planes, v, flat, x, y);
+    out.AddPrimitive(p);
 }
 
 void ZdSetupLine(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,

@@ -9,6 +9,13 @@
 // whose colours a flat-shaded triangle takes.
 void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                      const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat);
+// Snaps a processed vertex's position for set-up.
+ZdScreenPoint ZdSnapPoint(const ZdVertex& v);
+// ZdSetupTriangle for vertices with snapped points: back faces and triangles that cover no pixel
+// centre are dropped on the points alone.
+void ZdSetupSnappedTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdScreenPoint& p0,
+                            const ZdScreenPoint& p1, const ZdScreenPoint& p2, const ZdVertex& v0,
+                            const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat);
 // Sets up a line from v0 to v1 and queues it.
 void ZdSetupLine(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                  const ZdVertex& v1, const ZdVertex& flat);

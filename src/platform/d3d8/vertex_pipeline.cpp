@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d8/setup.h"
 #include "platform/d3d8/vertex_input.h"
 
 namespace {
@@ -163,6 +164,8 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
             if (distance[i] < 0.0f) codes[i] |= bit;
         }
     }
+    ZdScreenPoint* points = out.points + first;
+    for (int i = 0; i < n; ++i) points[i] = ZdSnapPoint(screen[i]);
     // Colours and the fog factor are clamped; coordinates are not.
     for (int k = 0; k < out.componentCount; ++k) {
         const int c = out.components[k];

@@ -113,9 +113,10 @@ struct ZdClipVertex {
 
 // The processed vertices of a draw, indexed like the draw's vertices.
 struct ZdProcessedVertices {
-    ZdVertex* screen;   // divided and mapped to the viewport; attributes always valid
-    ZdClipVertex* clip; // before division
-    DWORD* codes;       // clip codes
+    ZdVertex* screen;      // divided and mapped to the viewport; attributes always valid
+    ZdScreenPoint* points; // the screen positions snapped
+    ZdClipVertex* clip;    // before division
+    DWORD* codes;          // clip codes
     int components[ZD_VERTEX_COMPONENTS]; // the components the post stage copies
     int componentCount;
     int clipDistances;
