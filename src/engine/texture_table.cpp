@@ -7,6 +7,7 @@
 
 #include "engine/bmp_reader.h"
 #include "engine/dds_reader.h"
+#include "engine/driver_table.h"
 #include "engine/engine_state.h"
 #include "engine/iff_reader.h"
 #include "engine/image_surface.h"
@@ -160,7 +161,7 @@ int LoadFile(const char* name, const char* path) {
         IDirect3DSurface8* surface = Read8BitImage(path, type, palette);
         if (!surface) return ZD_ERR_TEXTURE_NOT_FOUND;
         if (zdSettings.useImagePalette) memcpy(zdTextures.currentPalette, palette, 768);
-        return ZDGFX_AddSurfaceTexture(name, surface);
+        return zdDriver.ZDGFX_AddSurfaceTexture(name, surface);
     }
     case ZD_IMAGE_JPG:
     case ZD_IMAGE_TGA: {
@@ -190,7 +191,7 @@ void ZD_ResetTextureState() {
 }
 
 void ZDGFX_InitTextures(int n) {
-    if (zdTextures.textureTable) ZDGFX_FreeAllTextures();
+    if (zdTextures.textureTable) zdDriver.ZDGFX_FreeAllTextures();
     if (n <= 0) return;
     auto* table = (ZD_TEXTURE*)ZD_MALLOC(sizeof(ZD_TEXTURE) * (size_t)n);
     if (!table) return;
@@ -206,7 +207,7 @@ void ZDGFX_FreeAllTextures() {
         return;
     }
     for (int i = 0; i < s.textureCapacity; i++)
-        if (s.textureTable[i].texture) ZDGFX_FreeTexture(i);
+        if (s.textureTable[i].texture && zdDriver.ZDGFX_FreeTexture) zdDriver.ZDGFX_FreeTexture(i);
     for (int i = 0; i < s.textureCapacity; i++) ReleaseRecord(s.textureTable[i]);
     ZD_FREE(s.textureTable);
     s.textureTable = nullptr;
@@ -348,7 +349,7 @@ int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName) {
     if (alphaName && TexturePath(alphaName, alphaPath))
         alpha = Read8BitImage(alphaPath, ZD_TextureFileType(alphaPath), alphaPalette);
     if (zdSettings.useImagePalette) memcpy(zdTextures.currentPalette, palette, 768);
-    return ZDGFX_AddAlphaSurfaceTexture(colourName, colour, alpha);
+    return zdDriver.ZDGFX_AddAlphaSurfaceTexture(colourName, colour, alpha);
 }
 
 int ZD_FindTexture(const char* name) {

@@ -1,7 +1,8 @@
 // The texture table: every texture of the running program in one growing table of records
 // addressed by index, the load options copied into each new record, fitting images to the
 // device's texture limits, adding textures from the four kinds of source, lookup and deletion
-// by name, and loading texture files by their extension.
+// by name, and loading texture files by their extension. Where one of these routines uses
+// another that the graphics driver installs, it calls it through the driver table.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +61,9 @@ void ZD_ResetTextureState();
 #define ZD_IMAGE_TGA 9
 #define ZD_IMAGE_DDS 10
 
-// A table of n free slots; an existing table is freed first.
+// A table of n free slots; an existing table is freed first (driver slot 25).
 void ZDGFX_InitTextures(int n);
-// Releases every texture and the table.
+// Releases every texture and the table, telling the driver's ZDGFX_FreeTexture of each.
 void ZDGFX_FreeAllTextures();
 // Marks a texture as no longer selected (releases nothing).
 void ZDGFX_FreeTexture(int index);

@@ -24,7 +24,13 @@ class TextureTableTest : public TextureTest {
         zdSettings.squareTextures = 0;
         zdSettings.useImagePalette = 1;
         zdSettings.missingTextureFatal = 0;
+        // The table's routines reach each other through the driver table.
+        ZD_InstallD3DDriver();
         ZDGFX_InitTextures(5);
+    }
+    void TearDown() override {
+        TextureTest::TearDown();
+        ZD_ResetDriverTable();
     }
     void ReleaseTable() override { ZDGFX_FreeAllTextures(); }
     // A new tracked RGBA buffer of one colour.
@@ -188,7 +194,6 @@ TEST_F(TextureTableTest, FittingWithoutATargetLeavesNone) {
 }
 
 TEST_F(TextureTableTest, TheInstalledDriverReachesTheTable) {
-    ZD_InstallD3DDriver();
     const ZD_DRIVER_TABLE& d = zdDriver;
     WriteBmp("stone.bmp", 8, 8, 1);
     WriteBmp("moss.bmp", 8, 8, 2);
@@ -212,7 +217,44 @@ TEST_F(TextureTableTest, TheInstalledDriverReachesTheTable) {
     d.ZDGFX_FreeAllTextures();
     EXPECT_EQ(zdTextures.textureTable, nullptr);
     EXPECT_EQ(zdTextures.textureCapacity, 0);
-    ZD_ResetDriverTable();
+}
+
+// Calls of the table's routines to the driver, noted by stand-ins that pass them on.
+std::vector<std::string> g_driverCalls;
+int NoteAddSurface(const char* name, IDirect3DSurface8* surface) {
+    g_driverCalls.push_back(std::string("add ") + name);
+    return ZDGFX_AddSurfaceTexture(name, surface);
+}
+int NoteAddAlphaSurface(const char* name, IDirect3DSurface8* colour, IDirect3DSurface8* alpha) {
+    g_driverCalls.push_back(std::string("add alpha ") + name);
+    return ZDGFX_AddAlphaSurfaceTexture(name, colour, alpha);
+}
+void NoteFreeAll() {
+    g_driverCalls.push_back("free all");
+    ZDGFX_FreeAllTextures();
+}
+void NoteFree(int index) {
+    g_driverCalls.push_back("free " + std::to_string(index));
+    ZDGFX_FreeTexture(index);
+}
+
+TEST_F(TextureTableTest, TheTablesOwnCallsGoThroughTheDriverTable) {
+    g_driverCalls.clear();
+    zdDriver.ZDGFX_AddSurfaceTexture = NoteAddSurface;
+    zdDriver.ZDGFX_AddAlphaSurfaceTexture = NoteAddAlphaSurface;
+    zdDriver.ZDGFX_FreeAllTextures = NoteFreeAll;
+    zdDriver.ZDGFX_FreeTexture = NoteFree;
+    WriteBmp("slate.bmp", 8, 8, 1);
+    ZDGFX_AddRGBATexture("bare", nullptr, 0, 0);
+    EXPECT_GE(ZDGFX_LoadTexture("slate.bmp"), 0);
+    EXPECT_EQ(ZDGFX_LoadAlphaTexture("Slate2.bmp", "none.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    WriteBmp("slate2.bmp", 8, 8, 1);
+    EXPECT_GE(ZDGFX_LoadAlphaTexture("Slate2.bmp", "none.bmp"), 0);
+    // Only records with a device texture are told about; the bare one at 0 is not.
+    ZDGFX_InitTextures(4);
+    EXPECT_EQ(g_driverCalls, (std::vector<std::string>{"add slate.bmp", "add alpha Slate2.bmp",
+                                                       "free all", "free 1", "free 2"}));
+    EXPECT_EQ(zdTextures.textureCapacity, 4);
 }
 
 TEST_F(TextureTableTest, SlotsGrowByAHundredAndFreedSlotsAreReused) {
