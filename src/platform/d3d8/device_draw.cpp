@@ -37,6 +37,26 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
 
 const PALETTEENTRY kBlackPalette[256] = {};
 
+// The lowest and highest of the first `count` indices (0xffffffff and 0 for none).
+template <typename Index> void IndexRange(const BYTE* bytes, UINT count, UINT* lo, UINT* hi) {
+    Index lowest = (Index)~0u, highest = 0;
+    for (UINT i = 0; i < count; ++i) {
+        Index index;
+        memcpy(&index, bytes + sizeof(Index) * (size_t)i, sizeof index);
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+    *lo = count == 0 ? 0xffffffffu : lowest;
+    *hi = highest;
+}
+
+void IndexRange(const ZdVertexSource& source, UINT count, UINT* lowest, UINT* highest) {
+    if (source.indexBytes == 2)
+        IndexRange<WORD>(source.indices, count, lowest, highest);
+    else
+        IndexRange<DWORD>(source.indices, count, lowest, highest);
+}
+
 // The components of a processed vertex that a draw state interpolates.
 uint64_t ReadComponents(const ZdDrawState& ds) {
     uint64_t mask = 0;
@@ -532,13 +552,9 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
         if (view.data) view.data -= (size_t)minIndex * view.stride;
     ZdVertexSource source{&layout_, views[0].data, views[0].stride,
                           indices_->Bytes() + (size_t)startIndex * size, size};
-    UINT lowest = 0xffffffffu, highest = 0;
-    for (UINT i = 0; i < indexCount; ++i) {
-        UINT index = source.Index(i);
-        if (index < minIndex || index - minIndex >= NumVertices) return D3DERR_INVALIDCALL;
-        lowest = std::min(lowest, index);
-        highest = std::max(highest, index);
-    }
+    UINT lowest, highest;
+    IndexRange(source, indexCount, &lowest, &highest);
+    if (lowest < minIndex || highest - minIndex >= NumVertices) return D3DERR_INVALIDCALL;
     if (health_ != Health::Operational || !renderTarget_) return D3D_OK;
     DrawVertices(PrimitiveType, primCount, source, lowest, highest, views);
     return D3D_OK;
@@ -579,14 +595,11 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
     const UINT indexBytes = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;
     ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
                           VertexStreamZeroStride, static_cast<const BYTE*>(pIndexData), indexBytes};
-    UINT lowest = 0xffffffffu, highest = 0;
-    for (UINT i = 0; i < indexCount; ++i) {
-        UINT index = source.Index(i);
-        if (index < MinVertexIndex || index - MinVertexIndex >= NumVertexIndices)
-            return D3DERR_INVALIDCALL;
-        lowest = std::min(lowest, index);
-        highest = std::max(highest, index);
-    }
+    UINT lowest, highest;
+    IndexRange(source, indexCount, &lowest, &highest);
+    if (PrimitiveCount != 0 &&
+        (lowest < MinVertexIndex || highest - MinVertexIndex >= NumVertexIndices))
+        return D3DERR_INVALIDCALL;
     // Drawing from the caller's memory leaves stream 0 and the indices unbound.
     SetStreamSource(0, nullptr, 0);
     SetIndices(nullptr, 0);

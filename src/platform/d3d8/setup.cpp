@@ -7,10 +7,8 @@
 
 namespace {
 
-// Vertices farther out than this are clipped before snapping, which keeps every edge equation
-// inside 64-bit integers.
-constexpr double kGuard = 32768.0;
-constexpr double kSubPixel = 256.0;
+constexpr double kGuard = kSnapGuard;
+constexpr double kSubPixel = kSnapSteps;
 
 bool Finite(const ZdVertex& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.rhw);
@@ -248,14 +246,6 @@ void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVerte
         double py[3] = {poly[0].y, poly[i].y, poly[i + 1].y};
         QueueCoverage(out, ds, planes, px, py);
     }
-}
-
-ZdScreenPoint ZdSnapPoint(const ZdVertex& v) {
-    ZdScreenPoint p = {v.x, v.y, kNoSnappedPoint, kNoSnappedPoint};
-    if (!Finite(v) || std::fabs(v.x) > kGuard || std::fabs(v.y) > kGuard) return p;
-    p.X = (int32_t)Snap(v.x);
-    p.Y = (int32_t)Snap(v.y);
-    return p;
 }
 
 void ZdSetupSnappedTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdScreenPoint& p0,

@@ -9,8 +9,17 @@
 // whose colours a flat-shaded triangle takes.
 void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                      const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat);
-// Snaps a processed vertex's position for set-up.
-ZdScreenPoint ZdSnapPoint(const ZdVertex& v);
+// Set-up snaps positions to 1/256 of a pixel; vertices farther out than the guard band are
+// clipped before snapping, which keeps every edge equation inside 64-bit integers.
+constexpr double kSnapGuard = 32768.0;
+constexpr double kSnapSteps = 256.0;
+
+// A coordinate snapped to set-up's grid (in steps; |v| <= kSnapGuard).
+inline int32_t ZdSnap(float v) {
+    const double t = (double)v * kSnapSteps + 0.5;
+    const int32_t k = (int32_t)t;
+    return k - (t < (double)k ? 1 : 0);
+}
 // ZdSetupTriangle for vertices with snapped points: back faces and triangles that cover no pixel
 // centre are dropped on the points alone.
 void ZdSetupSnappedTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdScreenPoint& p0,

@@ -134,27 +134,45 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     DWORD* codes = out.codes + first;
     ZdVertex* screen = out.screen + first;
     ZdClipVertex* clip = out.clip + first;
+    float sx[kVertexBatch], sy[kVertexBatch], sz[kVertexBatch], rhw[kVertexBatch];
     for (int i = 0; i < n; ++i) {
         const float gx = vp.guardX * h[i], gy = vp.guardY * h[i];
         DWORD code = 0;
-        if (z[i] < 0.0f) code |= ZD_CLIP_NEAR;
-        if (z[i] > h[i]) code |= ZD_CLIP_FAR;
-        if (x[i] < -gx) code |= ZD_CLIP_LEFT;
-        if (x[i] > gx) code |= ZD_CLIP_RIGHT;
-        if (y[i] < -gy) code |= ZD_CLIP_BOTTOM;
-        if (y[i] > gy) code |= ZD_CLIP_TOP;
+        code |= z[i] < 0.0f ? (DWORD)ZD_CLIP_NEAR : 0u;
+        code |= z[i] > h[i] ? (DWORD)ZD_CLIP_FAR : 0u;
+        code |= x[i] < -gx ? (DWORD)ZD_CLIP_LEFT : 0u;
+        code |= x[i] > gx ? (DWORD)ZD_CLIP_RIGHT : 0u;
+        code |= y[i] < -gy ? (DWORD)ZD_CLIP_BOTTOM : 0u;
+        code |= y[i] > gy ? (DWORD)ZD_CLIP_TOP : 0u;
         codes[i] = code;
+        rhw[i] = 1.0f / h[i];
+        sx[i] = vp.x + (1.0f + x[i] * rhw[i]) * vp.halfWidth;
+        sy[i] = vp.y + (1.0f - y[i] * rhw[i]) * vp.halfHeight;
+        sz[i] = vp.minZ + z[i] * rhw[i] * vp.depthScale;
+    }
+    // The points set-up snaps, for finite vertices inside its guard band.
+    ZdScreenPoint* points = out.points + first;
+    for (int i = 0; i < n; ++i) {
+        const bool finite = sx[i] - sx[i] == 0.0f && sy[i] - sy[i] == 0.0f &&
+                            sz[i] - sz[i] == 0.0f && rhw[i] - rhw[i] == 0.0f;
+        const bool inside =
+            finite && std::fabs(sx[i]) <= kSnapGuard && std::fabs(sy[i]) <= kSnapGuard;
+        points[i].x = sx[i];
+        points[i].y = sy[i];
+        points[i].X = inside ? ZdSnap(sx[i]) : kNoSnappedPoint;
+        points[i].Y = inside ? ZdSnap(sy[i]) : kNoSnappedPoint;
+    }
+    for (int i = 0; i < n; ++i) {
         ZdClipVertex& c = clip[i];
         c.position[0] = x[i];
         c.position[1] = y[i];
         c.position[2] = z[i];
         c.position[3] = h[i];
-        const float rhw = 1.0f / h[i];
         ZdVertex& v = screen[i];
-        v.x = vp.x + (1.0f + x[i] * rhw) * vp.halfWidth;
-        v.y = vp.y + (1.0f - y[i] * rhw) * vp.halfHeight;
-        v.z = vp.minZ + z[i] * rhw * vp.depthScale;
-        v.rhw = rhw;
+        v.x = sx[i];
+        v.y = sy[i];
+        v.z = sz[i];
+        v.rhw = rhw[i];
     }
     for (int d = 0; d < out.clipDistances; ++d) {
         const float* distance = w.reg[ZD_VREG_CLIP + d];
@@ -164,8 +182,6 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
             if (distance[i] < 0.0f) codes[i] |= bit;
         }
     }
-    ZdScreenPoint* points = out.points + first;
-    for (int i = 0; i < n; ++i) points[i] = ZdSnapPoint(screen[i]);
     // Colours and the fog factor are clamped; coordinates are not.
     for (int k = 0; k < out.componentCount; ++k) {
         const int c = out.components[k];

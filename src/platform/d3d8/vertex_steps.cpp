@@ -103,19 +103,25 @@ inline bool LightVector(const ZdLightConstants& l, float px, float py, float pz,
     return true;
 }
 
-// x to the light's specular power; whole powers by repeated squaring.
-inline float SpecularPower(const ZdLightConstants& l, float x) {
+// x[i] to the light's specular power for n values; whole powers by repeated squaring.
+inline void SpecularPowers(const ZdLightConstants& l, float* x, int n) {
     int e = l.integerPower;
-    if (e < 0) return std::pow(x, l.power);
-    float result = 1.0f;
-    while (e != 0) {
-        if (e & 1) result *= x;
-        x *= x;
-        e >>= 1;
+    if (e < 0) {
+        for (int i = 0; i < n; ++i) x[i] = std::pow(x[i], l.power);
+        return;
     }
-    return result;
+    float result[kVertexBatch];
+    for (int i = 0; i < n; ++i) result[i] = 1.0f;
+    for (; e != 0; e >>= 1) {
+        if (e & 1)
+            for (int i = 0; i < n; ++i) result[i] *= x[i];
+        for (int i = 0; i < n; ++i) x[i] *= x[i];
+    }
+    for (int i = 0; i < n; ++i) x[i] = result[i];
 }
 
+// The loops below compute every term for every vertex and select the ones that apply, so
+// that they vectorise; a term that does not apply adds exactly nothing.
 template <D3DLIGHTTYPE Type, bool Specular, bool LocalViewer>
 void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
     const ZdLightConstants& l = *reinterpret_cast<const ZdLightConstants*>(st.k);
@@ -129,34 +135,74 @@ void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
     const float* nz = w.reg[st.r[1] + 2];
     float* acc[9];
     for (int c = 0; c < 9; ++c) acc[c] = w.reg[st.r[2] + c];
-    for (int i = 0; i < w.n; ++i) {
-        float scale, lx, ly, lz;
-        const float x = kPosition ? px[i] : 0.0f, y = kPosition ? py[i] : 0.0f,
-                    z = kPosition ? pz[i] : 0.0f;
-        if (!LightVector<Type>(l, x, y, z, scale, lx, ly, lz)) continue;
-        for (int c = 0; c < 3; ++c) acc[c][i] += scale * l.ambient[c];
-        float nl = nx[i] * lx + ny[i] * ly + nz[i] * lz;
-        if (nl <= 0.0f) continue;
-        for (int c = 0; c < 3; ++c) acc[3 + c][i] += scale * nl * l.diffuse[c];
-        if (Specular) {
-            // The half vector between the light and the viewer: at the eye, or far behind the
-            // screen without a local viewer.
-            float vx = 0.0f, vy = 0.0f, vz = -1.0f;
-            if (LocalViewer) {
-                float p2 = x * x + y * y + z * z;
-                float inv = p2 > 0.0f ? 1.0f / std::sqrt(p2) : 0.0f;
-                vx = -x * inv;
-                vy = -y * inv;
-                vz = -z * inv;
-            }
-            float hx = lx + vx, hy = ly + vy, hz = lz + vz;
-            float h2 = hx * hx + hy * hy + hz * hz;
-            if (h2 <= 0.0f) continue;
-            float nh = (nx[i] * hx + ny[i] * hy + nz[i] * hz) / std::sqrt(h2);
-            if (nh <= 0.0f) continue;
-            float s = scale * SpecularPower(l, nh);
-            for (int c = 0; c < 3; ++c) acc[6 + c][i] += s * l.specular[c];
+    const int n = w.n;
+    // Attenuation x spot factor (0 where the light does not reach) and the unit vector towards
+    // the light.
+    float scale[kVertexBatch], lx[kVertexBatch], ly[kVertexBatch], lz[kVertexBatch];
+    bool reaches[kVertexBatch];
+    if (Type == D3DLIGHT_DIRECTIONAL) {
+        for (int i = 0; i < n; ++i) {
+            scale[i] = 1.0f;
+            reaches[i] = true;
+            lx[i] = l.direction[0];
+            ly[i] = l.direction[1];
+            lz[i] = l.direction[2];
         }
+    } else if (Type == D3DLIGHT_POINT) {
+        for (int i = 0; i < n; ++i) {
+            float dx = l.position[0] - px[i], dy = l.position[1] - py[i],
+                  dz = l.position[2] - pz[i];
+            float d2 = dx * dx + dy * dy + dz * dz;
+            float d = std::sqrt(d2);
+            float inv = 1.0f / d;
+            inv = d > 0.0f ? inv : 0.0f;
+            lx[i] = dx * inv;
+            ly[i] = dy * inv;
+            lz[i] = dz * inv;
+            float denominator = l.attenuation0 + l.attenuation1 * d + l.attenuation2 * d2;
+            float reciprocal = 1.0f / denominator;
+            scale[i] = denominator > 0.0f ? reciprocal : 1.0f;
+            reaches[i] = !(d > l.range);
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            reaches[i] = LightVector<Type>(l, px[i], py[i], pz[i], scale[i], lx[i], ly[i], lz[i]);
+    }
+    float diffuse[kVertexBatch];
+    bool lit[kVertexBatch];
+    for (int i = 0; i < n; ++i) {
+        const float a = reaches[i] ? scale[i] : 0.0f;
+        for (int c = 0; c < 3; ++c) acc[c][i] += a * l.ambient[c];
+        float nl = nx[i] * lx[i] + ny[i] * ly[i] + nz[i] * lz[i];
+        lit[i] = reaches[i] && !(nl <= 0.0f);
+        diffuse[i] = lit[i] ? scale[i] * nl : 0.0f;
+        for (int c = 0; c < 3; ++c) acc[3 + c][i] += diffuse[i] * l.diffuse[c];
+    }
+    if (!Specular) return;
+    float nh[kVertexBatch];
+    for (int i = 0; i < n; ++i) {
+        // The half vector between the light and the viewer: at the eye, or far behind the
+        // screen without a local viewer.
+        float vx = 0.0f, vy = 0.0f, vz = -1.0f;
+        if (LocalViewer) {
+            const float x = px[i], y = py[i], z = pz[i];
+            float p2 = x * x + y * y + z * z;
+            float inv = 1.0f / std::sqrt(p2);
+            inv = p2 > 0.0f ? inv : 0.0f;
+            vx = -x * inv;
+            vy = -y * inv;
+            vz = -z * inv;
+        }
+        float hx = lx[i] + vx, hy = ly[i] + vy, hz = lz[i] + vz;
+        float h2 = hx * hx + hy * hy + hz * hz;
+        float h = (nx[i] * hx + ny[i] * hy + nz[i] * hz) / std::sqrt(h2);
+        lit[i] = lit[i] && !(h2 <= 0.0f) && !(h <= 0.0f);
+        nh[i] = lit[i] ? h : 0.0f;
+    }
+    SpecularPowers(l, nh, n);
+    for (int i = 0; i < n; ++i) {
+        const float s = lit[i] ? scale[i] * nh[i] : 0.0f;
+        for (int c = 0; c < 3; ++c) acc[6 + c][i] += s * l.specular[c];
     }
 }
 
