@@ -4,7 +4,9 @@
 // directional and a point light with specular highlights, its texture filtered bilinearly and
 // modulated by the lit colour, back faces culled. Items are vertices through transform and
 // lighting; each benchmark runs on one core and on all of them. The near mesh fills most of the
-// screen; the distant one covers about 120 x 120 pixels, so that vertex work dominates.
+// screen; the distant one covers about 120 x 120 pixels, so that vertex work dominates. The mesh
+// behind the eye is transformed and lit and then wholly clipped: the frame's cost without set-up
+// and rasterization.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -203,6 +205,7 @@ void RegisterLitMesh(const char* name, float distance) {
 const bool kRegistered = [] {
     RegisterLitMesh("LitMesh_TwoLights_Specular_Textured", 2.2f);
     RegisterLitMesh("LitMesh_TwoLights_Specular_Textured_Distant", 9.0f);
+    RegisterLitMesh("LitMesh_TwoLights_Specular_Textured_BehindTheEye", -9.0f);
     return true;
 }();
 
