@@ -43,10 +43,9 @@ void Load(const ZdAssembly& a, UINT index, PolyVertex& out) {
     const ZdClipVertex& c = a.vertices.clip[index];
     memcpy(out.position, c.position, sizeof out.position);
     memcpy(out.distance, c.distance, sizeof(float) * (size_t)a.vertices.clipDistances);
-    const ZdVertex& s = a.vertices.screen[index];
     for (int k = 0; k < a.vertices.componentCount; ++k) {
         int comp = a.vertices.components[k];
-        out.attr[comp] = s.attr[comp];
+        out.attr[comp] = a.vertices.component[comp][index];
     }
 }
 
@@ -100,16 +99,11 @@ int ClipPolygon(const ZdAssembly& a, int bit, PolyVertex* poly, int count, PolyV
 } // namespace
 
 void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT flat) {
-    const ZdVertex* s = a.vertices.screen;
-    if (!a.vertices.codes) {
-        ZdSetupTriangle(*a.out, a.state, s[i0], s[i1], s[i2], s[flat]);
-        return;
-    }
-    const DWORD* codes = a.vertices.codes;
+    const ZdProcessedVertices& pv = a.vertices;
+    const DWORD* codes = pv.codes;
     const DWORD any = codes[i0] | codes[i1] | codes[i2];
     if (any == 0) {
-        const ZdScreenPoint* p = a.vertices.points;
-        ZdSetupSnappedTriangle(*a.out, a.state, p[i0], p[i1], p[i2], s[i0], s[i1], s[i2], s[flat]);
+        ZdSetupProcessedTriangle(*a.out, a.state, pv, i0, i1, i2, flat);
         return;
     }
     if (codes[i0] & codes[i1] & codes[i2]) return;
@@ -118,28 +112,34 @@ void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT fla
     Load(a, i1, poly[1]);
     Load(a, i2, poly[2]);
     int count = 3;
-    for (int bit = 0; bit < 6 + a.vertices.clipDistances && count >= 3; ++bit)
+    for (int bit = 0; bit < 6 + pv.clipDistances && count >= 3; ++bit)
         if (any & (1u << bit)) count = ClipPolygon(a, bit, poly, count, scratch);
     if (count < 3) return;
-    ZdVertex screen[kMaxPolygon];
+    ZdVertex screen[kMaxPolygon], flatVertex;
     for (int i = 0; i < count; ++i) ToScreen(a, poly[i], screen[i]);
+    ZdGatherVertex(pv, flat, &flatVertex);
     for (int i = 1; i + 1 < count; ++i)
-        ZdSetupTriangle(*a.out, a.state, screen[0], screen[i], screen[i + 1], s[flat]);
+        ZdSetupTriangle(*a.out, a.state, screen[0], screen[i], screen[i + 1], flatVertex);
 }
 
 void ZdAssembleLine(const ZdAssembly& a, UINT i0, UINT i1, UINT flat) {
-    const ZdVertex* s = a.vertices.screen;
-    const DWORD any = a.vertices.codes ? a.vertices.codes[i0] | a.vertices.codes[i1] : 0;
+    const ZdProcessedVertices& pv = a.vertices;
+    ZdVertex flatVertex;
+    ZdGatherVertex(pv, flat, &flatVertex);
+    const DWORD any = pv.codes[i0] | pv.codes[i1];
     if (any == 0) {
-        ZdSetupLine(*a.out, a.state, s[i0], s[i1], s[flat]);
+        ZdVertex v0, v1;
+        ZdGatherVertex(pv, i0, &v0);
+        ZdGatherVertex(pv, i1, &v1);
+        ZdSetupLine(*a.out, a.state, v0, v1, flatVertex);
         return;
     }
-    if (a.vertices.codes[i0] & a.vertices.codes[i1]) return;
+    if (pv.codes[i0] & pv.codes[i1]) return;
     PolyVertex ends[2], clipped[2];
     Load(a, i0, ends[0]);
     Load(a, i1, ends[1]);
     float t0 = 0.0f, t1 = 1.0f;
-    for (int bit = 0; bit < 6 + a.vertices.clipDistances; ++bit) {
+    for (int bit = 0; bit < 6 + pv.clipDistances; ++bit) {
         if (!(any & (1u << bit))) continue;
         float d0 = PlaneValue(a.viewport, ends[0], bit), d1 = PlaneValue(a.viewport, ends[1], bit);
         if (d0 < 0.0f && d1 < 0.0f) return;
@@ -152,10 +152,12 @@ void ZdAssembleLine(const ZdAssembly& a, UINT i0, UINT i1, UINT flat) {
     ZdVertex v0, v1;
     ToScreen(a, clipped[0], v0);
     ToScreen(a, clipped[1], v1);
-    ZdSetupLine(*a.out, a.state, v0, v1, s[flat]);
+    ZdSetupLine(*a.out, a.state, v0, v1, flatVertex);
 }
 
 void ZdAssemblePoint(const ZdAssembly& a, UINT i) {
-    if (a.vertices.codes && a.vertices.codes[i]) return;
-    ZdSetupPoint(*a.out, a.state, a.vertices.screen[i]);
+    if (a.vertices.codes[i]) return;
+    ZdVertex v;
+    ZdGatherVertex(a.vertices, i, &v);
+    ZdSetupPoint(*a.out, a.state, v);
 }

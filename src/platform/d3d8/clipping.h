@@ -6,8 +6,7 @@
 #include "platform/d3d8/raster.h"
 #include "platform/d3d8/vertex_pipeline.h"
 
-// What assembly works on: the processed vertices of one draw (codes null for pre-transformed
-// vertices, which are never clipped) and where the pieces go.
+// What assembly works on: the processed vertices of one draw and where the pieces go.
 struct ZdAssembly {
     ZdSetupOutput* out;
     const ZdDrawState* state;

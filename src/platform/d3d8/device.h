@@ -307,13 +307,17 @@ class SoftDevice final : public IDirect3DDevice8 {
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;
     uint64_t drawTextureVersions_[8] = {};
-    std::vector<ZdVertex> vertices_;
     // The vertex stage of untransformed vertices, built with the draw state.
     std::unique_ptr<ZdVertexProgram> vertexProgram_;
     bool vertexProgramReady_ = false;
     ZdVertexFetch vertexFetch_{};
     // A register file per raster thread.
     std::vector<std::unique_ptr<ZdVertexWork>> vertexWork_;
+    // The processed vertices: rows of vertexCapacity_ values, x, y, z, rhw and the written
+    // components; a row of zeros stands for the others.
+    std::vector<float> vertexFields_;
+    size_t vertexCapacity_ = 0, vertexRows_ = 0;
+    std::vector<float> zeroRow_;
     std::vector<ZdScreenPoint> screenPoints_;
     std::vector<ZdClipVertex> clipVertices_;
     std::vector<DWORD> clipCodes_;

@@ -386,21 +386,36 @@ void AssembleRange(D3DPRIMITIVETYPE type, UINT p0, UINT p1, const ZdAssembly& a,
 void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT slot, UINT count,
                                    ZdAssembly* a) {
     const ZdVertexProgram& program = *vertexProgram_;
-    if (vertices_.size() < (size_t)slot + count) {
-        vertices_.resize((size_t)slot + count);
-        screenPoints_.resize((size_t)slot + count);
-        clipVertices_.resize((size_t)slot + count);
-        clipCodes_.resize((size_t)slot + count);
-    }
     ZdProcessedVertices& out = a->vertices;
-    out.screen = vertices_.data();
-    out.points = screenPoints_.data();
-    out.clip = clipVertices_.data();
-    out.codes = clipCodes_.data();
     out.componentCount = 0;
     for (int c = 0; c < ZD_VERTEX_COMPONENTS; ++c)
         if ((program.outputs >> c) & 1) out.components[out.componentCount++] = c;
     out.clipDistances = program.clipDistances;
+    // One row per field; a larger draw keeps the rows' vertices (a fan processes its first
+    // vertex apart).
+    const size_t rows = 4 + (size_t)out.componentCount, needed = (size_t)slot + count;
+    if (needed > vertexCapacity_ || rows > vertexRows_) {
+        const size_t capacity = std::max(needed, vertexCapacity_);
+        std::vector<float> fields(capacity * rows);
+        for (size_t r = 0; r < std::min(rows, vertexRows_); ++r)
+            std::copy_n(vertexFields_.begin() + (std::ptrdiff_t)(r * vertexCapacity_),
+                        vertexCapacity_, fields.begin() + (std::ptrdiff_t)(r * capacity));
+        vertexFields_ = std::move(fields);
+        vertexCapacity_ = capacity;
+        vertexRows_ = rows;
+        zeroRow_.assign(capacity, 0.0f);
+        screenPoints_.resize(capacity);
+        clipVertices_.resize(capacity);
+        clipCodes_.resize(capacity);
+    }
+    float* fields = vertexFields_.data();
+    for (int f = 0; f < 4; ++f) out.position[f] = fields + (size_t)f * vertexCapacity_;
+    for (int c = 0; c < ZD_VERTEX_COMPONENTS; ++c) out.component[c] = zeroRow_.data();
+    for (int k = 0; k < out.componentCount; ++k)
+        out.component[out.components[k]] = fields + (size_t)(4 + k) * vertexCapacity_;
+    out.points = screenPoints_.data();
+    out.clip = clipVertices_.data();
+    out.codes = clipCodes_.data();
 
     ZdViewportTransform& vp = a->viewport;
     vp.x = (float)viewport_.X;

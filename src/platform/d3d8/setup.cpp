@@ -43,28 +43,40 @@ double VaryingValue(const ZdVarying& v, const ZdVertex& vertex) {
     return v.perspective ? value * vertex.rhw : value;
 }
 
-// Planes through three points (x, y, value) for z, rhw and every varying of `ds`.
-void TrianglePlanes(const ZdDrawState& ds, ZdPlane* planes, const ZdVertex* const v[3],
-                    const ZdVertex& flat, const double x[3], const double y[3]) {
-    const double e1x = x[1] - x[0], e1y = y[1] - y[0], e2x = x[2] - x[0], e2y = y[2] - y[0];
-    const double inverseArea = 1.0 / (e1x * e2y - e2x * e1y);
-    const double ax = e2y * inverseArea, bx = -e1y * inverseArea;
-    const double ay = -e2x * inverseArea, by = e1x * inverseArea;
-    auto plane = [&](double a0, double a1, double a2) -> ZdPlane {
+// What the planes of one triangle share: the corners and the inverse of the area.
+struct PlaneBasis {
+    double x0, y0, ax, bx, ay, by;
+
+    PlaneBasis(const double x[3], const double y[3]) : x0(x[0]), y0(y[0]) {
+        const double e1x = x[1] - x[0], e1y = y[1] - y[0], e2x = x[2] - x[0], e2y = y[2] - y[0];
+        const double inverseArea = 1.0 / (e1x * e2y - e2x * e1y);
+        ax = e2y * inverseArea;
+        bx = -e1y * inverseArea;
+        ay = -e2x * inverseArea;
+        by = e1x * inverseArea;
+    }
+    // The plane through the corners' values a0, a1, a2.
+    ZdPlane Plane(double a0, double a1, double a2) const {
         double d1 = a1 - a0, d2 = a2 - a0;
         double dx = d1 * ax + d2 * bx;
         double dy = d2 * by + d1 * ay;
-        return {(float)(a0 - dx * x[0] - dy * y[0]), (float)dx, (float)dy};
-    };
-    planes[0] = plane(v[0]->z, v[1]->z, v[2]->z);
-    planes[1] = plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+        return {(float)(a0 - dx * x0 - dy * y0), (float)dx, (float)dy};
+    }
+};
+
+// Planes through three points (x, y, value) for z, rhw and every varying of `ds`.
+void TrianglePlanes(const ZdDrawState& ds, ZdPlane* planes, const ZdVertex* const v[3],
+                    const ZdVertex& flat, const double x[3], const double y[3]) {
+    const PlaneBasis basis(x, y);
+    planes[0] = basis.Plane(v[0]->z, v[1]->z, v[2]->z);
+    planes[1] = basis.Plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
     for (int i = 0; i < ds.varyingCount; ++i) {
         const ZdVarying& var = ds.varyings[i];
         if (var.flat)
             planes[2 + i] = {flat.attr[var.component], 0.0f, 0.0f};
         else
-            planes[2 + i] =
-                plane(VaryingValue(var, *v[0]), VaryingValue(var, *v[1]), VaryingValue(var, *v[2]));
+            planes[2 + i] = basis.Plane(VaryingValue(var, *v[0]), VaryingValue(var, *v[1]),
+                                        VaryingValue(var, *v[2]));
     }
 }
 
@@ -248,26 +260,50 @@ void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVerte
     }
 }
 
-void ZdSetupSnappedTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdScreenPoint& p0,
-                            const ZdScreenPoint& p1, const ZdScreenPoint& p2, const ZdVertex& v0,
-                            const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat) {
+void ZdSetupProcessedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
+                              const ZdProcessedVertices& pv, UINT i0, UINT i1, UINT i2, UINT flat) {
+    const ZdScreenPoint& p0 = pv.points[i0];
+    const ZdScreenPoint& p1 = pv.points[i1];
+    const ZdScreenPoint& p2 = pv.points[i2];
     if (Culled(state->cull, p0, p1, p2)) return;
     if (p0.X == kNoSnappedPoint || p1.X == kNoSnappedPoint || p2.X == kNoSnappedPoint ||
         state->fill != D3DFILL_SOLID) {
-        ZdSetupTriangle(out, state, v0, v1, v2, flat);
+        ZdVertex v0, v1, v2, f;
+        ZdGatherVertex(pv, i0, &v0);
+        ZdGatherVertex(pv, i1, &v1);
+        ZdGatherVertex(pv, i2, &v2);
+        ZdGatherVertex(pv, flat, &f);
+        ZdSetupTriangle(out, state, v0, v1, v2, f);
         return;
     }
+    const ZdDrawState& ds = *state;
     const int64_t X[3] = {p0.X, p1.X, p2.X}, Y[3] = {p0.Y, p1.Y, p2.Y};
     Coverage c;
-    if (!TriangleCoverage(*state, X, Y, c)) return;
-    const ZdVertex* v[3] = {&v0, &v1, &v2};
-    double x[3], y[3];
+    if (!TriangleCoverage(ds, X, Y, c)) return;
+    ZdRasterPrimitive* p = NewTriangle(out, ds, c);
+    // The planes as TrianglePlanes makes them, from the vertices' fields.
+    const UINT index[3] = {i0, i1, i2};
+    double x[3], y[3], rhw[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = (double)X[i] / kSubPixel;
         y[i] = (double)Y[i] / kSubPixel;
+        rhw[i] = pv.position[3][index[i]];
     }
-    ZdRasterPrimitive* p = NewTriangle(out, *state, c);
-    TrianglePlanes(*state, p->planes, v, flat, x, y);
+    const PlaneBasis basis(x, y);
+    const float* z = pv.position[2];
+    p->planes[0] = basis.Plane(z[i0], z[i1], z[i2]);
+    p->planes[1] = basis.Plane(rhw[0], rhw[1], rhw[2]);
+    for (int i = 0; i < ds.varyingCount; ++i) {
+        const ZdVarying& var = ds.varyings[i];
+        const float* values = pv.component[var.component];
+        if (var.flat)
+            p->planes[2 + i] = {values[flat], 0.0f, 0.0f};
+        else if (var.perspective)
+            p->planes[2 + i] = basis.Plane((double)values[i0] * rhw[0], (double)values[i1] * rhw[1],
+                                           (double)values[i2] * rhw[2]);
+        else
+            p->planes[2 + i] = basis.Plane(values[i0], values[i1], values[i2]);
+    }
     out.AddPrimitive(p);
 }
 

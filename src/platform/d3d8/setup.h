@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/pipeline.h"
 #include "platform/d3d8/raster.h"
+#include "platform/d3d8/vertex_pipeline.h"
 
 // Sets up a triangle and queues it (or its edges or corners, by fill mode). `flat` is the vertex
 // whose colours a flat-shaded triangle takes.
@@ -20,11 +21,12 @@ inline int32_t ZdSnap(float v) {
     const int32_t k = (int32_t)t;
     return k - (t < (double)k ? 1 : 0);
 }
-// ZdSetupTriangle for vertices with snapped points: back faces and triangles that cover no pixel
-// centre are dropped on the points alone.
-void ZdSetupSnappedTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdScreenPoint& p0,
-                            const ZdScreenPoint& p1, const ZdScreenPoint& p2, const ZdVertex& v0,
-                            const ZdVertex& v1, const ZdVertex& v2, const ZdVertex& flat);
+// ZdSetupTriangle for processed vertices i0, i1, i2 inside every clip plane: back faces and
+// triangles that cover no pixel centre are dropped on the snapped points alone, and the planes
+// are read from the vertices' fields.
+void ZdSetupProcessedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
+                              const ZdProcessedVertices& vertices, UINT i0, UINT i1, UINT i2,
+                              UINT flat);
 // Sets up a line from v0 to v1 and queues it.
 void ZdSetupLine(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
                  const ZdVertex& v1, const ZdVertex& flat);

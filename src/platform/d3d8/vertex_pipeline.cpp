@@ -132,7 +132,6 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     const float* h = w.reg[ZD_VREG_POSITION + 3];
     const int n = w.n;
     DWORD* codes = out.codes + first;
-    ZdVertex* screen = out.screen + first;
     ZdClipVertex* clip = out.clip + first;
     float sx[kVertexBatch], sy[kVertexBatch], sz[kVertexBatch], rhw[kVertexBatch];
     for (int i = 0; i < n; ++i) {
@@ -168,12 +167,9 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
         c.position[1] = y[i];
         c.position[2] = z[i];
         c.position[3] = h[i];
-        ZdVertex& v = screen[i];
-        v.x = sx[i];
-        v.y = sy[i];
-        v.z = sz[i];
-        v.rhw = rhw[i];
     }
+    const float* fields[4] = {sx, sy, sz, rhw};
+    for (int f = 0; f < 4; ++f) memcpy(out.position[f] + first, fields[f], sizeof(float) * n);
     for (int d = 0; d < out.clipDistances; ++d) {
         const float* distance = w.reg[ZD_VREG_CLIP + d];
         const DWORD bit = ZD_CLIP_USER0 << d;
@@ -186,10 +182,19 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     for (int k = 0; k < out.componentCount; ++k) {
         const int c = out.components[k];
         const float* from = w.reg[ZD_VREG_OUTPUT + c];
+        float* to = out.component[c] + first;
         if (c < ZD_VERTEX_TEX) {
-            for (int i = 0; i < n; ++i) screen[i].attr[c] = Clamp01(from[i]);
+            for (int i = 0; i < n; ++i) to[i] = Clamp01(from[i]);
         } else {
-            for (int i = 0; i < n; ++i) screen[i].attr[c] = from[i];
+            memcpy(to, from, sizeof(float) * n);
         }
     }
+}
+
+void ZdGatherVertex(const ZdProcessedVertices& vertices, UINT i, ZdVertex* out) {
+    out->x = vertices.position[0][i];
+    out->y = vertices.position[1][i];
+    out->z = vertices.position[2][i];
+    out->rhw = vertices.position[3][i];
+    for (int c = 0; c < ZD_VERTEX_COMPONENTS; ++c) out->attr[c] = vertices.component[c][i];
 }

@@ -111,16 +111,22 @@ struct ZdClipVertex {
     float distance[kMaxClipDistances];
 };
 
-// The processed vertices of a draw, indexed like the draw's vertices.
+// The processed vertices of a draw, indexed like the draw's vertices. The screen positions and
+// components are kept in one array per field, so that the post stage writes only the fields a
+// draw uses and set-up reads only the ones it needs.
 struct ZdProcessedVertices {
-    ZdVertex* screen;      // divided and mapped to the viewport; attributes always valid
-    ZdScreenPoint* points; // the screen positions snapped
-    ZdClipVertex* clip;    // before division
-    DWORD* codes;          // clip codes
-    int components[ZD_VERTEX_COMPONENTS]; // the components the post stage copies
+    float* position[4];                     // x, y, z, rhw: divided and mapped to the viewport
+    float* component[ZD_VERTEX_COMPONENTS]; // ZD_VERTEX_...; a row of zeros where not written
+    ZdScreenPoint* points;                  // the screen positions snapped
+    ZdClipVertex* clip;                     // before division
+    DWORD* codes;                           // clip codes
+    int components[ZD_VERTEX_COMPONENTS];   // the components the post stage writes
     int componentCount;
     int clipDistances;
 };
+
+// Vertex i of the processed vertices as one record (its unwritten components 0).
+void ZdGatherVertex(const ZdProcessedVertices& vertices, UINT i, ZdVertex* out);
 
 // The fetch of a flexible vertex format's elements from stream 0 (weights are skipped).
 struct ZdFvfLayout;
