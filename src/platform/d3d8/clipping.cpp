@@ -40,9 +40,9 @@ float PlaneValue(const ZdViewportTransform& vp, const PolyVertex& v, int bit) {
 }
 
 void Load(const ZdAssembly& a, UINT index, PolyVertex& out) {
-    const ZdClipVertex& c = a.vertices.clip[index];
-    memcpy(out.position, c.position, sizeof out.position);
-    memcpy(out.distance, c.distance, sizeof(float) * (size_t)a.vertices.clipDistances);
+    for (int c = 0; c < 4; ++c) out.position[c] = a.vertices.clip[c][index];
+    for (int d = 0; d < a.vertices.clipDistances; ++d)
+        out.distance[d] = a.vertices.distance[d][index];
     for (int k = 0; k < a.vertices.componentCount; ++k) {
         int comp = a.vertices.components[k];
         out.attr[comp] = a.vertices.component[comp][index];

@@ -313,13 +313,12 @@ class SoftDevice final : public IDirect3DDevice8 {
     ZdVertexFetch vertexFetch_{};
     // A register file per raster thread.
     std::vector<std::unique_ptr<ZdVertexWork>> vertexWork_;
-    // The processed vertices: rows of vertexCapacity_ values, x, y, z, rhw and the written
-    // components; a row of zeros stands for the others.
+    // The processed vertices: rows of vertexCapacity_ values, one per field the vertex stage
+    // writes; a row of zeros stands for the components it does not write.
     std::vector<float> vertexFields_;
     size_t vertexCapacity_ = 0, vertexRows_ = 0;
     std::vector<float> zeroRow_;
     std::vector<ZdScreenPoint> screenPoints_;
-    std::vector<ZdClipVertex> clipVertices_;
     std::vector<DWORD> clipCodes_;
     // The vertex stage of a draw through a vertex shader: the shader's constant values of the
     // draw and the user clip planes, which are in clip space.

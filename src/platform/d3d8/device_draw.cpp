@@ -391,9 +391,11 @@ void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT 
     for (int c = 0; c < ZD_VERTEX_COMPONENTS; ++c)
         if ((program.outputs >> c) & 1) out.components[out.componentCount++] = c;
     out.clipDistances = program.clipDistances;
-    // One row per field; a larger draw keeps the rows' vertices (a fan processes its first
-    // vertex apart).
-    const size_t rows = 4 + (size_t)out.componentCount, needed = (size_t)slot + count;
+    // One row per field (the screen position, the clip-space position, the distances, the
+    // components); a larger draw keeps the rows' vertices (a fan processes its first vertex
+    // apart).
+    const size_t rows = 8 + (size_t)out.clipDistances + (size_t)out.componentCount;
+    const size_t needed = (size_t)slot + count;
     if (needed > vertexCapacity_ || rows > vertexRows_) {
         const size_t capacity = std::max(needed, vertexCapacity_);
         std::vector<float> fields(capacity * rows);
@@ -405,16 +407,20 @@ void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT 
         vertexRows_ = rows;
         zeroRow_.assign(capacity, 0.0f);
         screenPoints_.resize(capacity);
-        clipVertices_.resize(capacity);
         clipCodes_.resize(capacity);
     }
-    float* fields = vertexFields_.data();
-    for (int f = 0; f < 4; ++f) out.position[f] = fields + (size_t)f * vertexCapacity_;
+    float* row = vertexFields_.data();
+    auto next = [&] {
+        float* r = row;
+        row += vertexCapacity_;
+        return r;
+    };
+    for (float*& f : out.position) f = next();
+    for (float*& f : out.clip) f = next();
+    for (int d = 0; d < out.clipDistances; ++d) out.distance[d] = next();
     for (int c = 0; c < ZD_VERTEX_COMPONENTS; ++c) out.component[c] = zeroRow_.data();
-    for (int k = 0; k < out.componentCount; ++k)
-        out.component[out.components[k]] = fields + (size_t)(4 + k) * vertexCapacity_;
+    for (int k = 0; k < out.componentCount; ++k) out.component[out.components[k]] = next();
     out.points = screenPoints_.data();
-    out.clip = clipVertices_.data();
     out.codes = clipCodes_.data();
 
     ZdViewportTransform& vp = a->viewport;

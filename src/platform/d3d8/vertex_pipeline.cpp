@@ -132,7 +132,6 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     const float* h = w.reg[ZD_VREG_POSITION + 3];
     const int n = w.n;
     DWORD* codes = out.codes + first;
-    ZdClipVertex* clip = out.clip + first;
     float sx[kVertexBatch], sy[kVertexBatch], sz[kVertexBatch], rhw[kVertexBatch];
     for (int i = 0; i < n; ++i) {
         const float gx = vp.guardX * h[i], gy = vp.guardY * h[i];
@@ -161,22 +160,17 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
         points[i].X = inside ? ZdSnap(sx[i]) : kNoSnappedPoint;
         points[i].Y = inside ? ZdSnap(sy[i]) : kNoSnappedPoint;
     }
-    for (int i = 0; i < n; ++i) {
-        ZdClipVertex& c = clip[i];
-        c.position[0] = x[i];
-        c.position[1] = y[i];
-        c.position[2] = z[i];
-        c.position[3] = h[i];
-    }
     const float* fields[4] = {sx, sy, sz, rhw};
-    for (int f = 0; f < 4; ++f) memcpy(out.position[f] + first, fields[f], sizeof(float) * n);
+    const float* clipFields[4] = {x, y, z, h};
+    for (int f = 0; f < 4; ++f) {
+        memcpy(out.position[f] + first, fields[f], sizeof(float) * n);
+        memcpy(out.clip[f] + first, clipFields[f], sizeof(float) * n);
+    }
     for (int d = 0; d < out.clipDistances; ++d) {
         const float* distance = w.reg[ZD_VREG_CLIP + d];
         const DWORD bit = ZD_CLIP_USER0 << d;
-        for (int i = 0; i < n; ++i) {
-            clip[i].distance[d] = distance[i];
-            if (distance[i] < 0.0f) codes[i] |= bit;
-        }
+        memcpy(out.distance[d] + first, distance, sizeof(float) * n);
+        for (int i = 0; i < n; ++i) codes[i] |= distance[i] < 0.0f ? bit : 0u;
     }
     // Colours and the fog factor are clamped; coordinates are not.
     for (int k = 0; k < out.componentCount; ++k) {

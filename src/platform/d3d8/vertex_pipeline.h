@@ -105,12 +105,6 @@ enum : DWORD {
     ZD_CLIP_USER0 = 1 << 6, // then one bit per user clip distance
 };
 
-// A processed vertex before division, for the clipper: clip-space position and distances.
-struct ZdClipVertex {
-    float position[4];
-    float distance[kMaxClipDistances];
-};
-
 // The processed vertices of a draw, indexed like the draw's vertices. The screen positions and
 // components are kept in one array per field, so that the post stage writes only the fields a
 // draw uses and set-up reads only the ones it needs.
@@ -118,7 +112,8 @@ struct ZdProcessedVertices {
     float* position[4];                     // x, y, z, rhw: divided and mapped to the viewport
     float* component[ZD_VERTEX_COMPONENTS]; // ZD_VERTEX_...; a row of zeros where not written
     ZdScreenPoint* points;                  // the screen positions snapped
-    ZdClipVertex* clip;                     // before division
+    float* clip[4];                         // the clip-space position before division
+    float* distance[kMaxClipDistances];     // the user clip distances
     DWORD* codes;                           // clip codes
     int components[ZD_VERTEX_COMPONENTS];   // the components the post stage writes
     int componentCount;
