@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/d3d8/thread_pool.h"
+#include "support/bench_device.h"
 
 namespace {
 
@@ -40,19 +41,7 @@ struct Frame {
 
     explicit Frame(Scene scene) {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp;
-        memset(&pp, 0, sizeof pp);
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = reinterpret_cast<HWND>((uintptr_t)1);
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                          &pp, &device);
+        device = CreateBenchDevice(d3d, kWidth, kHeight, D3DCREATE_SOFTWARE_VERTEXPROCESSING);
         device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
         SetStates(scene);
         BuildTriangles();

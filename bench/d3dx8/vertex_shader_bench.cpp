@@ -22,6 +22,7 @@
 #include "platform/d3d8/software_device.h"
 #include "platform/d3d8/vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "support/bench_device.h"
 
 namespace {
 
@@ -164,18 +165,7 @@ struct GridFrameScene {
 
     GridFrameScene(bool tween, D3DCULL cull) {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp;
-        memset(&pp, 0, sizeof pp);
-        pp.BackBufferWidth = pp.BackBufferHeight = 256;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = reinterpret_cast<HWND>((uintptr_t)1);
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, pp.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                          &pp, &device);
+        device = CreateBenchDevice(d3d, 256, 256, D3DCREATE_HARDWARE_VERTEXPROCESSING);
         device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
         for (int f = 0; f < 2; ++f) {
             std::vector<FrameVertex> v = GridFrame(f * 0.7f);
