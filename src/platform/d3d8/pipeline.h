@@ -86,14 +86,33 @@ struct ZdClearCommand {
 // Registers of the pixel program: arrays of kSpanMax floats (or ints).
 constexpr int kRegisterCount = 128;
 
-// The per-thread working set of the pixel program for one span.
+// Covered pixels x0 .. x1 (inclusive) of row y of a primitive.
+struct ZdSpanRun {
+    const ZdRasterPrimitive* prim;
+    int y, x0, x1;
+};
+
+// Runs of at most this many pixels are gathered from several primitives of a draw state into
+// one pass of the pixel program; longer ones are shaded on their own.
+constexpr int kBatchedRun = 16;
+
+// The per-thread working set of the pixel program for one pass: one run, or several runs of
+// one draw state that share no pixel (so that shading them together equals shading them in
+// turn).
 struct alignas(64) ZdSpan {
     float reg[kRegisterCount][kSpanMax];
-    int x[kSpanMax]; // live pixels of the span
-    int n;           // number of live pixels
+    int x[kSpanMax];    // live pixels of the span
+    int row[kSpanMax];  // their rows
+    BYTE run[kSpanMax]; // their runs
+    int n;              // number of live pixels
+    // The first run; the only one when runCount is 1.
     int y;
-    int x0, x1; // the span's covered pixels, inclusive
+    int x0, x1;
     const ZdRasterPrimitive* prim;
+    int runCount;
+    ZdSpanRun runs[kSpanMax];
+    int queuedPixels;               // pixels of the runs gathered so far
+    uint64_t taken[kTileHeight];    // pixels of the gathered runs, by row and column in a tile
     const ZdDrawState* constantsOf; // draw state whose constants the registers hold
 };
 

@@ -487,8 +487,14 @@ void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out) {
     if (b.failed) out->state.stepCount = 0;
 }
 
-void ZdShadeSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1) {
-    const ZdDrawState& ds = *prim.state;
+namespace {
+
+bool gatherRuns = true;
+
+// Runs the pixel program of the span's draw state over its runs.
+void ShadeRuns(ZdSpan& s) {
+    const ZdRasterPrimitive& first = *s.runs[0].prim;
+    const ZdDrawState& ds = *first.state;
     if (s.constantsOf != &ds) {
         for (int i = 0; i < ds.constantCount; ++i) {
             float* r = s.reg[ds.constants[i].reg];
@@ -497,14 +503,50 @@ void ZdShadeSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1
         }
         s.constantsOf = &ds;
     }
-    s.prim = &prim;
-    s.y = y;
-    s.x0 = x0;
-    s.x1 = x1;
+    s.prim = &first;
+    s.y = s.runs[0].y;
+    s.x0 = s.runs[0].x0;
+    s.x1 = s.runs[0].x1;
     s.n = 0;
     for (int i = 0; i < ds.stepCount; ++i) {
         const ZdPixelStep& st = ds.steps[i];
         st.op(s, st);
         if (s.n == 0) return;
     }
+}
+
+} // namespace
+
+void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1) {
+    static_assert(kTileWidth == 64, "a tile row of taken pixels is one 64-bit word");
+    const int length = x1 - x0 + 1;
+    if (length > kBatchedRun || !gatherRuns) {
+        ZdFlushSpans(s);
+        s.runs[0] = {&prim, y, x0, x1};
+        s.runCount = 1;
+        ShadeRuns(s);
+        s.runCount = 0;
+        return;
+    }
+    const uint64_t bits = (((uint64_t)1 << length) - 1) << (x0 % kTileWidth);
+    uint64_t& taken = s.taken[y % kTileHeight];
+    if (s.runCount != 0 && (s.runs[0].prim->state != prim.state ||
+                            s.queuedPixels + length > kSpanMax || (taken & bits) != 0)) {
+        ZdFlushSpans(s);
+    }
+    s.runs[s.runCount++] = {&prim, y, x0, x1};
+    s.queuedPixels += length;
+    taken |= bits;
+}
+
+void ZdFlushSpans(ZdSpan& s) {
+    if (s.runCount == 0) return;
+    ShadeRuns(s);
+    s.runCount = 0;
+    s.queuedPixels = 0;
+    memset(s.taken, 0, sizeof s.taken);
+}
+
+void ZdSetRunGathering(bool on) {
+    gatherRuns = on;
 }

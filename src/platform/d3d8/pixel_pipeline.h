@@ -49,5 +49,12 @@ bool ZdIsImplementedOp(DWORD op);
 // Builds the draw state for the inputs into `out` (which must stay where it is while queued).
 void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out);
 
-// Shades the covered pixels x0 .. x1 of row y of a primitive.
-void ZdShadeSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1);
+// Shades the covered pixels x0 .. x1 of row y of a primitive, all inside one tile: short runs
+// wait in the span until runs of other primitives fill it, a pixel would be taken twice or the
+// draw state changes; the span's earlier runs are always shaded first.
+void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1);
+// Shades the runs the span holds (before a clear and at the end of a tile).
+void ZdFlushSpans(ZdSpan& s);
+// Whether short runs are gathered (the default); off, every run is shaded on its own, which is
+// the reference gathered passes must match.
+void ZdSetRunGathering(bool on);

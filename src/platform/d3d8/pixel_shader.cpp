@@ -120,8 +120,7 @@ void CompactStep(ZdSpan& s, const ZdPixelStep& st) {
         float* reg = s.reg[st.r[r]];
         for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
     }
-    for (int j = 0; j < n; ++j) s.x[j] = s.x[keep[j]];
-    s.n = n;
+    ZdKeepPixels(s, keep, n);
 }
 
 // Texture coordinates divided by a third one: r[0] x, r[1] y, r[2] divisor; r[3], r[4] out.

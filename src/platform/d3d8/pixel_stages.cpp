@@ -50,43 +50,57 @@ using DepthD15S1 = DepthLayout<uint16_t, 1, 0x7fff>;
 using DepthD24 = DepthLayout<uint32_t, 8, 0xffffff>;
 using DepthD32 = DepthLayout<uint32_t, 0, 0xffffffff>;
 
-// True when the live pixels are neighbours, x[0], x[0] + 1, ...
+// True when the live pixels are neighbours on one row, x[0], x[0] + 1, ...
 inline bool IsRun(const ZdSpan& s) {
-    return s.n > 0 && s.x[s.n - 1] - s.x[0] == s.n - 1;
+    return s.runCount == 1 && s.n > 0 && s.x[s.n - 1] - s.x[0] == s.n - 1;
 }
 
-// Coverage without a depth test: every pixel of the span is live.
+// A row of a buffer.
+template <typename P> inline P* RowOf(BYTE* bits, int pitch, int y) {
+    return reinterpret_cast<P*>(bits + (size_t)y * pitch);
+}
+
+// Coverage without a depth test: every pixel of the span's runs is live.
 void CoverAllStep(ZdSpan& s, const ZdPixelStep& st) {
+    float* zf = st.r[1] != kNoRegister ? s.reg[st.r[1]] : nullptr;
     int n = 0;
-    for (int x = s.x0; x <= s.x1; ++x) s.x[n++] = x;
-    s.n = n;
-    if (st.r[1] != kNoRegister) {
-        const ZdPlane& pz = s.prim->planes[0];
-        float* zf = s.reg[st.r[1]];
-        float base = pz.a + pz.dy * (float)s.y;
-        for (int i = 0; i < n; ++i) zf[i] = Sat(base + pz.dx * (float)s.x[i]);
+    for (int k = 0; k < s.runCount; ++k) {
+        const ZdSpanRun& run = s.runs[k];
+        const ZdPlane& pz = run.prim->planes[0];
+        const float base = pz.a + pz.dy * (float)run.y;
+        for (int x = run.x0; x <= run.x1; ++x, ++n) {
+            s.x[n] = x;
+            s.row[n] = run.y;
+            s.run[n] = (BYTE)k;
+            if (zf) zf[n] = Sat(base + pz.dx * (float)x);
+        }
     }
+    s.n = n;
 }
 
-// Coverage with the depth test: the live pixels and their quantized depth.
+// Coverage with the depth test: the live pixels of the span's runs and their quantized depth.
 template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
-    const ZdPlane& pz = s.prim->planes[0];
-    const auto* row =
-        reinterpret_cast<const typename L::Pixel*>(ds.depthBits + (size_t)s.y * ds.depthPitch);
     uint32_t* zq = reinterpret_cast<uint32_t*>(s.reg[st.r[0]]);
     const bool keepZ = st.r[1] != kNoRegister;
     float* zf = keepZ ? s.reg[st.r[1]] : nullptr;
-    float base = pz.a + pz.dy * (float)s.y;
     int n = 0;
-    for (int x = s.x0; x <= s.x1; ++x) {
-        float z = Sat(base + pz.dx * (float)x);
-        uint32_t q = L::Quantize(z);
-        if (Passes<C>(q, L::Read(row[x]))) {
-            s.x[n] = x;
-            zq[n] = q;
-            if (keepZ) zf[n] = z;
-            ++n;
+    for (int k = 0; k < s.runCount; ++k) {
+        const ZdSpanRun& run = s.runs[k];
+        const ZdPlane& pz = run.prim->planes[0];
+        const auto* row = RowOf<const typename L::Pixel>(ds.depthBits, ds.depthPitch, run.y);
+        const float base = pz.a + pz.dy * (float)run.y;
+        for (int x = run.x0; x <= run.x1; ++x) {
+            float z = Sat(base + pz.dx * (float)x);
+            uint32_t q = L::Quantize(z);
+            if (Passes<C>(q, L::Read(row[x]))) {
+                s.x[n] = x;
+                s.row[n] = run.y;
+                s.run[n] = (BYTE)k;
+                zq[n] = q;
+                if (keepZ) zf[n] = z;
+                ++n;
+            }
         }
     }
     s.n = n;
@@ -118,14 +132,13 @@ template <typename L> ZdPixelOp DepthTestFor(D3DCMPFUNC func) {
 // the quantized depth out; the registers r[2] .. r[7] are compacted with the live pixels.
 template <D3DCMPFUNC C, typename L> void LateDepthTestStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
-    const auto* row =
-        reinterpret_cast<const typename L::Pixel*>(ds.depthBits + (size_t)s.y * ds.depthPitch);
     const float* z = s.reg[st.r[0]];
     uint32_t* zq = reinterpret_cast<uint32_t*>(s.reg[st.r[1]]);
     int keep[kSpanMax];
     int n = 0;
     for (int i = 0; i < s.n; ++i) {
         uint32_t q = L::Quantize(z[i]);
+        const auto* row = RowOf<const typename L::Pixel>(ds.depthBits, ds.depthPitch, s.row[i]);
         if (Passes<C>(q, L::Read(row[s.x[i]]))) {
             keep[n] = i;
             zq[n++] = q;
@@ -136,8 +149,7 @@ template <D3DCMPFUNC C, typename L> void LateDepthTestStep(ZdSpan& s, const ZdPi
         float* reg = s.reg[st.r[r]];
         for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
     }
-    for (int j = 0; j < n; ++j) s.x[j] = s.x[keep[j]];
-    s.n = n;
+    ZdKeepPixels(s, keep, n);
 }
 
 template <typename L> ZdPixelOp LateDepthTestFor(D3DCMPFUNC func) {
@@ -164,24 +176,56 @@ template <typename L> ZdPixelOp LateDepthTestFor(D3DCMPFUNC func) {
 // Writes the depth of the live pixels, keeping the stencil bits.
 template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
-    auto* row = reinterpret_cast<typename L::Pixel*>(ds.depthBits + (size_t)s.y * ds.depthPitch);
     const uint32_t* zq = reinterpret_cast<const uint32_t*>(s.reg[st.r[0]]);
     if (IsRun(s)) {
-        typename L::Pixel* dst = row + s.x[0];
+        auto* dst = RowOf<typename L::Pixel>(ds.depthBits, ds.depthPitch, s.y) + s.x[0];
         for (int i = 0; i < s.n; ++i) dst[i] = L::Merge(zq[i], dst[i]);
         return;
     }
-    for (int i = 0; i < s.n; ++i) row[s.x[i]] = L::Merge(zq[i], row[s.x[i]]);
+    for (int i = 0; i < s.n; ++i) {
+        auto& pixel = RowOf<typename L::Pixel>(ds.depthBits, ds.depthPitch, s.row[i])[s.x[i]];
+        pixel = L::Merge(zq[i], pixel);
+    }
 }
 
 // Interpolates w and every varying at the live pixels.
 void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     const int n = s.n;
-    const float y = (float)s.y;
     float* fx = s.reg[st.r[1]];
     for (int i = 0; i < n; ++i) fx[i] = (float)s.x[i];
     float* w = st.r[0] != kNoRegister ? s.reg[st.r[0]] : nullptr;
+    if (s.runCount > 1) {
+        // Pixels of several primitives: each takes the planes of its own.
+        const ZdPlane* planes[kSpanMax];
+        float fy[kSpanMax];
+        for (int i = 0; i < n; ++i) {
+            planes[i] = s.runs[s.run[i]].prim->planes;
+            fy[i] = (float)s.row[i];
+        }
+        if (w) {
+            for (int i = 0; i < n; ++i) {
+                const ZdPlane& p = planes[i][1];
+                w[i] = 1.0f / ((p.a + p.dy * fy[i]) + p.dx * fx[i]);
+            }
+        }
+        for (int v = 0; v < ds.varyingCount; ++v) {
+            float* out = s.reg[ds.varyings[v].reg];
+            if (ds.varyings[v].perspective) {
+                for (int i = 0; i < n; ++i) {
+                    const ZdPlane& p = planes[i][2 + v];
+                    out[i] = ((p.a + p.dy * fy[i]) + p.dx * fx[i]) * w[i];
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    const ZdPlane& p = planes[i][2 + v];
+                    out[i] = (p.a + p.dy * fy[i]) + p.dx * fx[i];
+                }
+            }
+        }
+        return;
+    }
+    const float y = (float)s.y;
     if (w) {
         const ZdPlane& p = s.prim->planes[1];
         float a = p.a + p.dy * y;
@@ -373,8 +417,7 @@ template <D3DCMPFUNC C> void AlphaTestStep(ZdSpan& s, const ZdPixelStep& st) {
         float* reg = s.reg[st.r[r]];
         for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
     }
-    for (int j = 0; j < n; ++j) s.x[j] = s.x[keep[j]];
-    s.n = n;
+    ZdKeepPixels(s, keep, n);
 }
 
 // A packed colour format as the target of writes: channel widths and positions.
@@ -418,7 +461,6 @@ using TargetX4R4G4B4 = PackedTarget<uint16_t, 4, 8, 4, 4, 4, 0, 0, 0>;
 // Writes the live pixels into the target.
 template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
-    auto* row = reinterpret_cast<typename T::Pixel*>(ds.colourBits + (size_t)s.y * ds.colourPitch);
     const float* r = s.reg[st.r[0]];
     const float* g = s.reg[st.r[0] + 1];
     const float* b = s.reg[st.r[0] + 2];
@@ -428,7 +470,7 @@ template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& 
     const int n = s.n;
     // Runs of neighbouring pixels (the usual case) are written as a block.
     if (IsRun(s)) {
-        typename T::Pixel* dst = row + s.x[0];
+        auto* dst = RowOf<typename T::Pixel>(ds.colourBits, ds.colourPitch, s.y) + s.x[0];
         for (int i = 0; i < n; ++i) {
             auto p = T::Encode(r[i], g[i], b[i], a[i]);
             if (Masked) p = (typename T::Pixel)((p & mask) | (dst[i] & keep));
@@ -437,20 +479,21 @@ template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& 
         return;
     }
     for (int i = 0; i < n; ++i) {
+        auto& pixel = RowOf<typename T::Pixel>(ds.colourBits, ds.colourPitch, s.row[i])[s.x[i]];
         auto p = T::Encode(r[i], g[i], b[i], a[i]);
-        if (Masked) p = (typename T::Pixel)((p & mask) | (row[s.x[i]] & keep));
-        row[s.x[i]] = p;
+        if (Masked) p = (typename T::Pixel)((p & mask) | (pixel & keep));
+        pixel = p;
     }
 }
 
 // Reads the target at the live pixels for blending.
 template <typename T> void ReadDestStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
-    const auto* row =
-        reinterpret_cast<const typename T::Pixel*>(ds.colourBits + (size_t)s.y * ds.colourPitch);
     float* out[4] = {s.reg[st.r[0]], s.reg[st.r[0] + 1], s.reg[st.r[0] + 2], s.reg[st.r[0] + 3]};
-    for (int i = 0; i < s.n; ++i)
+    for (int i = 0; i < s.n; ++i) {
+        const auto* row = RowOf<const typename T::Pixel>(ds.colourBits, ds.colourPitch, s.row[i]);
         T::Decode(row[s.x[i]], out[0][i], out[1][i], out[2][i], out[3][i]);
+    }
 }
 
 // One blend factor of a channel: c 0..2 colour, 3 alpha.
@@ -479,13 +522,12 @@ template <D3DBLEND F> inline float Factor(int c, const float src[4], const float
 template <typename T, D3DBLEND S, D3DBLEND D>
 void BlendWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
-    auto* row = reinterpret_cast<typename T::Pixel*>(ds.colourBits + (size_t)s.y * ds.colourPitch);
     const float* r = s.reg[st.r[0]];
     const float* g = s.reg[st.r[0] + 1];
     const float* b = s.reg[st.r[0] + 2];
     const float* a = s.reg[st.r[1]];
     for (int i = 0; i < s.n; ++i) {
-        typename T::Pixel& pixel = row[s.x[i]];
+        auto& pixel = RowOf<typename T::Pixel>(ds.colourBits, ds.colourPitch, s.row[i])[s.x[i]];
         float src[4] = {r[i], g[i], b[i], a[i]}, dst[4];
         T::Decode(pixel, dst[0], dst[1], dst[2], dst[3]);
         float out[4];

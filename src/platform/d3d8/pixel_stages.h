@@ -8,6 +8,16 @@
 // Unused register operand.
 constexpr BYTE kNoRegister = 255;
 
+// Keeps the live pixels keep[0 .. n - 1] (in order) with their rows and runs.
+inline void ZdKeepPixels(ZdSpan& s, const int* keep, int n) {
+    for (int j = 0; j < n; ++j) {
+        s.x[j] = s.x[keep[j]];
+        s.row[j] = s.row[keep[j]];
+        s.run[j] = s.run[keep[j]];
+    }
+    s.n = n;
+}
+
 // Coverage of the span, with the depth test when `depthFormat` is set: r[0] quantized depth out,
 // r[1] depth (0..1) out or kNoRegister; data is the ZdDrawState.
 ZdPixelOp ZdCoverageOp(const ZdFormatInfo* depthFormat, D3DCMPFUNC func);

@@ -85,7 +85,7 @@ void RasterTriangle(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, in
                 w2 += e[2].a;
                 ++x;
             } while (x <= right && (w0 | w1 | w2) >= 0);
-            ZdShadeSpan(span, p, y, lo, x - 1);
+            ZdQueueSpan(span, p, y, lo, x - 1);
         }
         return;
     }
@@ -100,7 +100,7 @@ void RasterTriangle(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, in
             else if (k < 0)
                 hi = lo - 1;
         }
-        if (lo <= hi) ZdShadeSpan(span, p, y, (int)lo, (int)hi);
+        if (lo <= hi) ZdQueueSpan(span, p, y, (int)lo, (int)hi);
     }
 }
 
@@ -136,11 +136,11 @@ void RasterLine(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1
             runX1 = x;
             continue;
         }
-        if (runX1 >= runX0) ZdShadeSpan(span, p, runY, runX0, runX1);
+        if (runX1 >= runX0) ZdQueueSpan(span, p, runY, runX0, runX1);
         runY = y;
         runX0 = runX1 = x;
     }
-    if (runX1 >= runX0) ZdShadeSpan(span, p, runY, runX0, runX1);
+    if (runX1 >= runX0) ZdQueueSpan(span, p, runY, runX0, runX1);
 }
 
 } // namespace
@@ -279,6 +279,7 @@ void ZdFrameQueue::RasterTile(int tile, ZdSpan& span) const {
     for (const void* command : bins_[tile]) {
         ZdPrimitiveKind kind = *static_cast<const ZdPrimitiveKind*>(command);
         if (kind == ZD_PRIM_CLEAR) {
+            ZdFlushSpans(span);
             ClearTile(*static_cast<const ZdClearCommand*>(command), x0, y0, x1, y1);
             continue;
         }
@@ -288,8 +289,9 @@ void ZdFrameQueue::RasterTile(int tile, ZdSpan& span) const {
         else if (kind == ZD_PRIM_LINE)
             RasterLine(p, span, x0, y0, x1, y1);
         else if (p.minX >= x0 && p.minX < x1 && p.minY >= y0 && p.minY < y1)
-            ZdShadeSpan(span, p, p.minY, p.minX, p.minX);
+            ZdQueueSpan(span, p, p.minY, p.minX, p.minX);
     }
+    ZdFlushSpans(span);
 }
 
 void ZdFrameQueue::Flush(int threads) {
@@ -299,7 +301,12 @@ void ZdFrameQueue::Flush(int threads) {
             if (!bins_[i].empty()) tiles.push_back((int)i);
         if (threads < 1) threads = 1;
         while ((int)spans_.size() < threads) spans_.push_back(std::make_unique<ZdSpan>());
-        for (auto& s : spans_) s->constantsOf = nullptr;
+        for (auto& s : spans_) {
+            s->constantsOf = nullptr;
+            s->runCount = 0;
+            s->queuedPixels = 0;
+            memset(s->taken, 0, sizeof s->taken);
+        }
         ZdParallelFor((int)tiles.size(), threads,
                       [&](int index, int slot) { RasterTile(tiles[index], *spans_[slot]); });
         for (auto& bin : bins_) bin.clear();

@@ -200,9 +200,6 @@ template <ZdFilter F> ZdPixelOp SampleOpUV(ZdAddress u, ZdAddress v) {
 
 template <ZdMipMode M> void LodStep(ZdSpan& s, const ZdPixelStep& st) {
     const ZdSamplerState& ss = *static_cast<const ZdSamplerState*>(st.data);
-    const ZdPlane& pu = s.prim->Varyings()[ss.uVarying];
-    const ZdPlane& pv = s.prim->Varyings()[ss.vVarying];
-    const ZdPlane& pr = s.prim->planes[1];
     const float* u = s.reg[st.r[0]];
     const float* v = s.reg[st.r[1]];
     const float* w = s.reg[st.r[2]];
@@ -213,6 +210,11 @@ template <ZdMipMode M> void LodStep(ZdSpan& s, const ZdPixelStep& st) {
     const float width = (float)ss.image->levels[0].width;
     const float height = (float)ss.image->levels[0].height;
     for (int i = 0; i < s.n; ++i) {
+        // The pixel's own primitive when the span gathers several.
+        const ZdRasterPrimitive& prim = s.runCount > 1 ? *s.runs[s.run[i]].prim : *s.prim;
+        const ZdPlane& pu = prim.Varyings()[ss.uVarying];
+        const ZdPlane& pv = prim.Varyings()[ss.vVarying];
+        const ZdPlane& pr = prim.planes[1];
         float dudx = (pu.dx - u[i] * pr.dx) * w[i] * width;
         float dudy = (pu.dy - u[i] * pr.dy) * w[i] * width;
         float dvdx = (pv.dx - v[i] * pr.dx) * w[i] * height;

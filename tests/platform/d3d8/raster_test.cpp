@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "platform/d3d8/pixel_pipeline.h"
 #include "platform/d3d8/software_device.h"
 #include "support/soft_device.h"
 
@@ -342,6 +343,109 @@ TEST(Raster, TinyTrianglesTakeEachCentreOnce) {
                 EXPECT_EQ(p[(size_t)y * 80 + x], inside ? grey : 0u)
                     << c.name << " at " << x << "," << y;
             }
+    }
+}
+
+TEST(Raster, GatheredSmallTrianglesShadeAsOneByOne) {
+    // Crowds of small, overlapping triangles of many shapes (slivers, single pixels, a few
+    // wider than a gathered run) across tile borders: gathering the short runs of several
+    // triangles into one pass must leave the very colours and depths that shading every run on
+    // its own leaves, whatever the state reads per pixel.
+    struct Case {
+        const char* name;
+        D3DFORMAT target;
+        void (*states)(TestDevice& t, IDirect3DTexture8* texture);
+    } cases[] = {
+        {"gouraud, depth less, specular", D3DFMT_X8R8G8B8,
+         [](TestDevice& t, IDirect3DTexture8*) {
+             UseDiffuseOnly(t);
+             t->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+         }},
+        {"mipmapped texture, fog", D3DFMT_X8R8G8B8,
+         [](TestDevice& t, IDirect3DTexture8* texture) {
+             t->SetTexture(0, texture);
+             t->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+             t->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+             t->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             t->SetRenderState(D3DRS_FOGENABLE, TRUE);
+             t->SetRenderState(D3DRS_FOGCOLOR, 0x00ff8000);
+         }},
+        {"alpha test, blending, depth write off", D3DFMT_A8R8G8B8,
+         [](TestDevice& t, IDirect3DTexture8* texture) {
+             t->SetTexture(0, texture);
+             t->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             t->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+             t->SetRenderState(D3DRS_ALPHAREF, 0x50);
+             t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+             t->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATEREQUAL);
+             t->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         }},
+        {"masked write, subtracting blend, 16 bits", D3DFMT_R5G6B5,
+         [](TestDevice& t, IDirect3DTexture8*) {
+             UseDiffuseOnly(t);
+             t->SetRenderState(D3DRS_COLORWRITEENABLE,
+                               D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE);
+             t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             t->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT);
+             t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
+             t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         }},
+    };
+    auto render = [](const Case& c, bool gather, std::vector<DWORD>* colour,
+                     std::vector<float>* depth) {
+        ZdSetRunGathering(gather);
+        TestDevice t(150, 70, c.target, D3DFMT_D24S8);
+        std::vector<std::vector<BYTE>> levels;
+        for (UINT size = 8, seed = 7; size >= 1; size /= 2) {
+            std::vector<BYTE> level;
+            for (UINT i = 0; i < size * size * 4; ++i)
+                level.push_back((BYTE)((seed = seed * 1103515245u + 12345u) >> 16));
+            levels.push_back(level);
+        }
+        IDirect3DTexture8* texture = t.Texture(8, 8, D3DFMT_A8R8G8B8, levels);
+        c.states(t, texture);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff406080, 0.5f, 0);
+        std::mt19937 random(4242);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<TestVertex> v;
+        for (int i = 0; i < 1500; ++i) {
+            // Mostly under two pixels across; every tenth up to twenty.
+            const float size = i % 10 == 0 ? 20.0f : 2.2f;
+            const float cx = 50.0f + 60.0f * unit(random), cy = 20.0f + 30.0f * unit(random);
+            const bool sliver = i % 7 == 0;
+            for (int k = 0; k < 3; ++k) {
+                float dx = size * (unit(random) - 0.5f), dy = size * (unit(random) - 0.5f);
+                if (sliver) dy *= 0.1f;
+                v.push_back({cx + dx, cy + dy, unit(random), 0.2f + unit(random), (DWORD)random(),
+                             (DWORD)random(), 4 * unit(random), 4 * unit(random)});
+            }
+        }
+        t.Draw(v);
+        *colour = t.Pixels();
+        IDirect3DSurface8* z = nullptr;
+        t->GetDepthStencilSurface(&z);
+        ZdReadDepth(z, depth);
+        z->Release();
+        t->SetTexture(0, nullptr);
+        texture->Release();
+    };
+    for (const Case& c : cases) {
+        std::vector<DWORD> gathered, alone;
+        std::vector<float> gatheredDepth, aloneDepth;
+        render(c, true, &gathered, &gatheredDepth);
+        render(c, false, &alone, &aloneDepth);
+        ZdSetRunGathering(true);
+        ASSERT_EQ(gathered.size(), alone.size()) << c.name;
+        int differ = 0, drawn = 0;
+        for (size_t i = 0; i < alone.size(); ++i) {
+            differ += gathered[i] != alone[i];
+            drawn += alone[i] != alone[0];
+        }
+        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_GT(drawn, 500) << c.name;
+        EXPECT_TRUE(gatheredDepth == aloneDepth) << c.name;
     }
 }
 
