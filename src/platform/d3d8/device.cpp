@@ -670,6 +670,8 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
 
     ZdClearCommand base{};
     base.kind = ZD_PRIM_CLEAR;
+    bool spareWritten = false, spareKnownAfter = false;
+    DWORD spareAfter = 0;
     if (Flags & D3DCLEAR_TARGET) {
         base.colourBits = renderTarget_->Bits();
         base.colourPitch = (int)renderTarget_->Pitch();
@@ -688,6 +690,18 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
         if (Flags & D3DCLEAR_STENCIL) {
             value |= Stencil & layout.stencilMask;
             keep &= ~layout.stencilMask;
+        }
+        // The bits beside the depth that the clear keeps hold one known value everywhere:
+        // writing it back makes the clear a plain fill of whole words.
+        const DWORD spareMask = ~depthMask & (layout.bytes == 4 ? 0xffffffffu : 0xffffu);
+        DWORD spare = 0;
+        const bool spareKnown = depthStencil_->KnownSpareBits(&spare);
+        spareWritten = (Flags & D3DCLEAR_STENCIL) != 0;
+        spareKnownAfter = spareKnown || !(keep & spareMask);
+        spareAfter = (value | (spare & keep)) & spareMask;
+        if (spareKnown && !(keep & depthMask)) {
+            value |= spare & keep;
+            keep = 0;
         }
         base.depthBits = depthStencil_->Bits();
         base.depthPitch = (int)depthStencil_->Pitch();
@@ -711,6 +725,18 @@ HRESULT SoftDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
         *command = base;
         command->rect = r;
         queue_.AddClear(command);
+        if (!spareWritten) continue;
+        // After a stencil clear of the whole buffer the bits beside the depth are known when
+        // they were known before or all written; a partial one keeps them known only when it
+        // wrote the value they already had.
+        const bool whole = r.left == 0 && r.top == 0 && r.right == (LONG)depthStencil_->Width() &&
+                           r.bottom == (LONG)depthStencil_->Height();
+        DWORD known = 0;
+        const bool wasKnown = depthStencil_->KnownSpareBits(&known);
+        if (whole)
+            depthStencil_->NoteSpareBits(spareKnownAfter, spareAfter);
+        else if (!wasKnown || known != spareAfter)
+            depthStencil_->NoteSpareBits(false, 0);
     }
     renderTarget_->MarkChanged();
     FlushIfLong();
@@ -767,6 +793,27 @@ bool ZdReadDepth(IDirect3DSurface8* surface, std::vector<float>* depth) {
                                         : reinterpret_cast<const uint16_t*>(row)[x];
             DWORD q = layout.shift ? (v >> layout.shift) & layout.maxValue : v & layout.maxValue;
             (*depth)[(size_t)y * s->Width() + x] = (float)((double)q / layout.maxValue);
+        }
+    }
+    return true;
+}
+
+bool ZdReadStencil(IDirect3DSurface8* surface, std::vector<BYTE>* stencil) {
+    SoftSurface* s = ZdSoftSurface(surface);
+    if (!s || !stencil || s->Format().kind != ZD_FORMAT_DEPTH) return false;
+    ZdDepthLayout layout = ZdDepthLayoutOf(s->Format());
+    if (layout.stencilMask == 0) return false;
+    IDirect3DDevice8* device = nullptr;
+    s->GetDevice(&device);
+    ZdSoftDevice(device)->Flush();
+    device->Release();
+    stencil->resize((size_t)s->Width() * s->Height());
+    for (UINT y = 0; y < s->Height(); ++y) {
+        const BYTE* row = s->Bits() + (size_t)y * s->Pitch();
+        for (UINT x = 0; x < s->Width(); ++x) {
+            DWORD v = layout.bytes == 4 ? reinterpret_cast<const uint32_t*>(row)[x]
+                                        : reinterpret_cast<const uint16_t*>(row)[x];
+            (*stencil)[(size_t)y * s->Width() + x] = (BYTE)(v & layout.stencilMask);
         }
     }
     return true;

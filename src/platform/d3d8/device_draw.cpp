@@ -76,6 +76,8 @@ bool SoftDevice::TexturesChanged() const {
 // The draw state for the current device state: the one in use, one built before for the same state,
 // or a new one.
 const ZdDrawState* SoftDevice::CurrentDrawState() {
+    // Stencil operations may leave any value beside the depth.
+    if (depthStencil_ && rs_[D3DRS_STENCILENABLE] != FALSE) depthStencil_->NoteSpareBits(false, 0);
     if (drawState_ && !TexturesChanged()) return drawState_;
     drawState_ = FindDrawState();
     // The vertex stage's program also follows transforms, lights, material and clip planes,

@@ -27,31 +27,36 @@ int RoundToPixel(double v) {
     return (int)std::floor(v + 0.5);
 }
 
+// Fills pixels left .. right - 1 of a row of 2- or 4-byte pixels with `value`.
+void FillRow(BYTE* row, int bytes, int left, int right, DWORD value) {
+    if (bytes == 4) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(row);
+        for (int x = left; x < right; ++x) p[x] = value;
+    } else {
+        uint16_t* p = reinterpret_cast<uint16_t*>(row);
+        for (int x = left; x < right; ++x) p[x] = (uint16_t)value;
+    }
+}
+
 void ClearTile(const ZdClearCommand& c, int x0, int y0, int x1, int y1) {
     int left = std::max<int>(x0, c.rect.left), right = std::min<int>(x1, c.rect.right);
     int top = std::max<int>(y0, c.rect.top), bottom = std::min<int>(y1, c.rect.bottom);
     if (left >= right || top >= bottom) return;
     for (int y = top; y < bottom; ++y) {
-        if (c.colourBits) {
-            BYTE* row = c.colourBits + (size_t)y * c.colourPitch;
-            if (c.colourBytes == 4) {
-                uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                for (int x = left; x < right; ++x) p[x] = c.colourValue;
-            } else {
-                uint16_t* p = reinterpret_cast<uint16_t*>(row);
-                for (int x = left; x < right; ++x) p[x] = (uint16_t)c.colourValue;
-            }
-        }
-        if (c.depthBits) {
-            BYTE* row = c.depthBits + (size_t)y * c.depthPitch;
-            if (c.depthBytes == 4) {
-                uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                for (int x = left; x < right; ++x) p[x] = (p[x] & c.depthKeep) | c.depthValue;
-            } else {
-                uint16_t* p = reinterpret_cast<uint16_t*>(row);
-                for (int x = left; x < right; ++x)
-                    p[x] = (uint16_t)((p[x] & c.depthKeep) | c.depthValue);
-            }
+        if (c.colourBits)
+            FillRow(c.colourBits + (size_t)y * c.colourPitch, c.colourBytes, left, right,
+                    c.colourValue);
+        if (!c.depthBits) continue;
+        BYTE* row = c.depthBits + (size_t)y * c.depthPitch;
+        if (c.depthKeep == 0) {
+            FillRow(row, c.depthBytes, left, right, c.depthValue);
+        } else if (c.depthBytes == 4) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(row);
+            for (int x = left; x < right; ++x) p[x] = (p[x] & c.depthKeep) | c.depthValue;
+        } else {
+            uint16_t* p = reinterpret_cast<uint16_t*>(row);
+            for (int x = left; x < right; ++x)
+                p[x] = (uint16_t)((p[x] & c.depthKeep) | c.depthValue);
         }
     }
 }

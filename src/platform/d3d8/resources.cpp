@@ -179,11 +179,13 @@ HRESULT SoftSurface::UnlockRect() {
 }
 
 void SoftSurface::MarkChanged() {
+    NoteSpareBits(false, 0);
     if (container_) container_->MarkChanged();
 }
 
 void SoftSurface::ClearBits() {
     memset(bits_.get(), 0, size_);
+    NoteSpareBits(true, 0);
 }
 
 IDirect3DDevice8* ZdDeviceInterface(SoftDevice* device) {

@@ -124,6 +124,16 @@ class SoftSurface final : public IDirect3DSurface8 {
     void MarkChanged();
     // Fills the whole surface with zero bytes.
     void ClearBits();
+    // Depth buffers: true when the bits beside the depth (stencil and unused bits) hold one
+    // value in every pixel, given in `value`; a depth clear may then write whole words.
+    bool KnownSpareBits(DWORD* value) const {
+        *value = spareBits_;
+        return spareBitsKnown_;
+    }
+    void NoteSpareBits(bool known, DWORD value) {
+        spareBitsKnown_ = known;
+        spareBits_ = known ? value : 0;
+    }
 
   private:
     SoftDevice* device_;
@@ -137,6 +147,8 @@ class SoftSurface final : public IDirect3DSurface8 {
     ULONG refs_;
     bool locked_ = false;
     bool writeLock_ = false;
+    bool spareBitsKnown_ = true; // a new surface is all zeros
+    DWORD spareBits_ = 0;
     std::unique_ptr<BYTE[]> bits_;
     ZdPrivateData private_;
 };

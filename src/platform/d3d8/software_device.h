@@ -31,3 +31,6 @@ HRESULT ZdLoseDevice(IDirect3DDevice8* device, int lostChecks);
 bool ZdReadSurface(IDirect3DSurface8* surface, std::vector<DWORD>* argb);
 // Reads a depth surface as values 0..1. False for other surfaces.
 bool ZdReadDepth(IDirect3DSurface8* surface, std::vector<float>* depth);
+// Reads the stencil values of a depth surface. False for other surfaces and depth formats
+// without stencil.
+bool ZdReadStencil(IDirect3DSurface8* surface, std::vector<BYTE>* stencil);

@@ -2,6 +2,7 @@
 // copies, image surfaces, scenes, reference counting and default states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d8/names.h"
@@ -149,6 +150,149 @@ TEST(Device, ClearIsClippedToTheViewport) {
     TestDevice noStencil(4, 4, D3DFMT_A8R8G8B8, D3DFMT_D24X8);
     EXPECT_EQ(noStencil->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(noStencil->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+}
+
+// Depth clears that write whole words where the stencil is known to hold one value, and keep
+// each pixel's stencil otherwise, against a model of the buffer as depth and stencil per pixel.
+TEST(Device, DepthClearsKeepTheStencil) {
+    constexpr int kW = 8, kH = 6;
+    struct Step {
+        enum Kind { CLEAR, VIEWPORT, QUAD, STENCIL_ON } kind;
+        RECT rect; // clear rectangle (empty: no rectangle), viewport or quad
+        DWORD flags;
+        float z;
+        DWORD stencil;
+    };
+    constexpr RECT kAll = {0, 0, 0, 0};
+    constexpr RECT kWhole = {0, 0, kW, kH};
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"fresh buffer", D3DFMT_D24S8, {{Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.5f, 0}}},
+        {"whole stencil then depth",
+         D3DFMT_D24S8,
+         {{Step::CLEAR, kAll, D3DCLEAR_STENCIL, 0, 7},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.25f, 0},
+          {Step::CLEAR, {2, 2, 5, 4}, D3DCLEAR_ZBUFFER, 0.75f, 0}}},
+        {"partial stencil then depth",
+         D3DFMT_D24S8,
+         {{Step::CLEAR, {1, 1, 4, 3}, D3DCLEAR_STENCIL, 0, 5},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 1.0f, 0},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.5f, 0}}},
+        {"stencil clipped to a viewport",
+         D3DFMT_D24S8,
+         {{Step::VIEWPORT, {2, 1, 5, 4}, 0, 0, 0},
+          {Step::CLEAR, kAll, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 0.0f, 9},
+          {Step::VIEWPORT, kWhole, 0, 0, 0},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.75f, 0}}},
+        {"partial stencil of the known value, then another",
+         D3DFMT_D24S8,
+         {{Step::CLEAR, kAll, D3DCLEAR_STENCIL, 0, 3},
+          {Step::CLEAR, {0, 0, 3, 3}, D3DCLEAR_STENCIL, 0, 3},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.5f, 0},
+          {Step::CLEAR, {4, 2, 8, 6}, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 0.125f, 200},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.25f, 0},
+          {Step::CLEAR, kAll, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 1.0f, 1},
+          {Step::CLEAR, {1, 0, 2, 6}, D3DCLEAR_STENCIL, 0, 2},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.5f, 0}}},
+        {"depth drawn and stencil tested between clears",
+         D3DFMT_D24S8,
+         {{Step::CLEAR, kAll, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 1.0f, 4},
+          {Step::QUAD, {1, 1, 5, 4}, 0, 0.25f, 0},
+          {Step::CLEAR, {0, 0, 3, 2}, D3DCLEAR_ZBUFFER, 1.0f, 0},
+          {Step::STENCIL_ON, kAll, 0, 0, 0},
+          {Step::QUAD, {3, 2, 7, 6}, 0, 0.5f, 0},
+          {Step::CLEAR, {4, 0, 8, 3}, D3DCLEAR_ZBUFFER, 0.75f, 0}}},
+        {"four stencil bits beside four unused ones",
+         D3DFMT_D24X4S4,
+         {{Step::CLEAR, {0, 0, 4, 6}, D3DCLEAR_STENCIL, 0, 0xff},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.5f, 0},
+          {Step::CLEAR, kAll, D3DCLEAR_STENCIL, 0, 6},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.25f, 0}}},
+        {"one stencil bit below the depth",
+         D3DFMT_D15S1,
+         {{Step::CLEAR, kAll, D3DCLEAR_STENCIL, 0, 1},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.5f, 0},
+          {Step::CLEAR, {2, 2, 6, 5}, D3DCLEAR_STENCIL, 0, 0},
+          {Step::CLEAR, kAll, D3DCLEAR_ZBUFFER, 0.75f, 0}}},
+    };
+    ZdDeviceProfile profile = ZdDefaultDeviceProfile();
+    profile.depthFormats.push_back(D3DFMT_D24X4S4);
+    profile.depthFormats.push_back(D3DFMT_D15S1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDevice t(kW, kH, D3DFMT_A8R8G8B8, c.format, profile);
+        const BYTE stencilMask = c.format == D3DFMT_D24S8   ? 0xff
+                                 : c.format == D3DFMT_D15S1 ? 1
+                                                            : 15;
+        std::vector<float> depth(kW * kH, 0.0f);
+        std::vector<BYTE> stencil(kW * kH, 0);
+        RECT viewport = kWhole;
+        auto each = [&](RECT r, auto&& f) {
+            for (LONG y = std::max(r.top, viewport.top); y < std::min(r.bottom, viewport.bottom);
+                 ++y)
+                for (LONG x = std::max(r.left, viewport.left);
+                     x < std::min(r.right, viewport.right); ++x)
+                    f((size_t)(y * kW + x));
+        };
+        for (const Step& s : c.steps) {
+            switch (s.kind) {
+            case Step::CLEAR: {
+                const bool all = s.rect.right == 0;
+                D3DRECT r = {s.rect.left, s.rect.top, s.rect.right, s.rect.bottom};
+                ASSERT_EQ(t->Clear(all ? 0 : 1, all ? nullptr : &r, s.flags, 0, s.z, s.stencil),
+                          D3D_OK);
+                each(all ? kWhole : s.rect, [&](size_t i) {
+                    if (s.flags & D3DCLEAR_ZBUFFER) depth[i] = s.z;
+                    if (s.flags & D3DCLEAR_STENCIL) stencil[i] = (BYTE)(s.stencil & stencilMask);
+                });
+                break;
+            }
+            case Step::VIEWPORT: {
+                viewport = s.rect;
+                D3DVIEWPORT8 vp = {(DWORD)s.rect.left,
+                                   (DWORD)s.rect.top,
+                                   (DWORD)(s.rect.right - s.rect.left),
+                                   (DWORD)(s.rect.bottom - s.rect.top),
+                                   0.0f,
+                                   1.0f};
+                ASSERT_EQ(t->SetViewport(&vp), D3D_OK);
+                break;
+            }
+            case Step::QUAD:
+                t->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+                ASSERT_EQ(t.Quad((float)s.rect.left, (float)s.rect.top, (float)s.rect.right,
+                                 (float)s.rect.bottom, 0xffffffff, 0, s.z),
+                          D3D_OK);
+                each(s.rect, [&](size_t i) {
+                    if (s.z <= depth[i]) depth[i] = s.z;
+                });
+                break;
+            case Step::STENCIL_ON:
+                t->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+                break;
+            }
+        }
+        IDirect3DSurface8* z = nullptr;
+        ASSERT_EQ(t->GetDepthStencilSurface(&z), D3D_OK);
+        std::vector<float> readDepth;
+        std::vector<BYTE> readStencil;
+        ASSERT_TRUE(ZdReadDepth(z, &readDepth));
+        ASSERT_TRUE(ZdReadStencil(z, &readStencil));
+        z->Release();
+        EXPECT_EQ(readStencil, stencil);
+        for (int i = 0; i < kW * kH; ++i)
+            EXPECT_NEAR(readDepth[(size_t)i], depth[(size_t)i], 1e-4f) << "pixel " << i;
+    }
+    TestDevice noStencil(4, 4, D3DFMT_A8R8G8B8, D3DFMT_D24X8);
+    IDirect3DSurface8* z = nullptr;
+    ASSERT_EQ(noStencil->GetDepthStencilSurface(&z), D3D_OK);
+    std::vector<BYTE> values;
+    EXPECT_FALSE(ZdReadStencil(z, &values));
+    z->Release();
 }
 
 TEST(Device, PresentCopiesRectanglesIntoTheWindow) {
