@@ -163,7 +163,7 @@ BYTE ColourSource(Builder& b, DWORD source, const D3DCOLORVALUE& material) {
 }
 
 void EmitLight(Builder& b, const D3DLIGHT8& light, const Matrix& view, int position, int normal,
-               int accumulators, bool specular, bool localViewer) {
+               int accumulators, int viewVector, bool specular, bool localViewer) {
     auto* l = new (b.Reserve(sizeof(ZdLightConstants) / sizeof(float))) ZdLightConstants{};
     const float(*v)[4] = view.m;
     const D3DVECTOR& p = light.Position;
@@ -193,8 +193,8 @@ void EmitLight(Builder& b, const D3DLIGHT8& light, const Matrix& view, int posit
     l->integerPower = -1;
     if (l->power >= 0.0f && l->power <= 256.0f && l->power == std::floor(l->power))
         l->integerPower = (int)l->power;
-    b.Step(ZdLightOp(light.Type, specular, localViewer), {position, normal, accumulators},
-           reinterpret_cast<const float*>(l));
+    b.Step(ZdLightOp(light.Type, specular, localViewer),
+           {position, normal, accumulators, viewVector}, reinterpret_cast<const float*>(l));
 }
 
 void Build(Builder& b) {
@@ -261,9 +261,15 @@ void Build(Builder& b) {
         const float ambient[3] = {(float)((a >> 16) & 255) / 255.0f,
                                   (float)((a >> 8) & 255) / 255.0f, (float)(a & 255) / 255.0f};
         b.Step(ZdLightBeginOp(), {accumulators}, b.Data(ambient, 3));
+        // Every light's specular term of a local viewer looks along the same view vectors.
+        int viewVector = kNoVertexRegister;
+        if (lightCount > 0 && specularLive && localViewer) {
+            viewVector = b.Alloc(3);
+            b.Step(ZdViewVectorOp(), {position, viewVector});
+        }
         for (int i = 0; i < lightCount; ++i)
-            EmitLight(b, *in.lights[i], view, position, normal, accumulators, specularLive,
-                      localViewer);
+            EmitLight(b, *in.lights[i], view, position, normal, accumulators, viewVector,
+                      specularLive, localViewer);
         int ca = ColourSource(b, b.Rs(D3DRS_AMBIENTMATERIALSOURCE), m.Ambient);
         int cd = ColourSource(b, b.Rs(D3DRS_DIFFUSEMATERIALSOURCE), m.Diffuse);
         int cs =

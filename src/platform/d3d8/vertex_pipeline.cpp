@@ -10,6 +10,17 @@
 
 namespace {
 
+constexpr float kSnapGuardFloat = (float)kSnapGuard;
+
+// ZdSnap for |v| <= kSnapGuard in single precision, so that it vectorises: v * kSnapSteps is
+// exact there and adding one half is too, but at the guard band's very edge, where the rounding
+// leaves the same floor.
+inline int32_t SnapInside(float v) {
+    const float t = v * (float)kSnapSteps + 0.5f;
+    const int32_t k = (int32_t)t;
+    return k - (t < (float)k ? 1 : 0);
+}
+
 inline float Clamp01(float x) {
     x = x < 1.0f ? x : 1.0f;
     return x > 0.0f ? x : 0.0f;
@@ -132,7 +143,11 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     const float* h = w.reg[ZD_VREG_POSITION + 3];
     const int n = w.n;
     DWORD* codes = out.codes + first;
-    float sx[kVertexBatch], sy[kVertexBatch], sz[kVertexBatch], rhw[kVertexBatch];
+    float* sx = out.position[0] + first;
+    float* sy = out.position[1] + first;
+    float* sz = out.position[2] + first;
+    float* rhw = out.position[3] + first;
+#pragma GCC ivdep
     for (int i = 0; i < n; ++i) {
         const float gx = vp.guardX * h[i], gy = vp.guardY * h[i];
         DWORD code = 0;
@@ -149,23 +164,23 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
         sz[i] = vp.minZ + z[i] * rhw[i] * vp.depthScale;
     }
     // The points set-up snaps, for finite vertices inside its guard band.
-    ZdScreenPoint* points = out.points + first;
+    int32_t snappedX[kVertexBatch], snappedY[kVertexBatch];
+#pragma GCC ivdep
     for (int i = 0; i < n; ++i) {
-        const bool finite = sx[i] - sx[i] == 0.0f && sy[i] - sy[i] == 0.0f &&
-                            sz[i] - sz[i] == 0.0f && rhw[i] - rhw[i] == 0.0f;
+        const float x = sx[i], y = sy[i];
+        const bool finite =
+            (x - x == 0.0f) & (y - y == 0.0f) & (sz[i] - sz[i] == 0.0f) & (rhw[i] - rhw[i] == 0.0f);
         const bool inside =
-            finite && std::fabs(sx[i]) <= kSnapGuard && std::fabs(sy[i]) <= kSnapGuard;
-        points[i].x = sx[i];
-        points[i].y = sy[i];
-        points[i].X = inside ? ZdSnap(sx[i]) : kNoSnappedPoint;
-        points[i].Y = inside ? ZdSnap(sy[i]) : kNoSnappedPoint;
+            finite & (std::fabs(x) <= kSnapGuardFloat) & (std::fabs(y) <= kSnapGuardFloat);
+        // Points outside are not converted at all.
+        snappedX[i] = inside ? SnapInside(inside ? x : 0.0f) : kNoSnappedPoint;
+        snappedY[i] = inside ? SnapInside(inside ? y : 0.0f) : kNoSnappedPoint;
     }
-    const float* fields[4] = {sx, sy, sz, rhw};
+    ZdScreenPoint* points = out.points + first;
+#pragma GCC ivdep
+    for (int i = 0; i < n; ++i) points[i] = {sx[i], sy[i], snappedX[i], snappedY[i]};
     const float* clipFields[4] = {x, y, z, h};
-    for (int f = 0; f < 4; ++f) {
-        memcpy(out.position[f] + first, fields[f], sizeof(float) * n);
-        memcpy(out.clip[f] + first, clipFields[f], sizeof(float) * n);
-    }
+    for (int f = 0; f < 4; ++f) memcpy(out.clip[f] + first, clipFields[f], sizeof(float) * n);
     for (int d = 0; d < out.clipDistances; ++d) {
         const float* distance = w.reg[ZD_VREG_CLIP + d];
         const DWORD bit = ZD_CLIP_USER0 << d;

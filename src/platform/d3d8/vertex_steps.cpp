@@ -120,89 +120,117 @@ inline void SpecularPowers(const ZdLightConstants& l, float* x, int n) {
     for (int i = 0; i < n; ++i) x[i] = result[i];
 }
 
-// The loops below compute every term for every vertex and select the ones that apply, so
-// that they vectorise; a term that does not apply adds exactly nothing.
+// The loop below computes every term for every vertex and selects the ones that apply, so
+// that it vectorises; a term that does not apply adds exactly nothing.
 template <D3DLIGHTTYPE Type, bool Specular, bool LocalViewer>
 void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
     const ZdLightConstants& l = *reinterpret_cast<const ZdLightConstants*>(st.k);
-    // Directional lights read the position only for a local viewer's specular term.
-    constexpr bool kPosition = Type != D3DLIGHT_DIRECTIONAL || (Specular && LocalViewer);
+    // Directional lights do not read the position.
+    constexpr bool kPosition = Type != D3DLIGHT_DIRECTIONAL;
     const float* px = kPosition ? w.reg[st.r[0]] : nullptr;
     const float* py = kPosition ? w.reg[st.r[0] + 1] : nullptr;
     const float* pz = kPosition ? w.reg[st.r[0] + 2] : nullptr;
     const float* nx = w.reg[st.r[1]];
     const float* ny = w.reg[st.r[1] + 1];
     const float* nz = w.reg[st.r[1] + 2];
-    float* acc[9];
-    for (int c = 0; c < 9; ++c) acc[c] = w.reg[st.r[2] + c];
+    constexpr bool kView = Specular && LocalViewer;
+    const float* vx = kView ? w.reg[st.r[3]] : nullptr;
+    const float* vy = kView ? w.reg[st.r[3] + 1] : nullptr;
+    const float* vz = kView ? w.reg[st.r[3] + 2] : nullptr;
+    float* ambient0 = w.reg[st.r[2]];
+    float* ambient1 = w.reg[st.r[2] + 1];
+    float* ambient2 = w.reg[st.r[2] + 2];
+    float* diffuse0 = w.reg[st.r[2] + 3];
+    float* diffuse1 = w.reg[st.r[2] + 4];
+    float* diffuse2 = w.reg[st.r[2] + 5];
     const int n = w.n;
-    // Attenuation x spot factor (0 where the light does not reach) and the unit vector towards
-    // the light.
-    float scale[kVertexBatch], lx[kVertexBatch], ly[kVertexBatch], lz[kVertexBatch];
-    bool reaches[kVertexBatch];
-    if (Type == D3DLIGHT_DIRECTIONAL) {
-        for (int i = 0; i < n; ++i) {
-            scale[i] = 1.0f;
-            reaches[i] = true;
-            lx[i] = l.direction[0];
-            ly[i] = l.direction[1];
-            lz[i] = l.direction[2];
-        }
-    } else if (Type == D3DLIGHT_POINT) {
-        for (int i = 0; i < n; ++i) {
+    const float la0 = l.ambient[0], la1 = l.ambient[1], la2 = l.ambient[2];
+    const float ld0 = l.diffuse[0], ld1 = l.diffuse[1], ld2 = l.diffuse[2];
+    // For the specular term: the cosine of the half vector (1 where the light does not shine,
+    // which any power leaves 1) and the attenuation (0 there).
+    float nh[kVertexBatch], specularScale[kVertexBatch];
+#pragma GCC ivdep
+    for (int i = 0; i < n; ++i) {
+        // Attenuation x spot factor and the unit vector towards the light.
+        float scale = 1.0f, lx = 0.0f, ly = 0.0f, lz = 0.0f;
+        bool reaches = true;
+        if (Type == D3DLIGHT_DIRECTIONAL) {
+            lx = l.direction[0];
+            ly = l.direction[1];
+            lz = l.direction[2];
+        } else if (Type == D3DLIGHT_POINT) {
             float dx = l.position[0] - px[i], dy = l.position[1] - py[i],
                   dz = l.position[2] - pz[i];
             float d2 = dx * dx + dy * dy + dz * dz;
             float d = std::sqrt(d2);
             float inv = 1.0f / d;
             inv = d > 0.0f ? inv : 0.0f;
-            lx[i] = dx * inv;
-            ly[i] = dy * inv;
-            lz[i] = dz * inv;
+            lx = dx * inv;
+            ly = dy * inv;
+            lz = dz * inv;
             float denominator = l.attenuation0 + l.attenuation1 * d + l.attenuation2 * d2;
             float reciprocal = 1.0f / denominator;
-            scale[i] = denominator > 0.0f ? reciprocal : 1.0f;
-            reaches[i] = !(d > l.range);
+            scale = denominator > 0.0f ? reciprocal : 1.0f;
+            reaches = !(d > l.range);
+        } else {
+            reaches = LightVector<Type>(l, px[i], py[i], pz[i], scale, lx, ly, lz);
         }
-    } else {
-        for (int i = 0; i < n; ++i)
-            reaches[i] = LightVector<Type>(l, px[i], py[i], pz[i], scale[i], lx[i], ly[i], lz[i]);
-    }
-    float diffuse[kVertexBatch];
-    bool lit[kVertexBatch];
-    for (int i = 0; i < n; ++i) {
-        const float a = reaches[i] ? scale[i] : 0.0f;
-        for (int c = 0; c < 3; ++c) acc[c][i] += a * l.ambient[c];
-        float nl = nx[i] * lx[i] + ny[i] * ly[i] + nz[i] * lz[i];
-        lit[i] = reaches[i] && !(nl <= 0.0f);
-        diffuse[i] = lit[i] ? scale[i] * nl : 0.0f;
-        for (int c = 0; c < 3; ++c) acc[3 + c][i] += diffuse[i] * l.diffuse[c];
+        const float a = reaches ? scale : 0.0f;
+        ambient0[i] += a * la0;
+        ambient1[i] += a * la1;
+        ambient2[i] += a * la2;
+        const float nl = nx[i] * lx + ny[i] * ly + nz[i] * lz;
+        bool lit = reaches && !(nl <= 0.0f);
+        const float diffuse = lit ? scale * nl : 0.0f;
+        diffuse0[i] += diffuse * ld0;
+        diffuse1[i] += diffuse * ld1;
+        diffuse2[i] += diffuse * ld2;
+        if (Specular) {
+            // The half vector between the light and the viewer: towards the eye, or far
+            // behind the screen without a local viewer.
+            const float hx = kView ? lx + vx[i] : lx;
+            const float hy = kView ? ly + vy[i] : ly;
+            const float hz = kView ? lz + vz[i] : lz - 1.0f;
+            const float h2 = hx * hx + hy * hy + hz * hz;
+            const float h = (nx[i] * hx + ny[i] * hy + nz[i] * hz) / std::sqrt(h2);
+            lit = lit && !(h2 <= 0.0f) && !(h <= 0.0f);
+            nh[i] = lit ? h : 1.0f;
+            specularScale[i] = lit ? scale : 0.0f;
+        }
     }
     if (!Specular) return;
-    float nh[kVertexBatch];
-    for (int i = 0; i < n; ++i) {
-        // The half vector between the light and the viewer: at the eye, or far behind the
-        // screen without a local viewer.
-        float vx = 0.0f, vy = 0.0f, vz = -1.0f;
-        if (LocalViewer) {
-            const float x = px[i], y = py[i], z = pz[i];
-            float p2 = x * x + y * y + z * z;
-            float inv = 1.0f / std::sqrt(p2);
-            inv = p2 > 0.0f ? inv : 0.0f;
-            vx = -x * inv;
-            vy = -y * inv;
-            vz = -z * inv;
-        }
-        float hx = lx[i] + vx, hy = ly[i] + vy, hz = lz[i] + vz;
-        float h2 = hx * hx + hy * hy + hz * hz;
-        float h = (nx[i] * hx + ny[i] * hy + nz[i] * hz) / std::sqrt(h2);
-        lit[i] = lit[i] && !(h2 <= 0.0f) && !(h <= 0.0f);
-        nh[i] = lit[i] ? h : 0.0f;
-    }
     SpecularPowers(l, nh, n);
+    float* specular0 = w.reg[st.r[2] + 6];
+    float* specular1 = w.reg[st.r[2] + 7];
+    float* specular2 = w.reg[st.r[2] + 8];
+    const float ls0 = l.specular[0], ls1 = l.specular[1], ls2 = l.specular[2];
+#pragma GCC ivdep
     for (int i = 0; i < n; ++i) {
-        const float s = lit[i] ? scale[i] * nh[i] : 0.0f;
-        for (int c = 0; c < 3; ++c) acc[6 + c][i] += s * l.specular[c];
+        const float s = specularScale[i] * nh[i];
+        specular0[i] += s * ls0;
+        specular1[i] += s * ls1;
+        specular2[i] += s * ls2;
+    }
+}
+
+// r[1] (3 rows) = the unit vector from camera-space position r[0] towards the eye (0 at the
+// eye).
+void ViewVectorStep(ZdVertexWork& w, const ZdVertexStep& st) {
+    const float* px = w.reg[st.r[0]];
+    const float* py = w.reg[st.r[0] + 1];
+    const float* pz = w.reg[st.r[0] + 2];
+    float* vx = w.reg[st.r[1]];
+    float* vy = w.reg[st.r[1] + 1];
+    float* vz = w.reg[st.r[1] + 2];
+#pragma GCC ivdep
+    for (int i = 0; i < w.n; ++i) {
+        const float x = px[i], y = py[i], z = pz[i];
+        float p2 = x * x + y * y + z * z;
+        float inv = 1.0f / std::sqrt(p2);
+        inv = p2 > 0.0f ? inv : 0.0f;
+        vx[i] = -x * inv;
+        vy[i] = -y * inv;
+        vz[i] = -z * inv;
     }
 }
 
@@ -322,6 +350,10 @@ ZdVertexOp ZdLightOp(D3DLIGHTTYPE type, bool specular, bool localViewer) {
     default:
         return LightFor<D3DLIGHT_DIRECTIONAL>(specular, localViewer);
     }
+}
+
+ZdVertexOp ZdViewVectorOp() {
+    return ViewVectorStep;
 }
 
 ZdVertexOp ZdLightEndOp() {

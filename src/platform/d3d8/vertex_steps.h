@@ -32,8 +32,10 @@ ZdVertexOp ZdCopyRowsOp();
 // diffuse and specular 0.
 ZdVertexOp ZdLightBeginOp();
 // Adds one light (k: ZdLightConstants) for camera-space position r[0] and normal r[1] into the
-// accumulators r[2].
+// accumulators r[2]; a local viewer's specular term reads the view vectors r[3] (ZdViewVectorOp).
 ZdVertexOp ZdLightOp(D3DLIGHTTYPE type, bool specular, bool localViewer);
+// r[1] (3 rows) = the unit vector from camera-space position r[0] towards the eye, 0 at the eye.
+ZdVertexOp ZdViewVectorOp();
 // Final colours from the accumulators r[0] and the colour sources r[1] ambient, r[2] diffuse,
 // r[3] specular, r[4] emissive (4 rows each): diffuse into r[5] (4 rows), specular into r[6]
 // (3 rows) unless kNoVertexRegister.

@@ -183,6 +183,47 @@ TEST(Lighting, SpecularWithAndWithoutLocalViewer) {
     }
 }
 
+TEST(Lighting, SpecularOfSeveralLightsLooksAlongOneViewVector) {
+    // Only specular, material 0.4, power 4, quad corners at (+-1, +-1, 2). The directional light
+    // straight into the screen gives 0.32997 with a local viewer (as above) and 0.4 without. The
+    // point light at (0, 0, -2) with specular 0.5 sees the corners along (-+1, -+1, -4) / sqrt 18:
+    // with the local viewer N.H = 1.759306 / 1.981036 = 0.888074, 0.2 x N.H^4 = 0.124402; viewed
+    // from infinity N.H = 1.942809 / 1.971197 = 0.985599, 0.2 x N.H^4 = 0.188726.
+    struct Case {
+        const char* name;
+        bool directional, point;
+        BOOL localViewer;
+        int expected;
+    } cases[] = {
+        {"directional, local viewer", true, false, TRUE, 84},
+        {"point, local viewer", false, true, TRUE, 32},
+        {"both, local viewer", true, true, TRUE, 116},
+        {"both, viewer at infinity", true, true, FALSE, 150},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(32, 32);
+        D3DMATERIAL8 m = Material(Rgb(0, 0, 0));
+        m.Specular = Rgb(0.4f, 0.4f, 0.4f);
+        m.Power = 4;
+        Lit(t, m);
+        D3DLIGHT8 sun = Light(D3DLIGHT_DIRECTIONAL);
+        sun.Direction = {0, 0, 1};
+        sun.Specular = Rgb(1, 1, 1);
+        D3DLIGHT8 lamp = Light(D3DLIGHT_POINT);
+        lamp.Position = {0, 0, -2};
+        lamp.Specular = Rgb(0.5f, 0.5f, 0.5f);
+        t->SetLight(0, &sun);
+        t->SetLight(1, &lamp);
+        t->LightEnable(0, c.directional);
+        t->LightEnable(1, c.point);
+        t->SetRenderState(D3DRS_LOCALVIEWER, c.localViewer);
+        t->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+        DrawQuad(t, 1, 2);
+        EXPECT_TRUE(Rgb8Near(t.Pixel(16, 16), c.expected, c.expected, c.expected)) << c.name;
+        EXPECT_TRUE(Rgb8Near(t.Pixel(1, 30), c.expected, c.expected, c.expected)) << c.name;
+    }
+}
+
 TEST(Lighting, MaterialColourSources) {
     // A full light along the normal: the colour is the diffuse source itself.
     struct Case {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "platform/d3d8/setup.h"
 #include "platform/d3d8/software_device.h"
+#include "platform/d3d8/vertex_pipeline.h"
 #include "support/d3d_matrices.h"
 #include "support/soft_device.h"
 
@@ -304,6 +307,55 @@ TEST(Transform, MatrixChangesBetweenDrawsOfOneFrameApply) {
     EXPECT_EQ(t.Pixel(16, 32), kRed);
     EXPECT_EQ(t.Pixel(48, 32), 0xff00ff00);
     EXPECT_EQ(t.Pixel(32, 32), kClear);
+}
+
+TEST(Transform, PostStageSnapsScreenPointsLikeSetUp) {
+    // Clip-space x and w give screen x = 1 + x / w (viewport at 0, half width 1); y stays 0.
+    struct Case {
+        float x, w;
+        bool snapped;
+    } cases[] = {
+        {-1.0f, 1.0f, true},        {1.0f / 512, 1.0f, true}, // half a step: rounds up
+        {-1.0f / 512, 1.0f, true},  {3.0f / 512 - 1, 1.0f, true},
+        {99.25f, 1.0f, true},       {-101.25f, 1.0f, true},
+        {32766.998f, 1.0f, true},   {32767.0f, 1.0f, true}, // the guard band's edge
+        {32767.004f, 1.0f, false},  {-32769.0f, 1.0f, true},
+        {-32769.004f, 1.0f, false}, {1e9f, 1.0f, false},
+        {1.0f, 0.0f, false}, // no finite screen point
+        {-3.3333f, 1.5f, true},
+    };
+    const int n = (int)(sizeof cases / sizeof cases[0]);
+    auto w = std::make_unique<ZdVertexWork>();
+    w->n = n;
+    for (int i = 0; i < n; ++i) {
+        w->reg[ZD_VREG_POSITION][i] = cases[i].x;
+        w->reg[ZD_VREG_POSITION + 1][i] = 0.0f;
+        w->reg[ZD_VREG_POSITION + 2][i] = 0.5f;
+        w->reg[ZD_VREG_POSITION + 3][i] = cases[i].w;
+    }
+    std::vector<float> rows(8 * n);
+    std::vector<ZdScreenPoint> points(n);
+    std::vector<DWORD> codes(n);
+    ZdProcessedVertices out{};
+    for (int f = 0; f < 4; ++f) {
+        out.position[f] = &rows[(size_t)f * n];
+        out.clip[f] = &rows[(size_t)(4 + f) * n];
+    }
+    out.points = points.data();
+    out.codes = codes.data();
+    const ZdViewportTransform viewport = {0, 0, 1, 1, 0, 1, 1e9f, 1e9f};
+    ZdPostTransform(viewport, *w, out, 0);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const float sx = out.position[0][i];
+        EXPECT_EQ(Bits(points[i].x), Bits(sx));
+        if (!cases[i].snapped) {
+            EXPECT_EQ(points[i].X, kNoSnappedPoint);
+            continue;
+        }
+        EXPECT_EQ(points[i].X, ZdSnap(sx));
+        EXPECT_EQ(points[i].Y, ZdSnap(points[i].y));
+    }
 }
 
 TEST(Transform, LargeDrawsGiveTheSameOutputOnAnyNumberOfThreads) {
