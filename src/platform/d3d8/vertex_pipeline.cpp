@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/d3d8/setup.h"
 #include "platform/d3d8/vertex_input.h"
@@ -93,6 +96,51 @@ void FetchElement(const ZdVertexElement& e, const BYTE* data, UINT stride, ZdVer
     }
 }
 
+// Floats side by side in each vertex of a stream, from `data` on: float k goes to rows[k].
+// Four vertices at a time are read as blocks of four floats and transposed into the rows.
+void FetchFloatRun(const BYTE* data, UINT stride, int floats, float* const* rows, int n) {
+    auto one = [&](int i, int k) {
+        memcpy(&rows[k][i], data + (size_t)i * stride + 4 * (size_t)k, sizeof(float));
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    const int blocks = floats / 4;
+    for (; i + 4 <= n; i += 4) {
+        const BYTE* v = data + (size_t)i * stride;
+        for (int b = 0; b < blocks; ++b) {
+            const BYTE* at = v + 16 * (size_t)b;
+            __m128 r0 = _mm_loadu_ps(reinterpret_cast<const float*>(at));
+            __m128 r1 = _mm_loadu_ps(reinterpret_cast<const float*>(at + stride));
+            __m128 r2 = _mm_loadu_ps(reinterpret_cast<const float*>(at + 2 * (size_t)stride));
+            __m128 r3 = _mm_loadu_ps(reinterpret_cast<const float*>(at + 3 * (size_t)stride));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(rows[4 * b] + i, r0);
+            _mm_storeu_ps(rows[4 * b + 1] + i, r1);
+            _mm_storeu_ps(rows[4 * b + 2] + i, r2);
+            _mm_storeu_ps(rows[4 * b + 3] + i, r3);
+        }
+        for (int k = 4 * blocks; k < floats; ++k)
+            for (int j = 0; j < 4; ++j) one(i + j, k);
+    }
+#endif
+    for (; i < n; ++i)
+        for (int k = 0; k < floats; ++k) one(i, k);
+}
+
+// Components (0, 0, 0, 1) from `present` on in the register of an element.
+void FillMissing(ZdVertexWork& w, int reg, int present) {
+    for (int c = present; c < 4; ++c) {
+        float* out = w.reg[ZD_VREG_INPUT + 4 * reg + c];
+        const float v = c == 3 ? 1.0f : 0.0f;
+        for (int i = 0; i < w.n; ++i) out[i] = v;
+    }
+}
+
+bool IsFloat(BYTE type) {
+    return type == D3DVSDT_FLOAT1 || type == D3DVSDT_FLOAT2 || type == D3DVSDT_FLOAT3 ||
+           type == D3DVSDT_FLOAT4;
+}
+
 } // namespace
 
 void ZdFetchOfFvf(const ZdFvfLayout& layout, ZdVertexFetch* fetch) {
@@ -113,10 +161,32 @@ void ZdFetchOfFvf(const ZdFvfLayout& layout, ZdVertexFetch* fetch) {
 
 void ZdFetchBatch(const ZdVertexFetch& fetch, const ZdStreamData* streams, UINT first,
                   ZdVertexWork& w) {
-    for (int i = 0; i < fetch.count; ++i) {
+    for (int i = 0; i < fetch.count;) {
         const ZdVertexElement& e = fetch.elements[i];
         const ZdStreamData& s = streams[e.stream];
-        FetchElement(e, s.data + (size_t)first * s.stride + e.offset, s.stride, w);
+        const BYTE* data = s.data + (size_t)first * s.stride + e.offset;
+        if (!IsFloat(e.type)) {
+            FetchElement(e, data, s.stride, w);
+            ++i;
+            continue;
+        }
+        // Float elements that follow each other in the vertex, each into a register of its
+        // own, are read together.
+        float* rows[4 * kVertexInputs];
+        int floats = 0, end = i;
+        uint32_t registers = 0;
+        for (; end < fetch.count; ++end) {
+            const ZdVertexElement& f = fetch.elements[end];
+            if (f.stream != e.stream || !IsFloat(f.type) || f.offset != e.offset + 4 * floats ||
+                (registers >> f.reg & 1))
+                break;
+            registers |= 1u << f.reg;
+            const int present = f.type - D3DVSDT_FLOAT1 + 1;
+            for (int c = 0; c < present; ++c) rows[floats++] = w.reg[ZD_VREG_INPUT + 4 * f.reg + c];
+        }
+        FetchFloatRun(data, s.stride, floats, rows, w.n);
+        for (; i < end; ++i)
+            FillMissing(w, fetch.elements[i].reg, fetch.elements[i].type - D3DVSDT_FLOAT1 + 1);
     }
 }
 

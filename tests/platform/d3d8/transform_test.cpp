@@ -10,6 +10,7 @@
 
 #include "platform/d3d8/setup.h"
 #include "platform/d3d8/software_device.h"
+#include "platform/d3d8/vertex_input.h"
 #include "platform/d3d8/vertex_pipeline.h"
 #include "support/d3d_matrices.h"
 #include "support/soft_device.h"
@@ -355,6 +356,91 @@ TEST(Transform, PostStageSnapsScreenPointsLikeSetUp) {
         }
         EXPECT_EQ(points[i].X, ZdSnap(sx));
         EXPECT_EQ(points[i].Y, ZdSnap(points[i].y));
+    }
+}
+
+TEST(Transform, FetchFillsTheInputRegistersOfEveryLayout) {
+    // Every float of vertex i at byte 4k is 1000 i + k; colours are bytes of their own.
+    struct Case {
+        const char* name;
+        DWORD fvf;
+        UINT extraStride; // bytes after the vertex's own
+        int count;
+    } cases[] = {
+        {"position, normal, one pair", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 0, 64},
+        {"position, normal, one pair, odd count", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 0, 7},
+        {"wider stride", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 12, 13},
+        {"position and a pair", D3DFVF_XYZ | D3DFVF_TEX1, 0, 9},
+        {"weights between position and normal", D3DFVF_XYZB2 | D3DFVF_NORMAL, 0, 11},
+        {"colours between floats",
+         D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
+             D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE1(1),
+         0, 6},
+        {"four sets of every size",
+         D3DFVF_XYZ | D3DFVF_TEX4 | D3DFVF_TEXCOORDSIZE3(0) | D3DFVF_TEXCOORDSIZE1(1) |
+             D3DFVF_TEXCOORDSIZE4(2) | D3DFVF_TEXCOORDSIZE2(3),
+         4, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZdFvfLayout layout;
+        ASSERT_TRUE(ZdParseFvf(c.fvf, &layout));
+        const UINT stride = layout.size + c.extraStride;
+        std::vector<BYTE> data((size_t)stride * (size_t)(c.count + 3));
+        for (int i = 0; i < c.count + 3; ++i)
+            for (UINT k = 0; k < stride / 4; ++k) {
+                float f = 1000.0f * (float)i + (float)k;
+                memcpy(&data[(size_t)i * stride + 4 * k], &f, sizeof f);
+            }
+        auto colourAt = [&](int i, int offset) {
+            DWORD colour = 0x80402010u + (DWORD)i * 0x01030507u;
+            memcpy(&data[(size_t)i * stride + (size_t)offset], &colour, sizeof colour);
+            return colour;
+        };
+        std::vector<DWORD> diffuse, specular;
+        for (int i = 0; i < c.count + 3; ++i) {
+            if (layout.diffuse >= 0) diffuse.push_back(colourAt(i, layout.diffuse));
+            if (layout.specular >= 0) specular.push_back(colourAt(i, layout.specular));
+        }
+        ZdVertexFetch fetch;
+        ZdFetchOfFvf(layout, &fetch);
+        auto w = std::make_unique<ZdVertexWork>();
+        w->n = c.count;
+        const ZdStreamData stream = {data.data() + stride * 2, stride};
+        ZdFetchBatch(fetch, &stream, 1, *w); // vertices 3 .. 3 + count - 1 of the data
+        auto floatAt = [&](int i, int offset) {
+            float f;
+            memcpy(&f, &data[(size_t)i * stride + (size_t)offset], sizeof f);
+            return f;
+        };
+        auto expectRegister = [&](int reg, int offset, int present, const char* what) {
+            for (int i = 0; i < c.count; ++i)
+                for (int k = 0; k < 4; ++k) {
+                    const float want = k < present ? floatAt(i + 3, offset + 4 * k)
+                                       : k == 3    ? 1.0f
+                                                   : 0.0f;
+                    ASSERT_EQ(w->reg[ZD_VREG_INPUT + 4 * reg + k][i], want)
+                        << what << " vertex " << i << " component " << k;
+                }
+        };
+        expectRegister(ZD_INPUT_POSITION, 0, 3, "position");
+        if (layout.normal >= 0) expectRegister(ZD_INPUT_NORMAL, layout.normal, 3, "normal");
+        if (layout.pointSize >= 0)
+            expectRegister(ZD_INPUT_PSIZE, layout.pointSize, 1, "point size");
+        for (int set = 0; set < layout.texCount; ++set)
+            expectRegister(ZD_INPUT_TEXCOORD0 + set, layout.tex[set], layout.texSize[set],
+                           "coordinates");
+        const std::pair<int, const std::vector<DWORD>*> colours[] = {
+            {ZD_INPUT_DIFFUSE, &diffuse}, {ZD_INPUT_SPECULAR, &specular}};
+        for (const auto& [reg, values] : colours)
+            for (size_t i = 0; i < values->size() && i < (size_t)c.count; ++i) {
+                const DWORD v = (*values)[i + 3];
+                const float* r = &w->reg[ZD_VREG_INPUT + 4 * reg][0];
+                EXPECT_FLOAT_EQ(r[i], (float)((v >> 16) & 255) / 255.0f);
+                EXPECT_FLOAT_EQ(r[kVertexBatch + i], (float)((v >> 8) & 255) / 255.0f);
+                EXPECT_FLOAT_EQ(r[2 * kVertexBatch + i], (float)(v & 255) / 255.0f);
+                EXPECT_FLOAT_EQ(r[3 * kVertexBatch + i], (float)(v >> 24) / 255.0f);
+            }
     }
 }
 
