@@ -18,12 +18,6 @@ int64_t Snap(double v) {
     return (int64_t)std::floor(v * kSubPixel + 0.5);
 }
 
-int64_t FloorDiv(int64_t n, int64_t d) {
-    int64_t q = n / d;
-    if ((n % d != 0) && (n < 0)) --q;
-    return q;
-}
-
 ZdRasterPrimitive* NewPrimitive(ZdSetupOutput& out, const ZdDrawState* state,
                                 ZdPrimitiveKind kind) {
     size_t bytes = sizeof(ZdRasterPrimitive) + sizeof(ZdPlane) * (size_t)(2 + state->varyingCount);
@@ -92,36 +86,43 @@ constexpr int64_t kTestedPixels = 8;
 
 // Computes the coverage; false when the triangle covers no pixel.
 bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3], const int64_t Y[3], Coverage& c) {
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    static_assert(kSnapSteps == 256.0, "pixel bounds shift by the grid's 8 bits");
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return false;
-    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    c.minX = (int)std::max<int64_t>(-FloorDiv(-minX, (int64_t)kSubPixel), ds.scissor.left);
-    c.maxX = (int)std::min<int64_t>(FloorDiv(maxX, (int64_t)kSubPixel), ds.scissor.right - 1);
-    c.minY = (int)std::max<int64_t>(-FloorDiv(-minY, (int64_t)kSubPixel), ds.scissor.top);
-    c.maxY = (int)std::min<int64_t>(FloorDiv(maxY, (int64_t)kSubPixel), ds.scissor.bottom - 1);
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    // The first and last pixel centres inside the corners' bounds.
+    c.minX = (int)std::max<int64_t>((minX + 255) >> 8, ds.scissor.left);
+    c.maxX = (int)std::min<int64_t>(maxX >> 8, ds.scissor.right - 1);
+    c.minY = (int)std::max<int64_t>((minY + 255) >> 8, ds.scissor.top);
+    c.maxY = (int)std::min<int64_t>(maxY >> 8, ds.scissor.bottom - 1);
     if (c.minX > c.maxX || c.minY > c.maxY) return false;
-    int order[3] = {0, 1, 2};
-    if (area < 0) std::swap(order[1], order[2]);
+    const int second = area < 0 ? 2 : 1, third = 3 - second;
+    const int order[4] = {0, second, third, 0};
     for (int i = 0; i < 3; ++i) {
-        int a = order[i], b = order[(i + 1) % 3];
-        int64_t dX = X[b] - X[a], dY = Y[b] - Y[a];
+        const int a = order[i], b = order[i + 1];
+        const int64_t dX = X[b] - X[a], dY = Y[b] - Y[a];
         ZdRasterPrimitive::Edge& e = c.edge[i];
         e.a = -dY * (int64_t)kSubPixel;
         e.b = dX * (int64_t)kSubPixel;
         e.c = dY * X[a] - dX * Y[a];
         // Top-left rule: pixel centres on a top or left edge belong to the triangle.
-        bool topLeft = dY < 0 || (dY == 0 && dX > 0);
+        const bool topLeft = dY < 0 || (dY == 0 && dX > 0);
         if (!topLeft) e.c -= 1;
     }
     if ((int64_t)(c.maxX - c.minX + 1) * (c.maxY - c.minY + 1) > kTestedPixels) return true;
-    for (int y = c.minY; y <= c.maxY; ++y)
+    const ZdRasterPrimitive::Edge* e = c.edge;
+    for (int y = c.minY; y <= c.maxY; ++y) {
+        int64_t w0 = e[0].a * c.minX + e[0].b * y + e[0].c;
+        int64_t w1 = e[1].a * c.minX + e[1].b * y + e[1].c;
+        int64_t w2 = e[2].a * c.minX + e[2].b * y + e[2].c;
         for (int x = c.minX; x <= c.maxX; ++x) {
-            bool inside = true;
-            for (const ZdRasterPrimitive::Edge& e : c.edge)
-                inside = inside && e.a * x + e.b * y + e.c >= 0;
-            if (inside) return true;
+            if ((w0 | w1 | w2) >= 0) return true;
+            w0 += e[0].a;
+            w1 += e[1].a;
+            w2 += e[2].a;
         }
+    }
     return false;
 }
 
