@@ -58,6 +58,9 @@ struct ZdRasterPrimitive {
     struct Edge {
         int64_t a, b, c;
     } edge[3];
+    // Triangles with small bounds: their covered pixels, bit (y - minY) * width + x - minX
+    // (width = maxX - minX + 1); 0 when set-up left them to the edges.
+    uint8_t covered;
     // Lines: end points in pixels, drawn from 0 to 1; the last pixel only with `lastPixel`.
     double x0, y0, x1, y1;
     bool xMajor;

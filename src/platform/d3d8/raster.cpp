@@ -12,6 +12,10 @@
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+// How far ahead RasterTile fetches commands, and how many cache lines of each (a small
+// triangle with its planes).
+constexpr size_t kPrefetchAhead = 4;
+constexpr int kPrefetchLines = 5;
 
 int64_t FloorDiv(int64_t n, int64_t d) {
     int64_t q = n / d;
@@ -69,6 +73,18 @@ void RasterTriangle(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, in
     int top = std::max(y0, p.minY), bottom = std::min(y1 - 1, p.maxY);
     int left = std::max(x0, p.minX), right = std::min(x1 - 1, p.maxX);
     if (left > right) return;
+    if (p.covered != 0) {
+        // Set-up found the covered pixels already: one run of them per row.
+        const int width = p.maxX - p.minX + 1;
+        const unsigned inside = ((1u << (right - left + 1)) - 1) << (left - p.minX);
+        for (int y = top; y <= bottom; ++y) {
+            const unsigned row = ((unsigned)p.covered >> ((y - p.minY) * width)) & inside;
+            if (row == 0) continue;
+            const int first = __builtin_ctz(row), last = 31 - __builtin_clz(row);
+            ZdQueueSpan(span, p, y, p.minX + first, p.minX + last);
+        }
+        return;
+    }
     const ZdRasterPrimitive::Edge* e = p.edge;
     if (right - left < kNarrowTriangle) {
         for (int y = top; y <= bottom; ++y) {
@@ -281,7 +297,15 @@ void ZdFrameQueue::RasterTile(int tile, ZdSpan& span) const {
     int tx = tile % tilesX_, ty = tile / tilesX_;
     int x0 = tx * kTileWidth, y0 = ty * kTileHeight;
     int x1 = std::min(x0 + kTileWidth, width_), y1 = std::min(y0 + kTileHeight, height_);
-    for (const void* command : bins_[tile]) {
+    const std::vector<const void*>& bin = bins_[tile];
+    for (size_t i = 0; i < bin.size(); ++i) {
+        const void* command = bin[i];
+        // The commands of a tile lie scattered over the queue's memory: the one a few places
+        // ahead is fetched while this one is drawn.
+        if (i + kPrefetchAhead < bin.size()) {
+            const char* ahead = static_cast<const char*>(bin[i + kPrefetchAhead]);
+            for (int line = 0; line < kPrefetchLines; ++line) __builtin_prefetch(ahead + 64 * line);
+        }
         ZdPrimitiveKind kind = *static_cast<const ZdPrimitiveKind*>(command);
         if (kind == ZD_PRIM_CLEAR) {
             ZdFlushSpans(span);

@@ -79,6 +79,7 @@ void TrianglePlanes(const ZdDrawState& ds, ZdPlane* planes, const ZdVertex* cons
 struct Coverage {
     ZdRasterPrimitive::Edge edge[3];
     int minX, minY, maxX, maxY;
+    uint8_t covered; // ZdRasterPrimitive::covered
 };
 
 // Pixels of bounds this small are tested one by one before a triangle is queued.
@@ -110,26 +111,31 @@ bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3], const int64_t Y
         const bool topLeft = dY < 0 || (dY == 0 && dX > 0);
         if (!topLeft) e.c -= 1;
     }
+    c.covered = 0;
     if ((int64_t)(c.maxX - c.minX + 1) * (c.maxY - c.minY + 1) > kTestedPixels) return true;
+    static_assert(kTestedPixels <= 8, "the covered pixels of small bounds fit in a byte");
     const ZdRasterPrimitive::Edge* e = c.edge;
+    unsigned bit = 1, covered = 0;
     for (int y = c.minY; y <= c.maxY; ++y) {
         int64_t w0 = e[0].a * c.minX + e[0].b * y + e[0].c;
         int64_t w1 = e[1].a * c.minX + e[1].b * y + e[1].c;
         int64_t w2 = e[2].a * c.minX + e[2].b * y + e[2].c;
-        for (int x = c.minX; x <= c.maxX; ++x) {
-            if ((w0 | w1 | w2) >= 0) return true;
+        for (int x = c.minX; x <= c.maxX; ++x, bit <<= 1) {
+            if ((w0 | w1 | w2) >= 0) covered |= bit;
             w0 += e[0].a;
             w1 += e[1].a;
             w2 += e[2].a;
         }
     }
-    return false;
+    c.covered = (uint8_t)covered;
+    return covered != 0;
 }
 
 // A triangle primitive with the given coverage; its planes are left to the caller.
 ZdRasterPrimitive* NewTriangle(ZdSetupOutput& out, const ZdDrawState& ds, const Coverage& c) {
     ZdRasterPrimitive* p = NewPrimitive(out, &ds, ZD_PRIM_TRIANGLE);
     std::copy(c.edge, c.edge + 3, p->edge);
+    p->covered = c.covered;
     p->minX = c.minX;
     p->maxX = c.maxX;
     p->minY = c.minY;
