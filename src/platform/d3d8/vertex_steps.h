@@ -48,3 +48,6 @@ ZdVertexOp ZdReflectionOp(bool localViewer);
 ZdVertexOp ZdVertexFogOp(D3DFOGMODE mode, bool range);
 // r[1] = (r[0].x, r[0].y, r[0].z, 1) . k (4 values).
 ZdVertexOp ZdPlaneDistanceOp();
+// Test hook: true makes the steps chosen from then on the base build's, not those of a wider
+// instruction set.
+void ZdUseBaseVertexSteps(bool on);

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/d3d8/fixed_function.h"
 #include "platform/d3d8/software_device.h"
+#include "platform/d3d8/vertex_input.h"
+#include "platform/d3d8/vertex_steps.h"
 #include "support/d3d_matrices.h"
 #include "support/soft_device.h"
 
@@ -343,4 +348,125 @@ TEST(Lighting, VerticesWithoutNormalsTakeAmbientAndEmissiveOnly) {
     t->SetVertexShader(D3DFVF_XYZ);
     ASSERT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof v[0]), D3D_OK);
     EXPECT_TRUE(Rgb8Near(t.Pixel(16, 20), 51, 0, 128));
+}
+
+TEST(Lighting, VertexStepsGiveTheSameBitsOnEveryInstructionSet) {
+    // The fixed-function program with every kind of step, run over one batch of odd length by
+    // the steps of the widest instruction set the processor has and by the base build's.
+    struct Case {
+        const char* name;
+        BOOL localViewer, normalize, rangeFog;
+        DWORD fogMode;
+    } cases[] = {{"local viewer, range fog", TRUE, TRUE, TRUE, D3DFOG_EXP2},
+                 {"viewer at infinity, linear fog", FALSE, FALSE, FALSE, D3DFOG_LINEAR},
+                 {"exponential fog", TRUE, FALSE, FALSE, D3DFOG_EXP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DWORD> rs(256, 0);
+        std::vector<std::vector<DWORD>> ts(8, std::vector<DWORD>(32, 0));
+        auto floatBits = [](float f) {
+            DWORD d;
+            memcpy(&d, &f, sizeof d);
+            return d;
+        };
+        rs[D3DRS_LIGHTING] = TRUE;
+        rs[D3DRS_LOCALVIEWER] = c.localViewer;
+        rs[D3DRS_NORMALIZENORMALS] = c.normalize;
+        rs[D3DRS_COLORVERTEX] = TRUE;
+        rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+        rs[D3DRS_AMBIENT] = 0x00203040;
+        rs[D3DRS_FOGENABLE] = TRUE;
+        rs[D3DRS_FOGVERTEXMODE] = c.fogMode;
+        rs[D3DRS_RANGEFOGENABLE] = c.rangeFog;
+        rs[D3DRS_FOGSTART] = floatBits(1.0f);
+        rs[D3DRS_FOGEND] = floatBits(9.0f);
+        rs[D3DRS_FOGDENSITY] = floatBits(0.3f);
+        rs[D3DRS_CLIPPLANEENABLE] = 3;
+        ts[0][D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR;
+        ts[0][D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_COUNT3;
+        ts[1][D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_PASSTHRU;
+        ts[2][D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_CAMERASPACEPOSITION;
+        ts[3][D3DTSS_TEXCOORDINDEX] = D3DTSS_TCI_CAMERASPACENORMAL;
+        const D3DMATRIX world = MatrixOf(
+            {0.8f, 0.1f, 0, 0, -0.1f, 0.9f, 0.2f, 0, 0, -0.2f, 1.1f, 0, 0.3f, -0.2f, 4, 1});
+        const D3DMATRIX view =
+            MatrixOf({1, 0, 0, 0, 0, 0.96f, 0.28f, 0, 0, -0.28f, 0.96f, 0, 0.1f, 0.2f, 1, 1});
+        const D3DMATRIX projection = PerspectiveMatrix(0.5f, 50);
+        D3DMATRIX textures[8];
+        for (D3DMATRIX& m : textures)
+            m = MatrixOf({0.5f, 0, 0.1f, 0, 0, 0.5f, 0, 0, 0.2f, 0, 0.5f, 0, 0.5f, 0.5f, 0, 1});
+        D3DMATERIAL8 material = Material(Rgb(0.9f, 0.8f, 0.7f));
+        material.Ambient = Rgb(0.5f, 0.5f, 0.5f);
+        material.Specular = Rgb(0.6f, 0.6f, 0.6f);
+        material.Emissive = Rgb(0.05f, 0, 0);
+        material.Power = 9.5f;
+        D3DLIGHT8 sun = Light(D3DLIGHT_DIRECTIONAL), lamp = Light(D3DLIGHT_POINT),
+                  spot = Light(D3DLIGHT_SPOT);
+        sun.Direction = {0.3f, -1, 0.5f};
+        lamp.Position = {1, 2, 2};
+        lamp.Attenuation1 = 0.2f;
+        lamp.Attenuation2 = 0.05f;
+        lamp.Range = 6;
+        spot.Position = {0, 0, 1};
+        spot.Direction = {0, 0.1f, 1};
+        spot.Theta = 0.4f;
+        spot.Phi = 0.9f;
+        spot.Falloff = 1.5f;
+        for (D3DLIGHT8* l : {&sun, &lamp, &spot}) {
+            l->Diffuse = Rgb(0.7f, 0.6f, 0.5f);
+            l->Specular = Rgb(1, 0.9f, 0.8f);
+            l->Ambient = Rgb(0.1f, 0.1f, 0.1f);
+        }
+        const float planes[2][4] = {{1, 0, 0, 0.5f}, {0, 1, 1, -0.25f}};
+        ZdFvfLayout layout;
+        ASSERT_TRUE(ZdParseFvf(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, &layout));
+        ZdTransformInputs in{};
+        in.renderStates = rs.data();
+        for (int s = 0; s < 8; ++s) in.stageStates[s] = ts[(size_t)s].data();
+        in.world = &world;
+        in.view = &view;
+        in.projection = &projection;
+        in.textureMatrices = textures;
+        in.material = &material;
+        in.lightCount = 3;
+        in.lights[0] = &sun;
+        in.lights[1] = &lamp;
+        in.lights[2] = &spot;
+        in.clipPlanes = planes;
+        in.clipPlaneCount = 2;
+        in.layout = &layout;
+        in.outputs = (1ull << ZD_VERTEX_COMPONENTS) - 1;
+        // Inputs spread around the origin, some normals zero, some points at the eye.
+        auto inputs = std::make_unique<ZdVertexWork>();
+        inputs->n = 61;
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return (float)(seed >> 8) / (float)(1u << 24) * 4.0f - 2.0f;
+        };
+        for (int r = 0; r < 4 * kVertexInputs; ++r)
+            for (int i = 0; i < kVertexBatch; ++i) inputs->reg[r][i] = next();
+        for (int r = 0; r < 3; ++r) inputs->reg[4 * ZD_INPUT_NORMAL + r][5] = 0.0f;
+        auto run = [&](bool base, ZdVertexWork* out) {
+            ZdUseBaseVertexSteps(base);
+            auto program = std::make_unique<ZdVertexProgram>();
+            ZdBuildFixedFunction(in, program.get());
+            ZdUseBaseVertexSteps(false);
+            ASSERT_FALSE(program->failed);
+            memcpy(out->reg, inputs->reg, sizeof out->reg);
+            out->n = inputs->n;
+            ZdLoadVertexConstants(*program, *out);
+            ZdRunVertexProgram(*program, *out);
+        };
+        auto wide = std::make_unique<ZdVertexWork>(), base = std::make_unique<ZdVertexWork>();
+        run(false, wide.get());
+        run(true, base.get());
+        for (int r = ZD_VREG_POSITION; r < ZD_VREG_SCRATCH; ++r)
+            for (int i = 0; i < inputs->n; ++i) {
+                uint32_t a, b;
+                memcpy(&a, &wide->reg[r][i], sizeof a);
+                memcpy(&b, &base->reg[r][i], sizeof b);
+                ASSERT_EQ(a, b) << "row " << r << " vertex " << i;
+            }
+    }
 }
