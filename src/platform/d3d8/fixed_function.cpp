@@ -342,8 +342,18 @@ void Build(Builder& b) {
         default:
             break;
         }
-        if (present > 0) b.Copy(from, target, present);
-        for (int c = present; c < 4; ++c) b.Copy(c == present ? One() : Zero(), target + c, 1);
+        // Untransformed sets fill only the components the draw reads.
+        auto wanted = [&](int c) {
+            return transformed || Live(outputs, ZD_VERTEX_TEX + 4 * s + c);
+        };
+        for (int c = 0; c < present;) {
+            int run = 0;
+            while (c + run < present && wanted(c + run)) ++run;
+            b.Copy(from + c, target + c, run);
+            c += run > 0 ? run : 1;
+        }
+        for (int c = present; c < 4; ++c)
+            if (wanted(c)) b.Copy(c == present ? One() : Zero(), target + c, 1);
         if (transformed) {
             Matrix t = Of(in.textureMatrices[s]);
             b.Step(ZdTransform4Op(), {target, out}, b.Data(&t.m[0][0], 16));
@@ -369,6 +379,8 @@ void Build(Builder& b) {
     if (fogLive) p.outputs |= 1ull << (ZD_VERTEX_SPECULAR + 3);
     for (int s = 0; s < 8; ++s)
         if (stageLive[s]) p.outputs |= 0xfull << (ZD_VERTEX_TEX + 4 * s);
+    // Components the draw does not read are left out of the processed vertices.
+    p.outputs &= outputs;
 }
 
 } // namespace
