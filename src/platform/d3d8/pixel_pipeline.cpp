@@ -313,19 +313,23 @@ void Build(Builder& b) {
     for (int i = 0; i < 4; ++i) b.Varying(ZD_VERTEX_DIFFUSE + i, true, ds.flat);
     c.diffuse = {diffuse, (BYTE)(diffuse + 3)};
     const ZdPixelShaderProgram* shader = in.pixelShader;
-    bool readsSpecular = specularOn || vertexFog || (shader && shader->readsSpecular);
+    bool stageReadsSpecular = false;
     for (int stage = 0; stage < stageCount; ++stage) {
         for (D3DTEXTURESTAGESTATETYPE arg :
              {D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2})
-            if ((b.Ts(stage, arg) & D3DTA_SELECTMASK) == D3DTA_SPECULAR) readsSpecular = true;
+            if ((b.Ts(stage, arg) & D3DTA_SELECTMASK) == D3DTA_SPECULAR) stageReadsSpecular = true;
     }
+    const bool readsSpecular =
+        specularOn || vertexFog || (shader && shader->readsSpecular) || stageReadsSpecular;
     c.zero = b.Constant({0.0f});
     if (readsSpecular) {
         BYTE specular = (BYTE)b.nextRegister;
         for (int i = 0; i < 3; ++i) b.Varying(ZD_VERTEX_SPECULAR + i, true, ds.flat);
-        // The fog factor in the specular alpha is interpolated even with flat shading.
-        b.Varying(ZD_VERTEX_SPECULAR + 3, true, false);
-        c.specular = {specular, (BYTE)(specular + 3)};
+        c.specular = {specular, c.zero};
+        // The fog factor in the specular alpha is interpolated even with flat shading; only
+        // vertex fog, a pixel shader or a stage argument reads it.
+        if (vertexFog || shader || stageReadsSpecular)
+            c.specular.alpha = b.Varying(ZD_VERTEX_SPECULAR + 3, true, false);
     } else {
         c.specular = {c.zero, c.zero};
     }

@@ -85,8 +85,10 @@ struct Coverage {
 // Pixels of bounds this small are tested one by one before a triangle is queued.
 constexpr int64_t kTestedPixels = 8;
 
-// Computes the coverage; false when the triangle covers no pixel.
-bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3], const int64_t Y[3], Coverage& c) {
+// Computes the coverage; false when the triangle covers no pixel. Inlined into the set-up
+// paths: the call cost as much as its work.
+[[gnu::always_inline]] inline bool TriangleCoverage(const ZdDrawState& ds, const int64_t X[3],
+                                                    const int64_t Y[3], Coverage& c) {
     static_assert(kSnapSteps == 256.0, "pixel bounds shift by the grid's 8 bits");
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return false;
