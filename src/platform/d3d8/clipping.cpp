@@ -96,17 +96,11 @@ int ClipPolygon(const ZdAssembly& a, int bit, PolyVertex* poly, int count, PolyV
     return n;
 }
 
-} // namespace
-
-void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT flat) {
+// Clips a triangle that crosses clip planes `any` and sets up the pieces inside. Kept out of
+// line: its working set would otherwise make every triangle's call set up a large frame.
+[[gnu::noinline]] void ClipTriangle(const ZdAssembly& a, DWORD any, UINT i0, UINT i1, UINT i2,
+                                    UINT flat) {
     const ZdProcessedVertices& pv = a.vertices;
-    const DWORD* codes = pv.codes;
-    const DWORD any = codes[i0] | codes[i1] | codes[i2];
-    if (any == 0) {
-        ZdSetupProcessedTriangle(*a.out, a.state, pv, i0, i1, i2, flat);
-        return;
-    }
-    if (codes[i0] & codes[i1] & codes[i2]) return;
     PolyVertex poly[kMaxPolygon], scratch[kMaxPolygon];
     Load(a, i0, poly[0]);
     Load(a, i1, poly[1]);
@@ -120,6 +114,20 @@ void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT fla
     ZdGatherVertex(pv, flat, &flatVertex);
     for (int i = 1; i + 1 < count; ++i)
         ZdSetupTriangle(*a.out, a.state, screen[0], screen[i], screen[i + 1], flatVertex);
+}
+
+} // namespace
+
+void ZdAssembleTriangle(const ZdAssembly& a, UINT i0, UINT i1, UINT i2, UINT flat) {
+    const ZdProcessedVertices& pv = a.vertices;
+    const DWORD* codes = pv.codes;
+    const DWORD any = codes[i0] | codes[i1] | codes[i2];
+    if (any == 0) {
+        ZdSetupProcessedTriangle(*a.out, a.state, pv, i0, i1, i2, flat);
+        return;
+    }
+    if (codes[i0] & codes[i1] & codes[i2]) return;
+    ClipTriangle(a, any, i0, i1, i2, flat);
 }
 
 void ZdAssembleLine(const ZdAssembly& a, UINT i0, UINT i1, UINT flat) {

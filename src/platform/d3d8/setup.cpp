@@ -211,6 +211,19 @@ double SnappedCoord(float v) {
     return (double)Snap(d) / kSubPixel;
 }
 
+// ZdSetupTriangle on the records of processed vertices. Kept out of line: the records would
+// otherwise make every triangle's call set up a large frame.
+[[gnu::noinline]] void SetupGathered(ZdSetupOutput& out, const ZdDrawState* state,
+                                     const ZdProcessedVertices& pv, UINT i0, UINT i1, UINT i2,
+                                     UINT flat) {
+    ZdVertex v0, v1, v2, f;
+    ZdGatherVertex(pv, i0, &v0);
+    ZdGatherVertex(pv, i1, &v1);
+    ZdGatherVertex(pv, i2, &v2);
+    ZdGatherVertex(pv, flat, &f);
+    ZdSetupTriangle(out, state, v0, v1, v2, f);
+}
+
 } // namespace
 
 void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVertex& v0,
@@ -277,12 +290,7 @@ void ZdSetupProcessedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
     if (Culled(state->cull, p0, p1, p2)) return;
     if (p0.X == kNoSnappedPoint || p1.X == kNoSnappedPoint || p2.X == kNoSnappedPoint ||
         state->fill != D3DFILL_SOLID) {
-        ZdVertex v0, v1, v2, f;
-        ZdGatherVertex(pv, i0, &v0);
-        ZdGatherVertex(pv, i1, &v1);
-        ZdGatherVertex(pv, i2, &v2);
-        ZdGatherVertex(pv, flat, &f);
-        ZdSetupTriangle(out, state, v0, v1, v2, f);
+        SetupGathered(out, state, pv, i0, i1, i2, flat);
         return;
     }
     const ZdDrawState& ds = *state;
