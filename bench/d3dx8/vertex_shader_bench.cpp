@@ -23,25 +23,11 @@
 #include "platform/d3d8/vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "support/bench_device.h"
+#include "support/tween_shade.h"
 
 namespace {
 
 constexpr UINT kVertices = 10000;
-
-const char* kTweenShade = "vs.1.0\r\n"
-                          "mul r1, v0, c[9].y\r\n"
-                          "mad r1, v4, c[9].x, r1\r\n"
-                          "mul r2, v1, c[9].y\r\n"
-                          "mad r2, v5, c[9].x, r2\r\n"
-                          "dp4 oPos.x, r1, c[0]\r\n"
-                          "dp4 oPos.y, r1, c[1]\r\n"
-                          "dp4 oPos.z, r1, c[2]\r\n"
-                          "dp4 oPos.w, r1, c[3]\r\n"
-                          "dp3 r0.x, r2, c[4]\r\n"
-                          "dp3 r0.y, r2, c[5]\r\n"
-                          "dp3 r0.z, r2, c[6]\r\n"
-                          "dp3 oD0, r0, -c[8]\r\n"
-                          "mov oT0.xy, v3\r\n";
 
 // The vertex of one key frame in a stream.
 struct FrameVertex {
@@ -73,20 +59,10 @@ std::vector<FrameVertex> KeyFrame(float phase) {
 }
 
 void TweenShadeInterpreter(benchmark::State& state) {
-    std::vector<DWORD> code = Assemble(kTweenShade);
-    DWORD declarationTokens[] = {D3DVSD_STREAM(0),
-                                 D3DVSD_REG(0, D3DVSDT_FLOAT3),
-                                 D3DVSD_REG(1, D3DVSDT_FLOAT3),
-                                 D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
-                                 D3DVSD_REG(3, D3DVSDT_FLOAT2),
-                                 D3DVSD_STREAM(1),
-                                 D3DVSD_REG(4, D3DVSDT_FLOAT3),
-                                 D3DVSD_REG(5, D3DVSDT_FLOAT3),
-                                 D3DVSD_REG(6, D3DVSDT_D3DCOLOR),
-                                 D3DVSD_REG(7, D3DVSDT_FLOAT2),
-                                 D3DVSD_END()};
+    std::vector<DWORD> code = Assemble(TweenShadeText());
+    std::vector<DWORD> declarationTokens = TweenShadeDeclaration();
     ZdVertexShader shader;
-    ZdParseVertexDeclaration(declarationTokens, &shader.declaration);
+    ZdParseVertexDeclaration(declarationTokens.data(), &shader.declaration);
     ZdDecodeShader(code.data(), true, D3DVS_VERSION(1, 1), &shader.code);
     ZdBuildVsProgram(shader.code, ZdVertexShaderRows(), &shader.program);
     static float constants[kVsConstants][4];
@@ -210,19 +186,9 @@ struct GridFrameScene {
         device->SetIndices(indices, 0);
         device->SetStreamSource(0, frames[0], sizeof(FrameVertex));
         if (tween) {
-            std::vector<DWORD> code = Assemble(kTweenShade);
-            DWORD declaration[] = {D3DVSD_STREAM(0),
-                                   D3DVSD_REG(0, D3DVSDT_FLOAT3),
-                                   D3DVSD_REG(1, D3DVSDT_FLOAT3),
-                                   D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
-                                   D3DVSD_REG(3, D3DVSDT_FLOAT2),
-                                   D3DVSD_STREAM(1),
-                                   D3DVSD_REG(4, D3DVSDT_FLOAT3),
-                                   D3DVSD_REG(5, D3DVSDT_FLOAT3),
-                                   D3DVSD_REG(6, D3DVSDT_D3DCOLOR),
-                                   D3DVSD_REG(7, D3DVSDT_FLOAT2),
-                                   D3DVSD_END()};
-            device->CreateVertexShader(declaration, code.data(), &shader, 0);
+            std::vector<DWORD> code = Assemble(TweenShadeText());
+            std::vector<DWORD> declaration = TweenShadeDeclaration();
+            device->CreateVertexShader(declaration.data(), code.data(), &shader, 0);
             device->SetVertexShader(shader);
             device->SetStreamSource(1, frames[1], sizeof(FrameVertex));
             // The transformation and the world matrix transposed, the light, the tween factor.

@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/shader_code.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "support/tween_shade.h"
 
 namespace {
 
@@ -62,22 +63,6 @@ const DWORD kXXXX = ZdShaderSwizzle(0, 0, 0, 0), kYYYY = ZdShaderSwizzle(1, 1, 1
             kZZZZ = ZdShaderSwizzle(2, 2, 2, 2), kWWWW = ZdShaderSwizzle(3, 3, 3, 3);
 const DWORD VS11 = D3DVS_VERSION(1, 1), VS10 = D3DVS_VERSION(1, 0);
 constexpr DWORD END = D3DSIO_END;
-
-// The two-stream morph shader of the character importer, as the importer writes it.
-const char* kTweenShade = "vs.1.0\r\n"
-                          "mul r1, v0, c[9].y\r\n"
-                          "mad r1, v4, c[9].x, r1\r\n"
-                          "mul r2, v1, c[9].y\r\n"
-                          "mad r2, v5, c[9].x, r2\r\n"
-                          "dp4 oPos.x, r1, c[0]\r\n"
-                          "dp4 oPos.y, r1, c[1]\r\n"
-                          "dp4 oPos.z, r1, c[2]\r\n"
-                          "dp4 oPos.w, r1, c[3]\r\n"
-                          "dp3 r0.x, r2, c[4]\r\n"
-                          "dp3 r0.y, r2, c[5]\r\n"
-                          "dp3 r0.z, r2, c[6]\r\n"
-                          "dp3 oD0, r0, -c[8]\r\n"
-                          "mov oT0.xy, v3\r\n";
 
 } // namespace
 
@@ -187,7 +172,7 @@ TEST(Assembler, EveryInstructionOfEachVersionAssembles) {
 }
 
 TEST(Assembler, TweenShadeAssembles) {
-    Assembled a = Assemble(kTweenShade);
+    Assembled a = Assemble(TweenShadeText());
     ASSERT_EQ(a.hr, D3D_OK) << a.errors;
     ASSERT_EQ(a.code.size(), 55u); // the version, 13 instructions in 53 words, the end
     EXPECT_EQ(a.code[0], VS10);
