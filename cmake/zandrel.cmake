@@ -20,13 +20,3 @@ function(zd_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "ZD_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
 endfunction()
-
-# zd_add_existing_subdirs(dir...): add each listed folder that holds a CMakeLists.txt.
-# Folders arrive one by one as the subsystems are built.
-function(zd_add_existing_subdirs)
-  foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()

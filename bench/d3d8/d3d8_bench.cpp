@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/d3d8/thread_pool.h"
 #include "support/bench_device.h"
 
 namespace {

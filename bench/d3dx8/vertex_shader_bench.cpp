@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/shader_decode.h"
+#include "platform/d3d8/pipeline/14_shader_decode.h"
+#include "platform/d3d8/pipeline/16_vertex_shader.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/d3d8/vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "support/bench_device.h"
 #include "support/tween_shade.h"

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "engine/device_setup.h"
-#include "engine/engine_state.h"
+#include "engine/core/engine_state.h"
+#include "engine/device/device_setup.h"
 #include "shell/shell_resources.h"
 
 namespace {
@@ -17,6 +17,10 @@ int g_deviceChoice;
 HWND g_deviceCombo;
 
 } // namespace
+
+void RegisterDeviceDialog() {
+    zdShellLinks.chooseD3DDevice = ChooseD3DDevice;
+}
 
 void ChooseD3DDevice(int* adapterChoice, int* secondAdapterChoice, int* deviceChoice) {
     HWND window = zdEngine.windowHandle;

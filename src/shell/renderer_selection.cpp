@@ -1,9 +1,9 @@
 // Renderer selection.
 #include "shell/renderer_selection.h"
 
-#include "engine/device_setup.h"
-#include "engine/driver_table.h"
-#include "engine/engine_state.h"
+#include "engine/core/engine_state.h"
+#include "engine/device/device_setup.h"
+#include "engine/device/driver_table.h"
 
 void UseDirect3D() {
     zdEngine.renderMode = ZD_RENDER_D3D;

@@ -1,5 +1,5 @@
 // Fuzz harness of the BMP reader: any bytes as a BMP file.
-#include "engine/bmp_reader.h"
+#include "engine/images/bmp_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
 #include "support/image_builders.h"

@@ -1,7 +1,7 @@
 // Fuzz harness of the DDS reader: any bytes as a DDS file, read into a texture of a software
 // device; a texture has the header's size and levels, and nothing is left behind.
-#include "engine/dds_reader.h"
-#include "engine/engine_state.h"
+#include "engine/core/engine_state.h"
+#include "engine/images/dds_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
 #include "support/image_builders.h"

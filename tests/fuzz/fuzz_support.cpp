@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/memory.h"
+#include "engine/core/memory.h"
 #include "platform/win32/process.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the header's size and no pixel beyond its plane count.
 #include <cstring>
 
-#include "engine/iff_reader.h"
+#include "engine/images/iff_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
 #include "support/image_builders.h"

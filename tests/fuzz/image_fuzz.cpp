@@ -1,10 +1,10 @@
 // Shared by the image reader harnesses.
 #include "image_fuzz.h"
 
-#include "engine/image_decoding.h"
-#include "engine/math_table.h"
-#include "engine/memory.h"
-#include "engine/mip_reduction.h"
+#include "engine/core/memory.h"
+#include "engine/images/image_decoding.h"
+#include "engine/images/mip_reduction.h"
+#include "engine/math/math_table.h"
 #include "fuzz_support.h"
 
 void ImageFuzzSetUp() {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/memfile.h"
+#include "engine/files/memfile.h"
 
 // Once per process: the common set-up and the math table for palette searches.
 void ImageFuzzSetUp();

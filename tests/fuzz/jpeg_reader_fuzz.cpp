@@ -5,7 +5,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/jpeg_files.h"
+#include "engine/images/jpeg_files.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
 #include "support/image_builders.h"

@@ -2,10 +2,10 @@
 // layer, every listed entry read back through memory files.
 #include <cstring>
 
-#include "engine/jmx_library.h"
-#include "engine/library_handlers.h"
-#include "engine/memfile.h"
-#include "engine/memory.h"
+#include "engine/core/memory.h"
+#include "engine/files/jmx_library.h"
+#include "engine/files/library_handlers.h"
+#include "engine/files/memfile.h"
 #include "fuzz_support.h"
 #include "support/jmx_builder.h"
 

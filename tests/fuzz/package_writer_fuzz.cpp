@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/jmx_library.h"
-#include "engine/library_handlers.h"
-#include "engine/memfile.h"
-#include "engine/memory.h"
+#include "engine/core/memory.h"
+#include "engine/files/jmx_library.h"
+#include "engine/files/library_handlers.h"
+#include "engine/files/memfile.h"
 #include "fuzz_support.h"
 #include "platform/win32/files.h"
 #include "support/jmx_builder.h"

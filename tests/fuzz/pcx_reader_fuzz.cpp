@@ -1,5 +1,5 @@
 // Fuzz harness of the PCX reader: any bytes as a PCX file, read with and without its palette.
-#include "engine/pcx_reader.h"
+#include "engine/images/pcx_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
 #include "support/image_builders.h"

@@ -1,7 +1,7 @@
 // Fuzz harness of the TGA reader: any bytes as a TGA file; the out sizes always follow the
 // header, and a decoded image has exactly their size.
-#include "engine/memory.h"
-#include "engine/tga_reader.h"
+#include "engine/core/memory.h"
+#include "engine/images/tga_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
 #include "support/image_builders.h"

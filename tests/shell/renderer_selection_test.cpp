@@ -2,8 +2,8 @@
 // 2D drawing and presentation at 60 ticks a second.
 #include <gtest/gtest.h>
 
-#include "engine/draw_2d.h"
-#include "engine/frame_timer.h"
+#include "engine/core/frame_timer.h"
+#include "engine/device/draw_2d.h"
 #include "platform/win32/timing.h"
 #include "shell/renderer_selection.h"
 #include "support/engine_fixture.h"

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/device_setup.h"
-#include "engine/driver_table.h"
-#include "engine/engine_state.h"
-#include "engine/image_surface.h"
-#include "engine/startup.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/shell_services.h"
+#include "engine/core/startup.h"
+#include "engine/device/device_setup.h"
+#include "engine/device/driver_table.h"
+#include "engine/images/image_surface.h"
 #include "platform/d3d8/profiles.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/headless/headless.h"
@@ -73,6 +74,7 @@ class EngineFixture : public testing::Test {
         zdSettings = ZD_SETTINGS{};
         zdSettings.windowed = 1;
         zdDeviceLinks = ZD_DEVICE_LINKS{};
+        zdShellLinks = ZD_SHELL_LINKS{};
         zdTarget = ZD_TARGET_STATE{};
         ZD_ResetDriverTable();
     }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/package_scrambler.h"
+#include "engine/files/package_scrambler.h"
 
 struct JmxBuilder {
     std::vector<uint8_t> bytes;

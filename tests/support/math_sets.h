@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/math_table.h"
+#include "engine/math/math_table.h"
 
 // Parameter true: the 3DNow! set; false: the x87 set. The table goes back to its traps after.
 class MathSetTest : public testing::TestWithParam<bool> {

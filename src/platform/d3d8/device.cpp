@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/d3d8/direct3d.h"
-#include "platform/d3d8/pixel_stages.h"
+#include "platform/d3d8/pipeline/52_pixel_stages.h"
+#include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/recording.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/d3d8/thread_pool.h"
 #include "platform/win32/present.h"
 #include "platform/win32/window.h"
 

@@ -1,7 +1,11 @@
 // The software device behind IDirect3DDevice8: its state, resources, presentation and drawing.
-// The implementation is spread over device.cpp (creation, reset, presentation, surfaces),
-// device_states.cpp (states, textures, palettes, transforms), device_draw.cpp (drawing) and
-// validation.cpp (ValidateDevice).
+// The API side is spread over device.cpp (creation, reset, presentation, surfaces),
+// device_states.cpp (states, textures, palettes, transforms), device_draw.cpp (drawing),
+// device_shaders.cpp and device_vertex_shader.cpp (shader objects, constants, the vertex-shader
+// draw path) and validation.cpp (ValidateDevice). A draw runs through the stages in pipeline/, in
+// the order of their numbers: vertex input and shading (10-16), clipping (20), triangle set-up
+// (30), rasterization (40), pixel programs and shaders (50-53), texture sampling (60), with the
+// raster threads (70) running set-up, rasterization and pixels in pieces.
 #pragma once
 
 #include <array>
@@ -11,16 +15,16 @@
 #include <vector>
 
 #include "platform/d3d8/buffers.h"
-#include "platform/d3d8/clipping.h"
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/fixed_function.h"
-#include "platform/d3d8/pixel_pipeline.h"
-#include "platform/d3d8/pixel_shader.h"
+#include "platform/d3d8/pipeline/10_vertex_input.h"
+#include "platform/d3d8/pipeline/12_fixed_function.h"
+#include "platform/d3d8/pipeline/16_vertex_shader.h"
+#include "platform/d3d8/pipeline/20_clipping.h"
+#include "platform/d3d8/pipeline/40_raster.h"
+#include "platform/d3d8/pipeline/50_pixel_pipeline.h"
+#include "platform/d3d8/pipeline/53_pixel_shader.h"
 #include "platform/d3d8/profiles.h"
-#include "platform/d3d8/raster.h"
 #include "platform/d3d8/resources.h"
-#include "platform/d3d8/vertex_input.h"
-#include "platform/d3d8/vertex_shader.h"
 
 class SoftDirect3D;
 

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "platform/d3d8/device.h"
-#include "platform/d3d8/setup.h"
+#include "platform/d3d8/pipeline/30_setup.h"
+#include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/d3d8/thread_pool.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/formats.h"
-#include "platform/d3d8/texture_sampler.h"
+#include "platform/d3d8/pipeline/60_texture_sampler.h"
 
 class SoftDevice;
 class SoftTexture;

@@ -10,9 +10,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "engine/engine_state.h"
-#include "engine/jmx_library.h"
-#include "engine/package_scrambler.h"
+#include "engine/core/engine_state.h"
+#include "engine/files/jmx_library.h"
+#include "engine/files/package_scrambler.h"
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
 

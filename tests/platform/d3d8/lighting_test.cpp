@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d8/fixed_function.h"
+#include "platform/d3d8/pipeline/10_vertex_input.h"
+#include "platform/d3d8/pipeline/12_fixed_function.h"
+#include "platform/d3d8/pipeline/13_vertex_steps.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/d3d8/vertex_input.h"
-#include "platform/d3d8/vertex_steps.h"
 #include "support/d3d_matrices.h"
 #include "support/soft_device.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "platform/d3d8/pixel_pipeline.h"
+#include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/software_device.h"
 #include "support/soft_device.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/d3d8/shader_decode.h"
+#include "platform/d3d8/pipeline/14_shader_decode.h"
 #include "platform/d3d8/software_device.h"
 #include "support/shader_text.h"
 #include "support/soft_device.h"

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/d3d8/setup.h"
+#include "platform/d3d8/pipeline/10_vertex_input.h"
+#include "platform/d3d8/pipeline/11_vertex_pipeline.h"
+#include "platform/d3d8/pipeline/30_setup.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/d3d8/vertex_input.h"
-#include "platform/d3d8/vertex_pipeline.h"
 #include "support/d3d_matrices.h"
 #include "support/soft_device.h"
 

@@ -7,11 +7,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/jmx_library.h"
-#include "engine/library_handlers.h"
-#include "engine/memfile.h"
-#include "engine/memory.h"
-#include "engine/package_scrambler.h"
+#include "engine/core/memory.h"
+#include "engine/files/jmx_library.h"
+#include "engine/files/library_handlers.h"
+#include "engine/files/memfile.h"
+#include "engine/files/package_scrambler.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
 #include "support/jmx_builder.h"

@@ -1,0 +1,129 @@
+// Text log, error log, fatal errors and the unset-slot trap.
+#include "engine/core/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/startup.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/win32/process.h"
+#include "platform/win32/timing.h"
+
+void ZD_Log(const char* format, ...) {
+    char stamp[256];
+    struct tm now;
+    ZdLocalTime(&now);
+    strftime(stamp, sizeof(stamp), "%H:%M:%S ", &now);
+    // Opened and closed on every line, so a crash loses nothing already logged.
+    FILE* f = fopen("zd.log", "a");
+    if (!f) return;
+    fputs(stamp, f);
+    va_list args;
+    va_start(args, format);
+    vfprintf(f, format, args);
+    va_end(args);
+    fputs("\n", f);
+    fclose(f);
+}
+
+void ZD_ErrorLog(const char* message, const char* detail) {
+    if (zdEngine.errorLogName[0] == 0) return;
+    FILE* f = fopen(zdEngine.errorLogName, "a");
+    if (!f) return;
+    if (detail)
+        fprintf(f, "%s (%s)\n", message ? message : "", detail);
+    else
+        fprintf(f, "%s\n", message ? message : "");
+    fclose(f);
+}
+
+const char* ZD_ErrorCodeText(int code) {
+    static constexpr struct {
+        int code;
+        const char* text;
+    } kTexts[] = {
+        {0, "Generic Success message"},
+        {-1, "Generic out of memory message"},
+        {-2, "Generic read error message"},
+        {-3, "Generic write error message"},
+        {-4, "Texture map not found in array"},
+        {-5, "Texture array is full"},
+        {-6, "Texture deleted successfully"},
+        {-7, "Error loading the texture"},
+        {-9, "Shadetable not found in array"},
+        {-10, "Shadetable array is full"},
+        {-11, "Shadetable deleted successfully"},
+        {-12, "Error loading the shadetable"},
+    };
+    for (const auto& entry : kTexts)
+        if (entry.code == code) return entry.text;
+    return nullptr;
+}
+
+void ZD_LogErrorCode(int code, const char* detail) {
+    const char* text = ZD_ErrorCodeText(code);
+    if (text) ZD_ErrorLog(text, detail);
+}
+
+const char* ZD_D3DErrorString(HRESULT result) {
+#define ZD_RESULT_NAME(value) {value, #value}
+    static const struct {
+        HRESULT result;
+        const char* name;
+    } kNames[] = {
+        {0, "DD_OK"},
+        ZD_RESULT_NAME(D3DERR_WRONGTEXTUREFORMAT),
+        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDCOLOROPERATION),
+        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDCOLORARG),
+        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDALPHAOPERATION),
+        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDALPHAARG),
+        ZD_RESULT_NAME(D3DERR_TOOMANYOPERATIONS),
+        ZD_RESULT_NAME(D3DERR_CONFLICTINGTEXTUREFILTER),
+        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDFACTORVALUE),
+        ZD_RESULT_NAME(D3DERR_CONFLICTINGRENDERSTATE),
+        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDTEXTUREFILTER),
+        ZD_RESULT_NAME(D3DERR_CONFLICTINGTEXTUREPALETTE),
+        ZD_RESULT_NAME(D3DERR_DRIVERINTERNALERROR),
+        ZD_RESULT_NAME(D3DERR_NOTFOUND),
+        ZD_RESULT_NAME(D3DERR_MOREDATA),
+        ZD_RESULT_NAME(D3DERR_DEVICELOST),
+        ZD_RESULT_NAME(D3DERR_DEVICENOTRESET),
+        ZD_RESULT_NAME(D3DERR_NOTAVAILABLE),
+        ZD_RESULT_NAME(D3DERR_OUTOFVIDEOMEMORY),
+        ZD_RESULT_NAME(D3DERR_INVALIDDEVICE),
+        ZD_RESULT_NAME(D3DERR_INVALIDCALL),
+        ZD_RESULT_NAME(D3DERR_DRIVERINVALIDCALL),
+    };
+#undef ZD_RESULT_NAME
+    for (const auto& entry : kNames)
+        if (entry.result == result) return entry.name;
+    return "Unknown Error Code";
+}
+
+void ZD_LogD3DFailure(const char* file, int line, HRESULT result) {
+    ZD_Log("File: %s\nLine: %d\nError: %s\n", file, line, ZD_D3DErrorString(result));
+}
+
+void ZD_FatalError(const char* message, const char* caption) {
+    // Shutdown frees engine memory, which may hold the texts: keep copies.
+    std::string text = message ? message : "";
+    std::string title = caption ? caption : "";
+    bool hasCaption = caption != nullptr;
+    if (zdSettings.verbose) ZD_Log("%s %s", text.c_str(), title.c_str());
+    ZD_ShutdownEngine();
+    if (zdSettings.verbose) ZD_Log("Shutting down Zandrel");
+    MessageBox(zdEngine.windowHandle, text.c_str(), hasCaption ? title.c_str() : nullptr,
+               MB_OK | MB_ICONERROR | MB_SYSTEMMODAL | MB_SETFOREGROUND);
+    ExitProcess(1);
+}
+
+void ZD_UnsetProcedure() {
+    fputs("ZD ERROR: You tried to call a virtual procedure that hasn't been            "
+          "initialized.\n",
+          stdout);
+    fflush(stdout);
+    ExitProcess(1);
+}

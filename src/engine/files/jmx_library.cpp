@@ -1,0 +1,219 @@
+// JMX library reader: header, directory, entry lookup, password check and entry reads.
+#include "engine/files/jmx_library.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/memory.h"
+#include "engine/files/package_scrambler.h"
+#include "platform/win32/files.h"
+
+JMX_LIBRARY_STATE jmxLibrary;
+char jmxLibraryPassword[JMX_PASSWORD_SIZE + 1];
+
+namespace {
+
+// Unscrambles count stored bytes into out (upper-cased), the generator restarted from the seed.
+void Unscramble(const unsigned char* stored, int count, char* out) {
+    SetPackageScrambleSeed(jmxLibrary.seed);
+    for (int i = 0; i < count; ++i) {
+        int c = (stored[i] - NextPackageScrambleOffset()) & 0xFF;
+        out[i] = (char)toupper(c);
+    }
+    out[count] = 0;
+}
+
+// The node named name (any case), or null.
+ZD_LIBRARY_ENTRY* FindNode(const char* name) {
+    if (!name || !jmxLibrary.directory) return nullptr;
+    for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next)
+        if (_stricmp(node->name, name) == 0) return node;
+    return nullptr;
+}
+
+// Size in bytes of the open library file, or -1.
+long long OpenFileSize() {
+    struct stat st;
+    if (fstat(fileno(jmxLibrary.file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return (long long)st.st_size;
+}
+
+// A fresh directory that holds only its head node (null when memory runs out).
+ZD_LIBRARY_ENTRY* NewDirectory() {
+    return (ZD_LIBRARY_ENTRY*)ZD_MALLOC(sizeof(ZD_LIBRARY_ENTRY));
+}
+
+// Closes the library file handle if it is open.
+void CloseFile() {
+    if (jmxLibrary.file) fclose(jmxLibrary.file);
+    jmxLibrary.file = nullptr;
+}
+
+} // namespace
+
+void ZD_ResetJmxLibraryState() {
+    if (jmxLibrary.file) fclose(jmxLibrary.file);
+    memset(&jmxLibrary, 0, sizeof(jmxLibrary));
+}
+
+void JMX_OpenLibrary(const char* path) {
+    if (jmxLibrary.path) ZD_FREE(jmxLibrary.path);
+    jmxLibrary.path = nullptr;
+    JMX_FreeLibraryDirectory(jmxLibrary.directory);
+    jmxLibrary.directory = nullptr;
+    if (!path) return;
+
+    size_t length = strlen(path);
+    jmxLibrary.path = (char*)ZD_MALLOC(length + 1);
+    if (!jmxLibrary.path) return;
+    memcpy(jmxLibrary.path, path, length + 1);
+
+    CloseFile();
+    jmxLibrary.file = ZdFileOpen(path, "rb");
+    if (!jmxLibrary.file) {
+        // The caller learns it when the entries it asks for come back null.
+        if (zdSettings.verbose) ZD_Log("Cannot find library file: %s", path);
+        jmxLibrary.directory = NewDirectory();
+        return;
+    }
+    if (JMX_ReadLibraryHeader())
+        JMX_ReadLibraryDirectory();
+    else
+        jmxLibrary.directory = NewDirectory();
+    CloseFile();
+}
+
+void JMX_CloseLibrary() {
+    JMX_FreeLibraryDirectory(jmxLibrary.directory);
+    jmxLibrary.directory = nullptr;
+    if (jmxLibrary.path) ZD_FREE(jmxLibrary.path);
+    jmxLibrary.path = nullptr;
+}
+
+int JMX_ReadLibraryHeader() {
+    JMX_LIBRARY_HEADER header;
+    if (!jmxLibrary.file || fread(&header, sizeof(header), 1, jmxLibrary.file) != 1) {
+        jmxLibrary.seed = 0;
+        memset(jmxLibrary.password, 0, sizeof(jmxLibrary.password));
+        return 0;
+    }
+    jmxLibrary.seed = header.seed;
+    SetPackageScrambleSeed(jmxLibrary.seed);
+    memcpy(jmxLibrary.password, header.password, JMX_PASSWORD_SIZE);
+    jmxLibrary.password[JMX_PASSWORD_SIZE] = 0;
+    return 1;
+}
+
+void JMX_ReadLibraryDirectory() {
+    JMX_FreeLibraryDirectory(jmxLibrary.directory);
+    jmxLibrary.directory = NewDirectory();
+    if (!jmxLibrary.directory || !jmxLibrary.file) return;
+    long long fileSize = OpenFileSize();
+    ZD_LIBRARY_ENTRY* tail = jmxLibrary.directory;
+    // Positions are 64-bit and every entry moves forward by at least its header, so the walk
+    // ends; offsets handed out stay within the 32-bit fields of a node.
+    long long position = JMX_HEADER_SIZE;
+    while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
+        JMX_LIBRARY_ENTRY_HEADER header;
+        if (fseeko(jmxLibrary.file, (off_t)position, SEEK_SET) != 0 ||
+            fread(&header, sizeof(header), 1, jmxLibrary.file) != 1)
+            break;
+        int nameLength = header.nameLength;
+        if (nameLength < 1 || nameLength > JMX_NAME_FIELD_SIZE) break;
+        long long size = JmxEntryDataSize(header);
+        long long dataOffset = position + JMX_ENTRY_HEADER_SIZE;
+        long long end = dataOffset + size;
+        if (end > fileSize || end > INT32_MAX) break;
+
+        ZD_LIBRARY_ENTRY* node = (ZD_LIBRARY_ENTRY*)ZD_MALLOC(sizeof(ZD_LIBRARY_ENTRY));
+        if (!node) break;
+        Unscramble(header.name, nameLength, node->name);
+        node->dataOffset = (int32_t)dataOffset;
+        node->size = (int32_t)size;
+        tail->next = node;
+        tail = node;
+        position = end;
+    }
+}
+
+void JMX_FreeLibraryDirectory(ZD_LIBRARY_ENTRY* node) {
+    while (node) {
+        ZD_LIBRARY_ENTRY* next = node->next;
+        ZD_FREE(node);
+        node = next;
+    }
+}
+
+void JMX_FindLibraryEntry(const char* name) {
+    jmxLibrary.entryFound = 0;
+    if (!name) return;
+    ZD_LIBRARY_ENTRY* node = FindNode(name);
+    jmxLibrary.entryOffset = node ? node->dataOffset : 0;
+    jmxLibrary.entrySize = node ? node->size : 0;
+    jmxLibrary.entryFound = node ? 1 : 0;
+}
+
+uint16_t JMX_CheckLibraryPassword(const char* password) {
+    char stored[JMX_PASSWORD_SIZE + 1];
+    Unscramble((const unsigned char*)jmxLibrary.password, JMX_PASSWORD_SIZE, stored);
+    if (stored[0] == ' ') return 1;
+    if (!password) password = "";
+    int i = 0;
+    for (; i < JMX_PASSWORD_SIZE && stored[i] != ' '; ++i)
+        if (stored[i] != (char)toupper((unsigned char)password[i])) return 0;
+    return password[i] == 0 ? 1 : 0;
+}
+
+char* lib2buf(const char* name) {
+    if (!jmxLibrary.path) return nullptr;
+    CloseFile();
+    jmxLibrary.file = ZdFileOpen(jmxLibrary.path, "rb");
+    if (!jmxLibrary.file) {
+        if (zdSettings.verbose) ZD_Log("Cannot find library file: %s", jmxLibrary.path);
+        return nullptr;
+    }
+    char* buffer = nullptr;
+    if (JMX_ReadLibraryHeader()) {
+        JMX_FindLibraryEntry(name);
+        if (jmxLibrary.entryFound && JMX_CheckLibraryPassword(jmxLibraryPassword)) {
+            int32_t size = jmxLibrary.entrySize;
+            buffer = (char*)ZD_MALLOC(size);
+            bool read = size == 0 ||
+                        (buffer && fseeko(jmxLibrary.file, jmxLibrary.entryOffset, SEEK_SET) == 0 &&
+                         fread(buffer, (size_t)size, 1, jmxLibrary.file) == 1);
+            if (!read) {
+                // The file changed or was cut short since its directory was read.
+                if (zdSettings.verbose) ZD_Log("Read Failed (lib2buf) %s", name);
+                if (buffer) ZD_FREE(buffer);
+                buffer = nullptr;
+            }
+        }
+    }
+    CloseFile();
+    return buffer;
+}
+
+int32_t JMX_LibraryEntrySize(const char* name) {
+    ZD_LIBRARY_ENTRY* node = FindNode(name);
+    return node ? node->size : 0;
+}
+
+int32_t JMX_LibraryEntryCount() {
+    int32_t count = 0;
+    if (jmxLibrary.directory)
+        for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next) ++count;
+    return count;
+}
+
+void JMX_LibraryEntryName(int32_t index, char* buffer) {
+    if (!buffer) return;
+    buffer[0] = 0;
+    if (index < 0 || !jmxLibrary.directory) return;
+    ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next;
+    for (int32_t i = 0; node && i < index; ++i) node = node->next;
+    if (node) memcpy(buffer, node->name, sizeof(node->name));
+}

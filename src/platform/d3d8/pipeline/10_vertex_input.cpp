@@ -1,0 +1,97 @@
+// Vertex input: flexible vertex formats and the fetch of pre-transformed vertices.
+#include "platform/d3d8/pipeline/10_vertex_input.h"
+
+#include <cstring>
+
+namespace {
+
+void ColourToFloats(DWORD c, float* out) {
+    out[0] = (float)((c >> 16) & 255) * (1.0f / 255.0f);
+    out[1] = (float)((c >> 8) & 255) * (1.0f / 255.0f);
+    out[2] = (float)(c & 255) * (1.0f / 255.0f);
+    out[3] = (float)(c >> 24) * (1.0f / 255.0f);
+}
+
+} // namespace
+
+bool ZdParseFvf(DWORD fvf, ZdFvfLayout* layout) {
+    ZdFvfLayout l;
+    memset(&l, 0, sizeof l);
+    l.normal = l.pointSize = l.diffuse = l.specular = -1;
+    if (fvf & (D3DFVF_RESERVED0 | D3DFVF_RESERVED2)) return false;
+    DWORD position = fvf & D3DFVF_POSITION_MASK;
+    UINT offset = 0;
+    switch (position) {
+    case D3DFVF_XYZ:
+        offset = 12;
+        break;
+    case D3DFVF_XYZRHW:
+        l.transformed = true;
+        offset = 16;
+        break;
+    case D3DFVF_XYZB1:
+    case D3DFVF_XYZB2:
+    case D3DFVF_XYZB3:
+    case D3DFVF_XYZB4:
+    case D3DFVF_XYZB5:
+        l.weights = (int)(position - D3DFVF_XYZ) / 2;
+        offset = 12 + 4 * l.weights;
+        break;
+    default:
+        return false;
+    }
+    if ((fvf & D3DFVF_LASTBETA_UBYTE4) && l.weights == 0) return false;
+    if (fvf & D3DFVF_NORMAL) {
+        if (l.transformed) return false;
+        l.normal = (int)offset;
+        offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) {
+        l.pointSize = (int)offset;
+        offset += 4;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        l.diffuse = (int)offset;
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        l.specular = (int)offset;
+        offset += 4;
+    }
+    l.texCount = (int)((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    if (l.texCount > 8) return false;
+    for (int i = 0; i < l.texCount; ++i) {
+        static const int kSizes[4] = {2, 3, 4, 1};
+        l.tex[i] = (int)offset;
+        l.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
+        offset += 4 * l.texSize[i];
+    }
+    l.size = offset;
+    *layout = l;
+    return true;
+}
+
+void ZdFetchTransformed(const ZdFvfLayout& layout, const BYTE* data, UINT stride, UINT count,
+                        ZdVertex* out) {
+    for (UINT i = 0; i < count; ++i, data += stride) {
+        ZdVertex& v = out[i];
+        float position[4];
+        memcpy(position, data, sizeof position);
+        v.x = position[0];
+        v.y = position[1];
+        v.z = position[2];
+        v.rhw = position[3];
+        DWORD colour = 0xffffffff;
+        if (layout.diffuse >= 0) memcpy(&colour, data + layout.diffuse, 4);
+        ColourToFloats(colour, v.attr + ZD_VERTEX_DIFFUSE);
+        colour = 0;
+        if (layout.specular >= 0) memcpy(&colour, data + layout.specular, 4);
+        ColourToFloats(colour, v.attr + ZD_VERTEX_SPECULAR);
+        for (int set = 0; set < 8; ++set) {
+            float* t = v.attr + ZD_VERTEX_TEX + 4 * set;
+            t[0] = t[1] = t[2] = 0.0f;
+            t[3] = 1.0f;
+            if (set < layout.texCount) memcpy(t, data + layout.tex[set], 4 * layout.texSize[set]);
+        }
+    }
+}

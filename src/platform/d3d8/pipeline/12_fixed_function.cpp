@@ -1,0 +1,397 @@
+// The fixed-function vertex program: the device state turned into transform, lighting,
+// coordinate, fog and clip-distance steps, with every matrix and light prepared once.
+#include "platform/d3d8/pipeline/12_fixed_function.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "platform/d3d8/pipeline/13_vertex_steps.h"
+
+namespace {
+
+struct Matrix {
+    float m[4][4];
+};
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) sum += (double)a.m[i][k] * b.m[k][j];
+            r.m[i][j] = (float)sum;
+        }
+    return r;
+}
+
+Matrix Of(const D3DMATRIX& d) {
+    Matrix r;
+    memcpy(r.m, d.m, sizeof r.m);
+    return r;
+}
+
+// The matrix that carries normals: the inverse transpose of the upper 3 x 3 (the cofactors
+// divided by the determinant; a singular matrix keeps the cofactors, which still give the
+// right directions).
+void NormalMatrix(const Matrix& a, float out[9]) {
+    const float(*m)[4] = a.m;
+    double c[3][3];
+    c[0][0] = (double)m[1][1] * m[2][2] - (double)m[1][2] * m[2][1];
+    c[0][1] = (double)m[1][2] * m[2][0] - (double)m[1][0] * m[2][2];
+    c[0][2] = (double)m[1][0] * m[2][1] - (double)m[1][1] * m[2][0];
+    c[1][0] = (double)m[0][2] * m[2][1] - (double)m[0][1] * m[2][2];
+    c[1][1] = (double)m[0][0] * m[2][2] - (double)m[0][2] * m[2][0];
+    c[1][2] = (double)m[0][1] * m[2][0] - (double)m[0][0] * m[2][1];
+    c[2][0] = (double)m[0][1] * m[1][2] - (double)m[0][2] * m[1][1];
+    c[2][1] = (double)m[0][2] * m[1][0] - (double)m[0][0] * m[1][2];
+    c[2][2] = (double)m[0][0] * m[1][1] - (double)m[0][1] * m[1][0];
+    double det = m[0][0] * c[0][0] + m[0][1] * c[0][1] + m[0][2] * c[0][2];
+    double scale = std::fabs(det) > 1e-30 ? 1.0 / det : 1.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i * 3 + j] = (float)(c[i][j] * scale);
+}
+
+void Normalize(float v[3]) {
+    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i) v[i] /= length;
+}
+
+float FloatOf(DWORD bits) {
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+bool Live(uint64_t outputs, int component) {
+    return (outputs >> component) & 1;
+}
+
+// The state of one build: the output program and its register allocator.
+struct Builder {
+    const ZdTransformInputs& in;
+    ZdVertexProgram& p;
+    int nextRegister = ZD_VREG_SCRATCH;
+
+    Builder(const ZdTransformInputs& inputs, ZdVertexProgram& program) : in(inputs), p(program) {}
+
+    DWORD Rs(D3DRENDERSTATETYPE state) const { return in.renderStates[state]; }
+    DWORD Ts(int stage, D3DTEXTURESTAGESTATETYPE state) const {
+        return in.stageStates[stage][state];
+    }
+
+    BYTE Alloc(int count) {
+        // Row 255 stands for "no register".
+        if (nextRegister + count > kNoVertexRegister) {
+            p.failed = true;
+            return ZD_VREG_SCRATCH;
+        }
+        BYTE r = (BYTE)nextRegister;
+        nextRegister += count;
+        return r;
+    }
+
+    // Room for `count` floats of constants, 16-byte aligned.
+    float* Reserve(int count) {
+        int at = (p.constantFloats + 3) & ~3;
+        if (at + count > kVertexConstantFloats) {
+            p.failed = true;
+            static float spare[64];
+            return spare;
+        }
+        p.constantFloats = at + count;
+        return p.constants + at;
+    }
+
+    const float* Data(const float* values, int count) {
+        float* d = Reserve(count);
+        memcpy(d, values, sizeof(float) * (size_t)count);
+        return d;
+    }
+
+    // Rows that hold the same values for every vertex.
+    BYTE Constant(std::initializer_list<float> values) {
+        BYTE base = Alloc((int)values.size());
+        int offset = 0;
+        for (float v : values) {
+            if (p.constantRows >= kMaxVertexConstantRows) {
+                p.failed = true;
+                break;
+            }
+            p.rows[p.constantRows++] = {(BYTE)(base + offset++), v};
+        }
+        return base;
+    }
+
+    BYTE Colour(const D3DCOLORVALUE& c) { return Constant({c.r, c.g, c.b, c.a}); }
+
+    ZdVertexStep& Step(ZdVertexOp op, std::initializer_list<int> regs, const float* k = nullptr) {
+        static ZdVertexStep spare;
+        if (p.stepCount >= kMaxVertexSteps) {
+            p.failed = true;
+            return spare;
+        }
+        ZdVertexStep& st = p.steps[p.stepCount++];
+        st.op = op;
+        memset(st.r, kNoVertexRegister, sizeof st.r);
+        int i = 0;
+        for (int r : regs) st.r[i++] = (BYTE)r;
+        st.k = k;
+        return st;
+    }
+
+    void Copy(int from, int to, int rows) {
+        if (rows > 0) Step(ZdCopyRowsOp(), {from, to, rows});
+    }
+};
+
+int InputRow(int reg) {
+    return ZD_VREG_INPUT + 4 * reg;
+}
+
+// The colour a material source names: a vertex colour when the vertices carry it and vertex
+// colours are on, otherwise the material's own.
+BYTE ColourSource(Builder& b, DWORD source, const D3DCOLORVALUE& material) {
+    const ZdFvfLayout& l = *b.in.layout;
+    if (b.Rs(D3DRS_COLORVERTEX) != FALSE) {
+        if (source == D3DMCS_COLOR1 && l.diffuse >= 0) return (BYTE)InputRow(ZD_INPUT_DIFFUSE);
+        if (source == D3DMCS_COLOR2 && l.specular >= 0) return (BYTE)InputRow(ZD_INPUT_SPECULAR);
+    }
+    return b.Colour(material);
+}
+
+void EmitLight(Builder& b, const D3DLIGHT8& light, const Matrix& view, int position, int normal,
+               int accumulators, int viewVector, bool specular, bool localViewer) {
+    auto* l = new (b.Reserve(sizeof(ZdLightConstants) / sizeof(float))) ZdLightConstants{};
+    const float(*v)[4] = view.m;
+    const D3DVECTOR& p = light.Position;
+    const D3DVECTOR& d = light.Direction;
+    for (int j = 0; j < 3; ++j) {
+        l->position[j] = p.x * v[0][j] + p.y * v[1][j] + p.z * v[2][j] + v[3][j];
+        l->direction[j] = d.x * v[0][j] + d.y * v[1][j] + d.z * v[2][j];
+    }
+    Normalize(l->direction);
+    if (light.Type == D3DLIGHT_DIRECTIONAL)
+        for (float& c : l->direction) c = -c;
+    const D3DCOLORVALUE* colours[3] = {&light.Diffuse, &light.Specular, &light.Ambient};
+    float* targets[3] = {l->diffuse, l->specular, l->ambient};
+    for (int i = 0; i < 3; ++i) {
+        targets[i][0] = colours[i]->r;
+        targets[i][1] = colours[i]->g;
+        targets[i][2] = colours[i]->b;
+    }
+    l->range = light.Range;
+    l->attenuation0 = light.Attenuation0;
+    l->attenuation1 = light.Attenuation1;
+    l->attenuation2 = light.Attenuation2;
+    l->cosHalfTheta = std::cos(light.Theta * 0.5f);
+    l->cosHalfPhi = std::cos(light.Phi * 0.5f);
+    l->falloff = light.Falloff;
+    l->power = b.in.material->Power;
+    l->integerPower = -1;
+    if (l->power >= 0.0f && l->power <= 256.0f && l->power == std::floor(l->power))
+        l->integerPower = (int)l->power;
+    b.Step(ZdLightOp(light.Type, specular, localViewer),
+           {position, normal, accumulators, viewVector}, reinterpret_cast<const float*>(l));
+}
+
+void Build(Builder& b) {
+    const ZdTransformInputs& in = b.in;
+    const ZdFvfLayout& l = *in.layout;
+    ZdVertexProgram& p = b.p;
+    const uint64_t outputs = in.outputs;
+    const bool lighting = b.Rs(D3DRS_LIGHTING) != FALSE;
+    const bool localViewer = b.Rs(D3DRS_LOCALVIEWER) != FALSE;
+    const int lightCount = lighting ? in.lightCount : 0;
+    const bool specularLive = Live(outputs, ZD_VERTEX_SPECULAR) ||
+                              Live(outputs, ZD_VERTEX_SPECULAR + 1) ||
+                              Live(outputs, ZD_VERTEX_SPECULAR + 2);
+    const bool fogLive = Live(outputs, ZD_VERTEX_SPECULAR + 3);
+    const DWORD fogMode = b.Rs(D3DRS_FOGVERTEXMODE);
+    const bool vertexFog = fogLive && b.Rs(D3DRS_FOGENABLE) != FALSE &&
+                           b.Rs(D3DRS_FOGTABLEMODE) == D3DFOG_NONE && fogMode != D3DFOG_NONE;
+
+    bool stageLive[8] = {};
+    DWORD generation[8] = {};
+    bool needPosition = vertexFog, needNormal = lightCount > 0;
+    for (int s = 0; s < 8; ++s) {
+        for (int c = 0; c < 4; ++c)
+            stageLive[s] = stageLive[s] || Live(outputs, ZD_VERTEX_TEX + 4 * s + c);
+        if (!stageLive[s]) continue;
+        generation[s] = b.Ts(s, D3DTSS_TEXCOORDINDEX) & 0xffff0000u;
+        if (generation[s] == D3DTSS_TCI_CAMERASPACEPOSITION) needPosition = true;
+        if (generation[s] == D3DTSS_TCI_CAMERASPACENORMAL) needNormal = true;
+        if (generation[s] == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
+            needNormal = true;
+            needPosition = needPosition || localViewer;
+        }
+    }
+    for (int i = 0; i < lightCount; ++i)
+        if (in.lights[i]->Type != D3DLIGHT_DIRECTIONAL || (specularLive && localViewer))
+            needPosition = true;
+
+    const Matrix world = Of(*in.world), view = Of(*in.view);
+    const Matrix worldView = Multiply(world, view);
+    const Matrix clip = Multiply(worldView, Of(*in.projection));
+    const int source = InputRow(ZD_INPUT_POSITION);
+    b.Step(ZdTransformPointOp(4), {source, ZD_VREG_POSITION}, b.Data(&clip.m[0][0], 16));
+    int position = kNoVertexRegister, normal = kNoVertexRegister;
+    if (needPosition) {
+        position = b.Alloc(3);
+        b.Step(ZdTransformPointOp(3), {source, position}, b.Data(&worldView.m[0][0], 16));
+    }
+    if (needNormal) {
+        normal = b.Alloc(3);
+        float carry[9];
+        NormalMatrix(worldView, carry);
+        int from = l.normal >= 0 ? InputRow(ZD_INPUT_NORMAL) : b.Constant({0.0f, 0.0f, 0.0f});
+        b.Step(ZdTransformVectorOp(b.Rs(D3DRS_NORMALIZENORMALS) != FALSE), {from, normal},
+               b.Data(carry, 9));
+    }
+
+    // Colours.
+    const int diffuseOut = (int)ZD_VREG_OUTPUT + ZD_VERTEX_DIFFUSE;
+    const int specularOut = (int)ZD_VREG_OUTPUT + ZD_VERTEX_SPECULAR;
+    if (lighting) {
+        const D3DMATERIAL8& m = *in.material;
+        int accumulators = b.Alloc(9);
+        DWORD a = b.Rs(D3DRS_AMBIENT);
+        const float ambient[3] = {(float)((a >> 16) & 255) / 255.0f,
+                                  (float)((a >> 8) & 255) / 255.0f, (float)(a & 255) / 255.0f};
+        b.Step(ZdLightBeginOp(), {accumulators}, b.Data(ambient, 3));
+        // Every light's specular term of a local viewer looks along the same view vectors.
+        int viewVector = kNoVertexRegister;
+        if (lightCount > 0 && specularLive && localViewer) {
+            viewVector = b.Alloc(3);
+            b.Step(ZdViewVectorOp(), {position, viewVector});
+        }
+        for (int i = 0; i < lightCount; ++i)
+            EmitLight(b, *in.lights[i], view, position, normal, accumulators, viewVector,
+                      specularLive, localViewer);
+        int ca = ColourSource(b, b.Rs(D3DRS_AMBIENTMATERIALSOURCE), m.Ambient);
+        int cd = ColourSource(b, b.Rs(D3DRS_DIFFUSEMATERIALSOURCE), m.Diffuse);
+        int cs =
+            specularLive ? ColourSource(b, b.Rs(D3DRS_SPECULARMATERIALSOURCE), m.Specular) : ca;
+        int ce = ColourSource(b, b.Rs(D3DRS_EMISSIVEMATERIALSOURCE), m.Emissive);
+        b.Step(ZdLightEndOp(), {accumulators, ca, cd, cs, ce, diffuseOut,
+                                specularLive ? specularOut : kNoVertexRegister});
+    } else {
+        // Unlit vertices keep their colours: white and black where they carry none.
+        b.Copy(l.diffuse >= 0 ? InputRow(ZD_INPUT_DIFFUSE) : b.Constant({1.0f, 1.0f, 1.0f, 1.0f}),
+               diffuseOut, 4);
+        if (specularLive)
+            b.Copy(l.specular >= 0 ? InputRow(ZD_INPUT_SPECULAR) : b.Constant({0.0f, 0.0f, 0.0f}),
+                   specularOut, 3);
+    }
+
+    // Fog factor in the specular alpha: computed, or the vertices' own.
+    if (fogLive) {
+        const int fogOut = specularOut + 3;
+        if (vertexFog) {
+            const float k[3] = {FloatOf(b.Rs(D3DRS_FOGSTART)), FloatOf(b.Rs(D3DRS_FOGEND)),
+                                FloatOf(b.Rs(D3DRS_FOGDENSITY))};
+            b.Step(ZdVertexFogOp((D3DFOGMODE)fogMode, b.Rs(D3DRS_RANGEFOGENABLE) != FALSE),
+                   {position, fogOut}, b.Data(k, 3));
+        } else {
+            b.Copy(l.specular >= 0 ? InputRow(ZD_INPUT_SPECULAR) + 3 : b.Constant({0.0f}), fogOut,
+                   1);
+        }
+    }
+
+    // Texture coordinates, one set per stage.
+    int one = -1, zero = -1;
+    auto One = [&] { return one >= 0 ? one : (one = b.Constant({1.0f})); };
+    auto Zero = [&] { return zero >= 0 ? zero : (zero = b.Constant({0.0f})); };
+    int reflection = -1;
+    for (int s = 0; s < 8; ++s) {
+        if (!stageLive[s]) continue;
+        const int out = (int)ZD_VREG_OUTPUT + ZD_VERTEX_TEX + 4 * s;
+        const DWORD flags = b.Ts(s, D3DTSS_TEXTURETRANSFORMFLAGS);
+        const int count = (int)(flags & 0xff);
+        const bool transformed = count >= 1 && count <= 4;
+        const int target = transformed ? b.Alloc(4) : out;
+        // The source vector: the present components, then 1, then zeros.
+        int from = -1, present = 0;
+        switch (generation[s]) {
+        case D3DTSS_TCI_CAMERASPACENORMAL:
+            from = normal;
+            present = 3;
+            break;
+        case D3DTSS_TCI_CAMERASPACEPOSITION:
+            from = position;
+            present = 3;
+            break;
+        case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR:
+            if (reflection < 0) {
+                reflection = b.Alloc(3);
+                b.Step(ZdReflectionOp(localViewer), {position, normal, reflection});
+            }
+            from = reflection;
+            present = 3;
+            break;
+        case D3DTSS_TCI_PASSTHRU: {
+            int set = (int)(b.Ts(s, D3DTSS_TEXCOORDINDEX) & 0xffff);
+            if (set < l.texCount) {
+                from = InputRow(ZD_INPUT_TEXCOORD0 + set);
+                present = l.texSize[set];
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        // Untransformed sets fill only the components the draw reads.
+        auto wanted = [&](int c) {
+            return transformed || Live(outputs, ZD_VERTEX_TEX + 4 * s + c);
+        };
+        for (int c = 0; c < present;) {
+            int run = 0;
+            while (c + run < present && wanted(c + run)) ++run;
+            b.Copy(from + c, target + c, run);
+            c += run > 0 ? run : 1;
+        }
+        for (int c = present; c < 4; ++c)
+            if (wanted(c)) b.Copy(c == present ? One() : Zero(), target + c, 1);
+        if (transformed) {
+            Matrix t = Of(in.textureMatrices[s]);
+            b.Step(ZdTransform4Op(), {target, out}, b.Data(&t.m[0][0], 16));
+            for (int c = count; c < 4; ++c) b.Copy(Zero(), out + c, 1);
+        }
+    }
+
+    // User clip planes, carried from world space into the vertices' own.
+    const DWORD enabled = b.Rs(D3DRS_CLIPPLANEENABLE);
+    for (int i = 0; i < in.clipPlaneCount && p.clipDistances < kMaxClipDistances; ++i) {
+        if (!(enabled & (1u << i))) continue;
+        const float* plane = in.clipPlanes[i];
+        float model[4];
+        for (int r = 0; r < 4; ++r)
+            model[r] = world.m[r][0] * plane[0] + world.m[r][1] * plane[1] +
+                       world.m[r][2] * plane[2] + world.m[r][3] * plane[3];
+        b.Step(ZdPlaneDistanceOp(), {source, ZD_VREG_CLIP + p.clipDistances}, b.Data(model, 4));
+        ++p.clipDistances;
+    }
+
+    p.outputs = 0xfull << ZD_VERTEX_DIFFUSE;
+    if (specularLive) p.outputs |= 0x7ull << ZD_VERTEX_SPECULAR;
+    if (fogLive) p.outputs |= 1ull << (ZD_VERTEX_SPECULAR + 3);
+    for (int s = 0; s < 8; ++s)
+        if (stageLive[s]) p.outputs |= 0xfull << (ZD_VERTEX_TEX + 4 * s);
+    // Components the draw does not read are left out of the processed vertices.
+    p.outputs &= outputs;
+}
+
+} // namespace
+
+void ZdBuildFixedFunction(const ZdTransformInputs& in, ZdVertexProgram* out) {
+    out->stepCount = 0;
+    out->constantRows = 0;
+    out->constantFloats = 0;
+    out->outputs = 0;
+    out->clipDistances = 0;
+    out->failed = false;
+    Builder b(in, *out);
+    Build(b);
+}

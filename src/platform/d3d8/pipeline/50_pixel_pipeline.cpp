@@ -1,0 +1,556 @@
+// The pixel pipeline: building the pixel program from the device state and running it.
+#include "platform/d3d8/pipeline/50_pixel_pipeline.h"
+
+#include <cstring>
+
+#include "platform/d3d8/pipeline/51_pixel_builder.h"
+#include "platform/d3d8/pipeline/52_pixel_stages.h"
+#include "platform/d3d8/pipeline/53_pixel_shader.h"
+
+namespace {
+
+using Value = ZdColourValue;
+using Builder = ZdPixelBuilder;
+
+// The float a state holds in its bits.
+float FloatOf(DWORD bits) {
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// True for operations that read their arguments.
+bool IsArgumentOp(DWORD op) {
+    return op != D3DTOP_DISABLE && op != D3DTOP_BUMPENVMAP;
+}
+// True when the operation reads argument 1.
+bool UsesArg1(DWORD op) {
+    return IsArgumentOp(op) && op != D3DTOP_SELECTARG2;
+}
+// True when the operation reads argument 2.
+bool UsesArg2(DWORD op) {
+    return IsArgumentOp(op) && op != D3DTOP_SELECTARG1;
+}
+
+// The combining step of a texture operation.
+ZdCombine CombineOf(DWORD op) {
+    switch (op) {
+    case D3DTOP_SELECTARG1:
+        return ZD_COMBINE_SELECT1;
+    case D3DTOP_SELECTARG2:
+        return ZD_COMBINE_SELECT2;
+    case D3DTOP_MODULATE:
+        return ZD_COMBINE_MODULATE;
+    case D3DTOP_MODULATE2X:
+        return ZD_COMBINE_MODULATE2X;
+    case D3DTOP_MODULATE4X:
+        return ZD_COMBINE_MODULATE4X;
+    case D3DTOP_ADD:
+        return ZD_COMBINE_ADD;
+    default:
+        return ZD_COMBINE_DOT3;
+    }
+}
+
+// The colour operation a stage carries out: unknown operations draw as DISABLE.
+DWORD EffectiveColourOp(const Builder& b, int stage) {
+    DWORD op = b.Ts(stage, D3DTSS_COLOROP);
+    return ZdIsImplementedOp(op) ? op : (DWORD)D3DTOP_DISABLE;
+}
+
+// The alpha operation a stage carries out: unknown ones (and bump mapping) as DISABLE.
+DWORD EffectiveAlphaOp(const Builder& b, int stage) {
+    DWORD op = b.Ts(stage, D3DTSS_ALPHAOP);
+    return ZdIsImplementedOp(op) && op != D3DTOP_BUMPENVMAP ? op : (DWORD)D3DTOP_DISABLE;
+}
+
+// True when a stage samples its texture: a bump stage or an argument naming TEXTURE.
+bool ReadsTexture(const Builder& b, int stage) {
+    DWORD colourOp = EffectiveColourOp(b, stage), alphaOp = EffectiveAlphaOp(b, stage);
+    if (colourOp == D3DTOP_BUMPENVMAP) return true;
+    auto isTexture = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    return (UsesArg1(colourOp) && isTexture(b.Ts(stage, D3DTSS_COLORARG1))) ||
+           (UsesArg2(colourOp) && isTexture(b.Ts(stage, D3DTSS_COLORARG2))) ||
+           (UsesArg1(alphaOp) && isTexture(b.Ts(stage, D3DTSS_ALPHAARG1))) ||
+           (UsesArg2(alphaOp) && isTexture(b.Ts(stage, D3DTSS_ALPHAARG2)));
+}
+
+// Everything the cascade reads: the interpolated colours, coordinates and constants.
+struct CascadeInputs {
+    Value diffuse, specular, tfactor, black;
+    BYTE zero;
+    BYTE w;
+    BYTE texU[8], texV[8], texQ[8];
+    bool hasSet[8];
+    Value texel[8];
+    BYTE bumpU, bumpV;    // perturbed coordinates for the stage after a bump stage
+    int bumpedStage = -1; // the stage that reads them
+};
+
+// Resolves an argument to registers, emitting the modifier steps it needs.
+Value Argument(Builder& b, CascadeInputs& c, DWORD arg, int stage, Value current) {
+    Value v;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+        v = c.diffuse;
+        break;
+    case D3DTA_TEXTURE:
+        v = c.texel[stage];
+        break;
+    case D3DTA_TFACTOR:
+        v = c.tfactor;
+        break;
+    case D3DTA_SPECULAR:
+        v = c.specular;
+        break;
+    default:
+        v = current;
+        break;
+    }
+    if (arg & D3DTA_ALPHAREPLICATE) {
+        BYTE t = b.Alloc(4);
+        b.Step(ZdReplicateAlphaOp(), {t, v.alpha});
+        v = {t, (BYTE)(t + 3)};
+    }
+    if (arg & D3DTA_COMPLEMENT) {
+        BYTE t = b.Alloc(4);
+        b.Step(ZdComplementOp(), {t, v.rgb, v.alpha});
+        v = {t, (BYTE)(t + 3)};
+    }
+    return v;
+}
+
+// Emits the sampling of a stage's texture (level selection and filter) into c.texel[stage].
+void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
+    const ZdSampleImage* image = b.in.stages[stage].image;
+    if (!image) {
+        c.texel[stage] = c.black;
+        return;
+    }
+    ZdSamplerState& ss = b.out.samplers[stage];
+    int set = b.in.coordSet[stage];
+    const bool hasSet = set >= 0 && set < 8 && c.hasSet[set];
+    BYTE u = c.zero, v = c.zero;
+    if (hasSet) {
+        u = c.texU[set];
+        v = c.texV[set];
+    }
+    // Level selection follows the unperturbed coordinates; the lookup takes the bumped ones.
+    const BYTE lodU = u, lodV = v;
+    if (stage == c.bumpedStage) {
+        u = c.bumpU;
+        v = c.bumpV;
+    }
+    ss.image = image;
+    ss.lastLevel = image->levelCount - 1;
+    DWORD maxMip = b.Ts(stage, D3DTSS_MAXMIPLEVEL);
+    ss.firstLevel = (int)(maxMip < (DWORD)ss.lastLevel ? maxMip : (DWORD)ss.lastLevel);
+    ss.lodBias = FloatOf(b.Ts(stage, D3DTSS_MIPMAPLODBIAS));
+    ss.border = b.Ts(stage, D3DTSS_BORDERCOLOR);
+    ss.magLinear = b.Ts(stage, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR;
+    ss.minLinear = b.Ts(stage, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
+    ss.uVarying = ss.vVarying = 0;
+    for (int i = 0; hasSet && i < b.ds.varyingCount; ++i) {
+        if (b.ds.varyings[i].reg == lodU) ss.uVarying = i;
+        if (b.ds.varyings[i].reg == lodV) ss.vVarying = i;
+    }
+    DWORD mipFilter = b.Ts(stage, D3DTSS_MIPFILTER);
+    ZdMipMode mip = mipFilter == D3DTEXF_NONE    ? ZD_MIP_NONE
+                    : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
+                                                 : ZD_MIP_LINEAR;
+    if (ss.firstLevel == ss.lastLevel) mip = ZD_MIP_NONE;
+    // Projected lookups sample the first level: their coordinates are no plane over the screen.
+    const bool projected = hasSet && b.in.projectDivisor[set] >= 0;
+    bool needLod = hasSet && !projected && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
+    ZdFilter filter =
+        ss.magLinear == ss.minLinear
+            ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
+            : (needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
+    ZdAddress au = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU));
+    ZdAddress av = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV));
+    ZdPixelOp sample = ZdSampleOp(filter, au, av);
+    BYTE texel = b.Alloc(4);
+    c.texel[stage] = {texel, (BYTE)(texel + 3)};
+    if (!needLod) {
+        b.Step(sample, {u, v, texel, kNoRegister, kNoRegister}, &ss);
+        return;
+    }
+    BYTE lod = b.Alloc(4); // level, next level, fraction, linear flag
+    b.Step(ZdLodOp(mip), {lodU, lodV, c.w, lod, lod + 1, lod + 2, lod + 3}, &ss);
+    if (mip == ZD_MIP_LINEAR) {
+        BYTE second = b.Alloc(4);
+        b.Step(sample, {u, v, texel, lod, lod + 3}, &ss);
+        b.Step(sample, {u, v, second, lod + 1, lod + 3}, &ss);
+        b.Step(ZdLerpOp(), {texel, texel, second, lod + 2});
+    } else {
+        b.Step(sample, {u, v, texel, mip == ZD_MIP_POINT ? lod : kNoRegister, lod + 3}, &ss);
+    }
+}
+
+// Emits the texture cascade; returns the value it leaves as the pixel's colour.
+Value EmitCascade(Builder& b, CascadeInputs& c, int stageCount) {
+    Value current = c.diffuse;
+    BYTE out = b.Alloc(4);
+    for (int stage = 0; stage < stageCount; ++stage) {
+        DWORD colourOp = EffectiveColourOp(b, stage), alphaOp = EffectiveAlphaOp(b, stage);
+        if (ReadsTexture(b, stage)) EmitSampling(b, c, stage);
+        Value before = current;
+        if (colourOp == D3DTOP_BUMPENVMAP) {
+            if (stage + 1 < stageCount && b.in.stages[stage].image) {
+                int next = b.in.coordSet[stage + 1];
+                BYTE u = c.zero, v = c.zero;
+                if (next >= 0 && next < 8 && c.hasSet[next]) {
+                    u = c.texU[next];
+                    v = c.texV[next];
+                }
+                c.bumpU = b.Alloc(1);
+                c.bumpV = b.Alloc(1);
+                c.bumpedStage = stage + 1;
+                ZdPixelStep& st =
+                    b.Step(ZdBumpOffsetOp(), {c.texel[stage].rgb, u, v, c.bumpU, c.bumpV});
+                st.k[0] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT00));
+                st.k[1] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT01));
+                st.k[2] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT10));
+                st.k[3] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT11));
+                float scale = b.in.stages[stage].image->bumpScale;
+                memcpy(&st.bits, &scale, sizeof scale);
+            }
+        } else {
+            Value a1 = UsesArg1(colourOp)
+                           ? Argument(b, c, b.Ts(stage, D3DTSS_COLORARG1), stage, before)
+                           : before;
+            Value a2 = UsesArg2(colourOp)
+                           ? Argument(b, c, b.Ts(stage, D3DTSS_COLORARG2), stage, before)
+                           : before;
+            if (colourOp == D3DTOP_SELECTARG1) {
+                current.rgb = a1.rgb;
+            } else if (colourOp == D3DTOP_SELECTARG2) {
+                current.rgb = a2.rgb;
+            } else {
+                b.Step(ZdColourOp(CombineOf(colourOp)), {out, a1.rgb, a2.rgb});
+                current.rgb = out;
+            }
+        }
+        if (alphaOp != D3DTOP_DISABLE) {
+            Value a1 = UsesArg1(alphaOp)
+                           ? Argument(b, c, b.Ts(stage, D3DTSS_ALPHAARG1), stage, before)
+                           : before;
+            Value a2 = UsesArg2(alphaOp)
+                           ? Argument(b, c, b.Ts(stage, D3DTSS_ALPHAARG2), stage, before)
+                           : before;
+            if (alphaOp == D3DTOP_SELECTARG1) {
+                current.alpha = a1.alpha;
+            } else if (alphaOp == D3DTOP_SELECTARG2) {
+                current.alpha = a2.alpha;
+            } else if (alphaOp == D3DTOP_DOTPRODUCT3) {
+                BYTE t = b.Alloc(4);
+                b.Step(ZdColourOp(ZD_COMBINE_DOT3), {t, a1.rgb, a2.rgb});
+                b.Step(ZdCopyOp(), {out + 3, t});
+                current.alpha = out + 3;
+            } else {
+                b.Step(ZdAlphaOp(CombineOf(alphaOp)), {out + 3, a1.alpha, a2.alpha});
+                current.alpha = out + 3;
+            }
+        }
+        // DOTPRODUCT3 as the colour operation replicates its result into alpha as well.
+        if (colourOp == D3DTOP_DOTPRODUCT3) {
+            b.Step(ZdCopyOp(), {out + 3, out});
+            current.alpha = out + 3;
+        }
+    }
+    return current;
+}
+
+// The bits of a channel in a packed pixel.
+DWORD ChannelMask(ZdChannel c) {
+    if (c.bits == 0) return 0;
+    return (c.bits >= 32 ? 0xffffffffu : ((1u << c.bits) - 1)) << c.shift;
+}
+
+// Builds the draw state: coverage and depth test, varyings, cascade, specular, fog, alpha test,
+// depth write, blending and the write.
+void Build(Builder& b) {
+    ZdDrawState& ds = b.ds;
+    const ZdPipelineInputs& in = b.in;
+    ds.colourBits = in.colourBits;
+    ds.colourPitch = in.colourPitch;
+    ds.colourFormat = in.colourFormat;
+    ds.depthBits = in.depthBits;
+    ds.depthPitch = in.depthPitch;
+    ds.depthFormat = in.depthFormat;
+    ds.scissor = in.scissor;
+    ds.cull = (D3DCULL)b.Rs(D3DRS_CULLMODE);
+    ds.fill = (D3DFILLMODE)b.Rs(D3DRS_FILLMODE);
+    ds.flat = b.Rs(D3DRS_SHADEMODE) == D3DSHADE_FLAT;
+    ds.lastPixel = b.Rs(D3DRS_LASTPIXEL) != FALSE;
+
+    // Which stages run: up to the first colour DISABLE.
+    int stageCount = 0;
+    while (stageCount < 8 && EffectiveColourOp(b, stageCount) != D3DTOP_DISABLE) ++stageCount;
+
+    const bool depthOn = b.Rs(D3DRS_ZENABLE) != D3DZB_FALSE && in.depthBits != nullptr;
+    const bool fogOn = b.Rs(D3DRS_FOGENABLE) != FALSE;
+    const DWORD fogTable = b.Rs(D3DRS_FOGTABLEMODE);
+    const bool vertexFog = fogOn && fogTable == D3DFOG_NONE;
+    const bool tableFog = fogOn && fogTable != D3DFOG_NONE;
+    const bool specularOn = b.Rs(D3DRS_SPECULARENABLE) != FALSE;
+
+    BYTE zq = b.Alloc(1);
+    BYTE fx = b.Alloc(1);
+    BYTE zf = tableFog ? b.Alloc(1) : kNoRegister;
+    CascadeInputs c{};
+    c.w = b.Alloc(1);
+
+    // Coverage and depth test come first, so the rest shades only the visible pixels.
+    // A pixel shader that replaces the depth is depth-tested after it ran.
+    const bool lateDepth = depthOn && in.pixelShader && in.pixelShader->replacesDepth;
+    b.Step(ZdCoverageOp(depthOn && !lateDepth ? in.depthFormat : nullptr,
+                        (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC)),
+           {zq, zf}, &ds);
+
+    // Varyings: colours always, specular and coordinate sets when something reads them.
+    BYTE diffuse = (BYTE)b.nextRegister;
+    for (int i = 0; i < 4; ++i) b.Varying(ZD_VERTEX_DIFFUSE + i, true, ds.flat);
+    c.diffuse = {diffuse, (BYTE)(diffuse + 3)};
+    const ZdPixelShaderProgram* shader = in.pixelShader;
+    bool stageReadsSpecular = false;
+    for (int stage = 0; stage < stageCount; ++stage) {
+        for (D3DTEXTURESTAGESTATETYPE arg :
+             {D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2})
+            if ((b.Ts(stage, arg) & D3DTA_SELECTMASK) == D3DTA_SPECULAR) stageReadsSpecular = true;
+    }
+    const bool readsSpecular =
+        specularOn || vertexFog || (shader && shader->readsSpecular) || stageReadsSpecular;
+    c.zero = b.Constant({0.0f});
+    if (readsSpecular) {
+        BYTE specular = (BYTE)b.nextRegister;
+        for (int i = 0; i < 3; ++i) b.Varying(ZD_VERTEX_SPECULAR + i, true, ds.flat);
+        c.specular = {specular, c.zero};
+        // The fog factor in the specular alpha is interpolated even with flat shading; only
+        // vertex fog, a pixel shader or a stage argument reads it.
+        if (vertexFog || shader || stageReadsSpecular)
+            c.specular.alpha = b.Varying(ZD_VERTEX_SPECULAR + 3, true, false);
+    } else {
+        c.specular = {c.zero, c.zero};
+    }
+    ZdPixelShaderContext shading{};
+    if (shader) ZdDeclarePixelShaderVaryings(b, *shader, &shading);
+    for (int stage = 0; !shader && stage < stageCount; ++stage) {
+        if (!ReadsTexture(b, stage) || !in.stages[stage].image) continue;
+        // A bump stage also needs the coordinates of the stage it perturbs.
+        for (int s : {stage, stage + 1}) {
+            if (s >= 8 || (s != stage && EffectiveColourOp(b, stage) != D3DTOP_BUMPENVMAP))
+                continue;
+            int set = in.coordSet[s];
+            if (set < 0 || set >= 8 || set >= in.texCoordCount || c.hasSet[set]) continue;
+            c.hasSet[set] = true;
+            c.texU[set] = b.Varying(ZD_VERTEX_TEX + 4 * set, true, false);
+            c.texV[set] = b.Varying(ZD_VERTEX_TEX + 4 * set + 1, true, false);
+            if (in.projectDivisor[set] >= 0)
+                c.texQ[set] =
+                    b.Varying(ZD_VERTEX_TEX + 4 * set + in.projectDivisor[set], true, false);
+        }
+    }
+    b.Step(ZdInterpolateOp(), {c.w, fx}, &ds);
+    // Projected coordinates are divided once interpolated.
+    for (int set = 0; set < 8; ++set) {
+        if (!c.hasSet[set] || in.projectDivisor[set] < 0) continue;
+        BYTE u = b.Alloc(1), v = b.Alloc(1);
+        b.Step(ZdProjectOp(), {c.texU[set], c.texV[set], c.texQ[set], u, v});
+        c.texU[set] = u;
+        c.texV[set] = v;
+    }
+
+    DWORD tf = b.Rs(D3DRS_TEXTUREFACTOR);
+    BYTE tfactor =
+        b.Constant({(float)((tf >> 16) & 255) / 255.0f, (float)((tf >> 8) & 255) / 255.0f,
+                    (float)(tf & 255) / 255.0f, (float)(tf >> 24) / 255.0f});
+    c.tfactor = {tfactor, (BYTE)(tfactor + 3)};
+    BYTE black = b.Constant({0.0f, 0.0f, 0.0f, 1.0f});
+    c.black = {black, (BYTE)(black + 3)};
+
+    const bool depthWrite = depthOn && b.Rs(D3DRS_ZWRITEENABLE) != FALSE;
+    Value colour;
+    if (shader) {
+        shading.diffuse = c.diffuse;
+        shading.specular = c.specular;
+        shading.w = c.w;
+        shading.zero = c.zero;
+        shading.keep[0] = depthWrite ? zq : kNoRegister;
+        shading.keep[1] = zf;
+        shading.keep[2] = vertexFog ? c.specular.alpha : kNoRegister;
+        if (lateDepth) {
+            shading.lateDepthTest =
+                ZdLateDepthTestOp(*in.depthFormat, (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC));
+            shading.lateDepthData = &ds;
+            shading.zq = zq;
+        }
+        colour = ZdEmitPixelShader(b, *shader, shading);
+    } else {
+        colour = EmitCascade(b, c, stageCount);
+    }
+    BYTE result = b.Alloc(4);
+    // Pixel shaders add the specular colour themselves.
+    if (specularOn && !shader) {
+        b.Step(ZdSpecularAddOp(), {result, colour.rgb, c.specular.rgb});
+        colour.rgb = result;
+    }
+    if (fogOn) {
+        BYTE factor = c.specular.alpha;
+        if (tableFog) {
+            factor = b.Alloc(1);
+            ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)fogTable), {factor, zf});
+            st.k[0] = FloatOf(b.Rs(D3DRS_FOGSTART));
+            st.k[1] = FloatOf(b.Rs(D3DRS_FOGEND));
+            st.k[2] = FloatOf(b.Rs(D3DRS_FOGDENSITY));
+        }
+        DWORD fc = b.Rs(D3DRS_FOGCOLOR);
+        ZdPixelStep& st = b.Step(ZdFogBlendOp(), {result, colour.rgb, factor});
+        st.k[0] = (float)((fc >> 16) & 255) / 255.0f;
+        st.k[1] = (float)((fc >> 8) & 255) / 255.0f;
+        st.k[2] = (float)(fc & 255) / 255.0f;
+        colour.rgb = result;
+    }
+
+    const DWORD alphaFunc = b.Rs(D3DRS_ALPHAFUNC);
+    if (b.Rs(D3DRS_ALPHATESTENABLE) != FALSE && alphaFunc != D3DCMP_ALWAYS) {
+        int regs[5] = {colour.rgb, colour.rgb + 1, colour.rgb + 2, colour.alpha,
+                       depthWrite ? zq : kNoRegister};
+        ZdPixelStep& st = b.Step(ZdAlphaTestOp((D3DCMPFUNC)alphaFunc), {colour.alpha});
+        int n = 1;
+        for (int r : regs) {
+            bool seen = r == kNoRegister;
+            for (int j = 1; j < n; ++j) seen = seen || st.r[j] == r;
+            if (!seen) st.r[n++] = (BYTE)r;
+        }
+        st.k[0] = (float)(b.Rs(D3DRS_ALPHAREF) & 255);
+    }
+    if (depthWrite) b.Step(ZdDepthWriteOp(*in.depthFormat), {zq}, &ds);
+
+    const ZdFormatInfo& target = *in.colourFormat;
+    DWORD writeMask = 0, enabled = b.Rs(D3DRS_COLORWRITEENABLE);
+    if (enabled & D3DCOLORWRITEENABLE_RED) writeMask |= ChannelMask(target.r);
+    if (enabled & D3DCOLORWRITEENABLE_GREEN) writeMask |= ChannelMask(target.g);
+    if (enabled & D3DCOLORWRITEENABLE_BLUE) writeMask |= ChannelMask(target.b);
+    if (enabled & D3DCOLORWRITEENABLE_ALPHA) writeMask |= ChannelMask(target.a);
+    DWORD fullMask = ChannelMask(target.r) | ChannelMask(target.g) | ChannelMask(target.b) |
+                     ChannelMask(target.a);
+    if (writeMask == 0) return;
+
+    if (b.Rs(D3DRS_ALPHABLENDENABLE) != FALSE) {
+        D3DBLEND src = (D3DBLEND)b.Rs(D3DRS_SRCBLEND), dst = (D3DBLEND)b.Rs(D3DRS_DESTBLEND);
+        if (src == D3DBLEND_BOTHSRCALPHA) src = D3DBLEND_SRCALPHA, dst = D3DBLEND_INVSRCALPHA;
+        if (src == D3DBLEND_BOTHINVSRCALPHA) src = D3DBLEND_INVSRCALPHA, dst = D3DBLEND_SRCALPHA;
+        D3DBLENDOP op = (D3DBLENDOP)b.Rs(D3DRS_BLENDOP);
+        bool plain = src == D3DBLEND_ONE && dst == D3DBLEND_ZERO &&
+                     (op == D3DBLENDOP_ADD || op == D3DBLENDOP_SUBTRACT);
+        ZdPixelOp fused = op == D3DBLENDOP_ADD && writeMask == fullMask
+                              ? ZdBlendWriteOp(target, src, dst)
+                              : nullptr;
+        if (!plain && fused) {
+            b.Step(fused, {colour.rgb, colour.alpha}, &ds);
+            return;
+        }
+        if (!plain) {
+            BYTE dest = b.Alloc(4), sf = b.Alloc(4), df = b.Alloc(4), blended = b.Alloc(4);
+            b.Step(ZdReadDestOp(target), {dest}, &ds);
+            b.Step(ZdBlendFactorOp(src), {sf, colour.rgb, colour.alpha, dest});
+            b.Step(ZdBlendFactorOp(dst), {df, colour.rgb, colour.alpha, dest});
+            b.Step(ZdBlendCombineOp(op), {blended, colour.rgb, colour.alpha, sf, dest, df});
+            colour = {blended, (BYTE)(blended + 3)};
+        }
+    }
+    ZdPixelStep& write =
+        b.Step(ZdWriteOp(target, writeMask != fullMask), {colour.rgb, colour.alpha}, &ds);
+    write.bits = writeMask;
+}
+
+} // namespace
+
+bool ZdIsImplementedOp(DWORD op) {
+    switch (op) {
+    case D3DTOP_DISABLE:
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2:
+    case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X:
+    case D3DTOP_MODULATE4X:
+    case D3DTOP_ADD:
+    case D3DTOP_BUMPENVMAP:
+    case D3DTOP_DOTPRODUCT3:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out) {
+    memset(out, 0, sizeof *out);
+    Builder b(in, *out);
+    Build(b);
+    if (b.failed) out->state.stepCount = 0;
+}
+
+namespace {
+
+bool gatherRuns = true;
+
+// Runs the pixel program of the span's draw state over its runs.
+void ShadeRuns(ZdSpan& s) {
+    const ZdRasterPrimitive& first = *s.runs[0].prim;
+    const ZdDrawState& ds = *first.state;
+    if (s.constantsOf != &ds) {
+        for (int i = 0; i < ds.constantCount; ++i) {
+            float* r = s.reg[ds.constants[i].reg];
+            const float v = ds.constants[i].value;
+            for (int k = 0; k < kSpanMax; ++k) r[k] = v;
+        }
+        s.constantsOf = &ds;
+    }
+    s.prim = &first;
+    s.y = s.runs[0].y;
+    s.x0 = s.runs[0].x0;
+    s.x1 = s.runs[0].x1;
+    s.n = 0;
+    for (int i = 0; i < ds.stepCount; ++i) {
+        const ZdPixelStep& st = ds.steps[i];
+        st.op(s, st);
+        if (s.n == 0) return;
+    }
+}
+
+} // namespace
+
+void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1) {
+    static_assert(kTileWidth == 64, "a tile row of taken pixels is one 64-bit word");
+    const int length = x1 - x0 + 1;
+    if (length > kBatchedRun || !gatherRuns) {
+        ZdFlushSpans(s);
+        s.runs[0] = {&prim, y, x0, x1};
+        s.runCount = 1;
+        ShadeRuns(s);
+        s.runCount = 0;
+        return;
+    }
+    const uint64_t bits = (((uint64_t)1 << length) - 1) << (x0 % kTileWidth);
+    uint64_t& taken = s.taken[y % kTileHeight];
+    if (s.runCount != 0 && (s.runs[0].prim->state != prim.state ||
+                            s.queuedPixels + length > kSpanMax || (taken & bits) != 0)) {
+        ZdFlushSpans(s);
+    }
+    s.runs[s.runCount++] = {&prim, y, x0, x1};
+    s.queuedPixels += length;
+    taken |= bits;
+}
+
+void ZdFlushSpans(ZdSpan& s) {
+    if (s.runCount == 0) return;
+    ShadeRuns(s);
+    s.runCount = 0;
+    s.queuedPixels = 0;
+    memset(s.taken, 0, sizeof s.taken);
+}
+
+void ZdSetRunGathering(bool on) {
+    gatherRuns = on;
+}

@@ -1,0 +1,83 @@
+// The builder of pixel programs: register allocation, steps, constants and varyings of one draw
+// state. The texture cascade (50_pixel_pipeline.cpp) and pixel shaders (53_pixel_shader.cpp) both
+// emit through it.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/d3d8/pipeline/50_pixel_pipeline.h"
+#include "platform/d3d8/pipeline/52_pixel_stages.h"
+
+// A colour value inside the register file: three consecutive colour registers and an alpha one.
+struct ZdColourValue {
+    BYTE rgb;
+    BYTE alpha;
+};
+
+// The state of one build: the output, the register allocator and the cascade's current value.
+struct ZdPixelBuilder {
+    const ZdPipelineInputs& in;
+    ZdResolvedDraw& out;
+    ZdDrawState& ds;
+    int nextRegister = 0;
+    bool failed = false;
+
+    ZdPixelBuilder(const ZdPipelineInputs& inputs, ZdResolvedDraw& resolved)
+        : in(inputs), out(resolved), ds(resolved.state) {}
+
+    DWORD Rs(D3DRENDERSTATETYPE state) const { return in.renderStates[state]; }
+    DWORD Ts(int stage, D3DTEXTURESTAGESTATETYPE state) const {
+        return in.stages[stage].states[state];
+    }
+
+    BYTE Alloc(int count) {
+        if (nextRegister + count > kRegisterCount) {
+            failed = true;
+            return 0;
+        }
+        BYTE r = (BYTE)nextRegister;
+        nextRegister += count;
+        return r;
+    }
+
+    ZdPixelStep& Step(ZdPixelOp op, std::initializer_list<int> regs, const void* data = nullptr) {
+        static ZdPixelStep spare;
+        if (ds.stepCount >= kMaxSteps) {
+            failed = true;
+            return spare;
+        }
+        ZdPixelStep& st = ds.steps[ds.stepCount++];
+        st.op = op;
+        memset(st.r, kNoRegister, sizeof st.r);
+        int i = 0;
+        for (int r : regs) st.r[i++] = (BYTE)r;
+        st.data = data;
+        st.k[0] = st.k[1] = st.k[2] = st.k[3] = 0.0f;
+        st.bits = 0;
+        return st;
+    }
+
+    BYTE Constant(std::initializer_list<float> values) {
+        BYTE base = Alloc((int)values.size());
+        int offset = 0;
+        for (float v : values) {
+            if (ds.constantCount >= kMaxConstants) {
+                failed = true;
+                break;
+            }
+            ds.constants[ds.constantCount++] = {(BYTE)(base + offset++), v};
+        }
+        return base;
+    }
+
+    BYTE Varying(int component, bool perspective, bool flat) {
+        if (ds.varyingCount >= kMaxVaryings) {
+            failed = true;
+            return 0;
+        }
+        BYTE reg = Alloc(1);
+        ds.varyings[ds.varyingCount++] = {(BYTE)component, reg, perspective && !flat, flat};
+        return reg;
+    }
+};

@@ -1,0 +1,118 @@
+// The worker pool: threads started on first use that sleep until a parallel loop arrives.
+#include "platform/d3d8/pipeline/70_thread_pool.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Job {
+    const std::function<void(int, int)>* task = nullptr;
+    int count = 0;
+    int workers = 0; // threads besides the caller that may join
+    std::atomic<int> next{0};
+    std::atomic<int> joined{0};
+    std::atomic<int> done{0};
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::vector<std::thread> threads;
+    Job* job = nullptr;
+    uint64_t generation = 0;
+    int busy = 0; // workers still inside the current job
+    bool stopping = false;
+    pid_t owner = 0;
+
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
+void RunTasks(Job& job, int slot) {
+    for (;;) {
+        int index = job.next.fetch_add(1);
+        if (index >= job.count) break;
+        (*job.task)(index, slot);
+        job.done.fetch_add(1);
+    }
+}
+
+void WorkerLoop(Pool* pool) {
+    uint64_t seen = 0;
+    for (;;) {
+        Job* job;
+        {
+            std::unique_lock<std::mutex> lock(pool->mutex);
+            pool->wake.wait(lock, [&] { return pool->stopping || pool->generation != seen; });
+            if (pool->stopping) return;
+            seen = pool->generation;
+            job = pool->job;
+            if (!job) continue; // the loop ended before this worker woke
+            ++pool->busy;
+        }
+        int slot = job->joined.fetch_add(1) + 1;
+        if (slot <= job->workers) RunTasks(*job, slot);
+        {
+            std::lock_guard<std::mutex> lock(pool->mutex);
+            --pool->busy;
+        }
+        pool->finished.notify_all();
+    }
+}
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+} // namespace
+
+int ZdHardwareThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : (int)n;
+}
+
+void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& task) {
+    if (count <= 0) return;
+    Pool& pool = ThePool();
+    // A forked child (a death test) has none of the parent's workers: run on this thread.
+    if (threads > 1 && pool.owner != 0 && pool.owner != getpid()) threads = 1;
+    if (threads > count) threads = count;
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i) task(i, 0);
+        return;
+    }
+    // One loop at a time: devices on different threads take turns.
+    static std::mutex serial;
+    std::lock_guard<std::mutex> turn(serial);
+    Job job;
+    job.task = &task;
+    job.count = count;
+    job.workers = threads - 1;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.owner == 0) pool.owner = getpid();
+        while ((int)pool.threads.size() < threads - 1) pool.threads.emplace_back(WorkerLoop, &pool);
+        pool.job = &job;
+        ++pool.generation;
+    }
+    pool.wake.notify_all();
+    RunTasks(job, 0);
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.finished.wait(lock, [&] { return job.done.load() == count && pool.busy == 0; });
+    pool.job = nullptr;
+}

@@ -1,0 +1,241 @@
+// Engine start-up and shutdown on a headless main window and the software device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/memory.h"
+#include "engine/core/shell_services.h"
+#include "engine/core/startup.h"
+#include "engine/files/library_handlers.h"
+#include "engine/images/mip_reduction.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/camera.h"
+#include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_table.h"
+#include "platform/d3d8/directx_version.h"
+#include "platform/win32/headless/headless.h"
+#include "platform/win32/windows.h"
+
+namespace {
+
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+HWND MakeMainWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = MainProc;
+        wc.lpszClassName = "ZDClass";
+        RegisterClass(&wc);
+        registered = true;
+    }
+    return CreateWindowEx(0, "ZDClass", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                          nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> LogMessages() {
+    std::ifstream in("zd.log");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line.size() >= 9 && line[2] == ':' ? line.substr(9) : line);
+    return lines;
+}
+
+class StartupTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessReset();
+        remove("zd.log");
+        zdSettings = ZD_SETTINGS{};
+        zdShellLinks = ZD_SHELL_LINKS{};
+        window = MakeMainWindow();
+        ZD_SetWindowHandle(window);
+    }
+    void TearDown() override {
+        ZD_ShutdownEngine();
+        ZdSetInstalledDirectXVersion(0);
+        HeadlessDestroyAllWindows();
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(StartupTest, ResetsStateAndChoosesTheFirstAdapterAndHalWithoutTheShell) {
+    zdEngine.screenWidth = 123;
+    zdEngine.passCount[10] = 2;
+    zdEngine.deviceChoice = 7;
+    zdSettings.missingTextureFatal = 1;
+    zdSettings.use32Bit = 1; // kept: the dialog's check boxes never override settings
+    ZD_InitializeEngine(4000);
+
+    EXPECT_EQ(zdEngine.windowHandle, window);
+    EXPECT_EQ(zdEngine.screenWidth, 0);
+    EXPECT_EQ(zdEngine.passCount[10], 0);
+    EXPECT_EQ(zdEngine.cachedState, -1);
+    EXPECT_EQ(zdEngine.textureRectDepth, 1.0f);
+    EXPECT_EQ(zdEngine.lodFactor, 1.0f);
+    EXPECT_EQ(zdEngine.lodEnabled, 1);
+    for (int i = 0; i < 16; ++i) {
+        float identity = i % 5 == 0 ? 1.0f : 0.0f;
+        EXPECT_EQ(zdEngine.worldTransform.m[i], identity);
+        EXPECT_EQ(zdEngine.workMatrix.m[i], identity);
+    }
+    EXPECT_EQ(zdSettings.depthKeyMode, 1);
+    EXPECT_EQ(zdSettings.useImagePalette, 1);
+    EXPECT_EQ(zdSettings.missingTextureFatal, 0);
+    EXPECT_EQ(zdSettings.use32Bit, 1);
+
+    // Deferred-list arrays of the given capacity, tracked.
+    EXPECT_EQ(zdEngine.deferredCapacity, 4000);
+    for (int32_t* array : zdEngine.deferredArrays) EXPECT_NE(array, nullptr);
+    EXPECT_NE(zdEngine.deferredFlags, nullptr);
+    EXPECT_EQ(ZD_MemBlockCount(), 5);
+    EXPECT_EQ(ZD_MemBytesInUse(), 4 * (4000 * 4 + 8) + (4000 + 8));
+
+    // The Direct3D object and the adapters; no device before a mode is set.
+    ASSERT_NE(zdEngine.d3d, nullptr);
+    EXPECT_EQ(zdEngine.adapters[0].d3d, zdEngine.d3d);
+    EXPECT_GE(zdEngine.adapterCount, 1);
+    EXPECT_GT(strlen(zdEngine.adapters[0].identifier.Description), 0u);
+    EXPECT_GT(zdEngine.adapters[0].desktopMode.Width, 0u);
+    EXPECT_EQ(zdEngine.device, nullptr);
+    EXPECT_EQ(zdEngine.backBuffer, nullptr);
+
+    // Without the shell's dialog, start-up builds the device list and takes the first entries.
+    EXPECT_EQ(zdEngine.adapterChoice, 0);
+    EXPECT_EQ(zdEngine.secondAdapterChoice, 0);
+    EXPECT_EQ(zdEngine.deviceChoice, 0);
+    EXPECT_EQ(zdEngine.currentAdapter, 0);
+    ASSERT_EQ(zdEngine.deviceCount, 2);
+    struct Device {
+        const char* name;
+        int type;
+    } devices[] = {{"HAL", 1}, {"REF", 2}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(zdEngine.devices[i].name, devices[i].name);
+        EXPECT_STREQ(zdEngine.devices[i].about, " ");
+        EXPECT_EQ(zdEngine.devices[i].deviceType, devices[i].type);
+        EXPECT_EQ(zdEngine.devices[i].hardware, 1);
+        EXPECT_EQ(zdEngine.devices[i].flag, 1);
+        EXPECT_EQ(zdEngine.devices[i].zBuffer, 1);
+    }
+
+    // Math table filled and library handlers registered.
+    EXPECT_GT(zdMath.ZD_Sqrt(4.0f), 1.99f);
+    std::vector<std::string> extensions;
+    for (int i = 0; i < zdLibrary.handlerCount; ++i)
+        extensions.push_back(zdLibrary.handlers[i].extension);
+    for (const char* ext : {".LIB", ".CHR", ".FML", ".ZBS"})
+        EXPECT_NE(std::find(extensions.begin(), extensions.end(), ext), extensions.end()) << ext;
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+TEST_F(StartupTest, VerboseStartupLogsVersionAndDevices) {
+    zdSettings.verbose = 1;
+    ZD_InitializeEngine(10);
+    std::vector<std::string> expected = {
+        "DirectX version 800",
+        "AMD 3D Now Processor not found",
+        "D3D Device OK 0",
+        "  Device Name: HAL",
+        "  Device About: ",
+        "  Device Is Hardware: 1",
+        "  Device uses Zbuffer: 1",
+        "D3D Device OK 1",
+        "  Device Name: REF",
+        "  Device About: ",
+        "  Device Is Hardware: 1",
+        "  Device uses Zbuffer: 1",
+    };
+    EXPECT_EQ(LogMessages(), expected);
+}
+
+TEST_F(StartupTest, OldDirectXShowsABoxAndStartupGoesOn) {
+    ZdSetInstalledDirectXVersion(0x0700);
+    ZD_InitializeEngine(10);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    const HeadlessBox& box = HeadlessBoxes()[0];
+    EXPECT_EQ(box.owner, window);
+    EXPECT_EQ(box.text, "You need to install DirectX 8 or later before running this program.");
+    EXPECT_EQ(box.caption, "DirectX 7 not installed");
+    EXPECT_EQ(box.flags, (UINT)(MB_ICONERROR | MB_SYSTEMMODAL | MB_SETFOREGROUND));
+    EXPECT_NE(zdEngine.d3d, nullptr);
+    EXPECT_EQ(zdEngine.deviceCount, 2);
+}
+
+TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
+    zdSettings.verbose = 1;
+    zdSettings.memoryVerbose = 1;
+    ZD_InitializeEngine(10);
+    ZD_AddCamera(ZD_InitCamera(ZD_AllocCamera()));
+    void* leaked = ZD_MALLOC(20);
+    ASSERT_NE(leaked, nullptr);
+    remove("zd.log");
+    ZD_ShutdownEngine();
+    EXPECT_EQ(zdEngine.d3d, nullptr);
+    EXPECT_EQ(ZD_GetCameraList(), nullptr);
+    EXPECT_FALSE(ZD_MemTrackerOn());
+    std::vector<std::string> lines = LogMessages();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Shutting down D3D"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Done shutdown  D3D"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "1 memory leak(s) detected using 28 bytes"),
+              lines.end());
+    // A second shutdown finds nothing to do.
+    remove("zd.log");
+    zdSettings.verbose = 0;
+    ZD_ShutdownEngine();
+    EXPECT_TRUE(LogMessages().empty());
+}
+
+TEST_F(StartupTest, RestartClearsWhatAnEarlierRunLeft) {
+    ZD_InitializeEngine(10);
+    zdEngine.bilinearFilter = 1;
+    // A texture table and load options, format bookkeeping and the bump maps' height mode left
+    // behind; the shutdown's tracker releases the table's memory.
+    ZDGFX_InitTextures(3);
+    ASSERT_NE(zdTextures.textureTable, nullptr);
+    ZD_SetTextureFormat(16);
+    ZD_SetTextureStage(2);
+    zdTextures.currentPalette[5] = 63;
+    zdTextureFormats.textureFormatCount = 4;
+    zdTextureFormats.formatP8 = 3;
+    zdTextureFormats.formatU8V8 = 2;
+    zdMipReduction.heightMode = 1;
+    ZD_ShutdownEngine();
+    ZD_InitializeEngine(20);
+    EXPECT_EQ(zdEngine.bilinearFilter, 0);
+    EXPECT_EQ(zdEngine.deferredCapacity, 20);
+    EXPECT_EQ(zdEngine.windowHandle, window);
+    EXPECT_EQ(zdTextures.textureTable, nullptr);
+    EXPECT_EQ(zdTextures.textureCapacity, 0);
+    EXPECT_EQ(zdTextures.textureFormatOption, 0);
+    EXPECT_EQ(zdTextures.textureStageOption, 0);
+    EXPECT_EQ(zdTextures.currentPalette[5], 0);
+    EXPECT_EQ(zdTextureFormats.textureFormatCount, 0);
+    EXPECT_EQ(zdTextureFormats.formatP8, -1);
+    EXPECT_EQ(zdTextureFormats.formatU8V8, -1);
+    EXPECT_EQ(zdMipReduction.heightMode, 0);
+    // A new table starts from nothing, not from the released one.
+    ZDGFX_InitTextures(2);
+    EXPECT_EQ(zdTextures.textureCapacity, 2);
+    ZDGFX_FreeAllTextures();
+}
+
+TEST(StartupDeathTest, StartupArraysThatCannotBeAllocatedAreFatal) {
+    EXPECT_EXIT(
+        {
+            ZD_InitializeEngine(400000000);
+            exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+} // namespace

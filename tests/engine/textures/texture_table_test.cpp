@@ -1,0 +1,483 @@
+// The texture table: slots, lookup, deletion, fitting images to the device and loading texture
+// files by name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "engine/core/log.h"
+#include "engine/device/driver_table.h"
+#include "engine/textures/texture_fixture.h"
+#include "platform/win32/files.h"
+#include "support/jmx_builder.h"
+
+namespace {
+
+class TextureTableTest : public TextureTest {
+  protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        zdSettings.maxTextureWidth = 256;
+        zdSettings.maxTextureHeight = 256;
+        zdSettings.pow2Textures = 1;
+        zdSettings.squareTextures = 0;
+        zdSettings.useImagePalette = 1;
+        zdSettings.missingTextureFatal = 0;
+        // The table's routines reach each other through the driver table.
+        ZD_InstallD3DDriver();
+        ZDGFX_InitTextures(5);
+    }
+    void TearDown() override {
+        TextureTest::TearDown();
+        ZD_ResetDriverTable();
+    }
+    void ReleaseTable() override { ZDGFX_FreeAllTextures(); }
+    // A new tracked RGBA buffer of one colour.
+    static uint8_t* Buffer(int width, int height, Rgba texel) {
+        auto* rgba = (uint8_t*)ZD_MALLOC((size_t)width * height * 4);
+        for (int i = 0; i < width * height; i++) memcpy(rgba + i * 4, &texel, 4);
+        return rgba;
+    }
+    // Writes an 8-bit BMP of one index (colour 1 red, 2 grey) under a file name.
+    static void WriteBmp(const char* path, int width, int height, uint32_t index) {
+        BmpBuilder bmp(width, height, 8);
+        bmp.colours = {{0, 0, 0, 0}, {252, 0, 0, 0}, {128, 128, 128, 0}};
+        bmp.rows.assign((size_t)width * height, index);
+        WriteFileBytes(path, AsText(bmp.Build()));
+    }
+    ZD_TEXTURE& Record(int index) { return zdTextures.textureTable[index]; }
+};
+
+struct FitCase {
+    int maxWidth, maxHeight, pow2, square, mipmaps;
+    int width, height;
+    int fittedWidth, fittedHeight;
+};
+
+TEST_F(TextureTableTest, FitRuleTable) {
+    const FitCase cases[] = {
+        {256, 256, 0, 0, -1, 100, 60, 128, 64},    // levels wanted: powers of two
+        {256, 256, 0, 0, 1, 100, 60, 100, 60},     // one level, no rule: kept
+        {256, 256, 0, 1, -1, 100, 60, 128, 128},   // square
+        {256, 256, 1, 0, 1, 5, 3, 8, 8},           // at least 8
+        {2048, 2048, 1, 0, 1, 4000, 10, 2048, 16}, // at most the limit
+        {256, 256, 0, 0, 1, 300, 60, 256, 60},     // one level: still clamped to the limit
+        {256, 128, 1, 0, -1, 256, 256, 256, 128},
+        {0, 256, 1, 0, -1, 100, 60, 100, 60}, // an unknown limit leaves buffers alone
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " limits " << c.maxWidth << "x" << c.maxHeight
+                     << " pow2 " << c.pow2 << " square " << c.square << " levels " << c.mipmaps);
+        zdSettings.maxTextureWidth = c.maxWidth;
+        zdSettings.maxTextureHeight = c.maxHeight;
+        zdSettings.pow2Textures = (uint8_t)c.pow2;
+        zdSettings.squareTextures = (uint8_t)c.square;
+        zdSettings.mipmapLevels = c.mipmaps;
+        int width = c.width, height = c.height;
+        uint8_t* rgba = ZD_FitImageToDevice(Buffer(width, height, {1, 2, 3, 4}), &width, &height);
+        EXPECT_EQ(width, c.fittedWidth);
+        EXPECT_EQ(height, c.fittedHeight);
+        EXPECT_EQ(Rgba(rgba[(width * height - 1) * 4], rgba[(width * height - 1) * 4 + 1],
+                       rgba[(width * height - 1) * 4 + 2], rgba[(width * height - 1) * 4 + 3]),
+                  Rgba(1, 2, 3, 4));
+        ZD_FREE(rgba);
+    }
+}
+
+TEST_F(TextureTableTest, FittingPointSamplesBothKindsOfImage) {
+    auto* rgba = (uint8_t*)ZD_MALLOC(8);
+    const uint8_t texels[8] = {10, 0, 0, 255, 20, 0, 0, 255};
+    memcpy(rgba, texels, 8);
+    int width = 2, height = 1;
+    rgba = ZD_FitImageToDevice(rgba, &width, &height);
+    ASSERT_EQ(width, 8);
+    ASSERT_EQ(height, 8);
+    EXPECT_EQ(rgba[(7 * 8 + 3) * 4], 10);
+    EXPECT_EQ(rgba[(7 * 8 + 4) * 4], 20);
+    ZD_FREE(rgba);
+
+    // Surfaces: a limit of 0 counts as 2048.
+    zdSettings.maxTextureWidth = 0;
+    IDirect3DSurface8* surface = Surface8(3, 2, {1, 2, 3, 4, 5, 6});
+    surface = ZD_FitSurfaceToDevice(surface);
+    ASSERT_EQ(ZD_SurfaceWidth(surface), 8);
+    ASSERT_EQ(ZD_SurfaceHeight(surface), 8);
+    int pitch;
+    auto* bits = (uint8_t*)ZD_LockSurface(surface, &pitch);
+    EXPECT_EQ(bits[0], 1);
+    EXPECT_EQ(bits[7], 3);
+    EXPECT_EQ(bits[7 * pitch + 3], 5);
+    ZD_UnlockSurface(surface);
+    ZD_FreeSurface(surface);
+}
+
+// The 2D target and its clip rectangle as a comparable tuple.
+auto TargetFields(const ZD_TARGET_STATE& t) {
+    return std::make_tuple(t.targetSurface, t.targetWidth, t.targetHeight, t.targetBits,
+                           t.targetPitch, t.clipLeft, t.clipTop, t.clipRight, t.clipBottom,
+                           t.targetPixelBytes);
+}
+
+TEST_F(TextureTableTest, FittingStretchesThroughThe2DTargetAndGivesItBack) {
+    // A locked 8-bit target in the middle of drawing, with a clip rectangle smaller than the
+    // fitted image: the stretch must neither be cut by that clip nor write into that target.
+    IDirect3DSurface8* frame = Surface8(16, 16, std::vector<uint8_t>(256, 9));
+    ZD_SetTargetSurface(frame);
+    zdTarget.clipLeft = 1;
+    zdTarget.clipTop = 2;
+    zdTarget.clipRight = 3;
+    zdTarget.clipBottom = 4;
+    ASSERT_NE(ZD_LockTarget(), nullptr);
+    const ZD_TARGET_STATE before = zdTarget;
+
+    // 3 x 2 becomes 8 x 8: columns 0,0,0,1,1,1,2,2 and rows 0,0,0,0,1,1,1,1 of the source.
+    IDirect3DSurface8* fitted = ZD_FitSurfaceToDevice(Surface8(3, 2, {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(TargetFields(zdTarget), TargetFields(before));
+    ASSERT_EQ(ZD_SurfaceWidth(fitted), 8);
+    ASSERT_EQ(ZD_SurfaceHeight(fitted), 8);
+    const int columns[8] = {0, 0, 0, 1, 1, 1, 2, 2};
+    int pitch;
+    auto* bits = (const uint8_t*)ZD_LockSurface(fitted, &pitch);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            EXPECT_EQ(bits[y * pitch + x], (y < 4 ? 1 : 4) + columns[x]) << x << "," << y;
+    ZD_UnlockSurface(fitted);
+    ZD_FreeSurface(fitted);
+
+    // The colour and alpha images of an alpha texture go the same way.
+    WriteBmp("fern.bmp", 5, 3, 1);
+    BmpBuilder mask(2, 2, 8);
+    mask.colours.assign(256, {0, 0, 0, 0});
+    mask.rows = {0x10, 0x20, 0x30, 0x40};
+    WriteFileBytes("fernmask.bmp", AsText(mask.Build()));
+    ZD_SetTextureFormat(ZD_TEXFMT_ARGB_4444);
+    int fern = ZDGFX_LoadAlphaTexture("fern.bmp", "fernmask.bmp");
+    EXPECT_EQ(TargetFields(zdTarget), TargetFields(before));
+    ASSERT_GE(fern, 0);
+    EXPECT_EQ(Record(fern).width, 8);
+    EXPECT_EQ(Record(fern).height, 8);
+    ASSERT_NE(Record(fern).texture, nullptr);
+    // Each mask pixel covers a 4 x 4 block; its value lands in the top four bits of the
+    // A4R4G4B4 texel.
+    const struct {
+        int x, y;
+        uint32_t alphaBits;
+    } corners[] = {{0, 0, 0x1000}, {7, 0, 0x2000}, {0, 7, 0x3000}, {7, 7, 0x4000}};
+    for (const auto& c : corners)
+        EXPECT_EQ(Texel(Record(fern).texture, 0, c.x, c.y, 2) & 0xF000, c.alphaBits)
+            << c.x << "," << c.y;
+
+    // The frame itself was not written.
+    ZD_UnlockTarget();
+    bits = (const uint8_t*)ZD_LockSurface(frame, &pitch);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) ASSERT_EQ(bits[y * pitch + x], 9) << x << "," << y;
+    ZD_UnlockSurface(frame);
+    ZD_FreeSurface(frame);
+    EXPECT_EQ(zdTarget.targetSurface, nullptr);
+    zdTarget = ZD_TARGET_STATE{};
+}
+
+TEST_F(TextureTableTest, FittingWithoutATargetLeavesNone) {
+    zdTarget = ZD_TARGET_STATE{};
+    IDirect3DSurface8* fitted = ZD_FitSurfaceToDevice(Surface8(2, 1, {7, 8}));
+    EXPECT_EQ(TargetFields(zdTarget), TargetFields(ZD_TARGET_STATE{}));
+    ASSERT_EQ(ZD_SurfaceWidth(fitted), 8);
+    int pitch;
+    auto* bits = (const uint8_t*)ZD_LockSurface(fitted, &pitch);
+    EXPECT_EQ(bits[7 * pitch + 3], 7);
+    EXPECT_EQ(bits[7 * pitch + 4], 8);
+    ZD_UnlockSurface(fitted);
+    ZD_FreeSurface(fitted);
+}
+
+TEST_F(TextureTableTest, TheInstalledDriverReachesTheTable) {
+    const ZD_DRIVER_TABLE& d = zdDriver;
+    WriteBmp("stone.bmp", 8, 8, 1);
+    WriteBmp("moss.bmp", 8, 8, 2);
+
+    d.ZDGFX_InitTextures(2);
+    EXPECT_EQ(zdTextures.textureCapacity, 2);
+    int plain = d.ZDGFX_AddSurfaceTexture("plain", Surface8(8, 8, std::vector<uint8_t>(64, 1)));
+    int masked = d.ZDGFX_AddAlphaSurfaceTexture(
+        "masked", Surface8(8, 8, std::vector<uint8_t>(64, 1)), nullptr);
+    int stone = d.ZDGFX_LoadTexture("stone.bmp");
+    int moss = d.ZDGFX_LoadAlphaTexture("moss.bmp", "nomask.bmp");
+    EXPECT_EQ(std::vector<int>({plain, masked, stone, moss}), std::vector<int>({0, 1, 2, 3}));
+    EXPECT_EQ(zdTextures.textureCapacity, 102);
+    for (int i = 0; i < 4; i++) EXPECT_NE(Record(i).texture, nullptr) << i;
+    EXPECT_EQ(d.ZDGFX_LoadTexture("STONE.BMP"), stone);
+    EXPECT_EQ(d.ZDGFX_LoadTexture("missing.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+
+    Record(stone).lastUsedFrame = 40;
+    d.ZDGFX_FreeTexture(stone);
+    EXPECT_EQ(Record(stone).lastUsedFrame, 0);
+    d.ZDGFX_FreeAllTextures();
+    EXPECT_EQ(zdTextures.textureTable, nullptr);
+    EXPECT_EQ(zdTextures.textureCapacity, 0);
+}
+
+// Calls of the table's routines to the driver, noted by stand-ins that pass them on.
+std::vector<std::string> g_driverCalls;
+int NoteAddSurface(const char* name, IDirect3DSurface8* surface) {
+    g_driverCalls.push_back(std::string("add ") + name);
+    return ZDGFX_AddSurfaceTexture(name, surface);
+}
+int NoteAddAlphaSurface(const char* name, IDirect3DSurface8* colour, IDirect3DSurface8* alpha) {
+    g_driverCalls.push_back(std::string("add alpha ") + name);
+    return ZDGFX_AddAlphaSurfaceTexture(name, colour, alpha);
+}
+void NoteFreeAll() {
+    g_driverCalls.push_back("free all");
+    ZDGFX_FreeAllTextures();
+}
+void NoteFree(int index) {
+    g_driverCalls.push_back("free " + std::to_string(index));
+    ZDGFX_FreeTexture(index);
+}
+
+TEST_F(TextureTableTest, TheTablesOwnCallsGoThroughTheDriverTable) {
+    g_driverCalls.clear();
+    zdDriver.ZDGFX_AddSurfaceTexture = NoteAddSurface;
+    zdDriver.ZDGFX_AddAlphaSurfaceTexture = NoteAddAlphaSurface;
+    zdDriver.ZDGFX_FreeAllTextures = NoteFreeAll;
+    zdDriver.ZDGFX_FreeTexture = NoteFree;
+    WriteBmp("slate.bmp", 8, 8, 1);
+    ZDGFX_AddRGBATexture("bare", nullptr, 0, 0);
+    EXPECT_GE(ZDGFX_LoadTexture("slate.bmp"), 0);
+    EXPECT_EQ(ZDGFX_LoadAlphaTexture("Slate2.bmp", "none.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    WriteBmp("slate2.bmp", 8, 8, 1);
+    EXPECT_GE(ZDGFX_LoadAlphaTexture("Slate2.bmp", "none.bmp"), 0);
+    // Only records with a device texture are told about; the bare one at 0 is not.
+    ZDGFX_InitTextures(4);
+    EXPECT_EQ(g_driverCalls, (std::vector<std::string>{"add slate.bmp", "add alpha Slate2.bmp",
+                                                       "free all", "free 1", "free 2"}));
+    EXPECT_EQ(zdTextures.textureCapacity, 4);
+}
+
+TEST_F(TextureTableTest, SlotsGrowByAHundredAndFreedSlotsAreReused) {
+    ZDGFX_InitTextures(0);
+    EXPECT_EQ(zdTextures.textureCapacity, 0);
+    EXPECT_EQ(ZDGFX_AddRGBATexture("a", nullptr, 0, 0), 0);
+    EXPECT_EQ(zdTextures.textureCapacity, 100);
+
+    ZDGFX_InitTextures(2);
+    EXPECT_EQ(ZDGFX_AddRGBATexture("a", nullptr, 0, 0), 0);
+    EXPECT_EQ(ZDGFX_AddRGBATexture("b", Buffer(8, 8, {9, 9, 9, 9}), 8, 8), 1);
+    ZD_SetTextureStage(1);
+    EXPECT_EQ(ZDGFX_AddSurfaceTexture("c", nullptr), 2);
+    EXPECT_EQ(zdTextures.textureCapacity, 102);
+    EXPECT_STREQ(Record(1).name, "b");
+    EXPECT_NE(Record(1).texture, nullptr); // records kept their contents over the growth
+    EXPECT_EQ(Record(2).stage, 1);
+
+    EXPECT_EQ(ZD_DeleteTexture("B"), ZD_ERR_TEXTURE_DELETED);
+    EXPECT_EQ(Record(1).name, nullptr);
+    EXPECT_EQ(Record(1).texture, nullptr);
+    EXPECT_EQ(ZD_DeleteTexture("b"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZDGFX_AddRGBATexture("d", nullptr, 0, 0), 1);
+    EXPECT_EQ(ZD_FindTexture("c"), 2);
+}
+
+TEST_F(TextureTableTest, FindByNameInAnyCase) {
+    EXPECT_EQ(ZD_FindTexture("wall.pcx"), ZD_ERR_TEXTURE_NOT_FOUND);
+    ZDGFX_AddSurfaceTexture("first", nullptr);
+    int wall = ZDGFX_AddSurfaceTexture("Wall.pcx", nullptr);
+    EXPECT_EQ(ZD_FindTexture("WALL.PCX"), wall);
+    EXPECT_EQ(ZD_FindTexture("wall.pcx"), wall);
+    EXPECT_EQ(ZD_FindTexture("wall"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZD_FindTexture(nullptr), ZD_ERR_TEXTURE_NOT_FOUND);
+    ZDGFX_FreeAllTextures();
+    EXPECT_EQ(ZD_FindTexture("first"), ZD_ERR_TEXTURE_NOT_FOUND);
+}
+
+TEST_F(TextureTableTest, NullImagesLeaveBareRecords) {
+    int index = ZDGFX_AddSurfaceTexture("empty", nullptr);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Record(index).width, 0);
+    EXPECT_EQ(Record(index).height, 0);
+    EXPECT_EQ(Record(index).texture, nullptr);
+    EXPECT_EQ(Record(index).palette, nullptr);
+}
+
+TEST_F(TextureTableTest, SurfaceTextureKeepsItsPaletteAndFittedSize) {
+    SetPaletteEntry(zdTextures.currentPalette, 1, 63, 0, 0);
+    ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
+    int index = ZDGFX_AddSurfaceTexture("red", Surface8(5, 3, std::vector<uint8_t>(15, 1)));
+    ZD_TEXTURE& record = Record(index);
+    EXPECT_EQ(record.width, 8);
+    EXPECT_EQ(record.height, 8);
+    EXPECT_EQ(record.format, ZD_TEXFMT_ARGB_8888);
+    EXPECT_FLOAT_EQ(record.uScale, 1.0f / 255.0f);
+    ASSERT_NE(record.palette, nullptr);
+    EXPECT_EQ(record.palette[3], 63);
+    ASSERT_NE(record.texture, nullptr);
+    EXPECT_EQ(Texel(record.texture, 0, 7, 7, 4), 0xFFFF0000u);
+}
+
+TEST_F(TextureTableTest, FileTypesByExtension) {
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {{"a.pcx", 1},  {"A.BLK", 3}, {"x/y.pak", 4}, {"a.lbm", 5},       {"a.IFF", 5},
+                 {"a.bmp", 6},  {"a.3df", 7}, {"a.jpg", 8},   {"a.tga", 9},       {"a.dds", 10},
+                 {"a.jpeg", 0}, {"a.png", 0}, {"noext", 0},   {"dir.pcx/file", 0}};
+    for (auto& c : cases) EXPECT_EQ(ZD_TextureFileType(c.name), c.type) << c.name;
+}
+
+TEST_F(TextureTableTest, SecondLoadOfTheSameNameIsServedFromTheTable) {
+    WriteBmp("brick.bmp", 8, 8, 1);
+    ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
+    int index = ZDGFX_LoadTexture("brick.bmp");
+    ASSERT_GE(index, 0);
+    ASSERT_NE(Record(index).texture, nullptr);
+    EXPECT_EQ(zdTextures.currentPalette[3], 63); // the image's palette became current
+    EXPECT_EQ(Texel(Record(index).texture, 0, 2, 2, 4), 0xFFFF0000u);
+
+    remove("brick.bmp");
+    ZD_SetTextureFormat(ZD_TEXFMT_RGB_565);
+    EXPECT_EQ(ZDGFX_LoadTexture("BRICK.BMP"), index);
+    EXPECT_EQ(Record(index).format, ZD_TEXFMT_ARGB_8888);
+    EXPECT_STREQ(Record(index).name, "brick.bmp");
+}
+
+TEST_F(TextureTableTest, LoadsThroughTheFolderPrefixUnderTheCallersName) {
+    CreateDirectory("art", nullptr);
+    WriteBmp("art/stone.bmp", 8, 8, 2);
+    char folder[] = "art/";
+    zdTextures.textureFolder = folder;
+    int index = ZDGFX_LoadTexture("stone.bmp");
+    zdTextures.textureFolder = nullptr;
+    ASSERT_GE(index, 0);
+    EXPECT_STREQ(Record(index).name, "stone.bmp");
+    EXPECT_EQ(ZDGFX_LoadTexture("stone.bmp"), index);
+}
+
+TEST_F(TextureTableTest, WindowsMadeNamesReachFilesOfEveryType) {
+    // Each file lies in "Maps" under its own case; the loads name it as Windows-made data do.
+    CreateDirectory("Maps", nullptr);
+    const std::vector<uint8_t> ones(64, 1);
+    ImageBytes rgb(768, 0);
+    rgb[3] = 252;
+    WriteBmp("Maps/wall.bmp", 8, 8, 1);
+    WriteFileBytes("Maps/Floor.pcx",
+                   AsText(PcxBuilder(8, 8, 8).Rows(ones, 8, 8, 8).Palette(rgb).bytes));
+    WriteFileBytes(
+        "Maps/roof.lbm",
+        AsText(
+            IffBuilder().Bmhd(8, 8, 8).Cmap(rgb).Chunk("BODY", IlbmRows(ones, 8, 8, 8)).Build()));
+    TgaBuilder tga(8, 8, 32);
+    for (int i = 0; i < 64; i++) tga.Pixel({255, 0, 0, 255});
+    WriteFileBytes("Maps/sky.tga", AsText(tga.bytes));
+    std::vector<uint8_t> samples(8 * 8 * 3, 0);
+    for (size_t i = 0; i < samples.size(); i += 3) samples[i] = 255;
+    WriteFileBytes("Maps/grass.jpg", AsText(JpegBytes(8, 8, 3, 2, samples)));
+    ImageBytes texels;
+    for (int i = 0; i < 64; i++) AppendLE(texels, 0xFFFF0000u, 4);
+    WriteFileBytes("Maps/water.dds", AsText(DdsBuilder(8, 8, 0)
+                                                .Rgb(0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+                                                .Bytes(texels)
+                                                .bytes));
+
+    ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
+    for (const char* name : {"maps\\WALL.BMP", "MAPS\\floor.PCX", "Maps\\ROOF.LBM", "maps\\Sky.Tga",
+                             "MAPS\\GRASS.JPG", "maps\\WATER.DDS"}) {
+        SCOPED_TRACE(name);
+        int index = ZDGFX_LoadTexture(name);
+        ASSERT_GE(index, 0);
+        EXPECT_STREQ(Record(index).name, name);
+        EXPECT_EQ(Record(index).width, 8);
+        ASSERT_NE(Record(index).texture, nullptr);
+        // Every image is red (the JPEG within its codec's tolerance).
+        const uint32_t texel = Texel(Record(index).texture, 0, 4, 4, 4);
+        EXPECT_GE((texel >> 16) & 0xFF, 240u);
+        EXPECT_LE(texel & 0xFFFF, 0x1010u);
+    }
+    // The folder prefix is Windows-made too.
+    char folder[] = "MAPS\\";
+    zdTextures.textureFolder = folder;
+    int index = ZDGFX_LoadTexture("Wall.bmp");
+    zdTextures.textureFolder = nullptr;
+    EXPECT_GE(index, 0);
+}
+
+TEST_F(TextureTableTest, RgbaFilesBecomeRgbaTextures) {
+    TgaBuilder tga(4, 4, 32);
+    for (int i = 0; i < 16; i++) tga.Pixel({255, 128, 0, 255});
+    WriteFileBytes("sky.tga", AsText(tga.bytes));
+    ZD_SetTextureFormat(ZD_TEXFMT_RGB_565);
+    int index = ZDGFX_LoadTexture("sky.tga");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Record(index).width, 8);
+    EXPECT_EQ(Record(index).palette, nullptr);
+    ASSERT_NE(Record(index).texture, nullptr);
+    EXPECT_EQ(Texel(Record(index).texture, 0, 7, 7, 2), 0xFC00u);
+}
+
+TEST_F(TextureTableTest, UnreadableFilesReturnNotFoundAndAddNothing) {
+    WriteFileBytes("broken.bmp", "BM not really");
+    WriteFileBytes("photo.jpeg", "whatever");
+    std::string longName(300, 'a');
+    longName += ".bmp";
+    for (const char* name :
+         {"missing.bmp", "broken.bmp", "photo.jpeg", "image.png", "level.blk", longName.c_str()}) {
+        EXPECT_EQ(ZDGFX_LoadTexture(name), ZD_ERR_TEXTURE_NOT_FOUND) << name;
+        EXPECT_EQ(ZD_FindTexture(name), ZD_ERR_TEXTURE_NOT_FOUND) << name;
+    }
+    EXPECT_EQ(zdTextures.textureCapacity, 5);
+}
+
+TEST_F(TextureTableTest, MissingTextureIsFatalWhenAskedFor) {
+    zdSettings.missingTextureFatal = 1;
+    EXPECT_EXIT(ZDGFX_LoadTexture("missing.png"), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(TextureTableTest, AlphaTextures) {
+    WriteBmp("leaf.bmp", 16, 16, 1);
+    BmpBuilder mask(8, 8, 8);
+    mask.colours.assign(256, {0, 0, 0, 0});
+    mask.rows.assign(64, 0x80);
+    WriteFileBytes("leafmask.bmp", AsText(mask.Build()));
+    ZD_SetTextureFormat(ZD_TEXFMT_P_8);
+
+    // The alpha image is fitted to the colour image's size.
+    int leaf = ZDGFX_LoadAlphaTexture("leaf.bmp", "leafmask.bmp");
+    ASSERT_GE(leaf, 0);
+    EXPECT_EQ(Record(leaf).format, ZD_TEXFMT_ARGB_4444);
+    EXPECT_EQ(Record(leaf).palette, nullptr);
+    EXPECT_EQ(Record(leaf).width, 16);
+    ASSERT_NE(Record(leaf).texture, nullptr);
+    EXPECT_EQ(Texel(Record(leaf).texture, 0, 15, 15, 2), 0x8F00u);
+    EXPECT_EQ(ZDGFX_LoadAlphaTexture("LEAF.BMP", "other.bmp"), leaf);
+
+    // A missing alpha image reads as opaque.
+    WriteBmp("bark.bmp", 8, 8, 1);
+    int bark = ZDGFX_LoadAlphaTexture("bark.bmp", "nomask.bmp");
+    ASSERT_GE(bark, 0);
+    ASSERT_NE(Record(bark).texture, nullptr);
+    EXPECT_EQ(Texel(Record(bark).texture, 0, 3, 3, 2), 0xFF00u);
+
+    // A missing colour image adds nothing.
+    EXPECT_EQ(ZDGFX_LoadAlphaTexture("nothing.bmp", "leafmask.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZD_FindTexture("nothing.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(zdTextures.textureFormatOption, ZD_TEXFMT_P_8);
+}
+
+TEST_F(TextureTableTest, FreeAllReleasesEverything) {
+    ZDGFX_AddRGBATexture("a", Buffer(8, 8, {1, 1, 1, 1}), 8, 8);
+    ZDGFX_AddSurfaceTexture("b", Surface8(8, 8, std::vector<uint8_t>(64, 1)));
+    zdTextures.textureTable[0].lastUsedFrame = 12;
+    ZDGFX_FreeTexture(0);
+    EXPECT_EQ(Record(0).lastUsedFrame, 0);
+    EXPECT_NE(Record(0).texture, nullptr); // freeing one releases nothing
+    ZDGFX_InitTextures(3);
+    EXPECT_EQ(zdTextures.textureCapacity, 3);
+    EXPECT_EQ(ZD_FindTexture("a"), ZD_ERR_TEXTURE_NOT_FOUND);
+    ZDGFX_FreeAllTextures();
+    EXPECT_EQ(zdTextures.textureTable, nullptr);
+    EXPECT_EQ(zdTextures.textureCapacity, 0);
+}
+
+} // namespace
