@@ -9,6 +9,7 @@
 #include "engine/files/jmx_library.h"
 #include "engine/files/library_handlers.h"
 #include "engine/images/mip_reduction.h"
+#include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
@@ -33,6 +34,7 @@ static void ResetModuleStates() {
     ZD_ResetJmxLibraryState();
     ZD_ResetTextureState();
     ZD_ResetTextureFormatState();
+    ZD_ResetMaterialState();
     ZD_ResetMipReductionState();
 }
 

@@ -1,0 +1,153 @@
+// The material table and the material setters.
+#include "engine/materials/material.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "engine/core/memory.h"
+
+ZD_MATERIAL_STATE zdMaterials;
+
+namespace {
+
+// A zeroed array of n records, or null when it cannot be had.
+ZD_MATERIAL* AllocateRecords(int64_t n) {
+    int64_t bytes = n * (int64_t)sizeof(ZD_MATERIAL);
+    if (n <= 0 || bytes > ZD_MEM_MAX_BLOCK) return nullptr;
+    return (ZD_MATERIAL*)ZD_MALLOC(bytes);
+}
+
+// Whether a record's name equals `name` in any case; the record's field is read only up to its
+// size, so a name that fills it without a terminator still compares safely.
+bool NameEquals(const ZD_MATERIAL& record, const char* name) {
+    for (size_t i = 0; i < sizeof(record.name); i++) {
+        int a = toupper((unsigned char)record.name[i]);
+        int b = toupper((unsigned char)name[i]);
+        if (a != b) return false;
+        if (a == 0) return true;
+    }
+    return name[sizeof(record.name)] == 0;
+}
+
+// The first used record of that name, or -14. Free records never match, and so nothing matches
+// the empty name.
+int32_t FindRecord(const char* name) {
+    const ZD_MATERIAL_STATE& s = zdMaterials;
+    if (!s.materials || !name || !name[0]) return ZD_MATERIAL_NOT_FOUND;
+    for (int32_t i = 0; i < s.materialCount; i++)
+        if (s.materials[i].name[0] && NameEquals(s.materials[i], name)) return i;
+    return ZD_MATERIAL_NOT_FOUND;
+}
+
+// The first free record, or -1.
+int32_t FirstFree() {
+    const ZD_MATERIAL_STATE& s = zdMaterials;
+    for (int32_t i = 0; s.materials && i < s.materialCount; i++)
+        if (!s.materials[i].name[0]) return i;
+    return -1;
+}
+
+// Copies at most `size` - 1 characters of a name into a field and terminates it.
+void CopyName(char* field, size_t size, const char* name) {
+    size_t length = name ? strnlen(name, size - 1) : 0;
+    memcpy(field, name ? name : "", length);
+    memset(field + length, 0, size - length);
+}
+
+} // namespace
+
+void ZD_ResetMaterialState() {
+    zdMaterials = ZD_MATERIAL_STATE{};
+}
+
+void ZD_InitMaterials(int32_t count) {
+    ZD_MATERIAL* table = AllocateRecords(count);
+    zdMaterials.materials = table;
+    // A table that could not be allocated holds nothing: a count beside a null table would send
+    // every later lookup and addition past it.
+    zdMaterials.materialCount = table ? count : 0;
+    for (int32_t i = 0; table && i < count; i++)
+        table[i].colour[0] = table[i].colour[1] = table[i].colour[2] = 255.0f;
+}
+
+void ZD_FreeMaterials() {
+    if (zdMaterials.materials) ZD_FREE(zdMaterials.materials);
+    zdMaterials.materials = nullptr;
+    zdMaterials.materialCount = 0;
+}
+
+int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
+    if (!material) return -1;
+    ZD_MATERIAL_STATE& s = zdMaterials;
+    int32_t index = FirstFree();
+    if (index < 0) {
+        ZD_MATERIAL* table = AllocateRecords((int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH);
+        if (!table) return -1;
+        if (s.materials) {
+            memcpy(table, s.materials, sizeof(ZD_MATERIAL) * (size_t)s.materialCount);
+            ZD_FREE(s.materials);
+        }
+        s.materials = table;
+        s.materialCount += ZD_MATERIAL_TABLE_GROWTH;
+        index = FirstFree();
+    }
+    s.materials[index] = *material;
+    return index;
+}
+
+int32_t ZD_FindMaterial(const char* name) {
+    return FindRecord(name);
+}
+
+int32_t ZD_DeleteMaterial(const char* name) {
+    int32_t index = FindRecord(name);
+    if (index < 0) return index;
+    zdMaterials.materials[index].name[0] = 0;
+    return ZD_MATERIAL_DELETED;
+}
+
+void ZD_SetMaterialName(ZD_MATERIAL* material, const char* name) {
+    CopyName(material->name, sizeof(material->name), name);
+}
+
+void ZD_SetMaterialType(ZD_MATERIAL* material, int32_t type) {
+    material->shadingType = type;
+}
+
+void ZD_SetMaterialTexture(ZD_MATERIAL* material, int32_t texture) {
+    material->textures[0] = texture;
+}
+
+void ZD_SetMaterialColor(ZD_MATERIAL* material, float red, float green, float blue) {
+    material->colour[0] = red;
+    material->colour[1] = green;
+    material->colour[2] = blue;
+}
+
+void ZD_SetMaterialAlpha(ZD_MATERIAL* material, uint8_t alpha) {
+    material->colour[3] = (float)alpha;
+}
+
+void ZD_SetMaterialSpecular(ZD_MATERIAL* material, float red, float green, float blue,
+                            float power) {
+    material->specular[0] = red;
+    material->specular[1] = green;
+    material->specular[2] = blue;
+    material->specularPower = power;
+}
+
+void ZD_SetMaterialEnvMap(ZD_MATERIAL* material, uint8_t flag) {
+    material->envMap[0] = flag;
+}
+
+void ZD_SetMaterialTwoSided(ZD_MATERIAL* material, uint8_t flag) {
+    material->twoSided = flag;
+}
+
+void ZD_SetMaterialVertexShader(ZD_MATERIAL* material, const char* name) {
+    CopyName(material->vertexShaderName, sizeof(material->vertexShaderName), name);
+}
+
+void ZD_SetMaterialPixelShader(ZD_MATERIAL* material, const char* name) {
+    CopyName(material->pixelShaderName, sizeof(material->pixelShaderName), name);
+}
