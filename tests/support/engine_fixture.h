@@ -20,6 +20,7 @@
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/process.h"
 #include "platform/win32/windows.h"
+#include "support/fatal_output.h"
 
 inline LRESULT CALLBACK EngineFixtureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
@@ -49,12 +50,6 @@ inline std::vector<std::string> EngineLogMessages() {
     while (std::getline(in, line))
         lines.push_back(line.size() >= 9 && line[2] == ':' ? line.substr(9) : line);
     return lines;
-}
-
-// Death tests read a fatal error's box on standard error, as "[text] [caption]".
-inline int PrintFatalBox(HWND, LPCSTR text, LPCSTR caption, UINT) {
-    fprintf(stderr, "[%s] [%s]\n", text ? text : "", caption ? caption : "");
-    return IDOK;
 }
 
 // The desktop (and so the windowed back buffer) of the default profile in another format.

@@ -8,6 +8,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "platform/win32/timing.h"
+#include "support/fatal_output.h"
 
 namespace {
 
@@ -88,15 +89,33 @@ TEST_F(LogTest, ErrorLogWithoutANameWritesNothing) {
     EXPECT_EQ(ReadAll("errors.txt"), "message (detail)\nalone\n");
 }
 
-TEST(LogDeathTest, FatalErrorEndsWithCodeOne) {
-    EXPECT_EXIT(ZD_FatalError("Device lost", "ZD_SetMode"), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(ZD_FatalError("No caption", nullptr), testing::ExitedWithCode(1), "");
+TEST(LogDeathTest, FatalErrorShowsItsBoxAndEndsWithCodeOne) {
+    struct Case {
+        const char* message;
+        const char* caption;
+        const char* box;
+    } cases[] = {
+        {"Device lost", "ZD_SetMode", "^\\[Device lost\\] \\[ZD_SetMode\\]\n$"},
+        {"No caption", nullptr, "^\\[No caption\\] \\[\\]\n$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                ShowFatalBoxesOnStderr();
+                ZD_FatalError(c.message, c.caption);
+            },
+            testing::ExitedWithCode(1), c.box)
+            << c.message;
+    }
 }
 
 TEST(LogDeathTest, UnsetProcedureSaysSoAndEnds) {
-    testing::internal::CaptureStdout();
-    EXPECT_EXIT(ZD_UnsetProcedure(), testing::ExitedWithCode(1), "");
-    testing::internal::GetCapturedStdout();
+    EXPECT_EXIT(
+        {
+            ShowTrapOnStderr();
+            ZD_UnsetProcedure();
+        },
+        testing::ExitedWithCode(1), std::string("^") + kUnsetSlotTrap + "\n$");
 }
 
 } // namespace

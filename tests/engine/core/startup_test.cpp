@@ -20,6 +20,7 @@
 #include "platform/d3d8/directx_version.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "support/fatal_output.h"
 
 namespace {
 
@@ -232,10 +233,12 @@ TEST_F(StartupTest, RestartClearsWhatAnEarlierRunLeft) {
 TEST(StartupDeathTest, StartupArraysThatCannotBeAllocatedAreFatal) {
     EXPECT_EXIT(
         {
+            ShowFatalBoxesOnStderr();
             ZD_InitializeEngine(400000000);
             exit(0);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1),
+        "\\[Not enough memory to start the engine.\\] \\[ZD_InitializeEngine\\]");
 }
 
 } // namespace

@@ -470,7 +470,7 @@ TEST_F(DeviceSetupTest, ModeAndDeviceFailuresAreFatal) {
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                ZdSetMessageBoxHandler(PrintFatalBox);
+                ShowFatalBoxesOnStderr();
                 c.run();
                 exit(0);
             },

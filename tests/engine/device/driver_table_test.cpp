@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
 
 #include "engine/core/deferred_triangle.h"
 #include "engine/core/memory.h"
@@ -59,12 +58,11 @@ TEST(DriverTableDeathTest, EveryUnsetSlotEndsTheProcessWithItsMessage) {
     for (const auto& call : calls) {
         EXPECT_EXIT(
             {
-                dup2(STDERR_FILENO, STDOUT_FILENO); // the trap writes to standard output
+                ShowTrapOnStderr();
                 call();
                 exit(0);
             },
-            testing::ExitedWithCode(1),
-            "ZD ERROR: You tried to call a virtual procedure that hasn't been +initialized.")
+            testing::ExitedWithCode(1), kUnsetSlotTrap)
             << "slot " << slot;
         ++slot;
     }
@@ -171,7 +169,7 @@ TEST_F(DriverTableTest, RecordsThatCannotBeAllocatedAreFatalAtInstallation) {
     Boot();
     EXPECT_EXIT(
         {
-            ZdSetMessageBoxHandler(PrintFatalBox);
+            ShowFatalBoxesOnStderr();
             zdEngine.deferredCapacity = 20000000;
             ZD_InstallD3DDriver();
             exit(0);

@@ -174,7 +174,7 @@ TEST_F(TargetSurfaceTest, LockingALockedTargetIsFatal) {
     ZD_SetTargetSurface(zdEngine.backBuffer);
     EXPECT_EXIT(
         {
-            ZdSetMessageBoxHandler(PrintFatalBox);
+            ShowFatalBoxesOnStderr();
             ZD_LockTarget();
             ZD_LockTarget(); // already locked
             exit(0);

@@ -9,6 +9,7 @@
 #include "engine/images/mip_reduction.h"
 #include "engine/images/pcx_reader.h"
 #include "engine/math/math_table.h"
+#include "support/fatal_output.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST_F(ImageSurfaceTest, CreationGivesNullForEmptySidesAndWithoutADeviceAndLogsE
 
 // Locks a surface that is already locked.
 [[noreturn]] void LockTwice() {
+    ShowFatalBoxesOnStderr();
     IDirect3DSurface8* surface = ZD_CreateSurface(2, 2, D3DFMT_P8);
     int pitch = 0;
     ZD_LockSurface(surface, &pitch);
@@ -85,7 +87,8 @@ TEST_F(ImageSurfaceTest, CreationGivesNullForEmptySidesAndWithoutADeviceAndLogsE
 }
 
 TEST_F(ImageSurfaceTest, AFailedLockIsFatal) {
-    EXPECT_EXIT(LockTwice(), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(LockTwice(), testing::ExitedWithCode(1),
+                "\\[Can't lock surface\\] \\[D3DERR_INVALIDCALL\\]");
 }
 
 TEST_F(ImageSurfaceTest, PaletteReadersDeliverEightBitSurfaces) {

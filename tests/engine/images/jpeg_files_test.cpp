@@ -201,8 +201,7 @@ TEST_F(JpegFilesTest, SaveIntoAMissingFolderReturnsZeroAndTheProgramGoesOn) {
     EXPECT_EQ(ZD_SaveJPG("no such folder/terrain.jpg", 90, rgba.data(), 4, 4), 0);
 }
 
-// Saves a large noisy image under a file size limit; exits 0 when the save returned 0, the old
-// file is intact and no temporary file is left.
+// Saves a large noisy image under a file size limit and says what came of it.
 [[noreturn]] void SaveUnderASizeLimit() {
     std::vector<uint8_t> rgba(256 * 256 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = (uint8_t)(i * 7919 >> 3);
@@ -214,12 +213,15 @@ TEST_F(JpegFilesTest, SaveIntoAMissingFolderReturnsZeroAndTheProgramGoesOn) {
     setrlimit(RLIMIT_FSIZE, &limit);
     bool kept = AsText(ReadFileBytes("terrain.jpg")) == "old content";
     bool cleaned = !std::filesystem::exists("terrain.jpg.tmp");
-    _exit(result == 0 && kept && cleaned ? 0 : 1);
+    fprintf(stderr, "saved %d, old file kept %d, temporary file removed %d\n", result, kept,
+            cleaned);
+    _exit(0);
 }
 
 TEST_F(JpegFilesTest, AFailedWriteReturnsZeroAndKeepsTheOldFile) {
     WriteFileBytes("terrain.jpg", "old content");
-    EXPECT_EXIT(SaveUnderASizeLimit(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(SaveUnderASizeLimit(), testing::ExitedWithCode(0),
+                "^saved 0, old file kept 1, temporary file removed 1\n$");
 }
 
 TEST_F(JpegFilesTest, FileExistsSeesFilesOnlyThroughThePathResolver) {

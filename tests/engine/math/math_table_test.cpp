@@ -9,11 +9,11 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
 #include "engine/math/math_x87.h"
+#include "support/fatal_output.h"
 #include "support/math_sets.h"
 
 namespace {
@@ -75,13 +75,12 @@ TEST(MathTableDeathTest, EverySlotTrapsUntilFilled) {
     };
     ASSERT_EQ(sizeof(slots) / sizeof(slots[0]), sizeof(ZD_MATH_TABLE) / sizeof(void (*)()));
     for (const Slot& slot : slots) {
-        // The trap writes to standard output; send it where the death test looks.
         EXPECT_EXIT(
             {
-                dup2(2, 1);
+                ShowTrapOnStderr();
                 slot.call();
             },
-            testing::ExitedWithCode(1), "hasn't been")
+            testing::ExitedWithCode(1), kUnsetSlotTrap)
             << slot.name;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/textures/texture_fixture.h"
+#include "support/fatal_output.h"
 
 namespace {
 
@@ -292,7 +293,13 @@ TEST_F(TextureFormatsTest, AlphaUploadTakesAlphaFromTheSecondSurface) {
 TEST_F(TextureFormatsTest, TextureTheDeviceRefusesIsFatal) {
     MakeRecords(1);
     std::vector<uint8_t> rgba(8192 * 4, 0xFF);
-    EXPECT_EXIT(ZD_UploadImageTexture(rgba.data(), 8192, 1, 0), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            ShowFatalBoxesOnStderr();
+            ZD_UploadImageTexture(rgba.data(), 8192, 1, 0);
+            exit(0);
+        },
+        testing::ExitedWithCode(1), "\\[CreateSurface for texture failed\\] \\[\\]");
 }
 
 } // namespace

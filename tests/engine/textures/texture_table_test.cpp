@@ -11,6 +11,7 @@
 #include "engine/textures/texture_fixture.h"
 #include "platform/win32/files.h"
 #include "support/jmx_builder.h"
+#include "support/fatal_output.h"
 
 namespace {
 
@@ -431,7 +432,13 @@ TEST_F(TextureTableTest, UnreadableFilesReturnNotFoundAndAddNothing) {
 
 TEST_F(TextureTableTest, MissingTextureIsFatalWhenAskedFor) {
     zdSettings.missingTextureFatal = 1;
-    EXPECT_EXIT(ZDGFX_LoadTexture("missing.png"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            ShowFatalBoxesOnStderr();
+            ZDGFX_LoadTexture("missing.png");
+            exit(0);
+        },
+        testing::ExitedWithCode(1), "\\[Cannot open texture\\] \\[missing.png\\]");
 }
 
 TEST_F(TextureTableTest, AlphaTextures) {

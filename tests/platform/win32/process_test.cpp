@@ -10,9 +10,10 @@
 
 namespace {
 
-TEST(ProcessDeathTest, ExitProcessEndsWithTheGivenCode) {
-    EXPECT_EXIT(ExitProcess(1), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(ExitProcess(7), testing::ExitedWithCode(7), "");
+TEST(ProcessDeathTest, ExitProcessEndsWithTheGivenCodeAndWritesNothing) {
+    // "^$": a child that printed anything (a sanitizer report included) fails the test.
+    EXPECT_EXIT(ExitProcess(1), testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(ExitProcess(7), testing::ExitedWithCode(7), "^$");
 }
 
 TEST(ProcessDeathTest, ExitHookRunsBeforeTheProcessEnds) {
@@ -21,7 +22,7 @@ TEST(ProcessDeathTest, ExitHookRunsBeforeTheProcessEnds) {
             ZdSetExitHook([](UINT code) { fprintf(stderr, "exit hook saw %u\n", code); });
             ExitProcess(3);
         },
-        testing::ExitedWithCode(3), "exit hook saw 3");
+        testing::ExitedWithCode(3), "^exit hook saw 3\n$");
 }
 
 TEST(MessageBoxes, RecordedWithOwnerTextCaptionFlagsAndScriptedAnswers) {

@@ -324,7 +324,7 @@ TEST(QtBackendDeathTest, WithoutADisplayTheProgramSaysSoAndEnds) {
             unsetenv("DISPLAY");
             QtBackendInstall(g_argc, g_argv);
         },
-        testing::ExitedWithCode(1), "no display");
+        testing::ExitedWithCode(1), "zd_program: .*no display.*QT_QPA_PLATFORM=offscreen");
 }
 
 TEST(QtBackendDeathTest, NumbersKeepTheirDecimalPointAfterQtStarts) {
