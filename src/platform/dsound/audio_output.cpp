@@ -186,6 +186,7 @@ bool ZdAcquireAudioOutput() {
         return true;
     }
     ZdAudioOutputKind kind = g_output.requested;
+    if (kind == ZD_AUDIO_OUTPUT_NONE) return false;
     bool opened = false;
     if (kind == ZD_AUDIO_OUTPUT_DEVICE) {
         opened = MachineHasAudio() && OpenDevice();

@@ -16,6 +16,7 @@ enum ZdAudioOutputKind {
     ZD_AUDIO_OUTPUT_DEVICE,   // the desktop's audio, falling back to the null output
     ZD_AUDIO_OUTPUT_NULL,     // silent, keeps time on a thread of its own
     ZD_AUDIO_OUTPUT_LOOPBACK, // silent, mixes only when ZdRenderAudio asks
+    ZD_AUDIO_OUTPUT_NONE,     // nothing opens (how a broken audio stack looks, for tests)
 };
 
 // The sample rate of the null and loopback outputs (the device chooses its own).
