@@ -30,11 +30,16 @@ struct AudioOutputState {
     std::thread service;
     std::atomic<bool> stopService{false};
     std::vector<ZdAudioStreamClient*> streams;
+    std::mutex outputMutex;  // open, close and user count
+    std::mutex streamsMutex; // the stream list and pumping; held while a stream is pumped
+    bool exitHookSet = false;
 };
 
-AudioOutputState g_output;
-std::mutex g_outputMutex;  // open, close and user count
-std::mutex g_streamsMutex; // the stream list and pumping; held while a stream is pumped
+// Never destroyed: a program may end with sound still open (closing the terrain editor's
+// window ends the process at once), and players in other modules' statics still reach it then.
+AudioOutputState& g_output = *new AudioOutputState;
+std::mutex& g_outputMutex = g_output.outputMutex;
+std::mutex& g_streamsMutex = g_output.streamsMutex;
 
 bool FileExists(const std::string& path) {
     struct stat info;
@@ -157,12 +162,26 @@ void ServiceLoop(bool mixNull) {
     }
 }
 
-void CloseOutput() {
+void StopService() {
     if (g_output.service.joinable()) {
         g_output.stopService = true;
         g_output.service.join();
         g_output.stopService = false;
     }
+}
+
+void CloseOutput();
+
+// At exit the output closes (its thread first) before the statics it might touch go away;
+// players destroyed later find no context and do nothing.
+void CloseOutputAtExit() {
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    if (g_output.users > 0) CloseOutput();
+    g_output.users = 0;
+}
+
+void CloseOutput() {
+    StopService();
     alcMakeContextCurrent(nullptr);
     if (g_output.context) alcDestroyContext(g_output.context);
     if (g_output.device) alcCloseDevice(g_output.device);
@@ -202,8 +221,11 @@ bool ZdAcquireAudioOutput() {
     g_output.hasFloat = alIsExtensionPresent("AL_EXT_FLOAT32");
     LoadEfx();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    if (kind != ZD_AUDIO_OUTPUT_LOOPBACK)
+    if (kind != ZD_AUDIO_OUTPUT_LOOPBACK) {
+        if (!g_output.exitHookSet) atexit(CloseOutputAtExit);
+        g_output.exitHookSet = true;
         g_output.service = std::thread(ServiceLoop, kind == ZD_AUDIO_OUTPUT_NULL);
+    }
     g_output.users = 1;
     return true;
 }

@@ -416,4 +416,19 @@ TEST(SoundOutput, NullOutputPlaysInRealTime) {
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
 }
 
+// The default output is the desktop's audio where there is some, else the silent one: either
+// way a sound object is made.
+TEST(SoundOutput, DefaultOutputAlwaysOpens) {
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
+    LPDIRECTSOUND sound = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
+    ZdAudioOutputKind kind = ZdAudioOutputInUse();
+    EXPECT_TRUE(kind == ZD_AUDIO_OUTPUT_DEVICE || kind == ZD_AUDIO_OUTPUT_NULL) << kind;
+    sound->Release();
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_NONE);
+    EXPECT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DSERR_NODRIVER);
+    EXPECT_EQ(sound, nullptr);
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
+}
+
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 #include <map>
 
 #include "platform/dsound/audio_output.h"
@@ -198,6 +201,24 @@ TEST_F(MusicLayer, SegmentsAreUnavailable) {
     EXPECT_EQ(performance, nullptr);
     EXPECT_EQ(ZdLoadMusicSegment(performance, "theme.sgt"), nullptr);
     EXPECT_FALSE(ZdPlayMusicSegment(performance, nullptr));
+}
+
+// A program that ends with sound and music still open (the terrain editor's window closes the
+// process at once) ends cleanly: the output's thread stops before the statics go.
+TEST(MusicOutput, ProgramEndsWithMusicStillPlaying) {
+    WriteSineWav("end.wav", 44100);
+    EXPECT_EXIT(
+        {
+            ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_NULL);
+            if (!ZdAcquireAudioOutput()) exit(3); // the sound module's hold, never given back
+            static std::unique_ptr<ZdMediaStream> music = ZdOpenMediaFile("end.wav");
+            if (!music) exit(3);
+            music->Run();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            fprintf(stderr, "ended\n");
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "^ended\n$"); // nothing after: no abort, no report
 }
 
 } // namespace
