@@ -162,6 +162,35 @@ TEST_F(SoundLayer, DeferredSettingsWaitForTheCommit) {
     EXPECT_EQ(applied.vPosition.x, 5.0f);
 }
 
+// Zero crossings per channel over a stretch: the pitch heard.
+int Crossings(const std::vector<float>& stereo) {
+    int count = 0;
+    for (size_t i = 2; i + 1 < stereo.size(); i += 2)
+        count += (stereo[i] + stereo[i + 1] >= 0) != (stereo[i - 2] + stereo[i - 1] >= 0);
+    return count;
+}
+
+TEST_F(SoundLayer, VelocitiesShiftThePitch) {
+    IDirectSoundBuffer* buffer = SineBuffer(DSBCAPS_CTRL3D | DSBCAPS_STATIC);
+    IDirectSound3DBuffer* b3 = Buffer3D(buffer);
+    b3->SetPosition(0, 0, 10, DS3D_IMMEDIATE); // ahead of the listener
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    MixFrames(2048);
+    int still = Crossings(MixFrames(8820));
+    b3->SetVelocity(0, 0, -100, DS3D_IMMEDIATE); // coming closer
+    MixFrames(2048);
+    int approaching = Crossings(MixFrames(8820));
+    b3->SetVelocity(0, 0, 100, DS3D_IMMEDIATE);
+    MixFrames(2048);
+    int leaving = Crossings(MixFrames(8820));
+    // 343.3 units a second is the speed of sound at the default distance factor.
+    EXPECT_NEAR(double(approaching) / still, 343.3 / 243.3, 0.05);
+    EXPECT_NEAR(double(leaving) / still, 343.3 / 443.3, 0.05);
+    listener->SetDopplerFactor(0.0f, DS3D_IMMEDIATE);
+    MixFrames(2048);
+    EXPECT_NEAR(Crossings(MixFrames(8820)), still, 4);
+}
+
 TEST_F(SoundLayer, VolumeIsHundredthsOfADecibel) {
     IDirectSoundBuffer* buffer = SineBuffer(DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC);
     buffer->Play(0, 0, DSBPLAY_LOOPING);
@@ -380,6 +409,11 @@ TEST_F(SoundLayer, EaxEnvironmentAddsAReverbTail) {
     MixFrames(3 * 44100); // the earlier tail dies away
     EXPECT_LT(tail(), 0.01 * wet);
 
+    for (environment = 0; environment < EAX_ENVIRONMENT_COUNT; ++environment)
+        EXPECT_EQ(properties->Set(DSPROPSETID_EAX_ReverbProperties, DSPROPERTY_EAX_ENVIRONMENT,
+                                  nullptr, 0, &environment, sizeof(environment)),
+                  S_OK)
+            << environment;
     environment = EAX_ENVIRONMENT_COUNT;
     EXPECT_EQ(properties->Set(DSPROPSETID_EAX_ReverbProperties, DSPROPERTY_EAX_ENVIRONMENT, nullptr,
                               0, &environment, sizeof(environment)),
