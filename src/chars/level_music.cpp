@@ -3,6 +3,7 @@
 #include "chars/level_music.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "chars/sound_3d.h"
