@@ -102,8 +102,8 @@ struct ZD_SETTINGS {
 };
 
 // Run-time state shared by the engine's modules. Modules that own a table of their own (textures,
-// materials, cameras, lights, the deferred list, the render state) keep it in their own state
-// block; engine start-up resets every one of them, and this record, keeping only windowHandle.
+// materials, cameras, lights, the render state) keep it in their own state block; engine
+// start-up resets every one of them, and this record, keeping only windowHandle.
 struct ZD_ENGINE_STATE {
     // current device: copies of the current adapter's object, device and viewport
     IDirect3D8* d3d;
@@ -147,17 +147,10 @@ struct ZD_ENGINE_STATE {
     // windowed presentation
     RECT presentDestRect;
     RECT presentSourceRect;
-    // render cache and level of detail (parts of the render state kept here)
-    int boundMaterial;
-    int cachedState;
-    float lodFactor;
-    int lodEnabled;
-    int lodIndexOrdered;
     // 2D and pages
     ZD_VIEWPORT currentViewport; // copy of the viewport made current last
     int activePage;
     int pageFlag;
-    int transformMode;
     int drawColour;
     int textColour;
     int textBackColour;
@@ -167,8 +160,10 @@ struct ZD_ENGINE_STATE {
     // engine matrices: worldTransform is the identity except while shadows are baked
     ZD_MATRIX worldTransform;
     ZD_MATRIX workMatrix;
-    // deferred list: capacity and the arrays start-up allocates (sort keys and indices, flags)
+    // deferred list: capacity, count and the arrays start-up allocates (order, keys and the
+    // sort's two work lists, indexed by ZD_DEFERRED_ORDER...; the layer-set count per entry)
     int deferredCapacity;
+    int deferredCount;
     int32_t* deferredArrays[4];
     uint8_t* deferredFlags;
     // deferred triangle records, allocated when the Direct3D driver is installed

@@ -4,6 +4,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/render_state.h"
 #include "engine/core/shell_services.h"
 #include "engine/device/device_setup.h"
 #include "engine/files/jmx_library.h"
@@ -24,7 +25,9 @@ ZD_SHELL_LINKS zdShellLinks;
 // The engine asks for the interfaces of this SDK version.
 #define ZD_D3D_SDK_VERSION 120
 
-int ZD_GetDirectXVersion() { return ZdInstalledDirectXVersion(); }
+int ZD_GetDirectXVersion() {
+    return ZdInstalledDirectXVersion();
+}
 
 // Resets the state every engine module keeps of its own.
 static void ResetModuleStates() {
@@ -36,6 +39,7 @@ static void ResetModuleStates() {
     ZD_ResetTextureFormatState();
     ZD_ResetMaterialState();
     ZD_ResetMipReductionState();
+    ZD_ResetRenderState();
 }
 
 // Reads the identifier and desktop mode of every adapter (at most the table's size).
@@ -52,7 +56,6 @@ static void ReadAdapters() {
 void ZD_InitializeEngine(int capacity) {
     ZD_ClearEngineState();
     ResetModuleStates();
-    zdEngine.cachedState = -1;
     zdEngine.textureRectDepth = 1.0f;
     ZD_MemInit();
 
@@ -79,8 +82,6 @@ void ZD_InitializeEngine(int capacity) {
         ZD_FatalError("Not enough memory to start the engine.", "ZD_InitializeEngine");
     zdEngine.deferredCapacity = capacity;
 
-    zdEngine.lodFactor = 1.0f;
-    zdEngine.lodEnabled = 1;
     ZD_MatrixIdentity(&zdEngine.worldTransform);
     ZD_MatrixIdentity(&zdEngine.workMatrix);
 
@@ -107,4 +108,3 @@ void ZD_InitializeEngine(int capacity) {
 
     ZD_RegisterLibraryHandlers();
 }
-

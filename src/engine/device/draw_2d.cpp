@@ -9,6 +9,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/core/render_state.h"
 #include "engine/device/driver_table.h"
 #include "engine/images/image_surface.h"
 #include "engine/scene/camera.h"
@@ -353,8 +354,8 @@ void ZDGFX_DrawTextureRect(int x1, int y1, int x2, int y2, int texture, int) {
         y2 = zdTarget.clipBottom;
     }
 
-    zdEngine.boundMaterial = 0;
-    zdEngine.cachedState = -1;
+    zdRenderState.boundMaterial = nullptr;
+    zdRenderState.cachedState = -1;
     if (zdDriver.ZDGFX_SelectTexture) zdDriver.ZDGFX_SelectTexture(texture);
 
     IDirect3DDevice8* device = zdEngine.device;

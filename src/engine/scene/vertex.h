@@ -11,5 +11,5 @@ struct ZD_VERTEX {
     float z;
     int16_t normal[3];       // 1024 = 1.0
     ZD_SCREEN_VERTEX* work;  // the vertex's record in the segment's work array
-    int16_t turnedNormal[3]; // normal in world orientation (segment flag 0x20 only)
+    int16_t turnedNormal[3]; // normal turned into camera space (segment flag 0x20 only)
 };

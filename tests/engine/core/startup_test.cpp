@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/shell_services.h"
@@ -72,6 +73,8 @@ TEST_F(StartupTest, ResetsStateAndChoosesTheFirstAdapterAndHalWithoutTheShell) {
     zdEngine.screenWidth = 123;
     zdEngine.passCount[10] = 2;
     zdEngine.deviceChoice = 7;
+    zdRenderState.lodFactor = 0.25f;
+    zdRenderState.transformMode = 1;
     zdSettings.missingTextureFatal = 1;
     zdSettings.use32Bit = 1; // kept: the dialog's check boxes never override settings
     ZD_InitializeEngine(4000);
@@ -79,10 +82,12 @@ TEST_F(StartupTest, ResetsStateAndChoosesTheFirstAdapterAndHalWithoutTheShell) {
     EXPECT_EQ(zdEngine.windowHandle, window);
     EXPECT_EQ(zdEngine.screenWidth, 0);
     EXPECT_EQ(zdEngine.passCount[10], 0);
-    EXPECT_EQ(zdEngine.cachedState, -1);
+    EXPECT_EQ(zdRenderState.cachedState, -1);
+    EXPECT_EQ(zdRenderState.transformMode, 0);
+    EXPECT_EQ(zdRenderState.vertexProcessing, -1);
     EXPECT_EQ(zdEngine.textureRectDepth, 1.0f);
-    EXPECT_EQ(zdEngine.lodFactor, 1.0f);
-    EXPECT_EQ(zdEngine.lodEnabled, 1);
+    EXPECT_EQ(zdRenderState.lodFactor, 1.0f);
+    EXPECT_EQ(zdRenderState.lodEnabled, 1);
     for (int i = 0; i < 16; ++i) {
         float identity = i % 5 == 0 ? 1.0f : 0.0f;
         EXPECT_EQ(zdEngine.worldTransform.m[i], identity);
@@ -142,18 +147,12 @@ TEST_F(StartupTest, VerboseStartupLogsVersionAndDevices) {
     zdSettings.verbose = 1;
     ZD_InitializeEngine(10);
     std::vector<std::string> expected = {
-        "DirectX version 800",
-        "AMD 3D Now Processor not found",
-        "D3D Device OK 0",
-        "  Device Name: HAL",
-        "  Device About: ",
-        "  Device Is Hardware: 1",
-        "  Device uses Zbuffer: 1",
-        "D3D Device OK 1",
-        "  Device Name: REF",
-        "  Device About: ",
-        "  Device Is Hardware: 1",
-        "  Device uses Zbuffer: 1",
+        "DirectX version 800",      "AMD 3D Now Processor not found",
+        "D3D Device OK 0",          "  Device Name: HAL",
+        "  Device About: ",         "  Device Is Hardware: 1",
+        "  Device uses Zbuffer: 1", "D3D Device OK 1",
+        "  Device Name: REF",       "  Device About: ",
+        "  Device Is Hardware: 1",  "  Device uses Zbuffer: 1",
     };
     EXPECT_EQ(LogMessages(), expected);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
 #include "engine/device/draw_2d.h"
 #include "engine/device/presentation.h"
 #include "engine/device/viewport.h"
@@ -358,13 +359,13 @@ TEST_P(DrawingTest, TexturedRectanglesStretchAndClipTheirCoordinates) {
     records[3].height = 6;
     zdTextures.textureTable = records;
     zdTextures.textureCapacity = 4;
-    zdEngine.boundMaterial = 5;
-    zdEngine.cachedState = 12;
+    zdRenderState.boundMaterial = reinterpret_cast<ZD_MATERIAL*>(&records[3]);
+    zdRenderState.cachedState = 12;
 
     zdDriver.ZDGFX_DrawTextureRect(0, 0, 15, 15, 3, 0);
     EXPECT_EQ(g_selected, 3);
-    EXPECT_EQ(zdEngine.boundMaterial, 0);
-    EXPECT_EQ(zdEngine.cachedState, -1);
+    EXPECT_EQ(zdRenderState.boundMaterial, nullptr);
+    EXPECT_EQ(zdRenderState.cachedState, -1);
     EXPECT_EQ(Lit(), Box(0, 0, 15, 15));
     EXPECT_TRUE(Is(BackBufferPixel(2, 2), 255, 0, 0));
     EXPECT_TRUE(Is(BackBufferPixel(13, 2), 0, 255, 0));

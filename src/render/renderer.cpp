@@ -1,0 +1,18 @@
+// The renderer's registration with the engine.
+#include "render/renderer.h"
+
+#include "engine/device/driver_table.h"
+#include "render/deferred.h"
+#include "render/face_list.h"
+#include "render/fog.h"
+#include "render/shading_types.h"
+
+void ZD_RegisterRenderer() {
+    ZD_DEVICE_LINKS& links = zdDeviceLinks;
+    links.endScene = ZD_EndScene;
+    links.renderFaceList = ZD_RenderFaceList;
+    links.setFogColor = ZD_SetFogColor;
+    links.enableFog = ZD_EnableFog;
+    links.setFogRange = ZD_SetFogRange;
+    links.initRenderMethods = ZD_InitRenderMethods;
+}

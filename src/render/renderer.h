@@ -1,0 +1,8 @@
+// The renderer's entries into the engine: the driver routines and the last step of device
+// creation that the engine reaches through its device links.
+#pragma once
+
+// Registers the renderer's routines in the engine's device links (end of scene, face-list
+// rendering, the three fog routines, building the shading-type tables). Programs call it before
+// engine start-up; ZD_InstallD3DDriver copies the driver routines into the table.
+void ZD_RegisterRenderer();

@@ -1,0 +1,190 @@
+// The shading-type table and its registration.
+#include "render/shading_types.h"
+
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+
+ZD_RENDER_METHOD zdRenderMethods[256];
+
+namespace {
+
+// Every built-in type with its default method and deferral. A method that is not built yet has
+// a null routine: its type draws nothing until it lands.
+constexpr ZD_SHADING_TYPE_INFO kShadingTypes[ZD_BUILTIN_TYPE_COUNT] = {
+    {"NULL_TYPE", nullptr, nullptr, 0},
+    {"T_WIREFRAME", "RenderWireframe", nullptr, 0},
+    {"T_CFLAT", "RenderCflat", nullptr, 0},
+    {"T_FLAT", "RenderFlat", nullptr, 0},
+    {"T_CGOURAUD", "RenderCgouraud", nullptr, 0},
+    {"T_GOURAUD", "RenderGouraud", nullptr, 0},
+    {"T_LTEXTURED", "RenderTextured", nullptr, 0},
+    {"T_LXTEXTURED", "RenderXtextured", nullptr, 1},
+    {"T_TEXTURED", "RenderTextured", nullptr, 0},
+    {"T_WTEXTURED", "RenderTextured", nullptr, 0},
+    {"T_XTEXTURED", "RenderXtextured", nullptr, 1},
+    {"T_XWTEXTURED", "RenderXtextured", nullptr, 1},
+    {"T_LCFLAT_TEXTURED", "RenderCflatTextured", nullptr, 0},
+    {"T_LXCFLAT_TEXTURED", "RenderXcflatTextured", nullptr, 1},
+    {"T_CFLAT_TEXTURED", "RenderCflatTextured", nullptr, 0},
+    {"T_WCFLAT_TEXTURED", "RenderCflatTextured", nullptr, 0},
+    {"T_XCFLAT_TEXTURED", "RenderXcflatTextured", nullptr, 1},
+    {"T_XWCFLAT_TEXTURED", "RenderXcflatTextured", nullptr, 1},
+    {"T_FLAT_TEXTURED", "RenderFlatTextured", nullptr, 0},
+    {"T_WFLAT_TEXTURED", "RenderFlatTextured", nullptr, 0},
+    {"T_XFLAT_TEXTURED", "RenderXflatTextured", nullptr, 1},
+    {"T_XWFLAT_TEXTURED", "RenderXflatTextured", nullptr, 1},
+    {"T_LFLAT_TEXTURED", "RenderFlatTextured", nullptr, 0},
+    {"T_LXFLAT_TEXTURED", "RenderXflatTextured", nullptr, 1},
+    {"T_LCGOURAUD_TEXTURED", "RenderCgouraudTextured8", nullptr, 0},
+    {"T_LXCGOURAUD_TEXTURED", "RenderXcgouraudTextured8", nullptr, 1},
+    {"T_CGOURAUD_TEXTURED8", "RenderCgouraudTextured8", nullptr, 0},
+    {"T_WCGOURAUD_TEXTURED8", "RenderCgouraudTextured8", nullptr, 0},
+    {"T_XCGOURAUD_TEXTURED8", "RenderXcgouraudTextured8", nullptr, 1},
+    {"T_XWCGOURAUD_TEXTURED8", "RenderXcgouraudTextured8", nullptr, 1},
+    {"T_LGOURAUD_TEXTURED", "RenderGouraudTextured8", nullptr, 0},
+    {"T_LXGOURAUD_TEXTURED", "RenderXgouraudTextured8", nullptr, 1},
+    {"T_GOURAUD_TEXTURED8", "RenderGouraudTextured8", nullptr, 0},
+    {"T_WGOURAUD_TEXTURED8", "RenderGouraudTextured8", nullptr, 0},
+    {"T_XGOURAUD_TEXTURED8", "RenderXgouraudTextured8", nullptr, 1},
+    {"T_XWGOURAUD_TEXTURED8", "RenderXgouraudTextured8", nullptr, 1},
+    {"T_LTRANSLUCENT_TEXTURED", "RenderTranslucentTextured", nullptr, 1},
+    {"T_LXTRANSLUCENT_TEXTURED", "RenderXtranslucentTextured", nullptr, 1},
+    {"T_TRANSLUCENT_TEXTURED", "RenderTranslucentTextured", nullptr, 1},
+    {"T_WTRANSLUCENT_TEXTURED", "RenderTranslucentTextured", nullptr, 1},
+    {"T_XTRANSLUCENT_TEXTURED", "RenderXtranslucentTextured", nullptr, 1},
+    {"T_XWTRANSLUCENT_TEXTURED", "RenderXtranslucentTextured", nullptr, 1},
+    {"T_PCGOURAUD", "RenderCgouraud", nullptr, 0},
+    {"T_PGOURAUD", "RenderGouraud", nullptr, 0},
+    {"T_PTEXTURED", "RenderTextured", nullptr, 0},
+    {"T_PWTEXTURED", "RenderTextured", nullptr, 0},
+    {"T_PXTEXTURED", "RenderXtextured", nullptr, 1},
+    {"T_PXWTEXTURED", "RenderXtextured", nullptr, 1},
+    {"T_PCFLAT_TEXTURED", "RenderCflatTextured", nullptr, 0},
+    {"T_PWCFLAT_TEXTURED", "RenderCflatTextured", nullptr, 0},
+    {"T_PXCFLAT_TEXTURED", "RenderXcflatTextured", nullptr, 1},
+    {"T_PXWCFLAT_TEXTURED", "RenderXcflatTextured", nullptr, 1},
+    {"T_PFLAT_TEXTURED", "RenderFlatTextured", nullptr, 0},
+    {"T_PWFLAT_TEXTURED", "RenderFlatTextured", nullptr, 0},
+    {"T_PXFLAT_TEXTURED", "RenderXflatTextured", nullptr, 1},
+    {"T_PXWFLAT_TEXTURED", "RenderXflatTextured", nullptr, 1},
+    {"T_PCGOURAUD_TEXTURED", "RenderCgouraudTextured8", nullptr, 0},
+    {"T_PWCGOURAUD_TEXTURED", "RenderCgouraudTextured8", nullptr, 0},
+    {"T_PXCGOURAUD_TEXTURED", "RenderXcgouraudTextured8", nullptr, 1},
+    {"T_PXWCGOURAUD_TEXTURED", "RenderXcgouraudTextured8", nullptr, 1},
+    {"T_PGOURAUD_TEXTURED", "RenderGouraudTextured8", nullptr, 0},
+    {"T_PWGOURAUD_TEXTURED", "RenderGouraudTextured8", nullptr, 0},
+    {"T_PXGOURAUD_TEXTURED", "RenderXgouraudTextured8", nullptr, 1},
+    {"T_PXWGOURAUD_TEXTURED", "RenderXgouraudTextured8", nullptr, 1},
+    {"T_PTRANSLUCENT_TEXTURED", "RenderTranslucentTextured", nullptr, 1},
+    {"T_PWTRANSLUCENT_TEXTURED", "RenderTranslucentTextured", nullptr, 1},
+    {"T_PXTRANSLUCENT_TEXTURED", "RenderXtranslucentTextured", nullptr, 1},
+    {"T_PXWTRANSLUCENT_TEXTURED", "RenderXtranslucentTextured", nullptr, 1},
+    {"T_SOURCETRANSFORM", "RenderFlat", nullptr, 1},
+    {"T_LIGHTMAP_ADD", "RenderLightmapAdd", nullptr, 1},
+    {"T_LIGHTMAP_TIMES", "RenderLightmapTimes", nullptr, 1},
+    {"T_TRANSLUCENT_GOURAUD", "RenderTranslucentGouraud", nullptr, 1},
+    {"T_TRANSGOUR_TEXTURED", "RenderTransgourTextured", nullptr, 1},
+    {"T_RGB_GOURAUD", "RenderRgbGouraud", nullptr, 0},
+    {"T_RGB_TEXTURED", "RenderRgbTextured", nullptr, 0},
+    {"T_RGB_GOURAUD_DYN", "RenderRgbGouraudDyn", nullptr, 0},
+    {"T_RGB_TEXTURED_DYN", "RenderRgbTexturedDyn", nullptr, 0},
+    {"T_FOG_GOURAUD", "RenderFogGouraud", nullptr, 0},
+    {"T_FOG_TEXTURED", "RenderFogTextured", nullptr, 0},
+    {"T_FOG_XTEXTURED", "RenderFogXtextured", nullptr, 1},
+    {"T_FOG_FLAT_TEXTURED", "RenderFogFlatTextured", nullptr, 0},
+    {"T_FOG_XFLAT_TEXTURED", "RenderFogXflatTextured", nullptr, 1},
+    {"T_FOG_GOURAUD_TEXTURED", "RenderFogGouraudTextured", nullptr, 0},
+    {"T_FOG_XGOURAUD_TEXTURED", "RenderFogXgouraudTextured", nullptr, 1},
+    {"T_FOG_TRANSLUCENT_TEXTURED", "RenderFogTranslucentTextured", nullptr, 0},
+    {"T_FOG_XTRANSLUCENT_TEXTURED", "RenderFogXtranslucentTextured", nullptr, 1},
+    {"T_FOG_LIGHTMAP_ADD", "RenderFogLightmapAdd", nullptr, 1},
+    {"T_FOG_TRANSLUCENT_GOURAUD", "RenderFogTranslucentGouraud", nullptr, 1},
+    {"T_FOG_TRANSGOUR_TEXTURED", "RenderFogTransgourTextured", nullptr, 1},
+    {"T_FOG_RGB_GOURAUD", "RenderFogRgbGouraud", nullptr, 0},
+    {"T_FOG_RGB_TEXTURED", "RenderFogRgbTextured", nullptr, 0},
+    {"T_FOG_RGB_GOURAUD_DYN", "RenderFogRgbGouraudDyn", nullptr, 0},
+    {"T_FOG_RGB_TEXTURED_DYN", "RenderFogRgbTexturedDyn", nullptr, 0},
+    {"T_WATER_SPECIAL", "RenderWaterSpecial", nullptr, 1},
+    {"T_FOG_WATER_SPECIAL", "RenderFogWaterSpecial", nullptr, 1},
+    {"T_FOG_LIGHTMAP_TIMES", "RenderFogLightmapTimes", nullptr, 1},
+    {"T_GOURTEX_BUMP_ADD", "RenderGourtexBumpAdd", nullptr, 0},
+    {"T_GOURTEX_BUMP_MOD", "RenderGourtexBumpMod", nullptr, 0},
+    {"T_GOURTEX_BUMP_MOD2X", "RenderGourtexBumpMod2x", nullptr, 0},
+    {"T_GOURTEX_BUMP_MOD4X", "RenderGourtexBumpMod4x", nullptr, 0},
+    {"T_RGBTEX_BUMP_ADD", "RenderRgbtexBumpAdd", nullptr, 0},
+    {"T_RGBTEX_BUMP_MOD", "RenderRgbtexBumpMod", nullptr, 0},
+    {"T_RGBTEX_BUMP_MOD2X", "RenderRgbtexBumpMod2x", nullptr, 0},
+    {"T_RGBTEX_BUMP_MOD4X", "RenderRgbtexBumpMod4x", nullptr, 0},
+    {"T_TRANSTEX_BUMP_ADD", "RenderTranstexBumpAdd", nullptr, 0},
+    {"T_LIGHTMAP_ADD_BUMP_ADD", "RenderLightmapAddBumpAdd", nullptr, 0},
+    {"T_RIPPLE_BUMP", "RenderRippleBump", nullptr, 0},
+    {"T_GOURTEX_SPEC_ADD", "RenderGourtexSpecAdd", nullptr, 0},
+    {"T_RGBTEX_SPEC_ADD", "RenderRgbtexSpecAdd", nullptr, 0},
+    {"T_GOURAUD_SPEC_ADD", "RenderGouraudSpecAdd", nullptr, 0},
+    {"T_GOURTEX_MODULATE", "RenderGourtexModulate", nullptr, 0},
+    {"T_RGBTEX_MODULATE", "RenderRgbtexModulate", nullptr, 0},
+    {"T_TEX_MODULATE", "RenderTexModulate", nullptr, 0},
+    {"T_FOG_GOURTEX_BUMP_ADD", "RenderFogGourtexBumpAdd", nullptr, 0},
+    {"T_FOG_GOURTEX_BUMP_MOD", "RenderFogGourtexBumpMod", nullptr, 0},
+    {"T_FOG_GOURTEX_BUMP_MOD2X", "RenderFogGourtexBumpMod2x", nullptr, 0},
+    {"T_FOG_GOURTEX_BUMP_MOD4X", "RenderFogGourtexBumpMod4x", nullptr, 0},
+    {"T_FOG_RGBTEX_BUMP_ADD", "RenderFogRgbtexBumpAdd", nullptr, 0},
+    {"T_FOG_RGBTEX_BUMP_MOD", "RenderFogRgbtexBumpMod", nullptr, 0},
+    {"T_FOG_RGBTEX_BUMP_MOD2X", "RenderFogRgbtexBumpMod2x", nullptr, 0},
+    {"T_FOG_RGBTEX_BUMP_MOD4X", "RenderFogRgbtexBumpMod4x", nullptr, 0},
+    {"T_FOG_TRANSTEX_BUMP_ADD", "RenderFogTranstexBumpAdd", nullptr, 0},
+    {"T_FOG_LIGHTMAP_ADD_BUMP_ADD", "RenderFogLightmapAddBumpAdd", nullptr, 0},
+    {"T_FOG_RIPPLE_BUMP", "RenderFogRippleBump", nullptr, 0},
+    {"T_FOG_GOURTEX_SPEC_ADD", "RenderFogGourtexSpecAdd", nullptr, 0},
+    {"T_FOG_RGBTEX_SPEC_ADD", "RenderFogRgbtexSpecAdd", nullptr, 0},
+    {"T_FOG_GOURAUD_SPEC_ADD", "RenderFogGouraudSpecAdd", nullptr, 0},
+    {"T_FOG_GOURTEX_MODULATE", "RenderFogGourtexModulate", nullptr, 0},
+    {"T_FOG_RGBTEX_MODULATE", "RenderFogRgbtexModulate", nullptr, 0},
+    {"T_FOG_TEX_MODULATE", "RenderFogTexModulate", nullptr, 0},
+    {"T_TEX_BUMP_MOD", "RenderTexBumpMod", nullptr, 0},
+    {"T_TEX_BUMP_DOT3_MOD", "RenderTexBumpDot3Mod", nullptr, 0},
+
+};
+
+// Types whose missing method was already reported.
+bool reportedMissing[256];
+
+} // namespace
+
+const ZD_SHADING_TYPE_INFO* ZD_ShadingTypeInfo(int type) {
+    if (type < 0 || type >= ZD_BUILTIN_TYPE_COUNT) return nullptr;
+    return &kShadingTypes[type];
+}
+
+int ZD_SetRenderMethod(int type, ZD_RENDER_METHOD method, int deferred) {
+    if (type < 0 || type > 255) return type;
+    zdRenderMethods[type] = method;
+    zdEngine.deferredFlag[type] = deferred;
+    return type;
+}
+
+void ZD_InitRenderMethods() {
+    if (zdSettings.renderMethodsBuilt) return;
+    zdSettings.renderMethodsBuilt = 1;
+    for (int type = 0; type < 256; ++type) {
+        zdRenderMethods[type] = nullptr;
+        zdEngine.deferredFlag[type] = 0;
+        zdEngine.passCount[type] = 1;
+    }
+    for (int type = 1; type < ZD_BUILTIN_TYPE_COUNT; ++type) {
+        zdRenderMethods[type] = kShadingTypes[type].method;
+        zdEngine.deferredFlag[type] = kShadingTypes[type].deferred;
+    }
+}
+
+bool ZD_TypeHasMethod(int type) {
+    if (type < 0 || type > 255) return false;
+    if (zdRenderMethods[type]) return true;
+    if (type != NULL_TYPE && zdSettings.verbose && !reportedMissing[type]) {
+        reportedMissing[type] = true;
+        const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
+        ZD_Log("Shading type %d (%s) has no rendering method: its faces are not drawn", type,
+               info ? info->name : "unregistered");
+    }
+    return false;
+}

@@ -1,0 +1,299 @@
+// Software-path triangle submission and 3D lines.
+#include "render/triangle_submission.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
+#include "engine/device/driver_table.h"
+#include "engine/materials/material.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/object.h"
+#include "engine/textures/texture_table.h"
+#include "render/segment_transform.h"
+#include "render/shading_types.h"
+
+namespace {
+
+// Largest vertex: eight coordinate pairs.
+struct LayeredVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float uv[8][2];
+};
+static_assert(sizeof(LayeredVertex) == ZD_TLVertexStride(8));
+
+// The shared arrays: three one-pair vertices, and three vertices packed at the stride of each
+// pair count 2 to 8.
+ZD_TL_VERTEX sharedTriangle[3];
+uint8_t layeredTriangles[9][3 * sizeof(LayeredVertex)];
+
+// A colour channel 0-255 as a byte, rounded to the nearest (ties to even); out-of-range and NaN
+// values are clamped instead of spilling into the neighbouring channel.
+inline uint32_t ColourByte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 255.0f) return 255;
+    return (uint32_t)lrintf(value);
+}
+
+// Fog factor of a vertex at camera depth z in the specular alpha, the fog colour below it.
+inline uint32_t FogSpecular(float z) {
+    const ZD_SETTINGS& s = zdSettings;
+    float f;
+    if (z > s.fogEnd) {
+        f = 1.0f;
+    } else if (z > s.fogStart) {
+        f = (z - s.fogStart) * s.fogScale;
+        if (f > 1.0f) f = 1.0f;
+    } else {
+        f = 0.0f;
+    }
+    const float clear = (1.0f - f) * 255.0f;
+    const uint32_t alpha = clear > 0.0f ? (clear < 255.0f ? (uint32_t)clear : 255u) : 0u;
+    const int32_t* fog = zdRenderState.fogColour;
+    return alpha << 24 | ((uint32_t)fog[0] & 0xFF) << 16 | ((uint32_t)fog[1] & 0xFF) << 8 |
+           ((uint32_t)fog[2] & 0xFF);
+}
+
+// The common fill of one corner: position, depth, colours, base coordinates.
+template <typename Vertex>
+inline void FillCorner(Vertex* out, const ZD_SCREEN_VERTEX* s, bool fog, float depthScale,
+                       float depthOffset, bool projected) {
+    out->x = s->x;
+    out->y = s->y;
+    out->z = (depthScale * s->z + depthOffset) * s->invZ;
+    out->rhw = projected ? 1.0f : s->invZ;
+    out->diffuse = ColourByte(s->alpha) << 24 | ColourByte(s->r) << 16 | ColourByte(s->g) << 8 |
+                   ColourByte(s->b);
+    out->specular = fog ? FogSpecular(s->z) : 0;
+}
+
+// What the common fill reads of the engine's settings, looked up once per triangle.
+struct FillSettings {
+    bool fog;
+    float depthScale;
+    float depthOffset;
+    bool projected;
+};
+
+inline FillSettings CurrentFillSettings() {
+    const float* p = zdCameraState.projectionMatrix.m;
+    return {zdSettings.fogEnabled && zdEngine.fogVertex, p[10], p[14],
+            zdSettings.textureProjectionMode != 0};
+}
+
+inline void FillOnePair(ZD_TL_VERTEX* out, const ZD_SCREEN_VERTEX* s, const FillSettings& f) {
+    FillCorner(out, s, f.fog, f.depthScale, f.depthOffset, f.projected);
+    out->u = s->u;
+    out->v = s->v;
+}
+
+// Layers of the current triangle: 1 to 8, any other count as 1.
+inline int CurrentLayerCount() {
+    const int n = zdRenderState.layerCount;
+    return n >= 1 && n <= 8 ? n : 1;
+}
+
+inline LayeredVertex* LayeredCorner(int pairs, int k) {
+    return reinterpret_cast<LayeredVertex*>(layeredTriangles[pairs] + k * ZD_TLVertexStride(pairs));
+}
+
+// Projected coordinates of a corner (texture projection mode 2).
+inline void ProjectedPair(const ZD_SCREEN_VERTEX* s, float uv[2]) {
+    const ZD_SETTINGS& st = zdSettings;
+    uv[0] = st.projectionScaleU * s->camX * s->invZ + st.projectionCentreU;
+    uv[1] = st.projectionCentreV - st.projectionScaleV * s->camY * s->invZ;
+}
+
+// Draws the packed array of `pairs` pairs with its format.
+HRESULT DrawLayered(int pairs) {
+    IDirect3DDevice8* device = zdEngine.device;
+    const uint32_t fvf = ZD_FVF_TLVERTEX_PAIRS(pairs);
+    device->SetVertexShader(fvf);
+    zdRenderState.vertexFormat = fvf;
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, layeredTriangles[pairs],
+                                   (UINT)ZD_TLVertexStride(pairs));
+}
+
+} // namespace
+
+void ZDGFX_SetTriangleVertices(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
+                               const ZD_SCREEN_VERTEX* c) {
+    const FillSettings f = CurrentFillSettings();
+    FillOnePair(&sharedTriangle[0], a, f);
+    FillOnePair(&sharedTriangle[1], b, f);
+    FillOnePair(&sharedTriangle[2], c, f);
+}
+
+const ZD_TL_VERTEX* ZD_SharedTriangleVertices() {
+    return sharedTriangle;
+}
+
+void ZD_UseVertexFormat(uint32_t fvf) {
+    if (zdRenderState.vertexFormat == fvf) return;
+    zdEngine.device->SetVertexShader(fvf);
+    zdRenderState.vertexFormat = fvf;
+}
+
+HRESULT ZD_DrawSharedTriangle() {
+    ZD_UseVertexFormat(ZD_FVF_TLVERTEX);
+    return zdEngine.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, sharedTriangle,
+                                            sizeof(ZD_TL_VERTEX));
+}
+
+HRESULT ZD_DrawLine(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b) {
+    ZDGFX_SetTriangleVertices(a, b, b);
+    IDirect3DDevice8* device = zdEngine.device;
+    device->SetVertexShader(ZD_FVF_TLVERTEX);
+    zdRenderState.vertexFormat = ZD_FVF_TLVERTEX;
+    return device->DrawPrimitiveUP(D3DPT_LINELIST, 1, sharedTriangle, sizeof(ZD_TL_VERTEX));
+}
+
+HRESULT ZDGFX_DrawMultiTexTriangle(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
+                                   const ZD_SCREEN_VERTEX* c) {
+    const int pairs = CurrentLayerCount();
+    const FillSettings f = CurrentFillSettings();
+    const ZD_RENDER_STATE& rs = zdRenderState;
+    const int first = rs.bumpSlot ? 1 : 0;
+    const ZD_SCREEN_VERTEX* corners[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        LayeredVertex* out = LayeredCorner(pairs, k);
+        FillCorner(out, corners[k], f.fog, f.depthScale, f.depthOffset, f.projected);
+        out->uv[0][0] = corners[k]->u;
+        out->uv[0][1] = corners[k]->v;
+        int pair = 1;
+        for (int set = first; set < rs.layerSetCount && set < 7 && pair < pairs; ++set, ++pair) {
+            out->uv[pair][0] = rs.layerUV[set][k];
+            out->uv[pair][1] = rs.layerUV[set][k + 3];
+        }
+        // Pairs no set reached (the bump slot skips one) repeat nothing from an earlier triangle.
+        for (; pair < pairs; ++pair) out->uv[pair][0] = out->uv[pair][1] = 0.0f;
+        if ((zdSettings.textureProjectionMode & 2) && pairs > 1)
+            ProjectedPair(corners[k], out->uv[1]);
+    }
+    return DrawLayered(pairs);
+}
+
+HRESULT ZDGFX_DrawSortedMultiTexTriangle(const ZD_LAYER_VERTEX* a, const ZD_LAYER_VERTEX* b,
+                                         const ZD_LAYER_VERTEX* c) {
+    const int pairs = CurrentLayerCount();
+    const FillSettings f = CurrentFillSettings();
+    const ZD_RENDER_STATE& rs = zdRenderState;
+    const int first = rs.bumpSlot ? 2 : 1;
+    const ZD_LAYER_VERTEX* corners[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        LayeredVertex* out = LayeredCorner(pairs, k);
+        FillCorner(out, corners[k], f.fog, f.depthScale, f.depthOffset, f.projected);
+        out->uv[0][0] = corners[k]->u;
+        out->uv[0][1] = corners[k]->v;
+        int pair = 1;
+        for (int layer = first; layer <= rs.layerSetCount && layer < 8 && pair < pairs;
+             ++layer, ++pair) {
+            out->uv[pair][0] = corners[k]->uv[layer][0];
+            out->uv[pair][1] = corners[k]->uv[layer][1];
+        }
+        for (; pair < pairs; ++pair) out->uv[pair][0] = out->uv[pair][1] = 0.0f;
+        if ((zdSettings.textureProjectionMode & 2) && pairs > 1)
+            ProjectedPair(corners[k], out->uv[1]);
+    }
+    return DrawLayered(pairs);
+}
+
+HRESULT ZDGFX_DrawTriangleLayer(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
+                                const ZD_SCREEN_VERTEX* c, int pass) {
+    ZDGFX_SetTriangleVertices(a, b, c);
+    int layer = pass - 1;
+    if (zdRenderState.bumpSlot && layer == 1) layer = 2;
+    // A layer beyond the segment's sets keeps the base coordinates.
+    if (layer >= 1 && layer <= zdRenderState.layerSetCount && layer <= 7) {
+        const float* set = zdRenderState.layerUV[layer - 1];
+        for (int k = 0; k < 3; ++k) {
+            sharedTriangle[k].u = set[k];
+            sharedTriangle[k].v = set[k + 3];
+        }
+    }
+    return ZD_DrawSharedTriangle();
+}
+
+HRESULT ZDGFX_DrawSortedTriangleLayer(const ZD_LAYER_VERTEX* a, const ZD_LAYER_VERTEX* b,
+                                      const ZD_LAYER_VERTEX* c, int pass) {
+    ZDGFX_SetTriangleVertices(a, b, c);
+    const int layer = pass - 1;
+    if (layer >= 1 && layer < 8) {
+        const ZD_LAYER_VERTEX* corners[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k) {
+            sharedTriangle[k].u = corners[k]->uv[layer][0];
+            sharedTriangle[k].v = corners[k]->uv[layer][1];
+        }
+    }
+    return ZD_DrawSharedTriangle();
+}
+
+void ZDGFX_SetZFunc(int code) {
+    if (!zdEngine.device || code < 0 || code > 7) return;
+    zdEngine.device->SetRenderState(D3DRS_ZFUNC, (DWORD)code + D3DCMP_NEVER);
+}
+
+void ZDGFX_SetZEnable(int code) {
+    if (!zdEngine.device || code < 0 || code > 2) return;
+    zdEngine.device->SetRenderState(D3DRS_ZENABLE, code ? D3DZB_TRUE : D3DZB_FALSE);
+}
+
+void ZDGFX_SetZWrite(int flag) {
+    if (!zdEngine.device) return;
+    zdEngine.device->SetRenderState(D3DRS_ZWRITEENABLE, (DWORD)flag);
+}
+
+void ZDGFX_Draw3DLine(const float p0[3], const float p1[3]) {
+    static ZD_SCREEN_VERTEX work[3];
+    static ZD_VERTEX vertices[3];
+    static ZD_FACE face;
+
+    // The material is found by name on every call, so a table made anew since the last line
+    // gets it back instead of the line drawing with whatever took its old index.
+    int32_t index = ZD_FindMaterial("3DLineMat");
+    if (index < 0) {
+        ZD_SetTextureStage(0);
+        ZD_MATERIAL material = {};
+        ZD_SetMaterialName(&material, "3DLineMat");
+        ZD_SetMaterialType(&material, T_WIREFRAME);
+        ZD_SetMaterialColor(&material, 255, 255, 255);
+        ZD_SetMaterialTexture(&material, 0);
+        ZD_SetMaterialEnvMap(&material, 0);
+        ZD_SetMaterialAlpha(&material, 255);
+        ZD_SetMaterialTwoSided(&material, 1);
+        index = ZD_AddMaterial(&material);
+        if (index < 0) return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        vertices[k].work = &work[k];
+        face.corner[k] = &vertices[k];
+        face.cornerIndex[k] = k;
+    }
+    face.material = face.material2 = (uint16_t)index;
+    face.flags = ZD_FACE_TWO_SIDED | ZD_FACE_EDGE_01 | ZD_FACE_EDGE_12 | 0x02;
+
+    vertices[0].x = p0[0];
+    vertices[0].y = p0[1];
+    vertices[0].z = p0[2];
+    for (int k = 1; k < 3; ++k) {
+        vertices[k].x = p1[0];
+        vertices[k].y = p1[1];
+        vertices[k].z = p1[2];
+    }
+
+    ZD_MATERIAL* material = &zdMaterials.materials[index];
+    const uint32_t colour = (uint32_t)zdEngine.drawColour;
+    ZD_SetMaterialColor(material, (float)(colour >> 24), (float)((colour >> 16) & 0xFF),
+                        (float)((colour >> 8) & 0xFF));
+    zdRenderState.boundMaterial = nullptr;
+
+    ZD_TransformVertices(vertices, work, 3, &zdCameraState.viewMatrix);
+    zdRenderState.layerSetCount = 0;
+    zdRenderState.layerSets = nullptr;
+    // The last segment's level-of-detail tables do not describe these three vertices.
+    zdRenderState.collapseMap = nullptr;
+    zdRenderState.collapseOrder = nullptr;
+    zdDriver.ZD_RenderFaceList(&face, vertices, work, 1);
+}

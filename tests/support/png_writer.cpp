@@ -1,0 +1,79 @@
+// A minimal PNG writer: 8-bit RGBA rows in stored (uncompressed) deflate blocks.
+#include "support/png_writer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((uint8_t)(v >> shift));
+}
+
+void Chunk(std::vector<uint8_t>& png, const char type[4], const std::vector<uint8_t>& data) {
+    PutBE32(png, (uint32_t)data.size());
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    PutBE32(png, Crc32(body.data(), body.size()));
+}
+
+} // namespace
+
+std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb, int width,
+                         int height) {
+    if (width <= 0 || height <= 0 || argb.size() < (size_t)width * height) return "";
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = argb[(size_t)y * width + x];
+            raw.insert(raw.end(), {(uint8_t)(p >> 16), (uint8_t)(p >> 8), (uint8_t)p, 0xFF});
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        z.push_back(at + n >= raw.size() ? 1 : 0);
+        z.insert(z.end(), {(uint8_t)n, (uint8_t)(n >> 8), (uint8_t)~n, (uint8_t)(~n >> 8)});
+        z.insert(z.end(), raw.begin() + (ptrdiff_t)at, raw.begin() + (ptrdiff_t)(at + n));
+        if (n == 0) break;
+    }
+    PutBE32(z, b << 16 | a);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBE32(header, (uint32_t)width);
+    PutBE32(header, (uint32_t)height);
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+
+    const char* root = getenv("ZD_TEST_TMP");
+    std::filesystem::path folder =
+        (root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path()) /
+        "images";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path path = folder / (name + ".png");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), (std::streamsize)png.size());
+    return out ? path.string() : "";
+}
