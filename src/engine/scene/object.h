@@ -126,3 +126,35 @@ struct ZD_OBJECT {
     ZD_TNL_SEGMENT* tnl;  // hardware-path data, one per segment; null when none
     int32_t lastKeyFrame; // largest key frame of all tracks; -1 when not animated
 };
+
+struct ZD_ENTITY;
+
+// A zeroed object record, or null.
+ZD_OBJECT* ZD_AllocObject();
+// Frees the object with its segments' data, its hardware-path data and its name; null ignored.
+void ZD_FreeObject(ZD_OBJECT* obj);
+// A zeroed segment record, or null.
+ZD_SEGMENT* ZD_AllocSegment();
+// Frees what a segment owns (name, faces, vertices, work records, extra coordinate sets, key
+// arrays, collapse tables) and clears those fields; the record itself stays.
+void ZD_FreeSegmentData(ZD_SEGMENT* seg);
+// The first segment of the entity's object whose name begins with the prefix, in any case; null
+// for null arguments or no match.
+ZD_SEGMENT* ZD_FindSegment(ZD_ENTITY* entity, const char* prefix);
+// Setters of the entity's transform of segment n; an n outside the object's segments is ignored.
+void ZD_MoveSegment(ZD_ENTITY* entity, int32_t n, float dx, float dy, float dz);
+void ZD_SetSegmentPosition(ZD_ENTITY* entity, int32_t n, float x, float y, float z);
+void ZD_SetSegmentScale(ZD_ENTITY* entity, int32_t n, float sx, float sy, float sz);
+// The address of vertex n of an array, and the index of v counted from first.
+ZD_VERTEX* ZD_GetVertex(ZD_VERTEX* array, int32_t n);
+int32_t ZD_VertexIndex(ZD_VERTEX* first, ZD_VERTEX* v);
+// The largest half extent of the box along one axis.
+float ZD_BoxRadius(const ZD_BOX* box);
+// The box of the segment's vertices; a segment without vertices keeps its box.
+void ZD_ComputeSegmentBox(ZD_SEGMENT* seg);
+// Every segment's box, then the box around them; an object without segments gets a zero box.
+void ZD_ComputeObjectBox(ZD_OBJECT* obj);
+// out = (1 - t) a + t b for count vertices' positions and normals (normals truncated toward
+// zero); out's work pointers and turned normals are left alone.
+void ZD_LerpVertexArray(const ZD_VERTEX* a, const ZD_VERTEX* b, ZD_VERTEX* out, int32_t count,
+                        float t);

@@ -19,3 +19,9 @@ struct ZD_SEGMENT_TRANSFORM {
     float facingAngle; // extra angle in degrees for camera-facing segments
     ZD_MATRIX rotation;
 };
+
+struct ZD_SCREEN_VERTEX;
+
+// The clip code of a vertex at or beyond the near plane (z > 0) from its camX, camY and z and
+// the far distance; also stores invZ = 1 / z.
+void ZD_ComputeOutcode(ZD_SCREEN_VERTEX* v, const float* far);
