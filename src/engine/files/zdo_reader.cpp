@@ -1,0 +1,986 @@
+// The ZDO object reader. Every chunk is read inside its own bounds: counts are checked against
+// the chunk's length in 64 bits before anything is allocated, indices against the arrays they
+// index, strings against their chunk. A file that breaks any of these is damaged: the load
+// frees what it built and returns null, and the caller reports it.
+#include "engine/files/zdo_reader.h"
+
+#include <cstring>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/memory.h"
+#include "engine/device/driver_table.h"
+#include "engine/materials/material.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/render_links.h"
+#include "engine/scene/tnl_data.h"
+#include "engine/textures/texture_table.h"
+
+namespace {
+
+// Chunk ids.
+constexpr uint16_t kFileChunk = 0x0303;
+constexpr uint16_t kObjectName = 0x0100;
+constexpr uint16_t kTextureNames = 0x2010;
+constexpr uint16_t kTextureColourKeys = 0x2011;
+constexpr uint16_t kTextureStages = 0x2012;
+constexpr uint16_t kTextureFormats = 0x2013;
+constexpr uint16_t kTextureMultiFlags = 0x2014;
+constexpr uint16_t kMaterials = 0x2100;
+constexpr uint16_t kSegments = 0x1000;
+constexpr uint16_t kCamera = 0x3000;
+constexpr uint16_t kObjectBox = 0x3010;
+constexpr uint16_t kVertexShadersOlder = 0x3100;
+constexpr uint16_t kVertexShaders = 0x3101;
+constexpr uint16_t kPixelShaders = 0x3200;
+
+// Sizes of the format's records.
+constexpr int kHeaderSize = 6;
+constexpr int kVertexRecord = 18;
+constexpr int kFaceRecord = 61;
+constexpr int kExtraUVRecord = 24;
+constexpr int kRotationKeyRecord = 122;
+constexpr int kVectorKeyRecord = 102;
+constexpr int kCameraRecord = 113;
+constexpr int kCameraKeyRecord = 58;
+constexpr int kBoxFloats = 61;
+constexpr int kShaderConstantRecord = 24;
+// Longest string of the format, its NUL included.
+constexpr int kMaxString = 80;
+// Sizes of the file-to-table maps.
+constexpr int kMaxTextures = 256;
+constexpr int kMaxMaterials = 512;
+constexpr int kMaxExtraUVSets = 7;
+// Smallest new-segment chunk: its header and an empty name.
+constexpr int kMinSegmentChunk = kHeaderSize + 1;
+
+// Array chunks a segment may carry once each.
+enum SegmentPart : uint32_t {
+    kPartVertices = 1,
+    kPartFaces = 2,
+    kPartExtraUV = 4,
+    kPartTnl = 8,
+    kPartLod = 16,
+    kPartRotationKeys = 32,
+    kPartPositionKeys = 64,
+    kPartScaleKeys = 128,
+};
+
+// What the load remembers of each segment until it checks the object as a whole.
+struct SegmentLoad {
+    uint32_t parts;   // SegmentPart bits read
+    int32_t lodCount; // entries of the collapse tables, 0 without
+    int32_t links[3]; // child, sibling, parent indices, -1 none
+    uint8_t state;    // hierarchy walk: 0 new, 1 on the path, 2 done
+};
+
+uint16_t Le16(const uint8_t* p) {
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+uint32_t Le32(const uint8_t* p) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// Reads the payload of one chunk, never past its end; a read that does not fit marks the
+// reader failed and yields zeros.
+struct ChunkReader {
+    const uint8_t* p;
+    const uint8_t* end;
+    bool ok = true;
+
+    uint64_t Left() const { return (uint64_t)(end - p); }
+    // Whether n more bytes are there; marks the reader failed when not.
+    bool Need(uint64_t n) {
+        if (ok && Left() >= n) return true;
+        ok = false;
+        return false;
+    }
+    void Bytes(void* out, size_t n) {
+        if (n == 0) return;
+        if (!Need(n)) {
+            memset(out, 0, n);
+            return;
+        }
+        memcpy(out, p, n);
+        p += n;
+    }
+    uint8_t U8() { return Need(1) ? *p++ : 0; }
+    uint16_t U16() {
+        if (!Need(2)) return 0;
+        uint16_t v = Le16(p);
+        p += 2;
+        return v;
+    }
+    uint32_t U32() {
+        if (!Need(4)) return 0;
+        uint32_t v = Le32(p);
+        p += 4;
+        return v;
+    }
+    int32_t I32() { return (int32_t)U32(); }
+    float F32() {
+        float v = 0;
+        Bytes(&v, 4);
+        return v;
+    }
+    void Floats(float* out, int n) { Bytes(out, sizeof(float) * n); }
+    // A NUL-terminated string inside the chunk, copied with at most size - 1 characters and
+    // always terminated; an unterminated one fails the reader.
+    void String(char* out, size_t size) {
+        out[0] = 0;
+        if (!ok) return;
+        const uint8_t* nul = (const uint8_t*)memchr(p, 0, Left());
+        if (!nul) {
+            ok = false;
+            return;
+        }
+        size_t length = (size_t)(nul - p);
+        size_t kept = length < size - 1 ? length : size - 1;
+        memcpy(out, p, kept);
+        out[kept] = 0;
+        p = nul + 1;
+    }
+    // A count of records of recordSize bytes that the rest of the chunk must hold.
+    bool Fits(uint64_t count, uint64_t recordSize) { return Need(count * recordSize); }
+};
+
+// The state of one load.
+struct ZdoLoad {
+    int32_t flags;
+    int32_t largestKeyFrame;
+    int32_t textureMap[kMaxTextures];
+    uint8_t colourKey[kMaxTextures];
+    uint8_t stage[kMaxTextures];
+    uint8_t format[kMaxTextures];
+    uint8_t multiTexture[kMaxTextures];
+    int32_t materialMap[kMaxMaterials];
+    int32_t materialsRead;
+    ZD_OBJECT* obj;
+    SegmentLoad* segments; // one per segment of the object
+    int32_t segmentsNamed; // new-segment chunks read
+    ZD_CAMERA* cameras;    // cameras read, chained by next, listed only when the load succeeds
+};
+
+// Calls handle(id, payload) for each chunk of [begin, end); false when a chunk header or length
+// does not fit (a length below 6 or past the end of its parent) or a handler fails.
+template <typename Handler>
+bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
+    const uint8_t* at = begin;
+    while (at < end) {
+        if (end - at < kHeaderSize) return false;
+        uint16_t id = Le16(at);
+        uint32_t length = Le32(at + 2);
+        if (length < kHeaderSize || length > (uint64_t)(end - at)) return false;
+        ChunkReader payload = {at + kHeaderSize, at + length};
+        if (!handle(id, payload)) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A tracked array of count elements of size bytes, or null; count 0 gives null.
+void* AllocArray(uint64_t count, size_t size) {
+    if (count == 0 || count * size > ZD_MEM_MAX_BLOCK) return nullptr;
+    return ZD_MALLOC((int)(count * size));
+}
+
+// A tracked copy of a string.
+char* CopyString(const char* text) {
+    size_t length = strlen(text);
+    char* copy = (char*)ZD_MALLOC(length + 1);
+    if (copy) memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// The table material that a face or group of this file names: through the material map when
+// this load read materials, else the file's own index; -1 for an index past the map.
+int32_t MapMaterial(const ZdoLoad& load, uint32_t fileIndex) {
+    if (load.materialsRead <= 0) return (int32_t)fileIndex;
+    return fileIndex < kMaxMaterials ? load.materialMap[fileIndex] : -1;
+}
+
+// The material record of a table index, or null.
+const ZD_MATERIAL* TableMaterial(int32_t index) {
+    if (index < 0 || index >= zdMaterials.materialCount || !zdMaterials.materials) return nullptr;
+    return &zdMaterials.materials[index];
+}
+
+// 255 times the u and v scales of the texture of a material's stage; 255 when there is no
+// named texture.
+void StageScale(int32_t material, int stage, float* us, float* vs) {
+    *us = *vs = 255;
+    const ZD_MATERIAL* m = TableMaterial(material);
+    if (!m) return;
+    int32_t t = m->textures[stage];
+    if (t < 0 || t >= zdTextures.textureCapacity || !zdTextures.textureTable) return;
+    const ZD_TEXTURE* texture = &zdTextures.textureTable[t];
+    if (!texture->name) return;
+    *us = 255 * texture->uScale;
+    *vs = 255 * texture->vScale;
+}
+
+// One of the four per-texture byte lists (0x2011 to 0x2014).
+bool ZD_ReadZDOTextureBytes(ChunkReader& r, uint8_t* list) {
+    int16_t count = (int16_t)r.U16();
+    if (count > kMaxTextures || !r.Fits(count > 0 ? count : 0, 1)) return false;
+    if (count > 0) r.Bytes(list, (size_t)count);
+    return r.ok;
+}
+
+// Texture names (0x2010): each loaded into the texture table with its load options.
+bool ZD_ReadZDOTextures(ZdoLoad& load, ChunkReader& r) {
+    int16_t count = (int16_t)r.U16();
+    if (count > kMaxTextures || !r.Fits(count > 0 ? count : 0, 1)) return false;
+    for (int i = 0; i < count; ++i) {
+        char name[kMaxString];
+        r.String(name, sizeof(name));
+        if (!r.ok) return false;
+        int format = load.colourKey[i] ? 1 : load.format[i];
+        ZD_SetTextureFormat(format);
+        ZD_SetTextureStage(load.stage[i]);
+        ZD_SetTextureMultiFlag(load.multiTexture[i]);
+        int index = zdDriver.ZDGFX_LoadTexture(name);
+        if (index >= 0 && index < zdTextures.textureCapacity) {
+            load.textureMap[i] = index;
+            zdTextures.textureTable[index].colourKey = load.colourKey[i];
+            zdTextures.textureTable[index].multiTexture = load.multiTexture[i];
+        } else {
+            // A texture that did not load is no texture, never the table's texture 0.
+            load.textureMap[i] = -1;
+            ZD_LogErrorCode(index, name);
+            if (zdSettings.verbose) ZD_Log("LoadZDO: texture %s did not load (%d)", name, index);
+        }
+    }
+    return true;
+}
+
+// Whether every stage texture of a material is an index of the texture map.
+bool StageTexturesFit(const ZD_MATERIAL& m) {
+    for (int32_t t : m.textures)
+        if (t < 0 || t >= kMaxTextures) return false;
+    return true;
+}
+
+// One material's stage textures from file indices to table indices.
+void MapStageTextures(const ZdoLoad& load, ZD_MATERIAL* m) {
+    for (int32_t& t : m->textures) t = load.textureMap[t];
+}
+
+// The end of one material (0x2199): the table's material of that name, or a new one.
+bool EndMaterial(ZdoLoad& load, const ZD_MATERIAL& record, int32_t counter) {
+    // Materials of no name would land in a free slot of the table and be overwritten.
+    if (counter >= kMaxMaterials || record.name[0] == 0 || !StageTexturesFit(record)) return false;
+    int32_t index = ZD_FindMaterial(record.name);
+    if (index == ZD_MATERIAL_NOT_FOUND) {
+        // Mapped on a copy: the record is carried into the next material, whose inherited
+        // stage textures are still file indices.
+        ZD_MATERIAL mapped = record;
+        MapStageTextures(load, &mapped);
+        index = ZD_AddMaterial(&mapped);
+        if (index < 0) return false;
+    }
+    load.materialMap[counter] = index;
+    return true;
+}
+
+// Materials (0x2100): a run of sub-chunks per material, each closed by 0x2199.
+bool ZD_ReadZDOMaterial(ZdoLoad& load, ChunkReader& r) {
+    ZD_MATERIAL record = {};
+    for (float& c : record.colour) c = 255;
+    record.stageCount = 1;
+    int32_t counter = 0;
+    bool ok = ForEachChunk(r.p, r.end, [&](uint16_t id, ChunkReader& s) {
+        char text[kMaxString];
+        switch (id) {
+        case 0x2101:
+            s.String(text, sizeof(text));
+            ZD_SetMaterialName(&record, text);
+            record.twoSided = 0;
+            break;
+        case 0x2102:
+            record.shadingType = s.I32();
+            break;
+        case 0x2103:
+            record.textures[0] = s.I32();
+            break;
+        case 0x2104:
+            record.toolByte = s.U8();
+            break;
+        case 0x2105:
+            record.toolValue = s.I32();
+            break;
+        case 0x2107:
+            record.envMap[0] = s.U8();
+            record.envMapAxis[0] = s.U8();
+            break;
+        case 0x2109:
+            s.Floats(record.colour, 4);
+            break;
+        case 0x2110:
+            record.stageCount = (uint8_t)s.U32();
+            break;
+        case 0x2111:
+            for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) record.textures[k] = s.I32();
+            break;
+        case 0x2112:
+            for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) {
+                record.envMap[k] = s.U8();
+                record.envMapAxis[k] = s.U8();
+            }
+            break;
+        case 0x2113:
+            record.bumpScale = s.F32();
+            s.Floats(record.bumpMatrix, 4);
+            break;
+        case 0x2114:
+            s.Floats(record.specular, 4);
+            record.specularPower = s.F32();
+            break;
+        case 0x2115:
+            record.twoSided = s.U8();
+            break;
+        case 0x2116:
+            s.String(text, sizeof(text));
+            ZD_SetMaterialVertexShader(&record, text);
+            break;
+        case 0x2117:
+            s.String(text, sizeof(text));
+            ZD_SetMaterialPixelShader(&record, text);
+            break;
+        case 0x2199:
+            if (!EndMaterial(load, record, counter)) return false;
+            ++counter;
+            break;
+        default:
+            break; // 0x2106, 0x2108 and unknown ids change nothing
+        }
+        return s.ok;
+    });
+    load.materialsRead = counter;
+    return ok;
+}
+
+// Vertex shaders (0x3100 older, 0x3101) and pixel shaders (0x3200): every record is read whole.
+bool ZD_ReadZDOShaderRecords(ChunkReader& r, bool vertex, bool withTexts) {
+    int16_t count = (int16_t)r.U16();
+    for (int i = 0; i < count && r.ok; ++i) {
+        char name[kMaxString];
+        r.String(name, sizeof(name));
+        r.U32(); // flags or number
+        int texts = vertex && withTexts ? 3 : 1;
+        for (int k = 0; k < texts; ++k) {
+            uint32_t length = r.U32();
+            if (r.Fits(length, 1)) r.p += length;
+        }
+        uint32_t constants = r.U32();
+        if (r.Fits(constants, kShaderConstantRecord))
+            r.p += (size_t)constants * kShaderConstantRecord;
+    }
+    return r.ok;
+}
+
+bool ZD_ReadZDOVertexShaders(ChunkReader& r) {
+    return ZD_ReadZDOShaderRecords(r, true, false);
+}
+
+bool ZD_ReadZDOVertexShadersDecl(ChunkReader& r) {
+    return ZD_ReadZDOShaderRecords(r, true, true);
+}
+
+bool ZD_ReadZDOPixelShaders(ChunkReader& r) {
+    return ZD_ReadZDOShaderRecords(r, false, false);
+}
+
+// Vertices (0x1030): positions, normals and one work record each.
+bool ZD_ReadZDOVertices(ZD_SEGMENT* seg, ChunkReader& r) {
+    uint32_t n = r.U32();
+    if (!r.Fits(n, kVertexRecord) || n > INT32_MAX) return false;
+    if (n == 0) return true;
+    seg->vertices = (ZD_VERTEX*)AllocArray(n, sizeof(ZD_VERTEX));
+    seg->work = (ZD_SCREEN_VERTEX*)AllocArray(n, sizeof(ZD_SCREEN_VERTEX));
+    if (!seg->vertices || !seg->work) return false;
+    seg->vertexCount = (int32_t)n;
+    const uint8_t* p = r.p;
+    for (uint32_t i = 0; i < n; ++i, p += kVertexRecord) {
+        ZD_VERTEX* v = &seg->vertices[i];
+        memcpy(&v->x, p, 12);
+        memcpy(v->normal, p + 12, 6);
+        v->work = &seg->work[i];
+    }
+    r.p = p;
+    return true;
+}
+
+// Faces (0x1040): corners checked against the vertices, materials mapped, coordinates scaled by
+// the stage-0 texture of each face's material.
+bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
+    uint32_t n = r.U32();
+    if (!r.Fits(n, kFaceRecord) || n > INT32_MAX) return false;
+    if (n == 0) return true;
+    seg->faces = (ZD_FACE*)AllocArray(n, sizeof(ZD_FACE));
+    if (!seg->faces) return false;
+    seg->faceCount = (int32_t)n;
+    int32_t lastMaterial = -2;
+    float us = 255, vs = 255;
+    const uint8_t* p = r.p;
+    for (uint32_t i = 0; i < n; ++i, p += kFaceRecord) {
+        ZD_FACE* f = &seg->faces[i];
+        int32_t material = MapMaterial(load, Le16(p));
+        int32_t material2 = MapMaterial(load, Le16(p + 2));
+        // Past the map a face takes material 0, as it always has.
+        f->material = (uint16_t)(material < 0 ? 0 : material);
+        f->material2 = (uint16_t)(material2 < 0 ? 0 : material2);
+        for (int c = 0; c < 3; ++c) {
+            uint32_t corner = Le32(p + 4 + 4 * c);
+            if (corner >= (uint32_t)seg->vertexCount) return false;
+            f->cornerIndex[c] = (int32_t)corner;
+            f->corner[c] = &seg->vertices[corner];
+        }
+        memcpy(f->u, p + 16, 12);
+        memcpy(f->v, p + 28, 12);
+        memcpy(f->colour, p + 40, 12);
+        memcpy(f->normal, p + 52, 6);
+        f->flags = p[58];
+        f->extra = Le16(p + 59);
+        if (f->material != lastMaterial) {
+            lastMaterial = f->material;
+            StageScale(f->material, 0, &us, &vs);
+        }
+        for (int c = 0; c < 3; ++c) {
+            f->u[c] *= us;
+            f->v[c] *= vs;
+        }
+    }
+    r.p = p;
+    return true;
+}
+
+// Extra texture-coordinate sets (0x4000): six floats per face and set.
+bool ZD_ReadZDOExtraUVs(ZD_SEGMENT* seg, ChunkReader& r) {
+    uint32_t sets = r.U32();
+    if (sets > kMaxExtraUVSets) return false;
+    uint64_t floats = (uint64_t)seg->faceCount * 6;
+    if (!r.Fits((uint64_t)sets * seg->faceCount, kExtraUVRecord)) return false;
+    seg->extraUVCount = (int32_t)sets;
+    for (uint32_t k = 0; k < sets && seg->faceCount > 0; ++k) {
+        float* set = (float*)AllocArray(floats, sizeof(float));
+        if (!set) return false;
+        seg->extraUV[k] = set;
+        r.Floats(set, (int)floats);
+        if (!zdSettings.scaleExtraUVs) continue;
+        int32_t lastMaterial = -2;
+        float us = 255, vs = 255;
+        for (int32_t i = 0; i < seg->faceCount; ++i) {
+            if (seg->faces[i].material != lastMaterial) {
+                lastMaterial = seg->faces[i].material;
+                StageScale(lastMaterial, (int)k, &us, &vs);
+            }
+            for (int c = 0; c < 3; ++c) {
+                set[6 * i + c] *= us;
+                set[6 * i + 3 + c] *= vs;
+            }
+        }
+    }
+    return r.ok;
+}
+
+// Reads the fields every key record starts with; the flags are widened without sign.
+template <typename Key> void ReadKeyHead(ChunkReader& r, Key* k) {
+    k->frame = r.I32();
+    k->flags = r.U16();
+    k->tension = r.F32();
+    k->continuity = r.F32();
+    k->bias = r.F32();
+    k->easeTo = r.F32();
+    k->easeFrom = r.F32();
+}
+
+// Rotation keys (0x1F20).
+bool ZD_ReadZDORotationKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
+    uint32_t n = r.U32();
+    if (!r.Fits(n, kRotationKeyRecord) || n > INT32_MAX) return false;
+    if (n == 0) return true;
+    seg->rotationKeys = (ZD_ROTATION_KEY*)AllocArray(n, sizeof(ZD_ROTATION_KEY));
+    if (!seg->rotationKeys) return false;
+    seg->rotationKeyCount = (int32_t)n;
+    for (uint32_t i = 0; i < n; ++i) {
+        ZD_ROTATION_KEY* k = &seg->rotationKeys[i];
+        ReadKeyHead(r, k);
+        r.Floats(&k->delta.x, 4);
+        r.Floats(k->matrix.m, 16);
+        r.Floats(&k->absolute.x, 4);
+        if (k->frame > load.largestKeyFrame) load.largestKeyFrame = k->frame;
+    }
+    return r.ok;
+}
+
+// Position and scale keys (0x1F30, 0x1F40).
+bool ZD_ReadZDOVectorKeys(ZdoLoad& load, ChunkReader& r, int32_t* count, ZD_VECTOR_KEY** keys) {
+    uint32_t n = r.U32();
+    if (!r.Fits(n, kVectorKeyRecord) || n > INT32_MAX) return false;
+    if (n == 0) return true;
+    *keys = (ZD_VECTOR_KEY*)AllocArray(n, sizeof(ZD_VECTOR_KEY));
+    if (!*keys) return false;
+    *count = (int32_t)n;
+    for (uint32_t i = 0; i < n; ++i) {
+        ZD_VECTOR_KEY* k = &(*keys)[i];
+        ReadKeyHead(r, k);
+        r.Floats(k->value, 3);
+        r.Bytes(k->reserved, sizeof(k->reserved));
+        if (k->frame > load.largestKeyFrame) load.largestKeyFrame = k->frame;
+    }
+    return r.ok;
+}
+
+bool ZD_ReadZDOPositionKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
+    return ZD_ReadZDOVectorKeys(load, r, &seg->positionKeyCount, &seg->positionKeys);
+}
+
+bool ZD_ReadZDOScaleKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
+    return ZD_ReadZDOVectorKeys(load, r, &seg->scaleKeyCount, &seg->scaleKeys);
+}
+
+// Collapse map and order of n entries; every map entry names one of the n vertices.
+bool ReadCollapseTables(ChunkReader& r, uint32_t n, int32_t** map, int32_t** order) {
+    if (!r.Fits(n, 8) || n > INT32_MAX) return false;
+    *map = (int32_t*)AllocArray(n, sizeof(int32_t));
+    *order = (int32_t*)AllocArray(n, sizeof(int32_t));
+    if (!*map || !*order) return false;
+    r.Bytes(*map, (size_t)n * 4);
+    r.Bytes(*order, (size_t)n * 4);
+    for (uint32_t i = 0; i < n; ++i)
+        if ((uint32_t)(*map)[i] >= n) return false;
+    return r.ok;
+}
+
+// Level-of-detail tables (0x1060).
+bool ReadLodTables(SegmentLoad& info, ZD_SEGMENT* seg, ChunkReader& r) {
+    uint32_t n = r.U32();
+    if (n == 0) return r.ok;
+    if (!ReadCollapseTables(r, n, &seg->collapseMap, &seg->collapseOrder)) return false;
+    info.lodCount = (int32_t)n;
+    seg->collapseOrdered = (int32_t)r.U32();
+    return r.ok;
+}
+
+// Whether a group's material names a vertex shader that this device cannot run.
+bool NeedsSoftwareShader(int32_t material) {
+    const ZD_MATERIAL* m = TableMaterial(material);
+    return m && m->vertexShaderName[0] && (zdEngine.vertexShaderVersion & 0xFFFF) < 0x0100;
+}
+
+// One buffer node of a group, appended to the group's chain; the vertex data is kept for the
+// hardware path to make its buffer from.
+bool ReadTnlNode(ChunkReader& r, bool withSegmentVertices, ZD_TNL_SEGMENT* t, ZD_TNL_NODE** link,
+                 int32_t software) {
+    uint32_t v = r.U32(), indices = r.U32(), fvf = r.U32(), stride = r.U32();
+    if (!r.ok || v > ZD_TNL_MAX_NODE_VERTICES || (v > 0 && stride == 0)) return false;
+    uint64_t bytes = (withSegmentVertices ? 4ull * v : 0) + (uint64_t)v * stride + 2ull * indices;
+    if (!r.Need(bytes) || indices > INT32_MAX) return false;
+    if ((uint64_t)t->vertexCount + v > INT32_MAX) return false;
+    ZD_TNL_NODE* node = (ZD_TNL_NODE*)ZD_MALLOC(sizeof(ZD_TNL_NODE));
+    if (!node) return false;
+    *link = node;
+    node->vertexCount = (int32_t)v;
+    node->indexCount = (int32_t)indices;
+    node->fvf = fvf;
+    node->stride = (int32_t)stride;
+    node->softwareProcessing = software;
+    node->baseVertex = t->vertexCount;
+    node->segmentVertex = (int32_t*)AllocArray(v, sizeof(int32_t));
+    node->vertexData = (uint8_t*)AllocArray((uint64_t)v * stride, 1);
+    node->indexCopy = (uint16_t*)AllocArray(indices, sizeof(uint16_t));
+    if ((v > 0 && (!node->segmentVertex || !node->vertexData)) || (indices > 0 && !node->indexCopy))
+        return false;
+    if (withSegmentVertices) {
+        r.Bytes(node->segmentVertex, (size_t)v * 4);
+        for (uint32_t i = 0; i < v; ++i)
+            if (node->segmentVertex[i] < 0) return false;
+    }
+    r.Bytes(node->vertexData, (size_t)v * stride);
+    r.Bytes(node->indexCopy, (size_t)indices * 2);
+    for (uint32_t i = 0; i < indices; ++i)
+        if (node->indexCopy[i] >= v) return false;
+    t->triangleCount += (int32_t)(indices / 3);
+    t->vertexCount += (int32_t)v;
+    return r.ok;
+}
+
+// Hardware-path groups (0x1050 older, 0x1051) of the current segment.
+bool ReadTnlGroups(ZdoLoad& load, int32_t s, ChunkReader& r, bool withLod) {
+    ZD_OBJECT* obj = load.obj;
+    if (!obj->tnl) {
+        obj->tnl = (ZD_TNL_SEGMENT*)AllocArray(obj->segmentCount, sizeof(ZD_TNL_SEGMENT));
+        if (!obj->tnl) return false;
+    }
+    ZD_TNL_SEGMENT* t = &obj->tnl[s];
+    uint32_t n = r.U32();
+    if (n > 0) {
+        if (!ReadCollapseTables(r, n, &t->collapseMap, &t->collapseOrder)) return false;
+        if (withLod) t->collapseOrdered = (int32_t)r.U32();
+    }
+    uint32_t groups = r.U32();
+    if (!r.Fits(groups, 8)) return false;
+    if (groups > 0) {
+        t->groups = (ZD_TNL_GROUP*)AllocArray(groups, sizeof(ZD_TNL_GROUP));
+        if (!t->groups) return false;
+        t->groupCount = (int32_t)groups;
+    }
+    int32_t software = 0;
+    for (uint32_t g = 0; g < groups; ++g) {
+        uint32_t fileMaterial = r.U32();
+        int32_t material = MapMaterial(load, fileMaterial);
+        if (material < 0) return false;
+        t->groups[g].material = material;
+        if (NeedsSoftwareShader(material)) software = 1;
+        uint32_t nodes = r.U32();
+        if (!r.Fits(nodes, 16)) return false;
+        ZD_TNL_NODE** link = &t->groups[g].nodes;
+        for (uint32_t k = 0; k < nodes; ++k) {
+            if (!ReadTnlNode(r, withLod, t, link, software)) return false;
+            link = &(*link)->next;
+        }
+    }
+    // The collapse tables number the segment's hardware vertices and must cover all of them.
+    return r.ok && (n == 0 || n == (uint32_t)t->vertexCount);
+}
+
+bool ZD_ReadZDOTnlGroups(ZdoLoad& load, int32_t s, ChunkReader& r) {
+    return ReadTnlGroups(load, s, r, false);
+}
+
+bool ZD_ReadZDOTnlGroupsLod(ZdoLoad& load, int32_t s, ChunkReader& r) {
+    return ReadTnlGroups(load, s, r, true);
+}
+
+// Hierarchy links (0x1F50): each -1 or another segment of the object.
+bool ReadLinks(ZdoLoad& load, int32_t s, ChunkReader& r) {
+    ZD_OBJECT* obj = load.obj;
+    ZD_SEGMENT* seg = &obj->segments[s];
+    ZD_SEGMENT** targets[3] = {&seg->child, &seg->sibling, &seg->parent};
+    for (int k = 0; k < 3; ++k) {
+        int32_t link = r.I32();
+        if (link != -1 && (link < 0 || link >= obj->segmentCount || link == s)) return false;
+        load.segments[s].links[k] = link;
+        *targets[k] = link < 0 ? nullptr : &obj->segments[link];
+    }
+    return r.ok;
+}
+
+// Marks a segment part read; false when the segment already has it.
+bool FirstPart(SegmentLoad& info, uint32_t part) {
+    if (info.parts & part) return false;
+    info.parts |= part;
+    return true;
+}
+
+// One sub-chunk of the segments chunk.
+bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
+    ZD_OBJECT* obj = load.obj;
+    if (id == 0x1010) {
+        if (load.segmentsNamed >= obj->segmentCount) return false;
+        int32_t s = load.segmentsNamed++;
+        ZD_SEGMENT* seg = &obj->segments[s];
+        char name[kMaxString];
+        r.String(name, sizeof(name));
+        if (!r.ok || !(seg->name = CopyString(name))) return false;
+        seg->index = s;
+        seg->extraUVCount = 0;
+        return true;
+    }
+    // Sub-chunks before the first segment belong to none.
+    if (load.segmentsNamed == 0) return true;
+    int32_t s = load.segmentsNamed - 1;
+    ZD_SEGMENT* seg = &obj->segments[s];
+    SegmentLoad& info = load.segments[s];
+    switch (id) {
+    case 0x1020:
+        seg->flags = r.U32();
+        return r.ok;
+    case 0x1022:
+        r.Floats(&seg->box.minX, kBoxFloats);
+        return r.ok;
+    case 0x1F00:
+        r.Floats(seg->pivot, 3);
+        return r.ok;
+    case 0x1F10:
+        r.Floats(seg->local.m, 16);
+        return r.ok;
+    case 0x1F50:
+        return ReadLinks(load, s, r);
+    case 0x1060:
+        return FirstPart(info, kPartLod) && ReadLodTables(info, seg, r);
+    case 0x1030:
+        // Faces point into the vertex array: it cannot change under them.
+        return !(info.parts & kPartFaces) && FirstPart(info, kPartVertices) &&
+               ZD_ReadZDOVertices(seg, r);
+    case 0x1040:
+        // Extra sets hold one record per face: read after the faces, never before.
+        return !(info.parts & kPartExtraUV) && FirstPart(info, kPartFaces) &&
+               ZD_ReadZDOFaces(load, seg, r);
+    case 0x4000:
+        return FirstPart(info, kPartExtraUV) && ZD_ReadZDOExtraUVs(seg, r);
+    case 0x1F20:
+        return FirstPart(info, kPartRotationKeys) && ZD_ReadZDORotationKeys(load, seg, r);
+    case 0x1F30:
+        return FirstPart(info, kPartPositionKeys) && ZD_ReadZDOPositionKeys(load, seg, r);
+    case 0x1F40:
+        return FirstPart(info, kPartScaleKeys) && ZD_ReadZDOScaleKeys(load, seg, r);
+    case 0x1050:
+        return FirstPart(info, kPartTnl) && ZD_ReadZDOTnlGroups(load, s, r);
+    case 0x1051:
+        return FirstPart(info, kPartTnl) && ZD_ReadZDOTnlGroupsLod(load, s, r);
+    default:
+        return true;
+    }
+}
+
+// Segments (0x1000): the announced count, then the segments' sub-chunks.
+bool ZD_ReadZDOSegments(ZdoLoad& load, ChunkReader& r) {
+    ZD_OBJECT* obj = load.obj;
+    // A second segment list would orphan the first.
+    if (obj->segments || load.segments) return false;
+    uint32_t count = r.U32();
+    // Every segment takes a new-segment chunk: the count cannot exceed what the chunk holds.
+    if (!r.ok || count > r.Left() / kMinSegmentChunk) return false;
+    if (count > 0) {
+        obj->segments = (ZD_SEGMENT*)AllocArray(count, sizeof(ZD_SEGMENT));
+        load.segments = (SegmentLoad*)AllocArray(count, sizeof(SegmentLoad));
+        if (!obj->segments || !load.segments) return false;
+        obj->segmentCount = (int32_t)count;
+        for (uint32_t s = 0; s < count; ++s) {
+            SegmentLoad& info = load.segments[s];
+            info.links[0] = info.links[1] = info.links[2] = -1;
+        }
+    }
+    return ForEachChunk(r.p, r.end,
+                        [&](uint16_t id, ChunkReader& s) { return ReadSegmentChunk(load, id, s); });
+}
+
+// Camera (0x3000) and its keys; the camera waits in the load until the object is accepted.
+bool ZD_ReadZDOCamera(ZdoLoad& load, ChunkReader& r) {
+    if (!r.Need(kCameraRecord)) return false;
+    ZD_CAMERA* cam = ZD_AllocCamera();
+    if (!cam) return false;
+    ZD_InitCamera(cam);
+    cam->next = load.cameras;
+    load.cameras = cam;
+    r.U32(); // the run-time name pointer
+    r.Floats(cam->position, 3);
+    r.Floats(cam->target, 3);
+    cam->roll = r.F32();
+    cam->targetDistance = r.F32();
+    r.Floats(cam->up, 3);
+    r.Floats(cam->direction, 3);
+    r.Floats(cam->angles, 3);
+    cam->flags = r.U8();
+    r.U32(); // the run-time next pointer
+    cam->aspect = r.F32();
+    cam->fov = r.F32();
+    cam->near = r.F32();
+    cam->far = r.F32();
+    r.U32();
+    cam->reserved[0] = 0;
+    cam->reserved[1] = r.I32();
+    r.U32(); // last key frame, found again from the keys
+    uint32_t n = r.U32();
+    r.U32(); // the run-time key pointer
+    if (!r.Fits(n, kCameraKeyRecord) || n > INT32_MAX) return false;
+    cam->lastKeyFrame = 0;
+    if (n == 0) return r.ok;
+    cam->keys = (ZD_CAMERA_KEY*)AllocArray(n, sizeof(ZD_CAMERA_KEY));
+    if (!cam->keys) return false;
+    cam->keyCount = (int32_t)n;
+    for (uint32_t i = 0; i < n; ++i) {
+        ZD_CAMERA_KEY* k = &cam->keys[i];
+        ReadKeyHead(r, k);
+        // Target, then roll, then field of view.
+        r.Floats(k->position, 3);
+        r.Floats(k->target, 3);
+        k->roll = r.F32();
+        k->fov = r.F32();
+        if (i == 0 || k->frame > cam->lastKeyFrame) cam->lastKeyFrame = k->frame;
+    }
+    return r.ok;
+}
+
+// The top-level chunks inside the file chunk.
+bool ZD_ReadZDOChunks(ZdoLoad& load, const uint8_t* begin, const uint8_t* end) {
+    ZD_OBJECT* obj = load.obj;
+    bool textures = !(load.flags & ZD_ZDO_SKIP_TEXTURES);
+    return ForEachChunk(begin, end, [&](uint16_t id, ChunkReader& r) {
+        char name[kMaxString];
+        switch (id) {
+        case kObjectName:
+            r.String(name, sizeof(name));
+            if (!r.ok) return false;
+            if (obj->name) ZD_FREE(obj->name);
+            return (obj->name = CopyString(name)) != nullptr;
+        case kTextureNames:
+            return !textures || ZD_ReadZDOTextures(load, r);
+        case kTextureColourKeys:
+            return !textures || ZD_ReadZDOTextureBytes(r, load.colourKey);
+        case kTextureStages:
+            return !textures || ZD_ReadZDOTextureBytes(r, load.stage);
+        case kTextureFormats:
+            return !textures || ZD_ReadZDOTextureBytes(r, load.format);
+        case kTextureMultiFlags:
+            return !textures || ZD_ReadZDOTextureBytes(r, load.multiTexture);
+        case kMaterials:
+            return (load.flags & ZD_ZDO_SKIP_MATERIALS) || ZD_ReadZDOMaterial(load, r);
+        case kSegments:
+            return ZD_ReadZDOSegments(load, r);
+        case kCamera:
+            return ZD_ReadZDOCamera(load, r);
+        case kObjectBox:
+            r.Floats(&obj->box.minX, kBoxFloats);
+            return r.ok;
+        case kVertexShadersOlder:
+            return ZD_ReadZDOVertexShaders(r);
+        case kVertexShaders:
+            return ZD_ReadZDOVertexShadersDecl(r);
+        case kPixelShaders:
+            return ZD_ReadZDOPixelShaders(r);
+        default:
+            return true; // 0x0000, 0x0101 and unknown ids
+        }
+    });
+}
+
+// Whether the child and sibling links of the segments are free of cycles (the segment
+// transform follows them recursively) and so are the parent links.
+bool HierarchyIsAcyclic(ZdoLoad& load) {
+    int32_t count = load.obj->segmentCount;
+    SegmentLoad* info = load.segments;
+    // Parent chains: each step must reach a segment not yet seen on this chain.
+    for (int32_t s = 0; s < count; ++s) {
+        int32_t at = s;
+        for (int32_t steps = 0; at >= 0 && info[at].state != 2; ++steps) {
+            if (steps > count) return false;
+            at = info[at].links[2];
+        }
+        for (at = s; at >= 0 && info[at].state != 2; at = info[at].links[2]) info[at].state = 2;
+    }
+    for (int32_t s = 0; s < count; ++s) info[s].state = 0;
+    // Child and sibling links: a depth-first walk that meets a segment on its own path has found
+    // a cycle.
+    int32_t* stack = (int32_t*)AllocArray((uint64_t)count * 2, sizeof(int32_t));
+    if (!stack) return false;
+    bool acyclic = true;
+    for (int32_t root = 0; root < count && acyclic; ++root) {
+        if (info[root].state) continue;
+        int32_t depth = 0;
+        stack[0] = root;
+        stack[1] = 0; // next link to follow: 0 child, 1 sibling, 2 done
+        info[root].state = 1;
+        while (depth >= 0 && acyclic) {
+            int32_t at = stack[2 * depth], next = stack[2 * depth + 1]++;
+            if (next >= 2) {
+                info[at].state = 2;
+                --depth;
+                continue;
+            }
+            int32_t to = info[at].links[next];
+            if (to < 0 || info[to].state == 2) continue;
+            if (info[to].state == 1) {
+                acyclic = false;
+                break;
+            }
+            info[to].state = 1;
+            ++depth;
+            stack[2 * depth] = to;
+            stack[2 * depth + 1] = 0;
+        }
+    }
+    ZD_FREE(stack);
+    return acyclic;
+}
+
+// Checks that need the whole object: detail tables that cover the vertices, hardware vertices
+// that name segment vertices, and a hierarchy without cycles.
+bool ObjectIsSound(ZdoLoad& load) {
+    ZD_OBJECT* obj = load.obj;
+    for (int32_t s = 0; s < obj->segmentCount; ++s) {
+        const ZD_SEGMENT* seg = &obj->segments[s];
+        if (seg->collapseMap && seg->vertexCount > 0 &&
+            load.segments[s].lodCount != seg->vertexCount)
+            return false;
+        if (!obj->tnl || seg->vertexCount == 0) continue;
+        const ZD_TNL_SEGMENT* t = &obj->tnl[s];
+        for (int32_t g = 0; g < t->groupCount; ++g)
+            for (const ZD_TNL_NODE* node = t->groups[g].nodes; node; node = node->next)
+                for (int32_t i = 0; i < node->vertexCount; ++i)
+                    if (node->segmentVertex[i] >= seg->vertexCount) return false;
+    }
+    return obj->segmentCount == 0 || HierarchyIsAcyclic(load);
+}
+
+// Frees the cameras a refused load read.
+void FreePendingCameras(ZD_CAMERA* cam) {
+    while (cam) {
+        ZD_CAMERA* next = cam->next;
+        ZD_FreeCamera(cam);
+        cam = next;
+    }
+}
+
+} // namespace
+
+ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
+    if (!file || !file->data || file->size < kHeaderSize) return nullptr;
+    const uint8_t* data = (const uint8_t*)file->data;
+    if (Le16(data) != kFileChunk) return nullptr;
+    ZdoLoad* load = (ZdoLoad*)ZD_MALLOC(sizeof(ZdoLoad));
+    if (!load) return nullptr;
+    load->flags = flags;
+    load->largestKeyFrame = -1;
+    memset(load->format, 255, sizeof(load->format));
+    load->obj = ZD_AllocObject();
+    uint32_t length = Le32(data + 2);
+    bool ok = load->obj && length >= kHeaderSize && length <= (uint32_t)file->size &&
+              ZD_ReadZDOChunks(*load, data + kHeaderSize, data + length) && ObjectIsSound(*load);
+    ZD_OBJECT* obj = load->obj;
+    if (load->segments) ZD_FREE(load->segments);
+    if (!ok) {
+        FreePendingCameras(load->cameras);
+        ZD_FreeObject(obj);
+        ZD_FREE(load);
+        return nullptr;
+    }
+    // The cameras join the list in file order.
+    ZD_CAMERA* reversed = nullptr;
+    for (ZD_CAMERA* cam = load->cameras; cam;) {
+        ZD_CAMERA* next = cam->next;
+        cam->next = reversed;
+        reversed = cam;
+        cam = next;
+    }
+    for (ZD_CAMERA* cam = reversed; cam;) {
+        ZD_CAMERA* next = cam->next;
+        ZD_AddCamera(cam);
+        cam = next;
+    }
+    obj->lastKeyFrame = load->largestKeyFrame;
+    ZD_FREE(load);
+    ZD_ComputeObjectBox(obj);
+    if (zdEngine.transformMode && !obj->tnl && zdRenderLinks.buildObjectTnl) {
+        zdRenderLinks.buildObjectTnl(obj);
+    } else {
+        for (int32_t s = 0; s < obj->segmentCount; ++s)
+            obj->segments[s].flags &= ~(uint32_t)ZD_SEGMENT_HARDWARE;
+    }
+    return obj;
+}
+
+ZD_OBJECT* LoadZDO(const char* name, int32_t flags) {
+    ZD_MEMFILE* file = ZD_MemFileOpen(name);
+    if (!file) return nullptr;
+    ZD_OBJECT* obj = ZD_LoadZDOMemFile(file, flags);
+    bool zdoFile = file->size >= kHeaderSize && Le16((const uint8_t*)file->data) == kFileChunk;
+    if (!obj && zdoFile && zdSettings.verbose) ZD_Log("LoadZDO: %s: Error in file format", name);
+    ZD_MemFileClose(file);
+    return obj;
+}

@@ -1,0 +1,154 @@
+// Fuzz harness of the ZDO reader: any bytes as an object file. A file is refused or gives an
+// object whose every pointer and index stays inside its arrays; the object can be posed and
+// freed, and nothing is left behind.
+#include <cstring>
+
+#include "engine/core/memory.h"
+#include "engine/device/driver_table.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/materials/material.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/tnl_data.h"
+#include "engine/textures/texture_table.h"
+#include "fuzz_support.h"
+#include "support/zdo_builder.h"
+
+namespace {
+
+// The texture loader: names starting with 'm' are missing, the rest are texture 0.
+int LoadTextureStub(const char* name) {
+    return name[0] == 'm' ? -4 : 0;
+}
+
+// A table of two textures, the first named with half scales.
+void MakeTextureTable() {
+    zdTextures.textureTable = (ZD_TEXTURE*)ZD_MALLOC(2 * sizeof(ZD_TEXTURE));
+    zdTextures.textureCapacity = 2;
+    static char name[] = "wood.bmp";
+    zdTextures.textureTable[0].name = name;
+    zdTextures.textureTable[0].uScale = zdTextures.textureTable[0].vScale = 0.5f;
+}
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    FuzzSetUp();
+    ZD_InstallMathSet(false);
+    zdDriver.ZDGFX_LoadTexture = LoadTextureStub;
+    MakeTextureTable();
+    ZD_ResetMaterialState();
+    ZD_ResetCameraState();
+}
+
+// Every pointer of a loaded object points into its own arrays.
+void CheckObject(const ZD_OBJECT* obj) {
+    for (int32_t s = 0; s < obj->segmentCount; ++s) {
+        const ZD_SEGMENT* seg = &obj->segments[s];
+        FUZZ_CHECK(seg->index == s || !seg->name);
+        for (int32_t f = 0; f < seg->faceCount; ++f)
+            for (int c = 0; c < 3; ++c) {
+                FUZZ_CHECK(seg->faces[f].cornerIndex[c] < seg->vertexCount);
+                FUZZ_CHECK(seg->faces[f].corner[c] == &seg->vertices[seg->faces[f].cornerIndex[c]]);
+            }
+        for (int32_t v = 0; v < seg->vertexCount; ++v)
+            FUZZ_CHECK(seg->vertices[v].work == &seg->work[v]);
+        // The last float of every extra set is there (the sanitizers see a short array).
+        for (int k = 0; k < seg->extraUVCount && seg->faceCount > 0; ++k) {
+            volatile float last = seg->extraUV[k][6 * seg->faceCount - 1];
+            (void)last;
+        }
+        if (seg->collapseMap)
+            for (int32_t v = 0; v < seg->vertexCount; ++v)
+                FUZZ_CHECK(seg->collapseMap[v] >= 0 && seg->collapseMap[v] < seg->vertexCount);
+        // Child and sibling walks end.
+        int32_t steps = 0;
+        for (const ZD_SEGMENT* at = seg; at; at = at->child ? at->child : at->sibling)
+            FUZZ_CHECK(++steps <= obj->segmentCount + 1);
+        if (!obj->tnl) continue;
+        const ZD_TNL_SEGMENT* t = &obj->tnl[s];
+        for (int32_t g = 0; g < t->groupCount; ++g)
+            for (const ZD_TNL_NODE* n = t->groups[g].nodes; n; n = n->next)
+                for (int32_t i = 0; i < n->indexCount; ++i)
+                    FUZZ_CHECK(n->indexCopy[i] < n->vertexCount);
+    }
+}
+
+// Seeds: small objects with every kind of chunk.
+ZdoObject SeedObject() {
+    ZdoObject file;
+    file.textures = {{"wood.bmp", 0, 0, 255, 0}, {"missing.bmp", 1, 1, 3, 1}};
+    ZdoMaterial a, b;
+    a.name = "a";
+    a.textures[1] = 1;
+    a.vertexShader = "vs";
+    b.name = "b";
+    b.omit = {0x2102, 0x2116};
+    file.materials = {a, b};
+    ZdoSegment s = ZdoGridSegment("grid", 1, 1, 1);
+    s.child = 1;
+    s.extraUV = {std::vector<float>(12, 0.25f)};
+    s.collapseMap = {0, 0, 1, 2};
+    s.collapseOrder = {3, 2, 1, 0};
+    ZdoRotationKey r0, r1;
+    r1.frame = 10;
+    r1.delta[2] = 0.7071f, r1.delta[3] = 0.7071f;
+    s.rotationKeys = {r0, r1};
+    ZdoVectorKey p0, p1;
+    p1.frame = 20;
+    p1.value[0] = 5;
+    s.positionKeys = {p0, p1};
+    ZdoSegment t = ZdoGridSegment("leaf", 1, 1);
+    t.parent = 0;
+    t.hasTnl = true;
+    ZdoTnlNode node;
+    node.fvf = 0x002;
+    node.stride = 12;
+    node.vertexCount = 3;
+    node.segmentVertex = {0, 1, 2};
+    node.vertexData.assign(36, 1);
+    node.indices = {0, 1, 2};
+    t.tnl.groups = {{0, {node}}};
+    file.segments = {s, t};
+    return file;
+}
+
+} // namespace
+
+std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
+    ZdoObject plain;
+    plain.segments = {ZdoGridSegment("quad", 1, 1)};
+    ZdoObject camera;
+    camera.hasCamera = true;
+    camera.camera.keys = {ZdoCameraKey{}};
+    camera.pixelShaders = {{"ps", 0, "ps.1.1", {{0, 1, {1, 2, 3, 4}}}}};
+    camera.vertexShaders = {{"vs", 1, "vs.1.1", "", "", {}}};
+    return {plain.Build(), SeedObject().Build(), camera.Build()};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetUpOnce();
+    ZD_InitMaterials(4);
+    int blocks = ZD_MemBlockCount();
+    // A copy of exactly the input, as the memory file's content.
+    char* copy = (char*)ZD_MALLOC((int)size);
+    if (size) memcpy(copy, data, size);
+    ZD_MEMFILE file = {copy, copy, (int32_t)size, 0};
+    ZD_OBJECT* obj = ZD_LoadZDOMemFile(&file, 0);
+    ZD_FREE(copy);
+    if (obj) {
+        CheckObject(obj);
+        ZD_ENTITY* e = ZD_CreateEntity(obj, "fuzz");
+        FUZZ_CHECK(e != nullptr);
+        for (int32_t frame : {-5, 3, 10, 1000}) ZD_SetEntityFrame(e, frame);
+        ZD_FreeEntity(e);
+        ZD_FreeObject(obj);
+    }
+    while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+    // Materials the file added go with their table.
+    ZD_FreeMaterials();
+    FUZZ_CHECK(ZD_MemBlockCount() == blocks - 1);
+    return 0;
+}
