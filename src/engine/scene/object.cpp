@@ -5,10 +5,15 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/materials/material.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/render_links.h"
+#include "engine/scene/segment_transform.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/textures/texture_table.h"
 
 ZD_RENDER_LINKS zdRenderLinks;
 
@@ -51,6 +56,31 @@ bool HasPrefix(const char* name, const char* prefix) {
         if (toupper((unsigned char)*name) != toupper((unsigned char)*prefix)) return false;
     }
     return true;
+}
+
+// The stage-0 texture of a material, or null when either is not in its table.
+const ZD_TEXTURE* SpriteTexture(int32_t material) {
+    if (material < 0 || material >= zdMaterials.materialCount || !zdMaterials.materials)
+        return nullptr;
+    int32_t t = zdMaterials.materials[material].textures[0];
+    if (t < 0 || t >= zdTextures.textureCapacity || !zdTextures.textureTable) return nullptr;
+    const ZD_TEXTURE* texture = &zdTextures.textureTable[t];
+    return texture->name ? texture : nullptr;
+}
+
+// Sets a face of the sprite quad: its corners and their texture coordinates.
+void SpriteFace(ZD_SEGMENT* seg, ZD_FACE* f, int32_t material, const int corners[3],
+                const float u[5], const float v[5]) {
+    f->material = f->material2 = (uint16_t)material;
+    // Two-sided lighting plus the bit the quad always carried.
+    f->flags = ZD_FACE_TWO_SIDED | 0x02;
+    f->normal[2] = 1023;
+    for (int c = 0; c < 3; ++c) {
+        f->cornerIndex[c] = corners[c];
+        f->corner[c] = &seg->vertices[corners[c]];
+        f->u[c] = u[corners[c]];
+        f->v[c] = v[corners[c]];
+    }
 }
 
 } // namespace
@@ -196,4 +226,68 @@ void ZD_LerpVertexArray(const ZD_VERTEX* a, const ZD_VERTEX* b, ZD_VERTEX* out, 
         for (int c = 0; c < 3; ++c)
             out[i].normal[c] = (int16_t)(s * a[i].normal[c] + t * b[i].normal[c]);
     }
+}
+
+ZD_OBJECT* ZD_CreateSpriteObject(int32_t material) {
+    const ZD_TEXTURE* texture = SpriteTexture(material);
+    if (!texture) return nullptr;
+    ZD_OBJECT* obj = ZD_AllocObject();
+    if (!obj) return nullptr;
+    obj->lastKeyFrame = -1;
+    obj->segments = ZD_AllocSegment();
+    ZD_SEGMENT* seg = obj->segments;
+    if (seg) {
+        obj->segmentCount = 1;
+        seg->faces = (ZD_FACE*)ZD_MALLOC(2 * sizeof(ZD_FACE));
+        seg->vertices = (ZD_VERTEX*)ZD_MALLOC(5 * sizeof(ZD_VERTEX));
+        seg->work = (ZD_SCREEN_VERTEX*)ZD_MALLOC(5 * sizeof(ZD_SCREEN_VERTEX));
+    }
+    if (!seg || !seg->faces || !seg->vertices || !seg->work) {
+        ZD_FreeObject(obj);
+        return nullptr;
+    }
+    seg->faceCount = 2;
+    seg->vertexCount = 5;
+    seg->flags = ZD_SEGMENT_FACING;
+    float w = (float)texture->width, h = (float)texture->height;
+    // The centre, then the corners counter-clockwise from bottom left.
+    const float xs[5] = {0, -w, w, w, -w}, ys[5] = {0, -h, -h, h, h};
+    for (int i = 0; i < 5; ++i) {
+        ZD_VERTEX* v = &seg->vertices[i];
+        v->x = xs[i];
+        v->y = ys[i];
+        v->normal[2] = 1023;
+        v->work = &seg->work[i];
+    }
+    // The sprite's coordinates stop short of the texture's edge: 254, not the reader's 255.
+    float m = zdSettings.texCoordMin, us = texture->uScale * 254, vs = texture->vScale * 254;
+    const float u[5] = {0, m, us, us, m}, v[5] = {0, vs, vs, m, m};
+    static constexpr int kFace0[3] = {2, 1, 3}, kFace1[3] = {3, 1, 4};
+    SpriteFace(seg, &seg->faces[0], material, kFace0, u, v);
+    SpriteFace(seg, &seg->faces[1], material, kFace1, u, v);
+    seg->box.radius = 2 * (w > h ? w : h);
+    return obj;
+}
+
+void ZD_DrawScreenSprite(ZD_ENTITY* entity, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         float z) {
+    if (!entity || !entity->object || !entity->object->segments) return;
+    ZD_SEGMENT* seg = &entity->object->segments[0];
+    if (seg->vertexCount < 5 || !seg->vertices) return;
+    const ZD_VIEWPORT& view = zdEngine.currentViewport;
+    float kx = z / view.halfWidth, ky = z / view.halfHeight;
+    float far = zdCameraState.currentCamera ? zdCameraState.currentCamera->far : 65535.0f;
+    seg->flags |= ZD_SEGMENT_VISIBLE;
+    const int32_t sx[4] = {x1, x2, x2, x1}, sy[4] = {y2, y2, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        ZD_SCREEN_VERTEX* w = seg->vertices[i + 1].work;
+        w->x = (float)sx[i];
+        w->y = (float)sy[i];
+        w->camX = ((float)sx[i] - view.centreX) * kx;
+        w->camY = (view.centreY - (float)sy[i]) * ky;
+        w->z = z;
+        w->lightStamp = 0xFBFF;
+        ZD_ComputeOutcode(w, &far);
+    }
+    if (zdRenderLinks.drawEntity) zdRenderLinks.drawEntity(entity);
 }

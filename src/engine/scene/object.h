@@ -154,6 +154,13 @@ float ZD_BoxRadius(const ZD_BOX* box);
 void ZD_ComputeSegmentBox(ZD_SEGMENT* seg);
 // Every segment's box, then the box around them; an object without segments gets a zero box.
 void ZD_ComputeObjectBox(ZD_OBJECT* obj);
+// A camera-facing quad object for a material, sized by the material's stage-0 texture; null when
+// the material or that texture is not in its table, or memory runs out.
+ZD_OBJECT* ZD_CreateSpriteObject(int32_t material);
+// Draws an entity of a sprite object as the screen rectangle (x1, y1)-(x2, y2) at camera depth z;
+// the segment transform is not run.
+void ZD_DrawScreenSprite(ZD_ENTITY* entity, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         float z);
 // out = (1 - t) a + t b for count vertices' positions and normals (normals truncated toward
 // zero); out's work pointers and turned normals are left alone.
 void ZD_LerpVertexArray(const ZD_VERTEX* a, const ZD_VERTEX* b, ZD_VERTEX* out, int32_t count,

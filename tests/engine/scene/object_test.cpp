@@ -4,12 +4,17 @@
 
 #include <cstring>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/entity.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/object.h"
+#include "engine/scene/render_links.h"
 #include "engine/scene/segment_transform.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/textures/texture_table.h"
 #include "support/math_sets.h"
 
 namespace {
@@ -242,6 +247,115 @@ TEST_P(ObjectTest, OutcodesOfCameraPoints) {
         EXPECT_EQ(v.outcode, c.code) << c.x << " " << c.y << " " << c.z;
         EXPECT_EQ(v.invZ, 1.0f / c.z);
     }
+}
+
+// A material table of two materials (0 on texture 0, 1 on texture 1) and a texture table of a
+// 64 x 32 texture named "spark" and an unnamed record.
+class SpriteTest : public ObjectTest {
+  protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        ZD_ResetMaterialState();
+        ZD_InitMaterials(2);
+        ZD_ResetTextureState();
+        zdTextures.textureTable = (ZD_TEXTURE*)ZD_MALLOC(2 * sizeof(ZD_TEXTURE));
+        zdTextures.textureCapacity = 2;
+        ZD_TEXTURE& t = zdTextures.textureTable[0];
+        t.name = Copy("spark");
+        t.width = 64, t.height = 32, t.uScale = 1, t.vScale = 1;
+        for (int m = 0; m < 2; ++m) {
+            ZD_SetMaterialName(&zdMaterials.materials[m], m ? "bare" : "flare");
+            zdMaterials.materials[m].textures[0] = m;
+        }
+        zdSettings.texCoordMin = 0.01f;
+    }
+    void TearDown() override {
+        ZD_FREE(zdTextures.textureTable[0].name);
+        ZD_FREE(zdTextures.textureTable);
+        ZD_ResetTextureState();
+        ZD_FreeMaterials();
+        zdRenderLinks = ZD_RENDER_LINKS{};
+        ObjectTest::TearDown();
+    }
+};
+ZD_INSTANTIATE_FOR_BOTH_MATH_SETS(SpriteTest);
+
+TEST_P(SpriteTest, SpriteQuadOfTheStageZeroTexture) {
+    ZD_OBJECT* obj = ZD_CreateSpriteObject(0);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->lastKeyFrame, -1);
+    ASSERT_EQ(obj->segmentCount, 1);
+    const ZD_SEGMENT& seg = obj->segments[0];
+    EXPECT_EQ(seg.flags, (uint32_t)ZD_SEGMENT_FACING);
+    ASSERT_EQ(seg.vertexCount, 5);
+    ASSERT_EQ(seg.faceCount, 2);
+    const float corners[5][2] = {{0, 0}, {-64, -32}, {64, -32}, {64, 32}, {-64, 32}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(seg.vertices[i].x, corners[i][0]) << i;
+        EXPECT_EQ(seg.vertices[i].y, corners[i][1]) << i;
+        EXPECT_EQ(seg.vertices[i].normal[2], 1023);
+        EXPECT_EQ(seg.vertices[i].work, &seg.work[i]);
+    }
+    EXPECT_EQ(seg.box.radius, 128);
+    EXPECT_EQ(seg.box.maxX, 0);
+    const ZD_FACE& f0 = seg.faces[0];
+    const ZD_FACE& f1 = seg.faces[1];
+    EXPECT_EQ(f0.corner[0], &seg.vertices[2]);
+    EXPECT_EQ(f1.cornerIndex[2], 4);
+    EXPECT_EQ(f0.flags, 6);
+    EXPECT_EQ(f1.material2, 0);
+    EXPECT_EQ(f0.normal[2], 1023);
+    // Corner 2 at (254, 254), corner 1 at (min, 254), corner 3 at (254, min), corner 4 at (min,
+    // min).
+    EXPECT_EQ(f0.u[0], 254);
+    EXPECT_EQ(f0.v[0], 254);
+    EXPECT_EQ(f0.u[1], 0.01f);
+    EXPECT_EQ(f0.v[1], 254);
+    EXPECT_EQ(f0.u[2], 254);
+    EXPECT_EQ(f0.v[2], 0.01f);
+    EXPECT_EQ(f1.u[2], 0.01f);
+    EXPECT_EQ(f1.v[2], 0.01f);
+    ZD_FreeObject(obj);
+}
+
+TEST_P(SpriteTest, NoSpriteWithoutAValidStageZeroTexture) {
+    int blocks = ZD_MemBlockCount();
+    EXPECT_EQ(ZD_CreateSpriteObject(1), nullptr) << "texture record without a name";
+    EXPECT_EQ(ZD_CreateSpriteObject(2), nullptr) << "material past the table";
+    EXPECT_EQ(ZD_CreateSpriteObject(-1), nullptr);
+    zdMaterials.materials[1].textures[0] = -1;
+    EXPECT_EQ(ZD_CreateSpriteObject(1), nullptr) << "no texture";
+    zdMaterials.materials[1].textures[0] = 7;
+    EXPECT_EQ(ZD_CreateSpriteObject(1), nullptr) << "texture past the table";
+    EXPECT_EQ(ZD_MemBlockCount(), blocks);
+}
+
+TEST_P(SpriteTest, ScreenSpriteCornersInCameraSpace) {
+    static ZD_ENTITY* drawn;
+    drawn = nullptr;
+    zdRenderLinks.drawEntity = [](ZD_ENTITY* e) { drawn = e; };
+    ZD_VIEWPORT& view = zdEngine.currentViewport;
+    view.centreX = 320, view.centreY = 240, view.halfWidth = 320, view.halfHeight = 240;
+    ZD_OBJECT* obj = ZD_CreateSpriteObject(0);
+    ZD_ENTITY* e = ZD_CreateEntity(obj, nullptr);
+    ZD_DrawScreenSprite(e, 10, 20, 110, 60, 100);
+    EXPECT_EQ(drawn, e);
+    const ZD_SEGMENT& seg = obj->segments[0];
+    EXPECT_TRUE(seg.flags & ZD_SEGMENT_VISIBLE);
+    const ZD_SCREEN_VERTEX& v1 = seg.work[1];
+    const ZD_SCREEN_VERTEX& v3 = seg.work[3];
+    EXPECT_EQ(v1.x, 10);
+    EXPECT_EQ(v1.y, 60);
+    EXPECT_EQ(v3.x, 110);
+    EXPECT_EQ(v3.y, 20);
+    EXPECT_EQ(v1.camX, -96.875f);
+    EXPECT_EQ(v1.camY, 75);
+    EXPECT_EQ(v1.z, 100);
+    EXPECT_EQ(v1.lightStamp, 0xFBFF);
+    EXPECT_EQ(v1.outcode, 0);
+    EXPECT_EQ(v1.invZ, 0.01f);
+    ZD_FreeEntity(e);
+    ZD_FreeObject(obj);
 }
 
 } // namespace
