@@ -135,6 +135,19 @@ int32_t EffectiveFrame(const ZD_SEGMENT* seg, int32_t frame) {
     return (seg->flags & ZD_SEGMENT_LOOP_KEYS) ? frame % length : length;
 }
 
+// The value of a position or scale track of n keys at frame f, captured into captured[s] and
+// then blended from from[s] by blendF where those arrays are given.
+void TrackValue(const ZD_VECTOR_KEY* keys, int32_t n, int32_t f, int32_t s, const ZD_VECTOR* from,
+                float blendF, ZD_VECTOR* captured, float out[3]) {
+    int32_t i, j;
+    FindKeys(keys, n, f, &i, &j);
+    ZD_InterpolateKey(keys, f, i, j, out, n - 1);
+    if (captured) captured[s] = {out[0], out[1], out[2]};
+    if (!from) return;
+    const float start[3] = {from[s].x, from[s].y, from[s].z};
+    for (int c = 0; c < 3; ++c) out[c] = start[c] + blendF * (out[c] - start[c]);
+}
+
 // Poses every segment of the entity at the frame, blending from and capturing into the arrays
 // given.
 void PoseEntity(ZD_ENTITY* e, int32_t frame, const PoseBlend* blend, const PoseCapture* capture) {
@@ -158,31 +171,16 @@ void PoseEntity(ZD_ENTITY* e, int32_t frame, const PoseBlend* blend, const PoseC
                 q = *ZD_QuatSlerp(&r, &blend->rotations[s], &q, blend->f, 0);
             ZD_QuatToMatrix(&q, &t->rotation);
         }
+        float v[3];
         if (seg->positionKeyCount > 0) {
-            float p[3];
-            FindKeys(seg->positionKeys, seg->positionKeyCount, f, &i, &j);
-            ZD_InterpolateKey(seg->positionKeys, f, i, j, p, seg->positionKeyCount - 1);
-            if (capture && capture->positions) capture->positions[s] = {p[0], p[1], p[2]};
-            if (blend && blend->positions) {
-                const ZD_VECTOR& from = blend->positions[s];
-                p[0] = from.x + blend->f * (p[0] - from.x);
-                p[1] = from.y + blend->f * (p[1] - from.y);
-                p[2] = from.z + blend->f * (p[2] - from.z);
-            }
-            ZD_SetSegmentPosition(e, s, p[0] - seg->pivot[0], p[1] - seg->pivot[1],
-                                  p[2] - seg->pivot[2]);
+            TrackValue(seg->positionKeys, seg->positionKeyCount, f, s, blend ? blend->positions : nullptr,
+                       blend ? blend->f : 0, capture ? capture->positions : nullptr, v);
+            ZD_SetSegmentPosition(e, s, v[0] - seg->pivot[0], v[1] - seg->pivot[1],
+                                  v[2] - seg->pivot[2]);
         }
         if (seg->scaleKeyCount > 0) {
-            float v[3];
-            FindKeys(seg->scaleKeys, seg->scaleKeyCount, f, &i, &j);
-            ZD_InterpolateKey(seg->scaleKeys, f, i, j, v, seg->scaleKeyCount - 1);
-            if (capture && capture->scales) capture->scales[s] = {v[0], v[1], v[2]};
-            if (blend && blend->scales) {
-                const ZD_VECTOR& from = blend->scales[s];
-                v[0] = from.x + blend->f * (v[0] - from.x);
-                v[1] = from.y + blend->f * (v[1] - from.y);
-                v[2] = from.z + blend->f * (v[2] - from.z);
-            }
+            TrackValue(seg->scaleKeys, seg->scaleKeyCount, f, s, blend ? blend->scales : nullptr,
+                       blend ? blend->f : 0, capture ? capture->scales : nullptr, v);
             ZD_SetSegmentScale(e, s, v[0], v[1], v[2]);
         }
     }
