@@ -10,18 +10,6 @@
 
 uint32_t zdOutcodeUnion;
 
-void ZD_ComputeOutcode(ZD_SCREEN_VERTEX* v, const float* far) {
-    const float x = v->camX, y = v->camY, z = v->z;
-    uint32_t code = 0;
-    if (z < std::fabs(x)) code = x >= 0 ? 2 : 1;
-    code *= 4;
-    if (z < std::fabs(y)) code += y >= 0 ? 2 : 1;
-    code *= 2;
-    if (*far < z) code += 1;
-    v->outcode = (uint16_t)code;
-    v->invZ = 1.0f / z;
-}
-
 void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,
                           const ZD_MATRIX* m) {
     const ZD_CAMERA* camera = zdCameraState.currentCamera;

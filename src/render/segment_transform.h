@@ -6,6 +6,7 @@
 
 #include "engine/math/math_types.h"
 #include "engine/math/screen_vertex.h"
+#include "engine/scene/segment_transform.h" // ZD_ComputeOutcode
 
 struct ZD_VERTEX;
 
@@ -21,9 +22,6 @@ struct ZD_VERTEX;
 // The union of the outcodes of the last ZD_TransformVertices (near vertices not counted).
 extern uint32_t zdOutcodeUnion;
 
-// Sets v's outcode from its camera position and the far distance, and invZ = 1 / z. Only for
-// vertices at or beyond the near plane.
-void ZD_ComputeOutcode(ZD_SCREEN_VERTEX* v, const float* far);
 // Transforms count vertices by m into their work records (which follow each other) and projects
 // those inside the view onto the current viewport.
 void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/device/driver_table.h"
@@ -966,7 +967,7 @@ ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
     obj->lastKeyFrame = load->largestKeyFrame;
     ZD_FREE(load);
     ZD_ComputeObjectBox(obj);
-    if (zdEngine.transformMode && !obj->tnl && zdRenderLinks.buildObjectTnl) {
+    if (zdRenderState.transformMode && !obj->tnl && zdRenderLinks.buildObjectTnl) {
         zdRenderLinks.buildObjectTnl(obj);
     } else {
         for (int32_t s = 0; s < obj->segmentCount; ++s)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
 #include "engine/core/log.h"
 #include "engine/device/driver_table.h"
 #include "engine/files/zdo_reader.h"
@@ -47,7 +48,7 @@ class ZdoReaderTest : public TextureTest {
         zdSettings.pow2Textures = 1;
         zdSettings.missingTextureFatal = 0;
         zdSettings.scaleExtraUVs = 0;
-        zdEngine.transformMode = 0;
+        zdRenderState.transformMode = 0;
         zdRenderLinks = ZD_RENDER_LINKS{};
         ZD_InstallD3DDriver();
         ZDGFX_InitTextures(5);
@@ -59,7 +60,7 @@ class ZdoReaderTest : public TextureTest {
         if (obj) ZD_FreeObject(obj);
         while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
         ZD_FreeMaterials();
-        zdEngine.transformMode = 0;
+        zdRenderState.transformMode = 0;
         zdRenderLinks = ZD_RENDER_LINKS{};
         TextureTest::TearDown();
         ZD_ResetDriverTable();
@@ -464,7 +465,7 @@ TEST_F(ZdoReaderTest, HardwarePipelineBuildsOnlyWhatTheFileLacks) {
         ++builds;
         for (int32_t s = 0; s < o->segmentCount; ++s) o->segments[s].flags |= ZD_SEGMENT_HARDWARE;
     };
-    zdEngine.transformMode = 1;
+    zdRenderState.transformMode = 1;
     ZdoObject file;
     ZdoSegment s = Triangle();
     file.segments = {s};
