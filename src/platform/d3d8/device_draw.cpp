@@ -198,12 +198,19 @@ namespace {
 constexpr UINT kSetupPiece = 1024;
 
 // Sets up primitives p0 .. p1 - 1 of a draw in pieces on the raster threads, each piece into an
-// output of its own, and queues the pieces in order.
-void SetupInPieces(ZdFrameQueue& queue, UINT p0, UINT p1,
-                   const std::function<void(ZdSetupOutput& out, UINT p0, UINT p1)>& setup) {
+// output of its own, and queues the pieces in order. A draw of one piece (the software pipeline
+// submits one triangle per call) is set up right here, without the thread pool's task object.
+template <typename Setup>
+void SetupInPieces(ZdFrameQueue& queue, UINT p0, UINT p1, const Setup& setup) {
     if (p0 >= p1) return;
     const int pieces = (int)((p1 - p0 + kSetupPiece - 1) / kSetupPiece);
-    const int threads = pieces > 1 ? std::min(pieces, ZdRasterThreads()) : 1;
+    if (pieces == 1) {
+        queue.BeginSetup(1, 1);
+        setup(queue.OutputFor(0, 0), p0, p1);
+        queue.TakeOutputs();
+        return;
+    }
+    const int threads = std::min(pieces, ZdRasterThreads());
     queue.BeginSetup(pieces, threads);
     ZdParallelFor(pieces, threads, [&](int piece, int slot) {
         const UINT from = p0 + (UINT)piece * kSetupPiece;
