@@ -83,15 +83,12 @@ TEST_F(Deferred, DepthKeys) {
         bool written;
         int32_t key;
     } cases[] = {
-        {1, 1, 3, 2, true, 489},       // 163 x the largest
-        {1, 2.5f, 0, 0, true, 408},    // 407.5 rounds to even
-        {2, 7.6f, 3.5f, 9, true, 4},   // the smallest, 3.5 to even
-        {2, 7.6f, 2.5f, 9, true, 2},
-        {3, 10, 10, 10, true, 10},     // 30 x 0.33333 = 9.9999
-        {3, 1, 1, 2, true, 1},
-        {3, 1e30f, 1e30f, 1e30f, true, INT32_MAX},
-        {0, 1, 2, 3, false, 0},
-        {4, 1, 2, 3, false, 0},
+        {1, 1, 3, 2, true, 489},                                // 163 x the largest
+        {1, 2.5f, 0, 0, true, 408},                             // 407.5 rounds to even
+        {2, 7.6f, 3.5f, 9, true, 4},                            // the smallest, 3.5 to even
+        {2, 7.6f, 2.5f, 9, true, 2}, {3, 10, 10, 10, true, 10}, // 30 x 0.33333 = 9.9999
+        {3, 1, 1, 2, true, 1},       {3, 1e30f, 1e30f, 1e30f, true, INT32_MAX},
+        {0, 1, 2, 3, false, 0},      {4, 1, 2, 3, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode * 1000 + c.z0);
@@ -202,14 +199,20 @@ TEST_F(Deferred, DrawnBackToFrontWithTheirOwnMaterialAndLayers) {
     Store(30, 30, 30, 30, material, 3);
     const int other = AddMaterial("other", 152);
     Store(40, 40, 40, 40, other);
+    zdRenderState.layerSetCount = 0;
+    Store(20, 20, 20, 20);
     zdMaterials.materials[material].stageCount = 1;
     ZD_FlushDeferred();
-    ASSERT_EQ(g_flushCalls.size(), 1u);
+    ASSERT_EQ(g_flushCalls.size(), 2u);
     EXPECT_EQ(g_flushCalls[0].layerCount, 3);
     EXPECT_EQ(g_flushCalls[0].layerSetCount, 2);
+    EXPECT_EQ(g_flushCalls[1].layerCount, 1);
+    // The single-layer triangle after the layered one sets the one-pair format again.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SetVertexShader(0x000001C4)",
                                                  "SetVertexShader(0x000003C4)",
-                                                 "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 48)"}));
+                                                 "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 48)",
+                                                 "SetVertexShader(0x000001C4)",
+                                                 "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)"}));
 }
 
 TEST_F(Deferred, FlushSwitchesPipelineAndRestoresLightMapState) {
@@ -242,13 +245,12 @@ TEST_F(Deferred, FlushSwitchesPipelineAndRestoresLightMapState) {
     Store(20, 20, 20, 1);
     Store(10, 10, 10, 2);
     ZD_FlushDeferred();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetVertexShader(0x000001C4)",
-                                                 "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)",
-                                                 "SetRenderState(D3DRS_ZWRITEENABLE, 1)",
-                                                 "SetRenderState(D3DRS_FOGENABLE, 1)",
-                                                 "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)",
-                                                 "SetRenderState(D3DRS_ZWRITEENABLE, 1)",
-                                                 "SetRenderState(D3DRS_FOGENABLE, 1)"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{
+                  "SetVertexShader(0x000001C4)", "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)",
+                  "SetRenderState(D3DRS_ZWRITEENABLE, 1)", "SetRenderState(D3DRS_FOGENABLE, 1)",
+                  "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)",
+                  "SetRenderState(D3DRS_ZWRITEENABLE, 1)", "SetRenderState(D3DRS_FOGENABLE, 1)"}));
     ASSERT_EQ(g_flushCalls.size(), 2u);
     EXPECT_EQ(g_flushCalls[1].cachedState, -1);
     // Without fog only depth writes come back.

@@ -418,8 +418,13 @@ TEST_F(Submission, ProjectedCoordinatesFollowTheScreen) {
 TEST_F(Submission, ThreeDimensionalLine) {
     ZD_SetRenderMethod(T_WIREFRAME, DiffuseMethod, 0);
     ZDGFX_SetColor((int)0xFF800000u); // 0xRRGGBBAA: red 255, green 128
-    // Camera at the origin looking down +z: a horizontal line through the view's middle.
+    // Camera at the origin looking down +z: a horizontal line through the view's middle. The
+    // last segment's level-of-detail tables do not apply to the line's own vertices.
     const float p0[3] = {-5, 0, 10}, p1[3] = {5, 0, 10};
+    int32_t collapseAll[3] = {0, 0, 0};
+    zdRenderState.collapseMap = collapseAll;
+    zdRenderState.collapseOrder = collapseAll;
+    zdRenderState.lodLimit = 0;
     ZDGFX_Draw3DLine(p0, p1);
     const int line = ZD_FindMaterial("3DLineMat");
     ASSERT_GE(line, 0);
