@@ -64,6 +64,17 @@ float CrossingWeight(int32_t plane, const ZD_SCREEN_VERTEX* p, const ZD_SCREEN_V
     return dp / (dp - dq);
 }
 
+// The screen-vertex part of a cut point; returns the weight of the outside end.
+float SplitScreenPart(int32_t plane, const ZD_SCREEN_VERTEX* inside,
+                      const ZD_SCREEN_VERTEX* outside, ZD_SCREEN_VERTEX* out) {
+    const Depths d = CameraDepths();
+    const float t = CrossingWeight(plane, inside, outside, d);
+    const float w[2] = {t, 1.0f - t};
+    zdMath.ZD_LerpScreenVertex(w, inside, outside, out);
+    out->outcode = LaterOutcode(plane, out, d);
+    return t;
+}
+
 void Split(int32_t plane, const ZD_SCREEN_VERTEX* p, const ZD_SCREEN_VERTEX* q,
            ZD_SCREEN_VERTEX* out) {
     ZD_SplitEdge(plane, p, q, out);
@@ -180,22 +191,13 @@ bool ZD_CullTriangle(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
 
 void ZD_SplitEdge(int32_t plane, const ZD_SCREEN_VERTEX* inside, const ZD_SCREEN_VERTEX* outside,
                   ZD_SCREEN_VERTEX* out) {
-    const Depths d = CameraDepths();
-    const float t = CrossingWeight(plane, inside, outside, d);
-    const float w[2] = {t, 1.0f - t};
-    zdMath.ZD_LerpScreenVertex(w, inside, outside, out);
-    out->outcode = LaterOutcode(plane, out, d);
+    SplitScreenPart(plane, inside, outside, out);
 }
 
 void ZD_SplitLayerEdge(int32_t plane, const ZD_LAYER_VERTEX* inside, const ZD_LAYER_VERTEX* outside,
                        ZD_LAYER_VERTEX* out) {
-    const Depths d = CameraDepths();
-    const float t = CrossingWeight(plane, inside, outside, d);
-    const float w[2] = {t, 1.0f - t};
-    zdMath.ZD_LerpScreenVertex(w, inside, outside, out);
-    out->outcode = LaterOutcode(plane, out, d);
-    int layers = zdRenderState.layerCount;
-    if (layers > 8) layers = 8;
+    const float t = SplitScreenPart(plane, inside, outside, out);
+    const int layers = zdRenderState.layerCount < 8 ? zdRenderState.layerCount : 8;
     for (int i = 0; i < layers; ++i) {
         out->uv[i][0] = inside->uv[i][0] * (1.0f - t) + outside->uv[i][0] * t;
         out->uv[i][1] = inside->uv[i][1] * (1.0f - t) + outside->uv[i][1] * t;

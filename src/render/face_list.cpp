@@ -65,16 +65,25 @@ void DrawWireframeEdges(const ZD_FACE* face) {
     if (face->flags & ZD_FACE_EDGE_20) ZD_DrawLine(sv[2], sv[0]);
 }
 
-// Step 7: a face inside the view, pass by pass.
-void DrawInside(ZD_FACE* face) {
+// Runs the type's method once per pass, filling the vertices in the first pass only, and
+// after each call `draw` (which a deferred triangle needs in the first pass only).
+template <typename Draw> void RunPasses(const Draw& draw) {
     ZD_RENDER_STATE& rs = zdRenderState;
     ZD_RENDER_METHOD method = zdRenderMethods[rs.type];
-    ZD_SCREEN_VERTEX* const* sv = rs.sv;
     for (rs.pass = 1; rs.pass <= rs.passCount; ++rs.pass) {
         method();
         rs.computeVertexData = 0;
+        if (!rs.setStates && rs.pass > 1) continue;
+        draw();
+    }
+}
+
+// Step 7: a face inside the view.
+void DrawInside(const ZD_FACE* face) {
+    ZD_RENDER_STATE& rs = zdRenderState;
+    ZD_SCREEN_VERTEX* const* sv = rs.sv;
+    RunPasses([&] {
         if (!rs.setStates) {
-            if (rs.pass > 1) continue;
             if (rs.layerCount > 1) {
                 ZD_CopyLayerVertices();
                 ZD_StoreDeferredLayerTriangle(&rs.layerVertex[0], &rs.layerVertex[1],
@@ -93,32 +102,27 @@ void DrawInside(ZD_FACE* face) {
             ZDGFX_SetTriangleVertices(sv[0], sv[1], sv[2]);
             ZD_DrawSharedTriangle();
         }
-    }
+    });
 }
 
-// Step 9: a face that crosses a view plane, pass by pass through the clipper.
+// Step 9: a face that crosses a view plane, through the clipper.
 void DrawCrossing() {
     ZD_RENDER_STATE& rs = zdRenderState;
-    ZD_RENDER_METHOD method = zdRenderMethods[rs.type];
     ZD_SCREEN_VERTEX* const* sv = rs.sv;
-    for (rs.pass = 1; rs.pass <= rs.passCount; ++rs.pass) {
-        method();
-        rs.computeVertexData = 0;
-        if (!rs.setStates && rs.pass > 1) continue;
+    RunPasses([&] {
         if (rs.type == T_WIREFRAME) {
             ZD_ClipWireframeTriangle(sv[0], sv[1], sv[2], ZD_CLIP_NEAR);
         } else if (rs.layerCount > 1) {
             ZD_CopyLayerVertices();
+            ZD_LAYER_VERTEX* lv = rs.layerVertex;
             if (rs.passCount > 1)
-                ZD_ClipLayerTrianglePass(&rs.layerVertex[0], &rs.layerVertex[1], &rs.layerVertex[2],
-                                         ZD_CLIP_NEAR, rs.pass);
+                ZD_ClipLayerTrianglePass(&lv[0], &lv[1], &lv[2], ZD_CLIP_NEAR, rs.pass);
             else
-                ZD_ClipLayerTriangle(&rs.layerVertex[0], &rs.layerVertex[1], &rs.layerVertex[2],
-                                     ZD_CLIP_NEAR);
+                ZD_ClipLayerTriangle(&lv[0], &lv[1], &lv[2], ZD_CLIP_NEAR);
         } else {
             ZD_ClipTriangle(sv[0], sv[1], sv[2], ZD_CLIP_NEAR);
         }
-    }
+    });
 }
 
 } // namespace

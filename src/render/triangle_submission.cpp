@@ -116,6 +116,30 @@ HRESULT DrawLayered(int pairs) {
                                    (UINT)ZD_TLVertexStride(pairs));
 }
 
+// Fills the layered array from three corners, one pair per layer: the base coordinates, then
+// `extraPair` (corner, i, uv) for the extra pairs 0 .. extraPairs - 1, and draws it with the
+// current layer count's format.
+template <typename Corner, typename ExtraPair>
+HRESULT DrawLayers(const Corner* a, const Corner* b, const Corner* c, int extraPairs,
+                   const ExtraPair& extraPair) {
+    const int pairs = CurrentLayerCount();
+    const FillSettings f = CurrentFillSettings();
+    const Corner* corners[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        LayeredVertex* out = LayeredCorner(pairs, k);
+        FillCorner(out, corners[k], f.fog, f.depthScale, f.depthOffset, f.projected);
+        out->uv[0][0] = corners[k]->u;
+        out->uv[0][1] = corners[k]->v;
+        int pair = 1;
+        for (; pair < pairs && pair <= extraPairs; ++pair) extraPair(k, pair - 1, out->uv[pair]);
+        // Pairs no set reached (the bump slot skips one) repeat nothing from an earlier triangle.
+        for (; pair < pairs; ++pair) out->uv[pair][0] = out->uv[pair][1] = 0.0f;
+        if ((zdSettings.textureProjectionMode & 2) && pairs > 1)
+            ProjectedPair(corners[k], out->uv[1]);
+    }
+    return DrawLayered(pairs);
+}
+
 } // namespace
 
 void ZDGFX_SetTriangleVertices(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
@@ -152,52 +176,26 @@ HRESULT ZD_DrawLine(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b) {
 
 HRESULT ZDGFX_DrawMultiTexTriangle(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
                                    const ZD_SCREEN_VERTEX* c) {
-    const int pairs = CurrentLayerCount();
-    const FillSettings f = CurrentFillSettings();
+    // The face's extra sets, the first one skipped with the bump slot.
     const ZD_RENDER_STATE& rs = zdRenderState;
     const int first = rs.bumpSlot ? 1 : 0;
-    const ZD_SCREEN_VERTEX* corners[3] = {a, b, c};
-    for (int k = 0; k < 3; ++k) {
-        LayeredVertex* out = LayeredCorner(pairs, k);
-        FillCorner(out, corners[k], f.fog, f.depthScale, f.depthOffset, f.projected);
-        out->uv[0][0] = corners[k]->u;
-        out->uv[0][1] = corners[k]->v;
-        int pair = 1;
-        for (int set = first; set < rs.layerSetCount && set < 7 && pair < pairs; ++set, ++pair) {
-            out->uv[pair][0] = rs.layerUV[set][k];
-            out->uv[pair][1] = rs.layerUV[set][k + 3];
-        }
-        // Pairs no set reached (the bump slot skips one) repeat nothing from an earlier triangle.
-        for (; pair < pairs; ++pair) out->uv[pair][0] = out->uv[pair][1] = 0.0f;
-        if ((zdSettings.textureProjectionMode & 2) && pairs > 1)
-            ProjectedPair(corners[k], out->uv[1]);
-    }
-    return DrawLayered(pairs);
+    const int sets = (rs.layerSetCount < 7 ? rs.layerSetCount : 7) - first;
+    return DrawLayers(a, b, c, sets, [&](int k, int i, float uv[2]) {
+        uv[0] = rs.layerUV[first + i][k];
+        uv[1] = rs.layerUV[first + i][k + 3];
+    });
 }
 
 HRESULT ZDGFX_DrawSortedMultiTexTriangle(const ZD_LAYER_VERTEX* a, const ZD_LAYER_VERTEX* b,
                                          const ZD_LAYER_VERTEX* c) {
-    const int pairs = CurrentLayerCount();
-    const FillSettings f = CurrentFillSettings();
-    const ZD_RENDER_STATE& rs = zdRenderState;
-    const int first = rs.bumpSlot ? 2 : 1;
+    // The layer vertices' uv[1] on (uv[2] on with the bump slot) up to the segment's last set.
+    const int first = zdRenderState.bumpSlot ? 2 : 1;
+    const int last = zdRenderState.layerSetCount < 7 ? zdRenderState.layerSetCount : 7;
     const ZD_LAYER_VERTEX* corners[3] = {a, b, c};
-    for (int k = 0; k < 3; ++k) {
-        LayeredVertex* out = LayeredCorner(pairs, k);
-        FillCorner(out, corners[k], f.fog, f.depthScale, f.depthOffset, f.projected);
-        out->uv[0][0] = corners[k]->u;
-        out->uv[0][1] = corners[k]->v;
-        int pair = 1;
-        for (int layer = first; layer <= rs.layerSetCount && layer < 8 && pair < pairs;
-             ++layer, ++pair) {
-            out->uv[pair][0] = corners[k]->uv[layer][0];
-            out->uv[pair][1] = corners[k]->uv[layer][1];
-        }
-        for (; pair < pairs; ++pair) out->uv[pair][0] = out->uv[pair][1] = 0.0f;
-        if ((zdSettings.textureProjectionMode & 2) && pairs > 1)
-            ProjectedPair(corners[k], out->uv[1]);
-    }
-    return DrawLayered(pairs);
+    return DrawLayers(a, b, c, last - first + 1, [&](int k, int i, float uv[2]) {
+        uv[0] = corners[k]->uv[first + i][0];
+        uv[1] = corners[k]->uv[first + i][1];
+    });
 }
 
 HRESULT ZDGFX_DrawTriangleLayer(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
