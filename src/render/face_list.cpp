@@ -156,7 +156,10 @@ void ZD_CopyLayerVertices() {
 
 void ZD_RenderFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, int count) {
     ZD_RENDER_STATE& rs = zdRenderState;
-    const int sets = rs.layerSetCount < 7 ? rs.layerSetCount : 7;
+    // A segment names at most seven extra sets, and none without their array.
+    if (!rs.layerSets || rs.layerSetCount < 0) rs.layerSetCount = 0;
+    if (rs.layerSetCount > 7) rs.layerSetCount = 7;
+    const int sets = rs.layerSetCount;
     for (int i = 0; i < sets; ++i) rs.layerUV[i] = rs.layerSets[i];
     // The caller has set the one-pair format.
     rs.vertexFormat = ZD_FVF_TLVERTEX;
