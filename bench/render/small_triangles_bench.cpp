@@ -18,6 +18,7 @@
 #include "platform/d3d8/software_device.h"
 #include "render/face_list.h"
 #include "render/shading_types.h"
+#include "render/triangle_submission.h"
 #include "support/bench_device.h"
 
 namespace {
@@ -159,7 +160,7 @@ struct Scene {
         zdRenderState.cachedState = -1;
         zdRenderState.layerSetCount = 0;
         zdRenderState.collapseMap = nullptr;
-        device->SetVertexShader(ZD_FVF_TLVERTEX);
+        ZD_SetVertexFormat(ZD_FVF_TLVERTEX);
         ZD_RenderFaceList(faces.data(), vertices.data(), work.data(), (int)faces.size());
         device->EndScene();
         // Locking the back buffer finishes the frame's rasterization.

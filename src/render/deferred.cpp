@@ -95,8 +95,7 @@ void DrawDeferredList(bool endScene) {
     }
     const int32_t count = e.deferredCount;
     if (count > 0 && device) {
-        device->SetVertexShader(ZD_FVF_TLVERTEX);
-        rs.vertexFormat = ZD_FVF_TLVERTEX;
+        ZD_SetVertexFormat(ZD_FVF_TLVERTEX);
         const int32_t* order = nullptr;
         if (zdSettings.depthKeyMode != 0) {
             const ZD_CAMERA* camera = zdCameraState.currentCamera;

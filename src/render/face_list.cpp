@@ -13,10 +13,10 @@
 
 namespace {
 
-// Faces that share this many extra texture-coordinate floats each.
+// Floats of each face in an extra texture-coordinate set: u[3], then v[3].
 constexpr int kFloatsPerFace = 6;
 
-// Step 3: the face's vertices, collapsed under level of detail; false when two corners collapse
+// The face's vertices, collapsed under level of detail; false when two corners collapse
 // into one.
 bool FaceVertices(ZD_FACE* face, ZD_VERTEX* vertices) {
     ZD_RENDER_STATE& rs = zdRenderState;
@@ -34,7 +34,7 @@ bool FaceVertices(ZD_FACE* face, ZD_VERTEX* vertices) {
     return true;
 }
 
-// Steps 5 and 8: the face's material, type and layers; false when the face is not drawn (a
+// The face's material, type and layers; false when the face is not drawn (a
 // material outside the table, a back face when `cull`, a type without a method).
 bool SetUpFace(ZD_FACE* face, bool cull) {
     ZD_RENDER_STATE& rs = zdRenderState;
@@ -78,7 +78,7 @@ template <typename Draw> void RunPasses(const Draw& draw) {
     }
 }
 
-// Step 7: a face inside the view.
+// A face inside the view: drawn now, or stored in the deferred list.
 void DrawInside(const ZD_FACE* face) {
     ZD_RENDER_STATE& rs = zdRenderState;
     ZD_SCREEN_VERTEX* const* sv = rs.sv;
@@ -105,7 +105,7 @@ void DrawInside(const ZD_FACE* face) {
     });
 }
 
-// Step 9: a face that crosses a view plane, through the clipper.
+// A face that crosses a view plane, through the clipper.
 void DrawCrossing() {
     ZD_RENDER_STATE& rs = zdRenderState;
     ZD_SCREEN_VERTEX* const* sv = rs.sv;
@@ -161,8 +161,6 @@ void ZD_RenderFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, i
     if (rs.layerSetCount > 7) rs.layerSetCount = 7;
     const int sets = rs.layerSetCount;
     for (int i = 0; i < sets; ++i) rs.layerUV[i] = rs.layerSets[i];
-    // The caller has set the one-pair format.
-    rs.vertexFormat = ZD_FVF_TLVERTEX;
     ZD_FACE* end = faces + (count > 0 ? count : 0);
     for (rs.face = faces; rs.face < end; ++rs.face) {
         ZD_FACE* face = rs.face;

@@ -108,12 +108,9 @@ inline void ProjectedPair(const ZD_SCREEN_VERTEX* s, float uv[2]) {
 
 // Draws the packed array of `pairs` pairs with its format.
 HRESULT DrawLayered(int pairs) {
-    IDirect3DDevice8* device = zdEngine.device;
-    const uint32_t fvf = ZD_FVF_TLVERTEX_PAIRS(pairs);
-    device->SetVertexShader(fvf);
-    zdRenderState.vertexFormat = fvf;
-    return device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, layeredTriangles[pairs],
-                                   (UINT)ZD_TLVertexStride(pairs));
+    ZD_SetVertexFormat(ZD_FVF_TLVERTEX_PAIRS(pairs));
+    return zdEngine.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, layeredTriangles[pairs],
+                                            (UINT)ZD_TLVertexStride(pairs));
 }
 
 // Fills the layered array from three corners, one pair per layer: the base coordinates, then
@@ -154,10 +151,13 @@ const ZD_TL_VERTEX* ZD_SharedTriangleVertices() {
     return sharedTriangle;
 }
 
-void ZD_UseVertexFormat(uint32_t fvf) {
-    if (zdRenderState.vertexFormat == fvf) return;
+void ZD_SetVertexFormat(uint32_t fvf) {
     zdEngine.device->SetVertexShader(fvf);
     zdRenderState.vertexFormat = fvf;
+}
+
+void ZD_UseVertexFormat(uint32_t fvf) {
+    if (zdRenderState.vertexFormat != fvf) ZD_SetVertexFormat(fvf);
 }
 
 HRESULT ZD_DrawSharedTriangle() {
@@ -168,10 +168,9 @@ HRESULT ZD_DrawSharedTriangle() {
 
 HRESULT ZD_DrawLine(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b) {
     ZDGFX_SetTriangleVertices(a, b, b);
-    IDirect3DDevice8* device = zdEngine.device;
-    device->SetVertexShader(ZD_FVF_TLVERTEX);
-    zdRenderState.vertexFormat = ZD_FVF_TLVERTEX;
-    return device->DrawPrimitiveUP(D3DPT_LINELIST, 1, sharedTriangle, sizeof(ZD_TL_VERTEX));
+    ZD_SetVertexFormat(ZD_FVF_TLVERTEX);
+    return zdEngine.device->DrawPrimitiveUP(D3DPT_LINELIST, 1, sharedTriangle,
+                                            sizeof(ZD_TL_VERTEX));
 }
 
 HRESULT ZDGFX_DrawMultiTexTriangle(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,

@@ -32,6 +32,9 @@ const ZD_TL_VERTEX* ZD_SharedTriangleVertices();
 HRESULT ZD_DrawSharedTriangle();
 // Fills the shared array from (a, b, b), sets the format 0x1C4 and draws one line.
 HRESULT ZD_DrawLine(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b);
+// Sets a vertex format and notes it in the render state (the segment drawing sets 0x1C4 this
+// way before it hands a segment's faces over).
+void ZD_SetVertexFormat(uint32_t fvf);
 // Sets a vertex format unless the device is known to hold it already.
 void ZD_UseVertexFormat(uint32_t fvf);
 

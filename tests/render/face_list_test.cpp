@@ -187,6 +187,16 @@ TEST_F(FaceList, LayersFollowTheTypeAndTheCursorsAdvanceOverSkippedFaces) {
     zdDriver.ZD_RenderFaceList(mesh.faces.data(), mesh.vertices.data(), mesh.work.data(), 0);
     EXPECT_EQ(zdRenderState.layerUV[1], mesh.setPointers[1]);
     EXPECT_EQ(Draws().size(), 0u);
+
+    // A segment that counts extra sets without their array has none: one layer. The device
+    // still holds the layered format of the last segment's last triangle, so the one-pair
+    // format is set again.
+    zdRenderState.layerSets = nullptr;
+    zdDriver.ZD_RenderFaceList(mesh.faces.data(), mesh.vertices.data(), mesh.work.data(), 1);
+    EXPECT_EQ(zdRenderState.layerSetCount, 0);
+    EXPECT_EQ(zdMaterials.materials[layered].stageCount, 1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetVertexShader(0x000001C4)",
+                                                 "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)"}));
 }
 
 TEST_F(FaceList, WireframeEdgesAsLines) {

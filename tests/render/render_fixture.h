@@ -21,6 +21,7 @@
 #include "render/renderer.h"
 #include "render/segment_transform.h"
 #include "render/shading_types.h"
+#include "render/triangle_submission.h"
 #include "support/engine_fixture.h"
 #include "support/png_writer.h"
 
@@ -201,7 +202,7 @@ struct TestMesh {
         rs.layerSets = sets.empty() ? nullptr : setPointers;
         rs.collapseMap = nullptr;
         rs.collapseOrder = nullptr;
-        zdEngine.device->SetVertexShader(ZD_FVF_TLVERTEX);
+        ZD_SetVertexFormat(ZD_FVF_TLVERTEX);
         zdDriver.ZD_RenderFaceList(faces.data(), vertices.data(), work.data(), (int)faces.size());
     }
     // A front-facing quad of two faces from (x0, y0) right to x1 and down to y1 at depth z, with

@@ -49,8 +49,9 @@ struct ZD_RENDER_STATE {
     int32_t* collapseMap;           // per vertex: the vertex it collapses into; null none
     int32_t* collapseOrder;         // per vertex: its place in the collapse order
     uint8_t lodIndexOrdered;        // 1: vertices are stored in collapse order
-    // The vertex format the device holds as far as the renderer knows; 0 when unknown.
-    // Single-layer triangles set 0x1C4 only when it differs.
+    // The vertex format the device holds as far as the renderer knows; 0 when unknown. Single-
+    // layer triangles set 0x1C4 only when it differs, so code that gives the device another
+    // format or a vertex shader stores it here (or 0).
     uint32_t vertexFormat;
     // Vertex processing of the hardware path: -1 unknown, 0 hardware, 1 software.
     int32_t vertexProcessing;
