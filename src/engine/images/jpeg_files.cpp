@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 
 #include <jerror.h>
@@ -13,6 +12,7 @@
 #include "engine/core/memory.h"
 #include "engine/images/image_decoding.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 
 // The codec interface the engine is written against; the record sizes are this build's own.
 #define ZD_JPEG_INTERFACE_VERSION 62
@@ -53,11 +53,6 @@ void DecodeRows(jpeg_decompress_struct* decoder, JSAMPLE* row, uint8_t* rgba) {
             out[3] = 255;
         }
     }
-}
-
-// The temporary file written in place of target, in target's own folder.
-std::string TemporaryFor(const std::string& target) {
-    return target + ".tmp";
 }
 
 } // namespace
@@ -179,26 +174,25 @@ int ZD_SaveJPG(const char* name, int quality, const uint8_t* rgba, int width, in
     for (size_t i = 0; i < (size_t)width * (size_t)height; ++i)
         memcpy(rgb + 3 * i, rgba + 4 * i, 3);
 
-    std::string target = ResolvePath(name);
-    std::string temporaryPath = TemporaryFor(target);
+    // Written beside the old file and renamed over it, so a failed save keeps the old image.
+    // Opened before the jump point: nothing below changes the record until the commit.
+    ZdReplacement replacement;
+    if (!ZdReplacementOpen(&replacement, name)) {
+        fprintf(stderr, "can't open %s\n", name);
+        free(rgb);
+        return 0;
+    }
     jpeg_compress_struct encoder;
     ZD_JPEG_ERROR error;
     encoder.err = InstallErrorHandler(&error);
-    FILE* volatile out = nullptr;
     if (setjmp(error.failed)) {
         jpeg_destroy_compress(&encoder);
-        if (out) fclose(out);
-        remove(temporaryPath.c_str());
+        ZdReplacementAbandon(&replacement);
         free(rgb);
         return 0;
     }
     jpeg_CreateCompress(&encoder, ZD_JPEG_INTERFACE_VERSION, sizeof encoder);
-    out = fopen(temporaryPath.c_str(), "wb");
-    if (!out) {
-        fprintf(stderr, "can't open %s\n", name);
-        longjmp(error.failed, 1);
-    }
-    jpeg_stdio_dest(&encoder, out);
+    jpeg_stdio_dest(&encoder, replacement.file);
     encoder.image_width = (JDIMENSION)width;
     encoder.image_height = (JDIMENSION)height;
     encoder.input_components = 3;
@@ -210,18 +204,11 @@ int ZD_SaveJPG(const char* name, int quality, const uint8_t* rgba, int width, in
         JSAMPROW rows[1] = {rgb + encoder.next_scanline * rowBytes};
         jpeg_write_scanlines(&encoder, rows, 1);
     }
-    // Finishing flushes the file and fails on a write error.
+    // Finishing flushes the codec's buffer and fails on a write error.
     jpeg_finish_compress(&encoder);
     jpeg_destroy_compress(&encoder);
     free(rgb);
-    FILE* written = out;
-    out = nullptr;
-    bool closed = fclose(written) == 0;
-    if (!closed || rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        remove(temporaryPath.c_str());
-        return 0;
-    }
-    return 1;
+    return ZdReplacementCommit(&replacement) ? 1 : 0;
 }
 
 int ZD_FileExists(const char* name) {

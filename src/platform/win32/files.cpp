@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win32/replacement_file.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -51,18 +53,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;
-}
-
-// Splits a resolved path into its folder and its last part.
-void SplitLast(const std::string& path, std::string& folder, std::string& name) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        folder.clear();
-        name = path;
-    } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
 }
 
 struct FindState {
@@ -367,33 +357,19 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     if (failIfExists && Exists(dst)) return FALSE;
     FILE* in = fopen(src.c_str(), "rb");
     if (!in) return FALSE;
-    // Copy into a temporary file beside the target, then rename over it.
-    std::string folder, name;
-    SplitLast(dst, folder, name);
-    std::string tmp = JoinPath(folder, "." + name + ".copyXXXXXX");
-    std::vector<char> tmpName(tmp.begin(), tmp.end());
-    tmpName.push_back(0);
-    int fd = mkstemp(tmpName.data());
-    if (fd < 0) {
-        fclose(in);
-        return FALSE;
-    }
-    FILE* out = fdopen(fd, "wb");
-    bool ok = out != nullptr;
+    ZdReplacement copy;
+    bool ok = ZdReplacementOpen(&copy, dst.c_str());
+    // The copy has the source's permissions, as the Windows call gives it the source's attributes.
+    struct stat st;
+    if (ok && fstat(fileno(in), &st) == 0) fchmod(fileno(copy.file), st.st_mode & 07777);
     char buffer[65536];
     size_t n;
-    while (ok && (n = fread(buffer, 1, sizeof(buffer), in)) > 0) ok = fwrite(buffer, 1, n, out) == n;
+    while (ok && (n = fread(buffer, 1, sizeof(buffer), in)) > 0)
+        ok = ZdReplacementWrite(&copy, buffer, n);
     if (ferror(in)) ok = false;
     fclose(in);
-    if (out) {
-        if (fclose(out) != 0) ok = false;
-    } else {
-        close(fd);
-    }
-    struct stat st;
-    if (ok && stat(src.c_str(), &st) == 0) chmod(tmpName.data(), st.st_mode & 07777);
-    if (ok) ok = rename(tmpName.data(), dst.c_str()) == 0;
-    if (!ok) unlink(tmpName.data());
+    if (ok) ok = ZdReplacementCommit(&copy);
+    ZdReplacementAbandon(&copy);
     return ok ? TRUE : FALSE;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/files/package_scrambler.h"
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
+#include "platform/win32/replacement_file.h"
 
 char packageFilePath[260];
 
@@ -89,20 +90,6 @@ bool AppendEntry(FILE* library, FILE* source, const char* entryName, uint32_t se
     return Write(library, &header, sizeof(header)) && CopyBytes(source, library, size);
 }
 
-// The temporary file written in place of target, in target's own folder.
-std::string TemporaryFor(const std::string& target) {
-    return target + ".tmp";
-}
-
-// Closes the temporary file and renames it over target; removes it when anything failed.
-bool Commit(FILE* temporary, bool written, const std::string& temporaryPath,
-            const std::string& target) {
-    bool closed = fclose(temporary) == 0;
-    if (written && closed && rename(temporaryPath.c_str(), target.c_str()) == 0) return true;
-    remove(temporaryPath.c_str());
-    return false;
-}
-
 // Copies a package's header and its entries into the temporary file, leaving out the one named
 // entryName. The walk ends where a reader's would.
 bool CopyOtherEntries(FILE* package, const JMX_LIBRARY_HEADER& header, FILE* temporary,
@@ -136,19 +123,15 @@ bool CopyOtherEntries(FILE* package, const JMX_LIBRARY_HEADER& header, FILE* tem
 
 int CreatePackageFile(const char* path) {
     if (!path) return 0;
-    std::string target = ResolvePath(path);
-    std::string temporaryPath = TemporaryFor(target);
-    FILE* temporary = ZdFileOpen(temporaryPath.c_str(), "wb");
-    bool written = false;
-    if (temporary) {
-        JMX_LIBRARY_HEADER header = {1, 1, JMX_PACKAGE_SEED, {}};
-        // No password: 15 scrambled blanks.
-        SetPackageScrambleSeed(JMX_PACKAGE_SEED);
-        for (int i = 0; i < JMX_PASSWORD_SIZE; ++i)
-            header.password[i] = (char)(' ' + NextPackageScrambleOffset());
-        written = Write(temporary, &header, sizeof(header));
-    }
-    if (!temporary || !Commit(temporary, written, temporaryPath, target)) {
+    JMX_LIBRARY_HEADER header = {1, 1, JMX_PACKAGE_SEED, {}};
+    // No password: 15 scrambled blanks.
+    SetPackageScrambleSeed(JMX_PACKAGE_SEED);
+    for (int i = 0; i < JMX_PASSWORD_SIZE; ++i)
+        header.password[i] = (char)(' ' + NextPackageScrambleOffset());
+    ZdReplacement package;
+    if (!ZdReplacementOpen(&package, path) ||
+        !ZdReplacementWrite(&package, &header, sizeof(header)) || !ZdReplacementCommit(&package)) {
+        ZdReplacementAbandon(&package);
         MessageBox(zdEngine.windowHandle, "Cannot create project", "TAVRINE", MB_OK);
         return 0;
     }
@@ -191,16 +174,16 @@ int AddOrReplacePackageEntry(const char* name) {
         fclose(source);
         return 0;
     }
-    std::string target = ResolvePath(packageFilePath);
-    std::string temporaryPath = TemporaryFor(target);
-    FILE* temporary = ZdFileOpen(temporaryPath.c_str(), "wb");
+    ZdReplacement rewritten;
     // The new entry is scrambled from the package's own seed, as the reader will unscramble it
     // (the same as the writers' seed in every package this system creates).
-    bool written = temporary && CopyOtherEntries(package, header, temporary, entryName) &&
-                   AppendEntry(temporary, source, entryName, header.seed);
+    bool written = ZdReplacementOpen(&rewritten, packageFilePath) &&
+                   CopyOtherEntries(package, header, rewritten.file, entryName) &&
+                   AppendEntry(rewritten.file, source, entryName, header.seed);
     fclose(package);
     fclose(source);
-    if (!temporary || !Commit(temporary, written, temporaryPath, target)) {
+    if (!written || !ZdReplacementCommit(&rewritten)) {
+        ZdReplacementAbandon(&rewritten);
         Tell("Could not write %s", packageFilePath, nullptr);
         return 0;
     }

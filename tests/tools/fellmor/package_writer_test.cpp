@@ -1,8 +1,10 @@
 // Package writer: the bytes it writes, and round trips through the engine's library reader.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -197,35 +199,36 @@ TEST_F(PackageWriterTest, DamagedTailIsDroppedSoNewEntriesStayReachable) {
     EXPECT_EQ(ReadBack("objects.dat"), (Entries{{"A", "a"}, {"C", "sea"}}));
 }
 
+// Adds an entry and creates a package under a file size limit smaller than a package header;
+// says so and exits 0 when both were refused with their messages and the package is unchanged.
+[[noreturn]] void WriteUnderASizeLimit(const std::vector<uint8_t>& before) {
+    signal(SIGXFSZ, SIG_IGN);
+    // Only the soft limit: without the right to raise it again the hard one would stay.
+    rlimit saved, limit;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = {8, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int added = AddOrReplacePackageEntry("y.bin");
+    int created = CreatePackageFile("objects.dat");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const auto& boxes = HeadlessBoxes();
+    bool told = boxes.size() == 2 && boxes[0].text == "Could not write objects.dat" &&
+                boxes[1].text == "Cannot create project" && boxes[1].caption == "TAVRINE";
+    if (added != 0 || created != 0 || !told || ReadFileBytes("objects.dat") != before ||
+        PathExists("objects.dat.tmp"))
+        _exit(1);
+    fprintf(stderr, "package kept\n");
+    _exit(0);
+}
+
 TEST_F(PackageWriterTest, FailuresLeaveThePackageUnchanged) {
     WriteFileBytes("x.bin", "x");
     ASSERT_EQ(AddOrReplacePackageEntry("x.bin"), 1);
     std::vector<uint8_t> before = ReadFileBytes("objects.dat");
 
-    // The temporary file cannot be created.
-    mkdir("objects.dat.tmp", 0755);
+    // Every write fails.
     WriteFileBytes("y.bin", "y");
-    EXPECT_EQ(AddOrReplacePackageEntry("y.bin"), 0);
-    EXPECT_EQ(Box(0), "Could not write objects.dat | ");
-    EXPECT_EQ(ReadFileBytes("objects.dat"), before);
-    rmdir("objects.dat.tmp");
-
-    // Every write fails: the temporary file is the full device.
-    if (access("/dev/full", W_OK) == 0) {
-        // A package renamed from the device would read forever: check it is still a file.
-        struct stat st;
-        ASSERT_EQ(symlink("/dev/full", "objects.dat.tmp"), 0);
-        EXPECT_EQ(AddOrReplacePackageEntry("y.bin"), 0);
-        ASSERT_TRUE(lstat("objects.dat", &st) == 0 && S_ISREG(st.st_mode));
-        EXPECT_EQ(ReadFileBytes("objects.dat"), before);
-        ASSERT_EQ(symlink("/dev/full", "objects.dat.tmp"), 0);
-        EXPECT_EQ(CreatePackageFile("objects.dat"), 0);
-        ASSERT_TRUE(lstat("objects.dat", &st) == 0 && S_ISREG(st.st_mode));
-        EXPECT_EQ(ReadFileBytes("objects.dat"), before);
-        EXPECT_EQ(Box(1), "Could not write objects.dat | ");
-        EXPECT_EQ(Box(2), "Cannot create project | TAVRINE");
-    }
-    HeadlessReset();
+    EXPECT_EXIT(WriteUnderASizeLimit(before), testing::ExitedWithCode(0), "package kept");
 
     // A file too short to be a package.
     WriteFileBytes("short.dat", "\1\1abc");
@@ -240,6 +243,21 @@ TEST_F(PackageWriterTest, FailuresLeaveThePackageUnchanged) {
     EXPECT_EQ(Box(1), "Cannot create project | TAVRINE");
     EXPECT_EQ(CreatePackageFile("nowhere\\p.dat"), 0);
     EXPECT_FALSE(PathExists("nowhere/p.dat.tmp"));
+}
+
+TEST_F(PackageWriterTest, NamesTakenByTheTemporaryFileAreLeftAlone) {
+    // A folder of the temporary file's name, and a link that a write would follow.
+    mkdir("objects.dat.tmp", 0755);
+    WriteFileBytes("victim", "kept");
+    ASSERT_EQ(symlink("victim", "objects.dat.tmp1"), 0);
+    WriteFileBytes("y.bin", "y");
+    EXPECT_EQ(AddOrReplacePackageEntry("y.bin"), 1);
+    EXPECT_EQ(ReadBack("objects.dat"), (Entries{{"Y.BIN", "y"}}));
+    EXPECT_EQ(CreatePackageFile("objects.dat"), 1);
+    EXPECT_EQ(ReadBack("objects.dat"), Entries{});
+    EXPECT_EQ(ReadFileBytes("victim"), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(unlink("objects.dat.tmp1"), 0);
+    EXPECT_EQ(rmdir("objects.dat.tmp"), 0);
 }
 
 TEST_F(PackageWriterTest, SourcesTooLargeForAPackageAreRefused) {

@@ -1,0 +1,81 @@
+// Writing a file in place of another through a temporary file and a rename.
+#include "platform/win32/replacement_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/win32/files.h"
+
+namespace {
+
+// Names tried for the temporary file: "<target>.tmp", then "<target>.tmp1" and on.
+constexpr int kTemporaryNames = 100;
+
+// Closes the temporary file, if open, and removes it.
+void Discard(ZdReplacement* r) {
+    if (r->file) fclose(r->file);
+    r->file = nullptr;
+    if (!r->temporary.empty()) unlink(r->temporary.c_str());
+    r->temporary.clear();
+}
+
+} // namespace
+
+bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
+    if (!r) return false;
+    *r = ZdReplacement();
+    if (!target || !*target) return false;
+    r->target = ResolvePath(target);
+    if (r->target.empty() || r->target.back() == '/') return false;
+    for (int k = 0; k < kTemporaryNames; ++k) {
+        std::string name = r->target + ".tmp" + (k ? std::to_string(k) : std::string());
+        // Exclusive creation: a file or link already of that name (a user's, or one left by a
+        // crash) is neither written through nor removed.
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        struct stat old;
+        if (stat(r->target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+            fchmod(fd, old.st_mode & 07777);
+        r->file = fdopen(fd, "wb");
+        if (!r->file) {
+            close(fd);
+            unlink(name.c_str());
+            return false;
+        }
+        r->temporary = name;
+        return true;
+    }
+    return false;
+}
+
+bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
+    if (!r || !r->file || r->failed) return false;
+    if (count && fwrite(bytes, 1, count, r->file) != count) r->failed = true;
+    return !r->failed;
+}
+
+bool ZdReplacementCommit(ZdReplacement* r) {
+    if (!r || !r->file) return false;
+    FILE* file = r->file;
+    r->file = nullptr;
+    bool ok = !r->failed && fflush(file) == 0 && !ferror(file);
+    // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
+    if (ok && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false;
+    if (fclose(file) != 0) ok = false;
+    if (ok && rename(r->temporary.c_str(), r->target.c_str()) == 0) {
+        r->temporary.clear();
+        return true;
+    }
+    r->failed = true;
+    Discard(r);
+    return false;
+}
+
+void ZdReplacementAbandon(ZdReplacement* r) {
+    if (r) Discard(r);
+}

@@ -1,0 +1,28 @@
+// Writing a file in place of another: the bytes go to a new temporary file beside the target,
+// which takes the target's place in one rename only when every write, the flush and the close
+// succeeded. A failed or abandoned write leaves the old file as it was. Every writer of the
+// engine and the tools saves through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// One file being written in place of another.
+struct ZdReplacement {
+    FILE* file = nullptr;  // the temporary file; a library may also write to it directly
+    std::string target;    // the resolved path the file replaces
+    std::string temporary; // the resolved path of the temporary file
+    bool failed = false;   // a write went wrong, so the commit refuses
+};
+
+// Creates a new temporary file beside target (resolved like every open), never reusing a file or
+// link that is already there; false when none can be made.
+bool ZdReplacementOpen(ZdReplacement* replacement, const char* target);
+// Writes count bytes to the temporary file; false, and remembered for the commit, when it fails.
+bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t count);
+// Flushes, syncs and closes the temporary file and renames it over the target, which keeps its
+// permissions; false, with the temporary file removed and the target untouched, on any failure.
+bool ZdReplacementCommit(ZdReplacement* replacement);
+// Closes and removes the temporary file; the target stays as it was.
+void ZdReplacementAbandon(ZdReplacement* replacement);

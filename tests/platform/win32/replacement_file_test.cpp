@@ -1,0 +1,190 @@
+// Writing a file in place of another: what the target and its folder hold after a commit, an
+// abandon and each kind of failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
+#include "support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The sorted names in a folder: shows any temporary file left behind.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ReplacementFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::path(TestFolder()) / "out";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        target = (folder / "scene.dat").string();
+    }
+    fs::path folder;
+    std::string target;
+};
+
+TEST_F(ReplacementFileTest, CommitReplacesTheOldFileAndKeepsItsPermissions) {
+    WriteText(target, "old content, longer than the new");
+    chmod(target.c_str(), 0640);
+    ZdReplacement r;
+    ASSERT_TRUE(ZdReplacementOpen(&r, target.c_str()));
+    EXPECT_EQ(r.temporary, target + ".tmp");
+    // Nothing reaches the target before the commit.
+    EXPECT_TRUE(ZdReplacementWrite(&r, "new", 3));
+    fputs(" bytes", r.file); // a library writing to the file directly
+    EXPECT_EQ(ReadText(target), "old content, longer than the new");
+    ASSERT_TRUE(ZdReplacementCommit(&r));
+    EXPECT_EQ(ReadText(target), "new bytes");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"scene.dat"});
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(r.file, nullptr);
+}
+
+TEST_F(ReplacementFileTest, ANewFileGetsTheUsualPermissions) {
+    mode_t mask = umask(022);
+    ZdReplacement r;
+    ASSERT_TRUE(ZdReplacementOpen(&r, target.c_str()));
+    ASSERT_TRUE(ZdReplacementCommit(&r));
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(ReadText(target), "");
+}
+
+TEST_F(ReplacementFileTest, AbandonKeepsTheOldFileAndRemovesTheTemporary) {
+    WriteText(target, "old");
+    ZdReplacement r;
+    ASSERT_TRUE(ZdReplacementOpen(&r, target.c_str()));
+    ZdReplacementWrite(&r, "half of it", 10);
+    ZdReplacementAbandon(&r);
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"scene.dat"});
+    // Abandoning twice, or committing after it, does nothing.
+    ZdReplacementAbandon(&r);
+    EXPECT_FALSE(ZdReplacementCommit(&r));
+    EXPECT_EQ(ReadText(target), "old");
+}
+
+TEST_F(ReplacementFileTest, FilesAndLinksAlreadyThereAreNeitherWrittenNorRemoved) {
+    WriteText(target + ".tmp", "a user's own file");
+    WriteText(folder / "victim", "not to be written through a link");
+    fs::create_symlink(folder / "victim", target + ".tmp1");
+    ZdReplacement r;
+    ASSERT_TRUE(ZdReplacementOpen(&r, target.c_str()));
+    EXPECT_EQ(r.temporary, target + ".tmp2");
+    ZdReplacementWrite(&r, "saved", 5);
+    ASSERT_TRUE(ZdReplacementCommit(&r));
+    EXPECT_EQ(ReadText(target), "saved");
+    EXPECT_EQ(ReadText(target + ".tmp"), "a user's own file");
+    EXPECT_EQ(ReadText(folder / "victim"), "not to be written through a link");
+    EXPECT_TRUE(fs::is_symlink(target + ".tmp1"));
+    EXPECT_EQ(Names(folder),
+              (std::vector<std::string>{"scene.dat", "scene.dat.tmp", "scene.dat.tmp1", "victim"}));
+}
+
+TEST_F(ReplacementFileTest, TargetsResolveLikeEveryOpen) {
+    fs::create_directories(folder / "Sub");
+    WriteText(folder / "Sub" / "Old.BIN", "old");
+    std::string windowsName = "C:" + folder.string() + "\\SUB\\old.bin";
+    ZdReplacement r;
+    ASSERT_TRUE(ZdReplacementOpen(&r, windowsName.c_str()));
+    EXPECT_EQ(r.target, (folder / "Sub" / "Old.BIN").string());
+    ZdReplacementWrite(&r, "new", 3);
+    ASSERT_TRUE(ZdReplacementCommit(&r));
+    EXPECT_EQ(Names(folder / "Sub"), std::vector<std::string>{"Old.BIN"});
+    EXPECT_EQ(ReadText(folder / "Sub" / "Old.BIN"), "new");
+}
+
+TEST_F(ReplacementFileTest, TargetsThatCannotBeWrittenFailWithoutLeavingAFile) {
+    fs::create_directories(folder / "taken");
+    WriteText(folder / "taken" / "inside", "kept");
+    const std::string missing = (folder / "no folder" / "x.dat").string();
+    const std::string slash = (folder / "x").string() + "/";
+    const std::string taken = (folder / "taken").string();
+    struct Case {
+        const char* name;
+        const char* target;
+        bool opens; // the temporary file can be made; the rename over the target fails
+    } cases[] = {
+        {"missing folder", missing.c_str(), false},
+        {"empty name", "", false},
+        {"null name", nullptr, false},
+        {"folder name", slash.c_str(), false},
+        {"a folder is in the way", taken.c_str(), true},
+    };
+    for (const Case& c : cases) {
+        ZdReplacement r;
+        ASSERT_EQ(ZdReplacementOpen(&r, c.target), c.opens) << c.name;
+        EXPECT_FALSE(ZdReplacementCommit(&r)) << c.name;
+        EXPECT_EQ(r.file, nullptr) << c.name;
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"taken"}) << c.name;
+    }
+    EXPECT_EQ(ReadText(folder / "taken" / "inside"), "kept");
+    EXPECT_FALSE(ZdReplacementOpen(nullptr, target.c_str()));
+    EXPECT_FALSE(ZdReplacementWrite(nullptr, "x", 1));
+    EXPECT_FALSE(ZdReplacementCommit(nullptr));
+    ZdReplacementAbandon(nullptr);
+}
+
+// Writes past a file size limit, once through the helper and once straight to the file as a
+// library would; says so and exits 0 when both commits failed, the old file is intact and
+// nothing is left.
+[[noreturn]] void WriteUnderASizeLimit(const std::string& target, const fs::path& folder) {
+    std::vector<char> bytes(64 * 1024, 'x');
+    signal(SIGXFSZ, SIG_IGN);
+    // Only the soft limit: without the right to raise it again the hard one would stay.
+    rlimit saved, limit;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = {4096, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ZdReplacement helper, direct;
+    bool opened =
+        ZdReplacementOpen(&helper, target.c_str()) && ZdReplacementOpen(&direct, target.c_str());
+    bool refused = !ZdReplacementWrite(&helper, bytes.data(), bytes.size()) &&
+                   !ZdReplacementWrite(&helper, "x", 1) && !ZdReplacementCommit(&helper);
+    fwrite(bytes.data(), 1, bytes.size(), direct.file);
+    refused = refused && !ZdReplacementCommit(&direct);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    bool kept = ReadText(target) == "old";
+    bool cleaned = Names(folder) == std::vector<std::string>{"scene.dat"};
+    if (!(opened && refused && kept && cleaned)) _exit(1);
+    fprintf(stderr, "old file kept\n");
+    _exit(0);
+}
+
+TEST_F(ReplacementFileTest, AFailedWriteKeepsTheOldFile) {
+    WriteText(target, "old");
+    EXPECT_EXIT(WriteUnderASizeLimit(target, folder), testing::ExitedWithCode(0), "old file kept");
+}
+
+} // namespace
