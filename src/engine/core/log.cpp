@@ -9,6 +9,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/startup.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/names.h"
 #include "platform/win32/process.h"
 #include "platform/win32/timing.h"
 
@@ -69,38 +70,10 @@ void ZD_LogErrorCode(int code, const char* detail) {
 }
 
 const char* ZD_D3DErrorString(HRESULT result) {
-#define ZD_RESULT_NAME(value) {value, #value}
-    static const struct {
-        HRESULT result;
-        const char* name;
-    } kNames[] = {
-        {0, "DD_OK"},
-        ZD_RESULT_NAME(D3DERR_WRONGTEXTUREFORMAT),
-        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDCOLOROPERATION),
-        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDCOLORARG),
-        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDALPHAOPERATION),
-        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDALPHAARG),
-        ZD_RESULT_NAME(D3DERR_TOOMANYOPERATIONS),
-        ZD_RESULT_NAME(D3DERR_CONFLICTINGTEXTUREFILTER),
-        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDFACTORVALUE),
-        ZD_RESULT_NAME(D3DERR_CONFLICTINGRENDERSTATE),
-        ZD_RESULT_NAME(D3DERR_UNSUPPORTEDTEXTUREFILTER),
-        ZD_RESULT_NAME(D3DERR_CONFLICTINGTEXTUREPALETTE),
-        ZD_RESULT_NAME(D3DERR_DRIVERINTERNALERROR),
-        ZD_RESULT_NAME(D3DERR_NOTFOUND),
-        ZD_RESULT_NAME(D3DERR_MOREDATA),
-        ZD_RESULT_NAME(D3DERR_DEVICELOST),
-        ZD_RESULT_NAME(D3DERR_DEVICENOTRESET),
-        ZD_RESULT_NAME(D3DERR_NOTAVAILABLE),
-        ZD_RESULT_NAME(D3DERR_OUTOFVIDEOMEMORY),
-        ZD_RESULT_NAME(D3DERR_INVALIDDEVICE),
-        ZD_RESULT_NAME(D3DERR_INVALIDCALL),
-        ZD_RESULT_NAME(D3DERR_DRIVERINVALIDCALL),
-    };
-#undef ZD_RESULT_NAME
-    for (const auto& entry : kNames)
-        if (entry.result == result) return entry.name;
-    return "Unknown Error Code";
+    // Success keeps the name it had in earlier versions of the interface, as the logs show it.
+    if (result == 0) return "DD_OK";
+    const char* name = ZdDirect3DErrorName(result);
+    return name ? name : "Unknown Error Code";
 }
 
 void ZD_LogD3DFailure(const char* file, int line, HRESULT result) {

@@ -16,8 +16,8 @@ struct Name {
 #define ZD_NAME(x)                                                                                 \
     { (DWORD)(x), #x }
 
-constexpr Name kResults[] = {
-    ZD_NAME(D3D_OK),
+// Direct3D 8's own failures, in the order of its published list.
+constexpr Name kDirect3DErrors[] = {
     ZD_NAME(D3DERR_WRONGTEXTUREFORMAT),
     ZD_NAME(D3DERR_UNSUPPORTEDCOLOROPERATION),
     ZD_NAME(D3DERR_UNSUPPORTEDCOLORARG),
@@ -39,6 +39,11 @@ constexpr Name kResults[] = {
     ZD_NAME(D3DERR_INVALIDDEVICE),
     ZD_NAME(D3DERR_INVALIDCALL),
     ZD_NAME(D3DERR_DRIVERINVALIDCALL),
+};
+
+// Success and the general results the device also returns.
+constexpr Name kGeneralResults[] = {
+    ZD_NAME(D3D_OK),
     ZD_NAME(E_OUTOFMEMORY),
     ZD_NAME(E_FAIL),
 };
@@ -282,8 +287,13 @@ std::string ArgumentText(DWORD value) {
 
 } // namespace
 
+const char* ZdDirect3DErrorName(HRESULT result) {
+    return Find(kDirect3DErrors, (DWORD)result);
+}
+
 std::string ZdResultName(HRESULT result) {
-    const char* name = Find(kResults, (DWORD)result);
+    const char* name = Find(kGeneralResults, (DWORD)result);
+    if (!name) name = ZdDirect3DErrorName(result);
     return name ? name : HexText((DWORD)result);
 }
 

@@ -5,8 +5,11 @@
 
 #include "platform/d3d8/d3d8.h"
 
-// "D3D_OK", "D3DERR_INVALIDCALL", ...; other values as hexadecimal.
+// "D3D_OK", "D3DERR_INVALIDCALL", "E_FAIL", ...; other values as hexadecimal.
 std::string ZdResultName(HRESULT result);
+// The name of one of Direct3D 8's own failures ("D3DERR_INVALIDCALL"), or null for any other
+// value, success and the general results included.
+const char* ZdDirect3DErrorName(HRESULT result);
 // "D3DRS_ZENABLE"; unknown states as numbers.
 std::string ZdRenderStateName(D3DRENDERSTATETYPE state);
 // "D3DTSS_COLOROP"; unknown states as numbers.

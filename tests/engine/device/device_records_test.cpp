@@ -34,7 +34,8 @@ TEST(D3DErrorString, NamesEveryKnownResult) {
         {(HRESULT)0x8876086B, "D3DERR_INVALIDDEVICE"},
         {(HRESULT)0x8876086C, "D3DERR_INVALIDCALL"},
         {(HRESULT)0x8876086D, "D3DERR_DRIVERINVALIDCALL"},
-        {(HRESULT)0x80004005, "Unknown Error Code"},
+        {(HRESULT)0x80004005, "Unknown Error Code"}, // the general results are not its own
+        {(HRESULT)0x8007000E, "Unknown Error Code"},
         {1, "Unknown Error Code"},
     };
     for (const Case& c : cases) EXPECT_STREQ(ZD_D3DErrorString(c.result), c.name);
