@@ -127,7 +127,6 @@ void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
         c.texel[stage] = c.black;
         return;
     }
-    ZdSamplerState& ss = b.out.samplers[stage];
     int set = b.in.coordSet[stage];
     const bool hasSet = set >= 0 && set < 8 && c.hasSet[set];
     BYTE u = c.zero, v = c.zero;
@@ -141,50 +140,13 @@ void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
         u = c.bumpU;
         v = c.bumpV;
     }
-    ss.image = image;
-    ss.lastLevel = image->levelCount - 1;
-    DWORD maxMip = b.Ts(stage, D3DTSS_MAXMIPLEVEL);
-    ss.firstLevel = (int)(maxMip < (DWORD)ss.lastLevel ? maxMip : (DWORD)ss.lastLevel);
-    ss.lodBias = FloatOf(b.Ts(stage, D3DTSS_MIPMAPLODBIAS));
-    ss.border = b.Ts(stage, D3DTSS_BORDERCOLOR);
-    ss.magLinear = b.Ts(stage, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR;
-    ss.minLinear = b.Ts(stage, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
-    ss.uVarying = ss.vVarying = 0;
-    for (int i = 0; hasSet && i < b.ds.varyingCount; ++i) {
-        if (b.ds.varyings[i].reg == lodU) ss.uVarying = i;
-        if (b.ds.varyings[i].reg == lodV) ss.vVarying = i;
-    }
-    DWORD mipFilter = b.Ts(stage, D3DTSS_MIPFILTER);
-    ZdMipMode mip = mipFilter == D3DTEXF_NONE    ? ZD_MIP_NONE
-                    : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
-                                                 : ZD_MIP_LINEAR;
-    if (ss.firstLevel == ss.lastLevel) mip = ZD_MIP_NONE;
     // Projected lookups sample the first level: their coordinates are no plane over the screen.
-    const bool projected = hasSet && b.in.projectDivisor[set] >= 0;
-    bool needLod = hasSet && !projected && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
-    ZdFilter filter =
-        ss.magLinear == ss.minLinear
-            ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
-            : (needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
-    ZdAddress au = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU));
-    ZdAddress av = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV));
-    ZdPixelOp sample = ZdSampleOp(filter, au, av);
+    const bool levels = hasSet && b.in.projectDivisor[set] < 0;
     BYTE texel = b.Alloc(4);
     c.texel[stage] = {texel, (BYTE)(texel + 3)};
-    if (!needLod) {
-        b.Step(sample, {u, v, texel, kNoRegister, kNoRegister}, &ss);
-        return;
-    }
-    BYTE lod = b.Alloc(4); // level, next level, fraction, linear flag
-    b.Step(ZdLodOp(mip), {lodU, lodV, c.w, lod, lod + 1, lod + 2, lod + 3}, &ss);
-    if (mip == ZD_MIP_LINEAR) {
-        BYTE second = b.Alloc(4);
-        b.Step(sample, {u, v, texel, lod, lod + 3}, &ss);
-        b.Step(sample, {u, v, second, lod + 1, lod + 3}, &ss);
-        b.Step(ZdLerpOp(), {texel, texel, second, lod + 2});
-    } else {
-        b.Step(sample, {u, v, texel, mip == ZD_MIP_POINT ? lod : kNoRegister, lod + 3}, &ss);
-    }
+    ZdEmitTextureLookup(b, stage,
+                        {u, v, levels ? lodU : kNoRegister, levels ? lodV : kNoRegister, c.w, texel,
+                         kNoRegister, kNoRegister});
 }
 
 // Emits the texture cascade; returns the value it leaves as the pixel's colour.
@@ -466,6 +428,54 @@ void Build(Builder& b) {
 }
 
 } // namespace
+
+void ZdEmitTextureLookup(ZdPixelBuilder& b, int stage, const ZdLookupRegisters& r) {
+    const ZdSampleImage* image = b.in.stages[stage].image;
+    ZdSamplerState& ss = b.out.samplers[stage];
+    ss.image = image;
+    ss.lastLevel = image->levelCount - 1;
+    DWORD maxMip = b.Ts(stage, D3DTSS_MAXMIPLEVEL);
+    ss.firstLevel = (int)(maxMip < (DWORD)ss.lastLevel ? maxMip : (DWORD)ss.lastLevel);
+    ss.lodBias = FloatOf(b.Ts(stage, D3DTSS_MIPMAPLODBIAS));
+    ss.border = b.Ts(stage, D3DTSS_BORDERCOLOR);
+    ss.magLinear = b.Ts(stage, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR;
+    ss.minLinear = b.Ts(stage, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
+    const bool hasLod = r.lodU != kNoRegister;
+    ss.uVarying = ss.vVarying = 0;
+    for (int i = 0; hasLod && i < b.ds.varyingCount; ++i) {
+        if (b.ds.varyings[i].reg == r.lodU) ss.uVarying = i;
+        if (b.ds.varyings[i].reg == r.lodV) ss.vVarying = i;
+    }
+    DWORD mipFilter = b.Ts(stage, D3DTSS_MIPFILTER);
+    ZdMipMode mip = mipFilter == D3DTEXF_NONE    ? ZD_MIP_NONE
+                    : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
+                                                 : ZD_MIP_LINEAR;
+    if (ss.firstLevel == ss.lastLevel) mip = ZD_MIP_NONE;
+    const bool needLod = hasLod && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
+    ZdFilter filter =
+        ss.magLinear == ss.minLinear
+            ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
+            : (needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
+    ZdPixelOp sample = ZdSampleOp(filter, ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU)),
+                                  ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV)));
+    const BYTE u = r.u, v = r.v, out = r.out;
+    if (!needLod) {
+        b.Step(sample, {u, v, out, kNoRegister, kNoRegister}, &ss);
+        return;
+    }
+    // level, next level, fraction, linear flag
+    const BYTE lod = r.lod != kNoRegister ? r.lod : b.Alloc(4);
+    b.Step(ZdLodOp(mip), {r.lodU, r.lodV, r.w, lod, lod + 1, lod + 2, lod + 3}, &ss);
+    if (mip == ZD_MIP_LINEAR) {
+        // The second level first: the texel may overwrite the coordinates.
+        const BYTE second = r.second != kNoRegister ? r.second : b.Alloc(4);
+        b.Step(sample, {u, v, second, lod + 1, lod + 3}, &ss);
+        b.Step(sample, {u, v, out, lod, lod + 3}, &ss);
+        b.Step(ZdLerpOp(), {out, out, second, lod + 2});
+    } else {
+        b.Step(sample, {u, v, out, mip == ZD_MIP_POINT ? lod : kNoRegister, lod + 3}, &ss);
+    }
+}
 
 bool ZdIsImplementedOp(DWORD op) {
     switch (op) {

@@ -374,45 +374,8 @@ void Emitter::EmitSample(int stage, BYTE u, BYTE v, BYTE out, BYTE lodBase) {
         Arith<K_MOV>(o);
         return;
     }
-    ZdSamplerState& ss = b.out.samplers[stage];
-    ss.image = image;
-    ss.lastLevel = image->levelCount - 1;
-    DWORD maxMip = b.Ts(stage, D3DTSS_MAXMIPLEVEL);
-    ss.firstLevel = (int)(maxMip < (DWORD)ss.lastLevel ? maxMip : (DWORD)ss.lastLevel);
-    ss.lodBias = FloatOf(b.Ts(stage, D3DTSS_MIPMAPLODBIAS));
-    ss.border = b.Ts(stage, D3DTSS_BORDERCOLOR);
-    ss.magLinear = b.Ts(stage, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR;
-    ss.minLinear = b.Ts(stage, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
-    const bool hasLod = lodBase != kNoRegister;
-    ss.uVarying = ss.vVarying = 0;
-    for (int i = 0; hasLod && i < b.ds.varyingCount; ++i) {
-        if (b.ds.varyings[i].reg == lodBase) ss.uVarying = i;
-        if (b.ds.varyings[i].reg == lodBase + 1) ss.vVarying = i;
-    }
-    DWORD mipFilter = b.Ts(stage, D3DTSS_MIPFILTER);
-    ZdMipMode mip = mipFilter == D3DTEXF_NONE    ? ZD_MIP_NONE
-                    : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
-                                                 : ZD_MIP_LINEAR;
-    if (ss.firstLevel == ss.lastLevel) mip = ZD_MIP_NONE;
-    const bool needLod = hasLod && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
-    ZdFilter filter =
-        ss.magLinear == ss.minLinear
-            ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
-            : (needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
-    ZdPixelOp sample = ZdSampleOp(filter, ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU)),
-                                  ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV)));
-    if (!needLod) {
-        b.Step(sample, {u, v, out, kNoRegister, kNoRegister}, &ss);
-    } else {
-        b.Step(ZdLodOp(mip), {lodBase, lodBase + 1, ctx.w, lod, lod + 1, lod + 2, lod + 3}, &ss);
-        if (mip == ZD_MIP_LINEAR) {
-            b.Step(sample, {u, v, second, lod + 1, lod + 3}, &ss);
-            b.Step(sample, {u, v, out, lod, lod + 3}, &ss);
-            b.Step(ZdLerpOp(), {out, out, second, lod + 2});
-        } else {
-            b.Step(sample, {u, v, out, mip == ZD_MIP_POINT ? lod : kNoRegister, lod + 3}, &ss);
-        }
-    }
+    const BYTE lodV = lodBase != kNoRegister ? (BYTE)(lodBase + 1) : kNoRegister;
+    ZdEmitTextureLookup(b, stage, {u, v, lodBase, lodV, ctx.w, out, lod, second});
     if (image->bump) {
         ZdPixelStep& st = b.Step(SignedBumpStep, {out, out + 1});
         st.k[0] = image->bumpScale;
