@@ -2,7 +2,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/win32/common_controls.h"
 #include "platform/win32/control_procedures.h"
+#include "platform/win32/window_backend.h"
 
 int ZdListInsert(std::vector<ZdListItem>& items, int index, LPCSTR text, bool sorted) {
     ZdListItem item;
@@ -32,4 +34,29 @@ int ZdListFind(const std::vector<ZdListItem>& items, int start, LPCSTR text, boo
         if (match) return (int)((first + k) % n);
     }
     return -1;
+}
+
+bool ZdReadListControl(HWND control, std::vector<std::string>* entries, int* selection) {
+    char name[64] = "";
+    GetClassName(control, name, (int)sizeof(name));
+    const bool list = strcasecmp(name, WC_LISTBOX) == 0;
+    if (!list && strcasecmp(name, WC_COMBOBOX) != 0 && strcasecmp(name, WC_COMBOBOXEX) != 0)
+        return false;
+    const UINT countMessage = list ? LB_GETCOUNT : CB_GETCOUNT;
+    const UINT lengthMessage = list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN;
+    const UINT textMessage = list ? LB_GETTEXT : CB_GETLBTEXT;
+    if (entries) {
+        entries->clear();
+        LRESULT count = ZdAskControl(control, countMessage, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            LRESULT length = ZdAskControl(control, lengthMessage, (WPARAM)i, 0);
+            std::string text((size_t)(length > 0 ? length : 0) + 1, '\0');
+            ZdAskControl(control, textMessage, (WPARAM)i, (LPARAM)text.data());
+            text.resize(strlen(text.c_str()));
+            entries->push_back(text);
+        }
+    }
+    if (selection)
+        *selection = (int)ZdAskControl(control, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+    return true;
 }

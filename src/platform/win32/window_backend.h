@@ -95,6 +95,9 @@ std::string ZdWindowText(HWND window);
 // past any subclass: what the control itself knows when it draws, so the program sees no
 // message. For reading state only.
 LRESULT ZdAskControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+// What a list box or combo box (also the extended one) shows: its entries and its selected entry
+// (-1 for none), asked of the control itself as ZdAskControl does. False for other controls.
+bool ZdReadListControl(HWND control, std::vector<std::string>* entries, int* selection);
 // The font a dialog was made with: the face and point size of its template (8-point
 // "MS Sans Serif" when the template names none). False for a window that is not a dialog.
 bool ZdDialogFont(HWND dialog, std::string& face, int& points);

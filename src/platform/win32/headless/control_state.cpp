@@ -7,6 +7,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/headless/headless_state.h"
 #include "platform/win32/menus.h"
+#include "platform/win32/window_backend.h"
 
 namespace {
 
@@ -14,31 +15,22 @@ bool Is(const std::string& className, const char* name) {
     return strcasecmp(className.c_str(), name) == 0;
 }
 
-// Reads the entries and selection of a list or combo box through its messages.
-void ReadEntries(HWND control, UINT countMessage, UINT lengthMessage, UINT textMessage,
-                 UINT selectionMessage, HeadlessControl& out) {
-    LRESULT count = SendMessage(control, countMessage, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        LRESULT length = SendMessage(control, lengthMessage, (WPARAM)i, 0);
-        std::string text((size_t)(length > 0 ? length : 0) + 1, '\0');
-        SendMessage(control, textMessage, (WPARAM)i, (LPARAM)text.data());
-        text.resize(strlen(text.c_str()));
-        out.items.push_back(text);
-    }
-    out.selection = (int)SendMessage(control, selectionMessage, 0, 0);
+// The text of a tree item.
+std::string ItemText(HWND tree, HTREEITEM item) {
+    char text[260] = "";
+    TVITEM info{};
+    info.mask = TVIF_TEXT;
+    info.hItem = item;
+    info.pszText = text;
+    info.cchTextMax = (int)sizeof(text);
+    SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&info);
+    return text;
 }
 
 // One line per item, depth first, two blanks per level.
 void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& out) {
     for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
-        char text[260] = "";
-        TVITEM info{};
-        info.mask = TVIF_TEXT;
-        info.hItem = item;
-        info.pszText = text;
-        info.cchTextMax = (int)sizeof(text);
-        SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&info);
-        out.push_back(std::string((size_t)depth * 2, ' ') + text);
+        out.push_back(std::string((size_t)depth * 2, ' ') + ItemText(tree, item));
         TreeLines(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item),
                   depth + 1, out);
     }
@@ -47,14 +39,7 @@ void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& o
 // Depth-first search for an item by text.
 HTREEITEM FindItem(HWND tree, HTREEITEM item, const char* wanted) {
     for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
-        char text[260] = "";
-        TVITEM info{};
-        info.mask = TVIF_TEXT;
-        info.hItem = item;
-        info.pszText = text;
-        info.cchTextMax = (int)sizeof(text);
-        SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&info);
-        if (strcmp(text, wanted) == 0) return item;
+        if (ItemText(tree, item) == wanted) return item;
         HTREEITEM child = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item);
         if (HTREEITEM found = FindItem(tree, child, wanted)) return found;
     }
@@ -78,12 +63,9 @@ HeadlessControl HeadlessReadControl(HWND control) {
     GetWindowText(control, text.data(), length + 1);
     text.resize(strlen(text.c_str()));
     out.text = text;
+    if (ZdReadListControl(control, &out.items, &out.selection)) return out;
     if (Is(out.className, WC_BUTTON)) {
         out.checked = (int)SendMessage(control, BM_GETCHECK, 0, 0);
-    } else if (Is(out.className, WC_COMBOBOX) || Is(out.className, WC_COMBOBOXEX)) {
-        ReadEntries(control, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETCURSEL, out);
-    } else if (Is(out.className, WC_LISTBOX)) {
-        ReadEntries(control, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETCURSEL, out);
     } else if (Is(out.className, TRACKBAR_CLASS)) {
         out.position = (int)SendMessage(control, TBM_GETPOS, 0, 0);
         out.rangeMin = (int)SendMessage(control, TBM_GETRANGEMIN, 0, 0);

@@ -65,17 +65,12 @@ QString PlainText(const std::string& text) {
     return out;
 }
 
-// The entries of a combo box or list box, read from the control itself.
-QStringList Entries(HWND control, UINT countMessage, UINT lengthMessage, UINT textMessage) {
+// The entries of a combo box or list box as Qt shows them.
+QStringList Entries(HWND control) {
+    std::vector<std::string> texts;
+    ZdReadListControl(control, &texts, nullptr);
     QStringList entries;
-    LRESULT count = ZdAskControl(control, countMessage, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        LRESULT length = ZdAskControl(control, lengthMessage, (WPARAM)i, 0);
-        std::string text((size_t)(length > 0 ? length : 0) + 1, '\0');
-        ZdAskControl(control, textMessage, (WPARAM)i, (LPARAM)text.data());
-        text.resize(strlen(text.c_str()));
-        entries << QtText(text);
-    }
+    for (const std::string& text : texts) entries << QtText(text);
     return entries;
 }
 
@@ -446,7 +441,7 @@ void SyncCombo(QtWindow& r) {
     auto* combo = qobject_cast<QComboBox*>(r.widget.data());
     if (!combo) return;
     HWND window = r.window;
-    QStringList entries = Entries(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+    QStringList entries = Entries(window);
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
     if (shown != entries) {
@@ -467,7 +462,7 @@ void SyncList(QtWindow& r) {
     if (!list) return;
     HWND window = r.window;
     DWORD style = StyleOf(window);
-    QStringList entries = Entries(window, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+    QStringList entries = Entries(window);
     bool same = list->count() == entries.size();
     for (int i = 0; same && i < list->count(); ++i) same = list->item(i)->text() == entries[i];
     if (!same) {
