@@ -1,7 +1,9 @@
 // Fuzz harness of the shader assembler and the software device's shaders: any bytes as shader
 // text (as users type it and object files store it). The assembler gives code or an error text,
-// never both; code it gives is taken by the device and draws. The same bytes as code words are
-// either refused by the device or drawn.
+// never both; code it gives is taken by the device and draws. The same bytes as code words,
+// followed by an end word, are either refused by the device or drawn: the device's calls take no
+// length, so the code ends at its first end word and the device reads nothing past it (a comment
+// or an instruction that would run over it is refused).
 #include <cstring>
 #include <string>
 
@@ -77,9 +79,23 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         "ps.1.3\ntex t0\ntexm3x2pad t1, t0_bx2\ntexm3x2depth t2, t0_bx2\ncnd r0, r0.a, t0, v1\n",
         "ps.1.4\ntexcrd r1.rgb, t1_dw.xyw\nbem r1.rg, r1, c0\nphase\ntexld r2, r1_dz\n"
         "cmp r0, -v0_x2, c7, r2.g\n",
+        "ps.1.1\ndef c0, 9.18341e-41, 0, 1, 0\nmov r0, c0\n",
     };
     std::vector<std::vector<uint8_t>> seeds;
     for (const char* text : texts) seeds.emplace_back(text, text + strlen(text));
+    // Code words whose last instruction runs past the end word the harness puts after them: a
+    // comment of 16 words once read beyond the caller's code, and so did a constant's values.
+    const DWORD words[][3] = {
+        {D3DVS_VERSION(1, 1), 0x0010FFFEu, 0},
+        {D3DPS_VERSION(1, 1), 0x0010FFFEu, 0},
+        {D3DPS_VERSION(1, 1), ZdShaderInstructionWord(D3DSIO_DEF, 5),
+         ZdShaderDestWord(D3DSPR_CONST, 0)},
+    };
+    for (const auto& code : words) {
+        const size_t count = code[2] ? 3 : 2;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code);
+        seeds.emplace_back(bytes, bytes + count * sizeof(DWORD));
+    }
     return seeds;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,27 @@ namespace {
 
 constexpr int kMaxErrors = 20;
 constexpr int kMaxVertexSlots = 128;
+
+// The register names of the language (lower case, as operands are read): the type each names in
+// vertex or pixel shaders, and the number of the output registers that take none.
+struct RegisterName {
+    const char* name;
+    bool vertex, pixel;
+    int type;
+    int fixed; // -1: a number follows the name
+};
+constexpr RegisterName kRegisterNames[] = {
+    {"r", true, true, D3DSPR_TEMP, -1},
+    {"v", true, true, D3DSPR_INPUT, -1},
+    {"c", true, true, D3DSPR_CONST, -1},
+    {"a", true, false, D3DSPR_ADDR, -1},
+    {"t", false, true, D3DSPR_TEXTURE, -1},
+    {"od", true, false, D3DSPR_ATTROUT, -1},
+    {"ot", true, false, D3DSPR_TEXCRDOUT, -1},
+    {"opos", true, false, D3DSPR_RASTOUT, D3DSRO_POSITION},
+    {"ofog", true, false, D3DSPR_RASTOUT, D3DSRO_FOG},
+    {"opts", true, false, D3DSPR_RASTOUT, D3DSRO_POINT_SIZE},
+};
 
 struct Register {
     int type = -1;
@@ -357,6 +379,10 @@ bool Assembler::ReadInstruction(Statement& st, std::string_view word, std::strin
                 Error(line, "\"%s\" is not a number", operands[k + 1].c_str());
                 return false;
             }
+            // Denormals are written as zero: one of them has the bits of the end word, which
+            // would end the code where the device reads it.
+            if (std::fpclassify(st.values[k]) == FP_SUBNORMAL)
+                st.values[k] = std::copysign(0.0f, st.values[k]);
         }
         return true;
     }
@@ -373,34 +399,11 @@ bool Assembler::ReadRegister(const std::string& text, size_t& i, Register& reg, 
     while (i < text.size() && isalpha((unsigned char)text[i])) ++i;
     std::string name = text.substr(start, i - start);
     int fixed = -1;
-    if (vertex_) {
-        if (name == "r")
-            reg.type = D3DSPR_TEMP;
-        else if (name == "v")
-            reg.type = D3DSPR_INPUT;
-        else if (name == "c")
-            reg.type = D3DSPR_CONST;
-        else if (name == "a")
-            reg.type = D3DSPR_ADDR;
-        else if (name == "od")
-            reg.type = D3DSPR_ATTROUT;
-        else if (name == "ot")
-            reg.type = D3DSPR_TEXCRDOUT;
-        else if (name == "opos")
-            reg.type = D3DSPR_RASTOUT, fixed = D3DSRO_POSITION;
-        else if (name == "ofog")
-            reg.type = D3DSPR_RASTOUT, fixed = D3DSRO_FOG;
-        else if (name == "opts")
-            reg.type = D3DSPR_RASTOUT, fixed = D3DSRO_POINT_SIZE;
-    } else {
-        if (name == "r")
-            reg.type = D3DSPR_TEMP;
-        else if (name == "v")
-            reg.type = D3DSPR_INPUT;
-        else if (name == "c")
-            reg.type = D3DSPR_CONST;
-        else if (name == "t")
-            reg.type = D3DSPR_TEXTURE;
+    for (const RegisterName& r : kRegisterNames) {
+        if (name != r.name || (vertex_ ? !r.vertex : !r.pixel)) continue;
+        reg.type = r.type;
+        fixed = r.fixed;
+        break;
     }
     if (reg.type < 0) {
         Error(line, "unknown register in \"%s\"", operand.c_str());

@@ -103,6 +103,22 @@ TEST(ShaderObjects, PixelShaderLifetime) {
     EXPECT_EQ(t->SetPixelShader(0), D3D_OK);
 }
 
+TEST(ShaderObjects, CommentsAreSkippedAndKeptWithTheCode) {
+    TestDevice t(8, 8);
+    // A comment right before the end word, one of whose words has the end word's bits below
+    // bit 16 but not above.
+    std::vector<DWORD> code = ShaderCode("ps.1.1\nmov r0, v0");
+    code.insert(code.end() - 1, {0x0002FFFEu, 0x6E6F6F6Du, 0x0001FFFFu});
+    DWORD handle = 0;
+    ASSERT_EQ(t->CreatePixelShader(code.data(), &handle), D3D_OK);
+    DWORD size = 0;
+    ASSERT_EQ(t->GetPixelShaderFunction(handle, nullptr, &size), D3D_OK);
+    std::vector<DWORD> back(size / 4);
+    ASSERT_EQ(t->GetPixelShaderFunction(handle, back.data(), &size), D3D_OK);
+    EXPECT_EQ(back, code);
+    EXPECT_EQ(t->DeletePixelShader(handle), D3D_OK);
+}
+
 TEST(ShaderObjects, ConstantRanges) {
     TestDevice t(8, 8);
     float values[96][4];
@@ -222,6 +238,13 @@ TEST(ShaderObjects, RefusedCodeGivesNoHandle) {
         {"a modifier code beyond the table",
          false,
          {ps11, op(D3DSIO_MOV, 2), dst(D3DSPR_TEMP, 0), src(D3DSPR_INPUT, 0, 11), END}},
+        // Each holds exactly its words, so a read past the end word is caught.
+        {"a comment running past the end word", true, {vs11, 0x0010FFFEu, END}},
+        {"a comment running into the end word", false, {ps11, 0x0001FFFEu, END}},
+        {"constant values running past the end word",
+         false,
+         {ps11, op(D3DSIO_DEF, 5), dst(D3DSPR_CONST, 0), END}},
+        {"sources running past the end word", true, {vs11, op(D3DSIO_ADD, 3), OPOS, V0, END}},
         {"no end word", true, std::vector<DWORD>(kZdMaxShaderWords + 8, D3DSIO_NOP)},
     };
     cases[std::size(cases) - 1].code[0] = vs11;

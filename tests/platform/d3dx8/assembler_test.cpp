@@ -94,6 +94,10 @@ TEST(Assembler, TextsToCode) {
           Op(D3DSIO_M4x4, 3), Dst(D3DSPR_TEXCRDOUT, 7), Src(V, 15), Src(C, 4), Op(D3DSIO_MOV, 2),
           Dst(D3DSPR_RASTOUT, 1, X), Src(T, 11, kZZZZ), Op(D3DSIO_MOV, 2), Dst(D3DSPR_RASTOUT, 2),
           Src(V, 1, kWWWW), END}},
+        // Denormal constants are written as zero: one of them has the bits of the end word.
+        {"ps.1.1\ndef c0, 9.18341e-41, -1e-40, 1e-37, 0\nmov r0, c0",
+         {D3DPS_VERSION(1, 1), Op(D3DSIO_DEF, 5), Dst(C, 0), Bits(0.0f), Bits(-0.0f), Bits(1e-37f),
+          Bits(0.0f), Op(D3DSIO_MOV, 2), Dst(T, 0), Src(C, 0), END}},
         // ps.1.1: texture then arithmetic, instruction and source modifiers, co-issue.
         {"ps.1.1\ntex t0\ntexm3x2pad t1, t0_bx2\ntexm3x2tex t2, t0_bx2\n"
          "mul_x2 r0.rgb, t0, v0\n+mad_sat r0.a, 1-t2.a, -c0_bias, v1_bx2.b",
@@ -200,6 +204,9 @@ TEST(Assembler, TextsToErrors) {
         {"vs.1.1\nmov r0, v16", "register \"v16\" does not exist"},
         {"vs.1.1\nmov oT8, v0", "register \"oT8\" does not exist"},
         {"vs.1.1\nmov r0, x0", "line 2: unknown register in \"x0\""},
+        {"vs.1.1\nmov r0, t0", "line 2: unknown register in \"t0\""},
+        {"ps.1.1\nmov oPos, v0", "line 2: unknown register in \"oPos\""},
+        {"ps.1.1\nmov r0, a0", "line 2: unknown register in \"a0\""},
         {"vs.1.1\nmov r0, v", "missing register number"},
         {"vs.1.1\nadd r0, v0", "line 2: \"add\" takes 3 operands, not 2"},
         {"vs.1.1\nmov r0, ", "operand 2 of \"mov\" is missing"},

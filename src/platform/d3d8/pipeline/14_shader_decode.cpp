@@ -89,24 +89,30 @@ bool ZdDecodeShader(const DWORD* code, bool vertex, DWORD maxVersion, ZdDecodedS
         return false;
     const WORD versionBit = ZdShaderVersionBit(version);
     if (versionBit == 0 || (version & 0xFFFF) > (maxVersion & 0xFFFF)) return false;
+    // The calls that take code take no length, as Direct3D's do: the code ends at its first end
+    // word, the one bound the caller's words give, and nothing past it is read. An instruction or
+    // a comment whose words would run over it is refused.
+    size_t end = 1;
+    while (end < kZdMaxShaderWords && code[end] != D3DSIO_END) ++end;
+    if (end >= kZdMaxShaderWords) return false;
     ZdDecodedShader shader;
     shader.version = version;
     shader.versionBit = versionBit;
     size_t i = 1;
-    for (;;) {
-        if (i >= kZdMaxShaderWords) return false;
+    while (i < end) {
         const DWORD word = code[i++];
-        if (word == D3DSIO_END) break;
         const WORD opcode = (WORD)(word & D3DSI_OPCODE_MASK);
         if (opcode == D3DSIO_COMMENT) {
-            i += (word >> 16) & 0x7FFF;
+            const size_t length = (word >> 16) & 0x7FFF;
+            if (length > end - i) return false;
+            i += length;
             continue;
         }
         const ZdShaderInstruction* row = ZdShaderInstructionOf(opcode, versionBit);
         if (!row || (word & kInstructionUnused)) return false;
         const int parameters = (int)((word & kZdShaderLengthMask) >> kZdShaderLengthShift);
         const int expected = row->kind == ZD_SHADER_DEF ? 5 : (row->dest ? 1 : 0) + row->sources;
-        if (parameters != expected || i + (size_t)parameters >= kZdMaxShaderWords) return false;
+        if (parameters != expected || (size_t)parameters > end - i) return false;
         ZdShaderOp op;
         memset(&op, 0, sizeof op);
         op.opcode = opcode;
@@ -124,6 +130,8 @@ bool ZdDecodeShader(const DWORD* code, bool vertex, DWORD maxVersion, ZdDecodedS
             if (!DecodeSource(code[i++], *row, s, versionBit, &op.src[s])) return false;
         shader.ops.push_back(op);
     }
+    // With the end word.
+    ++i;
     shader.tokens.assign(code, code + i);
     *out = std::move(shader);
     return true;

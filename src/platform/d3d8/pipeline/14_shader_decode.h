@@ -45,7 +45,8 @@ struct ZdDecodedShader {
 constexpr size_t kZdMaxShaderWords = 8192;
 
 // Decodes a vertex (`vertex`) or pixel shader whose version is at most `maxVersion` (a caps
-// version word). False for code the device refuses: an unknown or too high version, unknown
-// instructions, wrong parameter counts, registers that do not exist or cannot be used where
-// they stand, or no end word within kZdMaxShaderWords.
+// version word). The code ends at its first end word; no word past it is read. False for code
+// the device refuses: an unknown or too high version, unknown instructions, wrong parameter
+// counts, an instruction or comment running into the end word, registers that do not exist or
+// cannot be used where they stand, or no end word within kZdMaxShaderWords.
 bool ZdDecodeShader(const DWORD* code, bool vertex, DWORD maxVersion, ZdDecodedShader* out);
