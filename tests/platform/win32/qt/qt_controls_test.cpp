@@ -19,134 +19,17 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "platform/win32/control_dialog.h"
 #include "platform/win32/message_log.h"
 #include "qt_test_support.h"
 
 namespace {
 
-enum {
-    kPush = 200,
-    kCheck = 201,
-    kRadioA = 202,
-    kRadioB = 203,
-    kGroup = 204,
-    kText = 205,
-    kPicture = 206,
-    kEdit = 207,
-    kMemo = 208,
-    kCombo = 209,
-    kList = 210,
-    kComboEx = 211,
-    kSlider = 212,
-    kBuddy = 213,
-    kSpin = 214,
-    kProgress = 215,
-    kTree = 216,
-    kDropDown = 217,
-};
-
-constexpr DWORD kTwoPixels[] = {0x00FF0000, 0x0000FF00};
-constexpr ZdImageResource kBitmaps[] = {{300, nullptr, 2, 1, kTwoPixels}};
-
-constexpr ZdDialogItem kAllItems[] = {
-    DlgPushButton("&Push", kPush, 5, 5, 40, 14),
-    DlgAutoCheckBox("Check", kCheck, 5, 22, 40, 10),
-    DlgAutoRadioButton("A", kRadioA, 5, 35, 30, 10, WS_GROUP | WS_TABSTOP),
-    DlgAutoRadioButton("B", kRadioB, 5, 47, 30, 10),
-    DlgGroupBox("Group", kGroup, 50, 5, 60, 50, WS_GROUP),
-    DlgLText("&Label && more", kText, 115, 5, 60, 8),
-    DlgBitmap(300, kPicture, 115, 15, 20, 20),
-    DlgEditText(kEdit, 5, 60, 60, 14, ES_AUTOHSCROLL),
-    DlgEditText(kMemo, 70, 60, 80, 30, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL),
-    DlgComboBox(kCombo, 5, 95, 60, 60, CBS_DROPDOWNLIST),
-    DlgListBox(kList, 70, 95, 60, 40),
-    DlgControl("", kComboEx, WC_COMBOBOXEX, CBS_DROPDOWNLIST | WS_TABSTOP, 135, 95, 60, 60),
-    DlgControl("", kSlider, TRACKBAR_CLASS, TBS_AUTOTICKS | WS_TABSTOP, 5, 140, 100, 15),
-    DlgEditText(kBuddy, 110, 140, 40, 14),
-    DlgControl("", kSpin, UPDOWN_CLASS, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 150, 140,
-               10, 14),
-    DlgControl("", kProgress, PROGRESS_CLASS, WS_BORDER, 5, 160, 100, 10),
-    DlgControl("", kTree, WC_TREEVIEW, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER,
-               110, 160, 90, 60),
-    DlgComboBox(kDropDown, 5, 175, 60, 60, CBS_DROPDOWN),
-    DlgDefPushButton("OK", IDOK, 150, 230, 50, 14),
-};
-constexpr ZdDialogTemplate kDialogs[] = {
-    {400, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 10, 10, 210, 250, "Controls",
-     "MS Sans Serif", 8, kAllItems},
-};
-constexpr ZdResources kResources = {kDialogs, {}, kBitmaps, {}, {}};
-
-HINSTANCE Module() {
-    static HINSTANCE module = ZdRegisterModule("qt-controls-test", &kResources);
-    return module;
-}
-
 // What the dialog's procedure saw, one readable line per message (focus notices left out).
 std::vector<std::string> g_events;
 
-bool IsFocusNotice(int id, int code) {
-    switch (id) {
-    case kEdit:
-    case kMemo:
-    case kBuddy:
-        return code == EN_SETFOCUS || code == EN_KILLFOCUS;
-    case kCombo:
-    case kComboEx:
-    case kDropDown:
-        return code == CBN_SETFOCUS || code == CBN_KILLFOCUS;
-    case kList:
-        return code == LBN_SETFOCUS || code == LBN_KILLFOCUS;
-    }
-    return false;
-}
-
 INT_PTR CALLBACK ControlsProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
-    case WM_COMMAND:
-        if (!IsFocusNotice(LOWORD(wParam), HIWORD(wParam)))
-            g_events.push_back("cmd " + std::to_string(LOWORD(wParam)) + " " +
-                               std::to_string(HIWORD(wParam)));
-        return TRUE;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-        g_events.push_back(std::string(message == WM_HSCROLL ? "h " : "v ") +
-                           std::to_string(GetDlgCtrlID((HWND)lParam)) + " " +
-                           std::to_string(LOWORD(wParam)));
-        return TRUE;
-    case WM_NOTIFY: {
-        const NMHDR* header = (const NMHDR*)lParam;
-        if (header->code == NM_SETFOCUS || header->code == NM_KILLFOCUS) return FALSE;
-        g_events.push_back("note " + std::to_string(header->idFrom) + " " +
-                           std::to_string((int)header->code));
-        return FALSE;
-    }
-    }
-    return FALSE;
-}
-
-std::string Cmd(int id, int code) {
-    return "cmd " + std::to_string(id) + " " + std::to_string(code);
-}
-std::string Note(int id, UINT code) {
-    return "note " + std::to_string(id) + " " + std::to_string((int)code);
-}
-std::string HScroll(int id, int code) {
-    return "h " + std::to_string(id) + " " + std::to_string(code);
-}
-std::string VScroll(int id, int code) {
-    return "v " + std::to_string(id) + " " + std::to_string(code);
-}
-
-HTREEITEM AddItem(HWND tree, HTREEITEM parent, const char* text) {
-    TVINSERTSTRUCT insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT;
-    insert.item.pszText = (LPSTR)text;
-    return (HTREEITEM)SendMessage(tree, TVM_INSERTITEM, 0, (LPARAM)&insert);
+    return LogControlReport(message, wParam, lParam, g_events);
 }
 
 QTreeWidgetItem* TreeItem(QTreeWidget* tree, const QString& text) {
@@ -185,21 +68,9 @@ class QtControls : public testing::Test {
         InstallQtBackend();
         g_events.clear();
         main_ = CreateLoggingWindow("Main", 600, 500);
-        dialog_ = CreateDialog(Module(), MAKEINTRESOURCE(400), main_, ControlsProc);
+        dialog_ = CreateDialog(ControlDialogModule(), MAKEINTRESOURCE(400), main_, ControlsProc);
         ASSERT_NE(dialog_, nullptr);
-        for (const char* text : {"red", "green", "blue"}) {
-            SendDlgItemMessage(dialog_, kCombo, CB_ADDSTRING, 0, (LPARAM)text);
-            SendDlgItemMessage(dialog_, kDropDown, CB_ADDSTRING, 0, (LPARAM)text);
-            SendDlgItemMessage(dialog_, kList, LB_ADDSTRING, 0, (LPARAM)text);
-            COMBOBOXEXITEM item{};
-            item.mask = CBEIF_TEXT;
-            item.iItem = -1;
-            item.pszText = (LPSTR)text;
-            SendDlgItemMessage(dialog_, kComboEx, CBEM_INSERTITEM, 0, (LPARAM)&item);
-        }
-        root_ = AddItem(Item(kTree), TVI_ROOT, "root");
-        leaf_ = AddItem(Item(kTree), root_, "leaf");
-        SendMessage(Item(kTree), TVM_EXPAND, TVE_EXPAND, (LPARAM)root_);
+        FillControlDialog(dialog_, &root_, &leaf_);
         SendMessage(Item(kSpin), UDM_SETRANGE32, 0, 99);
         SendMessage(Item(kSpin), UDM_SETPOS32, 0, 0);
         Settle();
