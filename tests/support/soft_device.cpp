@@ -1,6 +1,8 @@
 // The software device for tests.
 #include "support/soft_device.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d8/formats.h"
@@ -91,6 +93,12 @@ DWORD TestDevice::Pixel(int x, int y) {
     std::vector<DWORD> pixels;
     ZdReadSurface(target, &pixels);
     target->Release();
+    // A test that reads outside the target is wrong itself: stop it with a clear line.
+    if (x < 0 || y < 0 || (UINT)x >= desc.Width || (UINT)y >= desc.Height) {
+        fprintf(stderr, "pixel %d,%d is outside the %u x %u target\n", x, y, desc.Width,
+                desc.Height);
+        abort();
+    }
     return pixels[(size_t)y * desc.Width + x];
 }
 

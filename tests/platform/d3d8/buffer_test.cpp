@@ -145,22 +145,18 @@ TEST(Buffers, BindingsHoldReferences) {
     ASSERT_EQ(t->SetStreamSource(1, vb, 12), D3D_OK);
     EXPECT_EQ(t->SetStreamSource(2, vb, 12), D3DERR_INVALIDCALL);  // two streams
     EXPECT_EQ(t->SetStreamSource(0, vb, 260), D3DERR_INVALIDCALL); // stride limit
-    ASSERT_EQ(t->SetIndices(ib, 4), D3D_OK);
+    ASSERT_EQ(t->SetIndices(ib, 2), D3D_OK);
     // The device holds its own references.
     EXPECT_EQ(vb->Release(), 2u);
     EXPECT_EQ(ib->Release(), 1u);
+    // A draw reads the bound buffers: indices 0, 1, 4 from base vertex 2 are the green
+    // triangle (0, 1), (1, 1), (0, -1); from vertex 0 they would be a red one on the left.
+    Untransformed(t);
+    ASSERT_EQ(t->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 5, 0, 1), D3D_OK);
+    EXPECT_EQ(t.Pixel(9, 8), kGreen);
+    EXPECT_EQ(t.Pixel(1, 8), kClear);
     IDirect3DVertexBuffer8* got = nullptr;
     UINT stride = 0;
-    ASSERT_EQ(t->GetStreamSource(0, &got, &stride), D3D_OK);
-    EXPECT_EQ(got, vb);
-    EXPECT_EQ(stride, sizeof(MeshVertex));
-    got->Release();
-    IDirect3DIndexBuffer8* gotIndices = nullptr;
-    UINT base = 0;
-    ASSERT_EQ(t->GetIndices(&gotIndices, &base), D3D_OK);
-    EXPECT_EQ(gotIndices, ib);
-    EXPECT_EQ(base, 4u);
-    gotIndices->Release();
     // Unbinding lets them go.
     t->SetStreamSource(1, nullptr, 0);
     t->SetIndices(nullptr, 0);
@@ -294,6 +290,10 @@ TEST(Buffers, DrawsFromMemoryUnbindStreamZero) {
     t->SetIndices(ib, 0);
     std::vector<MeshVertex> tri = {V(-1, 1, kRed), V(1, 1, kRed), V(1, -1, kRed)};
     ASSERT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri.data(), sizeof(MeshVertex)), D3D_OK);
+    EXPECT_EQ(t.Pixel(28, 4), kRed);
+    EXPECT_EQ(t.Pixel(4, 28), kClear);
+    // Stream 0 is gone: a draw from it is refused and leaves the frame as it was.
+    EXPECT_EQ(t->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
     IDirect3DVertexBuffer8* got = nullptr;
     UINT stride = 1;
     t->GetStreamSource(0, &got, &stride);
@@ -304,11 +304,16 @@ TEST(Buffers, DrawsFromMemoryUnbindStreamZero) {
     EXPECT_EQ(gotIndices, ib);
     gotIndices->Release();
     const WORD indices[3] = {0, 1, 2};
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
     ASSERT_EQ(t->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, indices, D3DFMT_INDEX16,
                                         tri.data(), sizeof(MeshVertex)),
               D3D_OK);
+    EXPECT_EQ(t.Pixel(28, 4), kRed);
     t->GetIndices(&gotIndices, &base);
     EXPECT_EQ(gotIndices, nullptr);
+    t->SetStreamSource(0, vb, sizeof(MeshVertex));
+    EXPECT_EQ(t->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL)
+        << "no indices bound";
     vb->Release();
     ib->Release();
 }

@@ -377,10 +377,11 @@ TEST(Device, ViewportsStayInsideTheTarget) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(t->SetViewport(&c.vp), c.expected) << c.vp.X << "," << c.vp.Width;
-    D3DVIEWPORT8 vp;
-    t->GetViewport(&vp);
-    EXPECT_EQ(vp.X, 2u);
-    EXPECT_EQ(vp.Width, 6u);
+    // The refused viewports left the last good one: a clear fills x 2 to 7, y 2 to 5.
+    ASSERT_EQ(t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0), D3D_OK);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(t.Pixel(x, y), x >= 2 && y >= 2 ? 0xffff0000u : 0u) << x << "," << y;
 }
 
 TEST(Device, RenderTargetTextures) {
@@ -559,21 +560,27 @@ TEST(Device, ScenesAndDefaultStates) {
     EXPECT_EQ(v, 3u);
     EXPECT_EQ(t->SetRenderState((D3DRENDERSTATETYPE)300, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(t->SetTextureStageState(8, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
-    // Transforms are kept for later vertex processing.
+    // Untransformed vertices go through the vertex stage with the transforms kept for it: a
+    // projection that doubles x stretches a strip of x -0.5 to 0 over the left half.
     D3DMATRIX m;
     memset(&m, 0, sizeof m);
     m._11 = 2;
-    m._44 = 1;
+    m._22 = m._33 = m._44 = 1;
     ASSERT_EQ(t->SetTransform(D3DTS_PROJECTION, &m), D3D_OK);
-    D3DMATRIX back;
-    t->GetTransform(D3DTS_PROJECTION, &back);
-    EXPECT_EQ(back._11, 2.0f);
     EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)5, &m), D3DERR_INVALIDCALL);
-    // Untransformed vertices go through the vertex stage.
     struct Untransformed {
         float x, y, z;
-    } tri[3] = {};
-    t->SetVertexShader(D3DFVF_XYZ);
-    EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof tri[0]), D3D_OK);
+        DWORD colour;
+    } strip[4] = {{-0.5f, 1, 0.5f, 0xff00ff00},
+                  {0, 1, 0.5f, 0xff00ff00},
+                  {-0.5f, -1, 0.5f, 0xff00ff00},
+                  {0, -1, 0.5f, 0xff00ff00}};
+    t->SetRenderState(D3DRS_LIGHTING, FALSE);
+    t->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    t->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    t->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+    ASSERT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof strip[0]), D3D_OK);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(t.Pixel(x, 1), x < 2 ? 0xff00ff00u : 0xff000000u) << x;
     EXPECT_EQ(t->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL), D3DERR_INVALIDCALL);
 }
