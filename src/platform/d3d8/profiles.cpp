@@ -19,10 +19,12 @@ D3DCAPS8 DefaultCaps() {
     D3DCAPS8 c;
     memset(&c, 0, sizeof c);
     c.DeviceType = D3DDEVTYPE_HAL;
-    c.Caps2 = D3DCAPS2_CANRENDERWINDOWED | D3DCAPS2_FULLSCREENGAMMA;
+    // No full-screen gamma and no cursor caps: ramps are kept but not applied, and no hardware
+    // cursor is drawn.
+    c.Caps2 = D3DCAPS2_CANRENDERWINDOWED;
     c.Caps3 = D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD;
     c.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-    c.CursorCaps = D3DCURSORCAPS_COLOR;
+    c.CursorCaps = 0;
     c.DevCaps = D3DDEVCAPS_EXECUTESYSTEMMEMORY | D3DDEVCAPS_EXECUTEVIDEOMEMORY |
                 D3DDEVCAPS_TLVERTEXSYSTEMMEMORY | D3DDEVCAPS_TLVERTEXVIDEOMEMORY |
                 D3DDEVCAPS_TEXTUREVIDEOMEMORY | D3DDEVCAPS_DRAWPRIMTLVERTEX |
