@@ -34,8 +34,9 @@ D3DCAPS8 DefaultCaps() {
     c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
                           D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE |
                           D3DPMISCCAPS_BLENDOP;
-    c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX |
-                   D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_COLORPERSPECTIVE;
+    // No dithering: the device takes the render state but writes colours undithered.
+    c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_MIPMAPLODBIAS |
+                   D3DPRASTERCAPS_COLORPERSPECTIVE;
     c.ZCmpCaps = 0xff;
     c.AlphaCmpCaps = 0xff;
     c.SrcBlendCaps = 0x1fff;

@@ -111,9 +111,11 @@ TEST(Direct3D, CapabilitiesByProfile) {
         EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
         EXPECT_EQ(caps.MaxActiveLights, 8u);
         EXPECT_EQ(caps.MaxTextureWidth, 2048u);
-        // Nothing the device ignores is claimed: no hardware cursor, no gamma ramps applied.
+        // Nothing the device ignores is claimed: no hardware cursor, no gamma ramps applied, no
+        // dithering.
         EXPECT_EQ(caps.CursorCaps, 0u);
         EXPECT_FALSE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA);
+        EXPECT_FALSE(caps.RasterCaps & D3DPRASTERCAPS_DITHER);
         d3d->Release();
     }
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
