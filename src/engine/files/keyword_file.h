@@ -1,0 +1,64 @@
+// Keyword text files: the line rule that character scripts, motion scripts, particle definitions
+// and object descriptions share, and the walk of a keyword table over such a file.
+//
+// Lines hold at most 79 characters (a longer one goes on as the next line). The first word of a
+// line, upper-cased, is its keyword; the rest are read with scanf conversions. A line is
+// interpreted only when more bytes of the file follow it, so the last line of a file is never
+// read: every writer ends these files with one extra, empty line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/files/memfile.h"
+
+#define ZD_SCRIPT_LINE_SIZE 80
+
+// One keyword file being read.
+struct ZD_SCRIPT_READER {
+    ZD_MEMFILE* file;
+    int32_t size;       // bytes that count: the entry's size, never more than the file holds
+    int32_t lineNumber; // of the line last read, 1 for the first
+    char line[ZD_SCRIPT_LINE_SIZE];
+    char keyword[ZD_SCRIPT_LINE_SIZE]; // the line's first word upper-cased; empty for a blank line
+    const char* error;                 // why the table walk stopped, null when it did not
+};
+
+// Starts reading file from its current position; size is the byte count the file is read up to.
+void ZD_BeginScript(ZD_SCRIPT_READER* reader, ZD_MEMFILE* file, int32_t size);
+// Reads the next line and its keyword; 1 when the line is to be interpreted, 0 when the line just
+// read was the last one (or there was none).
+int ZD_NextScriptLine(ZD_SCRIPT_READER* reader);
+
+// The word after the keyword into out (size bytes with the terminator). 1 when stored; 0 when the
+// line has no such word (out unchanged); -1 when the word does not fit (out unchanged).
+int ZD_ScriptWord(const char* line, char* out, size_t size);
+
+// Exact comparison of a line's keyword with a table's.
+bool ZdSameKeyword(const char* keyword, const char* tableKeyword);
+
+// One row of a file's keyword table: the keyword and what its line does. The action returns null
+// when it took the line, or the reason it refuses it.
+template <typename State> struct ZD_KEYWORD {
+    const char* keyword;
+    const char* (*action)(State& state, const char* line);
+};
+
+// Interprets every line of the file by the table: each line runs the action of the keyword it
+// equals (rows are tried in order); lines without a known keyword are ignored. Returns 1 when the
+// whole file was taken, 0 when an action refused a line (reader->error and reader->lineNumber say
+// which and why; the walk stops there).
+template <typename State, size_t N>
+int ZD_ReadKeywordFile(ZD_SCRIPT_READER* reader, const ZD_KEYWORD<State> (&table)[N],
+                       State& state) {
+    reader->error = nullptr;
+    while (ZD_NextScriptLine(reader)) {
+        for (const ZD_KEYWORD<State>& row : table) {
+            if (!ZdSameKeyword(reader->keyword, row.keyword)) continue;
+            reader->error = row.action(state, reader->line);
+            if (reader->error) return 0;
+            break;
+        }
+    }
+    return 1;
+}
