@@ -1,0 +1,299 @@
+// Character types: the type table, the load sequence that fills an entry from a package, and
+// freeing.
+#include "chars/character_types.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "chars/character_script.h"
+#include "chars/motion_data.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/memory.h"
+#include "engine/files/library_handlers.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/math/matrix.h"
+#include "engine/textures/texture_table.h"
+
+CHR_TYPE_TABLE chrTypes;
+CHR_LOAD_ERROR chrLoadError;
+CHR_PARTICLE_LINKS chrParticleLinks;
+
+namespace {
+
+void UpperCase(char* s) {
+    for (; *s; ++s) *s = (char)toupper((unsigned char)*s);
+}
+
+// Frees a key array and clears its pointer and count.
+template <typename Key> void FreeKeys(Key*& keys, int32_t& count) {
+    if (keys) ZD_FREE(keys);
+    keys = nullptr;
+    count = 0;
+}
+
+// Frees the motion table with the events of its motions.
+void FreeMotionTable(CHR_MOTION_TABLE* table) {
+    if (!table) return;
+    for (CHR_MOTION& motion : table->motions)
+        if (motion.events) ZD_FREE(motion.events);
+    ZD_FREE(table);
+}
+
+// An object of the package, or null after a report naming the file.
+ZD_OBJECT* LoadLayerObject(const char* fileName) {
+    ZD_OBJECT* object = LoadZDO(fileName, 0);
+    if (!object) CHR_ReportLoadError("Cannot load zdo file", fileName);
+    return object;
+}
+
+// Steps of the load that an ANB layer adds: the mesh in its rest pose, the bones object with
+// buffers for the keys of any motion, and the weights that tie the two.
+int LoadSkin(CHR_LAYER* layer) {
+    ZD_OBJECT* mesh = layer->mesh;
+    for (int32_t k = 0; k < mesh->segmentCount; ++k) ZD_MatrixIdentity(&mesh->segments[k].local);
+    layer->bones = LoadLayerObject(layer->bonesFile);
+    if (!layer->bones) return 0;
+    layer->weights = CHR_LoadWeights(layer->weightFile);
+    if (!layer->weights) return 0;
+    const CHR_MOTION_DATA* data = (const CHR_MOTION_DATA*)layer->motionData;
+    if (!CHR_CheckMotionTracks(data, layer->bones, layer->animFile)) return 0;
+    if (!CHR_CheckWeights(layer->weights, mesh, layer->bones, layer->weightFile)) return 0;
+    CHR_FreeObjectKeyframes(layer->bones);
+    if (!CHR_AllocBoneKeyBuffers(layer->bones, data->maxRotationKeys, data->maxScaleKeys,
+                                 data->maxPositionKeys))
+        return CHR_ReportLoadError("Not enough memory for the bone keys", layer->bonesFile);
+    return 1;
+}
+
+// Loads what layer j of type t names, in the order the files depend on each other.
+int LoadLayer(int t, int j) {
+    CHR_LAYER* layer = &chrTypes.types[t].layers[j];
+    bool attached = layer->animationType == CHR_ANIM_ATTACHED;
+    layer->motions = (CHR_MOTION_TABLE*)ZD_MALLOC(sizeof(CHR_MOTION_TABLE));
+    if (!layer->motions) return CHR_ReportLoadError("Not enough memory for the motions", "");
+    if (!attached && !CHR_LoadMotionScript(layer->motFile, t, j)) return 0;
+
+    ZD_SetTextureFormat(0);
+    ZD_SetTextureStage(0);
+    layer->mesh = LoadLayerObject(layer->meshFile);
+    if (!layer->mesh) return 0;
+    chrTypes.types[t].index = t;
+    layer->motionKeyCache = -1;
+    // Boxes beyond the 256 the layer holds do not exist, whatever the mesh's segment count.
+    for (int32_t k = 0; k < layer->mesh->segmentCount && k < CHR_MAX_BOXES; ++k)
+        if (layer->bbox[k].set)
+            CHR_SetSegmentBoundingBox(&layer->mesh->segments[k], &layer->bbox[k]);
+    if (attached) return 1;
+
+    // Morph frames are written into layer 0's mesh, so only layer 0 can morph.
+    if (layer->animationType == CHR_ANIM_MRP && j != 0)
+        return CHR_ReportLoadError("MRP data is accepted on layer 0 only", layer->animFile);
+    if (!CHR_LoadMotionData(layer->animationType, &layer->motionData, layer->animFile, t)) return 0;
+    if (layer->animationType == CHR_ANIM_ANM) {
+        if (!CHR_CheckMotionTracks((const CHR_MOTION_DATA*)layer->motionData, layer->mesh,
+                                   layer->animFile))
+            return 0;
+        // From now on the mesh's keys come from the motion data.
+        CHR_FreeObjectKeyframes(layer->mesh);
+    }
+    if (layer->animationType == CHR_ANIM_ANB && !LoadSkin(layer)) return 0;
+    if (chrParticleLinks.loadParticleFile &&
+        !chrParticleLinks.loadParticleFile(t, j, layer->partFile))
+        return 0;
+    return 1;
+}
+
+// Frees what one layer owns.
+void FreeLayer(CHR_LAYER* layer) {
+    switch (layer->animationType) {
+    case CHR_ANIM_ANM:
+        CHR_FreeMotionData((CHR_MOTION_DATA*)layer->motionData);
+        // The mesh's keys were the motion data's.
+        if (layer->mesh) {
+            for (int32_t k = 0; k < layer->mesh->segmentCount; ++k) {
+                ZD_SEGMENT* segment = &layer->mesh->segments[k];
+                segment->rotationKeys = nullptr;
+                segment->positionKeys = nullptr;
+                segment->scaleKeys = nullptr;
+                segment->rotationKeyCount = segment->positionKeyCount = 0;
+                segment->scaleKeyCount = 0;
+            }
+        }
+        break;
+    case CHR_ANIM_ANB:
+        CHR_FreeMotionData((CHR_MOTION_DATA*)layer->motionData);
+        break;
+    case CHR_ANIM_MRP:
+        CHR_FreeMorphData((CHR_MORPH_DATA*)layer->motionData, layer->mesh);
+        break;
+    default:
+        break;
+    }
+    layer->motionData = nullptr;
+    if (layer->bones) {
+        // Its key buffers are freed whatever their counts, which ZD_FreeObject would not do.
+        CHR_FreeObjectKeyframes(layer->bones);
+        ZD_FreeObject(layer->bones);
+        layer->bones = nullptr;
+    }
+    CHR_FreeWeights(layer->weights);
+    layer->weights = nullptr;
+    if (layer->particleSystem && chrParticleLinks.freeParticleSystem)
+        chrParticleLinks.freeParticleSystem(layer->particleSystem);
+    layer->particleSystem = nullptr;
+    ZD_FreeObject(layer->mesh);
+    layer->mesh = nullptr;
+    FreeMotionTable(layer->motions);
+    layer->motions = nullptr;
+}
+
+} // namespace
+
+void CHR_InitCharacterTypes(int capacity) {
+    // A table made twice would lose the first with every type in it.
+    if (chrTypes.types) CHR_FreeAllCharacterTypes();
+    chrTypes.capacity = 0;
+    if (capacity <= 0) return;
+    long long bytes = (long long)capacity * (long long)sizeof(CHR_TYPE);
+    if (bytes > ZD_MEM_MAX_BLOCK) return;
+    chrTypes.types = (CHR_TYPE*)ZD_MALLOC(bytes);
+    if (chrTypes.types) chrTypes.capacity = capacity;
+}
+
+int CHR_LoadCharacterType(char* name) {
+    if (!name) return -1;
+    CHR_ClearLoadError();
+    int found = CHR_FindCharacterType(name);
+    if (found >= 0) return found;
+    if (strlen(name) >= sizeof(CHR_TYPE::name))
+        return CHR_ReportLoadError("Character type name longer than 15 characters", name) - 1;
+
+    char package[32], script[32];
+    snprintf(package, sizeof(package), "%s.chr", name);
+    snprintf(script, sizeof(script), "%s.scr", name);
+    ZD_OpenLibrary(package);
+    int size = ZD_LibraryEntrySize(script);
+    ZD_MEMFILE* file = CHR_OpenFile(script);
+    if (!file) {
+        ZD_CloseLibrary();
+        return CHR_ReportLoadError("Cannot open file", script) - 1;
+    }
+    int t = CHR_LoadCharacterScript(file, name, size);
+    for (int j = 0; t >= 0 && j < chrTypes.types[t].numLayers; ++j) {
+        if (LoadLayer(t, j)) continue;
+        CHR_DiscardType(t);
+        t = -1;
+    }
+    ZD_CloseLibrary();
+    return t;
+}
+
+int CHR_FindCharacterType(char* name) {
+    if (!name) return -1;
+    UpperCase(name);
+    for (int i = 0; i < chrTypes.capacity && chrTypes.types; ++i) {
+        const CHR_TYPE& type = chrTypes.types[i];
+        if (type.name[0] && strcasecmp(type.name, name) == 0) return i;
+    }
+    return -1;
+}
+
+void CHR_FreeCharacterType(int index) {
+    if (!chrTypes.types || index < 0 || index >= chrTypes.capacity) return;
+    CHR_TYPE* type = &chrTypes.types[index];
+    if (!type->layers) return;
+    for (int32_t j = 0; j < type->numLayers; ++j) FreeLayer(&type->layers[j]);
+    ZD_FREE(type->layers);
+    type->layers = nullptr;
+    type->numLayers = 0;
+}
+
+void CHR_DiscardType(int index) {
+    if (!chrTypes.types || index < 0 || index >= chrTypes.capacity) return;
+    CHR_FreeCharacterType(index);
+    memset(&chrTypes.types[index], 0, sizeof(CHR_TYPE));
+    if (index == chrTypes.count - 1) --chrTypes.count;
+}
+
+void CHR_FreeAllCharacterTypes() {
+    if (!chrTypes.types) return;
+    for (int i = 0; i < chrTypes.capacity; ++i) CHR_FreeCharacterType(i);
+    chrTypes.count = 0;
+    chrTypes.capacity = 0;
+    ZD_FREE(chrTypes.types);
+    chrTypes.types = nullptr;
+}
+
+void CHR_FreeObjectKeyframes(ZD_OBJECT* object) {
+    if (!object || !object->segments) return;
+    for (int32_t k = 0; k < object->segmentCount; ++k) {
+        ZD_SEGMENT* segment = &object->segments[k];
+        FreeKeys(segment->rotationKeys, segment->rotationKeyCount);
+        FreeKeys(segment->positionKeys, segment->positionKeyCount);
+        FreeKeys(segment->scaleKeys, segment->scaleKeyCount);
+    }
+}
+
+void CHR_SetSegmentBoundingBox(ZD_SEGMENT* segment, const CHR_BBOX* box) {
+    ZD_BOX* b = &segment->box;
+    b->minX = box->minX;
+    b->maxX = box->maxX;
+    b->minY = box->minY;
+    b->maxY = box->maxY;
+    b->minZ = box->minZ;
+    b->maxZ = box->maxZ;
+    const float xs[2] = {box->minX, box->maxX}, ys[2] = {box->minY, box->maxY};
+    const float zs[2] = {box->minZ, box->maxZ};
+    // (minX,minY), (maxX,minY), (maxX,maxY), (minX,maxY): first at minZ, then at maxZ.
+    static constexpr int kX[4] = {0, 1, 1, 0}, kY[4] = {0, 0, 1, 1};
+    for (int c = 0; c < 8; ++c) {
+        b->corner[c][0] = xs[kX[c % 4]];
+        b->corner[c][1] = ys[kY[c % 4]];
+        b->corner[c][2] = zs[c / 4];
+    }
+    b->radius = ZD_BoxRadius(b);
+}
+
+int CHR_AllocBoneKeyBuffers(ZD_OBJECT* bones, int maxRotationKeys, int maxScaleKeys,
+                            int maxPositionKeys) {
+    if (!bones || !bones->segments) return 1;
+    for (int32_t k = 0; k < bones->segmentCount; ++k) {
+        ZD_SEGMENT* segment = &bones->segments[k];
+        if (maxRotationKeys > 0)
+            segment->rotationKeys =
+                (ZD_ROTATION_KEY*)ZD_MALLOC((long long)maxRotationKeys * sizeof(ZD_ROTATION_KEY));
+        if (maxPositionKeys > 0)
+            segment->positionKeys =
+                (ZD_VECTOR_KEY*)ZD_MALLOC((long long)maxPositionKeys * sizeof(ZD_VECTOR_KEY));
+        if (maxScaleKeys > 0)
+            segment->scaleKeys =
+                (ZD_VECTOR_KEY*)ZD_MALLOC((long long)maxScaleKeys * sizeof(ZD_VECTOR_KEY));
+        if ((maxRotationKeys > 0 && !segment->rotationKeys) ||
+            (maxPositionKeys > 0 && !segment->positionKeys) ||
+            (maxScaleKeys > 0 && !segment->scaleKeys))
+            return 0;
+    }
+    return 1;
+}
+
+int CHR_ReportLoadError(const char* message, const char* fileName, int line) {
+    if (chrLoadError.message[0]) return 0;
+    snprintf(chrLoadError.message, sizeof(chrLoadError.message), "%s", message ? message : "");
+    snprintf(chrLoadError.file, sizeof(chrLoadError.file), "%s", fileName ? fileName : "");
+    chrLoadError.line = line;
+    if (zdSettings.verbose) {
+        if (line > 0)
+            ZD_Log("%s (%s, line %d)", chrLoadError.message, chrLoadError.file, line);
+        else
+            ZD_Log("%s (%s)", chrLoadError.message, chrLoadError.file);
+    }
+    ZD_ErrorLog(chrLoadError.message, chrLoadError.file);
+    return 0;
+}
+
+void CHR_ClearLoadError() {
+    memset(&chrLoadError, 0, sizeof(chrLoadError));
+}

@@ -1,0 +1,526 @@
+// Motion data readers (ANM, ANB, MRP), skin weights, and the morph frames' vertex buffers.
+// Every count is checked against the bytes left before anything is allocated for it, so a
+// damaged file is refused with its name instead of being read past its end.
+#include "chars/motion_data.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+#include "chars/character_script.h"
+#include "chars/character_types.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/tnl_data.h"
+
+namespace {
+
+const char kWrongMagic[] = "Incorrect Motion data file";
+const char kCannotOpen[] = "Cannot open file";
+const char kShort[] = "File is shorter than its counts";
+const char kNegative[] = "Negative count";
+const char kFrameOrder[] = "Frame numbers not ascending";
+const char kNoMemory[] = "Not enough memory for the file's data";
+
+// Sizes of the records in the files.
+constexpr int32_t kMotionHeaderSize = CHR_MOTION_NAME_SIZE + 4 + 4;
+constexpr int32_t kTrackMinimumSize = 3 * 4;
+constexpr int32_t kAnmRotationKeySize = 42;
+constexpr int32_t kAnmVectorKeySize = 38;
+constexpr int32_t kAnbRotationKeySize = 20;
+constexpr int32_t kAnbVectorKeySize = 16;
+constexpr int32_t kMorphVertexSize = 9;
+constexpr int32_t kInfluenceSize = 20;
+
+// Little-endian reads from a memory file that remember the first failure.
+struct BinaryFile {
+    ZD_MEMFILE* file;
+    const char* name;
+    const char* error; // null while all is well
+
+    long long Left() const { return (long long)file->size - file->position; }
+    // Fails the file with a reason (the first one is kept); returns false.
+    bool Fail(const char* reason) {
+        if (!error) error = reason;
+        return false;
+    }
+    bool Bytes(void* out, int32_t size) {
+        if (error) return false;
+        if (ZD_MemFileRead(out, 1, size, file) != size) return Fail(kShort);
+        return true;
+    }
+    int32_t I32() {
+        uint8_t b[4] = {};
+        Bytes(b, 4);
+        return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
+                         (uint32_t)b[3] << 24);
+    }
+    // A count of records of at least recordSize bytes each that the rest of the file can hold.
+    bool Count(int32_t* count, long long recordSize) {
+        *count = I32();
+        if (error) return false;
+        if (*count < 0) return Fail(kNegative);
+        if ((long long)*count * recordSize > Left()) return Fail(kShort);
+        return true;
+    }
+    // A zeroed array of count records, or null (nothing needed, or out of memory: failed).
+    template <typename T> T* Array(int32_t count) {
+        if (error || count <= 0) return nullptr;
+        long long bytes = (long long)count * (long long)sizeof(T);
+        T* array = bytes <= ZD_MEM_MAX_BLOCK ? (T*)ZD_MALLOC(bytes) : nullptr;
+        if (!array) Fail(kNoMemory);
+        return array;
+    }
+};
+
+float F32(const uint8_t* p) {
+    float f;
+    memcpy(&f, p, 4);
+    return f;
+}
+
+int32_t I32(const uint8_t* p) {
+    int32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// Frames of a key array must rise from key to key.
+template <typename Key> bool FramesAscend(const Key* keys, int32_t count) {
+    for (int32_t i = 1; i < count; ++i)
+        if (keys[i].frame <= keys[i - 1].frame) return false;
+    return true;
+}
+
+// One ANM key's frame, flags and spline values into an engine key.
+template <typename Key> void ReadKeyHeader(const uint8_t* p, Key* key) {
+    key->frame = I32(p);
+    key->flags = (int32_t)(uint16_t)(p[4] | p[5] << 8);
+    key->tension = F32(p + 6);
+    key->continuity = F32(p + 10);
+    key->bias = F32(p + 14);
+    key->easeTo = F32(p + 18);
+    key->easeFrom = F32(p + 22);
+}
+
+bool ReadAnmRotations(BinaryFile& f, CHR_MOTION_TRACK* track) {
+    if (!f.Count(&track->rotationCount, kAnmRotationKeySize)) return false;
+    track->rotationKeys = f.Array<ZD_ROTATION_KEY>(track->rotationCount);
+    for (int32_t i = 0; i < track->rotationCount && !f.error; ++i) {
+        uint8_t p[kAnmRotationKeySize];
+        if (!f.Bytes(p, sizeof(p))) break;
+        ZD_ROTATION_KEY* key = &track->rotationKeys[i];
+        ReadKeyHeader(p, key);
+        key->delta = {F32(p + 26), F32(p + 30), F32(p + 34), F32(p + 38)};
+        // Each key's rotation is relative to the one before.
+        if (i == 0)
+            key->absolute = key->delta;
+        else
+            zdMath.ZD_QuatMultiply(&key->absolute, &track->rotationKeys[i - 1].absolute,
+                                   &key->delta);
+    }
+    if (!f.error && !FramesAscend(track->rotationKeys, track->rotationCount)) f.Fail(kFrameOrder);
+    return !f.error;
+}
+
+bool ReadAnmVectors(BinaryFile& f, int32_t* count, ZD_VECTOR_KEY** keys) {
+    if (!f.Count(count, kAnmVectorKeySize)) return false;
+    *keys = f.Array<ZD_VECTOR_KEY>(*count);
+    for (int32_t i = 0; i < *count && !f.error; ++i) {
+        uint8_t p[kAnmVectorKeySize];
+        if (!f.Bytes(p, sizeof(p))) break;
+        ZD_VECTOR_KEY* key = &(*keys)[i];
+        ReadKeyHeader(p, key);
+        key->value[0] = F32(p + 26);
+        key->value[1] = F32(p + 30);
+        key->value[2] = F32(p + 34);
+    }
+    if (!f.error && !FramesAscend(*keys, *count)) f.Fail(kFrameOrder);
+    return !f.error;
+}
+
+bool ReadAnbRotations(BinaryFile& f, CHR_MOTION_TRACK* track) {
+    if (!f.Count(&track->rotationCount, kAnbRotationKeySize)) return false;
+    track->boneRotations = f.Array<CHR_BONE_ROTATION_KEY>(track->rotationCount);
+    for (int32_t i = 0; i < track->rotationCount && !f.error; ++i) {
+        uint8_t p[kAnbRotationKeySize];
+        if (!f.Bytes(p, sizeof(p))) break;
+        CHR_BONE_ROTATION_KEY* key = &track->boneRotations[i];
+        key->frame = I32(p);
+        for (int c = 0; c < 4; ++c) key->quaternion[c] = F32(p + 4 + 4 * c);
+    }
+    if (!f.error && !FramesAscend(track->boneRotations, track->rotationCount)) f.Fail(kFrameOrder);
+    return !f.error;
+}
+
+bool ReadAnbVectors(BinaryFile& f, int32_t* count, CHR_BONE_VECTOR_KEY** keys) {
+    if (!f.Count(count, kAnbVectorKeySize)) return false;
+    *keys = f.Array<CHR_BONE_VECTOR_KEY>(*count);
+    for (int32_t i = 0; i < *count && !f.error; ++i) {
+        uint8_t p[kAnbVectorKeySize];
+        if (!f.Bytes(p, sizeof(p))) break;
+        CHR_BONE_VECTOR_KEY* key = &(*keys)[i];
+        key->frame = I32(p);
+        for (int c = 0; c < 3; ++c) key->value[c] = F32(p + 4 + 4 * c);
+    }
+    if (!f.error && !FramesAscend(*keys, *count)) f.Fail(kFrameOrder);
+    return !f.error;
+}
+
+bool ReadTrack(BinaryFile& f, CHR_MOTION_TRACK* track, bool bones) {
+    if (bones)
+        return ReadAnbRotations(f, track) &&
+               ReadAnbVectors(f, &track->positionCount, &track->bonePositions) &&
+               ReadAnbVectors(f, &track->scaleCount, &track->boneScales);
+    return ReadAnmRotations(f, track) &&
+           ReadAnmVectors(f, &track->positionCount, &track->positionKeys) &&
+           ReadAnmVectors(f, &track->scaleCount, &track->scaleKeys);
+}
+
+template <typename T> void Raise(int32_t* maximum, T value) {
+    if (value > *maximum) *maximum = value;
+}
+
+bool ReadMotion(BinaryFile& f, CHR_MOTION_KEYS* motion, CHR_MOTION_DATA* data) {
+    if (!f.Bytes(motion->name, CHR_MOTION_NAME_SIZE)) return false;
+    // The name field is 25 bytes whatever the name: a longer one keeps its first 24 characters.
+    motion->name[CHR_MOTION_NAME_SIZE - 1] = 0;
+    if (!f.Count(&motion->trackCount, kTrackMinimumSize)) return false;
+    motion->frames = f.I32();
+    motion->tracks = f.Array<CHR_MOTION_TRACK>(motion->trackCount);
+    for (int32_t t = 0; t < motion->trackCount && !f.error; ++t) {
+        CHR_MOTION_TRACK* track = &motion->tracks[t];
+        if (!ReadTrack(f, track, data->bones)) break;
+        if (data->bones) {
+            Raise(&data->maxRotationKeys, track->rotationCount);
+            Raise(&data->maxPositionKeys, track->positionCount);
+            Raise(&data->maxScaleKeys, track->scaleCount);
+        }
+    }
+    return !f.error;
+}
+
+// Reads an ANM (bones 0) or ANB (bones 1) file.
+CHR_MOTION_DATA* ReadMotionData(ZD_MEMFILE* file, const char* fileName, bool bones) {
+    BinaryFile f = {file, fileName, nullptr};
+    char magic[3] = {};
+    f.Bytes(magic, 3);
+    if (memcmp(magic, bones ? "ANB" : "ANM", 3) != 0) {
+        CHR_ReportLoadError(kWrongMagic, fileName);
+        return nullptr;
+    }
+    CHR_MOTION_DATA* data = f.Array<CHR_MOTION_DATA>(1);
+    if (data) {
+        data->bones = bones;
+        if (f.Count(&data->motionCount, kMotionHeaderSize)) {
+            data->motions = f.Array<CHR_MOTION_KEYS>(data->motionCount);
+            for (int32_t m = 0; m < data->motionCount && !f.error; ++m)
+                ReadMotion(f, &data->motions[m], data);
+        }
+    }
+    if (!f.error) return data;
+    CHR_FreeMotionData(data);
+    CHR_ReportLoadError(f.error, fileName);
+    return nullptr;
+}
+
+// Opens a motion data file, or reports it missing.
+ZD_MEMFILE* OpenDataFile(const char* fileName) {
+    ZD_MEMFILE* file = CHR_OpenFile(fileName);
+    if (!file) CHR_ReportLoadError(kCannotOpen, fileName);
+    return file;
+}
+
+int LoadKeyData(CHR_MOTION_DATA** destination, const char* fileName, bool bones) {
+    *destination = nullptr;
+    ZD_MEMFILE* file = OpenDataFile(fileName);
+    if (!file) return 0;
+    *destination = ReadMotionData(file, fileName, bones);
+    ZD_MemFileClose(file);
+    return *destination != nullptr;
+}
+
+// Reads the frames of an MRP file whose header is behind f.
+bool ReadMorphFrames(BinaryFile& f, CHR_MORPH_DATA* data) {
+    long long frameSize = 4 + (long long)data->vertexCount * kMorphVertexSize;
+    if (data->frameCount > 0 && frameSize > f.Left() / data->frameCount) return f.Fail(kShort);
+    data->frames = f.Array<CHR_MORPH_FRAME>(data->frameCount);
+    for (int32_t k = 0; k < data->frameCount && !f.error; ++k) {
+        CHR_MORPH_FRAME* frame = &data->frames[k];
+        frame->frame = f.I32();
+        if (k > 0 && frame->frame <= data->frames[k - 1].frame) return f.Fail(kFrameOrder);
+        frame->vertices = f.Array<ZD_VERTEX>(data->vertexCount);
+        for (int32_t j = 0; j < data->vertexCount && !f.error; ++j) {
+            uint8_t p[kMorphVertexSize];
+            if (!f.Bytes(p, sizeof(p))) break;
+            ZD_VERTEX* v = &frame->vertices[j];
+            v->x = (float)(int16_t)(p[0] | p[1] << 8);
+            v->y = (float)(int16_t)(p[2] | p[3] << 8);
+            v->z = (float)(int16_t)(p[4] | p[5] << 8);
+            // 127 becomes 1016, near the engine's 1024 for 1.0.
+            for (int c = 0; c < 3; ++c) v->normal[c] = (int16_t)((int8_t)p[6 + c] * 8);
+        }
+    }
+    return !f.error;
+}
+
+// The mesh chunk that morphing writes: the first buffer chunk of the first material group of
+// segment 0 of layer 0's mesh; null when the mesh has no hardware-path data.
+ZD_TNL_NODE* MorphChunk(ZD_OBJECT* mesh) {
+    if (!mesh || !mesh->tnl || mesh->segmentCount < 1) return nullptr;
+    ZD_TNL_SEGMENT* segment = &mesh->tnl[0];
+    if (segment->groupCount < 1 || !segment->groups) return nullptr;
+    return segment->groups[0].nodes;
+}
+
+ZD_OBJECT* LayerZeroMesh(int typeIndex) {
+    if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.capacity) return nullptr;
+    const CHR_TYPE& type = chrTypes.types[typeIndex];
+    return type.numLayers > 0 && type.layers ? type.layers[0].mesh : nullptr;
+}
+
+} // namespace
+
+int CHR_LoadMotionData(int animationType, void** destination, const char* fileName, int typeIndex) {
+    switch (animationType) {
+    case CHR_ANIM_ANM:
+        return CHR_LoadANM((CHR_MOTION_DATA**)destination, fileName);
+    case CHR_ANIM_MRP:
+        return CHR_LoadMRP((CHR_MORPH_DATA**)destination, fileName, typeIndex);
+    case CHR_ANIM_ANB:
+        return CHR_LoadANB((CHR_MOTION_DATA**)destination, fileName);
+    default:
+        return 1;
+    }
+}
+
+int CHR_LoadANM(CHR_MOTION_DATA** destination, const char* fileName) {
+    return LoadKeyData(destination, fileName, false);
+}
+
+int CHR_LoadANB(CHR_MOTION_DATA** destination, const char* fileName) {
+    return LoadKeyData(destination, fileName, true);
+}
+
+int CHR_LoadMRP(CHR_MORPH_DATA** destination, const char* fileName, int typeIndex) {
+    *destination = nullptr;
+    ZD_MEMFILE* file = OpenDataFile(fileName);
+    if (!file) return 0;
+    BinaryFile f = {file, fileName, nullptr};
+    char magic[3] = {};
+    f.Bytes(magic, 3);
+    if (memcmp(magic, "MRP", 3) != 0) {
+        ZD_MemFileClose(file);
+        return CHR_ReportLoadError(kWrongMagic, fileName);
+    }
+    CHR_MORPH_DATA* data = f.Array<CHR_MORPH_DATA>(1);
+    if (data) {
+        data->frameCount = f.I32();
+        data->vertexCount = f.I32();
+        if (!f.error && (data->frameCount < 0 || data->vertexCount < 0)) f.Fail(kNegative);
+        // Frames are written over segment 0 of layer 0's mesh, vertex for vertex.
+        ZD_OBJECT* mesh = LayerZeroMesh(typeIndex);
+        if (!f.error &&
+            (!mesh || mesh->segmentCount < 1 || mesh->segments[0].vertexCount != data->vertexCount))
+            f.Fail("Vertex count differs from the mesh of layer 0");
+        if (!f.error) ReadMorphFrames(f, data);
+    }
+    ZD_MemFileClose(file);
+    if (!f.error && !CHR_BuildMorphFrames(data, typeIndex))
+        f.Fail("Morph frames do not fit the mesh's vertex buffer");
+    if (f.error) {
+        CHR_FreeMorphData(data, LayerZeroMesh(typeIndex));
+        return CHR_ReportLoadError(f.error, fileName);
+    }
+    *destination = data;
+    return 1;
+}
+
+int CHR_BuildMorphFrames(CHR_MORPH_DATA* data, int typeIndex) {
+    ZD_OBJECT* mesh = LayerZeroMesh(typeIndex);
+    ZD_TNL_NODE* chunk = MorphChunk(mesh);
+    if (!data || data->frameCount < 1 || !chunk || !chunk->vertexBuffer || !zdEngine.device)
+        return 1;
+    ZD_SEGMENT* segment = &mesh->segments[0];
+    // Every buffer vertex must come from a vertex of the frames and land in a slot of the buffer,
+    // and each slot must hold a position and a normal.
+    if (chunk->vertexCount < 0 || chunk->stride < 6 * (int32_t)sizeof(float)) return 0;
+    for (int32_t j = 0; j < chunk->vertexCount; ++j) {
+        int32_t source = chunk->segmentVertex ? chunk->segmentVertex[j] : j;
+        if (source < 0 || source >= data->vertexCount) return 0;
+        if (!segment->collapseOrder) continue;
+        if (j >= segment->vertexCount) return 0;
+        int32_t slot = segment->collapseOrder[j];
+        if (slot < 0 || slot >= chunk->vertexCount) return 0;
+    }
+    UINT length = (UINT)((long long)chunk->vertexCount * chunk->stride);
+    BYTE* meshData = nullptr;
+    if (FAILED(chunk->vertexBuffer->Lock(0, 0, &meshData, D3DLOCK_READONLY))) return 0;
+    // The chunk borrows the frames' buffers while posing; its own comes back when the type goes.
+    data->frames[0].meshBuffer = chunk->vertexBuffer;
+    DWORD usage = zdEngine.vertexShaderVersion < 0x0100 ? D3DUSAGE_SOFTWAREPROCESSING : 0;
+    int built = 1;
+    for (int32_t k = 0; k < data->frameCount && built; ++k) {
+        CHR_MORPH_FRAME* frame = &data->frames[k];
+        frame->node = (ZD_TNL_NODE*)ZD_MALLOC(sizeof(ZD_TNL_NODE));
+        if (!frame->node) {
+            built = 0;
+            break;
+        }
+        *frame->node = *chunk;
+        frame->node->next = nullptr;
+        frame->node->vertexBuffer = nullptr;
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        BYTE* out = nullptr;
+        if (FAILED(zdEngine.device->CreateVertexBuffer(length, usage, chunk->fvf, D3DPOOL_MANAGED,
+                                                       &buffer))) {
+            built = 0;
+            break;
+        }
+        frame->node->vertexBuffer = buffer;
+        if (FAILED(buffer->Lock(0, 0, &out, 0))) {
+            built = 0;
+            break;
+        }
+        memcpy(out, meshData, length);
+        for (int32_t j = 0; j < chunk->vertexCount; ++j) {
+            int32_t source = chunk->segmentVertex ? chunk->segmentVertex[j] : j;
+            int32_t slot = segment->collapseOrder ? segment->collapseOrder[j] : j;
+            const ZD_VERTEX& v = frame->vertices[source];
+            const float values[6] = {
+                v.x, v.y, v.z, v.normal[0] / 1024.0f, v.normal[1] / 1024.0f, v.normal[2] / 1024.0f};
+            memcpy(out + (size_t)slot * chunk->stride, values, sizeof(values));
+        }
+        buffer->Unlock();
+    }
+    chunk->vertexBuffer->Unlock();
+    return built;
+}
+
+CHR_WEIGHTS* CHR_LoadWeights(const char* fileName) {
+    ZD_MEMFILE* file = OpenDataFile(fileName);
+    if (!file) return nullptr;
+    BinaryFile f = {file, fileName, nullptr};
+    CHR_WEIGHTS* weights = f.Array<CHR_WEIGHTS>(1);
+    if (weights && f.Count(&weights->segmentCount, 4)) {
+        weights->segments = f.Array<CHR_WEIGHT_SEGMENT>(weights->segmentCount);
+        for (int32_t k = 0; k < weights->segmentCount && !f.error; ++k) {
+            CHR_WEIGHT_SEGMENT* segment = &weights->segments[k];
+            if (!f.Count(&segment->vertexCount, 4)) break;
+            segment->vertices = f.Array<CHR_WEIGHT_VERTEX>(segment->vertexCount);
+            for (int32_t j = 0; j < segment->vertexCount && !f.error; ++j) {
+                CHR_WEIGHT_VERTEX* vertex = &segment->vertices[j];
+                if (!f.Count(&vertex->influenceCount, kInfluenceSize)) break;
+                vertex->influences = f.Array<CHR_INFLUENCE>(vertex->influenceCount);
+                for (int32_t i = 0; i < vertex->influenceCount && !f.error; ++i) {
+                    uint8_t p[kInfluenceSize];
+                    if (!f.Bytes(p, sizeof(p))) break;
+                    CHR_INFLUENCE* influence = &vertex->influences[i];
+                    influence->bone = I32(p);
+                    influence->x = F32(p + 4);
+                    influence->y = F32(p + 8);
+                    influence->z = F32(p + 12);
+                    influence->weight = F32(p + 16);
+                }
+            }
+        }
+    }
+    ZD_MemFileClose(file);
+    if (!f.error) return weights;
+    CHR_FreeWeights(weights);
+    CHR_ReportLoadError(f.error, fileName);
+    return nullptr;
+}
+
+int CHR_FindMotionData(char* name, int typeIndex, int layer) {
+    if (!name) return -1;
+    for (char* c = name; *c; ++c) *c = (char)toupper((unsigned char)*c);
+    if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.capacity) return -1;
+    const CHR_TYPE& type = chrTypes.types[typeIndex];
+    if (layer < 0 || layer >= type.numLayers || !type.layers) return -1;
+    const CHR_LAYER& l = type.layers[layer];
+    if (l.animationType != CHR_ANIM_ANM && l.animationType != CHR_ANIM_ANB) return -1;
+    const CHR_MOTION_DATA* data = (const CHR_MOTION_DATA*)l.motionData;
+    for (int32_t m = 0; data && m < data->motionCount; ++m)
+        if (strcasecmp(data->motions[m].name, name) == 0) return m;
+    return -1;
+}
+
+int CHR_CheckMotionTracks(const CHR_MOTION_DATA* data, const ZD_OBJECT* object,
+                          const char* fileName) {
+    for (int32_t m = 0; data && m < data->motionCount; ++m)
+        if (data->motions[m].trackCount > object->segmentCount)
+            return CHR_ReportLoadError(data->bones ? "More tracks than the bones object has bones"
+                                                   : "More tracks than the mesh has segments",
+                                       fileName);
+    return 1;
+}
+
+int CHR_CheckWeights(const CHR_WEIGHTS* weights, const ZD_OBJECT* mesh, const ZD_OBJECT* bones,
+                     const char* fileName) {
+    if (weights->segmentCount != mesh->segmentCount)
+        return CHR_ReportLoadError("Weights do not match the mesh's segments", fileName);
+    for (int32_t k = 0; k < weights->segmentCount; ++k) {
+        const CHR_WEIGHT_SEGMENT& record = weights->segments[k];
+        // Records are stored last segment first.
+        const ZD_SEGMENT& segment = mesh->segments[weights->segmentCount - 1 - k];
+        if (record.vertexCount > segment.vertexCount)
+            return CHR_ReportLoadError("More weighted vertices than the mesh segment has",
+                                       fileName);
+        for (int32_t j = 0; j < record.vertexCount; ++j) {
+            const CHR_WEIGHT_VERTEX& vertex = record.vertices[j];
+            for (int32_t i = 0; i < vertex.influenceCount; ++i) {
+                int32_t bone = vertex.influences[i].bone;
+                if (bone < 0 || bone >= bones->segmentCount)
+                    return CHR_ReportLoadError("Bone outside the bones object", fileName);
+            }
+        }
+    }
+    return 1;
+}
+
+void CHR_FreeMotionData(CHR_MOTION_DATA* data) {
+    if (!data) return;
+    for (int32_t m = 0; m < data->motionCount && data->motions; ++m) {
+        CHR_MOTION_KEYS* motion = &data->motions[m];
+        for (int32_t t = 0; t < motion->trackCount && motion->tracks; ++t) {
+            CHR_MOTION_TRACK* track = &motion->tracks[t];
+            // The ANM and ANB pointers share storage; one free serves either.
+            if (track->rotationKeys) ZD_FREE(track->rotationKeys);
+            if (track->positionKeys) ZD_FREE(track->positionKeys);
+            if (track->scaleKeys) ZD_FREE(track->scaleKeys);
+        }
+        if (motion->tracks) ZD_FREE(motion->tracks);
+    }
+    if (data->motions) ZD_FREE(data->motions);
+    ZD_FREE(data);
+}
+
+void CHR_FreeMorphData(CHR_MORPH_DATA* data, ZD_OBJECT* mesh) {
+    if (!data) return;
+    ZD_TNL_NODE* chunk = MorphChunk(mesh);
+    for (int32_t k = 0; k < data->frameCount && data->frames; ++k) {
+        CHR_MORPH_FRAME* frame = &data->frames[k];
+        if (frame->meshBuffer && chunk) chunk->vertexBuffer = frame->meshBuffer;
+        if (frame->vertices) ZD_FREE(frame->vertices);
+        if (frame->node) {
+            if (frame->node->vertexBuffer) frame->node->vertexBuffer->Release();
+            ZD_FREE(frame->node);
+        }
+    }
+    if (data->frames) ZD_FREE(data->frames);
+    ZD_FREE(data);
+}
+
+void CHR_FreeWeights(CHR_WEIGHTS* weights) {
+    if (!weights) return;
+    for (int32_t k = 0; k < weights->segmentCount && weights->segments; ++k) {
+        CHR_WEIGHT_SEGMENT* segment = &weights->segments[k];
+        for (int32_t j = 0; j < segment->vertexCount && segment->vertices; ++j)
+            if (segment->vertices[j].influences) ZD_FREE(segment->vertices[j].influences);
+        if (segment->vertices) ZD_FREE(segment->vertices);
+    }
+    if (weights->segments) ZD_FREE(weights->segments);
+    ZD_FREE(weights);
+}
