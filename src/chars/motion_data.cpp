@@ -342,17 +342,18 @@ int CHR_BuildMorphFrames(CHR_MORPH_DATA* data, int typeIndex) {
     ZD_TNL_NODE* chunk = MorphChunk(mesh);
     if (!data || data->frameCount < 1 || !chunk || !chunk->vertexBuffer || !zdEngine.device)
         return 1;
-    ZD_SEGMENT* segment = &mesh->segments[0];
+    // The slots follow the collapse order of the segment's hardware vertices when it has one.
+    const ZD_TNL_SEGMENT* hardware = &mesh->tnl[0];
+    const int32_t* order = hardware->collapseOrder;
     // Every buffer vertex must come from a vertex of the frames and land in a slot of the buffer,
     // and each slot must hold a position and a normal.
     if (chunk->vertexCount < 0 || chunk->stride < 6 * (int32_t)sizeof(float)) return 0;
     for (int32_t j = 0; j < chunk->vertexCount; ++j) {
         int32_t source = chunk->segmentVertex ? chunk->segmentVertex[j] : j;
         if (source < 0 || source >= data->vertexCount) return 0;
-        if (!segment->collapseOrder) continue;
-        if (j >= segment->vertexCount) return 0;
-        int32_t slot = segment->collapseOrder[j];
-        if (slot < 0 || slot >= chunk->vertexCount) return 0;
+        if (!order) continue;
+        if (j >= hardware->vertexCount) return 0;
+        if (order[j] < 0 || order[j] >= chunk->vertexCount) return 0;
     }
     UINT length = (UINT)((long long)chunk->vertexCount * chunk->stride);
     BYTE* meshData = nullptr;
@@ -386,7 +387,7 @@ int CHR_BuildMorphFrames(CHR_MORPH_DATA* data, int typeIndex) {
         memcpy(out, meshData, length);
         for (int32_t j = 0; j < chunk->vertexCount; ++j) {
             int32_t source = chunk->segmentVertex ? chunk->segmentVertex[j] : j;
-            int32_t slot = segment->collapseOrder ? segment->collapseOrder[j] : j;
+            int32_t slot = order ? order[j] : j;
             const ZD_VERTEX& v = frame->vertices[source];
             const float values[6] = {
                 v.x, v.y, v.z, v.normal[0] / 1024.0f, v.normal[1] / 1024.0f, v.normal[2] / 1024.0f};
