@@ -91,14 +91,14 @@ int LoadLayer(int t, int j) {
     // Morph frames are written into layer 0's mesh, so only layer 0 can morph.
     if (layer->animationType == CHR_ANIM_MRP && j != 0)
         return CHR_ReportLoadError("MRP data is accepted on layer 0 only", layer->animFile);
+    // From now on an ANM mesh's keys come from the motion data. (Freed before the data is read,
+    // so that a layer given up half way never mistakes the mesh's own keys for borrowed ones.)
+    if (layer->animationType == CHR_ANIM_ANM) CHR_FreeObjectKeyframes(layer->mesh);
     if (!CHR_LoadMotionData(layer->animationType, &layer->motionData, layer->animFile, t)) return 0;
-    if (layer->animationType == CHR_ANIM_ANM) {
-        if (!CHR_CheckMotionTracks((const CHR_MOTION_DATA*)layer->motionData, layer->mesh,
-                                   layer->animFile))
-            return 0;
-        // From now on the mesh's keys come from the motion data.
-        CHR_FreeObjectKeyframes(layer->mesh);
-    }
+    if (layer->animationType == CHR_ANIM_ANM &&
+        !CHR_CheckMotionTracks((const CHR_MOTION_DATA*)layer->motionData, layer->mesh,
+                               layer->animFile))
+        return 0;
     if (layer->animationType == CHR_ANIM_ANB && !LoadSkin(layer)) return 0;
     if (chrParticleLinks.loadParticleFile &&
         !chrParticleLinks.loadParticleFile(t, j, layer->partFile))

@@ -1,0 +1,464 @@
+// Character types loaded from packages built in memory (ZDO meshes, scripts, particle file,
+// motion data, weights, sound): what the entry holds afterwards, loading a name twice, skinned
+// and morphing layers, freeing everything without a leak, and a hostile table of packages whose
+// damaged or missing file fails the load with that file named.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "chars/character_script.h"
+#include "chars/chars_fixture.h"
+#include "chars/motion_data.h"
+#include "engine/core/memory.h"
+#include "engine/files/keyword_file.h"
+#include "support/motion_builders.h"
+#include "support/sound_support.h"
+#include "support/zdo_builder.h"
+
+namespace {
+
+// ---- the particle module's part, as a test double: reads the file through the shared line
+// reader and records what it saw.
+
+struct ParticleFileSeen {
+    int particles = -1;
+    int emitters = -1;
+};
+
+const char* MaxParticles(ParticleFileSeen& seen, const char* line) {
+    sscanf(line, "%*s %d", &seen.particles);
+    return nullptr;
+}
+const char* MaxEmitters(ParticleFileSeen& seen, const char* line) {
+    sscanf(line, "%*s %d", &seen.emitters);
+    return seen.emitters < 0 ? "Negative emitter count" : nullptr;
+}
+constexpr ZD_KEYWORD<ParticleFileSeen> kParticleKeywords[] = {{"MAX_PARTICLE_TYPES", MaxParticles},
+                                                              {"MAX_EMITTER_TYPES", MaxEmitters}};
+
+std::vector<std::string> g_particleFiles; // "type/layer/file/particles/emitters" per call
+
+int LoadParticleFile(int typeIndex, int layer, const char* fileName) {
+    ZD_MEMFILE* file = CHR_OpenFile(fileName);
+    if (!file) return CHR_ReportLoadError("Cannot open particle file", fileName);
+    ParticleFileSeen seen;
+    ZD_SCRIPT_READER reader;
+    ZD_BeginScript(&reader, file, file->size);
+    int read = ZD_ReadKeywordFile(&reader, kParticleKeywords, seen);
+    ZD_MemFileClose(file);
+    if (!read) return CHR_ReportLoadError(reader.error, fileName, reader.lineNumber);
+    g_particleFiles.push_back(std::to_string(typeIndex) + "/" + std::to_string(layer) + "/" +
+                              fileName + "/" + std::to_string(seen.particles) + "/" +
+                              std::to_string(seen.emitters));
+    // A block of the tracked allocator stands for the system, so that freeing it shows.
+    chrTypes.types[typeIndex].layers[layer].particleSystem = (CHR_PARTICLE_SYSTEM*)ZD_MALLOC(16);
+    return 1;
+}
+
+void FreeParticleSystem(CHR_PARTICLE_SYSTEM* system) {
+    ZD_FREE(system);
+}
+
+// ---- packages
+
+// A segment with a key of each kind in the file.
+ZdoSegment KeyedSegment(const std::string& name, int vertices) {
+    ZdoSegment s;
+    s.name = name;
+    s.vertices.resize((size_t)vertices);
+    for (int i = 0; i < vertices; ++i) s.vertices[(size_t)i].x = (float)(2 * i - 1);
+    s.vertices[0].y = -4;
+    s.vertices[0].z = 6;
+    s.rotationKeys.resize(2);
+    s.rotationKeys[1].frame = 5;
+    s.positionKeys.resize(1);
+    s.scaleKeys.resize(1);
+    s.local[12] = 3;
+    return s;
+}
+
+ZdoObject Object(const std::vector<ZdoSegment>& segments) {
+    ZdoObject o;
+    o.segments = segments;
+    return o;
+}
+
+MotionKey At(int32_t frame) {
+    MotionKey key;
+    key.frame = frame;
+    return key;
+}
+
+std::vector<uint8_t> WalkAndRun(int tracks, bool bones) {
+    std::vector<MotionTrack> list((size_t)tracks);
+    for (MotionTrack& t : list) {
+        MotionKey key;
+        t.rotations = {key};
+        key.frame = 8;
+        t.rotations.push_back(key);
+        t.positions = {key};
+        if (bones) t.scales = {MotionKey{}, At(4), key};
+    }
+    return BuildMotionFile({{"Walk", 20, list}, {"Run", 12, {list[0]}}}, bones);
+}
+
+// The hero: layer 0 a two-segment mesh animated by ANM, with motions, sound and particles;
+// layer 1 a sword attached to a bone.
+std::map<std::string, std::string> HeroPackage() {
+    WavSpec wav;
+    wav.data = SampleBytes(SineSamples(64, 0.5f));
+    return {
+        {"HERO.SCR", "# Character Script File\n"
+                     "MAX_HEALTH 100\n"
+                     "SCALE 2.000000 2.000000 2.000000\n"
+                     "ROTATION 0.000000 90.000000 0.000000\n"
+                     " \n"
+                     "# Layer definitions \n"
+                     "NUM_LAYERS 2\n"
+                     "----------------------------------------------------\n"
+                     "\n"
+                     "MESH_LAYER 0\nLAYER_ACTIVE 1\n"
+                     "MESH_FILE BODY.ZDO\nBONES_FILE \nWEIGHT_FILE \nMOT_FILE BODY.MOT\n"
+                     "ANIM_FILE BODY.ANM\nPART_FILE BODY.ZDT\nATTACH_BONE \n"
+                     "MESH_LAYER 1\nLAYER_ACTIVE 0\nANIMATION_TYPE ATTACHED\n"
+                     "MESH_LOCATION_OFFSET 0 5 0\n"
+                     "MESH_FILE SWORD.ZDO\nMOT_FILE BODY.MOT\nANIM_FILE BODY.ANM\n"
+                     "PART_FILE BODY.ZDT\nATTACH_BONE Right Hand\n"
+                     "\nBBOXLAYER 0\nBBOXSEG 1\nBBOXMIN -1 -2 -3\nBBOXMAX 4 5 6\n"
+                     "BBOXSEG 7\nBBOXMIN -9 -9 -9\nBBOXMAX 9 9 9\n"
+                     "\n"},
+        {"BODY.ZDO", Text(Object({KeyedSegment("torso", 3), KeyedSegment("arm", 2)}).Build())},
+        {"SWORD.ZDO", Text(Object({KeyedSegment("blade", 2)}).Build())},
+        {"BODY.MOT", "# Motion Definition File\nNUM_MOTIONS 2\n"
+                     "----------------------------------------------------\n"
+                     "MOTION 0\nMOTION_NAME Walk\nNUM_EVENTS 1\n\n"
+                     "EVENT_NUMBER 0\nEVENT_FRAME 4\nEVENT_TYPE SOUND\nSOUND_NAME STEP.WAV\n\n"
+                     "SOUND_DISTANCE 10.000000 900.000000\n\n"
+                     "MOTION 1\nMOTION_NAME Run\nNUM_EVENTS 0\n\n"},
+        {"BODY.ANM", Text(WalkAndRun(2, false))},
+        {"BODY.ZDT", "# Particle Definition File\nMAX_PARTICLE_TYPES 3\nMAX_EMITTER_TYPES 2\n"
+                     "\n\nMaterial/Mesh Definitions\n"
+                     "----------------------------------------------------\n"},
+        {"STEP.WAV", Text(BuildWav(wav))},
+    };
+}
+
+// A skinned character: layer 0 a mesh of two segments on a bones object of three.
+std::map<std::string, std::string> SkinPackage() {
+    ZdoObject bones =
+        Object({KeyedSegment("root", 1), KeyedSegment("upper", 1), KeyedSegment("lower", 1)});
+    return {
+        {"SKIN.SCR", "NUM_LAYERS 1\nMESH_LAYER 0\nLAYER_ACTIVE 1\nANIMATION_TYPE ANB\n"
+                     "MESH_FILE SKIN.ZDO\nBONES_FILE BONES.ZDO\nWEIGHT_FILE SKIN.WGT\n"
+                     "MOT_FILE SKIN.MOT\nANIM_FILE SKIN.ANB\nPART_FILE SKIN.ZDT\n\n"},
+        {"SKIN.ZDO", Text(Object({KeyedSegment("legs", 3), KeyedSegment("chest", 2)}).Build())},
+        {"BONES.ZDO", Text(bones.Build())},
+        // Record 0 is segment 1 (2 vertices), record 1 segment 0 (3 vertices).
+        {"SKIN.WGT", Text(BuildWeightsFile({{{{2, 0, 0, 0, 1}}, {{1, 0, 1, 0, 0.5f}}},
+                                            {{{0, 0, 0, 0, 1}}, {}, {{1, 1, 1, 1, 1}}}}))},
+        {"SKIN.MOT", "NUM_MOTIONS 2\nMOTION 0\nMOTION_NAME Walk\nMOTION 1\nMOTION_NAME Run\n\n"},
+        {"SKIN.ANB", Text(WalkAndRun(3, true))},
+        {"SKIN.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n"},
+    };
+}
+
+// A morphing character: layer 0 a mesh of one segment of three vertices and two frames.
+std::map<std::string, std::string> MorphPackage() {
+    std::vector<MorphFrame> frames = {{0, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+                                      {6, {{2, 2, 3}, {5, 5, 6}, {8, 8, 9}}}};
+    return {
+        {"BLOB.SCR", "NUM_LAYERS 1\nANIMATION_TYPE MRP\nMESH_FILE BLOB.ZDO\nANIM_FILE BLOB.MRP\n"
+                     "MOT_FILE BLOB.MOT\nPART_FILE BLOB.ZDT\n\n"},
+        {"BLOB.ZDO", Text(Object({KeyedSegment("blob", 3)}).Build())},
+        {"BLOB.MRP", Text(BuildMorphFile(frames, 3))},
+        {"BLOB.MOT", "NUM_MOTIONS 1\nMOTION_NAME Wobble\nMOTION_FRAMES 0 6\n\n"},
+        {"BLOB.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n"},
+    };
+}
+
+class CharacterTypeTest : public CharsTest {
+  protected:
+    void SetUp() override {
+        CharsTest::SetUp();
+        chrParticleLinks = {LoadParticleFile, FreeParticleSystem};
+        g_particleFiles.clear();
+    }
+    // Writes the package <name>.chr.
+    static void Save(const std::string& name, const std::map<std::string, std::string>& entries) {
+        JmxBuilder package;
+        for (const auto& [entry, data] : entries) package.Entry(entry, data);
+        package.Save(name + ".chr");
+    }
+};
+
+TEST_F(CharacterTypeTest, APackageLoadsIntoAType) {
+    Save("HERO", HeroPackage());
+    char name[] = "hero";
+    ASSERT_EQ(CHR_LoadCharacterType(name), 0) << LoadError();
+    EXPECT_STREQ(name, "HERO") << "the name given is upper-cased";
+    EXPECT_EQ(chrTypes.count, 1);
+    EXPECT_EQ(zdLibrary.libraryOpen, 0);
+    const CHR_TYPE& type = Type(0);
+    EXPECT_STREQ(type.name, "HERO");
+    EXPECT_EQ(type.index, 0);
+    EXPECT_EQ(type.maxHealth, 100);
+    EXPECT_EQ(type.scale[1], 2);
+    EXPECT_EQ(type.rotation[1], 90);
+    ASSERT_EQ(type.numLayers, 2);
+
+    const CHR_LAYER& body = type.layers[0];
+    EXPECT_EQ(body.active, 1);
+    EXPECT_EQ(body.animationType, CHR_ANIM_ANM);
+    EXPECT_EQ(body.motionKeyCache, -1);
+    ASSERT_NE(body.mesh, nullptr);
+    ASSERT_EQ(body.mesh->segmentCount, 2);
+    for (int k = 0; k < 2; ++k) {
+        const ZD_SEGMENT& s = body.mesh->segments[k];
+        EXPECT_EQ(s.rotationKeyCount + s.positionKeyCount + s.scaleKeyCount, 0)
+            << "the mesh's own keys are freed: they come from the motion data";
+        EXPECT_EQ(s.rotationKeys, nullptr);
+    }
+    // Box 1 is replaced; its centre stays the loaded one. Box 7 has no segment.
+    const ZD_BOX& box = body.mesh->segments[1].box;
+    EXPECT_EQ(box.minY, -2);
+    EXPECT_EQ(box.maxZ, 6);
+    EXPECT_EQ(box.centre[0], 0);
+    EXPECT_EQ(box.centre[1], -2) << "the centre of the mesh's box, not of the new one";
+    EXPECT_EQ(box.corner[6][0], 4);
+    EXPECT_EQ(box.corner[6][2], 6);
+    EXPECT_EQ(box.radius, 7) << "largest extent from the kept centre: y from -2 to 5";
+    EXPECT_EQ(body.mesh->segments[0].box.minY, -4) << "box 0 was not marked";
+
+    ASSERT_NE(body.motions, nullptr);
+    EXPECT_EQ(body.motions->count, 2);
+    EXPECT_STREQ(body.motions->motions[1].name, "Run");
+    ASSERT_EQ(body.motions->motions[0].numEvents, 1);
+    const CHR_EVENT& step = body.motions->motions[0].events[0];
+    EXPECT_STREQ(step.sound.soundName, "STEP.WAV");
+    EXPECT_EQ(step.sound.maxDistance, 900);
+    char sample[] = "step.wav";
+    EXPECT_EQ(SND_FindSample(sample), 0) << "the sound comes from the package";
+
+    const CHR_MOTION_DATA* data = (const CHR_MOTION_DATA*)body.motionData;
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->motionCount, 2);
+    EXPECT_STREQ(data->motions[0].name, "Walk");
+    EXPECT_EQ(data->motions[0].trackCount, 2);
+    EXPECT_EQ(data->motions[0].tracks[1].rotationKeys[1].frame, 8);
+    char run[] = "run";
+    EXPECT_EQ(CHR_FindMotionData(run, 0, 0), 1);
+
+    EXPECT_EQ(g_particleFiles, std::vector<std::string>{"0/0/BODY.ZDT/3/2"})
+        << "read for the animated layer only";
+    EXPECT_NE(body.particleSystem, nullptr);
+
+    // The attached layer: a motion table of zeros, no motion data and no particle system.
+    const CHR_LAYER& sword = type.layers[1];
+    EXPECT_EQ(sword.animationType, CHR_ANIM_ATTACHED);
+    EXPECT_STREQ(sword.attachBone, "Right Hand");
+    EXPECT_EQ(sword.meshLocationOffset[1], 5);
+    ASSERT_NE(sword.motions, nullptr);
+    EXPECT_EQ(sword.motions->count, 0);
+    EXPECT_STREQ(sword.motions->motions[0].name, "");
+    EXPECT_EQ(sword.motionData, nullptr);
+    EXPECT_EQ(sword.particleSystem, nullptr);
+    ASSERT_NE(sword.mesh, nullptr);
+    EXPECT_EQ(sword.mesh->segments[0].rotationKeyCount, 2) << "an attached mesh keeps its keys";
+}
+
+TEST_F(CharacterTypeTest, ANameLoadedBeforeIsFoundInAnyCaseAndNothingIsRead) {
+    Save("HERO", HeroPackage());
+    ASSERT_EQ(Load("Hero"), 0);
+    remove("HERO.chr");
+    EXPECT_EQ(Load("hErO"), 0);
+    EXPECT_EQ(chrTypes.count, 1);
+    EXPECT_EQ(g_particleFiles.size(), 1u);
+    char other[] = "villain";
+    EXPECT_EQ(CHR_FindCharacterType(other), -1);
+    EXPECT_EQ(CHR_FindCharacterType(nullptr), -1);
+}
+
+TEST_F(CharacterTypeTest, FreeingAllLeavesNothingAndTheTableStartsAgain) {
+    Save("HERO", HeroPackage());
+    Save("SKIN", SkinPackage());
+    Save("BLOB", MorphPackage());
+    SND_FreeAllSamples();
+    int blocks = ZD_MemBlockCount();
+    ASSERT_EQ(Load("HERO"), 0) << LoadError();
+    ASSERT_EQ(Load("SKIN"), 1) << LoadError();
+    ASSERT_EQ(Load("BLOB"), 2) << LoadError();
+    EXPECT_GT(ZD_MemBlockCount(), blocks);
+    SND_FreeAllSamples();
+    CHR_FreeAllCharacterTypes();
+    EXPECT_EQ(chrTypes.count, 0);
+    EXPECT_EQ(chrTypes.capacity, 0);
+    EXPECT_EQ(chrTypes.types, nullptr);
+    CHR_InitCharacterTypes(4);
+    EXPECT_EQ(ZD_MemBlockCount(), blocks) << "every block of the three types is freed";
+    EXPECT_EQ(Load("SKIN"), 0) << "entry 0 is handed out again";
+}
+
+TEST_F(CharacterTypeTest, ASkinnedLayerLoadsItsBonesAndWeights) {
+    Save("SKIN", SkinPackage());
+    ASSERT_EQ(Load("SKIN"), 0) << LoadError();
+    const CHR_LAYER& skin = Layer(0, 0);
+    ASSERT_NE(skin.mesh, nullptr);
+    for (int k = 0; k < skin.mesh->segmentCount; ++k)
+        EXPECT_EQ(skin.mesh->segments[k].local.m[12], 0) << "the mesh rests at the identity";
+    EXPECT_EQ(skin.mesh->segments[0].rotationKeyCount, 2) << "the skinned mesh keeps its keys";
+    ASSERT_NE(skin.bones, nullptr);
+    ASSERT_EQ(skin.bones->segmentCount, 3);
+    for (int k = 0; k < 3; ++k) {
+        const ZD_SEGMENT& bone = skin.bones->segments[k];
+        EXPECT_EQ(bone.rotationKeyCount + bone.positionKeyCount + bone.scaleKeyCount, 0);
+        EXPECT_NE(bone.rotationKeys, nullptr) << "buffers for the motions' keys";
+        EXPECT_NE(bone.positionKeys, nullptr);
+        EXPECT_NE(bone.scaleKeys, nullptr);
+    }
+    const CHR_MOTION_DATA* data = (const CHR_MOTION_DATA*)skin.motionData;
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->maxRotationKeys, 2);
+    EXPECT_EQ(data->maxPositionKeys, 1);
+    EXPECT_EQ(data->maxScaleKeys, 3);
+    ASSERT_NE(skin.weights, nullptr);
+    EXPECT_EQ(skin.weights->segmentCount, 2);
+    EXPECT_EQ(skin.weights->segments[1].vertices[2].influences[0].bone, 1);
+    EXPECT_EQ(g_particleFiles.size(), 1u);
+}
+
+TEST_F(CharacterTypeTest, AMorphingLayerLoadsItsFrames) {
+    Save("BLOB", MorphPackage());
+    ASSERT_EQ(Load("BLOB"), 0) << LoadError();
+    const CHR_LAYER& blob = Layer(0, 0);
+    EXPECT_EQ(blob.animationType, CHR_ANIM_MRP);
+    const CHR_MORPH_DATA* data = (const CHR_MORPH_DATA*)blob.motionData;
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->frameCount, 2);
+    EXPECT_EQ(data->frames[1].frame, 6);
+    EXPECT_EQ(data->frames[1].vertices[2].x, 8);
+    EXPECT_EQ(blob.motions->motions[0].endFrame, 6);
+}
+
+// One damaged package: a change to a valid one and the message and file the load names.
+struct BadPackage {
+    const char* what;
+    const char* base; // "HERO" or "SKIN"
+    std::function<void(std::map<std::string, std::string>&)> change;
+    std::string error; // "message|file"
+    int line = 0;
+};
+
+TEST_F(CharacterTypeTest, ADamagedOrMissingFileFailsTheLoadWithItsName) {
+    auto hero = [](const std::string& text) {
+        return [text](auto& p) { p["HERO.SCR"] = text + "\n\n"; };
+    };
+    std::vector<uint8_t> cutZdo = Object({KeyedSegment("torso", 3)}).Build();
+    cutZdo.resize(cutZdo.size() - 10);
+    const BadPackage cases[] = {
+        {"no script", "HERO", [](auto& p) { p.erase("HERO.SCR"); }, "Cannot open file|HERO.scr"},
+        {"script line", "HERO", hero("NUM_LAYERS 1\n\nMESH_LAYER 2\nMESH_FILE X.ZDO"),
+         "Layer number outside NUM_LAYERS|HERO.scr", 4},
+        {"no mesh", "HERO", [](auto& p) { p.erase("BODY.ZDO"); }, "Cannot load zdo file|BODY.ZDO"},
+        {"damaged mesh", "HERO", [&](auto& p) { p["BODY.ZDO"] = Text(cutZdo); },
+         "Cannot load zdo file|BODY.ZDO"},
+        {"damaged attached mesh", "HERO", [&](auto& p) { p["SWORD.ZDO"] = "junk"; },
+         "Cannot load zdo file|SWORD.ZDO"},
+        {"motion script", "HERO",
+         [](auto& p) { p["BODY.MOT"] = "MOTION 1\nNUM_EVENTS 2\nMOTION 0\nEVENT_FRAME 3\n\n"; },
+         "Event keyword before NUM_EVENTS|BODY.MOT", 4},
+        {"no motion data", "HERO", [](auto& p) { p.erase("BODY.ANM"); },
+         "Cannot open file|BODY.ANM"},
+        {"motion data magic", "HERO", [](auto& p) { p["BODY.ANM"] = Text(WalkAndRun(2, true)); },
+         "Incorrect Motion data file|BODY.ANM"},
+        {"motion data cut", "HERO", [](auto& p) { p["BODY.ANM"].pop_back(); },
+         "File is shorter than its counts|BODY.ANM"},
+        {"more tracks than segments", "HERO",
+         [](auto& p) { p["BODY.ANM"] = Text(WalkAndRun(3, false)); },
+         "More tracks than the mesh has segments|BODY.ANM"},
+        {"morphing layer 1", "HERO",
+         hero("NUM_LAYERS 2\nMESH_FILE SWORD.ZDO\nANIMATION_TYPE ANS\nPART_FILE BODY.ZDT\n"
+              "MESH_LAYER 1\nANIMATION_TYPE MRP\nMESH_FILE SWORD.ZDO\nANIM_FILE BODY.MRP"),
+         "MRP data is accepted on layer 0 only|BODY.MRP"},
+        {"no particle file", "HERO", [](auto& p) { p.erase("BODY.ZDT"); },
+         "Cannot open particle file|BODY.ZDT"},
+        {"particle file refused", "HERO",
+         [](auto& p) { p["BODY.ZDT"] = "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES -1\n\n"; },
+         "Negative emitter count|BODY.ZDT", 2},
+        {"second layer's particle file", "HERO",
+         hero("NUM_LAYERS 2\nMESH_FILE BODY.ZDO\nMOT_FILE BODY.MOT\nANIM_FILE BODY.ANM\n"
+              "PART_FILE BODY.ZDT\nMESH_LAYER 1\nMESH_FILE SWORD.ZDO\nANIMATION_TYPE ANS\n"
+              "PART_FILE NONE.ZDT"),
+         "Cannot open particle file|NONE.ZDT"},
+        {"no bones", "SKIN", [](auto& p) { p.erase("BONES.ZDO"); },
+         "Cannot load zdo file|BONES.ZDO"},
+        {"no weights", "SKIN", [](auto& p) { p.erase("SKIN.WGT"); }, "Cannot open file|SKIN.WGT"},
+        {"weights cut", "SKIN", [](auto& p) { p["SKIN.WGT"].resize(10); },
+         "File is shorter than its counts|SKIN.WGT"},
+        {"weights for another mesh", "SKIN",
+         [](auto& p) {
+             p["SKIN.WGT"] = Text(BuildWeightsFile({{}, {}, {}}));
+         },
+         "Weights do not match the mesh's segments|SKIN.WGT"},
+        {"weight on a missing bone", "SKIN",
+         [](auto& p) {
+             p["SKIN.WGT"] = Text(BuildWeightsFile({{{{3, 0, 0, 0, 1}}}, {}}));
+         },
+         "Bone outside the bones object|SKIN.WGT"},
+        {"more tracks than bones", "SKIN",
+         [](auto& p) { p["SKIN.ANB"] = Text(WalkAndRun(4, true)); },
+         "More tracks than the bones object has bones|SKIN.ANB"},
+    };
+    for (const BadPackage& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto package = std::string(c.base) == "HERO" ? HeroPackage() : SkinPackage();
+        c.change(package);
+        Save(c.base, package);
+        SND_FreeAllSamples();
+        int blocks = ZD_MemBlockCount();
+        EXPECT_EQ(Load(c.base), -1);
+        EXPECT_EQ(LoadError(), c.error);
+        EXPECT_EQ(chrLoadError.line, c.line);
+        EXPECT_EQ(chrTypes.count, 0);
+        EXPECT_EQ(Type(0).name[0], 0) << "the entry is given back";
+        EXPECT_EQ(zdLibrary.libraryOpen, 0);
+        SND_FreeAllSamples();
+        EXPECT_EQ(ZD_MemBlockCount(), blocks) << "what the load made is freed";
+    }
+    // The same name loads once its package is mended, into entry 0.
+    Save("HERO", HeroPackage());
+    EXPECT_EQ(Load("HERO"), 0) << LoadError();
+    EXPECT_EQ(chrLoadError.message[0], 0) << "a load starts with no error";
+}
+
+TEST_F(CharacterTypeTest, NamesTooLongAndAFullTableAreRefused) {
+    EXPECT_EQ(Load("ABCDEFGHIJKLMNOP"), -1);
+    EXPECT_EQ(LoadError(), "Character type name longer than 15 characters|ABCDEFGHIJKLMNOP");
+    Save("HERO", HeroPackage());
+    Save("BLOB", MorphPackage());
+    CHR_InitCharacterTypes(1);
+    EXPECT_EQ(Load("HERO"), 0);
+    EXPECT_EQ(Load("BLOB"), -1);
+    EXPECT_EQ(LoadError(), "Too many character types|BLOB.scr");
+    EXPECT_EQ(Load("HERO"), 0) << "a loaded name is still found";
+}
+
+TEST_F(CharacterTypeTest, AReplacedBoxKeepsItsCentre) {
+    ZD_SEGMENT segment = {};
+    segment.box.centre[0] = 1, segment.box.centre[1] = 2, segment.box.centre[2] = 3;
+    CHR_BBOX box = {-1, 2, 0, 10, -5, 3, 1};
+    CHR_SetSegmentBoundingBox(&segment, &box);
+    const ZD_BOX& b = segment.box;
+    EXPECT_EQ(b.minX, -1);
+    EXPECT_EQ(b.maxY, 10);
+    EXPECT_EQ(b.centre[1], 2);
+    const float corners[8][3] = {{-1, 0, -5}, {2, 0, -5}, {2, 10, -5}, {-1, 10, -5},
+                                 {-1, 0, 3},  {2, 0, 3},  {2, 10, 3},  {-1, 10, 3}};
+    for (int c = 0; c < 8; ++c)
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(b.corner[c][a], corners[c][a]) << c << "," << a;
+    EXPECT_EQ(b.radius, 8) << "centre y 2 to max y 10";
+}
+
+} // namespace
