@@ -1,0 +1,30 @@
+// Fuzz harness of the ANB reader: any bytes as an ANB file are read into bone key tracks whose
+// counts fit the file and its maxima, or refused with the file named; nothing is left allocated.
+#include "fuzz_support.h"
+#include "motion_fuzz.h"
+#include "support/motion_builders.h"
+
+std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
+    MotionKey a, b, c;
+    b.frame = 5;
+    c.frame = 9;
+    MotionTrack track = {{a, b}, {a}, {a, b, c}};
+    return {
+        BuildMotionFile({{"Swing", 9, {track, {{a}, {}, {}}}}}, true),
+        BuildMotionFile({{"A", 1, {}}, {"B", 2, {{{}, {a, c}, {}}}}}, true),
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MotionFuzzSetUp();
+    WriteMotionInput("input.anb", data, size);
+    CHR_MOTION_DATA* keys = nullptr;
+    int read = CHR_LoadANB(&keys, "input.anb");
+    FUZZ_CHECK(read == (keys != nullptr));
+    if (keys)
+        CheckKeyData(keys, size);
+    else
+        CheckRefused("input.anb");
+    CheckNothingLeft();
+    return 0;
+}

@@ -1,0 +1,31 @@
+// Fuzz harness of the ANM reader: any bytes as an ANM file are read into key tracks whose counts
+// fit the file, or refused with the file named; nothing is left allocated.
+#include "fuzz_support.h"
+#include "motion_fuzz.h"
+#include "support/motion_builders.h"
+
+std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
+    MotionKey a, b;
+    b.frame = 5;
+    b.value[1] = 0.7071f, b.value[3] = 0.7071f;
+    MotionTrack track = {{a, b}, {a}, {b}};
+    return {
+        BuildMotionFile({{"Walk", 5, {track}}}, false),
+        BuildMotionFile({{"A", 1, {}}, {"B", 2, {{}, {{a}, {}, {}}}}}, false),
+        BuildMotionFile({}, false),
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MotionFuzzSetUp();
+    WriteMotionInput("input.anm", data, size);
+    CHR_MOTION_DATA* keys = nullptr;
+    int read = CHR_LoadANM(&keys, "input.anm");
+    FUZZ_CHECK(read == (keys != nullptr));
+    if (keys)
+        CheckKeyData(keys, size);
+    else
+        CheckRefused("input.anm");
+    CheckNothingLeft();
+    return 0;
+}
