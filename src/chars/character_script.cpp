@@ -512,6 +512,7 @@ constexpr ZD_KEYWORD<MotionState> kMotionKeywords[] = {
 int CHR_LoadCharacterScript(ZD_MEMFILE* file, char* typeName, int size) {
     char scriptName[32];
     snprintf(scriptName, sizeof(scriptName), "%s.scr", typeName);
+    if (!file) return CHR_ReportLoadError("Cannot open file", scriptName) - 1;
     if (!chrTypes.types || chrTypes.count >= chrTypes.capacity) {
         ZD_MemFileClose(file);
         return CHR_ReportLoadError("Too many character types", scriptName) - 1;

@@ -204,6 +204,9 @@ int CHR_FindCharacterType(char* name) {
 void CHR_FreeCharacterType(int index) {
     if (!chrTypes.types || index < 0 || index >= chrTypes.capacity) return;
     CHR_TYPE* type = &chrTypes.types[index];
+    // A freed type is no longer found by its name: loading the name again reads the package
+    // into a new entry instead of handing out the emptied one.
+    type->name[0] = 0;
     if (!type->layers) return;
     for (int32_t j = 0; j < type->numLayers; ++j) FreeLayer(&type->layers[j]);
     ZD_FREE(type->layers);

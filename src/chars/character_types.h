@@ -163,7 +163,7 @@ void CHR_InitCharacterTypes(int capacity);
 int CHR_LoadCharacterType(char* name);
 // The loaded type of that name (ignoring case; upper-cased in place), or -1 (also for null).
 int CHR_FindCharacterType(char* name);
-// Frees what the type owns; the entry stays.
+// Frees what the type owns and forgets its name; the entry stays handed out.
 void CHR_FreeCharacterType(int index);
 // Frees the type and empties its entry; the last entry handed out is handed out again next.
 void CHR_DiscardType(int index);

@@ -433,6 +433,36 @@ TEST_F(CharacterTypeTest, ADamagedOrMissingFileFailsTheLoadWithItsName) {
     EXPECT_EQ(chrLoadError.message[0], 0) << "a load starts with no error";
 }
 
+TEST_F(CharacterTypeTest, BoxesStopAtThe256ALayerHolds) {
+    std::vector<ZdoSegment> segments(260);
+    for (size_t k = 0; k < segments.size(); ++k) {
+        segments[k].name = "s" + std::to_string(k);
+        segments[k].vertices.resize(1);
+    }
+    Save("MANY", {{"MANY.SCR", "NUM_LAYERS 1\nANIMATION_TYPE ANS\nMESH_FILE MANY.ZDO\n"
+                               "PART_FILE MANY.ZDT\nBBOXSEG 255\nBBOXMAX 8 8 8\n\n"},
+                  {"MANY.ZDO", Text(Object(segments).Build())},
+                  {"MANY.ZDT", "MAX_EMITTER_TYPES 1\n\n"}});
+    ASSERT_EQ(Load("MANY"), 0) << LoadError();
+    const ZD_OBJECT* mesh = Layer(0, 0).mesh;
+    ASSERT_EQ(mesh->segmentCount, 260);
+    EXPECT_EQ(mesh->segments[255].box.maxY, 8);
+    for (int k = 256; k < 260; ++k) EXPECT_EQ(mesh->segments[k].box.maxY, 0) << k;
+}
+
+TEST_F(CharacterTypeTest, AFreedTypeIsLoadedAgainIntoANewEntry) {
+    Save("HERO", HeroPackage());
+    ASSERT_EQ(Load("HERO"), 0);
+    CHR_FreeCharacterType(0);
+    EXPECT_EQ(Type(0).layers, nullptr);
+    EXPECT_EQ(chrTypes.count, 1) << "the entry stays handed out";
+    char name[] = "HERO";
+    EXPECT_EQ(CHR_FindCharacterType(name), -1) << "an emptied entry is not found by name";
+    ASSERT_EQ(Load("HERO"), 1);
+    EXPECT_NE(Layer(1, 0).mesh, nullptr);
+    CHR_FreeCharacterType(0); // twice does nothing more
+}
+
 TEST_F(CharacterTypeTest, NamesTooLongAndAFullTableAreRefused) {
     EXPECT_EQ(Load("ABCDEFGHIJKLMNOP"), -1);
     EXPECT_EQ(LoadError(), "Character type name longer than 15 characters|ABCDEFGHIJKLMNOP");
