@@ -104,78 +104,58 @@ template <typename Key> void ReadKeyHeader(const uint8_t* p, Key* key) {
     key->easeFrom = F32(p + 22);
 }
 
-bool ReadAnmRotations(BinaryFile& f, CHR_MOTION_TRACK* track) {
-    if (!f.Count(&track->rotationCount, kAnmRotationKeySize)) return false;
-    track->rotationKeys = f.Array<ZD_ROTATION_KEY>(track->rotationCount);
-    for (int32_t i = 0; i < track->rotationCount && !f.error; ++i) {
-        uint8_t p[kAnmRotationKeySize];
-        if (!f.Bytes(p, sizeof(p))) break;
-        ZD_ROTATION_KEY* key = &track->rotationKeys[i];
-        ReadKeyHeader(p, key);
-        key->delta = {F32(p + 26), F32(p + 30), F32(p + 34), F32(p + 38)};
-        // Each key's rotation is relative to the one before.
-        if (i == 0)
-            key->absolute = key->delta;
-        else
-            zdMath.ZD_QuatMultiply(&key->absolute, &track->rotationKeys[i - 1].absolute,
-                                   &key->delta);
-    }
-    if (!f.error && !FramesAscend(track->rotationKeys, track->rotationCount)) f.Fail(kFrameOrder);
-    return !f.error;
-}
-
-bool ReadAnmVectors(BinaryFile& f, int32_t* count, ZD_VECTOR_KEY** keys) {
-    if (!f.Count(count, kAnmVectorKeySize)) return false;
-    *keys = f.Array<ZD_VECTOR_KEY>(*count);
+// Reads a key count and that many keys of Size bytes, each made by parse (bytes, keys, index),
+// and checks that their frames rise.
+template <int32_t Size, typename Key, typename Parse>
+bool ReadKeys(BinaryFile& f, int32_t* count, Key** keys, Parse parse) {
+    if (!f.Count(count, Size)) return false;
+    *keys = f.Array<Key>(*count);
     for (int32_t i = 0; i < *count && !f.error; ++i) {
-        uint8_t p[kAnmVectorKeySize];
-        if (!f.Bytes(p, sizeof(p))) break;
-        ZD_VECTOR_KEY* key = &(*keys)[i];
-        ReadKeyHeader(p, key);
-        key->value[0] = F32(p + 26);
-        key->value[1] = F32(p + 30);
-        key->value[2] = F32(p + 34);
+        uint8_t p[Size];
+        if (!f.Bytes(p, Size)) break;
+        parse(p, *keys, i);
     }
     if (!f.error && !FramesAscend(*keys, *count)) f.Fail(kFrameOrder);
     return !f.error;
 }
 
-bool ReadAnbRotations(BinaryFile& f, CHR_MOTION_TRACK* track) {
-    if (!f.Count(&track->rotationCount, kAnbRotationKeySize)) return false;
-    track->boneRotations = f.Array<CHR_BONE_ROTATION_KEY>(track->rotationCount);
-    for (int32_t i = 0; i < track->rotationCount && !f.error; ++i) {
-        uint8_t p[kAnbRotationKeySize];
-        if (!f.Bytes(p, sizeof(p))) break;
-        CHR_BONE_ROTATION_KEY* key = &track->boneRotations[i];
-        key->frame = I32(p);
-        for (int c = 0; c < 4; ++c) key->quaternion[c] = F32(p + 4 + 4 * c);
-    }
-    if (!f.error && !FramesAscend(track->boneRotations, track->rotationCount)) f.Fail(kFrameOrder);
-    return !f.error;
+void ParseAnmRotation(const uint8_t* p, ZD_ROTATION_KEY* keys, int32_t i) {
+    ZD_ROTATION_KEY* key = &keys[i];
+    ReadKeyHeader(p, key);
+    key->delta = {F32(p + 26), F32(p + 30), F32(p + 34), F32(p + 38)};
+    // Each key's rotation is relative to the one before.
+    if (i == 0)
+        key->absolute = key->delta;
+    else
+        zdMath.ZD_QuatMultiply(&key->absolute, &keys[i - 1].absolute, &key->delta);
 }
 
-bool ReadAnbVectors(BinaryFile& f, int32_t* count, CHR_BONE_VECTOR_KEY** keys) {
-    if (!f.Count(count, kAnbVectorKeySize)) return false;
-    *keys = f.Array<CHR_BONE_VECTOR_KEY>(*count);
-    for (int32_t i = 0; i < *count && !f.error; ++i) {
-        uint8_t p[kAnbVectorKeySize];
-        if (!f.Bytes(p, sizeof(p))) break;
-        CHR_BONE_VECTOR_KEY* key = &(*keys)[i];
-        key->frame = I32(p);
-        for (int c = 0; c < 3; ++c) key->value[c] = F32(p + 4 + 4 * c);
-    }
-    if (!f.error && !FramesAscend(*keys, *count)) f.Fail(kFrameOrder);
-    return !f.error;
+void ParseAnmVector(const uint8_t* p, ZD_VECTOR_KEY* keys, int32_t i) {
+    ReadKeyHeader(p, &keys[i]);
+    for (int c = 0; c < 3; ++c) keys[i].value[c] = F32(p + 26 + 4 * c);
 }
 
-bool ReadTrack(BinaryFile& f, CHR_MOTION_TRACK* track, bool bones) {
+void ParseAnbRotation(const uint8_t* p, CHR_BONE_ROTATION_KEY* keys, int32_t i) {
+    keys[i].frame = I32(p);
+    for (int c = 0; c < 4; ++c) keys[i].quaternion[c] = F32(p + 4 + 4 * c);
+}
+
+void ParseAnbVector(const uint8_t* p, CHR_BONE_VECTOR_KEY* keys, int32_t i) {
+    keys[i].frame = I32(p);
+    for (int c = 0; c < 3; ++c) keys[i].value[c] = F32(p + 4 + 4 * c);
+}
+
+bool ReadTrack(BinaryFile& f, CHR_MOTION_TRACK* t, bool bones) {
     if (bones)
-        return ReadAnbRotations(f, track) &&
-               ReadAnbVectors(f, &track->positionCount, &track->bonePositions) &&
-               ReadAnbVectors(f, &track->scaleCount, &track->boneScales);
-    return ReadAnmRotations(f, track) &&
-           ReadAnmVectors(f, &track->positionCount, &track->positionKeys) &&
-           ReadAnmVectors(f, &track->scaleCount, &track->scaleKeys);
+        return ReadKeys<kAnbRotationKeySize>(f, &t->rotationCount, &t->boneRotations,
+                                             ParseAnbRotation) &&
+               ReadKeys<kAnbVectorKeySize>(f, &t->positionCount, &t->bonePositions,
+                                           ParseAnbVector) &&
+               ReadKeys<kAnbVectorKeySize>(f, &t->scaleCount, &t->boneScales, ParseAnbVector);
+    return ReadKeys<kAnmRotationKeySize>(f, &t->rotationCount, &t->rotationKeys,
+                                         ParseAnmRotation) &&
+           ReadKeys<kAnmVectorKeySize>(f, &t->positionCount, &t->positionKeys, ParseAnmVector) &&
+           ReadKeys<kAnmVectorKeySize>(f, &t->scaleCount, &t->scaleKeys, ParseAnmVector);
 }
 
 template <typename T> void Raise(int32_t* maximum, T value) {

@@ -16,15 +16,6 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MotionFuzzSetUp();
-    WriteMotionInput("input.anb", data, size);
-    CHR_MOTION_DATA* keys = nullptr;
-    int read = CHR_LoadANB(&keys, "input.anb");
-    FUZZ_CHECK(read == (keys != nullptr));
-    if (keys)
-        CheckKeyData(keys, size);
-    else
-        CheckRefused("input.anb");
-    CheckNothingLeft();
+    RunKeyInput(data, size, true);
     return 0;
 }

@@ -17,15 +17,6 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MotionFuzzSetUp();
-    WriteMotionInput("input.anm", data, size);
-    CHR_MOTION_DATA* keys = nullptr;
-    int read = CHR_LoadANM(&keys, "input.anm");
-    FUZZ_CHECK(read == (keys != nullptr));
-    if (keys)
-        CheckKeyData(keys, size);
-    else
-        CheckRefused("input.anm");
-    CheckNothingLeft();
+    RunKeyInput(data, size, false);
     return 0;
 }

@@ -21,6 +21,38 @@ template <typename Key> void CheckRising(const Key* keys, int32_t count) {
     for (int32_t i = 1; i < count; ++i) FUZZ_CHECK(keys[i].frame > keys[i - 1].frame);
 }
 
+// Key-track data of a file of `size` bytes: counts within the file, names terminated, frames
+// rising. Frees the data.
+void CheckKeyData(CHR_MOTION_DATA* data, size_t size) {
+    const long long rotationSize = data->bones ? 20 : 42, vectorSize = data->bones ? 16 : 38;
+    long long bytes = 7;
+    FUZZ_CHECK(data->motionCount >= 0);
+    for (int32_t m = 0; m < data->motionCount; ++m) {
+        const CHR_MOTION_KEYS& motion = data->motions[m];
+        FUZZ_CHECK(memchr(motion.name, 0, sizeof(motion.name)) != nullptr);
+        FUZZ_CHECK(motion.trackCount >= 0);
+        bytes += 33;
+        for (int32_t t = 0; t < motion.trackCount; ++t) {
+            const CHR_MOTION_TRACK& track = motion.tracks[t];
+            bytes += 12 + track.rotationCount * rotationSize +
+                     (track.positionCount + track.scaleCount) * vectorSize;
+            if (data->bones) {
+                CheckRising(track.boneRotations, track.rotationCount);
+                CheckRising(track.bonePositions, track.positionCount);
+                CheckRising(track.boneScales, track.scaleCount);
+                FUZZ_CHECK(track.rotationCount <= data->maxRotationKeys);
+                FUZZ_CHECK(track.scaleCount <= data->maxScaleKeys);
+            } else {
+                CheckRising(track.rotationKeys, track.rotationCount);
+                CheckRising(track.positionKeys, track.positionCount);
+                CheckRising(track.scaleKeys, track.scaleCount);
+            }
+        }
+    }
+    FUZZ_CHECK(bytes <= (long long)size);
+    CHR_FreeMotionData(data);
+}
+
 } // namespace
 
 void MotionFuzzSetUp() {
@@ -55,36 +87,6 @@ void CheckRefused(const char* name) {
     FUZZ_CHECK(strcmp(chrLoadError.file, name) == 0);
 }
 
-void CheckKeyData(CHR_MOTION_DATA* data, size_t size) {
-    const long long rotationSize = data->bones ? 20 : 42, vectorSize = data->bones ? 16 : 38;
-    long long bytes = 7;
-    FUZZ_CHECK(data->motionCount >= 0);
-    for (int32_t m = 0; m < data->motionCount; ++m) {
-        const CHR_MOTION_KEYS& motion = data->motions[m];
-        FUZZ_CHECK(memchr(motion.name, 0, sizeof(motion.name)) != nullptr);
-        FUZZ_CHECK(motion.trackCount >= 0);
-        bytes += 33;
-        for (int32_t t = 0; t < motion.trackCount; ++t) {
-            const CHR_MOTION_TRACK& track = motion.tracks[t];
-            bytes += 12 + track.rotationCount * rotationSize +
-                     (track.positionCount + track.scaleCount) * vectorSize;
-            if (data->bones) {
-                CheckRising(track.boneRotations, track.rotationCount);
-                CheckRising(track.bonePositions, track.positionCount);
-                CheckRising(track.boneScales, track.scaleCount);
-                FUZZ_CHECK(track.rotationCount <= data->maxRotationKeys);
-                FUZZ_CHECK(track.scaleCount <= data->maxScaleKeys);
-            } else {
-                CheckRising(track.rotationKeys, track.rotationCount);
-                CheckRising(track.positionKeys, track.positionCount);
-                CheckRising(track.scaleKeys, track.scaleCount);
-            }
-        }
-    }
-    FUZZ_CHECK(bytes <= (long long)size);
-    CHR_FreeMotionData(data);
-}
-
 ZD_OBJECT* FuzzMesh() {
     return &g_mesh;
 }
@@ -95,4 +97,18 @@ ZD_OBJECT* FuzzBones() {
 
 void CheckNothingLeft() {
     FUZZ_CHECK(ZD_MemBlockCount() == 0);
+}
+
+void RunKeyInput(const uint8_t* data, size_t size, bool bones) {
+    MotionFuzzSetUp();
+    const char* name = bones ? "input.anb" : "input.anm";
+    WriteMotionInput(name, data, size);
+    CHR_MOTION_DATA* keys = nullptr;
+    int read = bones ? CHR_LoadANB(&keys, name) : CHR_LoadANM(&keys, name);
+    FUZZ_CHECK(read == (keys != nullptr));
+    if (keys)
+        CheckKeyData(keys, size);
+    else
+        CheckRefused(name);
+    CheckNothingLeft();
 }

@@ -14,9 +14,9 @@ void MotionFuzzSetUp();
 void WriteMotionInput(const char* name, const uint8_t* data, size_t size);
 // A refused file: its reason and its name are reported.
 void CheckRefused(const char* name);
-// Key-track data of a file of `size` bytes: counts within the file, names terminated, frames
-// rising. Frees the data.
-void CheckKeyData(CHR_MOTION_DATA* data, size_t size);
+// One ANM (bones false) or ANB input: read into key tracks whose counts fit the file, with names
+// terminated and frames rising, or refused with the file named; nothing is left allocated.
+void RunKeyInput(const uint8_t* data, size_t size, bool bones);
 // Type 0 of a static table: one MRP layer whose mesh has two segments of 2 and 1 vertices; and a
 // bones object of 3 segments. Nothing is allocated.
 ZD_OBJECT* FuzzMesh();
