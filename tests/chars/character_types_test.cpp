@@ -463,6 +463,21 @@ TEST_F(CharacterTypeTest, AFreedTypeIsLoadedAgainIntoANewEntry) {
     CHR_FreeCharacterType(0); // twice does nothing more
 }
 
+TEST_F(CharacterTypeTest, ATableMadeAgainFreesTheOldOne) {
+    Save("HERO", HeroPackage());
+    SND_FreeAllSamples();
+    CHR_FreeAllCharacterTypes();
+    int blocks = ZD_MemBlockCount();
+    CHR_InitCharacterTypes(4);
+    ASSERT_EQ(Load("HERO"), 0);
+    SND_FreeAllSamples();
+    CHR_InitCharacterTypes(2);
+    EXPECT_EQ(chrTypes.capacity, 2);
+    EXPECT_EQ(chrTypes.count, 0);
+    CHR_FreeAllCharacterTypes();
+    EXPECT_EQ(ZD_MemBlockCount(), blocks) << "the first table and its type are freed";
+}
+
 TEST_F(CharacterTypeTest, NamesTooLongAndAFullTableAreRefused) {
     EXPECT_EQ(Load("ABCDEFGHIJKLMNOP"), -1);
     EXPECT_EQ(LoadError(), "Character type name longer than 15 characters|ABCDEFGHIJKLMNOP");
