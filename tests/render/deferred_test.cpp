@@ -222,12 +222,7 @@ TEST_F(Deferred, FlushSwitchesPipelineAndRestoresLightMapState) {
     zdRenderState.vertexProcessing = 0;
     Calls();
     ZD_FlushDeferred();
-    std::vector<std::string> expected = {"SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE)",
-                                         "SetRenderState(D3DRS_NORMALIZENORMALS, 0)"};
-    for (int stage = 0; stage < 8; ++stage)
-        expected.push_back("SetTextureStageState(" + std::to_string(stage) +
-                           ", D3DTSS_TEXCOORDINDEX, " + std::to_string(stage) + ")");
-    expected.push_back("SetRenderState(D3DRS_SPECULARENABLE, 0)");
+    std::vector<std::string> expected = SoftwarePipelineStates();
     expected.push_back("SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW)");
     EXPECT_EQ(Calls(), expected);
     EXPECT_EQ(zdRenderState.transformMode, 1);

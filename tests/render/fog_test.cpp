@@ -8,21 +8,7 @@
 #include "render/triangle_submission.h"
 #include "render_fixture.h"
 
-namespace {
-
 using Fog = RenderFixture;
-
-std::vector<std::string> SoftwarePipelineStates() {
-    std::vector<std::string> calls = {"SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE)",
-                                      "SetRenderState(D3DRS_NORMALIZENORMALS, 0)"};
-    for (int stage = 0; stage < 8; ++stage)
-        calls.push_back("SetTextureStageState(" + std::to_string(stage) +
-                        ", D3DTSS_TEXCOORDINDEX, " + std::to_string(stage) + ")");
-    calls.push_back("SetRenderState(D3DRS_SPECULARENABLE, 0)");
-    return calls;
-}
-
-} // namespace
 
 TEST_F(Fog, SettingsReachADeviceWithVertexFog) {
     ASSERT_EQ(zdEngine.fogVertex, 1);

@@ -138,6 +138,17 @@ class RenderFixture : public EngineFixture {
     IDirect3DDevice8* recorder = nullptr;
 };
 
+// The device states of a switch to the software pipeline, as the recording device shows them.
+inline std::vector<std::string> SoftwarePipelineStates() {
+    std::vector<std::string> calls = {"SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE)",
+                                      "SetRenderState(D3DRS_NORMALIZENORMALS, 0)"};
+    for (int stage = 0; stage < 8; ++stage)
+        calls.push_back("SetTextureStageState(" + std::to_string(stage) +
+                        ", D3DTSS_TEXCOORDINDEX, " + std::to_string(stage) + ")");
+    calls.push_back("SetRenderState(D3DRS_SPECULARENABLE, 0)");
+    return calls;
+}
+
 // A segment built in camera space: its vertices are transformed by the identity, so they are
 // where they are put. Faces wind clockwise on the screen (front-facing) when their corners are
 // given right, then down.
