@@ -1,5 +1,5 @@
 // An engine started on a headless main window with the software device, for the suites of
-// device set-up, presentation and 2D drawing.
+// start-up, device set-up, presentation and 2D drawing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/windows.h"
 #include "support/fatal_output.h"
+#include "support/png_writer.h"
 
 inline LRESULT CALLBACK EngineFixtureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
@@ -104,6 +105,10 @@ class EngineFixture : public testing::Test {
     }
     DWORD BackBufferPixel(int x, int y) {
         return BackBuffer()[(size_t)y * zdEngine.screenWidth + x];
+    }
+    // Writes the back buffer as a PNG named for the running test (needs zd_test_device).
+    void SaveBackBuffer(const std::string& tag = "") {
+        WriteTestPng(TestPngName(tag), BackBuffer(), zdEngine.screenWidth, zdEngine.screenHeight);
     }
     HWND window = nullptr;
 };

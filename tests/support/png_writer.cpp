@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
@@ -76,4 +78,12 @@ std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), (std::streamsize)png.size());
     return out ? path.string() : "";
+}
+
+std::string TestPngName(const std::string& tag) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "frame";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return tag.empty() ? name : name + "-" + tag;
 }

@@ -11,3 +11,6 @@
 // empty path when it cannot be written.
 std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb, int width,
                          int height);
+// The running test's name as a file name ("Suite.Test", parameters joined with '_'), followed by
+// "-tag" when a test writes several frames.
+std::string TestPngName(const std::string& tag = "");

@@ -7,6 +7,7 @@
 
 #include "platform/d3d8/formats.h"
 #include "platform/d3d8/software_device.h"
+#include "support/png_writer.h"
 
 namespace {
 HWND TestWindow() {
@@ -125,4 +126,8 @@ IDirect3DTexture8* TestDevice::Texture(UINT w, UINT h, D3DFORMAT format,
         texture->UnlockRect(level);
     }
     return texture;
+}
+
+std::string TestDevice::SaveFrame(const std::string& tag) {
+    return WriteTestPng(TestPngName(tag), Pixels(), (int)width, (int)height);
 }

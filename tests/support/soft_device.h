@@ -2,6 +2,7 @@
 // pre-transformed primitives and to read pixels back.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -35,6 +36,8 @@ class TestDevice {
     // The back buffer (or the current render target) as ARGB.
     std::vector<DWORD> Pixels();
     DWORD Pixel(int x, int y);
+    // Writes the back buffer as a PNG named for the running test (WriteTestPng); the path.
+    std::string SaveFrame(const std::string& tag = "");
     // Makes a texture of the given format from raw texel bytes, level by level (tightly
     // packed rows; compressed formats in blocks).
     IDirect3DTexture8* Texture(UINT width, UINT height, D3DFORMAT format,

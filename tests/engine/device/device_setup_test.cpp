@@ -301,10 +301,27 @@ TEST_F(DeviceSetupTest, StencilSettingTakesAStencilFormatThatClearsTake) {
     Start();
     EXPECT_EQ(zdEngine.adapters[0].presentParameters.AutoDepthStencilFormat, D3DFMT_D24S8);
     zdDriver.ZDGFX_SetActivePage(1);
-    zdDriver.ZDGFX_ClearScreen(); // colour, depth and stencil; a failure would be fatal
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(zdEngine.device->GetDepthStencilSurface(&depth), D3D_OK);
+    std::vector<BYTE> stencil;
+    // The full clear takes the stencil with colour and depth; the viewport clear's flag 4 only
+    // the stencil inside its rectangle.
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 5);
+    zdDriver.ZDGFX_ClearScreen();
+    ASSERT_TRUE(ZdReadStencil(depth, &stencil));
+    EXPECT_EQ(std::count(stencil.begin(), stencil.end(), 0), 64 * 48);
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 5);
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
     ZD_VIEWPORT viewport;
     ZD_InitViewport(&viewport, 0, 0, 9, 9, 8);
     zdDriver.ZDGFX_ClearViewportFlags(&viewport, 4);
+    ASSERT_TRUE(ZdReadStencil(depth, &stencil));
+    EXPECT_EQ(stencil[5 * 64 + 5], 0);
+    EXPECT_EQ(stencil[10 * 64 + 10], 5);
+    std::vector<float> values;
+    ASSERT_TRUE(ZdReadDepth(depth, &values));
+    EXPECT_NEAR(values[5 * 64 + 5], 0.5f, 1e-4f);
+    depth->Release();
 }
 
 TEST_F(DeviceSetupTest, FullScreenTakesTheFirstModeOfThatSizeAfterTheSort) {

@@ -164,8 +164,7 @@ TEST_F(PresentationTest, ActivePageSelectsTheTargetAndRestoresTheFullScreenRende
     ZD_InstallD3DDriver();
     zdDriver.ZD_SetMode(640, 480, 0);
     zdDriver.ZDGFX_SetActivePage(0);
-    EXPECT_EQ(zdEngine.activePage, 0);
-    EXPECT_EQ(zdTarget.targetSurface, nullptr);
+    EXPECT_EQ(zdDriver.ZDGFX_LockPage(), nullptr); // no 2D target on page 0
     IDirect3DSurface8* other = nullptr;
     ASSERT_EQ(zdEngine.device->CreateRenderTarget(640, 480, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE,
                                                   FALSE, &other),
@@ -176,10 +175,12 @@ TEST_F(PresentationTest, ActivePageSelectsTheTargetAndRestoresTheFullScreenRende
     depth->Release();
 
     zdDriver.ZDGFX_SetActivePage(1);
-    EXPECT_EQ(zdEngine.activePage, 1);
-    EXPECT_EQ(zdTarget.targetSurface, zdEngine.backBuffer);
-    EXPECT_EQ(zdTarget.clipRight, 639);
-    EXPECT_EQ(zdTarget.clipBottom, 479);
+    // 2D drawing reaches every corner of the back buffer.
+    zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(255, 255, 255));
+    zdDriver.ZDGFX_Line(0, 0, 639, 479);
+    EXPECT_NE(BackBufferPixel(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_NE(BackBufferPixel(639, 479) & 0xFFFFFF, 0u);
+    EXPECT_EQ(BackBufferPixel(639, 0) & 0xFFFFFF, 0u);
     IDirect3DSurface8* current = nullptr;
     ASSERT_EQ(zdEngine.device->GetRenderTarget(&current), D3D_OK);
     EXPECT_EQ(current, zdEngine.backBuffer);

@@ -1,6 +1,11 @@
 // Viewports: their records, the clip rectangle and the current viewport on the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "engine/device/draw_2d.h"
 #include "engine/device/viewport.h"
 #include "support/engine_fixture.h"
 
@@ -11,8 +16,34 @@ class ViewportTest : public EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         Start(ZdDefaultDeviceProfile(), 640, 480);
+        zdDriver.ZDGFX_SetActivePage(1);
+    }
+    // Clears the back buffer black, then draws white with `draw`; the box of what turned white
+    // as left, top, right, bottom (all -1 when nothing did).
+    std::array<int, 4> WhiteBox(const std::function<void()>& draw) {
+        D3DVIEWPORT8 whole = {0, 0, 640, 480, 0, 1};
+        D3DVIEWPORT8 kept;
+        zdEngine.device->GetViewport(&kept);
+        zdEngine.device->SetViewport(&whole);
+        zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        zdEngine.device->SetViewport(&kept);
+        zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(255, 255, 255));
+        draw();
+        std::array<int, 4> box = {-1, -1, -1, -1};
+        std::vector<DWORD> pixels = BackBuffer();
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (!(pixels[(size_t)y * 640 + x] & 0xFFFFFF)) continue;
+                if (box[0] < 0 || x < box[0]) box[0] = x;
+                if (box[1] < 0) box[1] = y;
+                box[2] = std::max(box[2], x);
+                box[3] = y;
+            }
+        return box;
     }
 };
+
+using Box = std::array<int, 4>;
 
 TEST_F(ViewportTest, RecordsHoldSizeCentreAndHalfSizes) {
     struct Case {
@@ -49,18 +80,15 @@ TEST_F(ViewportTest, InitOnlySetsTheClipAndSetMakesItCurrentOnTheDevice) {
     ZD_SetViewport(&full);
     ZD_VIEWPORT inner;
     ZD_InitViewport(&inner, 100, 50, 299, 149, 3);
-    EXPECT_EQ(zdTarget.clipLeft, 100);
-    EXPECT_EQ(zdTarget.clipTop, 50);
-    EXPECT_EQ(zdTarget.clipRight, 299);
-    EXPECT_EQ(zdTarget.clipBottom, 149);
-    EXPECT_EQ(zdEngine.currentViewport.right, 639);
+    // The 2D clip is the new viewport's rectangle; the device still clears everything.
+    EXPECT_EQ(WhiteBox([] { zdDriver.ZDGFX_FillRect(0, 0, 639, 479); }), (Box{100, 50, 299, 149}));
+    EXPECT_EQ(WhiteBox([] { zdDriver.ZDGFX_ClearScreen(); }), (Box{0, 0, 639, 479}));
     D3DVIEWPORT8 device;
     zdEngine.device->GetViewport(&device);
     EXPECT_EQ(device.Width, 640u);
 
     ZD_SetViewport(&inner);
-    EXPECT_EQ(zdEngine.currentViewport.left, 100);
-    EXPECT_EQ(zdEngine.currentViewport.userValue, 3);
+    EXPECT_EQ(WhiteBox([] { zdDriver.ZDGFX_ClearScreen(); }), (Box{100, 50, 299, 149}));
     zdEngine.device->GetViewport(&device);
     EXPECT_EQ(device.X, 100u);
     EXPECT_EQ(device.Y, 50u);
@@ -79,6 +107,8 @@ TEST_F(ViewportTest, InitOnlySetsTheClipAndSetMakesItCurrentOnTheDevice) {
     EXPECT_EQ(zdEngine.currentViewport.left, 600);
     zdEngine.device->GetViewport(&device);
     EXPECT_EQ(device.X, 100u);
+    EXPECT_EQ(WhiteBox([] { zdDriver.ZDGFX_ClearScreen(); }), (Box{100, 50, 299, 149}));
+    SaveBackBuffer();
 }
 
 TEST_F(ViewportTest, ResizeKeepsTheUserValueAndMakesTheViewportCurrent) {
@@ -93,7 +123,7 @@ TEST_F(ViewportTest, ResizeKeepsTheUserValueAndMakesTheViewportCurrent) {
     zdEngine.device->GetViewport(&device);
     EXPECT_EQ(device.Width, 320u);
     EXPECT_EQ(device.Height, 240u);
-    EXPECT_EQ(zdTarget.clipRight, 319);
+    EXPECT_EQ(WhiteBox([] { zdDriver.ZDGFX_FillRect(0, 0, 639, 479); }), (Box{0, 0, 319, 239}));
 }
 
 } // namespace

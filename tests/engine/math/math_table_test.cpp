@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
@@ -20,20 +21,26 @@ namespace {
 
 // --- Traps -------------------------------------------------------------------------------------
 
-TEST(MathTableDeathTest, EverySlotTrapsUntilFilled) {
-    ZD_ResetMathTable();
-    ZD_VECTOR v{1, 2, 3};
-    ZD_MATRIX m{};
-    ZD_QUATERNION q{};
-    ZD_SCREEN_VERTEX sv{};
-    float pair[2] = {0.5f, 0.5f};
-    struct Slot {
-        const char* name;
-        std::function<void()> call;
-    } slots[] = {
+// A call through every slot of the table, with its name.
+struct MathSlot {
+    const char* name;
+    std::function<void()> call;
+};
+std::vector<MathSlot> MathSlots() {
+    static ZD_VECTOR v;
+    static ZD_MATRIX m;
+    static ZD_QUATERNION q;
+    static ZD_SCREEN_VERTEX sv;
+    static float pair[2];
+    v = {1, 2, 3};
+    m = {};
+    q = {};
+    sv = {};
+    pair[0] = pair[1] = 0.5f;
+    return {
         {"Distance2D", [] { zdMath.ZD_Distance2D(0, 0, 1, 1); }},
         {"Distance3D", [] { zdMath.ZD_Distance3D(0, 0, 0, 1, 1, 1); }},
-        {"Normalize", [&] { zdMath.ZD_Normalize(&v); }},
+        {"Normalize", [] { zdMath.ZD_Normalize(&v); }},
         {"Atan", [] { zdMath.ZD_Atan(1); }},
         {"Acos", [] { zdMath.ZD_Acos(1); }},
         {"Asin", [] { zdMath.ZD_Asin(1); }},
@@ -44,37 +51,42 @@ TEST(MathTableDeathTest, EverySlotTrapsUntilFilled) {
         {"Sin", [] { zdMath.ZD_Sin(1); }},
         {"Cos", [] { zdMath.ZD_Cos(1); }},
         {"Tan", [] { zdMath.ZD_Tan(1); }},
-        {"SinCos", [&] { zdMath.ZD_SinCos(1, pair); }},
+        {"SinCos", [] { zdMath.ZD_SinCos(1, pair); }},
         {"MatrixMultiply",
-         [&] {
+         [] {
              ZD_MATRIX out;
              zdMath.ZD_MatrixMultiply(&m, &m, &out);
          }},
         {"QuatMultiply",
-         [&] {
+         [] {
              ZD_QUATERNION out;
              zdMath.ZD_QuatMultiply(&out, &q, &q);
          }},
-        {"TransformVertex", [&] { zdMath.ZD_TransformVertex(&v.x, &m, &sv); }},
-        {"VectorAdd", [&] { zdMath.ZD_VectorAdd(&v, &v, &v); }},
-        {"VectorSub", [&] { zdMath.ZD_VectorSub(&v, &v, &v); }},
-        {"VectorMul", [&] { zdMath.ZD_VectorMul(&v, &v, &v); }},
-        {"VectorScale", [&] { zdMath.ZD_VectorScale(&v, &v, 2); }},
-        {"VectorLength", [&] { zdMath.ZD_VectorLength(&v); }},
-        {"VectorDot", [&] { zdMath.ZD_VectorDot(&v, &v); }},
+        {"TransformVertex", [] { zdMath.ZD_TransformVertex(&v.x, &m, &sv); }},
+        {"VectorAdd", [] { zdMath.ZD_VectorAdd(&v, &v, &v); }},
+        {"VectorSub", [] { zdMath.ZD_VectorSub(&v, &v, &v); }},
+        {"VectorMul", [] { zdMath.ZD_VectorMul(&v, &v, &v); }},
+        {"VectorScale", [] { zdMath.ZD_VectorScale(&v, &v, 2); }},
+        {"VectorLength", [] { zdMath.ZD_VectorLength(&v); }},
+        {"VectorDot", [] { zdMath.ZD_VectorDot(&v, &v); }},
         {"VectorCross",
-         [&] {
+         [] {
              ZD_VECTOR out;
              zdMath.ZD_VectorCross(&out, &v, &v);
          }},
         {"LerpScreenVertex",
-         [&] {
+         [] {
              ZD_SCREEN_VERTEX out;
              zdMath.ZD_LerpScreenVertex(pair, &sv, &sv, &out);
          }},
     };
-    ASSERT_EQ(sizeof(slots) / sizeof(slots[0]), sizeof(ZD_MATH_TABLE) / sizeof(void (*)()));
-    for (const Slot& slot : slots) {
+}
+
+TEST(MathTableDeathTest, EverySlotTrapsUntilFilled) {
+    ZD_ResetMathTable();
+    const std::vector<MathSlot> slots = MathSlots();
+    ASSERT_EQ(slots.size(), sizeof(ZD_MATH_TABLE) / sizeof(void (*)()));
+    for (const MathSlot& slot : slots) {
         EXPECT_EXIT(
             {
                 ShowTrapOnStderr();
@@ -85,20 +97,51 @@ TEST(MathTableDeathTest, EverySlotTrapsUntilFilled) {
     }
 }
 
-TEST(MathTableTest, ResetPutsTheTrapsBack) {
+// True when the table answers as the 3DNow! set: its normalisation leaves vectors shorter than
+// 0.01 alone, where the x87 set scales them to unit length.
+bool TableActsAs3DNow() {
+    ZD_VECTOR v{0.005f, 0, 0};
+    zdMath.ZD_Normalize(&v);
+    return v.x == 0.005f;
+}
+
+TEST(MathTableDeathTest, ResetPutsTheTrapsBack) {
     ZD_InstallMathSet(false);
-    EXPECT_EQ(zdMath.ZD_Sqrt, zdMathSetX87.ZD_Sqrt);
+    EXPECT_EQ(zdMath.ZD_Sqrt(4), 2.0f);
     ZD_ResetMathTable();
-    EXPECT_NE(zdMath.ZD_Sqrt, zdMathSetX87.ZD_Sqrt);
-    EXPECT_NE(zdMath.ZD_Sqrt, zdMathSet3DNow.ZD_Sqrt);
+    EXPECT_EXIT(
+        {
+            ShowTrapOnStderr();
+            zdMath.ZD_Sqrt(4);
+            exit(0);
+        },
+        testing::ExitedWithCode(1), kUnsetSlotTrap);
 }
 
 TEST(MathTableTest, BothSetsShareTheQuaternionProductAndTheVertexBlend) {
-    EXPECT_EQ(zdMathSetX87.ZD_QuatMultiply, zdMathSet3DNow.ZD_QuatMultiply);
-    EXPECT_EQ(zdMathSetX87.ZD_LerpScreenVertex, zdMathSet3DNow.ZD_LerpScreenVertex);
-    EXPECT_NE(zdMathSetX87.ZD_Normalize, zdMathSet3DNow.ZD_Normalize);
-    // The x87 routines answer by name whichever set the table holds.
-    EXPECT_EQ(zdMathSetX87.ZD_Normalize, &ZD_Normalize);
+    const ZD_QUATERNION a{0.1f, 0.7f, -0.3f, 0.64f}, b{-0.5f, 0.2f, 0.9f, 0.1f};
+    ZD_SCREEN_VERTEX from{}, to{};
+    from.camX = 1.1f;
+    from.u = 0.3f;
+    to.camX = -7.7f;
+    to.u = 2.9f;
+    float weights[2] = {0.3f, 0.7f};
+    ZD_QUATERNION products[2] = {};
+    ZD_SCREEN_VERTEX blends[2] = {};
+    for (int set : {0, 1}) {
+        ZD_InstallMathSet(set == 1);
+        EXPECT_EQ(TableActsAs3DNow(), set == 1);
+        zdMath.ZD_QuatMultiply(&products[set], &a, &b);
+        zdMath.ZD_LerpScreenVertex(weights, &from, &to, &blends[set]);
+    }
+    // The same routine gives the same bits.
+    EXPECT_EQ(memcmp(&products[0], &products[1], sizeof(ZD_QUATERNION)), 0);
+    EXPECT_EQ(memcmp(&blends[0], &blends[1], sizeof(ZD_SCREEN_VERTEX)), 0);
+    // The x87 routine called by name is the x87 one whichever set the table holds.
+    ZD_VECTOR v{0.005f, 0, 0};
+    ZD_Normalize(&v);
+    EXPECT_EQ(v.x, 1.0f);
+    ZD_ResetMathTable();
 }
 
 // --- Processor detection -------------------------------------------------------------------------
@@ -228,7 +271,8 @@ TEST_F(DetectCpuTest, InitializeMathChoosesTheSetAndSaysSo) {
         zdSettings.verbose = c.verbose;
         ZD_ResetMathTable();
         ZD_InitializeMath();
-        EXPECT_EQ(memcmp(&zdMath, c.set, sizeof(zdMath)), 0);
+        EXPECT_EQ(TableActsAs3DNow(), c.set == &zdMathSet3DNow);
+        for (const MathSlot& slot : MathSlots()) slot.call(); // none traps
         std::ifstream in("zd.log");
         std::string line;
         if (c.log) {
@@ -250,8 +294,7 @@ TEST_F(DetectCpuTest, ThisProcessorIdentifiesItself) {
     EXPECT_EQ(word, 0u);
 #endif
     ZD_InitializeMath();
-    EXPECT_EQ(zdMath.ZD_Normalize,
-              (word & ZD_CPU_3DNOW) ? zdMathSet3DNow.ZD_Normalize : zdMathSetX87.ZD_Normalize);
+    EXPECT_EQ(TableActsAs3DNow(), (word & ZD_CPU_3DNOW) != 0);
 }
 
 // --- The routines, with each set -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "support/math_sets.h"
+#include "platform/d3d8/software_device.h"
 #include "support/soft_device.h"
 
 namespace {
@@ -170,10 +171,12 @@ TEST_P(CameraTest, SettersIgnoreANullCameraAndRebuildNothing) {
     ZD_SetCamera(cam);
     ZD_CAMERA_STATE before = zdCameraState;
     ZD_SetCameraPosition(cam, 5, 6, 7);
-    ZD_SetCameraTarget(cam, 8, 9, 10);
+    ZD_SetCameraTarget(cam, 8, 10, 19);
     EXPECT_EQ(memcmp(&before, &zdCameraState, sizeof(before)), 0);
-    EXPECT_EQ(cam->position[1], 6.0f);
-    EXPECT_EQ(cam->target[2], 10.0f);
+    // The next view is built from them: the eye at the origin, the target straight ahead.
+    ZD_SetCamera(cam);
+    EXPECT_POINT(Apply(zdCameraState.cameraMatrix, {5, 6, 7}), 0, 0, 0);
+    EXPECT_POINT(Apply(zdCameraState.cameraMatrix, {8, 10, 19}), 0, 0, 13);
     ZD_FreeCamera(cam);
 }
 
@@ -363,20 +366,57 @@ TEST_P(CameraTest, ResetForgetsTheListAndTheCurrentCamera) {
 
 namespace {
 
+// A square of side 2 about a world point in the plane z = point's z, in one colour.
+struct ColouredVertex {
+    float x, y, z;
+    DWORD colour;
+};
+void DrawMarker(IDirect3DDevice8* device, Point at, DWORD colour) {
+    const ColouredVertex v[6] = {
+        {at.x - 1, at.y - 1, at.z, colour}, {at.x + 1, at.y - 1, at.z, colour},
+        {at.x + 1, at.y + 1, at.z, colour}, {at.x - 1, at.y - 1, at.z, colour},
+        {at.x + 1, at.y + 1, at.z, colour}, {at.x - 1, at.y + 1, at.z, colour},
+    };
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(ColouredVertex));
+}
+
 TEST_P(CameraTest, SetCameraHandsViewAndProjectionToTheDevice) {
-    TestDevice device(64, 64);
+    // The device draws world points where the camera sees them: x to the right, y up, the
+    // aspect on y, depth from the near and far planes.
+    TestDevice device(64, 64, D3DFMT_A8R8G8B8, D3DFMT_D32);
     zdEngine.device = device.device;
     ZD_CAMERA* cam = Looking({0, 0, -10}, {0, 0, 0});
+    cam->aspect = 2;
+    cam->near = 1;
+    cam->far = 100;
     ZD_SetCamera(cam);
-    D3DMATRIX view, projection;
-    ASSERT_EQ(device->GetTransform(D3DTS_VIEW, &view), D3D_OK);
-    ASSERT_EQ(device->GetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
-    const float* v = &view._11;
-    const float* p = &projection._11;
-    for (int i = 0; i < 15; ++i) EXPECT_FLOAT_EQ(v[i], zdCameraState.cameraMatrix.m[i]) << i;
-    EXPECT_FLOAT_EQ(v[15], 1.0f);
-    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(p[i], zdCameraState.projectionMatrix.m[i]) << i;
-    EXPECT_FLOAT_EQ(p[11], 1.0f);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawMarker(device.device, {0, 0, 0}, 0xFF0000FF);
+    DrawMarker(device.device, {5, 0, 0}, 0xFFFF0000);    // x 0.5 across the view's right half
+    DrawMarker(device.device, {0, 2.5f, 0}, 0xFF00FF00); // y 2.5 x aspect 2 = halfway up
+    device.SaveFrame(Is3DNow() ? "3dnow" : "x87");
+    struct Case {
+        int x, y;
+        DWORD colour;
+    } pixels[] = {
+        {32, 32, 0xFF0000FF}, {48, 32, 0xFFFF0000}, {32, 16, 0xFF00FF00},
+        {16, 32, 0xFF000000}, {32, 48, 0xFF000000}, // mirrored places stay empty
+        {32, 8, 0xFF000000},                        // aspect on x would put green here
+    };
+    for (const Case& c : pixels)
+        EXPECT_EQ(device.Pixel(c.x, c.y) | 0xFF000000, c.colour) << c.x << "," << c.y;
+    // At 10 in front of the eye: depth q (z - near) / z with q = far / (far - near).
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    std::vector<float> depths;
+    ASSERT_TRUE(ZdReadDepth(depth, &depths));
+    depth->Release();
+    EXPECT_NEAR(depths[32 * 64 + 32], 100.0 / 99 * 9 / 10, 1e-4);
+    EXPECT_EQ(depths[0], 1.0f);
     zdEngine.device = nullptr;
     ZD_FreeCamera(cam);
 }

@@ -86,20 +86,49 @@ TEST_P(LightTest, SetDefaults) {
     }
 }
 
-TEST_P(LightTest, Setters) {
+TEST_P(LightTest, SettersShowInTheActiveTableAfterTheTransform) {
+    ZD_InitLightSet(&zdLightState.activeLights, 8);
+    // The eye at (0, 0, -10) looking along z, projection scale 1: view = world + (0, 0, 10).
+    ZD_CAMERA* cam = ZD_InitCamera(ZD_AllocCamera());
+    ZD_SetCameraPosition(cam, 0, 0, -10);
+    ZD_SetCameraTarget(cam, 0, 0, 0);
+    ZD_SetCameraFlags(cam, ZD_CAMERA_TARGET_MODE);
+    cam->fov = 1.5707963f;
+    cam->aspect = 1;
+    ZD_SetCamera(cam);
+
     ZD_LIGHT_SET set;
-    ZD_InitLightSet(&set, 2);
+    ZD_InitLightSet(&set, 3);
+    set.count = 3;
     ZD_SetLightColor(&set, 1, 255, 128, 0);
     ZD_SetLightPosition(&set, 1, 1, 2, 3);
     ZD_SetLightType(&set, 1, ZD_LIGHT_SPOT);
+    set.lights[1].target[0] = 1;
+    set.lights[1].target[1] = 2;
+    set.lights[1].target[2] = 13;
     ZD_EnableLight(&set, 1);
-    const ZD_LIGHT& l = set.lights[1];
-    EXPECT_EQ(l.colour[1], 128.0f);
-    EXPECT_EQ(l.position[2], 3.0f);
-    EXPECT_EQ(l.viewPosition[2], 3.0f);
-    EXPECT_EQ(l.type, ZD_LIGHT_SPOT);
-    EXPECT_EQ(l.enabled, 1);
-    EXPECT_EQ(set.lights[0].enabled, 0);
+    ZD_SetLightPosition(&set, 2, 4, 5, 6); // type 0: no spot direction
+    ZD_EnableLight(&set, 2);
+    // Light 0 is never enabled: it stays out of the table.
+    ASSERT_EQ(ZD_TransformLights(&set), 2);
+    const ZD_LIGHT* active = zdLightState.activeLights.lights;
+    EXPECT_EQ(active[0].colour[0], 255.0f);
+    EXPECT_EQ(active[0].colour[1], 128.0f);
+    EXPECT_EQ(active[0].colour[2], 0.0f);
+    EXPECT_NEAR(active[0].viewPosition[0], 1, 1e-5);
+    EXPECT_NEAR(active[0].viewPosition[1], 2, 1e-5);
+    EXPECT_NEAR(active[0].viewPosition[2], 13, 1e-5);
+    EXPECT_NEAR(active[0].spotDirection[2], 1, 1e-5);
+    EXPECT_NEAR(active[1].viewPosition[2], 16, 1e-5);
+    EXPECT_EQ(active[1].colour[0], 1.0f); // the default colour
+    EXPECT_EQ(active[1].spotDirection[2], 0.0f);
+    ZD_FreeLightSet(&set);
+    ZD_FreeCamera(cam);
+}
+
+TEST_P(LightTest, IntensityKeepsTheFalloffInStepAndBadIndicesAreIgnored) {
+    ZD_LIGHT_SET set;
+    ZD_InitLightSet(&set, 2);
 
     struct Case {
         uint8_t floatLighting;
@@ -130,10 +159,6 @@ TEST_P(LightTest, Setters) {
     EXPECT_EQ(memcmp(before, set.lights, sizeof(before)), 0);
     ZD_FreeLightSet(&set);
     ZD_EnableLight(&set, 0); // freed: nothing there
-
-    ZD_SetAmbientLight(10, 20, 30);
-    EXPECT_EQ(zdLightState.ambientColour[0], 10.0f);
-    EXPECT_EQ(zdLightState.ambientColour[2], 30.0f);
 }
 
 TEST_P(LightTest, ActiveTableTakesEnabledLightsUntilFull) {
