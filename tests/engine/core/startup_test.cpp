@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,53 +19,18 @@
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/directx_version.h"
 #include "platform/win32/headless/headless.h"
-#include "platform/win32/windows.h"
-#include "support/fatal_output.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
-LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
-HWND MakeMainWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = MainProc;
-        wc.lpszClassName = "ZDClass";
-        RegisterClass(&wc);
-        registered = true;
-    }
-    return CreateWindowEx(0, "ZDClass", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                          nullptr, nullptr, nullptr);
-}
-
-std::vector<std::string> LogMessages() {
-    std::ifstream in("zd.log");
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line.size() >= 9 && line[2] == ':' ? line.substr(9) : line);
-    return lines;
-}
-
-class StartupTest : public testing::Test {
+class StartupTest : public EngineFixture {
   protected:
-    void SetUp() override {
-        HeadlessReset();
-        remove("zd.log");
-        zdSettings = ZD_SETTINGS{};
-        zdShellLinks = ZD_SHELL_LINKS{};
-        window = MakeMainWindow();
-        ZD_SetWindowHandle(window);
-    }
     void TearDown() override {
-        ZD_ShutdownEngine();
+        EngineFixture::TearDown();
         ZdSetInstalledDirectXVersion(0);
-        HeadlessDestroyAllWindows();
     }
-    HWND window = nullptr;
+    // Starts the engine with a deferred-list capacity on a new main window.
+    void Initialize(int capacity) { Boot(ZdDefaultDeviceProfile(), 64, 48, capacity); }
 };
 
 TEST_F(StartupTest, ResetsStateAndChoosesTheFirstAdapterAndHalWithoutTheShell) {
@@ -77,7 +41,7 @@ TEST_F(StartupTest, ResetsStateAndChoosesTheFirstAdapterAndHalWithoutTheShell) {
     zdRenderState.transformMode = 1;
     zdSettings.missingTextureFatal = 1;
     zdSettings.use32Bit = 1; // kept: the dialog's check boxes never override settings
-    ZD_InitializeEngine(4000);
+    Initialize(4000);
 
     EXPECT_EQ(zdEngine.windowHandle, window);
     EXPECT_EQ(zdEngine.screenWidth, 0);
@@ -145,7 +109,7 @@ TEST_F(StartupTest, ResetsStateAndChoosesTheFirstAdapterAndHalWithoutTheShell) {
 
 TEST_F(StartupTest, VerboseStartupLogsVersionAndDevices) {
     zdSettings.verbose = 1;
-    ZD_InitializeEngine(10);
+    Initialize(10);
     std::vector<std::string> expected = {
         "DirectX version 800",      "AMD 3D Now Processor not found",
         "D3D Device OK 0",          "  Device Name: HAL",
@@ -154,12 +118,12 @@ TEST_F(StartupTest, VerboseStartupLogsVersionAndDevices) {
         "  Device Name: REF",       "  Device About: ",
         "  Device Is Hardware: 1",  "  Device uses Zbuffer: 1",
     };
-    EXPECT_EQ(LogMessages(), expected);
+    EXPECT_EQ(EngineLogMessages(), expected);
 }
 
 TEST_F(StartupTest, OldDirectXShowsABoxAndStartupGoesOn) {
     ZdSetInstalledDirectXVersion(0x0700);
-    ZD_InitializeEngine(10);
+    Initialize(10);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     const HeadlessBox& box = HeadlessBoxes()[0];
     EXPECT_EQ(box.owner, window);
@@ -173,7 +137,7 @@ TEST_F(StartupTest, OldDirectXShowsABoxAndStartupGoesOn) {
 TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
     zdSettings.verbose = 1;
     zdSettings.memoryVerbose = 1;
-    ZD_InitializeEngine(10);
+    Initialize(10);
     ZD_AddCamera(ZD_InitCamera(ZD_AllocCamera()));
     void* leaked = ZD_MALLOC(20);
     ASSERT_NE(leaked, nullptr);
@@ -182,7 +146,7 @@ TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
     EXPECT_EQ(zdEngine.d3d, nullptr);
     EXPECT_EQ(ZD_GetCameraList(), nullptr);
     EXPECT_FALSE(ZD_MemTrackerOn());
-    std::vector<std::string> lines = LogMessages();
+    std::vector<std::string> lines = EngineLogMessages();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Shutting down D3D"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Done shutdown  D3D"), lines.end());
@@ -192,11 +156,11 @@ TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
     remove("zd.log");
     zdSettings.verbose = 0;
     ZD_ShutdownEngine();
-    EXPECT_TRUE(LogMessages().empty());
+    EXPECT_TRUE(EngineLogMessages().empty());
 }
 
 TEST_F(StartupTest, RestartClearsWhatAnEarlierRunLeft) {
-    ZD_InitializeEngine(10);
+    Initialize(10);
     zdEngine.bilinearFilter = 1;
     // A texture table and load options, format bookkeeping and the bump maps' height mode left
     // behind; the shutdown's tracker releases the table's memory.
