@@ -162,10 +162,13 @@ uint16_t JMX_CheckLibraryPassword(const char* password) {
     Unscramble((const unsigned char*)jmxLibrary.password, JMX_PASSWORD_SIZE, stored);
     if (stored[0] == ' ') return 1;
     if (!password) password = "";
-    int i = 0;
+    // The stored password runs to its first blank. A zero byte in it is a character no offered
+    // password can hold, so a field that unscrambles to zeros refuses every password.
+    const size_t offered = strnlen(password, JMX_PASSWORD_SIZE + 1);
+    size_t i = 0;
     for (; i < JMX_PASSWORD_SIZE && stored[i] != ' '; ++i)
-        if (stored[i] != (char)toupper((unsigned char)password[i])) return 0;
-    return password[i] == 0 ? 1 : 0;
+        if (i >= offered || stored[i] != (char)toupper((unsigned char)password[i])) return 0;
+    return i == offered ? 1 : 0;
 }
 
 char* lib2buf(const char* name) {

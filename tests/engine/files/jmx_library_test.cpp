@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,9 @@ TEST_F(JmxLibraryTest, MissingOrVanishedLibraryGivesNullNotAnExit) {
 }
 
 TEST_F(JmxLibraryTest, PasswordBlankGrantsEveryoneElseItMustMatchUpperCased) {
+    const std::string zeros(JMX_PASSWORD_SIZE, '\0');
     struct Case {
-        const char* stored;
+        std::string stored; // before scrambling; blanks pad it to 15
         const char* offered;
         int granted;
     } cases[] = {
@@ -133,14 +135,20 @@ TEST_F(JmxLibraryTest, PasswordBlankGrantsEveryoneElseItMustMatchUpperCased) {
         {"SECRET", "SECRXT", 0},
         {"FIFTEENCHARSXX1", "fifteencharsxx1", 1},
         {"TWO WORDS", "TWO", 1}, // the stored password ends at its first blank
+        // Damaged fields that unscramble to zero bytes open to no one.
+        {zeros, "", 0},
+        {zeros, "anything", 0},
+        {std::string("AB") + zeros.substr(2), "AB", 0},
     };
     for (const Case& c : cases) {
         JmxBuilder(JMX_PACKAGE_SEED, c.stored).Entry("DATA", "payload").Save("locked.lib");
         JMX_OpenLibrary("locked.lib");
         snprintf(jmxLibraryPassword, sizeof(jmxLibraryPassword), "%s", c.offered);
         EXPECT_EQ(ReadEntry("DATA"), c.granted ? "payload" : "<null>")
-            << c.stored << "/" << c.offered;
-        EXPECT_EQ(JMX_CheckLibraryPassword(c.offered), c.granted);
+            << c.stored.c_str() << "/" << c.offered;
+        // Offered in a block of its own size, so a read past its end shows under ASan.
+        std::vector<char> offered(c.offered, c.offered + strlen(c.offered) + 1);
+        EXPECT_EQ(JMX_CheckLibraryPassword(offered.data()), c.granted) << c.offered;
         EXPECT_EQ(JMX_LibraryEntryCount(), 1); // the directory is not locked
         JMX_CloseLibrary();
     }
