@@ -4,7 +4,8 @@
 // Layout (little-endian): a 14-byte file header ("BM", file size, reserved, pixel data offset),
 // an information header of its own size (at least 40 bytes: size, width, height, planes, bit
 // count, compression, ...), the colour table, then the rows bottom to top, each padded to a
-// multiple of 4 bytes.
+// multiple of 4 bytes. Rows stored top to bottom (a negative height) are refused, and 1-bit
+// images are read as black and white (palette entries 0 and 1) whatever their colour table says.
 #pragma once
 
 #include <cstdint>

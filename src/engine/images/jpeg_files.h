@@ -29,10 +29,14 @@ struct ZD_JPEG_SOURCE {
 };
 
 // Decodes a JPEG from the position of an open memory file into a new tracked RGBA buffer (alpha
-// 255; grey images come out as grey RGB). Null for a damaged, empty or unsupported file.
+// 255; grey images come out as grey RGB). Null for an empty file, a header or data the codec
+// rejects, or a colour space it cannot turn into RGB. A file that ends inside its image data is
+// not damaged in that sense: like an image viewer showing a download cut short, it gives the
+// picture at the header's size, the rows the data held and the rest grey, after the codec's
+// warning in the log.
 uint8_t* ZD_DecodeJPG(ZD_MEMFILE* file, int* width, int* height);
-// Reads a JPEG file (or library entry) into a new RGBA buffer; null when it cannot be opened or
-// decoded.
+// Reads a JPEG file (or library entry) into a new RGBA buffer as ZD_DecodeJPG does; null when it
+// cannot be opened or decoded.
 uint8_t* ZD_LoadJPG(const char* name, int* width, int* height);
 // Error exit of the codec: returns to the failing decode or encode, which then fails cleanly.
 [[noreturn]] void ZD_JpegErrorExit(j_common_ptr codec);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "engine/core/engine_state.h"
 #include "engine/files/library_handlers.h"
 #include "engine/images/image_fixture.h"
 #include "engine/images/jpeg_files.h"
@@ -108,6 +109,8 @@ TEST_F(JpegFilesTest, ProgressiveImagesDecode) {
     ZD_FREE(decoded);
 }
 
+// A download cut short shows what arrived, as image viewers show it: the picture at the header's
+// size with the rows the data held, the rest grey, and a warning in the log.
 TEST_F(JpegFilesTest, AFileCutInItsDataStillGivesTheFullSizeFromTheHeader) {
     std::vector<uint8_t> rgba = Quadrants(64, 64);
     ASSERT_EQ(ZD_SaveJPG("whole.jpg", 90, rgba.data(), 64, 64), 1);
@@ -118,13 +121,21 @@ TEST_F(JpegFilesTest, AFileCutInItsDataStillGivesTheFullSizeFromTheHeader) {
     ASSERT_LT(scan + 1, whole.size());
     ImageBytes cut(whole.begin(), whole.begin() + (long)(scan + (whole.size() - scan) / 2));
     int width = 0, height = 0;
+    zdSettings.verbose = 1;
+    remove("zd.log");
     uint8_t* decoded = Decode(cut, &width, &height);
+    zdSettings.verbose = 0;
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(width, 64);
     EXPECT_EQ(height, 64);
-    // The top rows came through.
+    // The top rows came through; the bottom right quadrant (white) did not.
     EXPECT_NEAR(decoded[0], 220, 12);
+    const uint8_t* last = decoded + (64 * 64 - 1) * 4;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(last[c], 128, 2) << c;
+    EXPECT_EQ(last[3], 255);
     ZD_FREE(decoded);
+    const std::string log(AsText(ReadFileBytes("zd.log")));
+    EXPECT_NE(log.find("Premature end of JPEG file"), std::string::npos) << log;
 }
 
 TEST_F(JpegFilesTest, ReadsALibraryEntryWhichFileExistsDoesNotSee) {
