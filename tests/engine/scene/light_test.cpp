@@ -33,6 +33,18 @@ class LightTest : public MathSetTest {
         MathSetTest::TearDown();
     }
 
+    // Sets a new camera at (0, 0, -10) looking at the origin, aspect 1, with tan(fov / 2) =
+    // 1 / scale: the view moves points by (0, 0, 10) and scales x and y by `scale`.
+    static ZD_CAMERA* SetViewFromBehind(float scale) {
+        ZD_CAMERA* cam = ZD_InitCamera(ZD_AllocCamera());
+        ZD_SetCameraPosition(cam, 0, 0, -10);
+        ZD_SetCameraTarget(cam, 0, 0, 0);
+        ZD_SetCameraFlags(cam, ZD_CAMERA_TARGET_MODE);
+        cam->fov = 2 * std::atan(1 / scale);
+        cam->aspect = 1;
+        ZD_SetCamera(cam);
+        return cam;
+    }
     // A set of n enabled lights in use, light i with colour (tag, i, 0).
     ZD_LIGHT_SET EnabledSet(int n, float tag) {
         ZD_LIGHT_SET set;
@@ -88,14 +100,7 @@ TEST_P(LightTest, SetDefaults) {
 
 TEST_P(LightTest, SettersShowInTheActiveTableAfterTheTransform) {
     ZD_InitLightSet(&zdLightState.activeLights, 8);
-    // The eye at (0, 0, -10) looking along z, projection scale 1: view = world + (0, 0, 10).
-    ZD_CAMERA* cam = ZD_InitCamera(ZD_AllocCamera());
-    ZD_SetCameraPosition(cam, 0, 0, -10);
-    ZD_SetCameraTarget(cam, 0, 0, 0);
-    ZD_SetCameraFlags(cam, ZD_CAMERA_TARGET_MODE);
-    cam->fov = 1.5707963f;
-    cam->aspect = 1;
-    ZD_SetCamera(cam);
+    ZD_CAMERA* cam = SetViewFromBehind(1); // view = world + (0, 0, 10)
 
     ZD_LIGHT_SET set;
     ZD_InitLightSet(&set, 3);
@@ -193,14 +198,7 @@ TEST_P(LightTest, ActiveTableTakesEnabledLightsUntilFull) {
 
 TEST_P(LightTest, TransformIntoCameraSpace) {
     ZD_InitLightSet(&zdLightState.activeLights, 8);
-    // View from (0, 0, -10) at the origin with tan(fov / 2) = 0.5: projection scale 2.
-    ZD_CAMERA* cam = ZD_InitCamera(ZD_AllocCamera());
-    ZD_SetCameraPosition(cam, 0, 0, -10);
-    ZD_SetCameraTarget(cam, 0, 0, 0);
-    ZD_SetCameraFlags(cam, ZD_CAMERA_TARGET_MODE);
-    cam->fov = 2 * 0.4636476f;
-    cam->aspect = 1;
-    ZD_SetCamera(cam);
+    ZD_CAMERA* cam = SetViewFromBehind(2);
 
     ZD_LIGHT_SET set;
     ZD_InitLightSet(&set, 3);
