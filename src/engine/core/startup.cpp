@@ -15,6 +15,7 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
+#include "engine/shaders/shaders.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/directx_version.h"
@@ -38,6 +39,7 @@ static void ResetModuleStates() {
     ZD_ResetTextureState();
     ZD_ResetTextureFormatState();
     ZD_ResetMaterialState();
+    ZD_ResetShaderState();
     ZD_ResetMipReductionState();
     ZD_ResetRenderState();
 }
