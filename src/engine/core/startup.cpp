@@ -16,6 +16,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
 #include "engine/shaders/shaders.h"
+#include "engine/textures/render_textures.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/directx_version.h"
@@ -40,6 +41,7 @@ static void ResetModuleStates() {
     ZD_ResetTextureFormatState();
     ZD_ResetMaterialState();
     ZD_ResetShaderState();
+    ZD_ResetRenderTextureState();
     ZD_ResetMipReductionState();
     ZD_ResetRenderState();
 }

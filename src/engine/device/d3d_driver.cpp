@@ -3,11 +3,13 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/device/device_resources.h"
 #include "engine/device/device_setup.h"
 #include "engine/device/draw_2d.h"
 #include "engine/device/driver_table.h"
 #include "engine/device/presentation.h"
 #include "engine/images/image_surface.h"
+#include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
 
 void ZD_InstallD3DDriver() {
@@ -41,6 +43,7 @@ void ZD_InstallD3DDriver() {
     d.ZDGFX_LoadAlphaTexture = ZDGFX_LoadAlphaTexture;
     d.ZDGFX_DrawTexture = ZDGFX_DrawTexture;
     d.ZDGFX_DrawTextureRect = ZDGFX_DrawTextureRect;
+    d.ZDGFX_SetTexturePalette = ZDGFX_SetTexturePalette;
     // The renderer's routines, where it registered them.
     const ZD_DEVICE_LINKS& links = zdDeviceLinks;
     if (links.endScene) d.ZD_EndScene = links.endScene;
@@ -49,6 +52,12 @@ void ZD_InstallD3DDriver() {
     d.ZD_EnableFog = links.enableFog;
     d.ZD_SetFogRange = links.setFogRange;
     d.ZDGFX_FreeTexture = ZDGFX_FreeTexture;
+    d.ZDGFX_SelectTexture = ZDGFX_SelectTexture;
+    // A device reset releases and restores the render textures and shaders, unless a program
+    // registered routines of its own.
+    ZD_DEVICE_LINKS& resets = zdDeviceLinks;
+    if (!resets.releaseDeviceResources) resets.releaseDeviceResources = ZD_ReleaseDeviceResources;
+    if (!resets.restoreDeviceResources) resets.restoreDeviceResources = ZD_RestoreDeviceResources;
 
     zdSettings.scaleExtraUVs = 1;
     zdSettings.texCoordMin = 0.01f;

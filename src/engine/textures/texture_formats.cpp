@@ -84,25 +84,6 @@ bool DeviceFormatQuery(IDirect3D8** d3d, D3DDEVICE_CREATION_PARAMETERS* creation
     ZD_FatalError(message, "");
 }
 
-// A new managed texture for the table; failure is fatal.
-IDirect3DTexture8* CreateLevels(int width, int height, int levels, D3DFORMAT format) {
-    IDirect3DTexture8* texture = nullptr;
-    HRESULT result = zdEngine.device
-                         ? zdEngine.device->CreateTexture((UINT)width, (UINT)height, (UINT)levels,
-                                                          0, format, D3DPOOL_MANAGED, &texture)
-                         : D3DERR_INVALIDCALL;
-    if (FAILED(result)) DeviceFailure(result, "CreateSurface for texture failed");
-    return texture;
-}
-
-uint8_t* LockLevel(IDirect3DTexture8* texture, int level, int* pitch) {
-    D3DLOCKED_RECT locked;
-    HRESULT result = texture->LockRect((UINT)level, &locked, nullptr, 0);
-    if (FAILED(result)) DeviceFailure(result, "Lock failed while loading surface.");
-    *pitch = locked.Pitch;
-    return (uint8_t*)locked.pBits;
-}
-
 // Loads device palette `index` with the widened palette and makes it current.
 void SetDevicePalette(const uint8_t* palette, int index) {
     PALETTEENTRY entries[256];
@@ -418,6 +399,24 @@ int ZD_WidenPaletteComponent(int component) {
     return value < 0 ? 0 : value > 255 ? 255 : value;
 }
 
+IDirect3DTexture8* ZD_CreateManagedTexture(int width, int height, int levels, D3DFORMAT format) {
+    IDirect3DTexture8* texture = nullptr;
+    HRESULT result = zdEngine.device
+                         ? zdEngine.device->CreateTexture((UINT)width, (UINT)height, (UINT)levels,
+                                                          0, format, D3DPOOL_MANAGED, &texture)
+                         : D3DERR_INVALIDCALL;
+    if (FAILED(result)) DeviceFailure(result, "CreateSurface for texture failed");
+    return texture;
+}
+
+uint8_t* ZD_LockTextureLevel(IDirect3DTexture8* texture, int level, int* pitch) {
+    D3DLOCKED_RECT locked;
+    HRESULT result = texture->LockRect((UINT)level, &locked, nullptr, 0);
+    if (FAILED(result)) DeviceFailure(result, "Lock failed while loading surface.");
+    *pitch = locked.Pitch;
+    return (uint8_t*)locked.pBits;
+}
+
 int ZD_MipLevelCount(int width, int height) {
     int levels = 1;
     if (zdSettings.mipmapLevels == -1) {
@@ -529,14 +528,14 @@ void ZD_UploadSurfaceTexture(IDirect3DSurface8* surface, const uint8_t* palette,
     if (format < 0) return;
     int width = ZD_SurfaceWidth(surface), height = ZD_SurfaceHeight(surface);
     int levels = ZD_MipLevelCount(width, height);
-    IDirect3DTexture8* texture = CreateLevels(width, height, levels, d3dFormat);
+    IDirect3DTexture8* texture = ZD_CreateManagedTexture(width, height, levels, d3dFormat);
     if (format == ZD_TEXFMT_P_8) SetDevicePalette(palette, index);
     for (int i = 0; i < levels; i++) {
         IDirect3DSurface8* level =
             i == 0 ? surface : ZD_ReduceSurface8(surface, i, ZD_REDUCE_AVERAGE, palette);
         if (!level) break;
         int texturePitch, surfacePitch;
-        uint8_t* target = LockLevel(texture, i, &texturePitch);
+        uint8_t* target = ZD_LockTextureLevel(texture, i, &texturePitch);
         const uint8_t* source = (const uint8_t*)ZD_LockSurface(level, &surfacePitch);
         ZD_ConvertSurfacePixels(format, d3dFormat, source, target, surfacePitch, texturePitch,
                                 width >> i, height >> i);
@@ -562,7 +561,7 @@ void ZD_UploadAlphaSurfaceTexture(IDirect3DSurface8* colour, IDirect3DSurface8* 
     zdTextures.textureFormatOption = option;
     if (format < 0) return;
     int levels = ZD_MipLevelCount(width, height);
-    IDirect3DTexture8* texture = CreateLevels(width, height, levels, d3dFormat);
+    IDirect3DTexture8* texture = ZD_CreateManagedTexture(width, height, levels, d3dFormat);
     if (format == ZD_TEXFMT_P_8) SetDevicePalette(palette, index);
     for (int i = 0; i < levels; i++) {
         IDirect3DSurface8* colourLevel =
@@ -571,7 +570,7 @@ void ZD_UploadAlphaSurfaceTexture(IDirect3DSurface8* colour, IDirect3DSurface8* 
             i == 0 ? alpha : ZD_ReduceSurface8(alpha, i, ZD_REDUCE_AVERAGE, palette);
         if (colourLevel && alphaLevel) {
             int texturePitch, colourPitch, alphaPitch;
-            uint8_t* target = LockLevel(texture, i, &texturePitch);
+            uint8_t* target = ZD_LockTextureLevel(texture, i, &texturePitch);
             const uint8_t* colourBits = (const uint8_t*)ZD_LockSurface(colourLevel, &colourPitch);
             const uint8_t* alphaBits = (const uint8_t*)ZD_LockSurface(alphaLevel, &alphaPitch);
             // Surfaces of one size and format share their pitch.
@@ -596,13 +595,13 @@ void ZD_UploadImageTexture(const uint8_t* rgba, int width, int height, int index
     int format = ZD_ChooseTextureFormat(&d3dFormat, &bytes);
     if (format < 0) return;
     int levels = ZD_MipLevelCount(width, height);
-    IDirect3DTexture8* texture = CreateLevels(width, height, levels, d3dFormat);
+    IDirect3DTexture8* texture = ZD_CreateManagedTexture(width, height, levels, d3dFormat);
     for (int i = 0; i < levels; i++) {
         uint8_t* reduced =
             i == 0 ? nullptr : ZD_ReduceImageRGBA(rgba, width, height, i, ZD_REDUCE_AVERAGE);
         if (i > 0 && !reduced) break;
         int pitch;
-        uint8_t* target = LockLevel(texture, i, &pitch);
+        uint8_t* target = ZD_LockTextureLevel(texture, i, &pitch);
         ZD_ConvertImagePixels(format, d3dFormat, i == 0 ? rgba : reduced, target, width >> i, pitch,
                               height >> i);
         texture->UnlockRect((UINT)i);

@@ -80,6 +80,12 @@ int ZD_FormatBytes(D3DFORMAT format);
 int ZD_WidenPaletteComponent(int component);
 // Mip levels of a texture of the given size under the mipmapLevels setting.
 int ZD_MipLevelCount(int width, int height);
+// A new managed texture of the engine's device with no usage; failure is fatal ("CreateSurface
+// for texture failed").
+IDirect3DTexture8* ZD_CreateManagedTexture(int width, int height, int levels, D3DFORMAT format);
+// Locks a level of a texture for writing; failure is fatal ("Lock failed while loading
+// surface.").
+uint8_t* ZD_LockTextureLevel(IDirect3DTexture8* texture, int level, int* pitch);
 
 // Fill texture `index` of the table with a new managed device texture and all its levels.
 void ZD_UploadSurfaceTexture(IDirect3DSurface8* surface, const uint8_t* palette, int index);

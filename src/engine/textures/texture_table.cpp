@@ -367,6 +367,15 @@ int ZD_DeleteTexture(const char* name) {
     return ZD_ERR_TEXTURE_DELETED;
 }
 
+int ZD_AllocateTextureSlot(const char* name) {
+    return AllocateSlot(name);
+}
+
+void ZD_DeleteTextureIndex(int index) {
+    if (zdTextures.textureTable && index >= 0 && index < zdTextures.textureCapacity)
+        ReleaseRecord(zdTextures.textureTable[index]);
+}
+
 int ZD_TextureFileType(const char* name) {
     char drive[8], folder[256], file[256], extension[256];
     _splitpath(name ? name : "", drive, folder, file, extension);

@@ -84,6 +84,11 @@ int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName);
 int ZD_FindTexture(const char* name);
 // Releases the named texture and frees its slot: -6, or -4 when there is none.
 int ZD_DeleteTexture(const char* name);
+// Takes the first free slot (growing the table when it is full) and names it; -1 when memory
+// runs out. The record is otherwise empty.
+int ZD_AllocateTextureSlot(const char* name);
+// Releases the texture at an index and frees its slot; an index outside the table does nothing.
+void ZD_DeleteTextureIndex(int index);
 // The image type of a file name by its extension.
 int ZD_TextureFileType(const char* name);
 // The load options for the next adds.

@@ -11,9 +11,11 @@
 #include "engine/core/deferred_triangle.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/device/device_resources.h"
 #include "engine/device/draw_2d.h"
 #include "engine/device/presentation.h"
 #include "engine/device/viewport.h"
+#include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/process.h"
 #include "support/engine_fixture.h"
@@ -269,17 +271,17 @@ TEST_F(DriverTableTest, InstalledSlotsReachTheirRoutinesAndTheRenderersLinks) {
     EXPECT_FLOAT_EQ(zdSettings.texCoordMax, 0.99f);
 }
 
-TEST_F(DriverTableTest, TexturePalettesAndSelectionAreNotInstalledYet) {
+void KeepRelease() {}
+
+TEST_F(DriverTableTest, SelectionPalettesAndTheResetRoutinesAreInstalled) {
     Boot();
+    // A program's own reset routine is kept; the missing one is the engine's.
+    zdDeviceLinks.releaseDeviceResources = KeepRelease;
     ZD_InstallD3DDriver();
-    EXPECT_EQ(zdDriver.ZDGFX_SelectTexture, nullptr);
-    EXPECT_EXIT(
-        {
-            ShowTrapOnStderr();
-            zdDriver.ZDGFX_SetTexturePalette(0, 1);
-            exit(0);
-        },
-        testing::ExitedWithCode(1), kUnsetSlotTrap);
+    EXPECT_EQ(zdDriver.ZDGFX_SelectTexture, &ZDGFX_SelectTexture);
+    EXPECT_EQ(zdDriver.ZDGFX_SetTexturePalette, &ZDGFX_SetTexturePalette);
+    EXPECT_EQ(zdDeviceLinks.releaseDeviceResources, &KeepRelease);
+    EXPECT_EQ(zdDeviceLinks.restoreDeviceResources, &ZD_RestoreDeviceResources);
 }
 
 TEST_F(DriverTableTest, DeferredRecordsFollowTheStartUpCapacity) {

@@ -1,5 +1,4 @@
-// Shader suites: a started engine whose device is wrapped in the recording device, and builders
-// of shader records from text.
+// Shader suites: builders of shader records from text on a started engine.
 #pragma once
 
 #include <cstring>
@@ -8,34 +7,10 @@
 
 #include "engine/core/memory.h"
 #include "engine/shaders/shaders.h"
-#include "platform/d3d8/recording.h"
-#include "support/engine_fixture.h"
+#include "support/recording_engine_fixture.h"
 
-class ShaderTest : public EngineFixture {
+class ShaderTest : public RecordingEngineFixture {
   protected:
-    void TearDown() override {
-        StopRecording();
-        EngineFixture::TearDown();
-    }
-    // Puts the recording device between the engine and its device.
-    void Record() {
-        real = zdEngine.device;
-        recorder = ZdCreateRecordingDevice(real);
-        zdEngine.device = recorder;
-    }
-    void StopRecording() {
-        if (!recorder) return;
-        zdEngine.device = real;
-        recorder->Release();
-        recorder = nullptr;
-    }
-    // The recorded calls of one method, as text.
-    std::vector<std::string> Calls(const std::string& method = "") const {
-        std::vector<std::string> texts;
-        for (const ZdRecordedCall& c : *ZdRecordedCalls(recorder))
-            if (method.empty() || c.method == method) texts.push_back(c.text);
-        return texts;
-    }
     // A tracked copy of a text with its terminator.
     static char* Text(const std::string& text, int32_t* size) {
         char* copy = (char*)ZD_MALLOC(text.size() + 1);
@@ -72,9 +47,6 @@ class ShaderTest : public EngineFixture {
         s->constants = Constants(constants, &s->constantCount);
         return s;
     }
-
-    IDirect3DDevice8* real = nullptr;
-    IDirect3DDevice8* recorder = nullptr;
 };
 
 // A vertex shader that transforms by c0..c3 and passes colour and coordinates on.
