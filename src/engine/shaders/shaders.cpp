@@ -247,28 +247,15 @@ void ZD_ApplyVertexShaderConstant(ZD_VERTEX_SHADER* shader, int32_t n) {
         const D3DMATRIX world = DeviceTransform(device, D3DTS_WORLD);
         const D3DMATRIX view = DeviceTransform(device, D3DTS_VIEW);
         const D3DMATRIX projection = DeviceTransform(device, D3DTS_PROJECTION);
-        switch (type) {
-        case ZD_VS_CONSTANT_TRANSFORMATION:
-            StageMatrix(reg, Multiply(Multiply(world, view), projection), true);
-            break;
-        case ZD_VS_CONSTANT_WORLD:
-            StageMatrix(reg, world, false);
-            break;
-        case ZD_VS_CONSTANT_VIEW:
-            StageMatrix(reg, view, true);
-            break;
-        case ZD_VS_CONSTANT_PROJECTION:
-            StageMatrix(reg, projection, true);
-            break;
-        // Named "inverse" but the world matrix transposed: the shaders that use it (the
+        // Every matrix but the world matrix goes to the shader transposed. "Inverse World
+        // Matrix" is the world matrix transposed, not inverted: the shaders that use it (the
         // character morph shader) turn normals with it, which needs exactly that for rotations.
-        case ZD_VS_CONSTANT_INVERSE_WORLD:
-            StageMatrix(reg, world, true);
-            break;
-        case ZD_VS_CONSTANT_WORLD_VIEW:
-            StageMatrix(reg, Multiply(world, view), true);
-            break;
-        }
+        D3DMATRIX m = world;
+        if (type == ZD_VS_CONSTANT_TRANSFORMATION) m = Multiply(Multiply(world, view), projection);
+        if (type == ZD_VS_CONSTANT_VIEW) m = view;
+        if (type == ZD_VS_CONSTANT_PROJECTION) m = projection;
+        if (type == ZD_VS_CONSTANT_WORLD_VIEW) m = Multiply(world, view);
+        StageMatrix(reg, m, type != ZD_VS_CONSTANT_WORLD);
     }
     device->SetVertexShaderConstant((DWORD)first, reg[0], (DWORD)count);
 }
