@@ -91,9 +91,15 @@ ID3DXBuffer* Assemble(const char* source, int32_t sourceSize, const char* captio
     return code;
 }
 
-// The device shader could not be made from assembled code.
-void ShowInvalidShader(HRESULT hr) {
-    ShowShaderBox("Invalid Shader!", ZD_D3DErrorString(hr));
+// Stores the device's new shader in a record, or shows that the device refused the code; the
+// assembled code is released either way.
+void KeepShader(HRESULT hr, DWORD handle, uint32_t* recordHandle, ID3DXBuffer* code) {
+    if (FAILED(hr)) {
+        ShowShaderBox("Invalid Shader!", ZD_D3DErrorString(hr));
+    } else {
+        *recordHandle = handle;
+    }
+    code->Release();
 }
 
 // out = a x b with row vectors.
@@ -193,12 +199,7 @@ void ZD_CreateVertexShader(ZD_VERTEX_SHADER* shader, const DWORD* declaration) {
     HRESULT hr = device ? device->CreateVertexShader(
                               declaration, (const DWORD*)code->GetBufferPointer(), &handle, usage)
                         : D3DERR_INVALIDCALL;
-    if (FAILED(hr)) {
-        ShowInvalidShader(hr);
-    } else {
-        shader->handle = handle;
-    }
-    code->Release();
+    KeepShader(hr, handle, &shader->handle, code);
 }
 
 void ZD_CreatePixelShader(ZD_PIXEL_SHADER* shader) {
@@ -210,12 +211,7 @@ void ZD_CreatePixelShader(ZD_PIXEL_SHADER* shader) {
     DWORD handle = 0;
     HRESULT hr = device ? device->CreatePixelShader((const DWORD*)code->GetBufferPointer(), &handle)
                         : D3DERR_INVALIDCALL;
-    if (FAILED(hr)) {
-        ShowInvalidShader(hr);
-    } else {
-        shader->handle = handle;
-    }
-    code->Release();
+    KeepShader(hr, handle, &shader->handle, code);
 }
 
 void ZD_ApplyVertexShaderConstant(ZD_VERTEX_SHADER* shader, int32_t n) {
