@@ -13,6 +13,7 @@
 #include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
+#include "support/shader_lists.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -41,6 +42,7 @@ void SetUpOnce() {
     MakeTextureTable();
     ZD_ResetMaterialState();
     ZD_ResetCameraState();
+    ZD_ResetShaderState();
 }
 
 // Every pointer of a loaded object points into its own arrays.
@@ -123,8 +125,8 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     ZdoObject camera;
     camera.hasCamera = true;
     camera.camera.keys = {ZdoCameraKey{}};
-    camera.pixelShaders = {{"ps", 0, "ps.1.1", {{0, 1, {1, 2, 3, 4}}}}};
-    camera.vertexShaders = {{"vs", 1, "vs.1.1", "", "", {}}};
+    camera.pixelShaders = {{"ps", 0, "ps.1.1\nmov r0, v0\n", {{0, 1, {1, 2, 3, 4}}}}};
+    camera.vertexShaders = {{"vs", 1, "vs.1.1\nmov oPos, v0\n", "", "REG 0 FLOAT3\n", {}}};
     return {plain.Build(), SeedObject().Build(), camera.Build()};
 }
 
@@ -147,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZD_FreeObject(obj);
     }
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+    FreeShaderLists();
     // Materials the file added go with their table.
     ZD_FreeMaterials();
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 1);

@@ -15,6 +15,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/shaders/shader_declaration.h"
+#include "engine/shaders/shaders.h"
 #include "engine/textures/texture_table.h"
 
 namespace {
@@ -364,35 +366,137 @@ bool ZD_ReadZDOMaterial(ZdoLoad& load, ChunkReader& r) {
     return ok;
 }
 
-// Vertex shaders (0x3100 older, 0x3101) and pixel shaders (0x3200): every record is read whole.
-bool ZD_ReadZDOShaderRecords(ChunkReader& r, bool vertex, bool withTexts) {
+// A text of a shader record as the file holds it: its stored length (the NUL included) and
+// where its bytes are.
+struct ShaderText {
+    const uint8_t* bytes;
+    uint32_t length;
+};
+
+// One shader record read whole, before anything is made from it.
+struct ShaderRecord {
+    char name[kMaxString];
+    uint32_t flags;      // pixel shaders: the number
+    ShaderText texts[3]; // source, vertex format, declaration
+    uint32_t constantCount;
+    const uint8_t* constants;
+};
+
+ShaderText ReadShaderText(ChunkReader& r) {
+    ShaderText text;
+    text.length = r.U32();
+    text.bytes = r.p;
+    if (r.Fits(text.length, 1)) r.p += text.length;
+    return text;
+}
+
+// Copies a name into a field of size bytes, cut short to fit.
+void CopyName(char* field, size_t size, const char* name) {
+    size_t length = strnlen(name, size - 1);
+    memcpy(field, name, length);
+    field[length] = 0;
+}
+
+// A tracked copy of a text with its terminator forced in; its size (the NUL included) into
+// *size. Null for an empty text.
+char* CopyShaderText(const ShaderText& text, int32_t* size) {
+    *size = 0;
+    if (text.length == 0) return nullptr;
+    char* copy = (char*)ZD_MALLOC((int)text.length + 1);
+    if (!copy) return nullptr;
+    memcpy(copy, text.bytes, text.length);
+    copy[text.length] = 0;
+    *size = (int32_t)strlen(copy) + 1;
+    return copy;
+}
+
+// The constant items of a record as a tracked array.
+ZD_SHADER_CONSTANT* CopyShaderConstants(const ShaderRecord& record) {
+    if (record.constantCount == 0) return nullptr;
+    auto* constants =
+        (ZD_SHADER_CONSTANT*)AllocArray(record.constantCount, sizeof(ZD_SHADER_CONSTANT));
+    if (!constants) return nullptr;
+    for (uint32_t i = 0; i < record.constantCount; ++i) {
+        const uint8_t* p = record.constants + (size_t)i * kShaderConstantRecord;
+        constants[i].registerIndex = (int32_t)Le32(p);
+        constants[i].type = (int32_t)Le32(p + 4);
+        memcpy(constants[i].value, p + 8, 16);
+    }
+    return constants;
+}
+
+// Reads one record; texts counts the texts it has (1, or 3 for vertex shaders with texts).
+bool ReadShaderRecord(ChunkReader& r, int texts, ShaderRecord* record) {
+    r.String(record->name, sizeof(record->name));
+    record->flags = r.U32();
+    for (int k = 0; k < 3; ++k) record->texts[k] = ShaderText{nullptr, 0};
+    for (int k = 0; k < texts; ++k) record->texts[k] = ReadShaderText(r);
+    record->constantCount = r.U32();
+    record->constants = r.p;
+    if (r.Fits(record->constantCount, kShaderConstantRecord))
+        r.p += (size_t)record->constantCount * kShaderConstantRecord;
+    return r.ok;
+}
+
+// Makes a vertex shader of a record unless one of its name exists.
+void MakeVertexShader(const ShaderRecord& record, bool withTexts) {
+    if (ZD_FindVertexShader(record.name)) return;
+    ZD_VERTEX_SHADER* shader = ZD_NewVertexShader();
+    if (!shader) return;
+    CopyName(shader->name, sizeof(shader->name), record.name);
+    shader->flags = record.flags;
+    shader->source = CopyShaderText(record.texts[0], &shader->sourceSize);
+    shader->vertexFormatText = CopyShaderText(record.texts[1], &shader->vertexFormatSize);
+    shader->declarationText = CopyShaderText(record.texts[2], &shader->declarationSize);
+    shader->constants = CopyShaderConstants(record);
+    shader->constantCount = shader->constants ? (int32_t)record.constantCount : 0;
+    DWORD tokens[ZD_MAX_DECLARATION_TOKENS];
+    const DWORD* declaration = ZD_DefaultShaderDeclaration(record.flags);
+    if (withTexts && shader->declarationText && shader->declarationText[0]) {
+        ZD_ParseShaderDeclaration(shader->declarationText, tokens);
+        declaration = tokens;
+    }
+    ZD_CreateVertexShader(shader, declaration);
+}
+
+// Makes a pixel shader of a record unless one of its name exists.
+void MakePixelShader(const ShaderRecord& record) {
+    if (ZD_FindPixelShader(record.name)) return;
+    ZD_PIXEL_SHADER* shader = ZD_NewPixelShader();
+    if (!shader) return;
+    CopyName(shader->name, sizeof(shader->name), record.name);
+    shader->flags = record.flags;
+    shader->source = CopyShaderText(record.texts[0], &shader->sourceSize);
+    shader->constants = CopyShaderConstants(record);
+    shader->constantCount = shader->constants ? (int32_t)record.constantCount : 0;
+    ZD_CreatePixelShader(shader);
+}
+
+// Vertex shaders (0x3100 older, 0x3101) and pixel shaders (0x3200): each record is read whole
+// and checked before a shader is made from it; a shader of the same name is kept as it is.
+bool ReadShaders(ChunkReader& r, bool vertex, bool withTexts) {
     int16_t count = (int16_t)r.U16();
-    for (int i = 0; i < count && r.ok; ++i) {
-        char name[kMaxString];
-        r.String(name, sizeof(name));
-        r.U32(); // flags or number
-        int texts = vertex && withTexts ? 3 : 1;
-        for (int k = 0; k < texts; ++k) {
-            uint32_t length = r.U32();
-            if (r.Fits(length, 1)) r.p += length;
-        }
-        uint32_t constants = r.U32();
-        if (r.Fits(constants, kShaderConstantRecord))
-            r.p += (size_t)constants * kShaderConstantRecord;
+    for (int i = 0; i < count; ++i) {
+        ShaderRecord record;
+        if (!ReadShaderRecord(r, vertex && withTexts ? 3 : 1, &record)) return false;
+        if (vertex)
+            MakeVertexShader(record, withTexts);
+        else
+            MakePixelShader(record);
     }
     return r.ok;
 }
 
 bool ZD_ReadZDOVertexShaders(ChunkReader& r) {
-    return ZD_ReadZDOShaderRecords(r, true, false);
+    return ReadShaders(r, true, false);
 }
 
 bool ZD_ReadZDOVertexShadersDecl(ChunkReader& r) {
-    return ZD_ReadZDOShaderRecords(r, true, true);
+    return ReadShaders(r, true, true);
 }
 
 bool ZD_ReadZDOPixelShaders(ChunkReader& r) {
-    return ZD_ReadZDOShaderRecords(r, false, false);
+    return ReadShaders(r, false, false);
 }
 
 // Vertices (0x1030): positions, normals and one work record each.

@@ -17,9 +17,11 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/shaders/shaders.h"
 #include "engine/textures/texture_fixture.h"
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
+#include "support/shader_lists.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -55,9 +57,11 @@ class ZdoReaderTest : public TextureTest {
         ZD_ResetMaterialState();
         ZD_InitMaterials(4);
         ZD_ResetCameraState();
+        ZD_ResetShaderState();
     }
     void TearDown() override {
         if (obj) ZD_FreeObject(obj);
+        FreeShaderLists();
         while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
         ZD_FreeMaterials();
         zdRenderState.transformMode = 0;
@@ -530,6 +534,48 @@ TEST_F(ZdoReaderTest, CameraWithKeysJoinsTheList) {
     EXPECT_EQ(key.fov, 0.5f);
 }
 
+TEST_F(ZdoReaderTest, ShadersAreMadeOnceEach) {
+    zdEngine.vertexShaderVersion = (int)D3DVS_VERSION(1, 1);
+    const std::string source = "vs.1.1\nmov oPos, v0\nmov oD0, v2\n";
+    ZdoVertexShader wave = {
+        "Wave", 1, source, "", "STREAM 0\nREG 0 FLOAT3\nREG 2 D3DCOLOR\n", {{4, 25, {1, 2, 3, 4}}}};
+    ZdoObject file;
+    // Listed twice, as the writer stores a shader once per material that uses it.
+    file.vertexShaders = {wave, wave};
+    file.pixelShaders = {{"Tint", 3, "ps.1.1\nmov r0, v0\n", {{1, 1, {0.5f, 0, 0, 1}}}}};
+    ASSERT_NE(Load(file), nullptr);
+    ZD_VERTEX_SHADER* vs = zdShaders.vertexShaders;
+    ASSERT_NE(vs, nullptr);
+    EXPECT_EQ(vs->next, nullptr) << "made once";
+    EXPECT_STREQ(vs->name, "Wave");
+    EXPECT_EQ(vs->flags, 1u);
+    EXPECT_EQ(std::string(vs->source), source);
+    EXPECT_EQ(vs->sourceSize, (int32_t)source.size() + 1);
+    EXPECT_STREQ(vs->declarationText, "STREAM 0\nREG 0 FLOAT3\nREG 2 D3DCOLOR\n");
+    ASSERT_EQ(vs->constantCount, 1);
+    EXPECT_EQ(vs->constants[0].registerIndex, 4);
+    EXPECT_EQ(vs->constants[0].type, 25);
+    EXPECT_EQ(vs->constants[0].value[3], 4);
+    EXPECT_NE(vs->handle, 0u);
+    ZD_PIXEL_SHADER* ps = ZD_FindPixelShader("tint");
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->flags, 3u);
+    EXPECT_EQ(ps->constants[0].value[0], 0.5f);
+    EXPECT_NE(ps->handle, 0u);
+    // A shader of a name that exists is kept as it is; the older form takes the default
+    // declaration of its flags.
+    ZdoObject second;
+    second.olderVertexShaders = true;
+    second.vertexShaders = {{"WAVE", 1, "vs.1.1\nmov oPos, v1\n", "", "", {}},
+                            {"Old", 1, source, "", "", {}}};
+    ASSERT_NE(Load(second), nullptr);
+    EXPECT_EQ(std::string(vs->source), source);
+    ZD_VERTEX_SHADER* old = ZD_FindVertexShader("old");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->declarationText, nullptr);
+    EXPECT_NE(old->handle, 0u);
+}
+
 // One damaged file: a change to the description and then to the bytes.
 struct HostileCase {
     const char* what;
@@ -555,8 +601,8 @@ ZdoObject HostileBase() {
     ZdoMaterial m;
     m.name = "m";
     file.materials = {m};
-    file.vertexShaders = {{"vs", 1, "vs.1.1", "", "", {}}};
-    file.pixelShaders = {{"ps", 0, "ps.1.1", {}}};
+    file.vertexShaders = {{"vs", 1, "vs.1.1\nmov oPos, v0\n", "", "", {}}};
+    file.pixelShaders = {{"ps", 0, "ps.1.1\nmov r0, v0\n", {}}};
     ZdoSegment a = Triangle("tri");
     a.child = 1;
     a.collapseMap = {0, 1, 1};
@@ -577,6 +623,7 @@ ZdoObject HostileBase() {
 }
 
 TEST_F(ZdoReaderTest, DamagedFilesAreRefusedCleanly) {
+    zdEngine.vertexShaderVersion = (int)D3DVS_VERSION(1, 1);
     auto none = [](ZdoObject&) {};
     auto intact = [](std::vector<uint8_t>&) {};
     const HostileCase cases[] = {
