@@ -1,12 +1,13 @@
 // Clears of an 800 x 640 X8R8G8B8 target and its D24S8 depth buffer by the software device,
 // finished by locking the back buffer: colour and depth together, depth alone while the
 // stencil holds one value, and depth alone after a stencil clear of part of the buffer (each
-// pixel's stencil kept). Items are pixels cleared; each benchmark runs on one core and on all.
+// pixel's stencil kept). Items are pixels cleared; each benchmark runs on 1, 2, 4 and all cores.
 #include <benchmark/benchmark.h>
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
+#include "support/bench_cores.h"
 #include "support/bench_device.h"
 
 namespace {
@@ -44,10 +45,7 @@ void RunClear(benchmark::State& state, ClearCase which) {
 }
 
 void RegisterClear(const char* name, ClearCase which) {
-    benchmark::RegisterBenchmark(name, RunClear, which)
-        ->ArgName("cores")
-        ->Arg(1)
-        ->Arg(ZdHardwareThreads())
+    WithCoreCounts(benchmark::RegisterBenchmark(name, RunClear, which))
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
 }

@@ -1,7 +1,7 @@
 // Frames drawn by the software device into an 800 x 640 X8R8G8B8 target: two screen-covering
 // layers of 40 x 40 pixel quads, one pre-transformed triangle per draw call as the engine's
-// software pipeline submits them. Items are shaded pixels; each benchmark runs on one core and
-// on all of them.
+// software pipeline submits them. Items are shaded pixels; each benchmark runs on 1, 2, 4
+// and all cores.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
+#include "support/bench_cores.h"
 #include "support/bench_device.h"
 
 namespace {
@@ -192,10 +193,7 @@ void RunFrames(benchmark::State& state, Scene scene) {
 }
 
 void Register(const char* name, Scene scene) {
-    benchmark::RegisterBenchmark(name, RunFrames, scene)
-        ->ArgName("cores")
-        ->Arg(1)
-        ->Arg(ZdHardwareThreads())
+    WithCoreCounts(benchmark::RegisterBenchmark(name, RunFrames, scene))
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }

@@ -3,7 +3,7 @@
 // 25,326 vertices (position, normal, one coordinate set) in one indexed triangle list, lit by a
 // directional and a point light with specular highlights, its texture filtered bilinearly and
 // modulated by the lit colour, back faces culled. Items are vertices through transform and
-// lighting; each benchmark runs on one core and on all of them. The near mesh fills most of the
+// lighting; each benchmark runs on 1, 2, 4 and all cores. The near mesh fills most of the
 // screen; the distant one covers about 120 x 120 pixels, so that vertex work dominates. The mesh
 // behind the eye is transformed and lit and then wholly clipped: the frame's cost without set-up
 // and rasterization.
@@ -16,6 +16,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
+#include "support/bench_cores.h"
 #include "support/bench_device.h"
 
 namespace {
@@ -182,10 +183,7 @@ void RunLitMesh(benchmark::State& state, float distance) {
 }
 
 void RegisterLitMesh(const char* name, float distance) {
-    benchmark::RegisterBenchmark(name, RunLitMesh, distance)
-        ->ArgName("cores")
-        ->Arg(1)
-        ->Arg(ZdHardwareThreads())
+    WithCoreCounts(benchmark::RegisterBenchmark(name, RunLitMesh, distance))
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }

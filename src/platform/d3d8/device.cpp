@@ -3,6 +3,7 @@
 #include "platform/d3d8/device.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d8/direct3d.h"
@@ -67,7 +68,13 @@ void ZdSetRasterThreads(int threads) {
 }
 
 int ZdRasterThreads() {
-    return g_rasterThreads > 0 ? g_rasterThreads : ZdHardwareThreads();
+    if (g_rasterThreads > 0) return g_rasterThreads;
+    // Asked once: every draw reads it.
+    static const int kDefault = [] {
+        const int chosen = ZdParseThreadCount(getenv("ZD_RASTER_THREADS"));
+        return chosen > 0 ? chosen : ZdHardwareThreads();
+    }();
+    return kDefault;
 }
 
 // ---- Creation and lifetime ----

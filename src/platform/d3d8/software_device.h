@@ -15,8 +15,9 @@ void ZdSetClientSizeHook(ZdClientSizeHook hook);
 // Asks the hook (or the default) for a window's client size.
 void ZdClientSize(HWND window, int* width, int* height);
 
-// Threads that rasterize a frame: 0 (the default) uses every hardware thread. The output is
-// the same for any count.
+// Threads that rasterize a frame: 0 (the default) takes the ZD_RASTER_THREADS environment
+// variable when it holds a positive number, else one per processor the process may run on (its
+// affinity mask). The output is the same for any count.
 void ZdSetRasterThreads(int threads);
 int ZdRasterThreads();
 

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <random>
+#include <sched.h>
 #include <string>
 
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
+#include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 #include "support/soft_device.h"
 
@@ -300,6 +302,31 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
     ZdSetRasterThreads(0);
     EXPECT_TRUE(one == many);
     EXPECT_TRUE(oneDepth == manyDepth);
+}
+
+TEST(Raster, ThreadCountFollowsTheAffinityMaskAndTheEnvironment) {
+    // The processors this thread may run on, not the machine's.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(ZdHardwareThreads(), CPU_COUNT(&saved));
+    int first = 0;
+    while (!CPU_ISSET(first, &saved)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(ZdHardwareThreads(), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    struct Case {
+        const char* text;
+        int threads;
+    } cases[] = {
+        {"3", 3},  {"16", 16}, {"100000", kMaxThreads}, {"0", 0},  {"-2", 0}, {"", 0},
+        {"2x", 0}, {" 2", 0},  {"lots", 0},              {nullptr, 0},
+        {"99999999999999999999", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZdParseThreadCount(c.text), c.threads) << (c.text ? c.text : "(unset)");
 }
 
 TEST(Raster, TinyTrianglesTakeEachCentreOnce) {

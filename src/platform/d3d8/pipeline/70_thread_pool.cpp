@@ -2,9 +2,12 @@
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
+#include <cstdlib>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -82,8 +85,30 @@ Pool& ThePool() {
 } // namespace
 
 int ZdHardwareThreads() {
+    // The processors the process may run on (taskset, cgroup cpusets), not the machine's: a
+    // pool larger than the mask only makes threads wait for each other.
+    for (size_t cpus = 1024; cpus <= 65536; cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (!set) break;
+        const size_t bytes = CPU_ALLOC_SIZE(cpus);
+        CPU_ZERO_S(bytes, set);
+        const int got = sched_getaffinity(0, bytes, set);
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (got == 0) return count > 0 ? count : 1;
+        if (errno != EINVAL) break; // EINVAL: the kernel's mask is larger than ours
+    }
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : (int)n;
+}
+
+int ZdParseThreadCount(const char* text) {
+    if (!text || *text < '0' || *text > '9') return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long n = strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || n <= 0) return 0;
+    return n > kMaxThreads ? kMaxThreads : (int)n;
 }
 
 void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& task) {
@@ -92,6 +117,7 @@ void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& 
     // A forked child (a death test) has none of the parent's workers: run on this thread.
     if (threads > 1 && pool.owner != 0 && pool.owner != getpid()) threads = 1;
     if (threads > count) threads = count;
+    if (threads > kMaxThreads) threads = kMaxThreads;
     if (threads <= 1) {
         for (int i = 0; i < count; ++i) task(i, 0);
         return;

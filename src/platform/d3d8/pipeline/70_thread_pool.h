@@ -8,5 +8,12 @@
 // the running thread's number in [0, threads). Returns when every task has run.
 void ZdParallelFor(int count, int threads, const std::function<void(int index, int slot)>& task);
 
-// The number of hardware threads (at least 1).
+// The number of processors the process may run on: its affinity mask (at least 1).
 int ZdHardwareThreads();
+
+// The most threads a raster loop uses.
+constexpr int kMaxThreads = 256;
+
+// A thread count as a user writes it (the ZD_RASTER_THREADS environment variable): a positive
+// decimal number, capped at kMaxThreads; 0 for anything else.
+int ZdParseThreadCount(const char* text);
