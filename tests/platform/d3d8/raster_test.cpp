@@ -321,8 +321,16 @@ TEST(Raster, ThreadCountFollowsTheAffinityMaskAndTheEnvironment) {
         const char* text;
         int threads;
     } cases[] = {
-        {"3", 3},  {"16", 16}, {"100000", kMaxThreads}, {"0", 0},  {"-2", 0}, {"", 0},
-        {"2x", 0}, {" 2", 0},  {"lots", 0},              {nullptr, 0},
+        {"3", 3},
+        {"16", 16},
+        {"100000", kMaxThreads},
+        {"0", 0},
+        {"-2", 0},
+        {"", 0},
+        {"2x", 0},
+        {" 2", 0},
+        {"lots", 0},
+        {nullptr, 0},
         {"99999999999999999999", 0},
     };
     for (const Case& c : cases)

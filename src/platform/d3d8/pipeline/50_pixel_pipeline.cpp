@@ -556,9 +556,10 @@ void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1
 void ZdFlushSpans(ZdSpan& s) {
     if (s.runCount == 0) return;
     ShadeRuns(s);
+    // Only the rows of the gathered runs were taken.
+    for (int k = 0; k < s.runCount; ++k) s.taken[s.runs[k].y % kTileHeight] = 0;
     s.runCount = 0;
     s.queuedPixels = 0;
-    memset(s.taken, 0, sizeof s.taken);
 }
 
 void ZdSetRunGathering(bool on) {

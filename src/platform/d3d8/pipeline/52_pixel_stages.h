@@ -8,8 +8,9 @@
 // Unused register operand.
 constexpr BYTE kNoRegister = 255;
 
-// Keeps the live pixels keep[0 .. n - 1] (in order) with their rows and runs.
-inline void ZdKeepPixels(ZdSpan& s, const int* keep, int n) {
+// Keeps the live pixels keep[0 .. n - 1] (in order) with their rows and runs. Always inlined:
+// the steps built for AVX2 call it too, and no copy built for AVX2 may serve the others.
+[[gnu::always_inline]] inline void ZdKeepPixels(ZdSpan& s, const int* keep, int n) {
     for (int j = 0; j < n; ++j) {
         s.x[j] = s.x[keep[j]];
         s.row[j] = s.row[keep[j]];
@@ -17,6 +18,13 @@ inline void ZdKeepPixels(ZdSpan& s, const int* keep, int n) {
     }
     s.n = n;
 }
+
+// The steps below come from the processor's widest instruction set: AVX2, 8 pixels at a time,
+// or the base build's SSE2, 4 at a time; both give the same bits. Test hook: true makes the
+// steps and samplers chosen from then on the base build's.
+void ZdUseBasePixelSteps(bool on);
+// True when the steps chosen now are the AVX2 build's.
+bool ZdWidePixelSteps();
 
 // Coverage of the span, with the depth test when `depthFormat` is set: r[0] quantized depth out,
 // r[1] depth (0..1) out or kNoRegister; data is the ZdDrawState.

@@ -1,0 +1,121 @@
+// Lanes of the pixel steps: vectors of kLanes pixels, 8 where the file that includes this is
+// compiled for AVX2 and 4 with SSE2 alone. Every operation works lane by lane with the rounding
+// of its scalar form (no fused multiply-add), so both widths give the same bits. Include it
+// inside the namespace of a kernel file, after <cstdint> and <immintrin.h>: nothing here may be
+// shared between the two builds.
+
+#if defined(__AVX2__)
+constexpr int kLanes = 8;
+#else
+constexpr int kLanes = 4;
+#endif
+
+typedef float VF __attribute__((vector_size(4 * kLanes)));
+typedef int32_t VI __attribute__((vector_size(4 * kLanes)));
+typedef uint32_t VU __attribute__((vector_size(4 * kLanes)));
+typedef uint16_t VH __attribute__((vector_size(4 * kLanes))); // two 16-bit halves per lane
+typedef uint16_t VS __attribute__((vector_size(2 * kLanes))); // one 16-bit value per lane
+typedef double VD __attribute__((vector_size(8 * kLanes)));
+typedef int64_t VL __attribute__((vector_size(8 * kLanes)));
+
+#if defined(__AVX2__)
+constexpr VI kIota = {0, 1, 2, 3, 4, 5, 6, 7};
+#else
+constexpr VI kIota = {0, 1, 2, 3};
+#endif
+constexpr int kAllLanes = (1 << kLanes) - 1;
+
+template <typename V, typename T> inline V Load(const T* p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V, typename T> inline void Store(T* p, V v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+inline VF SplatF(float f) {
+    return VF{} + f;
+}
+
+inline VI SplatI(int32_t i) {
+    return VI{} + i;
+}
+
+inline VU SplatU(uint32_t u) {
+    return VU{} + u;
+}
+
+inline VF ToFloat(VI v) {
+    return __builtin_convertvector(v, VF);
+}
+
+// Truncation towards zero, as a scalar (int) cast.
+inline VI Truncate(VF v) {
+    return __builtin_convertvector(v, VI);
+}
+
+// Lanes where the mask is set take a, the others b.
+inline VF Select(VI mask, VF a, VF b) {
+    return (VF)((mask & (VI)a) | (~mask & (VI)b));
+}
+
+inline VI Select(VI mask, VI a, VI b) {
+    return (mask & a) | (~mask & b);
+}
+
+// Clamps to 0 .. 1; NaN becomes 1 (as the scalar Sat).
+inline VF SatV(VF x) {
+    x = Select(x < 1.0f, x, SplatF(1.0f));
+    return Select(x > 0.0f, x, SplatF(0.0f));
+}
+
+// floor() as an integer for values well inside the int range.
+inline VI FloorToIntV(VF f) {
+    VI i = Truncate(f);
+    return i + (f < ToFloat(i)); // a true comparison is -1
+}
+
+// A bit per lane whose mask is set.
+inline int Bits(VI mask) {
+#if defined(__AVX2__)
+    return _mm256_movemask_ps((__m256)mask);
+#else
+    return _mm_movemask_ps((__m128)mask);
+#endif
+}
+
+// base[index] per lane.
+inline VU GatherU(const uint32_t* base, VI index) {
+#if defined(__AVX2__)
+    return (VU)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
+#else
+    VU v;
+    for (int i = 0; i < kLanes; ++i) v[i] = base[index[i]];
+    return v;
+#endif
+}
+
+inline VF GatherF(const float* base, VI index) {
+#if defined(__AVX2__)
+    return (VF)_mm256_i32gather_ps(base, (__m256i)index, 4);
+#else
+    VF v;
+    for (int i = 0; i < kLanes; ++i) v[i] = base[index[i]];
+    return v;
+#endif
+}
+
+// kLanes bytes widened to lanes.
+inline VI LoadBytes(const uint8_t* p) {
+#if defined(__AVX2__)
+    return (VI)_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+#else
+    int32_t b;
+    __builtin_memcpy(&b, p, sizeof b);
+    __m128i v = _mm_cvtsi32_si128(b);
+    v = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    return (VI)_mm_unpacklo_epi16(v, _mm_setzero_si128());
+#endif
+}

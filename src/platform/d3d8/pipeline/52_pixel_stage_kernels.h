@@ -1,0 +1,987 @@
+// The steps of pixel programs other than sampling, compiled once for each instruction set the
+// device may run them with: the file that includes this defines ZD_PIXEL_KERNELS, the namespace
+// they go into. Each step works on kLanes pixels at a time; only compiler built-ins and
+// intrinsics are called here, so that no inline function of a library is compiled for an
+// instruction set that the processor may lack.
+#include <cstdint>
+#include <immintrin.h>
+
+#include "platform/d3d8/pipeline/52_pixel_stages.h"
+
+namespace ZD_PIXEL_KERNELS {
+
+#include "platform/d3d8/pipeline/52_pixel_lanes.h"
+
+// Clamps to 0 .. 1; NaN becomes 1.
+inline float Sat(float x) {
+    x = x < 1.0f ? x : 1.0f;
+    return x > 0.0f ? x : 0.0f;
+}
+
+// The comparison of a depth or alpha test, on one value or on lanes.
+template <D3DCMPFUNC C, typename T> inline auto Passes(T value, T reference) {
+    switch (C) {
+    case D3DCMP_NEVER:
+        return value != value;
+    case D3DCMP_LESS:
+        return value < reference;
+    case D3DCMP_EQUAL:
+        return value == reference;
+    case D3DCMP_LESSEQUAL:
+        return value <= reference;
+    case D3DCMP_GREATER:
+        return value > reference;
+    case D3DCMP_NOTEQUAL:
+        return value != reference;
+    case D3DCMP_GREATEREQUAL:
+        return value >= reference;
+    default:
+        return value == value;
+    }
+}
+
+// Depth buffer layouts: the pixel type, where the depth sits and its largest value.
+template <typename P, int Shift, uint32_t Max> struct DepthLayout {
+    using Pixel = P;
+    static constexpr int kShift = Shift;
+    static uint32_t Quantize(float z) { return (uint32_t)((double)Sat(z) * (double)Max + 0.5); }
+    static VU Quantize(VF z) {
+        const VD q = __builtin_convertvector(SatV(z), VD) * (double)Max + 0.5;
+        if constexpr (Max <= 0x7fffffffu)
+            return (VU) __builtin_convertvector(q, VI);
+        else
+            return __builtin_convertvector(__builtin_convertvector(q, VL), VU);
+    }
+    static uint32_t Read(P pixel) { return (uint32_t)(pixel >> Shift); }
+    // The depths of `live` pixels from p on.
+    static VU Read(const P* p, int live) {
+        if constexpr (sizeof(P) == 4) {
+            VU v;
+            if (live == kLanes) {
+                v = Load<VU>(p);
+            } else {
+                v = VU{};
+                for (int i = 0; i < live; ++i) v[i] = p[i];
+            }
+            return v >> Shift;
+        } else {
+            VS v;
+            if (live == kLanes) {
+                v = Load<VS>(p);
+            } else {
+                v = VS{};
+                for (int i = 0; i < live; ++i) v[i] = p[i];
+            }
+            return __builtin_convertvector(v, VU) >> Shift;
+        }
+    }
+    static P Merge(uint32_t depth, P old) {
+        if (Shift == 0) return (P)depth;
+        return (P)(((uint64_t)depth << Shift) | (old & (P)((1u << Shift) - 1)));
+    }
+};
+using DepthD16 = DepthLayout<uint16_t, 0, 0xffff>;
+using DepthD15S1 = DepthLayout<uint16_t, 1, 0x7fff>;
+using DepthD24 = DepthLayout<uint32_t, 8, 0xffffff>;
+using DepthD32 = DepthLayout<uint32_t, 0, 0xffffffff>;
+
+// True when the live pixels are neighbours on one row, x[0], x[0] + 1, ...
+inline bool IsRun(const ZdSpan& s) {
+    return s.runCount == 1 && s.n > 0 && s.x[s.n - 1] - s.x[0] == s.n - 1;
+}
+
+// True when the kLanes live pixels from i on are neighbours on one row.
+inline bool LanesInRow(const ZdSpan& s, int i) {
+    const VI x = Load<VI>(s.x + i), row = Load<VI>(s.row + i);
+    return Bits((x == s.x[i] + kIota) & (row == s.row[i])) == kAllLanes;
+}
+
+// A row of a buffer.
+template <typename P> inline P* RowOf(BYTE* bits, int pitch, int y) {
+    return reinterpret_cast<P*>(bits + (size_t)y * pitch);
+}
+
+// Appends the pixels of `bits` among the lanes from x on to the span's live list, with their
+// quantized depth q and depth z where the registers are given.
+inline void AppendLanes(ZdSpan& s, int& n, int bits, int x, int y, int run, VU q, uint32_t* zq,
+                        VF z, float* zf) {
+    if (bits == kAllLanes) {
+        Store(s.x + n, x + kIota);
+        Store(s.row + n, SplatI(y));
+        __builtin_memset(s.run + n, run, kLanes);
+        if (zq) Store(zq + n, q);
+        if (zf) Store(zf + n, z);
+        n += kLanes;
+        return;
+    }
+    while (bits) {
+        const int j = __builtin_ctz((unsigned)bits);
+        bits &= bits - 1;
+        s.x[n] = x + j;
+        s.row[n] = y;
+        s.run[n] = (BYTE)run;
+        if (zq) zq[n] = q[j];
+        if (zf) zf[n] = z[j];
+        ++n;
+    }
+}
+
+// Coverage without a depth test: every pixel of the span's runs is live.
+void CoverAllStep(ZdSpan& s, const ZdPixelStep& st) {
+    float* zf = st.r[1] != kNoRegister ? s.reg[st.r[1]] : nullptr;
+    int n = 0;
+    for (int k = 0; k < s.runCount; ++k) {
+        const ZdSpanRun& run = s.runs[k];
+        const ZdPlane& pz = run.prim->planes[0];
+        const float base = pz.a + pz.dy * (float)run.y;
+        for (int x = run.x0; x <= run.x1; x += kLanes) {
+            const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
+            const VF z = zf ? SatV(base + pz.dx * ToFloat(x + kIota)) : VF{};
+            AppendLanes(s, n, (1 << live) - 1, x, run.y, k, VU{}, nullptr, z, zf);
+        }
+    }
+    s.n = n;
+}
+
+// Coverage with the depth test: the live pixels of the span's runs and their quantized depth.
+template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    uint32_t* zq = reinterpret_cast<uint32_t*>(s.reg[st.r[0]]);
+    float* zf = st.r[1] != kNoRegister ? s.reg[st.r[1]] : nullptr;
+    int n = 0;
+    for (int k = 0; k < s.runCount; ++k) {
+        const ZdSpanRun& run = s.runs[k];
+        const ZdPlane& pz = run.prim->planes[0];
+        const auto* row = RowOf<const typename L::Pixel>(ds.depthBits, ds.depthPitch, run.y);
+        const float base = pz.a + pz.dy * (float)run.y;
+        for (int x = run.x0; x <= run.x1; x += kLanes) {
+            const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
+            const VF z = SatV(base + pz.dx * ToFloat(x + kIota));
+            const VU q = L::Quantize(z);
+            const int bits = Bits(Passes<C>(q, L::Read(row + x, live))) & ((1 << live) - 1);
+            AppendLanes(s, n, bits, x, run.y, k, q, zq, z, zf);
+        }
+    }
+    s.n = n;
+}
+
+// The depth-test step for a comparison.
+template <typename L> ZdPixelOp DepthTestFor(D3DCMPFUNC func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return DepthTestStep<D3DCMP_NEVER, L>;
+    case D3DCMP_LESS:
+        return DepthTestStep<D3DCMP_LESS, L>;
+    case D3DCMP_EQUAL:
+        return DepthTestStep<D3DCMP_EQUAL, L>;
+    case D3DCMP_LESSEQUAL:
+        return DepthTestStep<D3DCMP_LESSEQUAL, L>;
+    case D3DCMP_GREATER:
+        return DepthTestStep<D3DCMP_GREATER, L>;
+    case D3DCMP_NOTEQUAL:
+        return DepthTestStep<D3DCMP_NOTEQUAL, L>;
+    case D3DCMP_GREATEREQUAL:
+        return DepthTestStep<D3DCMP_GREATEREQUAL, L>;
+    default:
+        return DepthTestStep<D3DCMP_ALWAYS, L>;
+    }
+}
+
+// The depth test after a pixel shader that replaced the depth: r[0] the depth (0..1) in, r[1]
+// the quantized depth out; the registers r[2] .. r[7] are compacted with the live pixels.
+template <D3DCMPFUNC C, typename L> void LateDepthTestStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const float* z = s.reg[st.r[0]];
+    uint32_t* zq = reinterpret_cast<uint32_t*>(s.reg[st.r[1]]);
+    int keep[kSpanMax];
+    int n = 0;
+    for (int i = 0; i < s.n; ++i) {
+        uint32_t q = L::Quantize(z[i]);
+        const auto* row = RowOf<const typename L::Pixel>(ds.depthBits, ds.depthPitch, s.row[i]);
+        if (Passes<C>(q, L::Read(row[s.x[i]]))) {
+            keep[n] = i;
+            zq[n++] = q;
+        }
+    }
+    if (n == s.n) return;
+    for (int r = 2; r < 8 && st.r[r] != kNoRegister; ++r) {
+        float* reg = s.reg[st.r[r]];
+        for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
+    }
+    ZdKeepPixels(s, keep, n);
+}
+
+template <typename L> ZdPixelOp LateDepthTestFor(D3DCMPFUNC func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return LateDepthTestStep<D3DCMP_NEVER, L>;
+    case D3DCMP_LESS:
+        return LateDepthTestStep<D3DCMP_LESS, L>;
+    case D3DCMP_EQUAL:
+        return LateDepthTestStep<D3DCMP_EQUAL, L>;
+    case D3DCMP_LESSEQUAL:
+        return LateDepthTestStep<D3DCMP_LESSEQUAL, L>;
+    case D3DCMP_GREATER:
+        return LateDepthTestStep<D3DCMP_GREATER, L>;
+    case D3DCMP_NOTEQUAL:
+        return LateDepthTestStep<D3DCMP_NOTEQUAL, L>;
+    case D3DCMP_GREATEREQUAL:
+        return LateDepthTestStep<D3DCMP_GREATEREQUAL, L>;
+    default:
+        return LateDepthTestStep<D3DCMP_ALWAYS, L>;
+    }
+}
+
+// Writes the depth of the live pixels, keeping the stencil bits.
+template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
+    using P = typename L::Pixel;
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const uint32_t* zq = reinterpret_cast<const uint32_t*>(s.reg[st.r[0]]);
+    int i = 0;
+    if (IsRun(s)) {
+        P* dst = RowOf<P>(ds.depthBits, ds.depthPitch, s.y) + s.x[0];
+        if constexpr (sizeof(P) == 4) {
+            for (; i + kLanes <= s.n; i += kLanes) {
+                VU q = Load<VU>(zq + i);
+                if constexpr (L::kShift != 0)
+                    q = (q << L::kShift) | (Load<VU>(dst + i) & ((1u << L::kShift) - 1));
+                Store(dst + i, q);
+            }
+        }
+        for (; i < s.n; ++i) dst[i] = L::Merge(zq[i], dst[i]);
+        return;
+    }
+    for (; i < s.n; ++i) {
+        P& pixel = RowOf<P>(ds.depthBits, ds.depthPitch, s.row[i])[s.x[i]];
+        pixel = L::Merge(zq[i], pixel);
+    }
+}
+
+// Interpolates w and every varying at the live pixels.
+void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const int n = s.n;
+    float* fx = s.reg[st.r[1]];
+    for (int i = 0; i < n; i += kLanes) Store(fx + i, ToFloat(Load<VI>(s.x + i)));
+    float* w = st.r[0] != kNoRegister ? s.reg[st.r[0]] : nullptr;
+    if (s.runCount > 1) {
+        // Pixels of several primitives: each takes the planes of its own, gathered by run from
+        // the planes' values on the run's row and their steps along it.
+        int runOf[kSpanMax];
+        for (int i = 0; i < n; i += kLanes) Store(runOf + i, LoadBytes(s.run + i));
+        for (int i = n; i % kLanes != 0; ++i) runOf[i] = 0; // lanes past the span
+        float rowValue[kSpanMax], step[kSpanMax];
+        auto gatherPlane = [&](int plane) {
+            for (int k = 0; k < s.runCount; ++k) {
+                const ZdPlane& p = s.runs[k].prim->planes[plane];
+                rowValue[k] = p.a + p.dy * (float)s.runs[k].y;
+                step[k] = p.dx;
+            }
+        };
+        if (w) {
+            gatherPlane(1);
+            for (int i = 0; i < n; i += kLanes) {
+                const VI k = Load<VI>(runOf + i);
+                const VF v = GatherF(rowValue, k) + GatherF(step, k) * Load<VF>(fx + i);
+                Store(w + i, 1.0f / v);
+            }
+        }
+        for (int v = 0; v < ds.varyingCount; ++v) {
+            float* out = s.reg[ds.varyings[v].reg];
+            const bool perspective = ds.varyings[v].perspective;
+            gatherPlane(2 + v);
+            for (int i = 0; i < n; i += kLanes) {
+                const VI k = Load<VI>(runOf + i);
+                VF value = GatherF(rowValue, k) + GatherF(step, k) * Load<VF>(fx + i);
+                if (perspective) value *= Load<VF>(w + i);
+                Store(out + i, value);
+            }
+        }
+        return;
+    }
+    const float y = (float)s.y;
+    if (w) {
+        const ZdPlane& p = s.prim->planes[1];
+        const float a = p.a + p.dy * y;
+        for (int i = 0; i < n; i += kLanes) Store(w + i, 1.0f / (a + p.dx * Load<VF>(fx + i)));
+    }
+    const ZdPlane* planes = s.prim->planes + 2;
+    for (int v = 0; v < ds.varyingCount; ++v) {
+        const ZdPlane& p = planes[v];
+        float* out = s.reg[ds.varyings[v].reg];
+        const float a = p.a + p.dy * y;
+        if (ds.varyings[v].perspective) {
+            for (int i = 0; i < n; i += kLanes)
+                Store(out + i, (a + p.dx * Load<VF>(fx + i)) * Load<VF>(w + i));
+        } else {
+            for (int i = 0; i < n; i += kLanes) Store(out + i, a + p.dx * Load<VF>(fx + i));
+        }
+    }
+}
+
+// One channel of a texture operation.
+template <ZdCombine C> inline VF Combine(VF a, VF b) {
+    switch (C) {
+    case ZD_COMBINE_SELECT1:
+        return a;
+    case ZD_COMBINE_SELECT2:
+        return b;
+    case ZD_COMBINE_MODULATE:
+        return a * b;
+    case ZD_COMBINE_MODULATE2X:
+        return SatV(2.0f * a * b);
+    case ZD_COMBINE_MODULATE4X:
+        return SatV(4.0f * a * b);
+    default:
+        return SatV(a + b);
+    }
+}
+
+// A colour operation on r, g and b.
+template <ZdCombine C> void ColourStep(ZdSpan& s, const ZdPixelStep& st) {
+    for (int c = 0; c < 3; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        const float* a = s.reg[st.r[1] + c];
+        const float* b = s.reg[st.r[2] + c];
+        for (int i = 0; i < s.n; i += kLanes)
+            Store(out + i, Combine<C>(Load<VF>(a + i), Load<VF>(b + i)));
+    }
+}
+
+// DOTPRODUCT3: saturate(4 x sum((a - .5)(b - .5))) into r, g and b.
+void Dot3Step(ZdSpan& s, const ZdPixelStep& st) {
+    const float* a[3] = {s.reg[st.r[1]], s.reg[st.r[1] + 1], s.reg[st.r[1] + 2]};
+    const float* b[3] = {s.reg[st.r[2]], s.reg[st.r[2] + 1], s.reg[st.r[2] + 2]};
+    float* out[3] = {s.reg[st.r[0]], s.reg[st.r[0] + 1], s.reg[st.r[0] + 2]};
+    for (int i = 0; i < s.n; i += kLanes) {
+        VF d = (Load<VF>(a[0] + i) - 0.5f) * (Load<VF>(b[0] + i) - 0.5f) +
+               (Load<VF>(a[1] + i) - 0.5f) * (Load<VF>(b[1] + i) - 0.5f) +
+               (Load<VF>(a[2] + i) - 0.5f) * (Load<VF>(b[2] + i) - 0.5f);
+        d = SatV(4.0f * d);
+        Store(out[0] + i, d);
+        Store(out[1] + i, d);
+        Store(out[2] + i, d);
+    }
+}
+
+// An alpha operation.
+template <ZdCombine C> void AlphaStep(ZdSpan& s, const ZdPixelStep& st) {
+    float* out = s.reg[st.r[0]];
+    const float* a = s.reg[st.r[1]];
+    const float* b = s.reg[st.r[2]];
+    for (int i = 0; i < s.n; i += kLanes)
+        Store(out + i, Combine<C>(Load<VF>(a + i), Load<VF>(b + i)));
+}
+
+// The COMPLEMENT modifier: 1 - x.
+void ComplementStep(ZdSpan& s, const ZdPixelStep& st) {
+    for (int c = 0; c < 4; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        const float* in = c < 3 ? s.reg[st.r[1] + c] : s.reg[st.r[2]];
+        for (int i = 0; i < s.n; i += kLanes) Store(out + i, 1.0f - Load<VF>(in + i));
+    }
+}
+
+// The ALPHAREPLICATE modifier: alpha into every channel.
+void ReplicateAlphaStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* a = s.reg[st.r[1]];
+    for (int c = 0; c < 4; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        if (out != a) __builtin_memcpy(out, a, sizeof(float) * s.n);
+    }
+}
+
+// Copies one register.
+void CopyStep(ZdSpan& s, const ZdPixelStep& st) {
+    __builtin_memcpy(s.reg[st.r[0]], s.reg[st.r[1]], sizeof(float) * s.n);
+}
+
+// Blends two colours by a fraction (between mipmap levels).
+void LerpStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* f = s.reg[st.r[3]];
+    for (int c = 0; c < 4; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        const float* a = s.reg[st.r[1] + c];
+        const float* b = s.reg[st.r[2] + c];
+        for (int i = 0; i < s.n; i += kLanes) {
+            const VF av = Load<VF>(a + i);
+            Store(out + i, av + (Load<VF>(b + i) - av) * Load<VF>(f + i));
+        }
+    }
+}
+
+// BUMPENVMAP: the next stage's coordinates plus the bump matrix times (du, dv).
+void BumpOffsetStep(ZdSpan& s, const ZdPixelStep& st) {
+    float scale;
+    __builtin_memcpy(&scale, &st.bits, sizeof scale);
+    const float* du = s.reg[st.r[0]];
+    const float* dv = s.reg[st.r[0] + 1];
+    const float* u = s.reg[st.r[1]];
+    const float* v = s.reg[st.r[2]];
+    float* uo = s.reg[st.r[3]];
+    float* vo = s.reg[st.r[4]];
+    for (int i = 0; i < s.n; i += kLanes) {
+        const VF bu = (Load<VF>(du + i) * 255.0f - 128.0f) * scale;
+        const VF bv = (Load<VF>(dv + i) * 255.0f - 128.0f) * scale;
+        Store(uo + i, Load<VF>(u + i) + st.k[0] * bu + st.k[2] * bv);
+        Store(vo + i, Load<VF>(v + i) + st.k[1] * bu + st.k[3] * bv);
+    }
+}
+
+// Divides projected coordinates by their last coordinate.
+void ProjectStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* u = s.reg[st.r[0]];
+    const float* v = s.reg[st.r[1]];
+    const float* q = s.reg[st.r[2]];
+    float* uo = s.reg[st.r[3]];
+    float* vo = s.reg[st.r[4]];
+    for (int i = 0; i < s.n; i += kLanes) {
+        const VF qv = Load<VF>(q + i);
+        const VI nonzero = qv != 0.0f;
+        // Lanes of q = 0 divide by 1 and take 0.
+        const VF inv = Select(nonzero, 1.0f / Select(nonzero, qv, SplatF(1.0f)), VF{});
+        Store(uo + i, Load<VF>(u + i) * inv);
+        Store(vo + i, Load<VF>(v + i) * inv);
+    }
+}
+
+// Adds the specular colour.
+void SpecularAddStep(ZdSpan& s, const ZdPixelStep& st) {
+    for (int c = 0; c < 3; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        const float* a = s.reg[st.r[1] + c];
+        const float* b = s.reg[st.r[2] + c];
+        for (int i = 0; i < s.n; i += kLanes)
+            Store(out + i, SatV(Load<VF>(a + i) + Load<VF>(b + i)));
+    }
+}
+
+// The table-fog factor from depth: linear, exponential or squared exponential.
+template <D3DFOGMODE M> void FogFactorStep(ZdSpan& s, const ZdPixelStep& st) {
+    float* f = s.reg[st.r[0]];
+    const float* d = s.reg[st.r[1]];
+    const float start = st.k[0], end = st.k[1], density = st.k[2];
+    for (int i = 0; i < s.n; ++i) {
+        float v;
+        if (M == D3DFOG_LINEAR)
+            v = end != start ? (end - d[i]) / (end - start) : (d[i] < end ? 1.0f : 0.0f);
+        else if (M == D3DFOG_EXP)
+            v = __builtin_expf(-density * d[i]);
+        else
+            v = __builtin_expf(-(density * d[i]) * (density * d[i]));
+        f[i] = Sat(v);
+    }
+}
+
+// Blends towards the fog colour by the fog factor.
+void FogBlendStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* f = s.reg[st.r[2]];
+    for (int c = 0; c < 3; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        const float* in = s.reg[st.r[1] + c];
+        const float fog = st.k[c];
+        for (int i = 0; i < s.n; i += kLanes) {
+            const VF k = SatV(Load<VF>(f + i));
+            Store(out + i, Load<VF>(in + i) * k + fog * (1.0f - k));
+        }
+    }
+}
+
+// The alpha test against ALPHAREF; failing pixels leave the span.
+template <D3DCMPFUNC C> void AlphaTestStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* a = s.reg[st.r[0]];
+    const VI reference = SplatI((int)st.k[0]);
+    int keep[kSpanMax];
+    int n = 0;
+    for (int i = 0; i < s.n; i += kLanes) {
+        const VI a8 = Truncate(SatV(Load<VF>(a + i)) * 255.0f + 0.5f);
+        const int live = s.n - i < kLanes ? s.n - i : kLanes;
+        int bits = Bits(Passes<C>(a8, reference)) & ((1 << live) - 1);
+        while (bits) {
+            keep[n++] = i + __builtin_ctz((unsigned)bits);
+            bits &= bits - 1;
+        }
+    }
+    if (n == s.n) return;
+    for (int r = 1; r < 8 && st.r[r] != kNoRegister; ++r) {
+        float* reg = s.reg[st.r[r]];
+        for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
+    }
+    ZdKeepPixels(s, keep, n);
+}
+
+// A packed colour format as the target of writes: channel widths and positions.
+template <typename P, int RB, int RS, int GB, int GS, int BB, int BS, int AB, int AS>
+struct PackedTarget {
+    using Pixel = P;
+    template <int B, int S> static VU Pack(VF v) {
+        if constexpr (B == 0) {
+            return VU{};
+        } else {
+            constexpr float max = (float)((1u << B) - 1);
+            return (VU)Truncate(SatV(v) * max + 0.5f) << S;
+        }
+    }
+    template <int B, int S> static VF Unpack(VU p, float missing) {
+        if constexpr (B == 0) {
+            return SplatF(missing);
+        } else {
+            constexpr uint32_t mask = (1u << B) - 1;
+            return ToFloat((VI)((p >> S) & mask)) * (1.0f / (float)mask);
+        }
+    }
+    static VU Encode(VF r, VF g, VF b, VF a) {
+        return Pack<RB, RS>(r) | Pack<GB, GS>(g) | Pack<BB, BS>(b) | Pack<AB, AS>(a);
+    }
+    static void Decode(VU p, VF& r, VF& g, VF& b, VF& a) {
+        r = Unpack<RB, RS>(p, 0.0f);
+        g = Unpack<GB, GS>(p, 0.0f);
+        b = Unpack<BB, BS>(p, 0.0f);
+        a = Unpack<AB, AS>(p, 1.0f);
+    }
+    // kLanes pixels from p on.
+    static VU Read(const P* p) {
+        if constexpr (sizeof(P) == 4)
+            return Load<VU>(p);
+        else
+            return __builtin_convertvector(Load<VS>(p), VU);
+    }
+    static void Write(P* p, VU v) {
+        if constexpr (sizeof(P) == 4)
+            Store(p, v);
+        else
+            Store(p, __builtin_convertvector(v, VS));
+    }
+};
+using TargetA8R8G8B8 = PackedTarget<uint32_t, 8, 16, 8, 8, 8, 0, 8, 24>;
+using TargetX8R8G8B8 = PackedTarget<uint32_t, 8, 16, 8, 8, 8, 0, 0, 0>;
+using TargetR5G6B5 = PackedTarget<uint16_t, 5, 11, 6, 5, 5, 0, 0, 0>;
+using TargetX1R5G5B5 = PackedTarget<uint16_t, 5, 10, 5, 5, 5, 0, 0, 0>;
+using TargetA1R5G5B5 = PackedTarget<uint16_t, 5, 10, 5, 5, 5, 0, 1, 15>;
+using TargetA4R4G4B4 = PackedTarget<uint16_t, 4, 8, 4, 4, 4, 0, 4, 12>;
+using TargetX4R4G4B4 = PackedTarget<uint16_t, 4, 8, 4, 4, 4, 0, 0, 0>;
+
+// The target's pixels at the kLanes live pixels from i on (those past the span read nothing).
+template <typename T>
+inline VU ReadTarget(const ZdSpan& s, const ZdDrawState& ds, int i, bool inRow) {
+    using P = typename T::Pixel;
+    if (inRow) return T::Read(RowOf<const P>(ds.colourBits, ds.colourPitch, s.row[i]) + s.x[i]);
+    VU v = VU{};
+    for (int j = 0; j < kLanes && i + j < s.n; ++j)
+        v[j] = RowOf<const P>(ds.colourBits, ds.colourPitch, s.row[i + j])[s.x[i + j]];
+    return v;
+}
+
+// Writes packed pixels at the live pixels from i on.
+template <typename T>
+inline void WriteTarget(const ZdSpan& s, const ZdDrawState& ds, int i, bool inRow, VU v) {
+    using P = typename T::Pixel;
+    if (inRow) {
+        T::Write(RowOf<P>(ds.colourBits, ds.colourPitch, s.row[i]) + s.x[i], v);
+        return;
+    }
+    for (int j = 0; j < kLanes && i + j < s.n; ++j)
+        RowOf<P>(ds.colourBits, ds.colourPitch, s.row[i + j])[s.x[i + j]] = (P)v[j];
+}
+
+// Whether the kLanes pixels from i on are all live neighbours on one row (one block access).
+inline bool BlockAt(const ZdSpan& s, int i, bool run) {
+    return i + kLanes <= s.n && (run || LanesInRow(s, i));
+}
+
+// Writes the live pixels into the target.
+template <typename T, bool Masked> void WriteStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const float* r = s.reg[st.r[0]];
+    const float* g = s.reg[st.r[0] + 1];
+    const float* b = s.reg[st.r[0] + 2];
+    const float* a = s.reg[st.r[1]];
+    const VU mask = SplatU(st.bits), keep = ~mask;
+    const bool run = IsRun(s);
+    for (int i = 0; i < s.n; i += kLanes) {
+        VU p = T::Encode(Load<VF>(r + i), Load<VF>(g + i), Load<VF>(b + i), Load<VF>(a + i));
+        const bool block = BlockAt(s, i, run);
+        if (Masked) p = (p & mask) | (ReadTarget<T>(s, ds, i, block) & keep);
+        WriteTarget<T>(s, ds, i, block, p);
+    }
+}
+
+// Reads the target at the live pixels for blending.
+template <typename T> void ReadDestStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    float* out[4] = {s.reg[st.r[0]], s.reg[st.r[0] + 1], s.reg[st.r[0] + 2], s.reg[st.r[0] + 3]};
+    const bool run = IsRun(s);
+    for (int i = 0; i < s.n; i += kLanes) {
+        VF c[4];
+        T::Decode(ReadTarget<T>(s, ds, i, BlockAt(s, i, run)), c[0], c[1], c[2], c[3]);
+        for (int k = 0; k < 4; ++k) Store(out[k] + i, c[k]);
+    }
+}
+
+// One blend factor of a channel: c 0..2 colour, 3 alpha.
+template <D3DBLEND F> inline VF Factor(int c, const VF src[4], const VF dst[4]) {
+    switch (F) {
+    case D3DBLEND_ZERO:
+        return VF{};
+    case D3DBLEND_ONE:
+        return SplatF(1.0f);
+    case D3DBLEND_SRCCOLOR:
+        return src[c];
+    case D3DBLEND_INVSRCCOLOR:
+        return 1.0f - src[c];
+    case D3DBLEND_SRCALPHA:
+        return src[3];
+    case D3DBLEND_INVSRCALPHA:
+        return 1.0f - src[3];
+    case D3DBLEND_DESTCOLOR:
+        return dst[c];
+    default:
+        return 1.0f - dst[c];
+    }
+}
+
+// The blends the renderer uses most, read, combined and written in one pass.
+template <typename T, D3DBLEND S, D3DBLEND D>
+void BlendWriteStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const float* r = s.reg[st.r[0]];
+    const float* g = s.reg[st.r[0] + 1];
+    const float* b = s.reg[st.r[0] + 2];
+    const float* a = s.reg[st.r[1]];
+    const bool run = IsRun(s);
+    for (int i = 0; i < s.n; i += kLanes) {
+        const bool block = BlockAt(s, i, run);
+        const VF src[4] = {Load<VF>(r + i), Load<VF>(g + i), Load<VF>(b + i), Load<VF>(a + i)};
+        VF dst[4];
+        T::Decode(ReadTarget<T>(s, ds, i, block), dst[0], dst[1], dst[2], dst[3]);
+        VF out[4];
+        for (int c = 0; c < 4; ++c)
+            out[c] = SatV(src[c] * Factor<S>(c, src, dst) + dst[c] * Factor<D>(c, src, dst));
+        WriteTarget<T>(s, ds, i, block, T::Encode(out[0], out[1], out[2], out[3]));
+    }
+}
+
+template <typename T> struct TargetOps {
+    static ZdPixelOp Write(bool masked) {
+        return masked ? WriteStep<T, true> : WriteStep<T, false>;
+    }
+    static ZdPixelOp Read() { return ReadDestStep<T>; }
+    static ZdPixelOp BlendWrite(D3DBLEND src, D3DBLEND dst) {
+        if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
+            return BlendWriteStep<T, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>;
+        if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+            return BlendWriteStep<T, D3DBLEND_SRCALPHA, D3DBLEND_ONE>;
+        if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
+            return BlendWriteStep<T, D3DBLEND_ONE, D3DBLEND_ONE>;
+        if (src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR)
+            return BlendWriteStep<T, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR>;
+        if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO)
+            return BlendWriteStep<T, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO>;
+        if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_SRCCOLOR)
+            return BlendWriteStep<T, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR>;
+        return nullptr;
+    }
+};
+
+// A blend factor for every channel.
+template <D3DBLEND F> void BlendFactorStep(ZdSpan& s, const ZdPixelStep& st) {
+    float* out[4] = {s.reg[st.r[0]], s.reg[st.r[0] + 1], s.reg[st.r[0] + 2], s.reg[st.r[0] + 3]};
+    const float* src[4] = {s.reg[st.r[1]], s.reg[st.r[1] + 1], s.reg[st.r[1] + 2], s.reg[st.r[2]]};
+    const float* dst[4] = {s.reg[st.r[3]], s.reg[st.r[3] + 1], s.reg[st.r[3] + 2],
+                           s.reg[st.r[3] + 3]};
+    for (int c = 0; c < 4; ++c) {
+        float* o = out[c];
+        for (int i = 0; i < s.n; i += kLanes) {
+            VF f;
+            switch (F) {
+            case D3DBLEND_ZERO:
+                f = VF{};
+                break;
+            case D3DBLEND_SRCCOLOR:
+                f = Load<VF>(src[c] + i);
+                break;
+            case D3DBLEND_INVSRCCOLOR:
+                f = 1.0f - Load<VF>(src[c] + i);
+                break;
+            case D3DBLEND_SRCALPHA:
+                f = Load<VF>(src[3] + i);
+                break;
+            case D3DBLEND_INVSRCALPHA:
+                f = 1.0f - Load<VF>(src[3] + i);
+                break;
+            case D3DBLEND_DESTALPHA:
+                f = Load<VF>(dst[3] + i);
+                break;
+            case D3DBLEND_INVDESTALPHA:
+                f = 1.0f - Load<VF>(dst[3] + i);
+                break;
+            case D3DBLEND_DESTCOLOR:
+                f = Load<VF>(dst[c] + i);
+                break;
+            case D3DBLEND_INVDESTCOLOR:
+                f = 1.0f - Load<VF>(dst[c] + i);
+                break;
+            case D3DBLEND_SRCALPHASAT: {
+                const VF sa = Load<VF>(src[3] + i), inv = 1.0f - Load<VF>(dst[3] + i);
+                f = c == 3 ? SplatF(1.0f) : Select(sa < inv, sa, inv);
+                break;
+            }
+            default:
+                f = SplatF(1.0f);
+                break;
+            }
+            Store(o + i, f);
+        }
+    }
+}
+
+// Combines source and destination by the blend operation.
+template <D3DBLENDOP O> void BlendCombineStep(ZdSpan& s, const ZdPixelStep& st) {
+    for (int c = 0; c < 4; ++c) {
+        float* out = s.reg[st.r[0] + c];
+        const float* src = c < 3 ? s.reg[st.r[1] + c] : s.reg[st.r[2]];
+        const float* sf = s.reg[st.r[3] + c];
+        const float* dst = s.reg[st.r[4] + c];
+        const float* df = s.reg[st.r[5] + c];
+        for (int i = 0; i < s.n; i += kLanes) {
+            const VF sv = Load<VF>(src + i), dv = Load<VF>(dst + i);
+            VF v;
+            switch (O) {
+            case D3DBLENDOP_SUBTRACT:
+                v = sv * Load<VF>(sf + i) - dv * Load<VF>(df + i);
+                break;
+            case D3DBLENDOP_REVSUBTRACT:
+                v = dv * Load<VF>(df + i) - sv * Load<VF>(sf + i);
+                break;
+            case D3DBLENDOP_MIN:
+                v = Select(sv < dv, sv, dv);
+                break;
+            case D3DBLENDOP_MAX:
+                v = Select(sv > dv, sv, dv);
+                break;
+            default:
+                v = sv * Load<VF>(sf + i) + dv * Load<VF>(df + i);
+                break;
+            }
+            Store(out + i, SatV(v));
+        }
+    }
+}
+
+// ---- The lookups: the step for a state ----
+
+ZdPixelOp CoverageOp(const ZdFormatInfo* depthFormat, D3DCMPFUNC func) {
+    if (!depthFormat) return CoverAllStep;
+    switch (depthFormat->format) {
+    case D3DFMT_D15S1:
+        return DepthTestFor<DepthD15S1>(func);
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+        return DepthTestFor<DepthD24>(func);
+    case D3DFMT_D32:
+        return DepthTestFor<DepthD32>(func);
+    default:
+        return DepthTestFor<DepthD16>(func);
+    }
+}
+
+ZdPixelOp LateDepthTestOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func) {
+    switch (depthFormat.format) {
+    case D3DFMT_D15S1:
+        return LateDepthTestFor<DepthD15S1>(func);
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+        return LateDepthTestFor<DepthD24>(func);
+    case D3DFMT_D32:
+        return LateDepthTestFor<DepthD32>(func);
+    default:
+        return LateDepthTestFor<DepthD16>(func);
+    }
+}
+
+ZdPixelOp DepthWriteOp(const ZdFormatInfo& depthFormat) {
+    switch (depthFormat.format) {
+    case D3DFMT_D15S1:
+        return DepthWriteStep<DepthD15S1>;
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+        return DepthWriteStep<DepthD24>;
+    case D3DFMT_D32:
+        return DepthWriteStep<DepthD32>;
+    default:
+        return DepthWriteStep<DepthD16>;
+    }
+}
+
+ZdPixelOp InterpolateOp() {
+    return InterpolateStep;
+}
+
+ZdPixelOp ColourOp(ZdCombine combine) {
+    switch (combine) {
+    case ZD_COMBINE_SELECT1:
+        return ColourStep<ZD_COMBINE_SELECT1>;
+    case ZD_COMBINE_SELECT2:
+        return ColourStep<ZD_COMBINE_SELECT2>;
+    case ZD_COMBINE_MODULATE:
+        return ColourStep<ZD_COMBINE_MODULATE>;
+    case ZD_COMBINE_MODULATE2X:
+        return ColourStep<ZD_COMBINE_MODULATE2X>;
+    case ZD_COMBINE_MODULATE4X:
+        return ColourStep<ZD_COMBINE_MODULATE4X>;
+    case ZD_COMBINE_ADD:
+        return ColourStep<ZD_COMBINE_ADD>;
+    default:
+        return Dot3Step;
+    }
+}
+
+ZdPixelOp AlphaOp(ZdCombine combine) {
+    switch (combine) {
+    case ZD_COMBINE_SELECT1:
+        return AlphaStep<ZD_COMBINE_SELECT1>;
+    case ZD_COMBINE_SELECT2:
+        return AlphaStep<ZD_COMBINE_SELECT2>;
+    case ZD_COMBINE_MODULATE:
+        return AlphaStep<ZD_COMBINE_MODULATE>;
+    case ZD_COMBINE_MODULATE2X:
+        return AlphaStep<ZD_COMBINE_MODULATE2X>;
+    case ZD_COMBINE_MODULATE4X:
+        return AlphaStep<ZD_COMBINE_MODULATE4X>;
+    default:
+        return AlphaStep<ZD_COMBINE_ADD>;
+    }
+}
+
+ZdPixelOp ComplementOp() {
+    return ComplementStep;
+}
+ZdPixelOp ReplicateAlphaOp() {
+    return ReplicateAlphaStep;
+}
+ZdPixelOp CopyOp() {
+    return CopyStep;
+}
+ZdPixelOp LerpOp() {
+    return LerpStep;
+}
+ZdPixelOp ProjectOp() {
+    return ProjectStep;
+}
+ZdPixelOp BumpOffsetOp() {
+    return BumpOffsetStep;
+}
+ZdPixelOp SpecularAddOp() {
+    return SpecularAddStep;
+}
+ZdPixelOp FogBlendOp() {
+    return FogBlendStep;
+}
+
+ZdPixelOp FogFactorOp(D3DFOGMODE mode) {
+    switch (mode) {
+    case D3DFOG_EXP:
+        return FogFactorStep<D3DFOG_EXP>;
+    case D3DFOG_EXP2:
+        return FogFactorStep<D3DFOG_EXP2>;
+    default:
+        return FogFactorStep<D3DFOG_LINEAR>;
+    }
+}
+
+ZdPixelOp AlphaTestOp(D3DCMPFUNC func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return AlphaTestStep<D3DCMP_NEVER>;
+    case D3DCMP_LESS:
+        return AlphaTestStep<D3DCMP_LESS>;
+    case D3DCMP_EQUAL:
+        return AlphaTestStep<D3DCMP_EQUAL>;
+    case D3DCMP_LESSEQUAL:
+        return AlphaTestStep<D3DCMP_LESSEQUAL>;
+    case D3DCMP_GREATER:
+        return AlphaTestStep<D3DCMP_GREATER>;
+    case D3DCMP_NOTEQUAL:
+        return AlphaTestStep<D3DCMP_NOTEQUAL>;
+    case D3DCMP_GREATEREQUAL:
+        return AlphaTestStep<D3DCMP_GREATEREQUAL>;
+    default:
+        return AlphaTestStep<D3DCMP_ALWAYS>;
+    }
+}
+
+// The step of a target format.
+#define ZD_FOR_TARGET(format, call)                                                                \
+    switch (format) {                                                                              \
+    case D3DFMT_A8R8G8B8:                                                                          \
+        return TargetOps<TargetA8R8G8B8>::call;                                                    \
+    case D3DFMT_R5G6B5:                                                                            \
+        return TargetOps<TargetR5G6B5>::call;                                                      \
+    case D3DFMT_X1R5G5B5:                                                                          \
+        return TargetOps<TargetX1R5G5B5>::call;                                                    \
+    case D3DFMT_A1R5G5B5:                                                                          \
+        return TargetOps<TargetA1R5G5B5>::call;                                                    \
+    case D3DFMT_A4R4G4B4:                                                                          \
+        return TargetOps<TargetA4R4G4B4>::call;                                                    \
+    case D3DFMT_X4R4G4B4:                                                                          \
+        return TargetOps<TargetX4R4G4B4>::call;                                                    \
+    default:                                                                                       \
+        return TargetOps<TargetX8R8G8B8>::call;                                                    \
+    }
+
+ZdPixelOp WriteOp(const ZdFormatInfo& target,
+                  bool masked){ZD_FOR_TARGET(target.format, Write(masked))}
+
+ZdPixelOp BlendWriteOp(const ZdFormatInfo& target, D3DBLEND src,
+                       D3DBLEND dst){ZD_FOR_TARGET(target.format, BlendWrite(src, dst))}
+
+ZdPixelOp ReadDestOp(const ZdFormatInfo& target){ZD_FOR_TARGET(target.format, Read())}
+
+#undef ZD_FOR_TARGET
+
+ZdPixelOp BlendFactorOp(D3DBLEND factor) {
+    switch (factor) {
+    case D3DBLEND_ZERO:
+        return BlendFactorStep<D3DBLEND_ZERO>;
+    case D3DBLEND_SRCCOLOR:
+        return BlendFactorStep<D3DBLEND_SRCCOLOR>;
+    case D3DBLEND_INVSRCCOLOR:
+        return BlendFactorStep<D3DBLEND_INVSRCCOLOR>;
+    case D3DBLEND_SRCALPHA:
+        return BlendFactorStep<D3DBLEND_SRCALPHA>;
+    case D3DBLEND_INVSRCALPHA:
+        return BlendFactorStep<D3DBLEND_INVSRCALPHA>;
+    case D3DBLEND_DESTALPHA:
+        return BlendFactorStep<D3DBLEND_DESTALPHA>;
+    case D3DBLEND_INVDESTALPHA:
+        return BlendFactorStep<D3DBLEND_INVDESTALPHA>;
+    case D3DBLEND_DESTCOLOR:
+        return BlendFactorStep<D3DBLEND_DESTCOLOR>;
+    case D3DBLEND_INVDESTCOLOR:
+        return BlendFactorStep<D3DBLEND_INVDESTCOLOR>;
+    case D3DBLEND_SRCALPHASAT:
+        return BlendFactorStep<D3DBLEND_SRCALPHASAT>;
+    default:
+        return BlendFactorStep<D3DBLEND_ONE>;
+    }
+}
+
+ZdPixelOp BlendCombineOp(D3DBLENDOP op) {
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT:
+        return BlendCombineStep<D3DBLENDOP_SUBTRACT>;
+    case D3DBLENDOP_REVSUBTRACT:
+        return BlendCombineStep<D3DBLENDOP_REVSUBTRACT>;
+    case D3DBLENDOP_MIN:
+        return BlendCombineStep<D3DBLENDOP_MIN>;
+    case D3DBLENDOP_MAX:
+        return BlendCombineStep<D3DBLENDOP_MAX>;
+    default:
+        return BlendCombineStep<D3DBLENDOP_ADD>;
+    }
+}
+
+} // namespace ZD_PIXEL_KERNELS

@@ -1,0 +1,208 @@
+// The filter steps of texture sampling, compiled once for each instruction set the device may
+// run them with: the file that includes this defines ZD_SAMPLER_KERNELS, the namespace they go
+// into. kLanes pixels at a time: texel indices, the texel fetches, then the filter, bilinear
+// with 8-bit integer weights. Only compiler built-ins and intrinsics are called here.
+#include <cstdint>
+#include <immintrin.h>
+
+#include "platform/d3d8/pipeline/60_texture_sampler.h"
+
+namespace ZD_SAMPLER_KERNELS {
+
+#include "platform/d3d8/pipeline/52_pixel_lanes.h"
+
+// Keeps a coordinate finite and small enough for integer conversion (NaN becomes the low end).
+inline VF BoundCoord(VF u, float limit) {
+    u = Select(u > -limit, u, SplatF(-limit));
+    return Select(u < limit, u, SplatF(limit));
+}
+
+// Texel indices along one axis: the two neighbours and the weight of the second (0 .. 255) for
+// bilinear filtering, or the nearest texel (in i0) for point sampling. -1 selects the border
+// colour.
+template <ZdAddress A, bool Linear>
+inline void AxisIndices(VF u, VI size, VI& i0, VI& i1, VI& weight) {
+    const VF sf = ToFloat(size);
+    VF t;
+    if constexpr (A == ZD_ADDRESS_WRAP) {
+        const VF uu = BoundCoord(u, 1048576.0f);
+        t = (uu - ToFloat(FloorToIntV(uu))) * sf;
+    } else if constexpr (A == ZD_ADDRESS_MIRROR) {
+        const VF uu = BoundCoord(u, 1048576.0f);
+        VF m = uu - 2.0f * ToFloat(FloorToIntV(uu * 0.5f));
+        m = Select(m > 1.0f, 2.0f - m, m);
+        t = m * sf;
+    } else {
+        t = BoundCoord(u, 4.0f) * sf;
+    }
+    VI k0;
+    if (Linear) {
+        // The texel grid in 1/256 steps: the floor of the scaled value is the first texel in
+        // its high bits and the weight of the second in its low 8 (scaling by 256 is exact).
+        const VI fixed = FloorToIntV((t - 0.5f) * 256.0f);
+        k0 = fixed >> 8;
+        weight = fixed & 255;
+    } else {
+        k0 = FloorToIntV(t);
+    }
+    VI k1 = k0 + 1;
+    if constexpr (A == ZD_ADDRESS_WRAP) {
+        k0 = Select(k0 < 0, k0 + size, k0);
+        k0 = Select(k0 >= size, k0 - size, k0);
+        k1 = Select(k1 >= size, k1 - size, k1);
+    } else if constexpr (A == ZD_ADDRESS_BORDER) {
+        k0 = Select((k0 < 0) | (k0 >= size), SplatI(-1), k0);
+        k1 = Select((k1 < 0) | (k1 >= size), SplatI(-1), k1);
+    } else {
+        const VI last = size - 1;
+        k0 = Select(k0 < 0, VI{}, Select(k0 < size, k0, last));
+        k1 = Select(k1 < 0, VI{}, Select(k1 < size, k1, last));
+    }
+    i0 = k0;
+    if (Linear) i1 = k1;
+}
+
+constexpr float kByte = 1.0f / 255.0f;
+// Turns a bilinear sum (a byte times 256 x 256) into 0..1.
+constexpr float kBilinearScale = 1.0f / (255.0f * 65536.0f);
+
+// The texel at (x, y) of the level whose texels start at `offset` in the image and whose rows
+// are `width` long; the border colour where either index is -1.
+template <bool Border>
+inline VU Fetch(const uint32_t* texels, VI offset, VI width, VI x, VI y, uint32_t border) {
+    if (!Border) return GatherU(texels, offset + y * width + x);
+    const VI outside = (x < 0) | (y < 0);
+    const VU t = GatherU(texels, Select(outside, offset, offset + y * width + x));
+    return (VU)Select(outside, SplatI((int32_t)border), (VI)t);
+}
+
+// Samples kLanes pixels from i on into the four channel registers.
+template <ZdAddress AU, ZdAddress AV, bool Linear, bool PerPixel>
+inline void SampleLanes(const ZdSamplerState& ss, const float* u, const float* v, const int* level,
+                        int i, float* out[4]) {
+    constexpr bool border = AU == ZD_ADDRESS_BORDER || AV == ZD_ADDRESS_BORDER;
+    const ZdSampleLevel* levels = ss.image->levels;
+    const uint32_t* texels = levels[0].texels;
+    VI width, height, offset;
+    if (PerPixel) {
+        // Lanes past the span may hold anything: every lane takes a level that exists.
+        VI l = Load<VI>(level + i);
+        l = Select(l < 0, VI{},
+                   Select(l < ss.image->levelCount, l, SplatI(ss.image->levelCount - 1)));
+        for (int j = 0; j < kLanes; ++j) {
+            const ZdSampleLevel& lv = levels[l[j]];
+            width[j] = lv.width;
+            height[j] = lv.height;
+            offset[j] = (int32_t)(lv.texels - texels);
+        }
+    } else {
+        const ZdSampleLevel& lv = levels[ss.firstLevel];
+        width = SplatI(lv.width);
+        height = SplatI(lv.height);
+        offset = SplatI((int32_t)(lv.texels - texels));
+    }
+    VI x0, x1, y0, y1, fx, fy;
+    AxisIndices<AU, Linear>(Load<VF>(u + i), width, x0, x1, fx);
+    AxisIndices<AV, Linear>(Load<VF>(v + i), height, y0, y1, fy);
+    if (!Linear) {
+        const VU t = Fetch<border>(texels, offset, width, x0, y0, ss.border);
+        Store(out[0] + i, ToFloat((VI)((t >> 16) & 255)) * kByte);
+        Store(out[1] + i, ToFloat((VI)((t >> 8) & 255)) * kByte);
+        Store(out[2] + i, ToFloat((VI)(t & 255)) * kByte);
+        Store(out[3] + i, ToFloat((VI)(t >> 24)) * kByte);
+        return;
+    }
+    const VU t00 = Fetch<border>(texels, offset, width, x0, y0, ss.border);
+    const VU t10 = Fetch<border>(texels, offset, width, x1, y0, ss.border);
+    const VU t01 = Fetch<border>(texels, offset, width, x0, y1, ss.border);
+    const VU t11 = Fetch<border>(texels, offset, width, x1, y1, ss.border);
+    // Along x two channels at a time in 16-bit halves (blue and red, green and alpha):
+    // c0 x 256 + (c1 - c0) x w is c0 (256 - w) + c1 w, at most 255 x 256, so the halves'
+    // wrap-around arithmetic gives it exactly.
+    const VU low = SplatU(0x00ff00ffu);
+    const VH wx = (VH)(fx | (fx << 16));
+    auto lerp = [&](VU a, VU b) { return (VU)(((VH)a << 8) + ((VH)b - (VH)a) * wx); };
+    const VU topBR = lerp(t00 & low, t10 & low), topGA = lerp((t00 >> 8) & low, (t10 >> 8) & low);
+    const VU botBR = lerp(t01 & low, t11 & low), botGA = lerp((t01 >> 8) & low, (t11 >> 8) & low);
+    // Along y in floats: every product and sum is a whole number below 2^24, so exact.
+    const VF w1 = ToFloat(fy), w0 = 256.0f - w1;
+    auto blend = [&](VU top, VU bottom) {
+        return (ToFloat((VI)top) * w0 + ToFloat((VI)bottom) * w1) * kBilinearScale;
+    };
+    Store(out[0] + i, blend(topBR >> 16, botBR >> 16));
+    Store(out[1] + i, blend(topGA & 0xffff, botGA & 0xffff));
+    Store(out[2] + i, blend(topBR & 0xffff, botBR & 0xffff));
+    Store(out[3] + i, blend(topGA >> 16, botGA >> 16));
+}
+
+template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool PerPixel>
+void SampleFiltered(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdSamplerState& ss = *static_cast<const ZdSamplerState*>(st.data);
+    const float* u = s.reg[st.r[0]];
+    const float* v = s.reg[st.r[1]];
+    float* out[4] = {s.reg[st.r[2]], s.reg[st.r[2] + 1], s.reg[st.r[2] + 2], s.reg[st.r[2] + 3]};
+    const int* level = PerPixel ? reinterpret_cast<const int*>(s.reg[st.r[3]]) : nullptr;
+    if (F != ZD_FILTER_SELECT) {
+        for (int i = 0; i < s.n; i += kLanes)
+            SampleLanes<AU, AV, F == ZD_FILTER_LINEAR, PerPixel>(ss, u, v, level, i, out);
+        return;
+    }
+    // Minification and magnification filters differ: both, then the one each pixel wants.
+    alignas(32) float point[4][kSpanMax];
+    float* pointOut[4] = {point[0], point[1], point[2], point[3]};
+    const int* linear = reinterpret_cast<const int*>(s.reg[st.r[4]]);
+    for (int i = 0; i < s.n; i += kLanes) {
+        SampleLanes<AU, AV, false, PerPixel>(ss, u, v, level, i, pointOut);
+        SampleLanes<AU, AV, true, PerPixel>(ss, u, v, level, i, out);
+        const VI useLinear = Load<VI>(linear + i) != 0;
+        for (int c = 0; c < 4; ++c)
+            Store(out[c] + i, Select(useLinear, Load<VF>(out[c] + i), Load<VF>(point[c] + i)));
+    }
+}
+
+template <ZdFilter F, ZdAddress AU, ZdAddress AV>
+void SampleStep(ZdSpan& s, const ZdPixelStep& st) {
+    if (st.r[3] == 255)
+        SampleFiltered<F, AU, AV, false>(s, st);
+    else
+        SampleFiltered<F, AU, AV, true>(s, st);
+}
+
+template <ZdFilter F, ZdAddress AU> ZdPixelOp SampleOpV(ZdAddress v) {
+    switch (v) {
+    case ZD_ADDRESS_WRAP:
+        return SampleStep<F, AU, ZD_ADDRESS_WRAP>;
+    case ZD_ADDRESS_MIRROR:
+        return SampleStep<F, AU, ZD_ADDRESS_MIRROR>;
+    case ZD_ADDRESS_CLAMP:
+        return SampleStep<F, AU, ZD_ADDRESS_CLAMP>;
+    default:
+        return SampleStep<F, AU, ZD_ADDRESS_BORDER>;
+    }
+}
+
+template <ZdFilter F> ZdPixelOp SampleOpUV(ZdAddress u, ZdAddress v) {
+    switch (u) {
+    case ZD_ADDRESS_WRAP:
+        return SampleOpV<F, ZD_ADDRESS_WRAP>(v);
+    case ZD_ADDRESS_MIRROR:
+        return SampleOpV<F, ZD_ADDRESS_MIRROR>(v);
+    case ZD_ADDRESS_CLAMP:
+        return SampleOpV<F, ZD_ADDRESS_CLAMP>(v);
+    default:
+        return SampleOpV<F, ZD_ADDRESS_BORDER>(v);
+    }
+}
+
+ZdPixelOp SampleOp(ZdFilter filter, ZdAddress u, ZdAddress v) {
+    switch (filter) {
+    case ZD_FILTER_POINT:
+        return SampleOpUV<ZD_FILTER_POINT>(u, v);
+    case ZD_FILTER_LINEAR:
+        return SampleOpUV<ZD_FILTER_LINEAR>(u, v);
+    default:
+        return SampleOpUV<ZD_FILTER_SELECT>(u, v);
+    }
+}
+
+} // namespace ZD_SAMPLER_KERNELS
