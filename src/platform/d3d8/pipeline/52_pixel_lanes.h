@@ -65,10 +65,27 @@ inline VI Select(VI mask, VI a, VI b) {
     return (mask & a) | (~mask & b);
 }
 
+// a < b ? a : b, lane by lane (b where either is NaN).
+inline VF MinF(VF a, VF b) {
+#if defined(__AVX2__)
+    return (VF)_mm256_min_ps((__m256)a, (__m256)b);
+#else
+    return (VF)_mm_min_ps((__m128)a, (__m128)b);
+#endif
+}
+
+// a > b ? a : b, lane by lane (b where either is NaN).
+inline VF MaxF(VF a, VF b) {
+#if defined(__AVX2__)
+    return (VF)_mm256_max_ps((__m256)a, (__m256)b);
+#else
+    return (VF)_mm_max_ps((__m128)a, (__m128)b);
+#endif
+}
+
 // Clamps to 0 .. 1; NaN becomes 1 (as the scalar Sat).
 inline VF SatV(VF x) {
-    x = Select(x < 1.0f, x, SplatF(1.0f));
-    return Select(x > 0.0f, x, SplatF(0.0f));
+    return MaxF(MinF(x, SplatF(1.0f)), SplatF(0.0f));
 }
 
 // floor() as an integer for values well inside the int range.
@@ -105,6 +122,21 @@ inline VF GatherF(const float* base, VI index) {
     for (int i = 0; i < kLanes; ++i) v[i] = base[index[i]];
     return v;
 #endif
+}
+
+// table[index] per lane from a table of `count` entries (16 readable): small tables are
+// permuted in registers, larger ones gathered.
+inline VF LookupF(const float* table, int count, VI index) {
+#if defined(__AVX2__)
+    if (count <= 8) return (VF)_mm256_permutevar8x32_ps(_mm256_loadu_ps(table), (__m256i)index);
+    if (count <= 16) {
+        const VF low = (VF)_mm256_permutevar8x32_ps(_mm256_loadu_ps(table), (__m256i)index);
+        const VF high = (VF)_mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), (__m256i)index);
+        return Select(index > 7, high, low);
+    }
+#endif
+    (void)count;
+    return GatherF(table, index);
 }
 
 // kLanes bytes widened to lanes.

@@ -278,11 +278,12 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
                 step[k] = p.dx;
             }
         };
+        const int runs = s.runCount;
         if (w) {
             gatherPlane(1);
             for (int i = 0; i < n; i += kLanes) {
                 const VI k = Load<VI>(runOf + i);
-                const VF v = GatherF(rowValue, k) + GatherF(step, k) * Load<VF>(fx + i);
+                const VF v = LookupF(rowValue, runs, k) + LookupF(step, runs, k) * Load<VF>(fx + i);
                 Store(w + i, 1.0f / v);
             }
         }
@@ -292,7 +293,7 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
             gatherPlane(2 + v);
             for (int i = 0; i < n; i += kLanes) {
                 const VI k = Load<VI>(runOf + i);
-                VF value = GatherF(rowValue, k) + GatherF(step, k) * Load<VF>(fx + i);
+                VF value = LookupF(rowValue, runs, k) + LookupF(step, runs, k) * Load<VF>(fx + i);
                 if (perspective) value *= Load<VF>(w + i);
                 Store(out + i, value);
             }

@@ -13,15 +13,14 @@ namespace ZD_SAMPLER_KERNELS {
 
 // Keeps a coordinate finite and small enough for integer conversion (NaN becomes the low end).
 inline VF BoundCoord(VF u, float limit) {
-    u = Select(u > -limit, u, SplatF(-limit));
-    return Select(u < limit, u, SplatF(limit));
+    return MinF(MaxF(u, SplatF(-limit)), SplatF(limit));
 }
 
 // Texel indices along one axis: the two neighbours and the weight of the second (0 .. 255) for
 // bilinear filtering, or the nearest texel (in i0) for point sampling. -1 selects the border
 // colour.
 template <ZdAddress A, bool Linear>
-inline void AxisIndices(VF u, VI size, VI& i0, VI& i1, VI& weight) {
+[[gnu::always_inline]] inline void AxisIndices(VF u, VI size, VI& i0, VI& i1, VI& weight) {
     const VF sf = ToFloat(size);
     VF t;
     if constexpr (A == ZD_ADDRESS_WRAP) {
@@ -78,8 +77,9 @@ inline VU Fetch(const uint32_t* texels, VI offset, VI width, VI x, VI y, uint32_
 
 // Samples kLanes pixels from i on into the four channel registers.
 template <ZdAddress AU, ZdAddress AV, bool Linear, bool PerPixel>
-inline void SampleLanes(const ZdSamplerState& ss, const float* u, const float* v, const int* level,
-                        int i, float* out[4]) {
+[[gnu::always_inline]] inline void SampleLanes(const ZdSamplerState& ss, const float* u,
+                                               const float* v, const int* level, int i,
+                                               float* out[4]) {
     constexpr bool border = AU == ZD_ADDRESS_BORDER || AV == ZD_ADDRESS_BORDER;
     const ZdSampleLevel* levels = ss.image->levels;
     const uint32_t* texels = levels[0].texels;
