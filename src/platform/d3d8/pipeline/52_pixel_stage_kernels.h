@@ -101,6 +101,29 @@ template <typename P> inline P* RowOf(BYTE* bits, int pitch, int y) {
     return reinterpret_cast<P*>(bits + (size_t)y * pitch);
 }
 
+#if defined(__AVX2__)
+// For each 8-bit lane mask, the indices of its set lanes in order, 3 bits each.
+struct CompressTable {
+    uint32_t index[256];
+};
+constexpr CompressTable MakeCompressTable() {
+    CompressTable t{};
+    for (int bits = 0; bits < 256; ++bits) {
+        int n = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if (bits & (1 << lane)) t.index[bits] |= (uint32_t)lane << (3 * n++);
+    }
+    return t;
+}
+constexpr CompressTable kCompress = MakeCompressTable();
+
+// The lanes of `bits` moved to the front, in order.
+inline VI CompressIndex(int bits) {
+    const __m256i shifts = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    return (VI)_mm256_srlv_epi32(_mm256_set1_epi32((int)kCompress.index[bits]), shifts) & 7;
+}
+#endif
+
 // Appends the pixels of `bits` among the lanes from x on to the span's live list, with their
 // quantized depth q and depth z where the registers are given.
 inline void AppendLanes(ZdSpan& s, int& n, int bits, int x, int y, int run, VU q, uint32_t* zq,
@@ -114,6 +137,20 @@ inline void AppendLanes(ZdSpan& s, int& n, int bits, int x, int y, int run, VU q
         n += kLanes;
         return;
     }
+#if defined(__AVX2__)
+    // Whole vectors of the passing lanes moved to the front, where the lanes past them still
+    // fall inside the live list's arrays.
+    if (n + kLanes <= kSpanMax) {
+        const VI index = CompressIndex(bits);
+        Store(s.x + n, x + index);
+        Store(s.row + n, SplatI(y));
+        __builtin_memset(s.run + n, run, kLanes);
+        if (zq) Store(zq + n, (VU)_mm256_permutevar8x32_epi32((__m256i)q, (__m256i)index));
+        if (zf) Store(zf + n, (VF)_mm256_permutevar8x32_ps((__m256)z, (__m256i)index));
+        n += __builtin_popcount((unsigned)bits);
+        return;
+    }
+#endif
     while (bits) {
         const int j = __builtin_ctz((unsigned)bits);
         bits &= bits - 1;

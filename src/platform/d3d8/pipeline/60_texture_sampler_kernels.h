@@ -65,74 +65,97 @@ constexpr float kByte = 1.0f / 255.0f;
 // Turns a bilinear sum (a byte times 256 x 256) into 0..1.
 constexpr float kBilinearScale = 1.0f / (255.0f * 65536.0f);
 
-// The texel at (x, y) of the level whose texels start at `offset` in the image and whose rows
-// are `width` long; the border colour where either index is -1.
-template <bool Border>
-inline VU Fetch(const uint32_t* texels, VI offset, VI width, VI x, VI y, uint32_t border) {
-    if (!Border) return GatherU(texels, offset + y * width + x);
-    const VI outside = (x < 0) | (y < 0);
-    const VU t = GatherU(texels, Select(outside, offset, offset + y * width + x));
-    return (VU)Select(outside, SplatI((int32_t)border), (VI)t);
-}
+// The texel indices and weights of a span's pixels, then their texels: the passes are apart so
+// that the fetches of many pixels are under way at once.
+struct Taps {
+    int32_t index[4][kSpanMax];   // texels 00, 10, 01, 11 (point sampling: 00 alone)
+    int32_t outside[4][kSpanMax]; // border addressing: -1 where the texel is the border colour
+    int32_t fx[kSpanMax], fy[kSpanMax];
+    uint32_t texel[4][kSpanMax];
+};
 
-// Samples kLanes pixels from i on into the four channel registers.
+// Samples the n pixels of a span into the four channel registers.
 template <ZdAddress AU, ZdAddress AV, bool Linear, bool PerPixel>
-[[gnu::always_inline]] inline void SampleLanes(const ZdSamplerState& ss, const float* u,
-                                               const float* v, const int* level, int i,
-                                               float* out[4]) {
+void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const int* level, int n,
+                float* out[4], Taps& tp) {
     constexpr bool border = AU == ZD_ADDRESS_BORDER || AV == ZD_ADDRESS_BORDER;
+    constexpr int taps = Linear ? 4 : 1;
     const ZdSampleLevel* levels = ss.image->levels;
     const uint32_t* texels = levels[0].texels;
-    VI width, height, offset;
-    if (PerPixel) {
-        // Lanes past the span may hold anything: every lane takes a level that exists.
-        VI l = Load<VI>(level + i);
-        l = Select(l < 0, VI{},
-                   Select(l < ss.image->levelCount, l, SplatI(ss.image->levelCount - 1)));
-        for (int j = 0; j < kLanes; ++j) {
-            const ZdSampleLevel& lv = levels[l[j]];
-            width[j] = lv.width;
-            height[j] = lv.height;
-            offset[j] = (int32_t)(lv.texels - texels);
+    const ZdSampleLevel& first = levels[ss.firstLevel];
+    for (int i = 0; i < n; i += kLanes) {
+        VI width = SplatI(first.width), height = SplatI(first.height);
+        VI offset = SplatI((int32_t)(first.texels - texels));
+        if (PerPixel) {
+            // Lanes past the span may hold anything: every lane takes a level that exists.
+            VI l = Load<VI>(level + i);
+            l = Select(l < 0, VI{},
+                       Select(l < ss.image->levelCount, l, SplatI(ss.image->levelCount - 1)));
+            for (int j = 0; j < kLanes; ++j) {
+                const ZdSampleLevel& lv = levels[l[j]];
+                width[j] = lv.width;
+                height[j] = lv.height;
+                offset[j] = (int32_t)(lv.texels - texels);
+            }
         }
-    } else {
-        const ZdSampleLevel& lv = levels[ss.firstLevel];
-        width = SplatI(lv.width);
-        height = SplatI(lv.height);
-        offset = SplatI((int32_t)(lv.texels - texels));
+        VI x[2], y[2], fx, fy;
+        AxisIndices<AU, Linear>(Load<VF>(u + i), width, x[0], x[1], fx);
+        AxisIndices<AV, Linear>(Load<VF>(v + i), height, y[0], y[1], fy);
+        for (int k = 0; k < taps; ++k) {
+            const VI tx = x[k & 1], ty = y[k >> 1];
+            VI index = offset + ty * width + tx;
+            if (border) {
+                const VI outside = (tx < 0) | (ty < 0);
+                index = Select(outside, offset, index);
+                Store(tp.outside[k] + i, outside);
+            }
+            Store(tp.index[k] + i, index);
+        }
+        if (Linear) {
+            Store(tp.fx + i, fx);
+            Store(tp.fy + i, fy);
+        }
     }
-    VI x0, x1, y0, y1, fx, fy;
-    AxisIndices<AU, Linear>(Load<VF>(u + i), width, x0, x1, fx);
-    AxisIndices<AV, Linear>(Load<VF>(v + i), height, y0, y1, fy);
-    if (!Linear) {
-        const VU t = Fetch<border>(texels, offset, width, x0, y0, ss.border);
-        Store(out[0] + i, ToFloat((VI)((t >> 16) & 255)) * kByte);
-        Store(out[1] + i, ToFloat((VI)((t >> 8) & 255)) * kByte);
-        Store(out[2] + i, ToFloat((VI)(t & 255)) * kByte);
-        Store(out[3] + i, ToFloat((VI)(t >> 24)) * kByte);
-        return;
+    for (int k = 0; k < taps; ++k) {
+        for (int i = 0; i < n; i += kLanes) {
+            VU t = GatherU(texels, Load<VI>(tp.index[k] + i));
+            if (border)
+                t = (VU)Select(Load<VI>(tp.outside[k] + i), SplatI((int32_t)ss.border), (VI)t);
+            Store(tp.texel[k] + i, t);
+        }
     }
-    const VU t00 = Fetch<border>(texels, offset, width, x0, y0, ss.border);
-    const VU t10 = Fetch<border>(texels, offset, width, x1, y0, ss.border);
-    const VU t01 = Fetch<border>(texels, offset, width, x0, y1, ss.border);
-    const VU t11 = Fetch<border>(texels, offset, width, x1, y1, ss.border);
-    // Along x two channels at a time in 16-bit halves (blue and red, green and alpha):
-    // c0 x 256 + (c1 - c0) x w is c0 (256 - w) + c1 w, at most 255 x 256, so the halves'
-    // wrap-around arithmetic gives it exactly.
-    const VU low = SplatU(0x00ff00ffu);
-    const VH wx = (VH)(fx | (fx << 16));
-    auto lerp = [&](VU a, VU b) { return (VU)(((VH)a << 8) + ((VH)b - (VH)a) * wx); };
-    const VU topBR = lerp(t00 & low, t10 & low), topGA = lerp((t00 >> 8) & low, (t10 >> 8) & low);
-    const VU botBR = lerp(t01 & low, t11 & low), botGA = lerp((t01 >> 8) & low, (t11 >> 8) & low);
-    // Along y in floats: every product and sum is a whole number below 2^24, so exact.
-    const VF w1 = ToFloat(fy), w0 = 256.0f - w1;
-    auto blend = [&](VU top, VU bottom) {
-        return (ToFloat((VI)top) * w0 + ToFloat((VI)bottom) * w1) * kBilinearScale;
-    };
-    Store(out[0] + i, blend(topBR >> 16, botBR >> 16));
-    Store(out[1] + i, blend(topGA & 0xffff, botGA & 0xffff));
-    Store(out[2] + i, blend(topBR & 0xffff, botBR & 0xffff));
-    Store(out[3] + i, blend(topGA >> 16, botGA >> 16));
+    for (int i = 0; i < n; i += kLanes) {
+        const VU t00 = Load<VU>(tp.texel[0] + i);
+        if (!Linear) {
+            Store(out[0] + i, ToFloat((VI)((t00 >> 16) & 255)) * kByte);
+            Store(out[1] + i, ToFloat((VI)((t00 >> 8) & 255)) * kByte);
+            Store(out[2] + i, ToFloat((VI)(t00 & 255)) * kByte);
+            Store(out[3] + i, ToFloat((VI)(t00 >> 24)) * kByte);
+            continue;
+        }
+        const VU t10 = Load<VU>(tp.texel[1] + i), t01 = Load<VU>(tp.texel[2] + i),
+                 t11 = Load<VU>(tp.texel[3] + i);
+        // Along x two channels at a time in 16-bit halves (blue and red, green and alpha):
+        // c0 x 256 + (c1 - c0) x w is c0 (256 - w) + c1 w, at most 255 x 256, so the halves'
+        // wrap-around arithmetic gives it exactly.
+        const VU low = SplatU(0x00ff00ffu);
+        const VI fx = Load<VI>(tp.fx + i);
+        const VH wx = (VH)(fx | (fx << 16));
+        auto lerp = [&](VU a, VU b) { return (VU)(((VH)a << 8) + ((VH)b - (VH)a) * wx); };
+        const VU topBR = lerp(t00 & low, t10 & low);
+        const VU topGA = lerp((t00 >> 8) & low, (t10 >> 8) & low);
+        const VU botBR = lerp(t01 & low, t11 & low);
+        const VU botGA = lerp((t01 >> 8) & low, (t11 >> 8) & low);
+        // Along y in floats: every product and sum is a whole number below 2^24, so exact.
+        const VF w1 = ToFloat(Load<VI>(tp.fy + i)), w0 = 256.0f - w1;
+        auto blend = [&](VU top, VU bottom) {
+            return (ToFloat((VI)top) * w0 + ToFloat((VI)bottom) * w1) * kBilinearScale;
+        };
+        Store(out[0] + i, blend(topBR >> 16, botBR >> 16));
+        Store(out[1] + i, blend(topGA & 0xffff, botGA & 0xffff));
+        Store(out[2] + i, blend(topBR & 0xffff, botBR & 0xffff));
+        Store(out[3] + i, blend(topGA >> 16, botGA >> 16));
+    }
 }
 
 template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool PerPixel>
@@ -142,18 +165,18 @@ void SampleFiltered(ZdSpan& s, const ZdPixelStep& st) {
     const float* v = s.reg[st.r[1]];
     float* out[4] = {s.reg[st.r[2]], s.reg[st.r[2] + 1], s.reg[st.r[2] + 2], s.reg[st.r[2] + 3]};
     const int* level = PerPixel ? reinterpret_cast<const int*>(s.reg[st.r[3]]) : nullptr;
+    Taps tp;
     if (F != ZD_FILTER_SELECT) {
-        for (int i = 0; i < s.n; i += kLanes)
-            SampleLanes<AU, AV, F == ZD_FILTER_LINEAR, PerPixel>(ss, u, v, level, i, out);
+        SampleSpan<AU, AV, F == ZD_FILTER_LINEAR, PerPixel>(ss, u, v, level, s.n, out, tp);
         return;
     }
     // Minification and magnification filters differ: both, then the one each pixel wants.
     alignas(32) float point[4][kSpanMax];
     float* pointOut[4] = {point[0], point[1], point[2], point[3]};
+    SampleSpan<AU, AV, false, PerPixel>(ss, u, v, level, s.n, pointOut, tp);
+    SampleSpan<AU, AV, true, PerPixel>(ss, u, v, level, s.n, out, tp);
     const int* linear = reinterpret_cast<const int*>(s.reg[st.r[4]]);
     for (int i = 0; i < s.n; i += kLanes) {
-        SampleLanes<AU, AV, false, PerPixel>(ss, u, v, level, i, pointOut);
-        SampleLanes<AU, AV, true, PerPixel>(ss, u, v, level, i, out);
         const VI useLinear = Load<VI>(linear + i) != 0;
         for (int c = 0; c < 4; ++c)
             Store(out[c] + i, Select(useLinear, Load<VF>(out[c] + i), Load<VF>(point[c] + i)));
