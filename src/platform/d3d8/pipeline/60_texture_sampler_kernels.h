@@ -20,7 +20,8 @@ inline VF BoundCoord(VF u, float limit) {
 // bilinear filtering, or the nearest texel (in i0) for point sampling. -1 selects the border
 // colour.
 template <ZdAddress A, bool Linear>
-[[gnu::always_inline]] inline void AxisIndices(VF u, VI size, VI& i0, VI& i1, VI& weight) {
+[[gnu::always_inline]] inline void AxisIndices(VF u, VI size, bool pow2, VI& i0, VI& i1,
+                                               VI& weight) {
     const VF sf = ToFloat(size);
     VF t;
     if constexpr (A == ZD_ADDRESS_WRAP) {
@@ -45,7 +46,11 @@ template <ZdAddress A, bool Linear>
         k0 = FloorToIntV(t);
     }
     VI k1 = k0 + 1;
-    if constexpr (A == ZD_ADDRESS_WRAP) {
+    if (A == ZD_ADDRESS_WRAP && pow2) {
+        // k0 lies in -1 .. size and k1 in 0 .. size + 1: a mask wraps both.
+        k0 &= size - 1;
+        k1 &= size - 1;
+    } else if constexpr (A == ZD_ADDRESS_WRAP) {
         k0 = Select(k0 < 0, k0 + size, k0);
         k0 = Select(k0 >= size, k0 - size, k0);
         k1 = Select(k1 >= size, k1 - size, k1);
@@ -83,6 +88,10 @@ void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const 
     const ZdSampleLevel* levels = ss.image->levels;
     const uint32_t* texels = levels[0].texels;
     const ZdSampleLevel& first = levels[ss.firstLevel];
+    // Levels halve a power of two into powers of two.
+    const ZdSampleLevel& sized = PerPixel ? levels[0] : first;
+    const bool pow2Width = (sized.width & (sized.width - 1)) == 0;
+    const bool pow2Height = (sized.height & (sized.height - 1)) == 0;
     for (int i = 0; i < n; i += kLanes) {
         VI width = SplatI(first.width), height = SplatI(first.height);
         VI offset = SplatI((int32_t)(first.texels - texels));
@@ -99,8 +108,8 @@ void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const 
             }
         }
         VI x[2], y[2], fx, fy;
-        AxisIndices<AU, Linear>(Load<VF>(u + i), width, x[0], x[1], fx);
-        AxisIndices<AV, Linear>(Load<VF>(v + i), height, y[0], y[1], fy);
+        AxisIndices<AU, Linear>(Load<VF>(u + i), width, pow2Width, x[0], x[1], fx);
+        AxisIndices<AV, Linear>(Load<VF>(v + i), height, pow2Height, y[0], y[1], fy);
         for (int k = 0; k < taps; ++k) {
             const VI tx = x[k & 1], ty = y[k >> 1];
             VI index = offset + ty * width + tx;
