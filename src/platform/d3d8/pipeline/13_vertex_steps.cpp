@@ -28,15 +28,19 @@ namespace {
 bool baseOnly = false;
 
 bool Wide() {
+    return ZdProcessorHasAvx2() && !baseOnly;
+}
+
+} // namespace
+
+bool ZdProcessorHasAvx2() {
 #if defined(__x86_64__)
     static const bool kAvx2 = __builtin_cpu_supports("avx2");
-    return kAvx2 && !baseOnly;
+    return kAvx2;
 #else
     return false;
 #endif
 }
-
-} // namespace
 
 #if defined(__x86_64__)
 #define ZD_STEP(call) (Wide() ? zd_vertex_steps_avx2::call : zd_vertex_steps_base::call)

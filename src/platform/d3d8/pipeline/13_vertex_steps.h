@@ -51,3 +51,5 @@ ZdVertexOp ZdPlaneDistanceOp();
 // Test hook: true makes the steps chosen from then on the base build's, not those of a wider
 // instruction set.
 void ZdUseBaseVertexSteps(bool on);
+// True when the processor runs AVX2 (the vertex and pixel steps have a build for it).
+bool ZdProcessorHasAvx2();

@@ -4,6 +4,8 @@
 // processor has.
 #include "platform/d3d8/pipeline/52_pixel_stages.h"
 
+#include "platform/d3d8/pipeline/13_vertex_steps.h"
+
 #define ZD_PIXEL_KERNELS zd_pixel_steps_base
 #include "platform/d3d8/pipeline/52_pixel_stage_kernels.h"
 #undef ZD_PIXEL_KERNELS
@@ -46,12 +48,7 @@ void ZdUseBasePixelSteps(bool on) {
 }
 
 bool ZdWidePixelSteps() {
-#if defined(__x86_64__)
-    static const bool kAvx2 = __builtin_cpu_supports("avx2");
-    return kAvx2 && !baseOnly;
-#else
-    return false;
-#endif
+    return ZdProcessorHasAvx2() && !baseOnly;
 }
 
 #if defined(__x86_64__)
