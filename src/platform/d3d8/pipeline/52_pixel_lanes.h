@@ -103,25 +103,18 @@ inline int Bits(VI mask) {
 #endif
 }
 
-// base[index] per lane.
+// base[index] per lane, loaded lane by lane: faster than the gather instructions on the
+// processors measured (where a gather is a sequence of micro-operations).
 inline VU GatherU(const uint32_t* base, VI index) {
-#if defined(__AVX2__)
-    return (VU)_mm256_i32gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4);
-#else
     VU v;
     for (int i = 0; i < kLanes; ++i) v[i] = base[index[i]];
     return v;
-#endif
 }
 
 inline VF GatherF(const float* base, VI index) {
-#if defined(__AVX2__)
-    return (VF)_mm256_i32gather_ps(base, (__m256i)index, 4);
-#else
     VF v;
     for (int i = 0; i < kLanes; ++i) v[i] = base[index[i]];
     return v;
-#endif
 }
 
 // table[index] per lane from a table of `count` entries (16 readable): small tables are
