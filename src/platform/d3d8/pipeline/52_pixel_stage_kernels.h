@@ -5,6 +5,7 @@
 // instruction set that the processor may lack.
 #include <cstdint>
 #include <immintrin.h>
+#include <type_traits>
 
 #include "platform/d3d8/pipeline/52_pixel_stages.h"
 
@@ -53,27 +54,21 @@ template <typename P, int Shift, uint32_t Max> struct DepthLayout {
             return __builtin_convertvector(__builtin_convertvector(q, VL), VU);
     }
     static uint32_t Read(P pixel) { return (uint32_t)(pixel >> Shift); }
-    // The depths of `live` pixels from p on.
-    static VU Read(const P* p, int live) {
-        if constexpr (sizeof(P) == 4) {
-            VU v;
-            if (live == kLanes) {
-                v = Load<VU>(p);
-            } else {
-                v = VU{};
-                for (int i = 0; i < live; ++i) v[i] = p[i];
-            }
-            return v >> Shift;
+    // The depths of `live` pixels from p on; `whole` when all kLanes pixels from p on lie in
+    // the buffer's row (the lanes past `live` are then read and left out by the caller).
+    static VU Read(const P* p, int live, bool whole) {
+        using V = std::conditional_t<sizeof(P) == 4, VU, VS>;
+        V v;
+        if (whole) {
+            v = Load<V>(p);
         } else {
-            VS v;
-            if (live == kLanes) {
-                v = Load<VS>(p);
-            } else {
-                v = VS{};
-                for (int i = 0; i < live; ++i) v[i] = p[i];
-            }
-            return __builtin_convertvector(v, VU) >> Shift;
+            v = V{};
+            for (int i = 0; i < live; ++i) v[i] = p[i];
         }
+        if constexpr (sizeof(P) == 4)
+            return v >> Shift;
+        else
+            return __builtin_convertvector(v, VU) >> Shift;
     }
     static P Merge(uint32_t depth, P old) {
         if (Shift == 0) return (P)depth;
@@ -195,7 +190,9 @@ template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelS
             const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
             const VF z = SatV(base + pz.dx * ToFloat(x + kIota));
             const VU q = L::Quantize(z);
-            const int bits = Bits(Passes<C>(q, L::Read(row + x, live))) & ((1 << live) - 1);
+            const bool whole = live == kLanes || x + kLanes <= ds.scissor.right;
+            const VU depth = L::Read(row + x, live, whole);
+            const int bits = Bits(Passes<C>(q, depth)) & ((1 << live) - 1);
             AppendLanes(s, n, bits, x, run.y, k, q, zq, z, zf);
         }
     }
