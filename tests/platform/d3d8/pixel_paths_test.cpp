@@ -1,5 +1,7 @@
 // The wide (AVX2) pixel steps and the base (SSE2) ones give the same bits: every pixel-program
-// family the engine sets is drawn through both and the colour and depth buffers compared.
+// family the engine sets (stage operations and arguments, filters and addressing, fog, alpha
+// and depth tests, blend factors and operations, targets, pixel shaders) is drawn through both
+// and the colour and depth buffers compared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "platform/d3d8/pipeline/52_pixel_stages.h"
 #include "platform/d3d8/software_device.h"
 #include "support/png_writer.h"
+#include "support/shader_text.h"
 #include "support/soft_device.h"
 
 namespace {
@@ -28,7 +31,8 @@ struct Program {
     std::vector<Setting> settings;
     D3DFORMAT target = D3DFMT_A8R8G8B8;
     D3DFORMAT depth = D3DFMT_D24S8;
-    bool bump = false; // stage 0 takes the bump map, stage 1 the colour texture
+    bool bump = false;            // stage 0 takes the bump map, stage 1 the colour texture
+    const char* shader = nullptr; // pixel shader text, in place of the texture stages
 };
 
 DWORD Bits(float f) {
@@ -175,7 +179,27 @@ std::vector<Program> ShadingAndTestPrograms() {
     return p;
 }
 
-// The kTextured program blending with the given factors and operation.
+// Pixel shaders with the fixed stages around them: blending, fog, killed pixels, replaced depth.
+std::vector<Program> ShaderPrograms() {
+    std::vector<Program> p;
+    Program modulate{"shader modulating texture, diffuse and specular",
+                     {{kRender, D3DRS_ALPHABLENDENABLE, TRUE},
+                      {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                      {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                      {kRender, D3DRS_FOGENABLE, TRUE},
+                      {kRender, D3DRS_FOGCOLOR, 0xff405060}}};
+    modulate.shader = "ps.1.1\ntex t0\nmul r0, t0, v0\nadd r0.rgb, r0, v1";
+    p.push_back(modulate);
+    Program kill{"shader killing pixels", {}};
+    kill.shader = "ps.1.1\ntexkill t0\nmov r0, v0";
+    p.push_back(kill);
+    Program depth{"shader replacing the depth", {}};
+    depth.shader = "ps.1.4\ntexld r0, t0\ntexdepth r5";
+    p.push_back(depth);
+    return p;
+}
+
+// The textured program blending with the given factors and operation.
 std::vector<Setting> Blend(DWORD src, DWORD dst, DWORD op) {
     return kTextured + std::vector<Setting>{{kRender, D3DRS_ALPHABLENDENABLE, TRUE},
                                             {kRender, D3DRS_SRCBLEND, src},
@@ -293,6 +317,12 @@ Frame Draw(const Program& program, bool base) {
         else
             t->SetTextureStageState(s.stage, (D3DTEXTURESTAGESTATETYPE)s.type, s.value);
     }
+    DWORD shader = 0;
+    if (program.shader) {
+        const std::vector<DWORD> code = ShaderCode(program.shader);
+        EXPECT_EQ(t->CreatePixelShader(code.data(), &shader), D3D_OK) << program.name;
+        t->SetPixelShader(shader);
+    }
     t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80604020, 0.6f, 0);
     t.Draw(Scene());
     Frame f;
@@ -301,6 +331,10 @@ Frame Draw(const Program& program, bool base) {
     t->GetDepthStencilSurface(&z);
     ZdReadDepth(z, &f.depth);
     z->Release();
+    if (shader) {
+        t->SetPixelShader(0);
+        t->DeletePixelShader(shader);
+    }
     colours->Release();
     bump->Release();
     ZdUseBasePixelSteps(false);
@@ -345,6 +379,10 @@ TEST(PixelPaths, ShadingFogAlphaAndDepthTests) {
 
 TEST(PixelPaths, BlendFactorsAndOperations) {
     ExpectPathsEqual(BlendPrograms());
+}
+
+TEST(PixelPaths, PixelShadersAndTheStagesAroundThem) {
+    ExpectPathsEqual(ShaderPrograms());
 }
 
 TEST(PixelPaths, TargetFormatsAndWriteMasks) {
