@@ -78,21 +78,26 @@ void ZD_FreeMaterials() {
 
 int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
     if (!material) return -1;
-    ZD_MATERIAL_STATE& s = zdMaterials;
     int32_t index = FirstFree();
     if (index < 0) {
-        ZD_MATERIAL* table = AllocateRecords((int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH);
-        if (!table) return -1;
-        if (s.materials) {
-            memcpy(table, s.materials, sizeof(ZD_MATERIAL) * (size_t)s.materialCount);
-            ZD_FREE(s.materials);
-        }
-        s.materials = table;
-        s.materialCount += ZD_MATERIAL_TABLE_GROWTH;
+        if (!ZD_GrowMaterialTable()) return -1;
         index = FirstFree();
     }
-    s.materials[index] = *material;
+    zdMaterials.materials[index] = *material;
     return index;
+}
+
+int32_t ZD_GrowMaterialTable() {
+    ZD_MATERIAL_STATE& s = zdMaterials;
+    ZD_MATERIAL* table = AllocateRecords((int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH);
+    if (!table) return 0;
+    if (s.materials) {
+        memcpy(table, s.materials, sizeof(ZD_MATERIAL) * (size_t)s.materialCount);
+        ZD_FREE(s.materials);
+    }
+    s.materials = table;
+    s.materialCount += ZD_MATERIAL_TABLE_GROWTH;
+    return 1;
 }
 
 int32_t ZD_FindMaterial(const char* name) {

@@ -58,6 +58,9 @@ void ZD_ResetMaterialState();
 void ZD_InitMaterials(int32_t count);
 // Frees the table; pointer and count 0.
 void ZD_FreeMaterials();
+// Grows the table by 100 free records (old records copied to its start); 0 when memory runs out,
+// the table then unchanged, else 1.
+int32_t ZD_GrowMaterialTable();
 // Copies the record into the first free slot, growing the table by 100 records when none is
 // free, and returns its index; -1 when memory runs out.
 int32_t ZD_AddMaterial(const ZD_MATERIAL* material);

@@ -118,6 +118,16 @@ void ZD_QuatMultiply(ZD_QUATERNION* out, const ZD_QUATERNION* a, const ZD_QUATER
 
 // The engine's own form: the transpose of the usual row-vector rotation matrix of q, so a point
 // multiplied on the left turns by the inverse rotation.
+ZD_QUATERNION* ZD_QuatFromAxisAngle(ZD_QUATERNION* out, const ZD_VECTOR* axis, float angle) {
+    float cs[2];
+    zdMath.ZD_SinCos(angle * 0.5f, cs);
+    out->x = axis->x * cs[1];
+    out->y = axis->y * cs[1];
+    out->z = axis->z * cs[1];
+    out->w = cs[0];
+    return out;
+}
+
 void ZD_QuatToMatrix(const ZD_QUATERNION* q, ZD_MATRIX* out) {
     float n = q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w;
     float s = n > 0 ? 2.0f / n : 0.0f;

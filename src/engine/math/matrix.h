@@ -24,6 +24,9 @@ void ZD_TransformWorkPoint(const ZD_MATRIX* m);
 // out = a (x) b, the Hamilton product; out must differ from a and b. Slot 15 of the math table,
 // shared by both routine sets.
 void ZD_QuatMultiply(ZD_QUATERNION* out, const ZD_QUATERNION* a, const ZD_QUATERNION* b);
+// x, y, z = axis x sin(angle / 2), w = cos(angle / 2) (radians; the axis is used as given).
+// Returns out.
+ZD_QUATERNION* ZD_QuatFromAxisAngle(ZD_QUATERNION* out, const ZD_VECTOR* axis, float angle);
 // Rotation matrix of q (the length of q is divided out; a zero quaternion gives the identity).
 void ZD_QuatToMatrix(const ZD_QUATERNION* q, ZD_MATRIX* out);
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc, with `spin` extra

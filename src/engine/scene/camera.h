@@ -6,6 +6,8 @@
 
 #include "engine/math/math_types.h"
 
+struct ZD_ENTITY;
+
 // One key of a camera's track (the object file stores 58 bytes per key, its flags as 16 bits).
 struct ZD_CAMERA_KEY {
     int32_t frame;
@@ -24,6 +26,7 @@ struct ZD_CAMERA_KEY {
 // Bits of ZD_CAMERA.flags.
 #define ZD_CAMERA_TARGET_MODE 0x01   // the target is kept; otherwise it follows the angles
 #define ZD_CAMERA_KEEP_ROTATION 0x02 // only the view's translation is rebuilt
+#define ZD_CAMERA_TARGET_SEGMENT 0x04 // key playback takes the target from an entity's segment
 #define ZD_CAMERA_LOOP_KEYS 0x08     // the key track loops
 
 struct ZD_CAMERA {
@@ -41,10 +44,13 @@ struct ZD_CAMERA {
     float fov;    // horizontal field of view, radians
     float near;
     float far;
-    int32_t reserved[2]; // kept from the object file, unused
+    // Kept from the object file. The first is cleared on reading; the second is the index of the
+    // segment that gives the target with ZD_CAMERA_TARGET_SEGMENT.
+    int32_t reserved[2];
     int32_t lastKeyFrame;
     int32_t keyCount;
-    ZD_CAMERA_KEY* keys; // owned
+    ZD_CAMERA_KEY* keys;      // owned
+    ZD_ENTITY* targetEntity; // with ZD_CAMERA_TARGET_SEGMENT: the entity of that segment
 };
 
 // The cameras' state: the list, the current camera and the engine's view matrices.

@@ -106,6 +106,18 @@ void ZD_SetLightType(ZD_LIGHT_SET* set, int32_t n, int32_t type) {
     if (ZD_LIGHT* light = LightAt(set, n)) light->type = type;
 }
 
+void ZD_SetLightRange(ZD_LIGHT_SET* set, int32_t n, float range) {
+    ZD_LIGHT* light = LightAt(set, n);
+    if (!light) return;
+    light->range = range;
+    // Without a range the light does not fade (the falloff would divide by it).
+    light->falloff = range > 0.0f ? 1024.0f / range * light->intensity : 0.0f;
+}
+
+void ZD_DisableLight(ZD_LIGHT_SET* set, int32_t n) {
+    if (ZD_LIGHT* light = LightAt(set, n)) light->enabled = 0;
+}
+
 int32_t ZD_AddActiveLights(const ZD_LIGHT_SET* set) {
     ZD_LIGHT_SET& active = zdLightState.activeLights;
     if (!set || !set->lights) return active.count;

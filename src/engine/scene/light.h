@@ -65,6 +65,11 @@ void ZD_SetLightPosition(ZD_LIGHT_SET* set, int32_t n, float x, float y, float z
 // Sets the intensity and the falloff that goes with it.
 void ZD_SetLightIntensity(ZD_LIGHT_SET* set, int32_t n, float x);
 void ZD_SetLightType(ZD_LIGHT_SET* set, int32_t n, int32_t type);
+// The range, and the falloff = 1024 / range x the intensity; a range of 0 or less means no
+// falloff (0).
+void ZD_SetLightRange(ZD_LIGHT_SET* set, int32_t n, float range);
+// Clears the enabled flag.
+void ZD_DisableLight(ZD_LIGHT_SET* set, int32_t n);
 // Copies the set's enabled lights into the active table until it is full; returns the active
 // count.
 int32_t ZD_AddActiveLights(const ZD_LIGHT_SET* set);

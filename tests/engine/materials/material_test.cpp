@@ -163,6 +163,29 @@ TEST_F(MaterialTest, FullTableGrowsByOneHundredKeepingItsRecords) {
     EXPECT_EQ(ZD_FindMaterial("EXTRA"), 100);
 }
 
+TEST_F(MaterialTest, GrowingKeepsTheRecordsAndAddsZeroedOnes) {
+    ZD_InitMaterials(100);
+    ZD_MATERIAL m = Named("first", 3);
+    ASSERT_EQ(ZD_AddMaterial(&m), 0);
+    EXPECT_EQ(ZD_GrowMaterialTable(), 1);
+    ASSERT_EQ(zdMaterials.materialCount, 200);
+    EXPECT_STREQ(zdMaterials.materials[0].name, "first");
+    EXPECT_EQ(zdMaterials.materials[0].shadingType, 3);
+    EXPECT_EQ(zdMaterials.materials[99].colour[0], 255.0f);
+    const ZD_MATERIAL zero = {};
+    for (int i : {100, 150, 199})
+        EXPECT_EQ(memcmp(&zdMaterials.materials[i], &zero, sizeof(zero)), 0) << i;
+
+    // A failed growth is reported and leaves the table as it was.
+    ZD_MATERIAL* table = zdMaterials.materials;
+    ZD_MemShutdown();
+    EXPECT_EQ(ZD_GrowMaterialTable(), 0);
+    EXPECT_EQ(zdMaterials.materials, table);
+    EXPECT_EQ(zdMaterials.materialCount, 200);
+    ZD_MemInit();
+    zdMaterials = ZD_MATERIAL_STATE{}; // the tracker restart released the table
+}
+
 TEST_F(MaterialTest, FailedAllocationsLeaveAnEmptyTableAndAdditionsFail) {
     ZD_InitMaterials(3);
     ZD_FreeMaterials();

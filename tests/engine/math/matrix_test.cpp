@@ -147,6 +147,26 @@ TEST_P(MatrixTest, QuaternionProduct) {
     }
 }
 
+// The axis is not normalised: its length scales x, y and z.
+TEST_P(MatrixTest, QuaternionFromAxisAngle) {
+    struct Case {
+        ZD_VECTOR axis;
+        float angle;
+        ZD_QUATERNION out;
+    } cases[] = {
+        {{0, 1, 0}, 3.14159265f, {0, 1, 0, 0}},
+        {{0, 0, 1}, 1.57079633f, {0, 0, 0.70710678f, 0.70710678f}},
+        {{2, 0, 0}, 1.57079633f, {1.41421356f, 0, 0, 0.70710678f}},
+        {{1, 0, 0}, 0, {0, 0, 0, 1}},
+        {{0, 1, 0}, -3.14159265f, {0, -1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ZD_QUATERNION out;
+        EXPECT_EQ(ZD_QuatFromAxisAngle(&out, &c.axis, c.angle), &out);
+        ExpectQuat(out, c.out, "axis-angle");
+    }
+}
+
 // The engine's form is the transpose of the usual one: a quarter turn about +z takes the point
 // (1, 0, 0) to (0, -1, 0).
 TEST_P(MatrixTest, QuaternionToMatrixKeepsTheTransposedForm) {

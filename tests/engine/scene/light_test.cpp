@@ -151,11 +151,31 @@ TEST_P(LightTest, IntensityKeepsTheFalloffInStepAndBadIndicesAreIgnored) {
         EXPECT_EQ(set.lights[0].falloff, c.falloff);
     }
 
+    // The range setter: falloff = 1024 / range x intensity; no range means no falloff.
+    struct RangeCase {
+        uint8_t floatLighting;
+        float x, range, falloff;
+    } ranges[] = {
+        {0, 2, 512, 4}, {1, 2, 512, 0.00390625f}, {0, 2, 0, 0}, {0, 2, -8, 0},
+    };
+    for (const RangeCase& c : ranges) {
+        zdSettings.floatLighting = c.floatLighting;
+        ZD_SetLightIntensity(&set, 0, c.x);
+        ZD_SetLightRange(&set, 0, c.range);
+        EXPECT_EQ(set.lights[0].range, c.range);
+        EXPECT_EQ(set.lights[0].falloff, c.falloff) << c.range;
+    }
+    ZD_DisableLight(&set, 1);
+    EXPECT_EQ(set.lights[1].enabled, 0);
+    ZD_EnableLight(&set, 1);
+
     // Indices outside the records are ignored.
     ZD_LIGHT before[2];
     memcpy(before, set.lights, sizeof(before));
     for (int n : {-1, 2, 1000}) {
         ZD_SetLightColor(&set, n, 1, 1, 1);
+        ZD_SetLightRange(&set, n, 3);
+        ZD_DisableLight(&set, n);
         ZD_EnableLight(&set, n);
         ZD_SetLightPosition(&set, n, 9, 9, 9);
         ZD_SetLightIntensity(&set, n, 9);

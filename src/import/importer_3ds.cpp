@@ -1,0 +1,920 @@
+// The 3DS importer: a walk over the file's chunk tree that builds the object's segments,
+// materials, cameras, hierarchy and key tracks, then the fix-ups that finish the object.
+#include "import/importer_3ds.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
+#include "engine/core/memory.h"
+#include "engine/materials/material.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/render_links.h"
+#include "engine/textures/texture_table.h"
+#include "import/camera_keys.h"
+#include "import/import_state.h"
+#include "import/object_fixups.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292519943295f;
+
+// Chunk ids of the file.
+enum : uint16_t {
+    kColourFloat = 0x0010,
+    kColourBytes = 0x0011,
+    kEditor = 0x3D3D,
+    kNamedObject = 0x4000,
+    kMesh = 0x4100,
+    kVertices = 0x4110,
+    kFaces = 0x4120,
+    kFaceGroup = 0x4130,
+    kMapping = 0x4140,
+    kMeshMatrix = 0x4160,
+    kCamera = 0x4700,
+    kMain = 0x4D4D,
+    kMapName = 0xA300,
+    kMaterialName = 0xA000,
+    kDiffuse = 0xA020,
+    kTextureMap = 0xA200,
+    kReflectionMap = 0xA220,
+    kMaterial = 0xAFFF,
+    kKeyframer = 0xB000,
+    kObjectNode = 0xB002,
+    kCameraNode = 0xB003,
+    kTargetNode = 0xB004,
+    kKeyframerHeader = 0xB00A,
+    kNodeHeader = 0xB010,
+    kPivot = 0xB013,
+    kPositionTrack = 0xB020,
+    kRotationTrack = 0xB021,
+    kScaleTrack = 0xB022,
+    kFovTrack = 0xB023,
+    kRollTrack = 0xB024,
+    kNodeId = 0xB030,
+};
+
+// One chunk: its id and the file offsets of its header and its end.
+struct Chunk {
+    uint16_t id;
+    int32_t start;
+    int32_t end;
+};
+
+// What one load keeps beside the shared import state.
+struct Load {
+    int32_t capacity = 0;              // segment records allocated for the object
+    std::vector<int32_t> nodeIds;      // per segment: its keyframer node id, -1 none
+    std::vector<uint8_t> keyed;        // per segment: a keyframer node selected it
+    std::vector<ZD_CAMERA*> cameras;   // cameras this load added to the list
+    bool failed = false;
+};
+
+// Per mesh: the mapping coordinates read and the import material of each face (-1 none).
+struct MeshScratch {
+    std::vector<float> uv;
+    std::vector<int16_t> faceMaterial;
+};
+
+ZD_MEMFILE* File() {
+    return zdImport.file;
+}
+
+int32_t Tell() {
+    return zdImport.file->position;
+}
+
+void SeekTo(int32_t offset) {
+    ZD_MemFileSeek(zdImport.file, offset, ZD_SEEK_SET);
+}
+
+// Bytes of the chunk after the read position.
+int32_t BytesLeft(const Chunk& c) {
+    const int32_t left = c.end - Tell();
+    return left > 0 ? left : 0;
+}
+
+bool Has(const Chunk& c, int32_t bytes) {
+    return BytesLeft(c) >= bytes;
+}
+
+// The next `bytes` bytes of the file, consumed; the caller made sure they are there.
+const uint8_t* Take(int32_t bytes) {
+    ZD_MEMFILE* f = File();
+    const uint8_t* p = (const uint8_t*)f->data + f->position;
+    ZD_MemFileSeek(f, bytes, ZD_SEEK_CUR);
+    return p;
+}
+
+float FloatAt(const uint8_t* p, int i) {
+    float v;
+    memcpy(&v, p + 4 * i, 4);
+    return v;
+}
+
+uint16_t WordAt(const uint8_t* p, int i) {
+    uint16_t v;
+    memcpy(&v, p + 2 * i, 2);
+    return v;
+}
+
+bool Fail(Load& load, const char* reason) {
+    if (!load.failed) ZD_SetImportError("%s", reason);
+    load.failed = true;
+    return false;
+}
+
+bool OutOfMemory(Load& load) {
+    return Fail(load, "Not enough memory to read the 3DS file.");
+}
+
+// Reads the header of the parent's next child. A length below 6 or beyond the parent's end ends
+// the parent's walk. Strings inside the child are not read past its end.
+bool NextChild(int32_t parentEnd, Chunk* c) {
+    const int32_t at = Tell();
+    if ((int64_t)at + 6 > parentEnd) return false;
+    c->id = ZD_ImportReadWord();
+    const uint32_t length = ZD_ImportReadDword();
+    if (length < 6 || (int64_t)at + length > parentEnd) return false;
+    c->start = at;
+    c->end = at + (int32_t)length;
+    zdImport.readLimit = c->end;
+    return true;
+}
+
+// Hands each child of the chunk (from the read position on) to `handle`, then moves to the
+// child's end.
+template <typename Handler> void Walk(Load& load, const Chunk& parent, Handler&& handle) {
+    Chunk c;
+    while (!load.failed && NextChild(parent.end, &c)) {
+        handle(c);
+        SeekTo(c.end);
+    }
+}
+
+// A string of the file, cleaned into an identifier (the buffer has room for the 'N' a leading
+// digit gets).
+void ReadCleanName(char out[ZD_IMPORT_NAME_SIZE + 1]) {
+    strcpy(out, ZD_ImportReadString());
+    ZD_CleanImportName(out);
+}
+
+char* CopyString(const char* text) {
+    const size_t length = strlen(text);
+    char* copy = (char*)ZD_MALLOC(length + 1);
+    if (copy) memcpy(copy, text, length + 1);
+    return copy;
+}
+
+ZD_SEGMENT* Segment(int32_t index) {
+    return &zdImport.object->segments[index];
+}
+
+// Makes room for one more segment. The array moves, so every link is re-pointed to the record
+// of the same index.
+bool GrowSegments(Load& load) {
+    ZD_OBJECT* obj = zdImport.object;
+    const int32_t capacity = load.capacity ? load.capacity * 2 : 16;
+    ZD_SEGMENT* fresh = (ZD_SEGMENT*)ZD_MALLOC((size_t)capacity * sizeof(ZD_SEGMENT));
+    if (!fresh) return OutOfMemory(load);
+    ZD_SEGMENT* old = obj->segments;
+    if (old) {
+        memcpy(fresh, old, (size_t)obj->segmentCount * sizeof(ZD_SEGMENT));
+        auto move = [&](ZD_SEGMENT*& link) {
+            if (link) link = fresh + (link - old);
+        };
+        for (int32_t i = 0; i < obj->segmentCount; i++) {
+            move(fresh[i].child);
+            move(fresh[i].sibling);
+            move(fresh[i].parent);
+        }
+        move(zdImport.currentSegment);
+        ZD_FREE(old);
+    }
+    obj->segments = fresh;
+    load.capacity = capacity;
+    return true;
+}
+
+// A new zeroed segment at the end of the object's array with the name, identity matrices and no
+// node id; -1 when the object has its most segments or memory runs out.
+int32_t AppendSegment(Load& load, const char* name) {
+    ZD_OBJECT* obj = zdImport.object;
+    if (obj->segmentCount >= ZD_IMPORT_MAX_SEGMENTS) return -1;
+    if (obj->segmentCount == load.capacity && !GrowSegments(load)) return -1;
+    const int32_t index = obj->segmentCount;
+    ZD_SEGMENT* seg = Segment(index);
+    memset(seg, 0, sizeof(*seg));
+    obj->segmentCount++;
+    load.nodeIds.push_back(-1);
+    load.keyed.push_back(0);
+    seg->index = index;
+    ZD_MatrixIdentity(&seg->world);
+    ZD_MatrixIdentity(&seg->local);
+    seg->name = CopyString(name);
+    if (!seg->name) {
+        OutOfMemory(load);
+        return -1;
+    }
+    return index;
+}
+
+// Zeroed arrays of n vertices and their work records, each vertex pointing at its record.
+bool AllocVertices(Load& load, ZD_SEGMENT* seg, int32_t n) {
+    if (seg->vertices) ZD_FREE(seg->vertices);
+    if (seg->work) ZD_FREE(seg->work);
+    seg->vertices = nullptr;
+    seg->work = nullptr;
+    seg->vertexCount = 0;
+    if (n <= 0) return true;
+    seg->vertices = (ZD_VERTEX*)ZD_MALLOC((size_t)n * sizeof(ZD_VERTEX));
+    seg->work = (ZD_SCREEN_VERTEX*)ZD_MALLOC((size_t)n * sizeof(ZD_SCREEN_VERTEX));
+    if (!seg->vertices || !seg->work) return OutOfMemory(load);
+    seg->vertexCount = n;
+    for (int32_t i = 0; i < n; i++) seg->vertices[i].work = &seg->work[i];
+    return true;
+}
+
+// ---- Editor data -------------------------------------------------------------------------
+
+void ReadVertices(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
+    if (!Has(c, 2)) return;
+    int32_t n = ZD_ImportReadWord();
+    if (n > BytesLeft(c) / 12) n = BytesLeft(c) / 12;
+    if (!AllocVertices(load, seg, n)) return;
+    const uint8_t* p = Take(n * 12);
+    for (int32_t i = 0; i < n; i++) {
+        ZD_VERTEX& v = seg->vertices[i];
+        v.x = FloatAt(p, 3 * i);
+        v.y = FloatAt(p, 3 * i + 1);
+        v.z = FloatAt(p, 3 * i + 2);
+    }
+}
+
+// The table slot and import index of a group's material: this import's own material of that
+// name first, then any material of the table; material 0 when there is none.
+void FindGroupMaterial(const char* name, int32_t* slot, int32_t* importIndex) {
+    *importIndex = -1;
+    for (int32_t i = 0; i < zdImport.importMaterialCount && i < ZD_IMPORT_MATERIALS; i++) {
+        const int32_t s = zdImport.materialSlot[i];
+        if (s >= 0 && strcasecmp(zdMaterials.materials[s].name, name) == 0) {
+            *slot = s;
+            *importIndex = i;
+            return;
+        }
+    }
+    const int32_t found = ZD_FindMaterial(name);
+    *slot = found >= 0 ? found : 0;
+}
+
+void ReadFaceGroup(ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c) {
+    char name[ZD_IMPORT_NAME_SIZE + 1];
+    ReadCleanName(name);
+    if (!Has(c, 2)) return;
+    int32_t slot, importIndex;
+    FindGroupMaterial(name, &slot, &importIndex);
+    int32_t n = ZD_ImportReadWord();
+    if (n > BytesLeft(c) / 2) n = BytesLeft(c) / 2;
+    const uint8_t* p = Take(n * 2);
+    for (int32_t i = 0; i < n; i++) {
+        const uint16_t f = WordAt(p, i);
+        if (f >= seg->faceCount) continue; // names no face of this mesh
+        seg->faces[f].material = seg->faces[f].material2 = (uint16_t)slot;
+        scratch.faceMaterial[f] = (int16_t)importIndex;
+    }
+}
+
+void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c) {
+    if (!Has(c, 2)) return;
+    int32_t n = ZD_ImportReadWord();
+    if (n > BytesLeft(c) / 8) n = BytesLeft(c) / 8;
+    if (seg->faces) ZD_FREE(seg->faces);
+    seg->faces = nullptr;
+    seg->faceCount = 0;
+    scratch.faceMaterial.assign((size_t)n, -1);
+    if (n > 0) {
+        seg->faces = (ZD_FACE*)ZD_MALLOC((size_t)n * sizeof(ZD_FACE));
+        if (!seg->faces) {
+            OutOfMemory(load);
+            return;
+        }
+    }
+    seg->faceCount = n;
+    const uint8_t* p = Take(n * 8);
+    for (int32_t i = 0; i < n; i++) {
+        ZD_FACE& f = seg->faces[i];
+        const uint16_t flags = WordAt(p, 4 * i + 3);
+        for (int k = 0; k < 3; k++) f.cornerIndex[k] = WordAt(p, 4 * i + k);
+        f.flags = (uint8_t)(((flags & 4) ? ZD_FACE_EDGE_12 : 0) | ((flags & 2) ? ZD_FACE_EDGE_01 : 0) |
+                            ((flags & 1) ? ZD_FACE_EDGE_20 : 0));
+        f.extra = flags;
+    }
+    Walk(load, c, [&](const Chunk& child) {
+        if (child.id == kFaceGroup) ReadFaceGroup(seg, scratch, child);
+    });
+}
+
+void ReadMapping(MeshScratch& scratch, const Chunk& c) {
+    if (!Has(c, 2)) return;
+    int32_t n = ZD_ImportReadWord();
+    if (n > BytesLeft(c) / 8) n = BytesLeft(c) / 8;
+    const uint8_t* p = Take(n * 8);
+    scratch.uv.resize((size_t)n * 2);
+    for (int32_t i = 0; i < n; i++) {
+        scratch.uv[2 * i] = FloatAt(p, 2 * i);
+        scratch.uv[2 * i + 1] = 1.0f - FloatAt(p, 2 * i + 1);
+    }
+}
+
+void ReadMeshMatrix(ZD_SEGMENT* seg, const Chunk& c) {
+    if (!Has(c, 48)) return;
+    const uint8_t* p = Take(48);
+    ZD_MatrixIdentity(&seg->world);
+    for (int r = 0; r < 4; r++)
+        for (int k = 0; k < 3; k++) seg->world.m[4 * r + k] = FloatAt(p, 3 * r + k);
+    ZD_MatrixInverse(&seg->local, &seg->world);
+}
+
+// The texture of a material's texture map, or null.
+const ZD_TEXTURE* MapTexture(int32_t importIndex) {
+    if (importIndex < 0) return nullptr;
+    const int32_t t = zdImport.textureMap[importIndex];
+    if (t < 0 || t >= zdTextures.textureCapacity || !zdTextures.textureTable) return nullptr;
+    return &zdTextures.textureTable[t];
+}
+
+// Checks the corners against the vertices and points the faces at them; puts the mapping
+// coordinates into the work records and onto the faces of textured materials.
+bool FinishMesh(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch) {
+    for (int32_t i = 0; i < seg->faceCount; i++) {
+        ZD_FACE& f = seg->faces[i];
+        for (int k = 0; k < 3; k++) {
+            if (f.cornerIndex[k] >= seg->vertexCount) {
+                ZD_SetImportError("The mesh \"%s\" has a face whose corner %d names vertex %d of "
+                                  "only %d.",
+                                  seg->name, k, f.cornerIndex[k], seg->vertexCount);
+                load.failed = true;
+                return false;
+            }
+            f.corner[k] = &seg->vertices[f.cornerIndex[k]];
+        }
+    }
+    const int32_t mapped = (int32_t)(scratch.uv.size() / 2);
+    for (int32_t v = 0; v < seg->vertexCount && v < mapped; v++) {
+        seg->work[v].u = scratch.uv[2 * v];
+        seg->work[v].v = scratch.uv[2 * v + 1];
+    }
+    // Faces outside every group, or in a group of no material of this import, show material 0:
+    // they are mapped by this import's material in slot 0, when there is one.
+    int16_t slotZero = -1;
+    for (int32_t i = 0; i < zdImport.importMaterialCount && i < ZD_IMPORT_MATERIALS; i++)
+        if (zdImport.materialSlot[i] == 0) slotZero = (int16_t)i;
+    for (int32_t i = 0; i < seg->faceCount; i++) {
+        ZD_FACE& f = seg->faces[i];
+        int32_t material = scratch.faceMaterial[i];
+        if (material < 0 && f.material == 0) material = slotZero;
+        const ZD_TEXTURE* texture = MapTexture(material);
+        if (!texture) continue;
+        for (int k = 0; k < 3; k++) {
+            const ZD_SCREEN_VERTEX* w = f.corner[k]->work;
+            f.u[k] = w->u * texture->uScale * 255.0f;
+            f.v[k] = w->v * texture->vScale * 255.0f;
+        }
+    }
+    return true;
+}
+
+void ReadMesh(Load& load, const Chunk& mesh) {
+    const int32_t index = AppendSegment(load, zdImport.objectName);
+    if (index < 0) return;
+    zdImport.currentSegment = Segment(index);
+    MeshScratch scratch;
+    Walk(load, mesh, [&](const Chunk& c) {
+        ZD_SEGMENT* seg = Segment(index);
+        switch (c.id) {
+        case kVertices: ReadVertices(load, seg, c); break;
+        case kFaces: ReadFaces(load, seg, scratch, c); break;
+        case kMapping: ReadMapping(scratch, c); break;
+        case kMeshMatrix: ReadMeshMatrix(seg, c); break;
+        }
+    });
+    if (!load.failed) FinishMesh(load, Segment(index), scratch);
+}
+
+void ReadCamera(Load& load, const Chunk& c) {
+    if (!Has(c, 24)) return;
+    const uint8_t* p = Take(24);
+    ZD_CAMERA* cam = ZD_AllocCamera();
+    if (!cam) {
+        OutOfMemory(load);
+        return;
+    }
+    ZD_InitCamera(cam);
+    cam->flags = ZD_CAMERA_TARGET_MODE;
+    ZD_SetCameraName(cam, zdImport.objectName);
+    // Like its keys and every mesh, the camera is turned from the file's z-up axes into the
+    // engine's y-up ones: in file axis order it would not look at what the file shows it.
+    const float s = zdImport.scale;
+    ZD_SetCameraPosition(cam, FloatAt(p, 0) * s, FloatAt(p, 2) * s, FloatAt(p, 1) * s);
+    ZD_SetCameraTarget(cam, FloatAt(p, 3) * s, FloatAt(p, 5) * s, FloatAt(p, 4) * s);
+    ZD_UpdateCameraDirection(cam);
+    ZD_AddCamera(cam);
+    load.cameras.push_back(cam);
+    zdImport.currentCamera = cam;
+}
+
+void ReadNamedObject(Load& load, const Chunk& object) {
+    char name[ZD_IMPORT_NAME_SIZE + 1];
+    ReadCleanName(name);
+    strcpy(zdImport.objectName, name);
+    Walk(load, object, [&](const Chunk& c) {
+        if (c.id == kMesh)
+            ReadMesh(load, c);
+        else if (c.id == kCamera)
+            ReadCamera(load, c);
+    });
+}
+
+// ---- Materials -------------------------------------------------------------------------
+
+void NameMaterial(Load& load, int32_t n) {
+    char name[ZD_IMPORT_NAME_SIZE + 1];
+    ReadCleanName(name);
+    if (zdImport.options & ZD_IMPORT_NO_MATERIAL_NAMES) return;
+    name[ZD_MATERIAL_NAME_LENGTH] = 0; // the record's name field
+    if (!name[0]) return;              // a nameless record would be a free slot
+    if (zdImport.materialSlot[n] >= 0) {
+        ZD_SetMaterialName(&zdMaterials.materials[zdImport.materialSlot[n]], name);
+        return;
+    }
+    ZD_MATERIAL m = {};
+    ZD_SetMaterialName(&m, name);
+    m.colour[0] = m.colour[1] = m.colour[2] = 255.0f;
+    const int32_t slot = ZD_AddMaterial(&m);
+    if (slot < 0) {
+        OutOfMemory(load);
+        return;
+    }
+    zdImport.materialSlot[n] = slot;
+}
+
+void ReadDiffuse(Load& load, int32_t n, const Chunk& diffuse) {
+    const int32_t entry = zdImport.paletteStart + n;
+    Walk(load, diffuse, [&](const Chunk& c) {
+        if (entry < 0 || entry > 255) return;
+        uint8_t* colour = zdImport.palette[entry];
+        if (c.id == kColourBytes && Has(c, 3)) {
+            const uint8_t* p = Take(3);
+            for (int k = 0; k < 3; k++) colour[k] = p[k] / 4;
+        } else if (c.id == kColourFloat && Has(c, 12)) {
+            const uint8_t* p = Take(12);
+            for (int k = 0; k < 3; k++) {
+                float v = FloatAt(p, k) * 255.0f;
+                // Out-of-range and non-numeric components are kept inside the byte.
+                v = v >= 0.0f ? (v <= 255.0f ? v : 255.0f) : 0.0f;
+                colour[k] = (uint8_t)((int)v / 4);
+            }
+        }
+    });
+}
+
+// Loads the map named by each 0xA300 child; returns the last texture index (-1 none).
+int32_t ReadMap(Load& load, const Chunk& map, bool stageZero) {
+    int32_t result = -1;
+    Walk(load, map, [&](const Chunk& c) {
+        if (c.id != kMapName) return;
+        char name[ZD_IMPORT_NAME_SIZE];
+        strcpy(name, ZD_ImportReadString());
+        if (zdImport.options & ZD_IMPORT_NO_TEXTURE_MAPS) return;
+        ZD_ReplaceImportExtension(name);
+        if (stageZero) ZD_SetTextureStage(0);
+        // A map the user's file names but the disk lacks leaves the material untextured; it
+        // never ends the program.
+        const uint8_t fatal = zdSettings.missingTextureFatal;
+        zdSettings.missingTextureFatal = 0;
+        result = ZDGFX_LoadTexture(name);
+        zdSettings.missingTextureFatal = fatal;
+    });
+    return result;
+}
+
+void ReadMaterial(Load& load, const Chunk& material) {
+    const int32_t n = zdImport.importMaterialCount;
+    // The import's tables end here: later materials are read past.
+    if (n >= ZD_IMPORT_MATERIALS) return;
+    Walk(load, material, [&](const Chunk& c) {
+        switch (c.id) {
+        case kMaterialName: NameMaterial(load, n); break;
+        case kDiffuse: ReadDiffuse(load, n, c); break;
+        case kTextureMap: zdImport.textureMap[n] = ReadMap(load, c, true); break;
+        case kReflectionMap:
+            zdImport.reflectionMap[n] = ReadMap(load, c, false);
+            if (zdImport.currentSegment) zdImport.currentSegment->flags |= ZD_SEGMENT_TURN_NORMALS;
+            break;
+        }
+    });
+    zdImport.importMaterialCount = n + 1;
+}
+
+void ReadEditor(Load& load, const Chunk& editor) {
+    Walk(load, editor, [&](const Chunk& c) {
+        if (c.id == kNamedObject)
+            ReadNamedObject(load, c);
+        else if (c.id == kMaterial)
+            ReadMaterial(load, c);
+    });
+}
+
+// ---- Keyframer -------------------------------------------------------------------------
+
+// A key's frame, flags and the tension, continuity, bias and ease values its flags announce.
+struct KeyHeader {
+    int32_t frame;
+    int32_t flags;
+    float tcb[5];
+};
+
+// Reads one key header and checks that `values` floats follow it inside the chunk.
+bool ReadKeyHeader(const Chunk& c, KeyHeader* k, int values) {
+    if (!Has(c, 6)) return false;
+    k->frame = (int32_t)ZD_ImportReadDword();
+    k->flags = ZD_ImportReadWord();
+    int extra = 0;
+    for (int b = 0; b < 5; b++) extra += (k->flags >> b) & 1;
+    if (!Has(c, 4 * (extra + values))) return false;
+    for (int b = 0; b < 5; b++) k->tcb[b] = (k->flags & (1 << b)) ? ZD_ImportReadFloat() : 0.0f;
+    if (k->frame > zdImport.maxKeyFrame) zdImport.maxKeyFrame = k->frame;
+    return true;
+}
+
+// Reads a track's head and gives its key count, kept to what the chunk can hold.
+int32_t ReadTrackHead(const Chunk& c, int values) {
+    if (!Has(c, 14)) return 0;
+    ZD_ImportReadWord();
+    ZD_ImportReadDword();
+    ZD_ImportReadDword();
+    const uint32_t n = ZD_ImportReadDword();
+    const uint32_t most = (uint32_t)BytesLeft(c) / (uint32_t)(6 + 4 * values);
+    return (int32_t)(n < most ? n : most);
+}
+
+template <typename Key> void CopyHeader(Key& key, const KeyHeader& h) {
+    key.frame = h.frame;
+    key.flags = h.flags;
+    key.tension = h.tcb[0];
+    key.continuity = h.tcb[1];
+    key.bias = h.tcb[2];
+    key.easeTo = h.tcb[3];
+    key.easeFrom = h.tcb[4];
+}
+
+// A new key array of n records for one of the segment's tracks, the old one freed.
+template <typename Key>
+Key* ReplaceTrack(Load& load, Key*& keys, int32_t& count, int32_t n) {
+    if (count > 0 && keys) ZD_FREE(keys);
+    keys = nullptr;
+    count = 0;
+    if (n <= 0) return nullptr;
+    keys = (Key*)ZD_MALLOC((size_t)n * sizeof(Key));
+    if (!keys) OutOfMemory(load);
+    return keys;
+}
+
+void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c, bool position) {
+    const int32_t n = ReadTrackHead(c, 3);
+    int32_t& count = position ? seg->positionKeyCount : seg->scaleKeyCount;
+    ZD_VECTOR_KEY*& keys = position ? seg->positionKeys : seg->scaleKeys;
+    if (!ReplaceTrack(load, keys, count, n)) return;
+    const float s = position ? zdImport.scale : 1.0f;
+    float offset[3] = {0, 0, 0};
+    if (position && seg->parent) memcpy(offset, seg->parent->pivot, sizeof(offset));
+    int32_t read = 0;
+    KeyHeader h;
+    while (read < n && ReadKeyHeader(c, &h, 3)) {
+        ZD_VECTOR_KEY& k = keys[read++];
+        CopyHeader(k, h);
+        const float x = ZD_ImportReadFloat(), y = ZD_ImportReadFloat(), z = ZD_ImportReadFloat();
+        k.value[0] = x * s + offset[0];
+        k.value[1] = z * s + offset[1];
+        k.value[2] = y * s + offset[2];
+    }
+    count = read;
+}
+
+void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
+    const int32_t n = ReadTrackHead(c, 4);
+    if (!ReplaceTrack(load, seg->rotationKeys, seg->rotationKeyCount, n)) return;
+    int32_t read = 0;
+    KeyHeader h;
+    while (read < n && ReadKeyHeader(c, &h, 4)) {
+        ZD_ROTATION_KEY& k = seg->rotationKeys[read++];
+        CopyHeader(k, h);
+        const float angle = ZD_ImportReadFloat();
+        ZD_VECTOR axis;
+        axis.x = ZD_ImportReadFloat();
+        axis.z = ZD_ImportReadFloat();
+        axis.y = ZD_ImportReadFloat();
+        ZD_QuatFromAxisAngle(&k.delta, &axis, -angle);
+    }
+    seg->rotationKeyCount = read;
+}
+
+// Whether `ancestor` is seg or lies above it.
+bool IsAncestorOrSelf(const ZD_SEGMENT* ancestor, const ZD_SEGMENT* seg) {
+    for (int32_t depth = 0; seg && depth <= zdImport.object->segmentCount; depth++) {
+        if (seg == ancestor) return true;
+        seg = seg->parent;
+    }
+    return false;
+}
+
+// Appends the segment as the last child of the first segment with that node id. A parent id
+// that no segment has leaves it a root; a segment that has a parent already is not moved, and a
+// segment never goes under itself or one of its own descendants.
+void LinkToParent(Load& load, int32_t index, int32_t parentId) {
+    ZD_OBJECT* obj = zdImport.object;
+    int32_t p = 0;
+    while (p < obj->segmentCount && load.nodeIds[p] != parentId) p++;
+    if (p == obj->segmentCount) return;
+    ZD_SEGMENT *seg = Segment(index), *parent = Segment(p);
+    if (seg->parent || IsAncestorOrSelf(seg, parent)) return;
+    if (!parent->child) {
+        parent->child = seg;
+    } else {
+        ZD_SEGMENT* last = parent->child;
+        while (last->sibling) last = last->sibling;
+        last->sibling = seg;
+    }
+    seg->parent = parent;
+    seg->flags |= ZD_SEGMENT_HAS_PARENT;
+}
+
+// A dummy node's segment: one vertex at the origin, no faces.
+int32_t AppendDummy(Load& load, const char* name) {
+    const int32_t index = AppendSegment(load, name);
+    if (index < 0 || !AllocVertices(load, Segment(index), 1)) return -1;
+    return index;
+}
+
+// The node header selects (or, for a dummy, makes) the node's segment; -1 for none.
+int32_t ReadNodeHeader(Load& load, const Chunk& c, int32_t nodeId) {
+    char name[ZD_IMPORT_NAME_SIZE + 1];
+    ReadCleanName(name);
+    int32_t parentId = -1;
+    if (Has(c, 6)) {
+        ZD_ImportReadWord();
+        ZD_ImportReadWord();
+        parentId = (int16_t)ZD_ImportReadWord();
+    }
+    int32_t index = -1;
+    if (strcmp(name, "___dummy") == 0 || strcmp(name, "___DUMMY") == 0) {
+        index = AppendDummy(load, name);
+    } else {
+        for (int32_t i = 0; i < zdImport.object->segmentCount && index < 0; i++)
+            if (strcmp(Segment(i)->name, name) == 0) index = i;
+    }
+    if (index < 0) return -1;
+    load.nodeIds[index] = nodeId;
+    load.keyed[index] = 1;
+    if (parentId != -1) LinkToParent(load, index, parentId);
+    zdImport.currentSegment = Segment(index);
+    return index;
+}
+
+void ReadObjectNode(Load& load, const Chunk& node) {
+    int32_t nodeId = -1;
+    int32_t index = -1;
+    Walk(load, node, [&](const Chunk& c) {
+        if (c.id == kNodeId) {
+            if (Has(c, 2)) nodeId = (int16_t)ZD_ImportReadWord();
+            return;
+        }
+        if (c.id == kNodeHeader) {
+            index = ReadNodeHeader(load, c, nodeId);
+            return;
+        }
+        if (index < 0) return; // the node selects no segment: its data is ignored
+        ZD_SEGMENT* seg = Segment(index);
+        switch (c.id) {
+        case kPivot:
+            if (nodeId >= 0 && Has(c, 12)) {
+                const uint8_t* p = Take(12);
+                const float s = zdImport.scale;
+                seg->pivot[0] = FloatAt(p, 0) * s;
+                seg->pivot[1] = FloatAt(p, 2) * s;
+                seg->pivot[2] = FloatAt(p, 1) * s;
+            }
+            break;
+        case kPositionTrack: ReadVectorTrack(load, seg, c, true); break;
+        case kRotationTrack: ReadRotationTrack(load, seg, c); break;
+        case kScaleTrack: ReadVectorTrack(load, seg, c, false); break;
+        }
+    });
+}
+
+// Which channel a camera track fills.
+enum CameraChannel { kCamPosition, kCamTarget, kCamFov, kCamRoll };
+
+// Grows the camera's key array to n keys (the new ones zeroed); the camera keeps the longest
+// track's count.
+bool GrowCameraKeys(Load& load, ZD_CAMERA* cam, int32_t n) {
+    if (n <= cam->keyCount) return true;
+    ZD_CAMERA_KEY* keys = (ZD_CAMERA_KEY*)ZD_MALLOC((size_t)n * sizeof(ZD_CAMERA_KEY));
+    if (!keys) return OutOfMemory(load);
+    if (cam->keys) {
+        memcpy(keys, cam->keys, (size_t)cam->keyCount * sizeof(ZD_CAMERA_KEY));
+        ZD_FREE(cam->keys);
+    }
+    cam->keys = keys;
+    cam->keyCount = n;
+    return true;
+}
+
+void ReadCameraTrack(Load& load, ZD_CAMERA* cam, const Chunk& c, CameraChannel channel) {
+    const int values = channel == kCamPosition || channel == kCamTarget ? 3 : 1;
+    const int32_t n = ReadTrackHead(c, values);
+    if (!GrowCameraKeys(load, cam, n)) return;
+    const float s = zdImport.scale;
+    KeyHeader h;
+    for (int32_t i = 0; i < n && ReadKeyHeader(c, &h, values); i++) {
+        ZD_CAMERA_KEY& k = cam->keys[i];
+        CopyHeader(k, h);
+        if (values == 3) {
+            const float x = ZD_ImportReadFloat(), y = ZD_ImportReadFloat(), z = ZD_ImportReadFloat();
+            float* out = channel == kCamPosition ? k.position : k.target;
+            out[0] = x * s;
+            out[1] = z * s;
+            out[2] = y * s;
+        } else if (channel == kCamFov) {
+            k.fov = ZD_ImportReadFloat() * kDegreesToRadians;
+        } else {
+            k.roll = ZD_ImportReadFloat();
+        }
+    }
+}
+
+void ReadCameraNode(Load& load, const Chunk& node, bool target) {
+    // Camera tracks without a camera object have nowhere to go.
+    ZD_CAMERA* cam = zdImport.currentCamera;
+    if (!cam) return;
+    Walk(load, node, [&](const Chunk& c) {
+        switch (c.id) {
+        case kPositionTrack:
+            ReadCameraTrack(load, cam, c, target ? kCamTarget : kCamPosition);
+            break;
+        case kFovTrack: ReadCameraTrack(load, cam, c, kCamFov); break;
+        case kRollTrack: ReadCameraTrack(load, cam, c, kCamRoll); break;
+        }
+    });
+}
+
+void ReadKeyframer(Load& load, const Chunk& keyframer) {
+    bool first = true;
+    Walk(load, keyframer, [&](const Chunk& c) {
+        if (first) {
+            first = false;
+            if (c.id != kKeyframerHeader) Fail(load, "Error parsing the keyframe animation");
+            return;
+        }
+        if (c.id == kObjectNode)
+            ReadObjectNode(load, c);
+        else if (c.id == kCameraNode || c.id == kTargetNode)
+            ReadCameraNode(load, c, c.id == kTargetNode);
+    });
+    zdImport.currentSegment = nullptr;
+}
+
+// ---- Finishing -------------------------------------------------------------------------
+
+// Row vector times matrix, divided by the resulting w unless it is 0.
+void TransformImportPoint(ZD_VERTEX* v, const ZD_MATRIX* m) {
+    const float* e = m->m;
+    const float x = v->x, y = v->y, z = v->z;
+    float ox = x * e[0] + y * e[4] + z * e[8] + e[12];
+    float oy = x * e[1] + y * e[5] + z * e[9] + e[13];
+    float oz = x * e[2] + y * e[6] + z * e[10] + e[14];
+    const float w = x * e[3] + y * e[7] + z * e[11] + e[15];
+    if (w != 0.0f && w != 1.0f) {
+        ox /= w;
+        oy /= w;
+        oz /= w;
+    }
+    v->x = ox;
+    v->y = oy;
+    v->z = oz;
+}
+
+float Determinant3(const ZD_MATRIX* m) {
+    const float* e = m->m;
+    return e[0] * (e[5] * e[10] - e[6] * e[9]) - e[1] * (e[4] * e[10] - e[6] * e[8]) +
+           e[2] * (e[4] * e[9] - e[5] * e[8]);
+}
+
+// Every segment's vertices into its own space, mirrored back when its matrix mirrors, then
+// into the engine's axes and scale; faces flipped to keep their front side.
+void Finish3DSObject(Load& load) {
+    ZD_OBJECT* obj = zdImport.object;
+    const float s = zdImport.scale;
+    for (int32_t i = 0; i < obj->segmentCount; i++) {
+        ZD_SEGMENT* seg = Segment(i);
+        // The keyframer places a segment that a node selects. One it never selects keeps its
+        // vertices where the file put them and rests at the origin: taken into its own space,
+        // it would be drawn at the inverse of its place.
+        const bool placed = load.keyed[i] != 0;
+        if (!placed) ZD_MatrixIdentity(&seg->local);
+        const bool mirrored = placed && Determinant3(&seg->world) < 0.0f;
+        for (int32_t v = 0; v < seg->vertexCount; v++) {
+            ZD_VERTEX* vertex = &seg->vertices[v];
+            if (placed) TransformImportPoint(vertex, &seg->local);
+            if (mirrored) vertex->x = -vertex->x;
+            const float y = vertex->y;
+            vertex->x *= s;
+            vertex->y = vertex->z * s;
+            vertex->z = y * s;
+        }
+        const float t = seg->local.m[13];
+        seg->local.m[13] = seg->local.m[14];
+        seg->local.m[14] = t;
+    }
+    ZD_FlipObjectFaces(obj);
+}
+
+// Takes back what a refused import added: the object, its cameras and its materials.
+void Discard(Load& load) {
+    ZD_FreeObject(zdImport.object);
+    for (ZD_CAMERA* cam : load.cameras) ZD_DeleteCamera(cam);
+    for (int32_t i = 0; i < zdImport.importMaterialCount && i < ZD_IMPORT_MATERIALS; i++) {
+        const int32_t slot = zdImport.materialSlot[i];
+        if (slot >= 0 && slot < zdMaterials.materialCount) zdMaterials.materials[slot].name[0] = 0;
+        zdImport.materialSlot[i] = -1;
+    }
+    zdImport.importMaterialCount = 0;
+    zdImport.currentCamera = nullptr;
+}
+
+} // namespace
+
+ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
+    ZD_BeginImport(file, scale, options);
+    Load load;
+    ZD_MemFileSeek(file, 0, ZD_SEEK_SET);
+    const uint16_t id = ZD_ImportReadWord();
+    const uint32_t length = ZD_ImportReadDword();
+    if (file->size < 6 || id != kMain || length < 6) {
+        ZD_SetImportError("This is not a 3DS file: it does not start with the main chunk.");
+        zdImport.file = nullptr;
+        return nullptr;
+    }
+    // A main chunk that claims more than the file holds is read as far as the file goes.
+    const Chunk main = {kMain, 0, length < (uint32_t)file->size ? (int32_t)length : file->size};
+    ZD_OBJECT* obj = ZD_AllocObject();
+    if (!obj) {
+        OutOfMemory(load);
+        zdImport.file = nullptr;
+        return nullptr;
+    }
+    obj->lastKeyFrame = -1;
+    zdImport.object = obj;
+
+    Walk(load, main, [&](const Chunk& c) {
+        if (c.id == kEditor)
+            ReadEditor(load, c);
+        else if (c.id == kKeyframer)
+            ReadKeyframer(load, c);
+    });
+    if (load.failed) {
+        Discard(load);
+        zdImport.object = nullptr;
+        zdImport.file = nullptr;
+        return nullptr;
+    }
+
+    Finish3DSObject(load);
+    obj->lastKeyFrame = zdImport.maxKeyFrame;
+    if (zdImport.currentCamera) zdImport.currentCamera->lastKeyFrame = zdImport.maxKeyFrame;
+    ZD_SetFaceFlags(obj, 2, ZD_FACE_FLAGS_SET);
+    ZD_CalcFaceNormals(obj);
+    ZD_CalcVertexNormals(obj);
+    ZD_ComputeObjectBox(obj);
+    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl) zdRenderLinks.buildObjectTnl(obj);
+    zdImport.object = nullptr;
+    zdImport.currentSegment = nullptr;
+    zdImport.file = nullptr;
+    return obj;
+}
+
+ZD_OBJECT* ZD_Load3DS(const char* name, float scale, int32_t options) {
+    ZD_MEMFILE* file = ZD_MemFileOpen(name);
+    if (!file) {
+        ZD_BeginImport(nullptr, scale, options);
+        ZD_SetImportError("Cannot open the file %s.", name ? name : "");
+        return nullptr;
+    }
+    ZD_OBJECT* obj = ZD_Load3DSMemFile(file, scale, options);
+    ZD_MemFileClose(file);
+    return obj;
+}
