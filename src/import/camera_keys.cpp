@@ -56,8 +56,8 @@ float ZD_Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-void ZD_EvalCameraKeys(const ZD_CAMERA* cam, int32_t frame, int32_t a, int32_t b,
-                       float position[3], float target[3], float* fov, float* roll, int32_t last) {
+void ZD_EvalCameraKeys(const ZD_CAMERA* cam, int32_t frame, int32_t a, int32_t b, float position[3],
+                       float target[3], float* fov, float* roll, int32_t last) {
     const ZD_CAMERA_KEY* keys = cam->keys;
     float out[kChannels];
     if (last == 0) {
@@ -68,8 +68,7 @@ void ZD_EvalCameraKeys(const ZD_CAMERA* cam, int32_t frame, int32_t a, int32_t b
         const float delta = (float)span;
         const float t = span != 0 ? (float)(frame - ka.frame) / delta : 0.0f;
         if (kb.flags & ZD_KEY_LINEAR) {
-            for (int c = 0; c < kChannels; c++)
-                out[c] = ZD_Lerp(Channel(ka, c), Channel(kb, c), t);
+            for (int c = 0; c < kChannels; c++) out[c] = ZD_Lerp(Channel(ka, c), Channel(kb, c), t);
         } else {
             if (t != zdHermite.t) {
                 float h[4];

@@ -22,8 +22,8 @@ float ZD_Lerp(float a, float b, float t);
 // The camera's channels at `frame` between keys a and b (last: the track's last key index):
 // position, target, field of view and roll. With ZD_CAMERA_TARGET_SEGMENT the target is the
 // position of the target entity's segment, or the interpolated target when there is none.
-void ZD_EvalCameraKeys(const ZD_CAMERA* cam, int32_t frame, int32_t a, int32_t b,
-                       float position[3], float target[3], float* fov, float* roll, int32_t last);
+void ZD_EvalCameraKeys(const ZD_CAMERA* cam, int32_t frame, int32_t a, int32_t b, float position[3],
+                       float target[3], float* fov, float* roll, int32_t last);
 // Poses the camera at the frame from its key track: frames past the last key wrap with
 // ZD_CAMERA_LOOP_KEYS and stop at the last key otherwise. A camera without keys is left alone.
 void ZD_SetCameraFrame(ZD_CAMERA* cam, int32_t frame);

@@ -22,10 +22,10 @@
 #define ZD_IMPORT_MAX_SEGMENTS 32000
 
 struct ZD_IMPORT_STATE {
-    ZD_MEMFILE* file;   // the file being read; null between imports
-    float scale;        // multiplies every imported position
-    int32_t options;    // ZD_IMPORT_* bits
-    ZD_OBJECT* object;  // the object being built
+    ZD_MEMFILE* file;  // the file being read; null between imports
+    float scale;       // multiplies every imported position
+    int32_t options;   // ZD_IMPORT_* bits
+    ZD_OBJECT* object; // the object being built
     ZD_SEGMENT* currentSegment;
     char nameBuffer[ZD_IMPORT_NAME_SIZE]; // the last string read
     char objectName[ZD_IMPORT_NAME_SIZE]; // the current 3DS named object

@@ -67,10 +67,10 @@ struct Chunk {
 
 // What one load keeps beside the shared import state.
 struct Load {
-    int32_t capacity = 0;              // segment records allocated for the object
-    std::vector<int32_t> nodeIds;      // per segment: its keyframer node id, -1 none
-    std::vector<uint8_t> keyed;        // per segment: a keyframer node selected it
-    std::vector<ZD_CAMERA*> cameras;   // cameras this load added to the list
+    int32_t capacity = 0;            // segment records allocated for the object
+    std::vector<int32_t> nodeIds;    // per segment: its keyframer node id, -1 none
+    std::vector<uint8_t> keyed;      // per segment: a keyframer node selected it
+    std::vector<ZD_CAMERA*> cameras; // cameras this load added to the list
     bool failed = false;
 };
 
@@ -274,6 +274,7 @@ void FindGroupMaterial(const char* name, int32_t* slot, int32_t* importIndex) {
 void ReadFaceGroup(ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c) {
     char name[ZD_IMPORT_NAME_SIZE + 1];
     ReadCleanName(name);
+    name[ZD_MATERIAL_NAME_LENGTH] = 0; // as the material's record was named
     if (!Has(c, 2)) return;
     int32_t slot, importIndex;
     FindGroupMaterial(name, &slot, &importIndex);
@@ -309,8 +310,9 @@ void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c
         ZD_FACE& f = seg->faces[i];
         const uint16_t flags = WordAt(p, 4 * i + 3);
         for (int k = 0; k < 3; k++) f.cornerIndex[k] = WordAt(p, 4 * i + k);
-        f.flags = (uint8_t)(((flags & 4) ? ZD_FACE_EDGE_12 : 0) | ((flags & 2) ? ZD_FACE_EDGE_01 : 0) |
-                            ((flags & 1) ? ZD_FACE_EDGE_20 : 0));
+        f.flags =
+            (uint8_t)(((flags & 4) ? ZD_FACE_EDGE_12 : 0) | ((flags & 2) ? ZD_FACE_EDGE_01 : 0) |
+                      ((flags & 1) ? ZD_FACE_EDGE_20 : 0));
         f.extra = flags;
     }
     Walk(load, c, [&](const Chunk& child) {
@@ -396,10 +398,18 @@ void ReadMesh(Load& load, const Chunk& mesh) {
     Walk(load, mesh, [&](const Chunk& c) {
         ZD_SEGMENT* seg = Segment(index);
         switch (c.id) {
-        case kVertices: ReadVertices(load, seg, c); break;
-        case kFaces: ReadFaces(load, seg, scratch, c); break;
-        case kMapping: ReadMapping(scratch, c); break;
-        case kMeshMatrix: ReadMeshMatrix(seg, c); break;
+        case kVertices:
+            ReadVertices(load, seg, c);
+            break;
+        case kFaces:
+            ReadFaces(load, seg, scratch, c);
+            break;
+        case kMapping:
+            ReadMapping(scratch, c);
+            break;
+        case kMeshMatrix:
+            ReadMeshMatrix(seg, c);
+            break;
         }
     });
     if (!load.failed) FinishMesh(load, Segment(index), scratch);
@@ -508,9 +518,15 @@ void ReadMaterial(Load& load, const Chunk& material) {
     if (n >= ZD_IMPORT_MATERIALS) return;
     Walk(load, material, [&](const Chunk& c) {
         switch (c.id) {
-        case kMaterialName: NameMaterial(load, n); break;
-        case kDiffuse: ReadDiffuse(load, n, c); break;
-        case kTextureMap: zdImport.textureMap[n] = ReadMap(load, c, true); break;
+        case kMaterialName:
+            NameMaterial(load, n);
+            break;
+        case kDiffuse:
+            ReadDiffuse(load, n, c);
+            break;
+        case kTextureMap:
+            zdImport.textureMap[n] = ReadMap(load, c, true);
+            break;
         case kReflectionMap:
             zdImport.reflectionMap[n] = ReadMap(load, c, false);
             if (zdImport.currentSegment) zdImport.currentSegment->flags |= ZD_SEGMENT_TURN_NORMALS;
@@ -573,8 +589,7 @@ template <typename Key> void CopyHeader(Key& key, const KeyHeader& h) {
 }
 
 // A new key array of n records for one of the segment's tracks, the old one freed.
-template <typename Key>
-Key* ReplaceTrack(Load& load, Key*& keys, int32_t& count, int32_t n) {
+template <typename Key> Key* ReplaceTrack(Load& load, Key*& keys, int32_t& count, int32_t n) {
     if (count > 0 && keys) ZD_FREE(keys);
     keys = nullptr;
     count = 0;
@@ -582,6 +597,15 @@ Key* ReplaceTrack(Load& load, Key*& keys, int32_t& count, int32_t n) {
     keys = (Key*)ZD_MALLOC((size_t)n * sizeof(Key));
     if (!keys) OutOfMemory(load);
     return keys;
+}
+
+// Ends a track after `read` keys; an array without keys goes, as the segment owns key arrays
+// only while their count is positive.
+template <typename Key> void EndTrack(Key*& keys, int32_t& count, int32_t read) {
+    count = read;
+    if (read > 0) return;
+    ZD_FREE(keys);
+    keys = nullptr;
 }
 
 void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c, bool position) {
@@ -602,7 +626,7 @@ void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c, bool position)
         k.value[1] = z * s + offset[1];
         k.value[2] = y * s + offset[2];
     }
-    count = read;
+    EndTrack(keys, count, read);
 }
 
 void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
@@ -620,7 +644,7 @@ void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
         axis.y = ZD_ImportReadFloat();
         ZD_QuatFromAxisAngle(&k.delta, &axis, -angle);
     }
-    seg->rotationKeyCount = read;
+    EndTrack(seg->rotationKeys, seg->rotationKeyCount, read);
 }
 
 // Whether `ancestor` is seg or lies above it.
@@ -709,9 +733,15 @@ void ReadObjectNode(Load& load, const Chunk& node) {
                 seg->pivot[2] = FloatAt(p, 1) * s;
             }
             break;
-        case kPositionTrack: ReadVectorTrack(load, seg, c, true); break;
-        case kRotationTrack: ReadRotationTrack(load, seg, c); break;
-        case kScaleTrack: ReadVectorTrack(load, seg, c, false); break;
+        case kPositionTrack:
+            ReadVectorTrack(load, seg, c, true);
+            break;
+        case kRotationTrack:
+            ReadRotationTrack(load, seg, c);
+            break;
+        case kScaleTrack:
+            ReadVectorTrack(load, seg, c, false);
+            break;
         }
     });
 }
@@ -744,7 +774,8 @@ void ReadCameraTrack(Load& load, ZD_CAMERA* cam, const Chunk& c, CameraChannel c
         ZD_CAMERA_KEY& k = cam->keys[i];
         CopyHeader(k, h);
         if (values == 3) {
-            const float x = ZD_ImportReadFloat(), y = ZD_ImportReadFloat(), z = ZD_ImportReadFloat();
+            const float x = ZD_ImportReadFloat(), y = ZD_ImportReadFloat(),
+                        z = ZD_ImportReadFloat();
             float* out = channel == kCamPosition ? k.position : k.target;
             out[0] = x * s;
             out[1] = z * s;
@@ -766,8 +797,12 @@ void ReadCameraNode(Load& load, const Chunk& node, bool target) {
         case kPositionTrack:
             ReadCameraTrack(load, cam, c, target ? kCamTarget : kCamPosition);
             break;
-        case kFovTrack: ReadCameraTrack(load, cam, c, kCamFov); break;
-        case kRollTrack: ReadCameraTrack(load, cam, c, kCamRoll); break;
+        case kFovTrack:
+            ReadCameraTrack(load, cam, c, kCamFov);
+            break;
+        case kRollTrack:
+            ReadCameraTrack(load, cam, c, kCamRoll);
+            break;
         }
     });
 }
@@ -900,7 +935,8 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     ZD_CalcFaceNormals(obj);
     ZD_CalcVertexNormals(obj);
     ZD_ComputeObjectBox(obj);
-    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl) zdRenderLinks.buildObjectTnl(obj);
+    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl)
+        zdRenderLinks.buildObjectTnl(obj);
     zdImport.object = nullptr;
     zdImport.currentSegment = nullptr;
     zdImport.file = nullptr;

@@ -19,7 +19,8 @@ void FixedNormal(float x, float y, float z, int16_t out[3]) {
     const float k = (1.0f / zdMath.ZD_Sqrt(s)) * 1024.0f;
     const float v[3] = {x * k, y * k, z * k};
     for (int i = 0; i < 3; i++) {
-        float c = v[i] > 1024.0f ? 1024.0f : v[i] < -1024.0f ? -1024.0f : v[i];
+        // Infinite coordinates give no number at all: that component is 0.
+        float c = v[i] > 1024.0f ? 1024.0f : v[i] < -1024.0f ? -1024.0f : v[i] == v[i] ? v[i] : 0;
         out[i] = (int16_t)c;
     }
 }

@@ -50,8 +50,7 @@ void WriteMaterial(TdsWriter& w, const TdsMaterial& m) {
     }
     w.End();
     if (!m.textureMap.empty()) w.Begin(0xA200).Begin(0xA300).String(m.textureMap).End().End();
-    if (!m.reflectionMap.empty())
-        w.Begin(0xA220).Begin(0xA300).String(m.reflectionMap).End().End();
+    if (!m.reflectionMap.empty()) w.Begin(0xA220).Begin(0xA300).String(m.reflectionMap).End().End();
     w.End();
 }
 
@@ -91,17 +90,30 @@ std::vector<uint8_t> TdsFile::Build() const {
     w.Begin(0x0002).U32(3).End(); // version
     w.Begin(0x3D3D);
     w.Begin(0x3D3E).U32(3).End(); // mesh version
-    for (const TdsMaterial& m : materials) WriteMaterial(w, m);
+    if (!materialsLast)
+        for (const TdsMaterial& m : materials) WriteMaterial(w, m);
     for (const TdsObject& o : objects) {
         w.Begin(0x4000).String(o.name);
         for (const TdsMesh& m : o.meshes) WriteMesh(w, m);
-        if (o.hasLight) w.Begin(0x4600).F32(0).F32(0).F32(100).Begin(0x0011).U8(255).U8(255).U8(255).End().End();
+        if (o.hasLight)
+            w.Begin(0x4600)
+                .F32(0)
+                .F32(0)
+                .F32(100)
+                .Begin(0x0011)
+                .U8(255)
+                .U8(255)
+                .U8(255)
+                .End()
+                .End();
         if (o.hasCamera) {
             const TdsCamera& c = o.camera;
             w.Begin(0x4700).Floats(c.position, 3).Floats(c.target, 3).F32(c.bank).F32(c.lens).End();
         }
         w.End();
     }
+    if (materialsLast)
+        for (const TdsMaterial& m : materials) WriteMaterial(w, m);
     for (const auto& raw : editorExtra) w.Raw(raw);
     w.End();
     if (hasKeyframer) {

@@ -55,10 +55,10 @@ struct TdsObject {
 
 struct TdsMaterial {
     std::string name;
-    bool byteColour = true;          // 0x0011 (bytes) or 0x0010 (floats 0 to 1)
-    float colour[3] = {1, 1, 1};     // 0 to 1
-    std::string textureMap;          // 0xA200 with its 0xA300 name when not empty
-    std::string reflectionMap;       // 0xA220 likewise
+    bool byteColour = true;      // 0x0011 (bytes) or 0x0010 (floats 0 to 1)
+    float colour[3] = {1, 1, 1}; // 0 to 1
+    std::string textureMap;      // 0xA200 with its 0xA300 name when not empty
+    std::string reflectionMap;   // 0xA220 likewise
 };
 
 // One key: frame, which of tension, continuity, bias, ease to, ease from follow (bits 0 to 4),
@@ -93,6 +93,7 @@ struct TdsNode {
 struct TdsFile {
     std::vector<TdsMaterial> materials; // written before the named objects
     std::vector<TdsObject> objects;
+    bool materialsLast = false; // the materials after the named objects
     bool hasKeyframer = false;
     bool keyframerHeader = true; // 0xB00A as the keyframer's first child
     std::vector<TdsNode> nodes;

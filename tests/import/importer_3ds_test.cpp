@@ -1,0 +1,688 @@
+// The 3DS importer on files built in code: axes, scale, winding and mirroring, material groups
+// and mapping, the keyframer's hierarchy, dummies, pivots and tracks, cameras and their keys,
+// refused files, and a table of damaged files that must import or be refused with a reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "engine/materials/material.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/camera.h"
+#include "engine/textures/texture_table.h"
+#include "import/import_state.h"
+#include "import/importer_3ds.h"
+#include "support/tds_builder.h"
+#include "support/test_folder.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+TdsObject Triangle(const std::string& name, std::array<float, 3> a, std::array<float, 3> b,
+                   std::array<float, 3> c) {
+    TdsObject o;
+    o.name = name;
+    TdsMesh m;
+    m.vertices = {a, b, c};
+    m.faces = {{0, 1, 2, 7}};
+    o.meshes = {m};
+    return o;
+}
+
+TdsKey Key(uint32_t frame, std::array<float, 4> value, uint16_t flags = 0) {
+    TdsKey k;
+    k.frame = frame;
+    k.flags = flags;
+    for (int i = 0; i < 4; i++) k.value[i] = value[i];
+    return k;
+}
+
+TdsNode Node(int32_t id, const std::string& name, uint16_t parent = 0xFFFF) {
+    TdsNode n;
+    n.id = id;
+    n.name = name;
+    n.parent = parent;
+    return n;
+}
+
+class Import3dsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ZD_MemInit();
+        ZD_InstallMathSet(false);
+        ZD_ResetMaterialState();
+        ZD_ResetCameraState();
+        ZD_ResetTextureState();
+        ZD_InitMaterials(100);
+        zdImport = ZD_IMPORT_STATE{};
+        zdSettings.missingTextureFatal = 0;
+    }
+    void TearDown() override {
+        ZD_FreeObject(obj);
+        while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+        if (zdTextures.textureTable) ZDGFX_FreeAllTextures();
+        ZD_FreeMaterials();
+        EXPECT_EQ(ZD_MemBlockCount(), 0) << "blocks left behind";
+        ZD_MemShutdown();
+        ZD_ResetMathTable();
+        zdImport = ZD_IMPORT_STATE{};
+        zdSettings.missingTextureFatal = 0;
+    }
+    // Imports bytes from memory; the object is freed by the fixture.
+    ZD_OBJECT* LoadBytes(std::vector<uint8_t> bytes, float scale = 1.0f, int32_t options = 0) {
+        ZD_FreeObject(obj);
+        data = std::move(bytes);
+        file = ZD_MEMFILE{};
+        file.data = (char*)data.data();
+        file.current = file.data;
+        file.size = (int32_t)data.size();
+        obj = ZD_Load3DSMemFile(&file, scale, options);
+        return obj;
+    }
+    ZD_OBJECT* Load(const TdsFile& f, float scale = 1.0f, int32_t options = 0) {
+        return LoadBytes(f.Build(), scale, options);
+    }
+    const ZD_SEGMENT& Seg(int i) const { return obj->segments[i]; }
+    // A texture-table record of that name and scale, as a load would leave it.
+    int32_t AddTexture(const char* name, float uScale, float vScale) {
+        if (!zdTextures.textureTable) ZDGFX_InitTextures(8);
+        for (int i = 0; i < zdTextures.textureCapacity; i++) {
+            ZD_TEXTURE& t = zdTextures.textureTable[i];
+            if (t.name) continue;
+            t.name = (char*)ZD_MALLOC(strlen(name) + 1);
+            strcpy(t.name, name);
+            t.uScale = uScale;
+            t.vScale = vScale;
+            return i;
+        }
+        return -1;
+    }
+    int32_t NamedMaterials() const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < zdMaterials.materialCount; i++)
+            n += zdMaterials.materials[i].name[0] != 0;
+        return n;
+    }
+    ZD_OBJECT* obj = nullptr;
+    std::vector<uint8_t> data;
+    ZD_MEMFILE file;
+};
+
+void ExpectVertex(const ZD_VERTEX& v, float x, float y, float z, const char* what) {
+    EXPECT_NEAR(v.x, x, 1e-4) << what;
+    EXPECT_NEAR(v.y, y, 1e-4) << what;
+    EXPECT_NEAR(v.z, z, 1e-4) << what;
+}
+
+// File z is the engine's y; positions are scaled; the winding is reversed so that a face keeps
+// facing where it faced: a triangle counter-clockwise about file +z faces the engine's +y.
+TEST_F(Import3dsTest, AxesScaleAndWinding) {
+    TdsFile f;
+    f.objects = {Triangle("Floor", {0, 0, 0}, {1, 0, 0}, {0, 1, 0.5f})};
+    ASSERT_NE(Load(f, 2.0f), nullptr) << ZD_ImportError();
+    EXPECT_STREQ(ZD_ImportError(), "");
+    ASSERT_EQ(obj->segmentCount, 1);
+    const ZD_SEGMENT& s = Seg(0);
+    EXPECT_STREQ(s.name, "Floor");
+    EXPECT_EQ(s.index, 0);
+    ASSERT_EQ(s.vertexCount, 3);
+    ExpectVertex(s.vertices[1], 2, 0, 0, "x");
+    ExpectVertex(s.vertices[2], 0, 1, 2, "y and z exchanged");
+    for (int i = 0; i < 3; i++) EXPECT_EQ(s.vertices[i].work, &s.work[i]);
+    ASSERT_EQ(s.faceCount, 1);
+    const ZD_FACE& face = s.faces[0];
+    const int32_t corners[3] = {2, 1, 0};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(face.cornerIndex[k], corners[k]);
+        EXPECT_EQ(face.corner[k], &s.vertices[corners[k]]);
+    }
+    EXPECT_EQ(face.flags, ZD_FACE_EDGE_01 | ZD_FACE_EDGE_12 | ZD_FACE_EDGE_20 | 0x02);
+    EXPECT_EQ(face.extra, 7);
+    EXPECT_EQ(face.material, 0);
+    EXPECT_EQ(face.normal[0], 0);
+    EXPECT_GT(face.normal[1], 900);
+    EXPECT_NEAR(s.vertices[0].normal[1], face.normal[1], 1);
+    EXPECT_EQ(obj->lastKeyFrame, -1);
+    EXPECT_FLOAT_EQ(obj->box.maxX, 2);
+    EXPECT_FLOAT_EQ(obj->box.maxZ, 2);
+}
+
+// The mesh matrix takes a mesh that a keyframer node places into its own space; a mesh that no
+// node places stays where the file has it and rests at the origin.
+TEST_F(Import3dsTest, MeshMatrixAndPlacement) {
+    struct Case {
+        const char* what;
+        bool node;
+        float matrix[12];
+        float vertex[3]; // expected, engine axes
+        float rest[3];   // expected local-matrix translation
+    } cases[] = {
+        {"unplaced", false, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30}, {11, 30, 20}, {0, 0, 0}},
+        {"placed", true, {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 20, 30}, {1, 0, 0}, {-10, -30, -20}},
+        {"placed and mirrored",
+         true,
+         {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+         {11, 30, 20},
+         {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TdsFile f;
+        f.objects = {Triangle("Part", {11, 20, 30}, {10, 21, 30}, {10, 20, 31})};
+        TdsMesh& m = f.objects[0].meshes[0];
+        m.hasMatrix = true;
+        memcpy(m.matrix, c.matrix, sizeof(m.matrix));
+        if (c.node) {
+            f.hasKeyframer = true;
+            f.nodes = {Node(0, "Part")};
+        }
+        ASSERT_NE(Load(f), nullptr) << c.what;
+        ExpectVertex(Seg(0).vertices[0], c.vertex[0], c.vertex[1], c.vertex[2], c.what);
+        for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(Seg(0).local.m[12 + k], c.rest[k]) << c.what;
+        // Mirrored or not, the faces are flipped like every other.
+        EXPECT_EQ(Seg(0).faces[0].cornerIndex[0], 2) << c.what;
+    }
+}
+
+TEST_F(Import3dsTest, TwoMeshesOfOneNamedObjectAreTwoSegmentsOfThatName) {
+    TdsFile f;
+    f.objects = {Triangle("Lamp", {0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    f.objects[0].meshes.push_back(f.objects[0].meshes[0]);
+    f.objects.push_back(Triangle("12 legs", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    ASSERT_NE(Load(f), nullptr);
+    ASSERT_EQ(obj->segmentCount, 3);
+    EXPECT_STREQ(Seg(0).name, "Lamp");
+    EXPECT_STREQ(Seg(1).name, "Lamp");
+    EXPECT_EQ(Seg(1).index, 1);
+    EXPECT_STREQ(Seg(2).name, "N12_legs");
+}
+
+// Groups give faces this import's materials, even where the table already holds another
+// material of the same name; unknown names give material 0; names are cleaned and cut to the
+// record's field.
+TEST_F(Import3dsTest, MaterialGroups) {
+    ZD_MATERIAL earlier = {};
+    ZD_SetMaterialName(&earlier, "Red_Paint");
+    earlier.shadingType = 99;
+    ASSERT_EQ(ZD_AddMaterial(&earlier), 0);
+
+    TdsFile f;
+    f.materials = {{"Red Paint", true, {1, 0, 0}, "", ""},
+                   {"2sided", false, {0, 0.5f, 1}, "", ""},
+                   {"A_material_name_of_thirty_chars", true, {0, 1, 0}, "", ""}};
+    TdsObject o = Triangle("Thing", {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    TdsMesh& m = o.meshes[0];
+    m.faces = {{0, 1, 2, 0}, {0, 2, 1, 0}, {1, 2, 0, 0}, {2, 0, 1, 0}};
+    m.groups = {{"Red Paint", {0, 40}},
+                {"2sided", {1}},
+                {"nosuch", {2}},
+                {"A_material_name_of_thirty_chars", {3}}};
+    f.objects = {o};
+    ASSERT_NE(Load(f), nullptr) << ZD_ImportError();
+    EXPECT_EQ(zdImport.importMaterialCount, 3);
+    EXPECT_STREQ(zdMaterials.materials[1].name, "Red_Paint");
+    EXPECT_STREQ(zdMaterials.materials[2].name, "N2sided");
+    EXPECT_STREQ(zdMaterials.materials[3].name, "A_material_name_of_");
+    EXPECT_EQ(zdMaterials.materials[3].name[19], 0);
+    const int32_t expected[4] = {1, 2, 0, 3};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(Seg(0).faces[i].material, expected[i]) << i;
+        EXPECT_EQ(Seg(0).faces[i].material2, expected[i]) << i;
+    }
+    EXPECT_EQ(zdMaterials.materials[0].shadingType, 99);
+
+    // The palette step shades this import's three materials in their file colours.
+    ZD_MakePaletteMaterials();
+    EXPECT_EQ(zdMaterials.materials[1].colour[0], 252.0f);
+    EXPECT_EQ(zdMaterials.materials[2].colour[1], 124.0f);
+    EXPECT_EQ(zdMaterials.materials[2].colour[2], 252.0f);
+    EXPECT_EQ(zdMaterials.materials[3].shadingType, 5);
+    EXPECT_EQ(zdMaterials.materials[0].shadingType, 99);
+
+    // Without names from the file the import makes no table records.
+    ZD_FreeMaterials();
+    ZD_InitMaterials(100);
+    ASSERT_NE(Load(f, 1, ZD_IMPORT_NO_MATERIAL_NAMES), nullptr);
+    EXPECT_EQ(NamedMaterials(), 0);
+    EXPECT_EQ(zdImport.importMaterialCount, 3);
+    EXPECT_EQ(Seg(0).faces[0].material, 0);
+}
+
+// Mapping coordinates (u, 1 - v) are scaled into the faces of materials with a texture map; the
+// map name takes the chosen extension; option bit 2 loads no map.
+TEST_F(Import3dsTest, TextureAndReflectionMaps) {
+    const int32_t wood = AddTexture("WOOD.JPG", 1.0f / 255.0f, 1.0f / 255.0f);
+    const int32_t sky = AddTexture("sky.jpg", 1.0f / 128.0f, 1.0f / 64.0f);
+    strcpy(zdImport.textureExtension, "JPG");
+    TdsFile f;
+    f.materials = {{"wood", true, {1, 1, 1}, "wood.gif", ""},
+                   {"chrome", true, {1, 1, 1}, "", "SKY.TGA"},
+                   {"plain", true, {1, 1, 1}, "", ""},
+                   {"lost", true, {1, 1, 1}, "gone.gif", ""}};
+    TdsObject o = Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    TdsMesh& m = o.meshes[0];
+    m.uv = {{0.25f, 0.75f}, {1, 1}, {0.5f, 0}, {9, 9}}; // one entry more than the vertices
+    m.faces = {{0, 1, 2, 0}, {0, 1, 2, 0}, {0, 1, 2, 0}, {0, 1, 2, 0}};
+    m.groups = {{"wood", {0}}, {"chrome", {1}}, {"plain", {2}}, {"lost", {3}}};
+    f.objects = {o};
+    zdSettings.missingTextureFatal = 1; // a missing map never ends the program
+    ASSERT_NE(Load(f), nullptr) << ZD_ImportError();
+    EXPECT_EQ(zdSettings.missingTextureFatal, 1);
+    EXPECT_EQ(zdImport.textureMap[0], wood);
+    EXPECT_EQ(zdImport.reflectionMap[1], sky);
+    EXPECT_LT(zdImport.textureMap[3], 0);
+    const ZD_SEGMENT& s = Seg(0);
+    // Materials read before any mesh mark none.
+    EXPECT_EQ(s.flags & ZD_SEGMENT_TURN_NORMALS, 0u);
+    // Face 0 after the flip: corners 2, 1, 0 with coordinates (0.5, 1), (1, 0), (0.25, 0.25).
+    const ZD_FACE& w = s.faces[0];
+    EXPECT_FLOAT_EQ(w.u[2], 0.25f);
+    EXPECT_FLOAT_EQ(w.v[2], 0.25f);
+    EXPECT_FLOAT_EQ(w.u[0], 0.5f);
+    EXPECT_FLOAT_EQ(w.v[0], 1.0f);
+    EXPECT_FLOAT_EQ(s.work[0].u, 0.25f);
+    // Reflection maps, no material and a map that could not be loaded leave u and v at 0.
+    for (int i = 1; i < 4; i++)
+        for (int k = 0; k < 3; k++) EXPECT_EQ(s.faces[i].u[k] + s.faces[i].v[k], 0.0f) << i;
+
+    ZD_MakePaletteMaterials();
+    const ZD_MATERIAL& chrome = zdMaterials.materials[s.faces[1].material];
+    EXPECT_EQ(chrome.shadingType, 8);
+    EXPECT_EQ(chrome.textures[0], sky);
+    EXPECT_EQ(zdMaterials.materials[s.faces[0].material].shadingType, 45);
+    EXPECT_EQ(zdMaterials.materials[s.faces[3].material].shadingType, 5);
+
+    ASSERT_NE(Load(f, 1, ZD_IMPORT_NO_TEXTURE_MAPS), nullptr);
+    EXPECT_EQ(zdImport.textureMap[0], -1);
+    EXPECT_EQ(zdImport.reflectionMap[1], -1);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(Seg(0).faces[0].u[k], 0.0f);
+
+    // A reflection map read after a mesh marks that mesh: its normals turn with it.
+    f.materialsLast = true;
+    ASSERT_NE(Load(f), nullptr);
+    EXPECT_EQ(Seg(0).flags & ZD_SEGMENT_TURN_NORMALS, (uint32_t)ZD_SEGMENT_TURN_NORMALS);
+}
+
+// Sixteen meshes fill the first segment array; the dummy node makes it grow after the links
+// are made, and every link still points into the object's array.
+TEST_F(Import3dsTest, KeyframerHierarchyDummiesAndPivots) {
+    TdsFile f;
+    for (int i = 0; i < 16; i++)
+        f.objects.push_back(Triangle("M" + std::to_string(i), {0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    f.hasKeyframer = true;
+    TdsNode body = Node(0, "M0");
+    body.hasPivot = true;
+    body.pivot[0] = 1, body.pivot[1] = 2, body.pivot[2] = 3;
+    TdsNode arm = Node(1, "M1", 0);
+    arm.position.present = true;
+    arm.position.keys = {Key(10, {1, 2, 3}, 0x07), Key(20, {4, 5, 6}, 0x18)};
+    arm.position.keys[0].tcb[0] = 0.5f, arm.position.keys[0].tcb[1] = -0.5f;
+    arm.position.keys[0].tcb[2] = 0.25f;
+    arm.position.keys[1].tcb[3] = 0.75f, arm.position.keys[1].tcb[4] = 0.125f;
+    TdsNode dummy = Node(2, "$$$DUMMY", 1);
+    dummy.instance = "Hinge";
+    f.nodes = {body,
+               arm,
+               dummy,
+               Node(3, "M2", 2),    // under the dummy
+               Node(9, "M5", 0),    // M1's sibling
+               Node(4, "M0", 3),    // would close a loop: M0 stays the root
+               Node(5, "M1", 4),    // has its parent already
+               Node(6, "Ghost", 0), // no such segment
+               Node(7, "M3", 99),   // no such parent: a root
+               Node(8, "M4", 8)};   // its own parent: a root
+    ASSERT_NE(Load(f, 2.0f), nullptr) << ZD_ImportError();
+    ASSERT_EQ(obj->segmentCount, 17);
+    ZD_SEGMENT* s = obj->segments;
+    const ZD_SEGMENT& d = s[16];
+    EXPECT_STREQ(d.name, "___DUMMY");
+    EXPECT_EQ(d.index, 16);
+    EXPECT_EQ(d.vertexCount, 1);
+    EXPECT_EQ(d.faceCount, 0);
+    ExpectVertex(d.vertices[0], 0, 0, 0, "dummy vertex");
+
+    EXPECT_EQ(s[0].parent, nullptr);
+    EXPECT_EQ(s[0].child, &s[1]);
+    EXPECT_EQ(s[1].sibling, &s[5]);
+    EXPECT_EQ(s[5].parent, &s[0]);
+    EXPECT_EQ(s[1].parent, &s[0]);
+    EXPECT_EQ(s[1].child, &s[16]);
+    EXPECT_EQ(d.parent, &s[1]);
+    EXPECT_EQ(d.child, &s[2]);
+    EXPECT_EQ(s[2].parent, &s[16]);
+    EXPECT_EQ(s[3].parent, nullptr);
+    EXPECT_EQ(s[4].parent, nullptr);
+    EXPECT_EQ(s[0].flags & ZD_SEGMENT_HAS_PARENT, 0u);
+    EXPECT_EQ(s[2].flags & ZD_SEGMENT_HAS_PARENT, (uint32_t)ZD_SEGMENT_HAS_PARENT);
+
+    EXPECT_FLOAT_EQ(s[0].pivot[1], 6);
+    EXPECT_FLOAT_EQ(s[0].pivot[2], 4);
+    ASSERT_EQ(s[1].positionKeyCount, 2);
+    const ZD_VECTOR_KEY& k0 = s[1].positionKeys[0];
+    EXPECT_EQ(k0.frame, 10);
+    EXPECT_EQ(k0.flags, 0x07);
+    EXPECT_EQ(k0.tension, 0.5f);
+    EXPECT_EQ(k0.continuity, -0.5f);
+    EXPECT_EQ(k0.bias, 0.25f);
+    // (x, z, y) x scale, plus the parent's pivot.
+    EXPECT_FLOAT_EQ(k0.value[0], 2 + 2);
+    EXPECT_FLOAT_EQ(k0.value[1], 6 + 6);
+    EXPECT_FLOAT_EQ(k0.value[2], 4 + 4);
+    const ZD_VECTOR_KEY& k1 = s[1].positionKeys[1];
+    EXPECT_EQ(k1.easeTo, 0.75f);
+    EXPECT_EQ(k1.easeFrom, 0.125f);
+    EXPECT_EQ(k1.tension, 0.0f);
+    EXPECT_FLOAT_EQ(k1.value[0], 8 + 2);
+    EXPECT_EQ(obj->lastKeyFrame, 20);
+}
+
+TEST_F(Import3dsTest, RotationAndScaleKeys) {
+    TdsFile f;
+    f.objects = {Triangle("Wheel", {0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    f.hasKeyframer = true;
+    TdsNode n = Node(0, "Wheel");
+    n.rotation.present = true;
+    n.rotation.keys = {Key(0, {0, 0, 0, 1}), Key(30, {kPi / 2, 0, 0, 1}, 0x01)};
+    n.rotation.keys[1].tcb[0] = 0.5f;
+    n.scale.present = true;
+    n.scale.keys = {Key(5, {1, 2, 3})};
+    f.nodes = {n};
+    ASSERT_NE(Load(f, 10.0f), nullptr);
+    const ZD_SEGMENT& s = Seg(0);
+    ASSERT_EQ(s.rotationKeyCount, 2);
+    // A quarter turn about file z is one about the engine's y, the angle negated.
+    const ZD_ROTATION_KEY& r = s.rotationKeys[1];
+    EXPECT_EQ(r.frame, 30);
+    EXPECT_EQ(r.tension, 0.5f);
+    EXPECT_NEAR(r.delta.x, 0, 1e-6);
+    EXPECT_NEAR(r.delta.y, -0.70710678f, 1e-6);
+    EXPECT_NEAR(r.delta.z, 0, 1e-6);
+    EXPECT_NEAR(r.delta.w, 0.70710678f, 1e-6);
+    EXPECT_NEAR(s.rotationKeys[0].delta.w, 1, 1e-6);
+    ASSERT_EQ(s.scaleKeyCount, 1);
+    EXPECT_FLOAT_EQ(s.scaleKeys[0].value[0], 1); // scale keys are not scaled
+    EXPECT_FLOAT_EQ(s.scaleKeys[0].value[1], 3);
+    EXPECT_FLOAT_EQ(s.scaleKeys[0].value[2], 2);
+    EXPECT_EQ(obj->lastKeyFrame, 30);
+}
+
+// The camera object and its keys share the engine's axes: the camera looks at the point of the
+// mesh the file shows it looking at. The key array grows to the longest track.
+TEST_F(Import3dsTest, CameraAndItsKeys) {
+    TdsFile f;
+    f.objects = {Triangle("Target", {10, 20, 30}, {11, 20, 30}, {10, 21, 30})};
+    TdsObject cam;
+    cam.name = "Cam 01";
+    cam.hasCamera = true;
+    cam.camera.position[0] = 0, cam.camera.position[1] = -100, cam.camera.position[2] = 50;
+    cam.camera.target[0] = 10, cam.camera.target[1] = 20, cam.camera.target[2] = 30;
+    f.objects.push_back(cam);
+    f.hasKeyframer = true;
+    TdsNode eye = Node(-1, "Cam 01");
+    eye.kind = TDS_CAMERA_NODE;
+    eye.position.present = true;
+    eye.position.keys = {Key(0, {1, 2, 3}), Key(50, {4, 5, 6})};
+    eye.fov.present = true;
+    eye.fov.keys = {Key(0, {60})};
+    eye.roll.present = true;
+    eye.roll.keys = {Key(0, {5}), Key(50, {-5})};
+    TdsNode aim = Node(-1, "Cam 01");
+    aim.kind = TDS_TARGET_NODE;
+    aim.position.present = true;
+    aim.position.keys = {Key(0, {7, 8, 9}), Key(50, {7, 8, 9}), Key(80, {0, 0, 1}, 0x80)};
+    f.nodes = {eye, aim};
+    ASSERT_NE(Load(f, 2.0f), nullptr) << ZD_ImportError();
+
+    ZD_CAMERA* c = ZD_GetCameraList();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->next, nullptr);
+    EXPECT_STREQ(c->name, "cam_01");
+    EXPECT_EQ(c->flags, ZD_CAMERA_TARGET_MODE);
+    EXPECT_EQ(zdImport.currentCamera, c);
+    ExpectVertex(Seg(0).vertices[0], 20, 60, 40, "the mesh point");
+    EXPECT_FLOAT_EQ(c->target[0], 20);
+    EXPECT_FLOAT_EQ(c->target[1], 60);
+    EXPECT_FLOAT_EQ(c->target[2], 40);
+    EXPECT_FLOAT_EQ(c->position[1], 100);
+    EXPECT_FLOAT_EQ(c->position[2], -200);
+    EXPECT_GT(c->direction[2], 0.9f);
+
+    ASSERT_EQ(c->keyCount, 3);
+    EXPECT_FLOAT_EQ(c->keys[1].position[1], 12);
+    EXPECT_FLOAT_EQ(c->keys[1].target[2], 16);
+    EXPECT_NEAR(c->keys[0].fov, 60 * kPi / 180, 1e-6);
+    EXPECT_EQ(c->keys[1].fov, 0.0f);
+    EXPECT_EQ(c->keys[1].roll, -5.0f);
+    EXPECT_EQ(c->keys[2].frame, 80);
+    EXPECT_EQ(c->keys[2].flags, 0x80);
+    EXPECT_FLOAT_EQ(c->keys[2].target[1], 2);
+    EXPECT_EQ(c->keys[2].position[0], 0.0f); // the position track has two keys
+    EXPECT_EQ(c->lastKeyFrame, 80);
+    EXPECT_EQ(obj->lastKeyFrame, 80);
+}
+
+TEST_F(Import3dsTest, CameraTracksWithoutACameraAreIgnored) {
+    TdsFile f;
+    f.objects = {Triangle("Floor", {0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    f.hasKeyframer = true;
+    TdsNode eye = Node(-1, "Cam");
+    eye.kind = TDS_CAMERA_NODE;
+    eye.position.present = true;
+    eye.position.keys = {Key(40, {1, 2, 3})};
+    f.nodes = {eye};
+    ASSERT_NE(Load(f), nullptr);
+    EXPECT_EQ(ZD_GetCameraList(), nullptr);
+    EXPECT_EQ(obj->lastKeyFrame, -1);
+}
+
+// Refused files give null, a reason, and leave nothing behind: no object, camera, material or
+// memory block.
+TEST_F(Import3dsTest, RefusedFilesLeaveNothingBehind) {
+    TdsFile good;
+    good.materials = {{"paint", true, {1, 0, 0}, "", ""}};
+    good.objects = {Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    TdsObject cam;
+    cam.name = "Cam";
+    cam.hasCamera = true;
+    good.objects.push_back(cam);
+
+    TdsFile noHeader = good;
+    noHeader.hasKeyframer = true;
+    noHeader.keyframerHeader = false;
+    noHeader.nodes = {Node(0, "Box")};
+    TdsFile badCorner = good;
+    badCorner.objects[0].meshes[0].faces[0].b = 3;
+    std::vector<uint8_t> notMain = good.Build();
+    notMain[0] = 0x3D;
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"keyframer without its header", noHeader.Build(), "Error parsing the keyframe animation"},
+        {"corner beyond the vertices", badCorner.Build(), "face whose corner 1 names vertex 3"},
+        {"first chunk not the main chunk", notMain, "not a 3DS file"},
+        {"shorter than a chunk header", {0x4D, 0x4D, 6, 0}, "not a 3DS file"},
+        {"empty", {}, "not a 3DS file"},
+    };
+    const int32_t blocks = ZD_MemBlockCount();
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadBytes(c.bytes), nullptr) << c.what;
+        EXPECT_NE(std::string(ZD_ImportError()).find(c.reason), std::string::npos)
+            << c.what << ": " << ZD_ImportError();
+        EXPECT_EQ(ZD_GetCameraList(), nullptr) << c.what;
+        EXPECT_EQ(NamedMaterials(), 0) << c.what;
+        EXPECT_EQ(ZD_MemBlockCount(), blocks) << c.what;
+    }
+    EXPECT_EQ(ZD_Load3DS((TestFolder() + "/missing.3ds").c_str(), 1, 0), nullptr);
+    EXPECT_NE(std::string(ZD_ImportError()).find("missing.3ds"), std::string::npos);
+
+    // The same file from disk imports.
+    const std::string path = TestFolder() + "/good.3ds";
+    TdsSave(path, good.Build());
+    obj = ZD_Load3DS(path.c_str(), 1, 0);
+    ASSERT_NE(obj, nullptr) << ZD_ImportError();
+    EXPECT_EQ(obj->segmentCount, 1);
+    EXPECT_EQ(zdImport.file, nullptr);
+}
+
+// Little-endian builders of raw chunks for damaged files.
+std::vector<uint8_t> Chunk(uint16_t id, std::vector<uint8_t> payload, int64_t length = -1) {
+    TdsWriter w;
+    w.U16(id).U32(length >= 0 ? (uint32_t)length : (uint32_t)(payload.size() + 6)).Raw(payload);
+    return w.bytes;
+}
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
+    TdsWriter w;
+    for (uint16_t v : words) w.U16(v);
+    return w.bytes;
+}
+
+std::vector<uint8_t> Text(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end() + 1);
+}
+
+// main(editor(named object(mesh(children)))).
+std::vector<uint8_t> MeshFile(std::vector<uint8_t> meshChildren) {
+    return Chunk(0x4D4D,
+                 Chunk(0x3D3D, Chunk(0x4000, Cat({Text("m"), Chunk(0x4100, meshChildren)}))));
+}
+
+// Damaged and unusual files: each imports (segments as given) or is refused with a reason, and
+// none crashes or hangs.
+TEST_F(Import3dsTest, HostileFiles) {
+    TdsFile good;
+    good.objects = {Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+    good.hasKeyframer = true;
+    good.nodes = {Node(0, "Box")};
+    good.nodes[0].position.present = true;
+    good.nodes[0].position.keys = {Key(3, {1, 1, 1})};
+    const std::vector<uint8_t> sound = good.Build();
+
+    // Big-endian: every length is read byte-swapped and far too long.
+    std::vector<uint8_t> bigEndian = sound;
+    for (size_t i = 0; i + 6 <= bigEndian.size();) {
+        uint32_t length;
+        memcpy(&length, &bigEndian[i + 2], 4);
+        uint32_t swapped = __builtin_bswap32(length);
+        memcpy(&bigEndian[i + 2], &swapped, 4);
+        i += 6; // headers only: the walk of a swapped file reaches none of them anyway
+    }
+    std::vector<uint8_t> truncated(sound.begin(), sound.begin() + (long)sound.size() / 2);
+    TdsFile hugeTrack = good;
+    hugeTrack.nodes[0].position.countOverride = 0xFFFFFFFFll;
+    TdsFile tcbPastTheEnd = good;
+    tcbPastTheEnd.nodes[0].position.keys[0].flags = 0xFFFF; // five values, the rest ignored
+    std::vector<uint8_t> unterminated =
+        Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, std::vector<uint8_t>(90, 'a'))));
+    std::vector<uint8_t> nested = Chunk(0x1234, {});
+    for (int i = 0; i < 2000; i++) nested = Chunk(0x3D3D, nested);
+    std::vector<uint8_t> manyMeshes = Text("many");
+    for (int i = 0; i < ZD_IMPORT_MAX_SEGMENTS + 100; i++) {
+        std::vector<uint8_t> mesh = Chunk(0x4100, {});
+        manyMeshes.insert(manyMeshes.end(), mesh.begin(), mesh.end());
+    }
+    const float nan = std::nanf(""), inf = INFINITY;
+    TdsWriter weird;
+    weird.U16(3).F32(nan).F32(0).F32(0).F32(inf).F32(-inf).F32(1).F32(1e38f).F32(1e38f).F32(0);
+    TdsWriter weirdMatrix;
+    for (int i = 0; i < 12; i++) weirdMatrix.F32(i % 2 ? nan : 1e30f);
+
+    // A track of one key whose flags announce five values more than the chunk holds.
+    const std::vector<uint8_t> shortKey = Chunk(
+        0x4D4D,
+        Cat({Chunk(0x3D3D, Chunk(0x4000, Cat({Text("m"), Chunk(0x4100, {})}))),
+             Chunk(0xB000,
+                   Cat({Chunk(0xB00A, {}),
+                        Chunk(0xB002,
+                              Cat({Chunk(0xB010, Cat({Text("m"), Words({0, 0, 0xFFFF})})),
+                                   Chunk(0xB020, Cat({Words({0, 0, 0, 0, 0, 1, 0, 5, 0, 0x1F}),
+                                                      std::vector<uint8_t>(12, 0)}))}))}))}));
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t segments; // -1: refused
+    } cases[] = {
+        {"a key cut short", shortKey, 1},
+        {"as built", sound, 1},
+        {"big-endian lengths", bigEndian, 0},
+        {"cut in half", truncated, 0},
+        {"main chunk longer than the file", Cat({Chunk(0x4D4D, {}, 1 << 30)}), 0},
+        {"zero-length chunk ends its parent",
+         MeshFile(Cat({Chunk(0x4110, Cat({Words({1}), std::vector<uint8_t>(12, 0)})),
+                       Chunk(0x4120, {}, 0), Chunk(0x4120, Words({1, 0, 0, 0, 0}))})),
+         1},
+        {"child longer than its parent",
+         MeshFile(Cat({Chunk(0x4110, Words({1, 0, 0, 0, 0, 0, 0}), 400)})), 1},
+        {"vertex count beyond the data",
+         MeshFile(Chunk(0x4110, Cat({Words({0xFFFF}), std::vector<uint8_t>(25, 1)}))), 1},
+        {"face count beyond the data",
+         MeshFile(Cat({Chunk(0x4110, Cat({Words({3}), std::vector<uint8_t>(36, 0)})),
+                       Chunk(0x4120, Words({0xFFFF, 0, 1, 2, 0, 2}))})),
+         1},
+        {"faces without vertices", MeshFile(Chunk(0x4120, Words({1, 0, 1, 2, 0}))), -1},
+        {"group names faces that do not exist",
+         MeshFile(Cat(
+             {Chunk(0x4110, Cat({Words({3}), std::vector<uint8_t>(36, 0)})),
+              Chunk(0x4120, Cat({Words({1, 0, 1, 2, 0}),
+                                 Chunk(0x4130, Cat({Text("x"), Words({3, 9, 0xFFFF, 0})}))}))})),
+         1},
+        {"mapping count beyond the data", MeshFile(Chunk(0x4140, Words({0xFFFF, 0, 0}))), 1},
+        {"short matrix", MeshFile(Chunk(0x4160, Words({1, 2, 3}))), 1},
+        {"infinite and missing numbers",
+         MeshFile(Cat({Chunk(0x4110, weird.bytes), Chunk(0x4160, weirdMatrix.bytes),
+                       Chunk(0x4120, Words({1, 0, 1, 2, 0}))})),
+         1},
+        {"key count beyond the data", hugeTrack.Build(), 1},
+        {"key flags with every bit set", tcbPastTheEnd.Build(), 1},
+        {"string without its end", unterminated, 0},
+        {"unknown chunks nested deep", Chunk(0x4D4D, nested), 0},
+        {"more meshes than segments", Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, manyMeshes))),
+         ZD_IMPORT_MAX_SEGMENTS},
+        {"keyframer before the editor",
+         Cat({Chunk(
+             0x4D4D,
+             Cat({Chunk(0xB000, Cat({Chunk(0xB00A, {}),
+                                     Chunk(0xB002, Chunk(0xB010, Cat({Text("$$$DUMMY"),
+                                                                      Words({0, 0, 0xFFFF})})))})),
+                  Chunk(0x3D3D, {})}))}),
+         1},
+        {"camera chunk too short",
+         Chunk(0x4D4D,
+               Chunk(0x3D3D, Chunk(0x4000, Cat({Text("c"), Chunk(0x4700, Words({1, 2}))})))),
+         0},
+    };
+    for (const Case& c : cases) {
+        ZD_OBJECT* o = LoadBytes(c.bytes);
+        if (c.segments < 0) {
+            EXPECT_EQ(o, nullptr) << c.what;
+            EXPECT_STRNE(ZD_ImportError(), "") << c.what;
+            continue;
+        }
+        ASSERT_NE(o, nullptr) << c.what << ": " << ZD_ImportError();
+        EXPECT_EQ(o->segmentCount, c.segments) << c.what;
+        for (int32_t s = 0; s < o->segmentCount; s++) {
+            const ZD_SEGMENT& seg = o->segments[s];
+            for (int32_t i = 0; i < seg.faceCount; i++)
+                for (int k = 0; k < 3; k++)
+                    EXPECT_TRUE(seg.faces[i].corner[k] >= seg.vertices &&
+                                seg.faces[i].corner[k] < seg.vertices + seg.vertexCount)
+                        << c.what;
+        }
+    }
+}
+
+} // namespace
