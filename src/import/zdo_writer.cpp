@@ -1,0 +1,667 @@
+// The ZDO object writer. The file is built in memory, each chunk's length filled in when the
+// chunk closes, so every length is the exact size of what was written; the bytes then replace
+// the file in one step.
+#include "import/zdo_writer.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/materials/material.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/tnl_data.h"
+#if __has_include("engine/shaders/shaders.h")
+#include "engine/shaders/shaders.h"
+#define ZD_WRITER_HAS_SHADERS 1
+#endif
+#include "engine/textures/texture_table.h"
+#include "platform/win32/files.h"
+
+namespace {
+
+constexpr float kFormatVersion = 2.5f;
+// Longest string a reader keeps, without its terminator.
+constexpr size_t kMaxString = 79;
+
+// The file being built: little-endian values and chunks whose lengths are filled in at End.
+struct ZdoOut {
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> open;
+
+    void Put(const void* data, size_t n) {
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        if (n) memcpy(&bytes[at], data, n);
+    }
+    void U8(uint8_t v) { bytes.push_back(v); }
+    void U16(uint16_t v) { Put(&v, 2); }
+    void U32(uint32_t v) { Put(&v, 4); }
+    void I32(int32_t v) { Put(&v, 4); }
+    void F32(float v) { Put(&v, 4); }
+    void Floats(const float* v, int n) { Put(v, sizeof(float) * (size_t)n); }
+    // The text (at most the reader's 79 characters) and its NUL; null is the empty string.
+    void String(const char* text) {
+        const size_t n = text ? strnlen(text, kMaxString) : 0;
+        Put(text, n);
+        U8(0);
+    }
+    void Begin(uint16_t id) {
+        open.push_back(bytes.size());
+        U16(id);
+        U32(0);
+    }
+    void End() {
+        const size_t start = open.back();
+        open.pop_back();
+        const uint32_t length = (uint32_t)(bytes.size() - start);
+        memcpy(&bytes[start + 2], &length, 4);
+    }
+};
+
+// The writer's state during one call: the textures and materials written, in file order, and per
+// table entry its file position + 1 (0 for entries not written).
+struct Writer {
+    ZD_OBJECT* obj;
+    int32_t option;
+    std::vector<int32_t> textures;
+    std::vector<int32_t> textureMap;
+    std::vector<int32_t> materials;
+    std::vector<int32_t> materialMap;
+    ZdoOut out;
+};
+
+const ZD_MATERIAL* TableMaterial(int32_t index) {
+    if (!zdMaterials.materials || index < 0 || index >= zdMaterials.materialCount) return nullptr;
+    return &zdMaterials.materials[index];
+}
+
+const ZD_TEXTURE* TableTexture(int32_t index) {
+    if (!zdTextures.textureTable || index < 0 || index >= zdTextures.textureCapacity)
+        return nullptr;
+    return &zdTextures.textureTable[index];
+}
+
+// Takes a material when it has a name and is not taken yet.
+void AddSavedMaterial(Writer& w, int32_t index) {
+    const ZD_MATERIAL* m = TableMaterial(index);
+    if (!m || !m->name[0] || w.materialMap[index]) return;
+    w.materialMap[index] = (int32_t)w.materials.size() + 1;
+    w.materials.push_back(index);
+}
+
+// Takes a texture when it has a name and is not taken yet.
+void ZD_AddSavedTexture(Writer& w, int32_t index) {
+    const ZD_TEXTURE* t = TableTexture(index);
+    if (!t || !t->name || w.textureMap[index]) return;
+    w.textureMap[index] = (int32_t)w.textures.size() + 1;
+    w.textures.push_back(index);
+}
+
+// The materials the faces use (for a segment without faces, its hardware groups'), in first-use
+// order, then the textures of their stages.
+void ZD_CollectUsedMaterials(Writer& w) {
+    const ZD_OBJECT* obj = w.obj;
+    for (int32_t s = 0; s < obj->segmentCount; s++) {
+        const ZD_SEGMENT* seg = &obj->segments[s];
+        if (seg->faceCount > 0 && seg->faces) {
+            for (int32_t f = 0; f < seg->faceCount; f++) {
+                AddSavedMaterial(w, seg->faces[f].material);
+                AddSavedMaterial(w, seg->faces[f].material2);
+            }
+        } else if (obj->tnl) {
+            const ZD_TNL_SEGMENT* t = &obj->tnl[s];
+            for (int32_t g = 0; g < t->groupCount && t->groups; g++)
+                AddSavedMaterial(w, t->groups[g].material);
+        }
+    }
+    for (size_t i = 0; i < w.materials.size(); i++)
+        for (int32_t stage = 0; stage < ZD_MATERIAL_STAGES; stage++)
+            ZD_AddSavedTexture(w, zdMaterials.materials[w.materials[i]].textures[stage]);
+}
+
+// Every named material and texture of the tables, in table order.
+void CollectTables(Writer& w) {
+    for (int32_t i = 0; i < zdMaterials.materialCount && zdMaterials.materials; i++)
+        AddSavedMaterial(w, i);
+    for (int32_t i = 0; i < zdTextures.textureCapacity && zdTextures.textureTable; i++)
+        ZD_AddSavedTexture(w, i);
+}
+
+bool WithinLimits(const Writer& w) {
+    return w.textures.size() <= ZD_ZDO_MAX_TEXTURES && w.materials.size() <= ZD_ZDO_MAX_MATERIALS;
+}
+
+void Reset(Writer& w) {
+    w.textures.clear();
+    w.materials.clear();
+    w.textureMap.assign(w.textureMap.size(), 0);
+    w.materialMap.assign(w.materialMap.size(), 0);
+}
+
+// Chooses what goes into the file; false when even the object's own set is beyond a file.
+bool ChooseMaterials(Writer& w) {
+    if (w.option == ZD_SAVE_BOTH) {
+        ZD_CollectUsedMaterials(w);
+    } else {
+        CollectTables(w);
+        // Tables larger than a file holds: the object's own materials still fit in one.
+        if (!WithinLimits(w)) {
+            Reset(w);
+            ZD_CollectUsedMaterials(w);
+        }
+    }
+    if (!WithinLimits(w)) return false;
+    for (int32_t t : w.textures)
+        if (strlen(zdTextures.textureTable[t].name) > kMaxString) return false;
+    return true;
+}
+
+// File positions; what the file does not hold is written as position 0.
+int32_t TexturePosition(const Writer& w, int32_t index) {
+    return TableTexture(index) && w.textureMap[index] ? w.textureMap[index] - 1 : 0;
+}
+
+int32_t MaterialPosition(const Writer& w, int32_t index) {
+    return TableMaterial(index) && w.materialMap[index] ? w.materialMap[index] - 1 : 0;
+}
+
+// One byte of every written texture, as chunk `id`.
+template <typename Field> void WriteTextureBytes(Writer& w, uint16_t id, Field field) {
+    w.out.Begin(id);
+    w.out.U16((uint16_t)w.textures.size());
+    for (int32_t t : w.textures) w.out.U8(field(zdTextures.textureTable[t]));
+    w.out.End();
+}
+
+void ZD_WriteZDOMultitextureFlags(Writer& w) {
+    WriteTextureBytes(w, 0x2014, [](const ZD_TEXTURE& t) { return t.multiTexture; });
+}
+
+void ZD_WriteZDOTextureNames(Writer& w) {
+    w.out.Begin(0x2010);
+    w.out.U16((uint16_t)w.textures.size());
+    for (int32_t t : w.textures) w.out.String(zdTextures.textureTable[t].name);
+    w.out.End();
+}
+
+void ZD_WriteZDOMaterials(Writer& w) {
+    ZdoOut& o = w.out;
+    o.Begin(0x2100);
+    for (int32_t index : w.materials) {
+        const ZD_MATERIAL& m = zdMaterials.materials[index];
+        o.Begin(0x2101);
+        o.String(m.name);
+        o.End();
+        o.Begin(0x2102);
+        o.I32(m.shadingType);
+        o.End();
+        o.Begin(0x2110);
+        o.U32(m.stageCount);
+        o.End();
+        o.Begin(0x2103);
+        o.I32(TexturePosition(w, m.textures[0]));
+        o.End();
+        o.Begin(0x2111);
+        for (int s = 1; s < ZD_MATERIAL_STAGES; s++) o.I32(TexturePosition(w, m.textures[s]));
+        o.End();
+        o.Begin(0x2104);
+        o.U8(m.toolByte);
+        o.End();
+        o.Begin(0x2105);
+        o.I32(m.toolValue);
+        o.End();
+        o.Begin(0x2107);
+        o.U8(m.envMap[0]);
+        o.U8(m.envMapAxis[0]);
+        o.End();
+        o.Begin(0x2112);
+        for (int s = 1; s < ZD_MATERIAL_STAGES; s++) {
+            o.U8(m.envMap[s]);
+            o.U8(m.envMapAxis[s]);
+        }
+        o.End();
+        o.Begin(0x2108);
+        for (int i = 0; i < 13; i++) o.U8(0);
+        o.End();
+        o.Begin(0x2109);
+        o.Floats(m.colour, 4);
+        o.End();
+        o.Begin(0x2113);
+        o.F32(m.bumpScale);
+        o.Floats(m.bumpMatrix, 4);
+        o.End();
+        o.Begin(0x2114);
+        o.Floats(m.specular, 4);
+        o.F32(m.specularPower);
+        o.End();
+        o.Begin(0x2115);
+        o.U8(m.twoSided);
+        o.End();
+        o.Begin(0x2116);
+        o.String(m.vertexShaderName);
+        o.End();
+        o.Begin(0x2117);
+        o.String(m.pixelShaderName);
+        o.End();
+        o.Begin(0x2199);
+        o.End();
+    }
+    o.End();
+}
+
+#ifdef ZD_WRITER_HAS_SHADERS
+// A text with its length in front (the text's terminator is counted in its stored size).
+void WriteSizedText(ZdoOut& o, const char* text, int32_t size) {
+    if (!text || size < 0) size = 0;
+    o.U32((uint32_t)size);
+    o.Put(text, (size_t)size);
+}
+
+void WriteConstants(ZdoOut& o, const ZD_SHADER_CONSTANT* constants, int32_t count) {
+    if (!constants || count < 0) count = 0;
+    o.U32((uint32_t)count);
+    for (int32_t i = 0; i < count; i++) {
+        o.I32(constants[i].registerIndex);
+        o.I32(constants[i].type);
+        o.Floats(constants[i].value, 4);
+    }
+}
+
+// One record per written material whose shader exists, so a shared shader is written once per
+// material (the reader creates the first of a name).
+void ZD_WriteZDOVertexShaders(Writer& w) {
+    std::vector<const ZD_VERTEX_SHADER*> shaders;
+    for (int32_t index : w.materials)
+        if (const ZD_VERTEX_SHADER* s = ZD_MaterialVertexShader(&zdMaterials.materials[index]))
+            shaders.push_back(s);
+    ZdoOut& o = w.out;
+    o.Begin(0x3101);
+    o.U16((uint16_t)shaders.size());
+    for (const ZD_VERTEX_SHADER* s : shaders) {
+        o.String(s->name);
+        o.U32(s->flags);
+        WriteSizedText(o, s->source, s->sourceSize);
+        WriteSizedText(o, s->vertexFormatText, s->vertexFormatSize);
+        WriteSizedText(o, s->declarationText, s->declarationSize);
+        WriteConstants(o, s->constants, s->constantCount);
+    }
+    o.End();
+}
+
+void ZD_WriteZDOPixelShaders(Writer& w) {
+    std::vector<const ZD_PIXEL_SHADER*> shaders;
+    for (int32_t index : w.materials)
+        if (const ZD_PIXEL_SHADER* s = ZD_MaterialPixelShader(&zdMaterials.materials[index]))
+            shaders.push_back(s);
+    ZdoOut& o = w.out;
+    o.Begin(0x3200);
+    o.U16((uint16_t)shaders.size());
+    for (const ZD_PIXEL_SHADER* s : shaders) {
+        o.String(s->name);
+        o.U32(s->flags);
+        WriteSizedText(o, s->source, s->sourceSize);
+        WriteConstants(o, s->constants, s->constantCount);
+    }
+    o.End();
+}
+
+#else
+// Until the engine keeps shader records no material's shader exists: the lists are empty.
+void ZD_WriteZDOVertexShaders(Writer& w) {
+    w.out.Begin(0x3101);
+    w.out.U16(0);
+    w.out.End();
+}
+
+void ZD_WriteZDOPixelShaders(Writer& w) {
+    w.out.Begin(0x3200);
+    w.out.U16(0);
+    w.out.End();
+}
+#endif
+
+// The factors that take a stage's texture scale back out of a face's coordinates: 1 / (255 x
+// scale), or 1 / 255 when the stage has no named texture (or its scale is 0).
+void StageFactors(int32_t material, int stage, float* fu, float* fv) {
+    *fu = *fv = 1.0f / 255.0f;
+    const ZD_MATERIAL* m = TableMaterial(material);
+    const ZD_TEXTURE* t = m ? TableTexture(m->textures[stage]) : nullptr;
+    if (!t || !t->name) return;
+    if (t->uScale != 0.0f) *fu = 1.0f / (255.0f * t->uScale);
+    if (t->vScale != 0.0f) *fv = 1.0f / (255.0f * t->vScale);
+}
+
+void WriteVertices(ZdoOut& o, const ZD_SEGMENT* seg) {
+    const int32_t n = seg->vertices ? seg->vertexCount : 0;
+    o.Begin(0x1030);
+    o.U32((uint32_t)(n > 0 ? n : 0));
+    for (int32_t i = 0; i < n; i++) {
+        uint8_t record[18];
+        const ZD_VERTEX& v = seg->vertices[i];
+        memcpy(record, &v.x, 4);
+        memcpy(record + 4, &v.y, 4);
+        memcpy(record + 8, &v.z, 4);
+        memcpy(record + 12, v.normal, 6);
+        o.Put(record, sizeof(record));
+    }
+    o.End();
+}
+
+// False when a face's corner lies outside the segment's vertices.
+bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
+    ZdoOut& o = w.out;
+    const int32_t n = seg->faces ? seg->faceCount : 0;
+    o.Begin(0x1040);
+    o.U32((uint32_t)(n > 0 ? n : 0));
+    int32_t lastMaterial = -1;
+    float fu = 0, fv = 0;
+    for (int32_t i = 0; i < n; i++) {
+        const ZD_FACE& f = seg->faces[i];
+        if (f.material != lastMaterial) {
+            lastMaterial = f.material;
+            StageFactors(f.material, 0, &fu, &fv);
+        }
+        uint8_t record[61];
+        const uint16_t materials[2] = {(uint16_t)MaterialPosition(w, f.material),
+                                       (uint16_t)MaterialPosition(w, f.material2)};
+        memcpy(record, materials, 4);
+        for (int c = 0; c < 3; c++) {
+            const ptrdiff_t v = f.corner[c] - seg->vertices;
+            if (!f.corner[c] || v < 0 || v >= seg->vertexCount) return false;
+            const int32_t index = (int32_t)v;
+            const float u = f.u[c] * fu, vv = f.v[c] * fv;
+            memcpy(record + 4 + 4 * c, &index, 4);
+            memcpy(record + 16 + 4 * c, &u, 4);
+            memcpy(record + 28 + 4 * c, &vv, 4);
+        }
+        memcpy(record + 40, f.colour, 12);
+        memcpy(record + 52, f.normal, 6);
+        record[58] = f.flags;
+        memcpy(record + 59, &f.extra, 2);
+        o.Put(record, sizeof(record));
+    }
+    o.End();
+    return true;
+}
+
+// Extra coordinate sets, each scaled like the main coordinates by its own stage's texture when
+// the reader will scale them back (the driver's coordinate-scaling option), else as they are.
+void WriteExtraUVs(ZdoOut& o, const ZD_SEGMENT* seg) {
+    int32_t sets = seg->extraUVCount;
+    if (sets < 0 || seg->faceCount <= 0 || !seg->faces) sets = 0;
+    if (sets > 7) sets = 7;
+    for (int32_t k = 0; k < sets; k++)
+        if (!seg->extraUV[k]) sets = k;
+    o.Begin(0x4000);
+    o.U32((uint32_t)sets);
+    for (int32_t k = 0; k < sets; k++) {
+        const float* set = seg->extraUV[k];
+        for (int32_t i = 0; i < seg->faceCount; i++) {
+            float fu = 1, fv = 1;
+            if (zdSettings.scaleExtraUVs) StageFactors(seg->faces[i].material, k, &fu, &fv);
+            float record[6];
+            for (int c = 0; c < 3; c++) {
+                record[c] = set[6 * i + c] * fu;
+                record[3 + c] = set[6 * i + 3 + c] * fv;
+            }
+            o.Floats(record, 6);
+        }
+    }
+    o.End();
+}
+
+// A node's vertices: the copy the object file gave, else read from its vertex buffer.
+void WriteNodeVertices(ZdoOut& o, const ZD_TNL_NODE* node) {
+    const size_t bytes = (size_t)node->vertexCount * (size_t)node->stride;
+    if (node->vertexData) {
+        o.Put(node->vertexData, bytes);
+        return;
+    }
+    BYTE* data = nullptr;
+    if (node->vertexBuffer && node->vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) == D3D_OK &&
+        data) {
+        o.Put(data, bytes);
+        node->vertexBuffer->Unlock();
+        return;
+    }
+    o.bytes.resize(o.bytes.size() + bytes); // nothing to read: zeros keep the record's size
+}
+
+void WriteTnlGroups(Writer& w, int32_t s) {
+    ZdoOut& o = w.out;
+    const ZD_TNL_SEGMENT* t = &w.obj->tnl[s];
+    o.Begin(0x1051);
+    const bool collapse = t->collapseMap && t->collapseOrder && t->vertexCount > 0;
+    o.U32(collapse ? (uint32_t)t->vertexCount : 0);
+    if (collapse) {
+        o.Put(t->collapseMap, (size_t)t->vertexCount * 4);
+        o.Put(t->collapseOrder, (size_t)t->vertexCount * 4);
+        o.U32((uint32_t)t->collapseOrdered);
+    }
+    const int32_t groups = t->groups && t->groupCount > 0 ? t->groupCount : 0;
+    o.U32((uint32_t)groups);
+    for (int32_t g = 0; g < groups; g++) {
+        o.I32(MaterialPosition(w, t->groups[g].material));
+        uint32_t nodes = 0;
+        for (const ZD_TNL_NODE* n = t->groups[g].nodes; n; n = n->next) nodes++;
+        o.U32(nodes);
+        for (const ZD_TNL_NODE* n = t->groups[g].nodes; n; n = n->next) {
+            o.U32((uint32_t)n->vertexCount);
+            o.U32((uint32_t)n->indexCount);
+            o.U32(n->fvf);
+            o.U32((uint32_t)n->stride);
+            if (n->segmentVertex)
+                o.Put(n->segmentVertex, (size_t)n->vertexCount * 4);
+            else
+                o.bytes.resize(o.bytes.size() + (size_t)n->vertexCount * 4);
+            WriteNodeVertices(o, n);
+            if (n->indexCopy)
+                o.Put(n->indexCopy, (size_t)n->indexCount * 2);
+            else
+                o.bytes.resize(o.bytes.size() + (size_t)n->indexCount * 2);
+        }
+    }
+    o.End();
+}
+
+template <typename Key> void WriteKeyHead(ZdoOut& o, const Key& k) {
+    o.I32(k.frame);
+    o.U16((uint16_t)k.flags);
+    o.F32(k.tension);
+    o.F32(k.continuity);
+    o.F32(k.bias);
+    o.F32(k.easeTo);
+    o.F32(k.easeFrom);
+}
+
+void WriteVectorKeys(ZdoOut& o, uint16_t id, const ZD_VECTOR_KEY* keys, int32_t count) {
+    if (!keys || count < 0) count = 0;
+    o.Begin(id);
+    o.U32((uint32_t)count);
+    for (int32_t i = 0; i < count; i++) {
+        WriteKeyHead(o, keys[i]);
+        o.Floats(keys[i].value, 3);
+        o.Put(keys[i].reserved, sizeof(keys[i].reserved));
+    }
+    o.End();
+}
+
+void WriteRotationKeys(ZdoOut& o, const ZD_ROTATION_KEY* keys, int32_t count) {
+    if (!keys || count < 0) count = 0;
+    o.Begin(0x1F20);
+    o.U32((uint32_t)count);
+    for (int32_t i = 0; i < count; i++) {
+        WriteKeyHead(o, keys[i]);
+        o.Floats(&keys[i].delta.x, 4);
+        o.Floats(keys[i].matrix.m, 16);
+        o.Floats(&keys[i].absolute.x, 4);
+    }
+    o.End();
+}
+
+int32_t SegmentIndex(const ZD_OBJECT* obj, const ZD_SEGMENT* link) {
+    if (!link) return -1;
+    const ptrdiff_t i = link - obj->segments;
+    return i >= 0 && i < obj->segmentCount ? (int32_t)i : -1;
+}
+
+bool ZD_WriteZDOSegments(Writer& w) {
+    ZdoOut& o = w.out;
+    const ZD_OBJECT* obj = w.obj;
+    const int32_t count = obj->segments && obj->segmentCount > 0 ? obj->segmentCount : 0;
+    const bool software = (w.option & ZD_SAVE_SOFTWARE) || !(w.option & ZD_SAVE_HARDWARE);
+    const bool hardware = !(w.option & ZD_SAVE_SOFTWARE) && obj->tnl;
+    o.Begin(0x1000);
+    o.U32((uint32_t)count);
+    for (int32_t s = 0; s < count; s++) {
+        const ZD_SEGMENT* seg = &obj->segments[s];
+        o.Begin(0x1010);
+        o.String(seg->name);
+        o.End();
+        o.Begin(0x1020);
+        o.U32(seg->flags);
+        o.End();
+        if (software) {
+            WriteVertices(o, seg);
+            if (!WriteFaces(w, seg)) return false;
+            WriteExtraUVs(o, seg);
+        }
+        if (hardware) WriteTnlGroups(w, s);
+        o.Begin(0x1F00);
+        o.Floats(seg->pivot, 3);
+        o.End();
+        o.Begin(0x1F10);
+        o.Floats(seg->local.m, 16);
+        o.End();
+        WriteRotationKeys(o, seg->rotationKeys, seg->rotationKeyCount);
+        WriteVectorKeys(o, 0x1F30, seg->positionKeys, seg->positionKeyCount);
+        WriteVectorKeys(o, 0x1F40, seg->scaleKeys, seg->scaleKeyCount);
+        o.Begin(0x1F50);
+        o.I32(SegmentIndex(obj, seg->child));
+        o.I32(SegmentIndex(obj, seg->sibling));
+        o.I32(SegmentIndex(obj, seg->parent));
+        o.End();
+        o.Begin(0x1060);
+        const bool lod = seg->collapseMap && seg->collapseOrder && seg->vertexCount > 0;
+        o.U32(lod ? (uint32_t)seg->vertexCount : 0);
+        if (lod) {
+            o.Put(seg->collapseMap, (size_t)seg->vertexCount * 4);
+            o.Put(seg->collapseOrder, (size_t)seg->vertexCount * 4);
+            o.U32((uint32_t)seg->collapseOrdered);
+        }
+        o.End();
+        o.Begin(0x1022);
+        o.Put(&seg->box, sizeof(seg->box));
+        o.End();
+    }
+    o.End();
+    return true;
+}
+
+void WriteCameraKey(ZdoOut& o, const ZD_CAMERA_KEY& k) {
+    WriteKeyHead(o, k);
+    o.Floats(k.position, 3);
+    o.Floats(k.target, 3);
+    o.F32(k.roll);
+    o.F32(k.fov);
+}
+
+// The last camera of the engine's list. A camera without keys is written with one key made of
+// its pose; the camera itself is not changed.
+void ZD_WriteZDOCamera(Writer& w) {
+    const ZD_CAMERA* cam = ZD_GetCameraList();
+    if (!cam) return;
+    while (cam->next) cam = cam->next;
+    ZdoOut& o = w.out;
+    const bool hasKeys = cam->keys && cam->keyCount > 0;
+    o.Begin(0x3000);
+    o.U32(0); // the name's slot
+    o.Floats(cam->position, 3);
+    o.Floats(cam->target, 3);
+    o.F32(cam->roll);
+    o.F32(cam->targetDistance);
+    o.Floats(cam->up, 3);
+    o.Floats(cam->direction, 3);
+    o.Floats(cam->angles, 3);
+    o.U8(cam->flags);
+    o.U32(0); // the list link's slot
+    o.F32(cam->aspect);
+    o.F32(cam->fov);
+    o.F32(cam->near);
+    o.F32(cam->far);
+    o.I32(0); // the target entity's slot, cleared by the reader
+    o.I32(cam->reserved[1]);
+    o.I32(hasKeys ? cam->lastKeyFrame : 0);
+    o.U32(hasKeys ? (uint32_t)cam->keyCount : 1);
+    o.U32(0); // the key list's slot
+    if (hasKeys) {
+        for (int32_t i = 0; i < cam->keyCount; i++) WriteCameraKey(o, cam->keys[i]);
+    } else {
+        ZD_CAMERA_KEY pose = {};
+        memcpy(pose.position, cam->position, sizeof(pose.position));
+        memcpy(pose.target, cam->target, sizeof(pose.target));
+        pose.fov = cam->fov;
+        pose.roll = cam->roll;
+        WriteCameraKey(o, pose);
+    }
+    o.End();
+}
+
+// The whole file; false when the object cannot be written as one.
+bool BuildFile(Writer& w) {
+    ZdoOut& o = w.out;
+    o.Begin(0x0303);
+    o.Begin(0x0000);
+    o.F32(kFormatVersion);
+    o.End();
+    WriteTextureBytes(w, 0x2011, [](const ZD_TEXTURE& t) { return t.colourKey; });
+    WriteTextureBytes(w, 0x2012, [](const ZD_TEXTURE& t) { return t.stage; });
+    WriteTextureBytes(w, 0x2013, [](const ZD_TEXTURE& t) { return t.format; });
+    ZD_WriteZDOMultitextureFlags(w);
+    ZD_WriteZDOTextureNames(w);
+    ZD_WriteZDOMaterials(w);
+    ZD_WriteZDOVertexShaders(w);
+    ZD_WriteZDOPixelShaders(w);
+    o.Begin(0x0100);
+    o.String(w.obj->name);
+    o.End();
+    o.Begin(0x0101);
+    o.U32(0);
+    o.End();
+    if (!ZD_WriteZDOSegments(w)) return false;
+    ZD_WriteZDOCamera(w);
+    o.Begin(0x3010);
+    o.Put(&w.obj->box, sizeof(w.obj->box));
+    o.End();
+    o.End();
+    return true;
+}
+
+} // namespace
+
+int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
+    if (!name || !obj) return 0;
+    Writer w;
+    w.obj = obj;
+    // Bit 2 wins over bit 1; other bits choose nothing.
+    w.option = (option & ZD_SAVE_SOFTWARE)   ? ZD_SAVE_SOFTWARE
+               : (option & ZD_SAVE_HARDWARE) ? ZD_SAVE_HARDWARE
+                                             : ZD_SAVE_BOTH;
+    w.textureMap.assign(zdTextures.textureTable && zdTextures.textureCapacity > 0
+                            ? (size_t)zdTextures.textureCapacity
+                            : 0,
+                        0);
+    w.materialMap.assign(zdMaterials.materials && zdMaterials.materialCount > 0
+                             ? (size_t)zdMaterials.materialCount
+                             : 0,
+                         0);
+    if (!ChooseMaterials(w)) return 0;
+    size_t estimate = 4096;
+    for (int32_t i = 0; obj->segments && i < obj->segmentCount; i++)
+        estimate += 2048 + (size_t)obj->segments[i].faceCount * 61 +
+                    (size_t)obj->segments[i].vertexCount * 18;
+    w.out.bytes.reserve(estimate);
+    if (!BuildFile(w)) return 0;
+    return ZdReplaceFile(name, w.out.bytes.data(), w.out.bytes.size()) ? 1 : 0;
+}
