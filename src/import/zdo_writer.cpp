@@ -4,6 +4,7 @@
 #include "import/zdo_writer.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,41 @@ constexpr float kFormatVersion = 2.5f;
 // Longest string a reader keeps, without its terminator.
 constexpr size_t kMaxString = 79;
 
-// The file being built: little-endian values and chunks whose lengths are filled in at End.
+// The file being built: little-endian values and chunks whose lengths are filled in at End. The
+// buffer is not cleared as it grows: every byte of it is written before it is read.
 struct ZdoOut {
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    size_t capacity = 0;
     std::vector<size_t> open;
 
-    void Put(const void* data, size_t n) {
-        const size_t at = bytes.size();
-        bytes.resize(at + n);
-        if (n) memcpy(&bytes[at], data, n);
+    // Room for n more bytes; returns where they go and counts them as written.
+    uint8_t* Grow(size_t n) {
+        if (size + n > capacity) {
+            size_t more = capacity ? capacity * 2 : 4096;
+            while (more < size + n) more *= 2;
+            std::unique_ptr<uint8_t[]> bigger(new uint8_t[more]);
+            if (size) memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity = more;
+        }
+        uint8_t* at = data.get() + size;
+        size += n;
+        return at;
     }
-    void U8(uint8_t v) { bytes.push_back(v); }
+    void Reserve(size_t n) {
+        if (n > capacity) {
+            const size_t written = size;
+            Grow(n - size);
+            size = written;
+        }
+    }
+    void Put(const void* bytes, size_t n) {
+        uint8_t* at = Grow(n);
+        if (n) memcpy(at, bytes, n);
+    }
+    void Zeros(size_t n) { memset(Grow(n), 0, n); }
+    void U8(uint8_t v) { *Grow(1) = v; }
     void U16(uint16_t v) { Put(&v, 2); }
     void U32(uint32_t v) { Put(&v, 4); }
     void I32(int32_t v) { Put(&v, 4); }
@@ -47,15 +72,15 @@ struct ZdoOut {
         U8(0);
     }
     void Begin(uint16_t id) {
-        open.push_back(bytes.size());
+        open.push_back(size);
         U16(id);
         U32(0);
     }
     void End() {
         const size_t start = open.back();
         open.pop_back();
-        const uint32_t length = (uint32_t)(bytes.size() - start);
-        memcpy(&bytes[start + 2], &length, 4);
+        const uint32_t length = (uint32_t)(size - start);
+        memcpy(data.get() + start + 2, &length, 4);
     }
 };
 
@@ -107,7 +132,8 @@ void ZD_CollectUsedMaterials(Writer& w) {
         if (seg->faceCount > 0 && seg->faces) {
             for (int32_t f = 0; f < seg->faceCount; f++) {
                 AddSavedMaterial(w, seg->faces[f].material);
-                AddSavedMaterial(w, seg->faces[f].material2);
+                if (seg->faces[f].material2 != seg->faces[f].material)
+                    AddSavedMaterial(w, seg->faces[f].material2);
             }
         } else if (obj->tnl) {
             const ZD_TNL_SEGMENT* t = &obj->tnl[s];
@@ -337,13 +363,12 @@ void WriteVertices(ZdoOut& o, const ZD_SEGMENT* seg) {
     o.Begin(0x1030);
     o.U32((uint32_t)(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; i++) {
-        uint8_t record[18];
+        uint8_t* record = o.Grow(18);
         const ZD_VERTEX& v = seg->vertices[i];
         memcpy(record, &v.x, 4);
         memcpy(record + 4, &v.y, 4);
         memcpy(record + 8, &v.z, 4);
         memcpy(record + 12, v.normal, 6);
-        o.Put(record, sizeof(record));
     }
     o.End();
 }
@@ -362,7 +387,7 @@ bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
             lastMaterial = f.material;
             StageFactors(f.material, 0, &fu, &fv);
         }
-        uint8_t record[61];
+        uint8_t* record = o.Grow(61);
         const uint16_t materials[2] = {(uint16_t)MaterialPosition(w, f.material),
                                        (uint16_t)MaterialPosition(w, f.material2)};
         memcpy(record, materials, 4);
@@ -379,7 +404,6 @@ bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
         memcpy(record + 52, f.normal, 6);
         record[58] = f.flags;
         memcpy(record + 59, &f.extra, 2);
-        o.Put(record, sizeof(record));
     }
     o.End();
     return true;
@@ -425,7 +449,7 @@ void WriteNodeVertices(ZdoOut& o, const ZD_TNL_NODE* node) {
         node->vertexBuffer->Unlock();
         return;
     }
-    o.bytes.resize(o.bytes.size() + bytes); // nothing to read: zeros keep the record's size
+    o.Zeros(bytes); // nothing to read: zeros keep the record's size
 }
 
 void WriteTnlGroups(Writer& w, int32_t s) {
@@ -454,12 +478,12 @@ void WriteTnlGroups(Writer& w, int32_t s) {
             if (n->segmentVertex)
                 o.Put(n->segmentVertex, (size_t)n->vertexCount * 4);
             else
-                o.bytes.resize(o.bytes.size() + (size_t)n->vertexCount * 4);
+                o.Zeros((size_t)n->vertexCount * 4);
             WriteNodeVertices(o, n);
             if (n->indexCopy)
                 o.Put(n->indexCopy, (size_t)n->indexCount * 2);
             else
-                o.bytes.resize(o.bytes.size() + (size_t)n->indexCount * 2);
+                o.Zeros((size_t)n->indexCount * 2);
         }
     }
     o.End();
@@ -661,7 +685,7 @@ int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
     for (int32_t i = 0; obj->segments && i < obj->segmentCount; i++)
         estimate += 2048 + (size_t)obj->segments[i].faceCount * 61 +
                     (size_t)obj->segments[i].vertexCount * 18;
-    w.out.bytes.reserve(estimate);
+    w.out.Reserve(estimate);
     if (!BuildFile(w)) return 0;
-    return ZdReplaceFile(name, w.out.bytes.data(), w.out.bytes.size()) ? 1 : 0;
+    return ZdReplaceFile(name, w.out.data.get(), w.out.size) ? 1 : 0;
 }
