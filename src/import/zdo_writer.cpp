@@ -17,7 +17,7 @@
 #define ZD_WRITER_HAS_SHADERS 1
 #endif
 #include "engine/textures/texture_table.h"
-#include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 
 namespace {
 
@@ -687,5 +687,8 @@ int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
                     (size_t)obj->segments[i].vertexCount * 18;
     w.out.Reserve(estimate);
     if (!BuildFile(w)) return 0;
-    return ZdReplaceFile(name, w.out.data.get(), w.out.size) ? 1 : 0;
+    ZdReplacement file;
+    if (!ZdReplacementOpen(&file, name)) return 0;
+    ZdReplacementWrite(&file, w.out.data.get(), w.out.size);
+    return ZdReplacementCommit(&file) ? 1 : 0;
 }

@@ -141,41 +141,6 @@ FILE* ZdFileOpen(const char* path, const char* mode) {
     return fopen(resolved.c_str(), mode);
 }
 
-bool ZdReplaceFile(const char* path, const void* data, size_t size) {
-    if (!path) return false;
-    const std::string target = ResolvePath(path);
-    if (target.empty()) return false;
-    std::string temporary = target + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    // The new file takes the old one's permissions, or what a plain create would give it.
-    struct stat old;
-    mode_t mode;
-    if (stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    const char* p = (const char*)data;
-    for (size_t left = size; ok && left > 0;) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else {
-            p += n;
-            left -= (size_t)n;
-        }
-    }
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
-}
-
 std::string ZdExecutableFolder() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

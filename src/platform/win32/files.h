@@ -19,11 +19,6 @@ bool PathExists(const char* path);
 // fopen through the resolver; every reader and writer of the engine and the tools opens with it.
 FILE* ZdFileOpen(const char* path, const char* mode);
 
-// Writes `size` bytes as the whole file at path (through the resolver): into a new temporary
-// file beside it, every write and the close checked, then renamed over the old file, which keeps
-// its permissions. False, with the old file untouched and no temporary left, when anything fails.
-bool ZdReplaceFile(const char* path, const void* data, size_t size);
-
 // The folder of the running executable (no trailing slash), from /proc/self/exe.
 std::string ZdExecutableFolder();
 

@@ -1,7 +1,6 @@
 // Resolver, path helpers and find-file listings against a small tree built in the test folder.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,34 +149,6 @@ TEST_F(ResolverTest, FileOperationsGoThroughTheResolver) {
     EXPECT_TRUE(DeleteFile((r + "\\data\\out\\MOVED").c_str()));
     EXPECT_FALSE(DeleteFile((r + "\\data\\out\\MOVED").c_str()));
     EXPECT_FALSE(DeleteFile((r + "\\data\\out").c_str()));
-}
-
-// A replaced file holds the new bytes, keeps its permissions and leaves no temporary beside it;
-// a failed replacement leaves the old file as it was.
-TEST_F(ResolverTest, ReplacingAFileIsAllOrNothing) {
-    const fs::path folder = root / "Data" / "Textures";
-    const std::string bytes("new\0bytes", 9);
-    EXPECT_TRUE(ZdReplaceFile((root / "data" / "textures" / "rock.tga").c_str(), bytes.data(),
-                              bytes.size()));
-    EXPECT_EQ(ReadFile((folder / "Rock.TGA").string()), bytes);
-    fs::permissions(folder / "sky.jpg", fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_TRUE(ZdReplaceFile((folder / "sky.jpg").c_str(), "x", 1));
-    EXPECT_EQ(fs::status(folder / "sky.jpg").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_TRUE(ZdReplaceFile((folder / "new.bin").c_str(), "", 0));
-    EXPECT_EQ(fs::file_size(folder / "new.bin"), 0u);
-
-    // A folder in the way of the rename: nothing is replaced and nothing is left behind.
-    fs::create_directories(folder / "in_the_way" / "full");
-    EXPECT_FALSE(ZdReplaceFile((folder / "in_the_way").c_str(), "x", 1));
-    EXPECT_FALSE(ZdReplaceFile((root / "missing" / "a.bin").c_str(), "x", 1));
-    EXPECT_FALSE(ZdReplaceFile(nullptr, "x", 1));
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"GRASS.tga", "Rock.TGA", "grass.tga", "in_the_way",
-                                               "new.bin", "sky.jpg"}));
 }
 
 TEST(SplitPath, SplitsWindowsAndLinuxPaths) {
