@@ -17,6 +17,7 @@
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
 #include "support/tds_builder.h"
+#include "import/texture_records.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -88,20 +89,6 @@ class Import3dsTest : public testing::Test {
         return LoadBytes(f.Build(), scale, options);
     }
     const ZD_SEGMENT& Seg(int i) const { return obj->segments[i]; }
-    // A texture-table record of that name and scale, as a load would leave it.
-    int32_t AddTexture(const char* name, float uScale, float vScale) {
-        if (!zdTextures.textureTable) ZDGFX_InitTextures(8);
-        for (int i = 0; i < zdTextures.textureCapacity; i++) {
-            ZD_TEXTURE& t = zdTextures.textureTable[i];
-            if (t.name) continue;
-            t.name = (char*)ZD_MALLOC(strlen(name) + 1);
-            strcpy(t.name, name);
-            t.uScale = uScale;
-            t.vScale = vScale;
-            return i;
-        }
-        return -1;
-    }
     int32_t NamedMaterials() const {
         int32_t n = 0;
         for (int32_t i = 0; i < zdMaterials.materialCount; i++)
@@ -252,11 +239,31 @@ TEST_F(Import3dsTest, MaterialGroups) {
     EXPECT_EQ(Seg(0).faces[0].material, 0);
 }
 
+// The import keeps palette colours, maps and slots for 256 materials: later ones are read past,
+// and their groups find no material of this import.
+TEST_F(Import3dsTest, MaterialsBeyondTheImportTables) {
+    TdsFile f;
+    for (int i = 0; i < 300; i++)
+        f.materials.push_back({"m" + std::to_string(i), true, {1, 1, 1}, "", ""});
+    TdsObject o = Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    o.meshes[0].groups = {{"m299", {0}}};
+    f.objects = {o};
+    ASSERT_NE(Load(f), nullptr) << ZD_ImportError();
+    EXPECT_EQ(zdImport.importMaterialCount, ZD_IMPORT_MATERIALS);
+    EXPECT_EQ(NamedMaterials(), ZD_IMPORT_MATERIALS);
+    EXPECT_EQ(ZD_FindMaterial("m255"), zdImport.materialSlot[255]);
+    EXPECT_LT(ZD_FindMaterial("m256"), 0);
+    EXPECT_EQ(Seg(0).faces[0].material, 0);
+    ZD_MakePaletteMaterials(); // every one shaded, with no palette entries left for ramps
+    EXPECT_EQ(zdMaterials.materials[zdImport.materialSlot[255]].shadingType, 5);
+    EXPECT_EQ(zdMaterials.materials[zdImport.materialSlot[255]].colour[0], 252.0f);
+}
+
 // Mapping coordinates (u, 1 - v) are scaled into the faces of materials with a texture map; the
 // map name takes the chosen extension; option bit 2 loads no map.
 TEST_F(Import3dsTest, TextureAndReflectionMaps) {
-    const int32_t wood = AddTexture("WOOD.JPG", 1.0f / 255.0f, 1.0f / 255.0f);
-    const int32_t sky = AddTexture("sky.jpg", 1.0f / 128.0f, 1.0f / 64.0f);
+    const int32_t wood = AddTextureRecord("WOOD.JPG", 1.0f / 255.0f, 1.0f / 255.0f);
+    const int32_t sky = AddTextureRecord("sky.jpg", 1.0f / 128.0f, 1.0f / 64.0f);
     strcpy(zdImport.textureExtension, "JPG");
     TdsFile f;
     f.materials = {{"wood", true, {1, 1, 1}, "wood.gif", ""},

@@ -20,6 +20,7 @@
 #include "engine/textures/texture_table.h"
 #include "import/zdo_writer.h"
 #include "support/test_folder.h"
+#include "import/texture_records.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -145,24 +146,6 @@ class ZdoWriterTest : public testing::Test {
         ZD_ResetDriverTable();
         zdSettings.scaleExtraUVs = savedScale;
     }
-    // A texture record as a load leaves it.
-    int32_t AddTexture(const char* name, float uScale, float vScale, uint8_t stage = 0,
-                       uint8_t format = 3, uint8_t multi = 0, uint8_t key = 0) {
-        for (int i = 0; i < zdTextures.textureCapacity; i++) {
-            ZD_TEXTURE& t = zdTextures.textureTable[i];
-            if (t.name) continue;
-            t.name = (char*)ZD_MALLOC(strlen(name) + 1);
-            strcpy(t.name, name);
-            t.uScale = uScale;
-            t.vScale = vScale;
-            t.stage = stage;
-            t.format = format;
-            t.multiTexture = multi;
-            t.colourKey = key;
-            return i;
-        }
-        return -1;
-    }
     int32_t AddMaterial(const char* name, int32_t type, std::vector<int32_t> textures = {}) {
         ZD_MATERIAL m = {};
         ZD_SetMaterialName(&m, name);
@@ -229,9 +212,9 @@ ZdoSegment Quad(const std::string& name, uint16_t first, uint16_t second, bool t
 // Option 0 writes exactly the materials the faces use, in first-use order, and the named
 // textures of their stages in first-use order; faces and stages name them by file position.
 TEST_F(ZdoWriterTest, FirstUseOrderOfMaterialsAndTextures) {
-    const int32_t detail = AddTexture("detail.tga", 1.0f / 64, 1.0f / 32, 1, 5, 1, 0);
-    const int32_t brick = AddTexture("brick.tga", 1.0f / 128, 1.0f / 128, 0, 3, 0, 1);
-    AddTexture("unused.tga", 1, 1);
+    const int32_t detail = AddTextureRecord("detail.tga", 1.0f / 64, 1.0f / 32, 1, 5, 1, 0);
+    const int32_t brick = AddTextureRecord("brick.tga", 1.0f / 128, 1.0f / 128, 0, 3, 0, 1);
+    AddTextureRecord("unused.tga", 1, 1);
     AddMaterial("unused", 5);
     const int32_t brickMaterial = AddMaterial("brick", 45, {brick, detail});
     const int32_t glass = AddMaterial("glass", 8, {brick});
@@ -305,8 +288,8 @@ TEST_F(ZdoWriterTest, ChunkOrderPerOption) {
 // Options 2 and 4 write every named material and texture in table order; tables beyond what a
 // file holds fall back to what the object uses; beyond that even, nothing is written.
 TEST_F(ZdoWriterTest, TableSelectionAndLimits) {
-    const int32_t t0 = AddTexture("t0.tga", 1, 1);
-    AddTexture("t1.tga", 1, 1);
+    const int32_t t0 = AddTextureRecord("t0.tga", 1, 1);
+    AddTextureRecord("t1.tga", 1, 1);
     AddMaterial("first", 5);
     const int32_t used = AddMaterial("second", 5, {t0});
     AddMaterial("third", 5);
@@ -330,7 +313,7 @@ TEST_F(ZdoWriterTest, TableSelectionAndLimits) {
     for (int m = 0; m < 33; m++) {
         std::vector<int32_t> stages;
         for (int s = 0; s < 8; s++)
-            stages.push_back(AddTexture(("x" + std::to_string(m * 8 + s)).c_str(), 1, 1));
+            stages.push_back(AddTextureRecord(("x" + std::to_string(m * 8 + s)).c_str(), 1, 1));
         const uint16_t index =
             (uint16_t)AddMaterial(("many" + std::to_string(m)).c_str(), 5, stages);
         many.segments.push_back(Quad("s" + std::to_string(m), index, index));
@@ -445,8 +428,8 @@ TEST_F(ZdoWriterTest, CameraChunk) {
 // faces with their coordinates, extra sets, keys, hierarchy, detail tables, hardware data, box
 // and camera keys.
 TEST_F(ZdoWriterTest, RoundTripThroughTheReader) {
-    const int32_t detail = AddTexture("detail.tga", 1.0f / 64, 1.0f / 32, 1);
-    const int32_t brick = AddTexture("brick.tga", 1.0f / 128, 1.0f / 256);
+    const int32_t detail = AddTextureRecord("detail.tga", 1.0f / 64, 1.0f / 32, 1);
+    const int32_t brick = AddTextureRecord("brick.tga", 1.0f / 128, 1.0f / 256);
     const int32_t brickMaterial = AddMaterial("brick", 45, {brick, detail});
     ZD_MATERIAL& bm = zdMaterials.materials[brickMaterial];
     bm.envMap[1] = 1, bm.envMapAxis[1] = 2, bm.toolByte = 7, bm.toolValue = -3;
@@ -588,7 +571,7 @@ TEST_F(ZdoWriterTest, RefusedSavesKeepTheOldFile) {
     EXPECT_EQ(SaveZDO(path.c_str(), obj, ZD_SAVE_BOTH), 0);
     obj->segments[0].faces[1].corner[1] = saved;
     // A texture name longer than a file keeps.
-    const int32_t t = AddTexture(std::string(80, 't').c_str(), 1, 1);
+    const int32_t t = AddTextureRecord(std::string(80, 't').c_str(), 1, 1);
     obj->segments[0].faces[0].material = (uint16_t)AddMaterial("long", 5, {t});
     EXPECT_EQ(SaveZDO(path.c_str(), obj, ZD_SAVE_BOTH), 0);
     ZD_DeleteMaterial("long");
@@ -605,7 +588,7 @@ TEST_F(ZdoWriterTest, RefusedSavesKeepTheOldFile) {
 
 // Extra sets are divided by their stage textures' scale only when the reader multiplies them.
 TEST_F(ZdoWriterTest, ExtraSetsFollowTheReadersScaling) {
-    const int32_t t = AddTexture("layer.tga", 1.0f / 2, 1.0f / 4);
+    const int32_t t = AddTextureRecord("layer.tga", 1.0f / 2, 1.0f / 4);
     const int32_t mat = AddMaterial("layered", 5, {t});
     ZdoObject d;
     ZdoSegment s = ZdoGridSegment("g", 1, 1, (uint16_t)mat);
