@@ -12,10 +12,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/tnl_data.h"
-#if __has_include("engine/shaders/shaders.h")
 #include "engine/shaders/shaders.h"
-#define ZD_WRITER_HAS_SHADERS 1
-#endif
 #include "engine/textures/texture_table.h"
 #include "platform/win32/replacement_file.h"
 
@@ -276,7 +273,6 @@ void ZD_WriteZDOMaterials(Writer& w) {
     o.End();
 }
 
-#ifdef ZD_WRITER_HAS_SHADERS
 // A text with its length in front (the text's terminator is counted in its stored size).
 void WriteSizedText(ZdoOut& o, const char* text, int32_t size) {
     if (!text || size < 0) size = 0;
@@ -331,21 +327,6 @@ void ZD_WriteZDOPixelShaders(Writer& w) {
     }
     o.End();
 }
-
-#else
-// Until the engine keeps shader records no material's shader exists: the lists are empty.
-void ZD_WriteZDOVertexShaders(Writer& w) {
-    w.out.Begin(0x3101);
-    w.out.U16(0);
-    w.out.End();
-}
-
-void ZD_WriteZDOPixelShaders(Writer& w) {
-    w.out.Begin(0x3200);
-    w.out.U16(0);
-    w.out.End();
-}
-#endif
 
 // The factors that take a stage's texture scale back out of a face's coordinates: 1 / (255 x
 // scale), or 1 / 255 when the stage has no named texture (or its scale is 0).

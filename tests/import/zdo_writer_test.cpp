@@ -16,6 +16,7 @@
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
+#include "engine/shaders/shaders.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_table.h"
 #include "import/zdo_writer.h"
@@ -127,6 +128,7 @@ class ZdoWriterTest : public testing::Test {
         ZD_ResetTextureState();
         ZD_ResetCameraState();
         ZD_ResetDriverTable();
+        ZD_ResetShaderState();
         zdDriver.ZDGFX_LoadTexture = ZDGFX_LoadTexture;
         savedScale = zdSettings.scaleExtraUVs;
         zdSettings.scaleExtraUVs = 1;
@@ -422,6 +424,68 @@ TEST_F(ZdoWriterTest, CameraChunk) {
         EXPECT_EQ(last->keyCount, 0);
         EXPECT_EQ(last->keys, nullptr);
     }
+}
+
+// One record per written material whose shader exists, in material order: a shader two
+// materials share is written twice; a name without a record writes none.
+TEST_F(ZdoWriterTest, ShaderRecordsPerMaterial) {
+    ZD_VERTEX_SHADER* vs = ZD_NewVertexShader();
+    strcpy(vs->name, "Glow");
+    vs->flags = 2;
+    const char* texts[3] = {"vs.1.1\nmov oPos, v0\n", "FVF", "STREAM 0"};
+    char** fields[3] = {&vs->source, &vs->vertexFormatText, &vs->declarationText};
+    int32_t* sizes[3] = {&vs->sourceSize, &vs->vertexFormatSize, &vs->declarationSize};
+    for (int i = 0; i < 3; i++) {
+        *sizes[i] = (int32_t)strlen(texts[i]) + 1;
+        *fields[i] = (char*)ZD_MALLOC(*sizes[i]);
+        memcpy(*fields[i], texts[i], (size_t)*sizes[i]);
+    }
+    vs->constants = (ZD_SHADER_CONSTANT*)ZD_MALLOC(sizeof(ZD_SHADER_CONSTANT));
+    vs->constants[0] = {4, ZD_VS_CONSTANT_CUSTOM, {1, 2, 3, 4}};
+    vs->constantCount = 1;
+    ZD_PIXEL_SHADER* ps = ZD_NewPixelShader();
+    strcpy(ps->name, "Tint");
+    ps->flags = 7;
+    const int32_t a = AddMaterial("a", 5), b = AddMaterial("b", 5), c = AddMaterial("c", 5);
+    ZD_SetMaterialVertexShader(&zdMaterials.materials[a], "glow");
+    ZD_SetMaterialVertexShader(&zdMaterials.materials[b], "GLOW");
+    ZD_SetMaterialPixelShader(&zdMaterials.materials[b], "tint");
+    ZD_SetMaterialVertexShader(&zdMaterials.materials[c], "missing");
+    ZdoObject d;
+    d.segments = {Quad("s", (uint16_t)a, (uint16_t)b), Quad("t", (uint16_t)c, (uint16_t)c)};
+    std::vector<Entry> entries = Save(Object(d), ZD_SAVE_BOTH);
+
+    const size_t source = strlen(texts[0]) + 1;
+    const size_t record = 5 + 4 + (4 + source) + (4 + 4) + (4 + 9) + 4 + 24; // "Glow" to constants
+    const Entry* v = Find(entries, 0x3101);
+    EXPECT_EQ(v->length, 8 + 2 * record);
+    EXPECT_EQ(At<uint16_t>(bytes, v->offset + 6), 2);
+    size_t at = v->offset + 8;
+    for (int copy = 0; copy < 2; copy++) {
+        EXPECT_STREQ((const char*)&bytes[at], "Glow");
+        EXPECT_EQ(At<uint32_t>(bytes, at + 5), 2u);
+        EXPECT_EQ(At<uint32_t>(bytes, at + 9), source);
+        EXPECT_STREQ((const char*)&bytes[at + 13], texts[0]);
+        size_t next = at + 13 + source;
+        EXPECT_EQ(At<uint32_t>(bytes, next), 4u);
+        EXPECT_STREQ((const char*)&bytes[next + 4], "FVF");
+        EXPECT_EQ(At<uint32_t>(bytes, next + 8), 9u);
+        EXPECT_STREQ((const char*)&bytes[next + 12], "STREAM 0");
+        EXPECT_EQ(At<uint32_t>(bytes, next + 21), 1u);
+        EXPECT_EQ(At<int32_t>(bytes, next + 25), 4);
+        EXPECT_EQ(At<int32_t>(bytes, next + 29), ZD_VS_CONSTANT_CUSTOM);
+        EXPECT_EQ(At<float>(bytes, next + 45), 4.0f);
+        at += record;
+    }
+    const Entry* p = Find(entries, 0x3200);
+    EXPECT_EQ(p->length, 8u + 5 + 4 + 4 + 4);
+    EXPECT_EQ(At<uint16_t>(bytes, p->offset + 6), 1);
+    EXPECT_STREQ((const char*)&bytes[p->offset + 8], "Tint");
+    EXPECT_EQ(At<uint32_t>(bytes, p->offset + 13), 7u);
+    EXPECT_EQ(At<uint32_t>(bytes, p->offset + 17), 0u);
+    EXPECT_EQ(At<uint32_t>(bytes, p->offset + 21), 0u);
+    ZD_DeleteVertexShader(vs);
+    ZD_DeletePixelShader(ps);
 }
 
 // Read back with LoadZDO into fresh tables, the file gives the same materials, texture names,

@@ -65,6 +65,28 @@ template <typename Shader> Shader* AppendShader(Shader** head) {
 }
 
 // A system-modal box over the main window; the program goes on after it.
+// Takes a record out of its list; false when the list does not hold it.
+template <typename Shader> bool Unlink(Shader** head, Shader* shader) {
+    for (Shader** link = head; *link; link = &(*link)->next)
+        if (*link == shader) {
+            *link = shader->next;
+            return true;
+        }
+    return false;
+}
+
+template <typename T> void FreeOwned(T*& pointer) {
+    if (pointer) ZD_FREE(pointer);
+    pointer = nullptr;
+}
+
+// Frees what both kinds of record own, then the record.
+template <typename Shader> void FreeRecord(Shader* shader) {
+    FreeOwned(shader->source);
+    FreeOwned(shader->constants);
+    ZD_FREE(shader);
+}
+
 void ShowShaderBox(const char* text, const char* caption) {
     MessageBox(zdEngine.windowHandle, text, caption, MB_OK | MB_SYSTEMMODAL | MB_SETFOREGROUND);
 }
@@ -182,6 +204,20 @@ ZD_VERTEX_SHADER* ZD_MaterialVertexShader(const ZD_MATERIAL* material) {
 
 ZD_PIXEL_SHADER* ZD_MaterialPixelShader(const ZD_MATERIAL* material) {
     return material ? ZD_FindPixelShader(material->pixelShaderName) : nullptr;
+}
+
+void ZD_DeleteVertexShader(ZD_VERTEX_SHADER* shader) {
+    if (!shader || !Unlink(&zdShaders.vertexShaders, shader)) return;
+    if (shader->handle && zdEngine.device) zdEngine.device->DeleteVertexShader(shader->handle);
+    FreeOwned(shader->vertexFormatText);
+    FreeOwned(shader->declarationText);
+    FreeRecord(shader);
+}
+
+void ZD_DeletePixelShader(ZD_PIXEL_SHADER* shader) {
+    if (!shader || !Unlink(&zdShaders.pixelShaders, shader)) return;
+    if (shader->handle && zdEngine.device) zdEngine.device->DeletePixelShader(shader->handle);
+    FreeRecord(shader);
 }
 
 void ZD_CreateVertexShader(ZD_VERTEX_SHADER* shader, const DWORD* declaration) {

@@ -99,6 +99,11 @@ ZD_PIXEL_SHADER* ZD_FindPixelShader(const char* name);
 ZD_VERTEX_SHADER* ZD_MaterialVertexShader(const ZD_MATERIAL* material);
 ZD_PIXEL_SHADER* ZD_MaterialPixelShader(const ZD_MATERIAL* material);
 
+// Takes the record out of its list, deletes its device shader and frees its texts, constants
+// and the record itself; a null record, or one that is not in the list, is left alone.
+void ZD_DeleteVertexShader(ZD_VERTEX_SHADER* shader);
+void ZD_DeletePixelShader(ZD_PIXEL_SHADER* shader);
+
 // Assembles the record's text and creates the device shader into its handle. Errors are shown
 // in a message box over the main window and leave the handle 0. Nothing happens without a
 // record or (vertex shaders) a declaration.

@@ -2,6 +2,8 @@
 // boxes, and constants sent by type.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +46,54 @@ TEST_F(ShaderTest, RecordsAreAppendedAndFoundByNameInAnyCase) {
     ZD_SetMaterialVertexShader(&material, "Missing");
     EXPECT_EQ(ZD_MaterialVertexShader(&material), nullptr);
     EXPECT_EQ(ZD_MaterialVertexShader(nullptr), nullptr);
+}
+
+// A deleted record leaves its list and the device, with everything it owned; a record that is
+// not listed is left alone.
+TEST_F(ShaderTest, DeletedShadersLeaveTheirListAndTheDevice) {
+    Start();
+    const int blocks = ZD_MemBlockCount();
+    ZD_VERTEX_SHADER* a = VertexShader("A", PassThroughVertexShader(), 1, "",
+                                       {{0, ZD_VS_CONSTANT_CUSTOM, {1, 2, 3, 4}}});
+    ZD_VERTEX_SHADER* b = VertexShader("B", PassThroughVertexShader());
+    ZD_VERTEX_SHADER* c = VertexShader("C", PassThroughVertexShader());
+    ZD_PIXEL_SHADER* p = PixelShader("P", TintPixelShader(), {{1, 1, {0, 0, 0, 1}}});
+    ZD_CreateVertexShader(b, ZD_DefaultShaderDeclaration(b->flags));
+    ZD_CreatePixelShader(p);
+    const DWORD vertexHandle = b->handle, pixelHandle = p->handle;
+    ASSERT_NE(vertexHandle, 0u);
+    Record();
+    ZD_DeleteVertexShader(b);
+    ZD_DeletePixelShader(p);
+    char expected[2][40];
+    snprintf(expected[0], sizeof(expected[0]), "DeleteVertexShader(0x%08X)",
+             (unsigned)vertexHandle);
+    snprintf(expected[1], sizeof(expected[1]), "DeletePixelShader(0x%08X)", (unsigned)pixelHandle);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{expected[0], expected[1]}));
+    EXPECT_NE(real->SetVertexShader(vertexHandle), D3D_OK);
+    EXPECT_NE(real->SetPixelShader(pixelHandle), D3D_OK);
+    EXPECT_EQ(zdShaders.vertexShaders, a);
+    EXPECT_EQ(a->next, c);
+    EXPECT_EQ(zdShaders.pixelShaders, nullptr);
+    EXPECT_EQ(ZD_FindVertexShader("B"), nullptr);
+
+    // The head, then the last record.
+    ZD_DeleteVertexShader(a);
+    EXPECT_EQ(zdShaders.vertexShaders, c);
+    ZD_DeleteVertexShader(c);
+    EXPECT_EQ(zdShaders.vertexShaders, nullptr);
+    EXPECT_EQ(ZD_MemBlockCount(), blocks);
+
+    // Records never listed, and null, change nothing.
+    ZD_VERTEX_SHADER listed = {};
+    ZD_VERTEX_SHADER* kept = VertexShader("Kept", PassThroughVertexShader());
+    ZD_DeleteVertexShader(&listed);
+    ZD_DeleteVertexShader(nullptr);
+    ZD_PIXEL_SHADER loose = {};
+    ZD_DeletePixelShader(&loose);
+    ZD_DeletePixelShader(nullptr);
+    EXPECT_EQ(zdShaders.vertexShaders, kept);
+    EXPECT_EQ(kept->next, nullptr);
 }
 
 TEST_F(ShaderTest, ShadersAreCreatedFromTheirText) {
