@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -354,29 +355,45 @@ void WriteVertices(ZdoOut& o, const ZD_SEGMENT* seg) {
     o.End();
 }
 
+// What a face record needs of its first material: its file position and the factors of its
+// stage-0 texture. Faces come in runs of a few materials, so the last two are kept.
+struct FaceMaterial {
+    int32_t material = -1;
+    uint16_t position = 0;
+    float fu = 0, fv = 0;
+};
+
+const FaceMaterial& LookUpFaceMaterial(const Writer& w, FaceMaterial cache[2], int32_t material) {
+    if (cache[0].material == material) return cache[0];
+    if (cache[1].material != material) {
+        cache[1].material = material;
+        cache[1].position = (uint16_t)MaterialPosition(w, material);
+        StageFactors(material, 0, &cache[1].fu, &cache[1].fv);
+    }
+    std::swap(cache[0], cache[1]);
+    return cache[0];
+}
+
 // False when a face's corner lies outside the segment's vertices.
 bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
     ZdoOut& o = w.out;
     const int32_t n = seg->faces ? seg->faceCount : 0;
     o.Begin(0x1040);
     o.U32((uint32_t)(n > 0 ? n : 0));
-    int32_t lastMaterial = -1;
-    float fu = 0, fv = 0;
+    FaceMaterial cache[2];
     for (int32_t i = 0; i < n; i++) {
         const ZD_FACE& f = seg->faces[i];
-        if (f.material != lastMaterial) {
-            lastMaterial = f.material;
-            StageFactors(f.material, 0, &fu, &fv);
-        }
+        const FaceMaterial& m = LookUpFaceMaterial(w, cache, f.material);
         uint8_t* record = o.Grow(61);
-        const uint16_t materials[2] = {(uint16_t)MaterialPosition(w, f.material),
-                                       (uint16_t)MaterialPosition(w, f.material2)};
+        const uint16_t materials[2] = {
+            m.position,
+            f.material2 == f.material ? m.position : (uint16_t)MaterialPosition(w, f.material2)};
         memcpy(record, materials, 4);
         for (int c = 0; c < 3; c++) {
             const ptrdiff_t v = f.corner[c] - seg->vertices;
             if (!f.corner[c] || v < 0 || v >= seg->vertexCount) return false;
             const int32_t index = (int32_t)v;
-            const float u = f.u[c] * fu, vv = f.v[c] * fv;
+            const float u = f.u[c] * m.fu, vv = f.v[c] * m.fv;
             memcpy(record + 4 + 4 * c, &index, 4);
             memcpy(record + 16 + 4 * c, &u, 4);
             memcpy(record + 28 + 4 * c, &vv, 4);
