@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -292,41 +293,35 @@ void WriteConstants(ZdoOut& o, const ZD_SHADER_CONSTANT* constants, int32_t coun
 }
 
 // One record per written material whose shader exists, so a shared shader is written once per
-// material (the reader creates the first of a name).
-void ZD_WriteZDOVertexShaders(Writer& w) {
-    std::vector<const ZD_VERTEX_SHADER*> shaders;
+// material (the reader creates the first of a name). Vertex shaders also carry their
+// vertex-format and declaration texts.
+template <typename Shader>
+void WriteShaders(Writer& w, uint16_t id, Shader* (*lookUp)(const ZD_MATERIAL*)) {
+    std::vector<const Shader*> shaders;
     for (int32_t index : w.materials)
-        if (const ZD_VERTEX_SHADER* s = ZD_MaterialVertexShader(&zdMaterials.materials[index]))
-            shaders.push_back(s);
+        if (const Shader* s = lookUp(&zdMaterials.materials[index])) shaders.push_back(s);
     ZdoOut& o = w.out;
-    o.Begin(0x3101);
+    o.Begin(id);
     o.U16((uint16_t)shaders.size());
-    for (const ZD_VERTEX_SHADER* s : shaders) {
+    for (const Shader* s : shaders) {
         o.String(s->name);
         o.U32(s->flags);
         WriteSizedText(o, s->source, s->sourceSize);
-        WriteSizedText(o, s->vertexFormatText, s->vertexFormatSize);
-        WriteSizedText(o, s->declarationText, s->declarationSize);
+        if constexpr (std::is_same_v<Shader, ZD_VERTEX_SHADER>) {
+            WriteSizedText(o, s->vertexFormatText, s->vertexFormatSize);
+            WriteSizedText(o, s->declarationText, s->declarationSize);
+        }
         WriteConstants(o, s->constants, s->constantCount);
     }
     o.End();
 }
 
+void ZD_WriteZDOVertexShaders(Writer& w) {
+    WriteShaders(w, 0x3101, ZD_MaterialVertexShader);
+}
+
 void ZD_WriteZDOPixelShaders(Writer& w) {
-    std::vector<const ZD_PIXEL_SHADER*> shaders;
-    for (int32_t index : w.materials)
-        if (const ZD_PIXEL_SHADER* s = ZD_MaterialPixelShader(&zdMaterials.materials[index]))
-            shaders.push_back(s);
-    ZdoOut& o = w.out;
-    o.Begin(0x3200);
-    o.U16((uint16_t)shaders.size());
-    for (const ZD_PIXEL_SHADER* s : shaders) {
-        o.String(s->name);
-        o.U32(s->flags);
-        WriteSizedText(o, s->source, s->sourceSize);
-        WriteConstants(o, s->constants, s->constantCount);
-    }
-    o.End();
+    WriteShaders(w, 0x3200, ZD_MaterialPixelShader);
 }
 
 // The factors that take a stage's texture scale back out of a face's coordinates: 1 / (255 x
