@@ -3,8 +3,10 @@
 // refused files, and a table of damaged files that must import or be refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -690,6 +692,65 @@ TEST_F(Import3dsTest, HostileFiles) {
                         << c.what;
         }
     }
+}
+
+// 3DS files written by other programs (the Debian package assimp-testmodels): each imports
+// whole or is refused with a reason. Skipped when the package is not installed.
+TEST_F(Import3dsTest, FilesOfOtherPrograms) {
+    namespace fs = std::filesystem;
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models)) GTEST_SKIP() << models << " (assimp-testmodels) is absent";
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(models, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        if (ext == ".3ds") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    int imported = 0;
+    for (const fs::path& path : files) {
+        const std::string name = path.string();
+        ZD_FreeObject(obj);
+        while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+        obj = ZD_Load3DS(name.c_str(), 0.5f, 0);
+        if (!obj) {
+            EXPECT_STRNE(ZD_ImportError(), "") << name;
+            continue;
+        }
+        imported++;
+        int32_t faces = 0;
+        for (int32_t s = 0; s < obj->segmentCount; s++) {
+            const ZD_SEGMENT& seg = obj->segments[s];
+            faces += seg.faceCount;
+            for (int32_t i = 0; i < seg.faceCount; i++)
+                for (int k = 0; k < 3; k++) {
+                    const ZD_FACE& face = seg.faces[i];
+                    ASSERT_LT(face.cornerIndex[k], seg.vertexCount) << name;
+                    EXPECT_EQ(face.corner[k], &seg.vertices[face.cornerIndex[k]]) << name;
+                }
+            for (int32_t v = 0; v < seg.vertexCount; v++)
+                EXPECT_TRUE(
+                    std::isfinite(seg.vertices[v].x + seg.vertices[v].y + seg.vertices[v].z))
+                    << name;
+        }
+        EXPECT_GT(faces, 0) << name;
+        // The animated scenes keep their tracks, and their cameras their keys.
+        if (name.find("Anim") != std::string::npos || name.find("Rotating") != std::string::npos) {
+            EXPECT_GT(obj->lastKeyFrame, 0) << name;
+        }
+        if (name.find("Camera") != std::string::npos) {
+            const ZD_CAMERA* cam = ZD_GetCameraList();
+            ASSERT_NE(cam, nullptr) << name;
+            EXPECT_GT(cam->keyCount, 0) << name;
+        }
+    }
+    EXPECT_GE(imported, 9);
+    // A file of no bytes is refused as no 3DS file.
+    EXPECT_EQ(ZD_Load3DS((models / "invalid/empty.3ds").c_str(), 1, 0), nullptr);
+    EXPECT_NE(std::string(ZD_ImportError()).find("not a 3DS file"), std::string::npos);
 }
 
 } // namespace
