@@ -23,7 +23,10 @@ void ZD_BeginImport(ZD_MEMFILE* file, float scale, int32_t options) {
         zdImport.textureMap[i] = -1;
         zdImport.reflectionMap[i] = -1;
         zdImport.materialSlot[i] = -1;
+        zdImport.tagMaterial[i] = -1;
     }
+    zdImport.tagCount = 0;
+    zdImport.clipCount = 0;
     zdImport.currentCamera = nullptr;
     zdImport.maxKeyFrame = -1;
     zdImport.readLimit = file ? file->size : 0;

@@ -20,6 +20,25 @@
 #define ZD_IMPORT_MATERIALS 256
 // Most segments one 3DS import makes.
 #define ZD_IMPORT_MAX_SEGMENTS 32000
+// Image clips one LightWave object import keeps.
+#define ZD_IMPORT_CLIPS 256
+
+// A LightWave image clip: its index and the image's file name (folders dropped).
+struct ZD_LWO_CLIP {
+    int32_t index;
+    char name[ZD_IMPORT_NAME_SIZE + 1];
+};
+
+// The texture projection of LightWave image blocks. It is kept from block to block and from one
+// import to the next: a block changes only what it gives.
+struct ZD_LWO_PROJECTION {
+    float centre[3];
+    float size[3];
+    int32_t projection; // 0 planar, 1 cylindrical, 2 spherical
+    int32_t axis;       // 0 x, 1 y, 2 z
+    float widthRepeat;  // 0 until a size is read, then 1
+    float heightRepeat;
+};
 
 struct ZD_IMPORT_STATE {
     ZD_MEMFILE* file;  // the file being read; null between imports
@@ -46,12 +65,19 @@ struct ZD_IMPORT_STATE {
     int32_t maxKeyFrame;      // largest key frame read, -1 none
     int32_t readLimit;        // strings are not read past this offset (the current chunk's end)
     char error[160];          // why the last import returned null, for the caller's message
+    // LightWave objects: the material of each tag (-1 none), the image clips, the projection.
+    int32_t tagMaterial[ZD_IMPORT_MATERIALS];
+    int32_t tagCount;
+    ZD_LWO_CLIP clips[ZD_IMPORT_CLIPS];
+    int32_t clipCount;
+    ZD_LWO_PROJECTION projection;
 };
 
 extern ZD_IMPORT_STATE zdImport;
 
-// Clears the per-import fields (maps to -1, no materials, no camera, no key frame, no error) and
-// takes the file, scale and options; the palette, material base and extension are kept.
+// Clears the per-import fields (maps to -1, no materials, tags or clips, no camera, no key frame,
+// no error) and takes the file, scale and options; the palette, material base, extension and
+// projection are kept.
 void ZD_BeginImport(ZD_MEMFILE* file, float scale, int32_t options);
 // Records why the import fails (printf-style); the importer then returns null.
 void ZD_SetImportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
