@@ -44,6 +44,19 @@ const char* ZD_ImportError() {
     return zdImport.error;
 }
 
+ZD_OBJECT* ZD_ImportFile(const char* name, float scale, int32_t options,
+                         ZD_MEMFILE_IMPORTER importer) {
+    ZD_MEMFILE* file = ZD_MemFileOpen(name);
+    if (!file) {
+        ZD_BeginImport(nullptr, scale, options);
+        ZD_SetImportError("Cannot open the file %s.", name ? name : "");
+        return nullptr;
+    }
+    ZD_OBJECT* obj = importer(file, scale, options);
+    ZD_MemFileClose(file);
+    return obj;
+}
+
 uint16_t ZD_ImportReadWord() {
     uint16_t value = 0;
     ZD_MemFileRead(&value, 2, 1, zdImport.file);

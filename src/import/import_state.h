@@ -84,6 +84,13 @@ void ZD_SetImportError(const char* format, ...) __attribute__((format(printf, 1,
 // The reason the last import returned null ("" after a successful one).
 const char* ZD_ImportError();
 
+// An importer's entry for a file already in memory: read from its start, left open.
+typedef ZD_OBJECT* (*ZD_MEMFILE_IMPORTER)(ZD_MEMFILE* file, float scale, int32_t options);
+// Reads the named file (or library entry) and imports it; null with the reason "Cannot open the
+// file NAME." when it cannot be read.
+ZD_OBJECT* ZD_ImportFile(const char* name, float scale, int32_t options,
+                         ZD_MEMFILE_IMPORTER importer);
+
 // Typed little-endian reads from the import file; past its end they give 0.
 uint16_t ZD_ImportReadWord();
 uint32_t ZD_ImportReadDword();

@@ -944,13 +944,5 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
 }
 
 ZD_OBJECT* ZD_Load3DS(const char* name, float scale, int32_t options) {
-    ZD_MEMFILE* file = ZD_MemFileOpen(name);
-    if (!file) {
-        ZD_BeginImport(nullptr, scale, options);
-        ZD_SetImportError("Cannot open the file %s.", name ? name : "");
-        return nullptr;
-    }
-    ZD_OBJECT* obj = ZD_Load3DSMemFile(file, scale, options);
-    ZD_MemFileClose(file);
-    return obj;
+    return ZD_ImportFile(name, scale, options, ZD_Load3DSMemFile);
 }

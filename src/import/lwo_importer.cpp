@@ -676,13 +676,5 @@ ZD_OBJECT* ZD_LoadLWOMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
 }
 
 ZD_OBJECT* ZD_LoadLWO(const char* name, float scale, int32_t options) {
-    ZD_MEMFILE* file = ZD_MemFileOpen(name);
-    if (!file) {
-        ZD_BeginImport(nullptr, scale, options);
-        ZD_SetImportError("Cannot open the file %s.", name ? name : "");
-        return nullptr;
-    }
-    ZD_OBJECT* obj = ZD_LoadLWOMemFile(file, scale, options);
-    ZD_MemFileClose(file);
-    return obj;
+    return ZD_ImportFile(name, scale, options, ZD_LoadLWOMemFile);
 }
