@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/render_state.h"
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
-#include "engine/scene/render_links.h"
 #include "engine/textures/texture_table.h"
 #include "import/camera_keys.h"
 #include "import/import_state.h"
@@ -931,12 +929,7 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     Finish3DSObject(load);
     obj->lastKeyFrame = zdImport.maxKeyFrame;
     if (zdImport.currentCamera) zdImport.currentCamera->lastKeyFrame = zdImport.maxKeyFrame;
-    ZD_SetFaceFlags(obj, 2, ZD_FACE_FLAGS_SET);
-    ZD_CalcFaceNormals(obj);
-    ZD_CalcVertexNormals(obj);
-    ZD_ComputeObjectBox(obj);
-    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl)
-        zdRenderLinks.buildObjectTnl(obj);
+    ZD_FinishImportedObject(obj);
     zdImport.object = nullptr;
     zdImport.currentSegment = nullptr;
     zdImport.file = nullptr;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "engine/core/render_state.h"
 #include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
-#include "engine/scene/render_links.h"
 #include "engine/textures/texture_table.h"
 #include "import/import_state.h"
 #include "import/object_fixups.h"
@@ -665,12 +663,7 @@ ZD_OBJECT* ZD_LoadLWOMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
         zdImport.file = nullptr;
         return nullptr;
     }
-    ZD_SetFaceFlags(obj, 2, ZD_FACE_FLAGS_SET);
-    ZD_CalcFaceNormals(obj);
-    ZD_CalcVertexNormals(obj);
-    ZD_ComputeObjectBox(obj);
-    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl)
-        zdRenderLinks.buildObjectTnl(obj);
+    ZD_FinishImportedObject(obj);
     zdImport.file = nullptr;
     return obj;
 }

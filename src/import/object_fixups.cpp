@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/render_state.h"
 #include "engine/math/math_table.h"
+#include "engine/scene/render_links.h"
 
 namespace {
 
@@ -121,4 +123,13 @@ void ZD_FlipObjectFaces(ZD_OBJECT* obj) {
             std::swap(face->colour[0], face->colour[2]);
         }
     }
+}
+
+void ZD_FinishImportedObject(ZD_OBJECT* obj) {
+    ZD_SetFaceFlags(obj, 2, ZD_FACE_FLAGS_SET);
+    ZD_CalcFaceNormals(obj);
+    ZD_CalcVertexNormals(obj);
+    ZD_ComputeObjectBox(obj);
+    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl)
+        zdRenderLinks.buildObjectTnl(obj);
 }

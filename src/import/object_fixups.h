@@ -26,6 +26,9 @@ void ZD_CalcVertexNormals(ZD_OBJECT* obj);
 // On every face's flag byte: mode 0 sets the bits, 1 clears them, 2 assigns them; other modes
 // change nothing.
 void ZD_SetFaceFlags(ZD_OBJECT* obj, uint8_t bits, int32_t mode);
+// What every importer ends with: face flag 0x02 on every face, face and vertex normals, the
+// boxes and, in the hardware transform pipeline, the object's hardware-path data.
+void ZD_FinishImportedObject(ZD_OBJECT* obj);
 // Reverses every face's winding: corners 0 and 2 exchange their vertex, vertex index, u, v and
 // colour.
 void ZD_FlipObjectFaces(ZD_OBJECT* obj);
