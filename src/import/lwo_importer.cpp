@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,14 +45,35 @@ struct Chunk {
 
 enum class Next { kChunk, kEnd, kOverrun };
 
+// An image block's mapping of the faces of its material: the projection as the block left it
+// and the texture's scales. `sequence` orders it among the file's image blocks.
+struct Mapping {
+    ZD_LWO_PROJECTION projection;
+    float uScale, vScale;
+    int32_t sequence;
+};
+
+// A clip table entry whose image was not asked for yet.
+constexpr int kClipNotLoaded = INT32_MIN;
+
 // What one load collects before the object is built.
 struct Load {
     std::vector<float> points;  // x, y, z per point, as the file gives them (not scaled)
-    std::vector<float> uv;      // per point, the mapping of the last image block
     std::vector<ZD_FACE> faces; // corners by index; pointers are set when the segment is built
-    int32_t layerFirst = 0;     // first point of the last point list
-    int32_t layerCount = 0;     // points of the last point list
-    bool facePolygons = false;  // the last polygon list held faces
+    // Image blocks map the faces that have their material when the block is read. Each block
+    // would cost a pass over every point and face, so only the last block of each material is
+    // kept, and a face takes it when the face is built or before its material changes, if the
+    // block came after the face got its material (the face's sequence number).
+    std::vector<int32_t> faceSince;
+    std::unordered_map<int32_t, Mapping> mappings; // by material slot
+    int32_t sequence = 0;                          // image blocks read so far
+    // Every point known when the last image block was read takes its mapping.
+    ZD_LWO_PROJECTION pointProjection = {};
+    size_t mappedPoints = 0;
+    std::vector<int> clipTexture = std::vector<int>(ZD_IMPORT_CLIPS, kClipNotLoaded);
+    int32_t layerFirst = 0;                // first point of the last point list
+    int32_t layerCount = 0;                // points of the last point list
+    bool facePolygons = false;             // the last polygon list held faces
     std::vector<int32_t> polygonFirst;     // per polygon of that list, its first triangle
     std::vector<int32_t> polygonTriangles; // and its triangle count
     int32_t fileTags = 0;                  // tags the file listed; the table keeps 256
@@ -218,7 +240,6 @@ void ReadPoints(Load& load, Span s) {
     load.layerFirst = (int32_t)first;
     load.layerCount = (int32_t)n;
     load.points.resize((size_t)(first + n) * 3);
-    load.uv.resize((size_t)(first + n) * 2, 0.0f);
     float* p = load.points.data() + first * 3;
     ReadFloats(s, p, (int)(n * 3));
     for (int64_t i = 0; i < n * 3; i++)
@@ -259,6 +280,7 @@ void ReadPolygons(Load& load, Span s) {
             face.cornerIndex[1] = load.layerFirst + (int32_t)corners[i];
             face.cornerIndex[2] = load.layerFirst + (int32_t)corners[i + 1];
             load.faces.push_back(face);
+            load.faceSince.push_back(load.sequence);
         }
         load.polygonFirst.push_back(first);
         load.polygonTriangles.push_back(count);
@@ -281,8 +303,12 @@ void ReadPolygonTags(Load& load, Span s) {
             return Fail(load, "Polygon %u names tag %u of %d.", polygon, tag, load.fileTags);
         if (tag >= zdImport.tagCount || zdImport.tagMaterial[tag] < 0) continue;
         const int32_t first = load.polygonFirst[polygon];
-        for (int32_t t = 0; t < load.polygonTriangles[polygon]; t++)
-            load.faces[(size_t)(first + t)].material = (uint16_t)zdImport.tagMaterial[tag];
+        for (int32_t t = 0; t < load.polygonTriangles[polygon]; t++) {
+            const size_t f = (size_t)(first + t);
+            MapFace(load, f);
+            load.faces[f].material = (uint16_t)zdImport.tagMaterial[tag];
+            load.faceSince[f] = load.sequence;
+        }
     }
 }
 
@@ -360,9 +386,8 @@ float Heading(float a, float b) {
     return b >= 0.0f ? -t : kPi - t;
 }
 
-// The mapping (u, v) of a point by the projection settings of the import state.
-void ProjectPoint(const float point[3], float* u, float* v) {
-    const ZD_LWO_PROJECTION& p = zdImport.projection;
+// The mapping (u, v) of a point by the projection settings.
+void ProjectPoint(const ZD_LWO_PROJECTION& p, const float point[3], float* u, float* v) {
     const float x = point[0] - p.centre[0];
     const float y = point[1] - p.centre[1];
     const float z = point[2] - p.centre[2];
@@ -417,17 +442,43 @@ void ProjectPoint(const float point[3], float* u, float* v) {
     if (!std::isfinite(*u) || !std::isfinite(*v)) *u = *v = 0.0f;
 }
 
+// Gives the face the mapping of the last image block of its material, when that block came after
+// the face got the material.
+void MapFace(Load& load, size_t f) {
+    ZD_FACE& face = load.faces[f];
+    const auto it = load.mappings.find(face.material);
+    if (it == load.mappings.end() || it->second.sequence <= load.faceSince[f]) return;
+    const Mapping& m = it->second;
+    for (int k = 0; k < 3; k++) {
+        float u, v;
+        ProjectPoint(m.projection, &load.points[(size_t)face.cornerIndex[k] * 3], &u, &v);
+        face.u[k] = u * m.uScale;
+        face.v[k] = v * m.vScale;
+        if (!std::isfinite(face.u[k]) || !std::isfinite(face.v[k])) face.u[k] = face.v[k] = 0;
+    }
+}
+
+// The texture of a clip table entry, loaded once per import.
+int ClipTexture(Load& load, int32_t entry) {
+    int& texture = load.clipTexture[(size_t)entry];
+    if (texture == kClipNotLoaded) {
+        ZD_SetTextureStage(0);
+        ZD_SetTextureFormat(0);
+        ZD_SetTextureMultiFlag(0);
+        texture = zdDriver.ZDGFX_LoadTexture(zdImport.clips[entry].name);
+    }
+    return texture;
+}
+
 // "IMAG" of an image block: the clip's image becomes the material's stage-0 texture, and the
-// material's faces get coordinates by the block's projection.
+// material's faces get coordinates by the block's projection (every point keeps its mapping in
+// its work record).
 void ApplyImage(Load& load, int32_t slot, uint32_t clipIndex) {
-    const ZD_LWO_CLIP* clip = nullptr;
-    for (int32_t i = 0; i < zdImport.clipCount && !clip; i++)
-        if ((uint32_t)zdImport.clips[i].index == clipIndex) clip = &zdImport.clips[i];
-    if (!clip) return;
-    ZD_SetTextureStage(0);
-    ZD_SetTextureFormat(0);
-    ZD_SetTextureMultiFlag(0);
-    const int texture = zdDriver.ZDGFX_LoadTexture(clip->name);
+    int32_t entry = -1;
+    for (int32_t i = 0; i < zdImport.clipCount && entry < 0; i++)
+        if ((uint32_t)zdImport.clips[i].index == clipIndex) entry = i;
+    if (entry < 0) return;
+    const int texture = ClipTexture(load, entry);
     if (texture < 0) return;
     ZD_MATERIAL* m = &zdMaterials.materials[slot];
     m->textures[0] = texture;
@@ -435,18 +486,10 @@ void ApplyImage(Load& load, int32_t slot, uint32_t clipIndex) {
     ForTagsOf(slot, [&](int32_t tag) { zdImport.textureMap[tag] = texture; });
     if (!zdTextures.textureTable || texture >= zdTextures.textureCapacity) return;
     const ZD_TEXTURE& t = zdTextures.textureTable[texture];
-    const size_t points = load.points.size() / 3;
-    for (size_t i = 0; i < points; i++)
-        ProjectPoint(&load.points[i * 3], &load.uv[i * 2], &load.uv[i * 2 + 1]);
-    for (ZD_FACE& face : load.faces) {
-        if (face.material != slot) continue;
-        for (int k = 0; k < 3; k++) {
-            const size_t p = (size_t)face.cornerIndex[k];
-            face.u[k] = load.uv[p * 2] * t.uScale * 255.0f;
-            face.v[k] = load.uv[p * 2 + 1] * t.vScale * 255.0f;
-            if (!std::isfinite(face.u[k]) || !std::isfinite(face.v[k])) face.u[k] = face.v[k] = 0;
-        }
-    }
+    const int32_t sequence = ++load.sequence;
+    load.mappings[slot] = {zdImport.projection, t.uScale * 255.0f, t.vScale * 255.0f, sequence};
+    load.pointProjection = zdImport.projection;
+    load.mappedPoints = load.points.size() / 3;
 }
 
 // A size read for a projection: both repeats become 1.
@@ -576,6 +619,7 @@ ZD_OBJECT* BuildObject(Load& load) {
     seg->faceCount = faceCount;
     ZD_MatrixIdentity(&seg->local);
     ZD_MatrixIdentity(&seg->world);
+    for (size_t f = 0; f < load.faces.size(); f++) MapFace(load, f);
     const float s = zdImport.scale;
     for (int32_t i = 0; i < vertexCount; i++) {
         ZD_VERTEX& v = seg->vertices[i];
@@ -583,8 +627,10 @@ ZD_OBJECT* BuildObject(Load& load) {
         v.y = load.points[(size_t)i * 3 + 1] * s;
         v.z = load.points[(size_t)i * 3 + 2] * s;
         v.work = &seg->work[i];
-        seg->work[i].u = load.uv[(size_t)i * 2];
-        seg->work[i].v = load.uv[(size_t)i * 2 + 1];
+        seg->work[i].u = seg->work[i].v = 0.0f;
+        if ((size_t)i < load.mappedPoints)
+            ProjectPoint(load.pointProjection, &load.points[(size_t)i * 3], &seg->work[i].u,
+                         &seg->work[i].v);
     }
     for (int32_t f = 0; f < faceCount; f++) {
         ZD_FACE& face = seg->faces[f];

@@ -501,15 +501,20 @@ bool ZD_BuildLWSObject(Scene& sc) {
     return true;
 }
 
-// True when following parents (all of them objects of the scene) from the segment comes back to
-// it.
-bool InCycle(const Scene& sc, int32_t start) {
-    int32_t at = sc.parent[(size_t)start] - 1;
-    for (int32_t steps = 0; at >= 0 && steps < sc.built; steps++) {
-        if (at == start) return true;
-        at = sc.parent[(size_t)at] - 1;
+// An object on a loop of parents (all of them objects of the scene), or -1 when there is none.
+// Each object is walked once, so long chains of parents cost no more than short ones.
+int32_t FindParentLoop(const Scene& sc) {
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state((size_t)sc.built, kNew);
+    const auto up = [&](int32_t i) { return sc.parent[(size_t)i] - 1; };
+    for (int32_t i = 0; i < sc.built; i++) {
+        int32_t at = i;
+        for (; at >= 0 && state[(size_t)at] == kNew; at = up(at)) state[(size_t)at] = kOnPath;
+        if (at >= 0 && state[(size_t)at] == kOnPath) return at;
+        for (at = i; at >= 0 && state[(size_t)at] == kOnPath; at = up(at))
+            state[(size_t)at] = kDone;
     }
-    return false;
+    return -1;
 }
 
 // Checks every parent and the camera's target, then appends each segment as the last child of
@@ -524,10 +529,10 @@ bool LinkHierarchy(Scene& sc) {
             return Refuse(sc, "ParentObject names object %d; the scene has %d.", k, n);
         if (k == i + 1) return Refuse(sc, "object %d is named as its own parent.", k);
     }
-    for (int32_t i = 0; i < n; i++) {
-        sc.lines.number = sc.parentLine[(size_t)i];
-        if (InCycle(sc, i))
-            return Refuse(sc, "ParentObject makes object %d its own ancestor.", i + 1);
+    const int32_t loop = FindParentLoop(sc);
+    if (loop >= 0) {
+        sc.lines.number = sc.parentLine[(size_t)loop];
+        return Refuse(sc, "ParentObject makes object %d its own ancestor.", loop + 1);
     }
     if (sc.camera && sc.targetLine) {
         sc.lines.number = sc.targetLine;

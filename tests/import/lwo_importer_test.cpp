@@ -261,6 +261,62 @@ TEST_F(LwoTest, MappingScalesAndMaterials) {
     EXPECT_EQ(zdImport.textureMap[1], -1);
 }
 
+// An image block maps the faces that have its material when it is read: a later block of the
+// same material replaces the mapping, a face tagged away afterwards keeps it, faces made or
+// tagged after the block get none, and every point known then keeps the last block's mapping in
+// its work record. Each clip's image is asked for once per import, however many blocks name it.
+TEST_F(LwoTest, ImageBlocksMapTheFacesTheirMaterialHasThen) {
+    AddTextureRecord("map.tga", 1.0f / 255.0f, 1.0f / 255.0f);
+    ZD_MATERIAL base = {};
+    strcpy(base.name, "base");
+    ASSERT_EQ(ZD_AddMaterial(&base), 0);
+    LwoFile f;
+    f.tags = {"skin", "other"};
+    LwoLayer layer =
+        LwoPolygonLayer({{1, 1, 0}, {5, 0, 0}, {0, 5, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
+    layer.surfaceTags = {{0, 0}, {1, 0}, {2, 1}};
+    f.layers = {layer};
+    f.clips = {{1, "map.tga"}, {2, "missing.tga"}};
+    LwoSurface skin = Surface("skin", 1, 1, 1);
+    LwoBlock wide, narrow;
+    wide.size[0] = 2;
+    narrow.size[0] = 4;
+    skin.blocks = {wide, narrow};
+    LwoSurface other = Surface("other", 1, 1, 1);
+    LwoBlock missing;
+    missing.image = 2;
+    other.blocks = {missing, missing, missing};
+    f.surfaces = {skin, other};
+    // After the surfaces: polygon 1 is tagged "other", and a new layer's triangle "skin".
+    const auto tag = [](uint32_t polygon, uint16_t t) {
+        return LwoChunk("PTAG", LwoWriter().Id("SURF").VX(polygon).U16(t).bytes);
+    };
+    LwoWriter points, polygons;
+    points.Floats(std::array<float, 9>{1, 1, 0, 5, 0, 0, 0, 5, 0}.data(), 9);
+    polygons.Id("FACE").U16(3).VX(0).VX(1).VX(2);
+    f.trailing = {tag(1, 1), LwoChunk("PNTS", points.bytes), LwoChunk("POLS", polygons.bytes),
+                  tag(0, 0)};
+    ASSERT_NE(Load(f), nullptr) << ZD_ImportError();
+    const int32_t skinSlot = ZD_FindMaterial("skin"), otherSlot = ZD_FindMaterial("other");
+    const struct {
+        int32_t material;
+        float u;
+    } faces[] = {
+        {skinSlot, 0.75f},  // the second block: 1 / 4 + 0.5
+        {otherSlot, 0.75f}, // tagged away after the block
+        {otherSlot, 0.0f},  // its material's image is missing
+        {skinSlot, 0.0f},   // made and tagged after the blocks
+    };
+    ASSERT_EQ(Seg().faceCount, 4);
+    for (size_t i = 0; i < std::size(faces); i++) {
+        EXPECT_EQ(Seg().faces[i].material, faces[i].material) << "face " << i;
+        EXPECT_FLOAT_EQ(Seg().faces[i].u[0], faces[i].u) << "face " << i;
+    }
+    EXPECT_FLOAT_EQ(Seg().work[0].u, 0.75f);
+    EXPECT_FLOAT_EQ(Seg().work[3].u, 0.0f) << "a point read after the blocks";
+    EXPECT_EQ(ImportTextureLoads(), (std::vector<std::string>{"map.tga", "missing.tga"}));
+}
+
 // A clip that names no loaded image, a block of another kind and a clip index without a clip
 // leave the material untextured and the faces without coordinates.
 TEST_F(LwoTest, BlocksThatGiveNoTexture) {
