@@ -14,6 +14,9 @@
 
 namespace {
 
+// The grey of a tool-bar strip that stands for the button face.
+const QRgb kToolbarFaceGrey = 0xC0C0C0u;
+
 // A COLORREF (red in the low byte) as a Qt colour.
 QColor ColourOf(COLORREF colour) {
     return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -181,7 +184,14 @@ void QtSyncToolbar(QtWindow& r) {
                 QImage cut = image
                                  .copy((int)part.left, (int)part.top, (int)(part.right - part.left),
                                        (int)(part.bottom - part.top))
-                                 .convertToFormat(QImage::Format_RGB32);
+                                 .convertToFormat(QImage::Format_ARGB32);
+                // As on the platform, the strip's button-face grey lets the bar show through.
+                for (int y = 0; y < cut.height(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(cut.scanLine(y));
+                    for (int x = 0; x < cut.width(); ++x)
+                        if ((row[x] & 0xFFFFFFu) == kToolbarFaceGrey) row[x] = 0;
+                        else row[x] |= 0xFF000000u;
+                }
                 icon = QIcon(QPixmap::fromImage(cut));
                 button->setIconSize(cut.size());
             }

@@ -28,6 +28,8 @@ std::vector<MenuEntry> EntriesOf(HMENU menu) {
         e.state = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
         e.id = GetMenuItemID(menu, i);
         e.submenu = GetSubMenu(menu, i);
+        // A submenu's state holds its item count in the high byte; only the low byte is flags.
+        if (e.submenu) e.state &= 0xFF;
         char text[256] = "";
         GetMenuString(menu, (UINT)i, text, (int)sizeof(text), MF_BYPOSITION);
         e.text = QtText(text);

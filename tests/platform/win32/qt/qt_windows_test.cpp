@@ -32,15 +32,21 @@ enum {
     kName = 100,
 };
 
+// The third menu holds nine items: a submenu's state counts its items in the high byte.
 constexpr ZdMenuLine kMenuLines[] = {
     {0, MF_POPUP, 0, "&File"},          {1, 0, kOpen, "&Open...\tCtrl+O"},
     {0, MF_POPUP, 0, "&View"},          {1, MF_CHECKED, kWire, "&Wireframe"},
-    {1, MF_GRAYED, kLights, "&Lights"},
+    {1, MF_GRAYED, kLights, "&Lights"}, {0, MF_POPUP, 0, "&Edit"},
+    {1, 0, 40201, "One"},               {1, 0, 40202, "Two"},
+    {1, 0, 40203, "Three"},             {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, 40205, "Five"},              {1, 0, 40206, "Six"},
+    {1, 0, 40207, "Seven"},             {1, 0, 40208, "Eight"},
+    {1, 0, 40209, "Nine"},
 };
 constexpr ZdMenuTemplate kMenus[] = {{kMenu, kMenuLines}};
 
-// Two 2 x 2 images: red and blue.
-constexpr DWORD kStripPixels[] = {0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF,
+// Two 2 x 2 images: red and blue, the blue one with a corner of the tool bars' face grey.
+constexpr DWORD kStripPixels[] = {0x00FF0000, 0x00FF0000, 0x00C0C0C0, 0x000000FF,
                                   0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF};
 constexpr ZdImageResource kBitmaps[] = {{kStrip, nullptr, 4, 2, kStripPixels}};
 
@@ -146,8 +152,10 @@ TEST_F(QtWindows, TheMenuBarShowsTheMenuAndPostsTheUsersChoice) {
     QWidget* frame = QtWidgetOf(main);
     QMenuBar* bar = frame->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->actions().size(), 2);
+    ASSERT_EQ(bar->actions().size(), 3);
     EXPECT_EQ(bar->actions()[0]->text(), "&File");
+    EXPECT_EQ(bar->actions()[2]->text(), "&Edit");
+    EXPECT_EQ(bar->actions()[2]->menu()->actions().size(), 9);
     QAction* wire = ActionWithId(frame, kWire);
     QAction* lights = ActionWithId(frame, kLights);
     ASSERT_NE(wire, nullptr);
@@ -201,6 +209,7 @@ TEST_F(QtWindows, ToolBarButtonsCommandTheirParentAndAskItForTooltips) {
     EXPECT_EQ(first.pixel(0, 0), 0xFFFF0000u) << "image 0 of the strip";
     QImage second = shown[1]->icon().pixmap(2, 2).toImage();
     EXPECT_EQ(second.pixel(1, 1), 0xFF0000FFu) << "image 1 of the strip";
+    EXPECT_EQ(qAlpha(second.pixel(0, 0)), 0) << "the face grey shows the bar through";
     EXPECT_FALSE(shown[3]->isEnabled());
     RECT place;
     SendMessage(toolbar, TB_GETITEMRECT, 2, (LPARAM)&place);
