@@ -41,14 +41,14 @@ std::array<DWORD, kPictureSide * kPictureSide> MakePicture() {
     for (int y = 0; y < kPictureSide; ++y)
         for (int x = 0; x < kPictureSide; ++x) {
             DWORD shade = (DWORD)(64 + (x + y) * 2);
-            bool letter = (y == 6 || y == 25 || x + y == 31) && x >= 6 && x <= 25 && y >= 6 &&
-                          y <= 25;
+            bool letter =
+                (y == 6 || y == 25 || x + y == 31) && x >= 6 && x <= 25 && y >= 6 && y <= 25;
             pixels[y * kPictureSide + x] =
                 letter ? 0xFFFFFFFFu : (0xFF000000u | (shade / 3) << 16 | (shade / 2) << 8 | shade);
         }
     return pixels;
 }
-const std::array<DWORD, kPictureSide * kPictureSide> kPicturePixels = MakePicture();
+const std::array<DWORD, kPictureSide* kPictureSide> kPicturePixels = MakePicture();
 
 const ZdImageResource kBitmaps[] = {
     {IDB_DEVICE_PICTURE, nullptr, kPictureSide, kPictureSide, kPicturePixels.data()},

@@ -25,6 +25,7 @@ struct Tracker {
     long long peak = 0;
     long long inUse = 0;
     int blocks = 0;
+    int leaksAtShutdown = 0;
     std::unordered_map<void*, ZD_MEMORY_NODE*>* index = nullptr;
 } g_mem;
 
@@ -33,7 +34,9 @@ template <typename T> unsigned long long Address(T* p) {
     return (unsigned long long)reinterpret_cast<uintptr_t>(p);
 }
 
-unsigned char* RawOf(void* user) { return (unsigned char*)user - kLead; }
+unsigned char* RawOf(void* user) {
+    return (unsigned char*)user - kLead;
+}
 
 // Releases every tracked block and node, logging each as a leak when asked to.
 void ReleaseAll(bool report) {
@@ -166,11 +169,23 @@ void ZD_MemFree(void* pointer, const char* file, int line) {
 void ZD_MemShutdown() {
     if (!g_mem.on) return;
     bool leaks = g_mem.inUse != 0 || g_mem.blocks != 0;
+    g_mem.leaksAtShutdown = g_mem.blocks;
     ReleaseAll(leaks);
     g_mem.on = false;
 }
 
-long long ZD_MemBytesInUse() { return g_mem.inUse; }
-int ZD_MemBlockCount() { return g_mem.blocks; }
-long long ZD_MemPeakBytes() { return g_mem.peak; }
-bool ZD_MemTrackerOn() { return g_mem.on; }
+long long ZD_MemBytesInUse() {
+    return g_mem.inUse;
+}
+int ZD_MemBlockCount() {
+    return g_mem.blocks;
+}
+long long ZD_MemPeakBytes() {
+    return g_mem.peak;
+}
+bool ZD_MemTrackerOn() {
+    return g_mem.on;
+}
+int ZD_MemLeaksAtShutdown() {
+    return g_mem.leaksAtShutdown;
+}

@@ -30,6 +30,9 @@ long long ZD_MemBytesInUse();
 int ZD_MemBlockCount();
 long long ZD_MemPeakBytes();
 bool ZD_MemTrackerOn();
+// The blocks the last shutdown found still live (its leak report's count), whether or not it
+// wrote the report.
+int ZD_MemLeaksAtShutdown();
 
 // The usual way to call the tracker, with the caller's file and line.
 #define ZD_MALLOC(size) ZD_MemAlloc((int)(size), __FILE_NAME__, __LINE__)

@@ -115,6 +115,7 @@ TEST_F(MemoryTest, LeakReportListsBlocksInAllocationOrder) {
     remove("zd.log");
     ZD_MemShutdown();
     EXPECT_FALSE(ZD_MemTrackerOn());
+    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 2);
     std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "");
@@ -129,7 +130,12 @@ TEST_F(MemoryTest, QuietTrackerWritesNoLogAndOwnersAreBlank) {
     ZD_MemShutdown();
     std::ifstream probe("zd.log");
     EXPECT_FALSE(probe.good());
+    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 1) << "counted without a report";
     (void)p;
+    ZD_MemInit();
+    ZD_MemFree(ZD_MemAlloc(8, "q.cpp", 2), "q.cpp", 3);
+    ZD_MemShutdown();
+    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
 }
 
 TEST(MemoryOff, AllocationBeforeInitFailsAndFreeIsHarmless) {

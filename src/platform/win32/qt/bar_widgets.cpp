@@ -189,8 +189,10 @@ void QtSyncToolbar(QtWindow& r) {
                 for (int y = 0; y < cut.height(); ++y) {
                     auto* row = reinterpret_cast<QRgb*>(cut.scanLine(y));
                     for (int x = 0; x < cut.width(); ++x)
-                        if ((row[x] & 0xFFFFFFu) == kToolbarFaceGrey) row[x] = 0;
-                        else row[x] |= 0xFF000000u;
+                        if ((row[x] & 0xFFFFFFu) == kToolbarFaceGrey)
+                            row[x] = 0;
+                        else
+                            row[x] |= 0xFF000000u;
                 }
                 icon = QIcon(QPixmap::fromImage(cut));
                 button->setIconSize(cut.size());

@@ -34,13 +34,20 @@ enum {
 
 // The third menu holds nine items: a submenu's state counts its items in the high byte.
 constexpr ZdMenuLine kMenuLines[] = {
-    {0, MF_POPUP, 0, "&File"},          {1, 0, kOpen, "&Open...\tCtrl+O"},
-    {0, MF_POPUP, 0, "&View"},          {1, MF_CHECKED, kWire, "&Wireframe"},
-    {1, MF_GRAYED, kLights, "&Lights"}, {0, MF_POPUP, 0, "&Edit"},
-    {1, 0, 40201, "One"},               {1, 0, 40202, "Two"},
-    {1, 0, 40203, "Three"},             {1, MF_SEPARATOR, 0, nullptr},
-    {1, 0, 40205, "Five"},              {1, 0, 40206, "Six"},
-    {1, 0, 40207, "Seven"},             {1, 0, 40208, "Eight"},
+    {0, MF_POPUP, 0, "&File"},
+    {1, 0, kOpen, "&Open...\tCtrl+O"},
+    {0, MF_POPUP, 0, "&View"},
+    {1, MF_CHECKED, kWire, "&Wireframe"},
+    {1, MF_GRAYED, kLights, "&Lights"},
+    {0, MF_POPUP, 0, "&Edit"},
+    {1, 0, 40201, "One"},
+    {1, 0, 40202, "Two"},
+    {1, 0, 40203, "Three"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, 40205, "Five"},
+    {1, 0, 40206, "Six"},
+    {1, 0, 40207, "Seven"},
+    {1, 0, 40208, "Eight"},
     {1, 0, 40209, "Nine"},
 };
 constexpr ZdMenuTemplate kMenus[] = {{kMenu, kMenuLines}};

@@ -1,0 +1,10 @@
+// The open-file chooser of every file command.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+// Lets the user choose an existing file. `file` holds at least 256 characters: on entry the
+// initial name or a wildcard pattern, afterwards the chosen file's full path. `filter` is pairs
+// of strings (description, pattern) ended by an empty string. Returns `file`, or null when the
+// user cancelled (or the chooser failed).
+char* ChooseFile(HWND owner, char* file, const char* title, const char* filter);

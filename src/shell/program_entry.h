@@ -1,0 +1,84 @@
+// Program entry: the window class and main window every program shares, the splitting of the
+// command line, and the record through which a program tells the shell its own values and the
+// routines of its own that the shell calls.
+#pragma once
+
+#include <string>
+
+#include "engine/math/math_types.h"
+#include "platform/win32/windows.h"
+
+// One entry of a program's tool-bar tooltips: the text shown for a command's button.
+struct SHELL_TOOLTIP {
+    int command;
+    const char* text;
+};
+
+// What the shared skeleton needs to know of the program it runs. Routines left null do nothing.
+struct SHELL_PROGRAM {
+    const char* moduleName;            // the name its resource tables are registered under
+    const ZdResources* (*resources)(); // its resource tables, made on first use
+    const char* title;
+    int width; // outer size of the main window, pixels
+    int height;
+    UINT classStyle;
+    int initializeCom; // COM is initialised around the main routine
+    int (*mainRoutine)(int argumentCount, char** arguments);
+    WNDPROC windowProcedure;    // null: MainWndProc
+    const char* helpFile;       // opened by Help > Contents, "name.chm>window type"
+    const char* webPageAddress; // the about box's web page; null: the program has none
+    // The tool bar (bitmap 119 holds one image per entry) and the tooltips of its buttons.
+    const TBBUTTON* toolbarButtons;
+    int toolbarButtonCount;
+    const SHELL_TOOLTIP* tooltips;
+    int tooltipCount;
+    // What MainWndProc hands on: menu and tool-bar commands, the mouse in the view, the binding
+    // of the modeless dialog procedures at creation, and the program's own teardown when the
+    // window is closed (the process ends right after it).
+    void (*command)(HWND window, int id, HWND control, int notification);
+    void (*mouseMove)(HWND window, int x, int y, WPARAM keys);
+    void (*leftButtonDown)(HWND window, int x, int y, WPARAM keys);
+    void (*leftButtonUp)(HWND window, int x, int y, WPARAM keys);
+    void (*rightButtonDown)(HWND window, int x, int y, WPARAM keys);
+    void (*rightButtonUp)(HWND window, int x, int y, WPARAM keys);
+    void (*bindModelessDialogs)();
+    void (*closing)();
+};
+
+// Sizes of the command-line copy and of the argument vector.
+#define SHELL_COMMAND_LINE_SIZE 1024
+#define SHELL_MAX_ARGUMENTS 32
+
+// The shell's state, one set per program.
+struct SHELL_STATE {
+    HINSTANCE instance;
+    HWND mainWindow;
+    HWND rebar;
+    HWND toolbar;
+    HWND environmentSheet; // the modeless "Environment Properties" sheet while it exists
+    char commandLine[SHELL_COMMAND_LINE_SIZE];
+    char* arguments[SHELL_MAX_ARGUMENTS];
+    ZD_VECTOR groundForward; // the current camera's axes in the ground plane
+    ZD_VECTOR groundSide;
+};
+
+extern SHELL_STATE shellState;
+// The program being run; set before WinMain.
+extern const SHELL_PROGRAM* shellProgram;
+
+// The entry point: main window, command line, start folder, the program's main routine (inside
+// COM when the program asks for it), then the window is destroyed. Always returns 0.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+// Registers "ZDClass" and creates, shows and focuses the main window: 1, or 0 on failure.
+int InitMainWindow(HINSTANCE instance, int showCommand);
+// Cuts a copy of the command line into at most 32 arguments, in place. Blanks separate the
+// arguments and quotes do not group them: a leading quote is dropped, a closing one kept. The
+// program path may hold blanks up to its last backslash.
+char** SplitCommandLine(const char* text, int* count);
+
+// The process arguments as one command line, each argument that holds a blank (or nothing)
+// in quotes.
+std::string JoinCommandLine(int argumentCount, char** arguments);
+// Runs a program: registers its resources, lets the engine ask the shell for the device, and
+// calls WinMain with the command line rebuilt from the process arguments.
+int RunShellProgram(const SHELL_PROGRAM& program, int argumentCount, char** arguments);

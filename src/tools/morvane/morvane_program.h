@@ -1,0 +1,10 @@
+// The object editor as the tool shell runs it: its window values, tool bar and routines.
+#pragma once
+
+#include "shell/program_entry.h"
+
+extern const SHELL_PROGRAM morvaneProgram;
+
+// The object editor's main routine, called by WinMain once the main window exists; returns 0
+// when the program quits through Exit.
+int ObjectEditorMain(int argumentCount, char** arguments);

@@ -1,0 +1,50 @@
+// The character editor's values for the tool shell, with its tool bar.
+#include "tools/tavrine/tavrine_program.h"
+
+#include <iterator>
+
+#include "shell/stand_in.h"
+#include "tools/tavrine/tavrine_resources.h"
+
+namespace {
+
+// Image n of bitmap 119 belongs to entry n.
+constexpr TBBUTTON kToolbarButtons[] = {
+    {0, IDM_DRAG_MOVE, TBSTATE_ENABLED, TBSTYLE_CHECKGROUP, {}, 0, 0},
+    {1, IDM_DRAG_ROTATE, TBSTATE_ENABLED, TBSTYLE_CHECKGROUP, {}, 0, 0},
+    {2, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, 0},
+    {3, IDM_PLAY, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {4, IDM_PAUSE, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {5, IDM_STOP, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+    {6, IDM_STEP, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, 0},
+};
+
+} // namespace
+
+const SHELL_PROGRAM tavrineProgram = {
+    .moduleName = "tavrine",
+    .resources = TavrineResources,
+    .title = "Tavrine",
+    .width = 700,
+    .height = 640,
+    .classStyle = 0,
+    .initializeCom = 0,
+    .mainRoutine = CharacterEditorMain,
+    .windowProcedure = nullptr,
+    .helpFile = "tavrine.chm>Mainwin",
+    .webPageAddress = nullptr,
+    .toolbarButtons = kToolbarButtons,
+    .toolbarButtonCount = (int)std::size(kToolbarButtons),
+    .tooltips = nullptr,
+    .tooltipCount = 0,
+    // Until the editor's window, commands and preview exist, the shell's window procedure runs
+    // it and the stand-in answers Exit, About and Contents and shuts the engine down on close.
+    .command = StandInCommand,
+    .mouseMove = nullptr,
+    .leftButtonDown = nullptr,
+    .leftButtonUp = nullptr,
+    .rightButtonDown = nullptr,
+    .rightButtonUp = nullptr,
+    .bindModelessDialogs = nullptr,
+    .closing = StandInClosing,
+};

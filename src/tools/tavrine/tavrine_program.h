@@ -1,0 +1,10 @@
+// The character editor as the tool shell runs it: its window values, tool bar and routines.
+#pragma once
+
+#include "shell/program_entry.h"
+
+extern const SHELL_PROGRAM tavrineProgram;
+
+// The character editor's main routine, called by WinMain once the main window exists; returns
+// 0 when the program quits through Exit.
+int CharacterEditorMain(int argumentCount, char** arguments);
