@@ -5,7 +5,11 @@
 #include "shell/shell_resources.h"
 
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_INITDIALOG) {
+        // A program without a web page offers no button that does nothing.
+        if (!shellProgram->webPageAddress) EnableWindow(GetDlgItem(dialog, IDC_WEB_PAGE), FALSE);
+        return TRUE;
+    }
     if (message != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
     case IDC_WEB_PAGE:

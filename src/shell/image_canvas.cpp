@@ -6,7 +6,11 @@
 
 namespace {
 
-const int kSamples = 4; // per pixel side
+// Samples per pixel side: 4 for icons and tool-bar images, 2 for pictures of many pixels, whose
+// shapes are large.
+int SamplesFor(const ImageCanvas& canvas) {
+    return canvas.width * canvas.height > 256 * 256 ? 2 : 4;
+}
 
 // Blends a colour with a coverage (0..1) over a pixel, alpha included.
 DWORD Blend(DWORD under, DWORD colour, float coverage) {
@@ -49,24 +53,38 @@ void FillShape(ImageCanvas& canvas, DWORD colour, float left, float top, float r
     const int y0 = std::max(0, (int)std::floor(top + canvas.originY));
     const int x1 = std::min(canvas.width, (int)std::ceil(right + canvas.originX));
     const int y1 = std::min(canvas.height, (int)std::ceil(bottom + canvas.originY));
+    const int samples = SamplesFor(canvas);
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px) {
             int hits = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    const float x = (float)px + ((float)sx + 0.5f) / kSamples - canvas.originX;
-                    const float y = (float)py + ((float)sy + 0.5f) / kSamples - canvas.originY;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const float x = (float)px + ((float)sx + 0.5f) / samples - canvas.originX;
+                    const float y = (float)py + ((float)sy + 0.5f) / samples - canvas.originY;
                     hits += inside(x, y) ? 1 : 0;
                 }
             if (hits == 0) continue;
             DWORD& pixel = canvas.pixels[(size_t)py * canvas.width + px];
-            pixel = Blend(pixel, colour, (float)hits / (kSamples * kSamples));
+            pixel = Blend(pixel, colour, (float)hits / (float)(samples * samples));
         }
 }
 
 void FillRect(ImageCanvas& canvas, DWORD colour, float left, float top, float right, float bottom) {
-    FillShape(canvas, colour, left, top, right, bottom,
-              [&](float x, float y) { return x >= left && x < right && y >= top && y < bottom; });
+    // Each pixel is covered by the overlap of its square with the rectangle.
+    const float l = left + canvas.originX, r = right + canvas.originX;
+    const float t = top + canvas.originY, b = bottom + canvas.originY;
+    const int x0 = std::max(0, (int)std::floor(l)), x1 = std::min(canvas.width, (int)std::ceil(r));
+    const int y0 = std::max(0, (int)std::floor(t));
+    const int y1 = std::min(canvas.height, (int)std::ceil(b));
+    for (int py = y0; py < y1; ++py) {
+        const float h = std::min(b, (float)py + 1) - std::max(t, (float)py);
+        for (int px = x0; px < x1; ++px) {
+            const float w = std::min(r, (float)px + 1) - std::max(l, (float)px);
+            if (w <= 0.0f || h <= 0.0f) continue;
+            DWORD& pixel = canvas.pixels[(size_t)py * canvas.width + px];
+            pixel = Blend(pixel, colour, w * h);
+        }
+    }
 }
 
 void FillRoundRect(ImageCanvas& canvas, DWORD colour, float left, float top, float right,
@@ -124,6 +142,15 @@ void DrawLine(ImageCanvas& canvas, DWORD colour, float x1, float y1, float x2, f
                   const float ex = x1 + t * dx - x, ey = y1 + t * dy - y;
                   return ex * ex + ey * ey <= r * r;
               });
+}
+
+void DrawPolyline(ImageCanvas& canvas, DWORD colour, float width,
+                  std::initializer_list<CanvasPoint> points, bool closed) {
+    const std::vector<CanvasPoint> p(points);
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        DrawLine(canvas, colour, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, width);
+    if (closed && p.size() > 2)
+        DrawLine(canvas, colour, p.back().x, p.back().y, p[0].x, p[0].y, width);
 }
 
 void FillVerticalGradient(ImageCanvas& canvas, DWORD top, DWORD bottom, float left, float topY,

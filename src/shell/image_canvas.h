@@ -45,6 +45,9 @@ void FillRing(ImageCanvas& canvas, DWORD colour, float x, float y, float inner, 
 void FillPolygon(ImageCanvas& canvas, DWORD colour, std::initializer_list<CanvasPoint> corners);
 void DrawLine(ImageCanvas& canvas, DWORD colour, float x1, float y1, float x2, float y2,
               float width);
+// Lines through the points in turn, back to the first when `closed`.
+void DrawPolyline(ImageCanvas& canvas, DWORD colour, float width,
+                  std::initializer_list<CanvasPoint> points, bool closed);
 // A rectangle shaded from one colour at the top to another at the bottom.
 void FillVerticalGradient(ImageCanvas& canvas, DWORD top, DWORD bottom, float left, float topY,
                           float right, float bottomY);

@@ -16,33 +16,33 @@ struct SHELL_TOOLTIP {
 
 // What the shared skeleton needs to know of the program it runs. Routines left null do nothing.
 struct SHELL_PROGRAM {
-    const char* moduleName;            // the name its resource tables are registered under
-    const ZdResources* (*resources)(); // its resource tables, made on first use
-    const char* title;
-    int width; // outer size of the main window, pixels
-    int height;
-    UINT classStyle;
-    int initializeCom; // COM is initialised around the main routine
-    int (*mainRoutine)(int argumentCount, char** arguments);
-    WNDPROC windowProcedure;    // null: MainWndProc
-    const char* helpFile;       // opened by Help > Contents, "name.chm>window type"
-    const char* webPageAddress; // the about box's web page; null: the program has none
+    const char* moduleName = nullptr;            // its resource tables' registered name
+    const ZdResources* (*resources)() = nullptr; // its resource tables, made on first use
+    const char* title = nullptr;
+    int width = 0; // outer size of the main window, pixels
+    int height = 0;
+    UINT classStyle = 0;
+    int initializeCom = 0; // COM is initialised around the main routine
+    int (*mainRoutine)(int argumentCount, char** arguments) = nullptr;
+    WNDPROC windowProcedure = nullptr;    // null: MainWndProc
+    const char* helpFile = nullptr;       // opened by Help > Contents, "name.chm>window type"
+    const char* webPageAddress = nullptr; // the about box's web page; null: none
     // The tool bar (bitmap 119 holds one image per entry) and the tooltips of its buttons.
-    const TBBUTTON* toolbarButtons;
-    int toolbarButtonCount;
-    const SHELL_TOOLTIP* tooltips;
-    int tooltipCount;
+    const TBBUTTON* toolbarButtons = nullptr;
+    int toolbarButtonCount = 0;
+    const SHELL_TOOLTIP* tooltips = nullptr;
+    int tooltipCount = 0;
     // What MainWndProc hands on: menu and tool-bar commands, the mouse in the view, the binding
     // of the modeless dialog procedures at creation, and the program's own teardown when the
     // window is closed (the process ends right after it).
-    void (*command)(HWND window, int id, HWND control, int notification);
-    void (*mouseMove)(HWND window, int x, int y, WPARAM keys);
-    void (*leftButtonDown)(HWND window, int x, int y, WPARAM keys);
-    void (*leftButtonUp)(HWND window, int x, int y, WPARAM keys);
-    void (*rightButtonDown)(HWND window, int x, int y, WPARAM keys);
-    void (*rightButtonUp)(HWND window, int x, int y, WPARAM keys);
-    void (*bindModelessDialogs)();
-    void (*closing)();
+    void (*command)(HWND window, int id, HWND control, int notification) = nullptr;
+    void (*mouseMove)(HWND window, int x, int y, WPARAM keys) = nullptr;
+    void (*leftButtonDown)(HWND window, int x, int y, WPARAM keys) = nullptr;
+    void (*leftButtonUp)(HWND window, int x, int y, WPARAM keys) = nullptr;
+    void (*rightButtonDown)(HWND window, int x, int y, WPARAM keys) = nullptr;
+    void (*rightButtonUp)(HWND window, int x, int y, WPARAM keys) = nullptr;
+    void (*bindModelessDialogs)() = nullptr;
+    void (*closing)() = nullptr;
 };
 
 // Sizes of the command-line copy and of the argument vector.

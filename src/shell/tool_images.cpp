@@ -13,13 +13,16 @@ DWORD Darker(DWORD colour) {
 
 } // namespace
 
-ImageCanvas MakeToolStrip(int count) {
-    return MakeImageCanvas(TOOL_IMAGE_SIZE * count, TOOL_IMAGE_SIZE, TOOL_FACE_GREY);
-}
-
-void SelectToolImage(ImageCanvas& strip, int index) {
-    strip.originX = (float)(TOOL_IMAGE_SIZE * index);
-    strip.originY = 0.0f;
+ImageCanvas DrawToolStrip(std::span<const TOOL_IMAGE> images) {
+    ImageCanvas strip =
+        MakeImageCanvas(TOOL_IMAGE_SIZE * (int)images.size(), TOOL_IMAGE_SIZE, TOOL_FACE_GREY);
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i].draw) continue;
+        strip.originX = (float)(TOOL_IMAGE_SIZE * i);
+        images[i].draw(strip, images[i].colour);
+    }
+    strip.originX = 0.0f;
+    return strip;
 }
 
 ImageCanvas MakeBandBackground(DWORD light, DWORD dark) {

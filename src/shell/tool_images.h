@@ -3,6 +3,8 @@
 // at the canvas's origin.
 #pragma once
 
+#include <span>
+
 #include "shell/image_canvas.h"
 
 // The side of a tool-bar image.
@@ -10,10 +12,15 @@
 // The grey a tool bar shows as its own face (transparent).
 #define TOOL_FACE_GREY Argb(192, 192, 192)
 
-// A strip of `count` tool-bar images side by side, all of the tool bars' face grey.
-ImageCanvas MakeToolStrip(int count);
-// Moves the canvas's origin to image `index` of a strip.
-void SelectToolImage(ImageCanvas& strip, int index);
+// One image of a tool bar: a drawing into a 32 x 32 cell in a colour; none for a separator's
+// place.
+struct TOOL_IMAGE {
+    void (*draw)(ImageCanvas& canvas, DWORD colour);
+    DWORD colour;
+};
+
+// The strip of a tool bar's images side by side, in order, on the tool bars' face grey.
+ImageCanvas DrawToolStrip(std::span<const TOOL_IMAGE> images);
 // A tile of a band background: a soft vertical shade from `light` to `dark`.
 ImageCanvas MakeBandBackground(DWORD light, DWORD dark);
 

@@ -38,10 +38,15 @@ TEST_F(AboutBoxTest, OnlyOkClosesTheBoxAndTheWebPageLeavesItOpen) {
     EXPECT_EQ(call.file, "https://zandrel.example/tools");
 }
 
-TEST_F(AboutBoxTest, WithoutAWebPageTheButtonOpensNothing) {
+TEST_F(AboutBoxTest, WithoutAWebPageTheButtonIsDisabled) {
     HWND main = OpenMainWindow();
-    HeadlessScriptDialog(IDD_ABOUT, {Step::ClickOn(IDC_WEB_PAGE), Step::PressOk()});
+    bool enabled = true;
+    HeadlessScriptDialog(IDD_ABOUT, {Step::Call([&](HWND box) {
+                                         enabled = HeadlessReadControl(box, IDC_WEB_PAGE).enabled;
+                                     }),
+                                     Step::PressOk()});
     ShowAboutBox(main);
+    EXPECT_FALSE(enabled);
     EXPECT_TRUE(HeadlessShellCalls().empty());
     ASSERT_EQ(HeadlessModals().size(), 1u);
     EXPECT_EQ(HeadlessModals()[0].caption, "About Test");

@@ -3,6 +3,8 @@
 
 #include "engine/core/engine_state.h"
 #include "shell/device_dialog.h"
+#include "shell/shell_resources.h"
+#include "platform/win32/headless/headless.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -32,6 +34,44 @@ TEST_F(DeviceDialogTest, StartUpRunsTheDialogWhichChoosesTheFirstEntriesUnseen) 
     ASSERT_EQ(zdEngine.deviceCount, 2);
     EXPECT_STREQ(zdEngine.devices[0].name, "HAL");
     EXPECT_STREQ(zdEngine.devices[1].name, "REF");
+}
+
+TEST_F(DeviceDialogTest, EveryAdapterIsListedTwiceAndTheFirstIsAlwaysChosen) {
+    for (UINT adapters : {1u, 2u}) {
+        ZdDeviceProfile profile = ZdDefaultDeviceProfile();
+        profile.adapterCount = adapters;
+        RegisterDeviceDialog();
+        Boot(profile);
+        ASSERT_EQ(zdEngine.adapterCount, (int)adapters);
+        // The dialog as start-up makes it, kept to read its lists.
+        HWND dialog = CreateDialog(ZdShellModule(), MAKEINTRESOURCE(IDD_DEVICE_DIALOG), window,
+                                   DeviceDlgProc);
+        ASSERT_NE(dialog, nullptr);
+        const std::string description = zdEngine.adapters[0].identifier.Description;
+        const std::vector<std::string> listed(adapters, description);
+        EXPECT_EQ(HeadlessReadControl(dialog, IDC_ADAPTER_LIST).items, listed) << adapters;
+        EXPECT_EQ(HeadlessReadControl(dialog, IDC_SECOND_ADAPTER_LIST).items, listed) << adapters;
+        EXPECT_EQ(HeadlessReadControl(dialog, IDC_SECOND_ADAPTER_LIST).selection, 0) << adapters;
+        EXPECT_EQ(zdEngine.adapterChoice, 0) << adapters;
+        EXPECT_EQ(zdEngine.secondAdapterChoice, 0) << "the second monitor is never chosen";
+        EXPECT_EQ(zdEngine.deviceChoice, 0) << adapters;
+        DestroyWindow(dialog);
+        ZD_ShutdownEngine();
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(DeviceDialogTest, TheProgramsGraphicsSettingsOutliveTheDialog) {
+    RegisterDeviceDialog();
+    zdSettings.use32Bit = 1;
+    zdSettings.tripleBuffer = 1;
+    zdSettings.trilinear = 1;
+    zdSettings.agpTexturesWanted = 0;
+    Boot();
+    EXPECT_EQ(zdSettings.use32Bit, 1);
+    EXPECT_EQ(zdSettings.tripleBuffer, 1);
+    EXPECT_EQ(zdSettings.trilinear, 1);
+    EXPECT_EQ(zdSettings.agpTexturesWanted, 0) << "the unchecked box does not switch it on";
 }
 
 TEST_F(DeviceDialogTest, DeviceListNamesEveryDeviceAndSelectsTheFirst) {

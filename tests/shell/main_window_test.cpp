@@ -152,6 +152,17 @@ TEST_F(MainWindowTest, TooltipsForCommandsOutsideTheTableAreNotAnswered) {
     EXPECT_EQ(ToolbarTooltip(shellState.mainWindow, kSave, 0), 1);
 }
 
+TEST_F(MainWindowTest, TheCursorIsHiddenOnlyFullScreen) {
+    HWND main = OpenMainWindow();
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    for (int windowed : {1, 0}) {
+        zdSettings.windowed = (uint8_t)windowed;
+        SetCursor(arrow);
+        SendMessage(main, WM_SETCURSOR, (WPARAM)main, MAKELPARAM(1, WM_MOUSEMOVE));
+        EXPECT_EQ(SetCursor(arrow), windowed ? arrow : nullptr) << windowed;
+    }
+}
+
 TEST_F(MainWindowTest, DestroyingPostsTheQuitMessage) {
     HWND main = OpenMainWindow();
     DestroyWindow(main);

@@ -63,9 +63,7 @@ const SHELL_PROGRAM fellmorProgram = {
     .classStyle = CS_HREDRAW | CS_VREDRAW,
     .initializeCom = 1,
     .mainRoutine = TerrainEditorMain,
-    .windowProcedure = nullptr,
     .helpFile = "fellmor.chm>Mainwin",
-    .webPageAddress = nullptr,
     .toolbarButtons = kToolbarButtons,
     .toolbarButtonCount = (int)std::size(kToolbarButtons),
     .tooltips = kTooltips,
@@ -73,11 +71,5 @@ const SHELL_PROGRAM fellmorProgram = {
     // Until the editor's commands and view exist, the stand-in answers Exit, About and Contents
     // and shuts the engine down when the window is closed.
     .command = StandInCommand,
-    .mouseMove = nullptr,
-    .leftButtonDown = nullptr,
-    .leftButtonUp = nullptr,
-    .rightButtonDown = nullptr,
-    .rightButtonUp = nullptr,
-    .bindModelessDialogs = nullptr,
     .closing = StandInClosing,
 };

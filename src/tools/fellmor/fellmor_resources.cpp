@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/program_resources.h"
 #include "shell/tool_images.h"
 
 namespace {
@@ -43,22 +44,12 @@ constexpr ZdMenuLine kMenuLines[] = {
 };
 constexpr ZdMenuTemplate kMenus[] = {{IDR_MAIN_MENU, kMenuLines}};
 
-constexpr ZdDialogItem kAboutItems[] = {
-    DlgIcon(IDI_PROGRAM_ICON, IDC_STATIC, 10, 10, 21, 20),
-    DlgLText("Fellmoor Vistrel 4", IDC_STATIC, 40, 10, 170, 8),
-    DlgLText("Terrain and level editor", IDC_STATIC, 40, 22, 170, 8),
-    DlgLText("Zandrel real-time 3D engine, version 4", IDC_STATIC, 40, 40, 170, 8),
-    DlgLText("Made by the Zandrel team", IDC_STATIC, 40, 52, 170, 8),
-    DlgLText("Report problems to the Zandrel team.", IDC_STATIC, 40, 64, 170, 8),
-    DlgPushButton("Web Page", IDC_WEB_PAGE, 40, 84, 60, 14),
-    DlgDefPushButton("OK", IDOK, 160, 84, 50, 14),
-};
+constexpr ABOUT_TEXTS kAbout = {"About Fellmoor Vistrel 4", "Fellmoor Vistrel 4",
+                                "Terrain and level editor"};
 constexpr ZdDialogItem kSplashItems[] = {
     DlgBitmap(IDB_SPLASH_PICTURE, IDC_STATIC, 0, 0, 468, 337, SS_CENTERIMAGE),
 };
 constexpr ZdDialogTemplate kDialogs[] = {
-    {IDD_ABOUT, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 220, 106,
-     "About Fellmoor Vistrel 4", "MS Sans Serif", 8, kAboutItems},
     {IDD_SPLASH, DS_MODALFRAME | WS_POPUP | WS_VISIBLE, 0, 0, 0, 468, 337, nullptr, "MS Sans Serif",
      8, kSplashItems},
 };
@@ -102,64 +93,73 @@ ImageCanvas DrawIcon() {
     return icon;
 }
 
-// The tool-bar images, one per entry of the button table.
-void DrawToolImages(ImageCanvas& strip) {
-    SelectToolImage(strip, 0); // New Level: a fresh page with a green hill
+// The tool-bar images, one per entry of the button table; `ink` is each image's outline or
+// main colour.
+
+// New Level: a fresh page with a green hill
+void DrawNewLevelImage(ImageCanvas& strip, DWORD ink) {
     FillPolygon(strip, Argb(250, 250, 250), {{6, 3}, {20, 3}, {26, 9}, {26, 29}, {6, 29}});
     FillPolygon(strip, Argb(200, 200, 205), {{20, 3}, {26, 9}, {20, 9}});
     FillShape(strip, kGrass, 6, 18, 26, 29,
               [](float x, float y) { return y >= 23.0f - 4.0f * std::sin((x - 6) * 0.16f); });
-    DrawLine(strip, kInk, 6, 3, 6, 29, 1);
-    DrawLine(strip, kInk, 6, 29, 26, 29, 1);
-    DrawLine(strip, kInk, 26, 9, 26, 29, 1);
-    DrawLine(strip, kInk, 6, 3, 20, 3, 1);
-    DrawLine(strip, kInk, 20, 3, 26, 9, 1);
+    DrawPolyline(strip, ink, 1, {{6, 3}, {20, 3}, {26, 9}, {26, 29}, {6, 29}}, true);
+}
 
-    SelectToolImage(strip, 1); // Open: a folder
+// Open: a folder
+void DrawOpenImage(ImageCanvas& strip, DWORD) {
     FillRoundRect(strip, Argb(200, 150, 40), 3, 7, 15, 13, 1.5f);
     FillRoundRect(strip, Argb(220, 170, 50), 3, 10, 27, 26, 1.5f);
     FillPolygon(strip, Argb(250, 210, 90), {{7, 14}, {30, 14}, {26, 26}, {3, 26}});
+}
 
-    SelectToolImage(strip, 2); // Save: a disk
+// Save: a disk
+void DrawSaveImage(ImageCanvas& strip, DWORD) {
     FillRoundRect(strip, Argb(50, 80, 160), 4, 4, 28, 28, 2.5f);
     FillRect(strip, Argb(235, 235, 240), 9, 4, 23, 13);
     FillRect(strip, Argb(50, 80, 160), 18, 6, 21, 11);
     FillRoundRect(strip, Argb(210, 215, 225), 8, 17, 24, 28, 1);
+}
 
-    SelectToolImage(strip, 4); // drag the camera: a camera
+// Drag the camera: a camera
+void DrawCameraImage(ImageCanvas& strip, DWORD) {
     FillRoundRect(strip, Argb(60, 65, 75), 3, 10, 29, 26, 3);
     FillRoundRect(strip, Argb(60, 65, 75), 10, 6, 19, 12, 1.5f);
     FillCircle(strip, Argb(200, 210, 230), 16, 18, 6);
     FillCircle(strip, Argb(40, 70, 140), 16, 18, 4);
     FillCircle(strip, Argb(250, 250, 255), 14.5f, 16.5f, 1.2f);
+}
 
-    SelectToolImage(strip, 5); // drag objects: a box with arrows
+// Drag objects: a box with arrows
+void DrawObjectsImage(ImageCanvas& strip, DWORD ink) {
     FillPolygon(strip, Argb(230, 150, 50), {{10, 13}, {16, 10}, {22, 13}, {16, 16}});
     FillPolygon(strip, Argb(200, 110, 30), {{10, 13}, {16, 16}, {16, 23}, {10, 20}});
     FillPolygon(strip, Argb(160, 80, 20), {{16, 16}, {22, 13}, {22, 20}, {16, 23}});
-    FillPolygon(strip, kInk, {{16, 1}, {20, 6}, {12, 6}});
-    FillPolygon(strip, kInk, {{16, 31}, {12, 26}, {20, 26}});
-    FillPolygon(strip, kInk, {{1, 16}, {6, 12}, {6, 20}});
-    FillPolygon(strip, kInk, {{31, 16}, {26, 20}, {26, 12}});
+    FillPolygon(strip, ink, {{16, 1}, {20, 6}, {12, 6}});
+    FillPolygon(strip, ink, {{16, 31}, {12, 26}, {20, 26}});
+    FillPolygon(strip, ink, {{1, 16}, {6, 12}, {6, 20}});
+    FillPolygon(strip, ink, {{31, 16}, {26, 20}, {26, 12}});
+}
 
-    SelectToolImage(strip, 7); // Texture Generator: ground colours in four tiles
+// Texture Generator: ground colours in four tiles
+void DrawTextureGeneratorImage(ImageCanvas& strip, DWORD ink) {
     FillRect(strip, Argb(230, 210, 150), 4, 4, 16, 16);
     FillRect(strip, kGrass, 16, 4, 28, 16);
     FillRect(strip, kRock, 4, 16, 16, 28);
     FillRect(strip, kSnow, 16, 16, 28, 28);
-    DrawLine(strip, kInk, 4, 4, 28, 4, 1);
-    DrawLine(strip, kInk, 4, 28, 28, 28, 1);
-    DrawLine(strip, kInk, 4, 4, 4, 28, 1);
-    DrawLine(strip, kInk, 28, 4, 28, 28, 1);
-    DrawLine(strip, kInk, 16, 4, 16, 28, 1);
-    DrawLine(strip, kInk, 4, 16, 28, 16, 1);
+    DrawPolyline(strip, ink, 1, {{4, 4}, {28, 4}, {28, 28}, {4, 28}}, true);
+    DrawLine(strip, ink, 16, 4, 16, 28, 1);
+    DrawLine(strip, ink, 4, 16, 28, 16, 1);
+}
 
-    SelectToolImage(strip, 8); // Terrain Properties: a mountain
+// Terrain Properties: a mountain
+void DrawTerrainImage(ImageCanvas& strip, DWORD) {
     DrawMountain(strip, 14, 4, 13, 26);
     DrawMountain(strip, 24, 12, 8, 26);
     FillRect(strip, kDarkGrass, 1, 24, 31, 29);
+}
 
-    SelectToolImage(strip, 9); // Environment Properties: sun and cloud
+// Environment Properties: sun and cloud
+void DrawEnvironmentImage(ImageCanvas& strip, DWORD) {
     for (int ray = 0; ray < 8; ++ray) {
         const float a = (float)ray * 0.785398f;
         DrawLine(strip, Argb(240, 180, 30), 12 + 6 * std::cos(a), 12 + 6 * std::sin(a),
@@ -172,47 +172,79 @@ void DrawToolImages(ImageCanvas& strip) {
     FillCircle(strip, Argb(235, 240, 248), 17, 22, 4.5f);
     FillCircle(strip, Argb(235, 240, 248), 23, 19, 5.5f);
     FillRoundRect(strip, Argb(235, 240, 248), 12, 22, 29, 27, 2.5f);
+}
 
-    SelectToolImage(strip, 10); // LOD Settings: one shape in less and less detail
-    FillCircle(strip, Argb(60, 120, 200), 8, 11, 6);
-    FillPolygon(strip, Argb(60, 120, 200),
-                {{22, 5}, {27, 8}, {28, 14}, {24, 18}, {18, 17}, {16, 11}});
-    FillPolygon(strip, Argb(60, 120, 200), {{15, 19}, {22, 30}, {8, 30}});
+// LOD Settings: one shape in less and less detail
+void DrawLevelOfDetailImage(ImageCanvas& strip, DWORD ink) {
+    FillCircle(strip, ink, 8, 11, 6);
+    FillPolygon(strip, ink, {{22, 5}, {27, 8}, {28, 14}, {24, 18}, {18, 17}, {16, 11}});
+    FillPolygon(strip, ink, {{15, 19}, {22, 30}, {8, 30}});
+}
 
-    SelectToolImage(strip, 12); // Object Library: shelved boxes
+// Object Library: shelved boxes
+void DrawObjectLibraryImage(ImageCanvas& strip, DWORD) {
     FillRect(strip, Argb(120, 80, 40), 3, 27, 29, 30);
     FillRect(strip, Argb(120, 80, 40), 3, 14, 29, 16);
     FillRect(strip, Argb(60, 140, 200), 5, 5, 13, 14);
     FillRect(strip, Argb(220, 120, 50), 15, 8, 26, 14);
     FillRect(strip, Argb(90, 170, 80), 6, 19, 17, 27);
     FillRect(strip, Argb(200, 70, 90), 19, 21, 27, 27);
+}
 
-    SelectToolImage(strip, 15); // Hide Objects: a box struck through
+// Hide Objects: a box struck through
+void DrawHideObjectsImage(ImageCanvas& strip, DWORD ink) {
     FillRect(strip, Argb(200, 150, 80), 8, 10, 24, 26);
     FillRect(strip, Argb(230, 180, 110), 8, 10, 24, 14);
-    DrawLine(strip, Argb(210, 30, 30), 5, 27, 27, 5, 3.5f);
+    DrawLine(strip, ink, 5, 27, 27, 5, 3.5f);
+}
 
-    SelectToolImage(strip, 16); // View Objects as Icons: a marker pin
-    FillCircle(strip, Argb(210, 50, 50), 16, 12, 8);
-    FillPolygon(strip, Argb(210, 50, 50), {{9, 15}, {23, 15}, {16, 29}});
+// View Objects as Icons: a marker pin
+void DrawIconsImage(ImageCanvas& strip, DWORD ink) {
+    FillCircle(strip, ink, 16, 12, 8);
+    FillPolygon(strip, ink, {{9, 15}, {23, 15}, {16, 29}});
     FillCircle(strip, Argb(250, 250, 250), 16, 12, 3.5f);
+}
 
-    SelectToolImage(strip, 17); // View Objects as Meshes: a wire cube
-    const DWORD wire = Argb(30, 90, 170);
+// View Objects as Meshes: a wire cube
+void DrawMeshesImage(ImageCanvas& strip, DWORD ink) {
     const CanvasPoint front[4] = {{5, 11}, {21, 11}, {21, 27}, {5, 27}};
     for (int i = 0; i < 4; ++i) {
         const CanvasPoint a = front[i], b = front[(i + 1) % 4];
-        DrawLine(strip, wire, a.x, a.y, b.x, b.y, 1.6f);
-        DrawLine(strip, wire, a.x + 6, a.y - 6, b.x + 6, b.y - 6, 1.6f);
-        DrawLine(strip, wire, a.x, a.y, a.x + 6, a.y - 6, 1.6f);
+        DrawLine(strip, ink, a.x, a.y, b.x, b.y, 1.6f);
+        DrawLine(strip, ink, a.x + 6, a.y - 6, b.x + 6, b.y - 6, 1.6f);
+        DrawLine(strip, ink, a.x, a.y, a.x + 6, a.y - 6, 1.6f);
     }
+}
 
-    SelectToolImage(strip, 18); // Contents: a question mark
-    FillCircle(strip, Argb(40, 90, 180), 16, 16, 13);
+// Contents: a question mark
+void DrawContentsImage(ImageCanvas& strip, DWORD ink) {
+    FillCircle(strip, ink, 16, 16, 13);
     FillRing(strip, Argb(255, 255, 255), 16, 12, 3.2f, 6, -90, 180);
     FillRect(strip, Argb(255, 255, 255), 14.4f, 14, 17.6f, 20);
     FillCircle(strip, Argb(255, 255, 255), 16, 24, 2);
 }
+
+constexpr TOOL_IMAGE kToolImages[] = {
+    {DrawNewLevelImage, kInk},
+    {DrawOpenImage, kInk},
+    {DrawSaveImage, kInk},
+    {nullptr, 0},
+    {DrawCameraImage, kInk},
+    {DrawObjectsImage, kInk},
+    {nullptr, 0},
+    {DrawTextureGeneratorImage, kInk},
+    {DrawTerrainImage, kInk},
+    {DrawEnvironmentImage, kInk},
+    {DrawLevelOfDetailImage, Argb(60, 120, 200)},
+    {nullptr, 0},
+    {DrawObjectLibraryImage, kInk},
+    {nullptr, 0},
+    {nullptr, 0},
+    {DrawHideObjectsImage, Argb(210, 30, 30)},
+    {DrawIconsImage, Argb(210, 50, 50)},
+    {DrawMeshesImage, Argb(30, 90, 170)},
+    {DrawContentsImage, Argb(40, 90, 180)},
+};
 
 // The splash picture: mountains over a lake under an evening sky.
 ImageCanvas DrawSplash() {
@@ -233,30 +265,12 @@ ImageCanvas DrawSplash() {
     return picture;
 }
 
-struct Pictures {
-    ImageCanvas icon = DrawIcon();
-    ImageCanvas strip = MakeToolStrip(19);
-    ImageCanvas band = MakeBandBackground(Argb(236, 240, 232), Argb(200, 212, 196));
-    ImageCanvas splash = DrawSplash();
-    Pictures() { DrawToolImages(strip); }
-};
-
 } // namespace
 
 const ZdResources* FellmorResources() {
-    static const Pictures pictures;
-    static const ZdImageResource bitmaps[] = {
-        {IDB_TOOLBAR_IMAGES, nullptr, pictures.strip.width, pictures.strip.height,
-         pictures.strip.pixels.data()},
-        {IDB_BAND_BACKGROUND, nullptr, pictures.band.width, pictures.band.height,
-         pictures.band.pixels.data()},
-        {IDB_SPLASH_PICTURE, nullptr, pictures.splash.width, pictures.splash.height,
-         pictures.splash.pixels.data()},
-    };
-    static const ZdImageResource icons[] = {
-        {IDI_PROGRAM_ICON, nullptr, pictures.icon.width, pictures.icon.height,
-         pictures.icon.pixels.data()},
-    };
-    static const ZdResources resources = {kDialogs, kMenus, bitmaps, icons, {}};
-    return &resources;
+    static const ZdResources* resources = MakeProgramResources(
+        kDialogs, kMenus, kAbout,
+        {DrawIcon(), DrawToolStrip(kToolImages),
+         MakeBandBackground(Argb(236, 240, 232), Argb(200, 212, 196)), DrawSplash()});
+    return resources;
 }

@@ -2,6 +2,7 @@
 // and the drag-mode and playback images of the tool bar.
 #include "tools/tavrine/tavrine_resources.h"
 
+#include "shell/program_resources.h"
 #include "shell/tool_images.h"
 
 namespace {
@@ -34,20 +35,7 @@ constexpr ZdMenuLine kMenuLines[] = {
 };
 constexpr ZdMenuTemplate kMenus[] = {{IDR_MAIN_MENU, kMenuLines}};
 
-constexpr ZdDialogItem kAboutItems[] = {
-    DlgIcon(IDI_PROGRAM_ICON, IDC_STATIC, 10, 10, 21, 20),
-    DlgLText("Tavrine", IDC_STATIC, 40, 10, 170, 8),
-    DlgLText("Character editor", IDC_STATIC, 40, 22, 170, 8),
-    DlgLText("Zandrel real-time 3D engine, version 4", IDC_STATIC, 40, 40, 170, 8),
-    DlgLText("Made by the Zandrel team", IDC_STATIC, 40, 52, 170, 8),
-    DlgLText("Report problems to the Zandrel team.", IDC_STATIC, 40, 64, 170, 8),
-    DlgPushButton("Web Page", IDC_WEB_PAGE, 40, 84, 60, 14),
-    DlgDefPushButton("OK", IDOK, 160, 84, 50, 14),
-};
-constexpr ZdDialogTemplate kDialogs[] = {
-    {IDD_ABOUT, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 220, 106,
-     "About Tavrine", "MS Sans Serif", 8, kAboutItems},
-};
+constexpr ABOUT_TEXTS kAbout = {"About Tavrine", "Tavrine", "Character editor"};
 
 // A figure in mid-stride on a round plate.
 ImageCanvas DrawIcon() {
@@ -66,43 +54,24 @@ ImageCanvas DrawIcon() {
 
 // Images of the seven entries: move, rotate, the separator's empty place, play, pause, stop
 // and one step.
-ImageCanvas DrawToolImages() {
-    ImageCanvas strip = MakeToolStrip(7);
-    SelectToolImage(strip, 0);
-    DrawMoveGlyph(strip, Argb(110, 60, 180));
-    SelectToolImage(strip, 1);
-    DrawRotateGlyph(strip, Argb(200, 90, 140));
-    SelectToolImage(strip, 3);
-    DrawPlayGlyph(strip, Argb(30, 150, 50));
-    SelectToolImage(strip, 4);
-    DrawPauseGlyph(strip, Argb(70, 70, 80));
-    SelectToolImage(strip, 5);
-    DrawStopGlyph(strip, Argb(200, 40, 40));
-    SelectToolImage(strip, 6);
-    DrawNextFrameGlyph(strip, Argb(40, 110, 170));
-    return strip;
-}
-
-struct Pictures {
-    ImageCanvas icon = DrawIcon();
-    ImageCanvas strip = DrawToolImages();
-    ImageCanvas band = MakeBandBackground(Argb(238, 234, 244), Argb(208, 200, 222));
+constexpr TOOL_IMAGE kToolImages[] = {
+    {DrawMoveGlyph, Argb(110, 60, 180)},
+    {DrawRotateGlyph, Argb(200, 90, 140)},
+    {nullptr, 0},
+    {DrawPlayGlyph, Argb(30, 150, 50)},
+    {DrawPauseGlyph, Argb(70, 70, 80)},
+    {DrawStopGlyph, Argb(200, 40, 40)},
+    {DrawNextFrameGlyph, Argb(40, 110, 170)},
 };
 
 } // namespace
 
 const ZdResources* TavrineResources() {
-    static const Pictures pictures;
-    static const ZdImageResource bitmaps[] = {
-        {IDB_TOOLBAR_IMAGES, nullptr, pictures.strip.width, pictures.strip.height,
-         pictures.strip.pixels.data()},
-        {IDB_BAND_BACKGROUND, nullptr, pictures.band.width, pictures.band.height,
-         pictures.band.pixels.data()},
-    };
-    static const ZdImageResource icons[] = {
-        {IDI_PROGRAM_ICON, nullptr, pictures.icon.width, pictures.icon.height,
-         pictures.icon.pixels.data()},
-    };
-    static const ZdResources resources = {kDialogs, kMenus, bitmaps, icons, {}};
-    return &resources;
+    static const ZdResources* resources =
+        MakeProgramResources({}, kMenus, kAbout,
+                             {DrawIcon(),
+                              DrawToolStrip(kToolImages),
+                              MakeBandBackground(Argb(238, 234, 244), Argb(208, 200, 222)),
+                              {}});
+    return resources;
 }

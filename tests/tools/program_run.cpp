@@ -1,0 +1,114 @@
+// Running a program for its suite.
+#include "program_run.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "platform/win32/files.h"
+#include "platform/win32/headless/headless.h"
+#include "platform/win32/qt/qt_state.h"
+#include "platform/win32/qt/qt_test_support.h"
+#include "shell/device_dialog.h"
+#include "shell/shell_resources.h"
+
+namespace {
+
+// The process end the program asks for, turned into an exception the test catches.
+struct ProgramExited {
+    UINT code;
+};
+
+int g_frames = 0;
+
+BOOL CountingPresent(HWND window, const ZdPresentedFrame& frame) {
+    if (window == shellState.mainWindow) ++g_frames;
+    return QtPresent(window, frame);
+}
+
+} // namespace
+
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, const char* pngName, int frames) {
+    ProgramRun run;
+    InstallQtBackend();
+    g_frames = 0;
+    ZdSetPresentHandler(CountingPresent);
+    ZdSetExitHook([](UINT code) { throw ProgramExited{code}; });
+    WhenReady([frames] { return g_frames >= frames; },
+              [&run, pngName] {
+                  HWND main = shellState.mainWindow;
+                  QtBackendSync();
+                  QWidget* frame = QtWidgetOf(main);
+                  QWidget* client = QtClientWidgetOf(main);
+                  run.framesShown = g_frames;
+                  run.view = zdEngine.presentDestRect;
+                  run.menuBarHeight = client->mapTo(frame, QPoint(0, 0)).y();
+                  run.shot = frame->grab().toImage();
+                  run.png = ZdExecutableFolder() + "/" + pngName;
+                  run.shot.save(QString::fromStdString(run.png), "PNG");
+                  ZdUserClose(main);
+              });
+    char name[] = "program";
+    char* arguments[] = {name, nullptr};
+    try {
+        RunShellProgram(program, 1, arguments);
+    } catch (const ProgramExited& exited) {
+        run.exitCode = exited.code;
+    }
+    ZdSetExitHook(nullptr);
+    ZdSetPresentHandler(QtPresent);
+    run.engineRunning = ZD_MemTrackerOn();
+    run.leaks = ZD_MemLeaksAtShutdown();
+    return run;
+}
+
+int DistinctColours(const QImage& image, const QRect& area) {
+    std::set<QRgb> colours;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) colours.insert(image.pixel(x, y));
+    return (int)colours.size();
+}
+
+void ExpectShownAndClosedCleanly(const ProgramRun& run, QRgb clearColour, int barWidth) {
+    EXPECT_GE(run.framesShown, 3);
+    EXPECT_EQ(run.exitCode, 1u) << "the close box ends the process with exit code 1";
+    EXPECT_FALSE(run.engineRunning) << "the engine was shut down";
+    EXPECT_EQ(run.leaks, 0);
+    ASSERT_FALSE(run.shot.isNull());
+    EXPECT_EQ(run.shot.width(), run.view.right);
+    const QPoint inView(run.view.right / 2,
+                        run.menuBarHeight + (run.view.top + run.view.bottom) / 2);
+    EXPECT_EQ(run.shot.pixel(inView) & 0xFFFFFF, clearColour) << "the presented view";
+    const QRect bar(0, run.menuBarHeight, barWidth, run.view.top - 5);
+    EXPECT_GT(DistinctColours(run.shot, bar), 40) << "the tool bar's pictures";
+    EXPECT_GT(DistinctColours(run.shot, QRect(0, 0, 200, run.menuBarHeight)), 4)
+        << "the menu bar's titles";
+}
+
+int DrawnPixels(const ZdImageResource& strip, int index) {
+    int drawn = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            drawn +=
+                (strip.pixels[(size_t)y * strip.width + index * 32 + x] & 0xFFFFFF) != 0xC0C0C0;
+    return drawn;
+}
+
+HeadlessProgramWindow::HeadlessProgramWindow(const SHELL_PROGRAM& program) {
+    HeadlessInstall();
+    shellProgram = &program;
+    shellState = SHELL_STATE{};
+    module = GetModuleHandle(program.moduleName);
+    if (!module) module = ZdRegisterModule(program.moduleName, program.resources());
+    EXPECT_EQ(InitMainWindow(module, SW_SHOWNORMAL), 1);
+    window = shellState.mainWindow;
+}
+
+HeadlessProgramWindow::~HeadlessProgramWindow() {
+    HeadlessDestroyAllWindows();
+    UnregisterClass(SHELL_CLASS_NAME, module);
+    shellState = SHELL_STATE{};
+}

@@ -1,0 +1,44 @@
+// Running a program as a person would, for the programs' suites: the real entry point on Qt's
+// offscreen platform until a few frames are shown, a screenshot of the window, then its close
+// box; and the headless main window of a program for checking its control bar and resources.
+#pragma once
+
+#include <QImage>
+#include <string>
+
+#include "shell/program_entry.h"
+
+struct ProgramRun {
+    UINT exitCode = ~0u; // what the process would have ended with
+    int framesShown = 0;
+    QImage shot;     // the whole window: menu bar, control bar and the presented view
+    std::string png; // where the shot was written
+    RECT view = {};  // where the frames were presented, client coordinates
+    int menuBarHeight = 0;
+    bool engineRunning = true;
+    int leaks = -1;
+};
+
+// Starts the program through its entry point under the Qt backend (offscreen), waits for
+// `frames` presented frames, takes a screenshot, writes it as `pngName` beside the test
+// program, clicks the close box and reports how the program ended.
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, const char* pngName, int frames = 3);
+
+// The number of distinct colours in a rectangle of an image.
+int DistinctColours(const QImage& image, const QRect& area);
+// Checks a run: frames were shown; the close box ended the process with exit code 1 after the
+// engine shut down without a leak; the shot shows the view in the clear colour and, on the
+// control bar's first `barWidth` pixels, the tool bar's pictures.
+void ExpectShownAndClosedCleanly(const ProgramRun& run, QRgb clearColour, int barWidth);
+// The pixels of image `index` of a tool-bar strip that are not the tool bars' face grey.
+int DrawnPixels(const ZdImageResource& strip, int index);
+
+// A program's main window made by the shell on the headless screen, without starting the
+// engine; gone again at the end of the scope.
+class HeadlessProgramWindow {
+  public:
+    explicit HeadlessProgramWindow(const SHELL_PROGRAM& program);
+    ~HeadlessProgramWindow();
+    HWND window = nullptr;
+    HINSTANCE module = nullptr;
+};
