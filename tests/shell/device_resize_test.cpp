@@ -117,6 +117,7 @@ TEST_F(DeviceResizeTest, TheDeviceIsResetToTheNewSizeLargerOrSmaller) {
         zdDriver.ZDGFX_SetActivePage(1);
         zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(0, 200, 0));
         zdDriver.ZDGFX_ClearScreen();
+        SaveBackBuffer(std::to_string(c.width) + "x" + std::to_string(c.height));
         const std::vector<DWORD> pixels = BackBuffer();
         ASSERT_EQ(pixels.size(), (size_t)c.width * c.height) << size;
         EXPECT_EQ(pixels.back() & 0xFFFFFF, 0x00C800u) << size;
@@ -166,6 +167,7 @@ TEST_F(DeviceResizeTest, AFailedResetLeavesTheDeviceLostUntilPresentationResetsI
     ASSERT_NE(shown, nullptr);
     EXPECT_GT(shown->count, shownBefore);
     EXPECT_EQ(shown->pixels.back() & 0xFFFFFF, 0xC80000u);
+    WriteTestPng(TestPngName("recovered"), shown->pixels, shown->width, shown->height);
     ZdRemoveFakeClock();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/win32/timing.h"
 #include "shell/stand_in.h"
 #include "shell_fixture.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TEST_F(StandInTest, FramesAreClearedAndPresentedBelowTheBarUntilExit) {
     EXPECT_EQ(last.dest.bottom, client.bottom) << "and follows the window";
     EXPECT_EQ(last.dest.right, client.right);
     ASSERT_EQ(last.pixels.size(), (size_t)last.width * last.height);
+    WriteTestPng(TestPngName(), last.pixels, last.width, last.height);
     EXPECT_EQ(last.pixels.back() & 0xFFFFFF, 0x0A141Eu) << "the program's clear colour";
     int white = 0;
     for (int y = 0; y < 8; ++y)

@@ -7,12 +7,12 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
-#include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/qt/qt_state.h"
 #include "platform/win32/qt/qt_test_support.h"
 #include "shell/device_dialog.h"
 #include "shell/shell_resources.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ BOOL CountingPresent(HWND window, const ZdPresentedFrame& frame) {
 
 } // namespace
 
-ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, const char* pngName, int frames) {
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames) {
     ProgramRun run;
     InstallQtBackend();
     g_frames = 0;
     ZdSetPresentHandler(CountingPresent);
     ZdSetExitHook([](UINT code) { throw ProgramExited{code}; });
     WhenReady([frames] { return g_frames >= frames; },
-              [&run, pngName] {
+              [&run] {
                   HWND main = shellState.mainWindow;
                   QtBackendSync();
                   QWidget* frame = QtWidgetOf(main);
@@ -45,9 +45,13 @@ ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, const char* pngNa
                   run.framesShown = g_frames;
                   run.view = zdEngine.presentDestRect;
                   run.menuBarHeight = client->mapTo(frame, QPoint(0, 0)).y();
-                  run.shot = frame->grab().toImage();
-                  run.png = ZdExecutableFolder() + "/" + pngName;
-                  run.shot.save(QString::fromStdString(run.png), "PNG");
+                  run.shot = frame->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                  std::vector<DWORD> argb;
+                  for (int y = 0; y < run.shot.height(); ++y) {
+                      const auto* row = reinterpret_cast<const QRgb*>(run.shot.constScanLine(y));
+                      argb.insert(argb.end(), row, row + run.shot.width());
+                  }
+                  run.png = WriteTestPng(TestPngName(), argb, run.shot.width(), run.shot.height());
                   ZdUserClose(main);
               });
     char name[] = "program";
@@ -78,6 +82,7 @@ void ExpectShownAndClosedCleanly(const ProgramRun& run, QRgb clearColour, int ba
     EXPECT_FALSE(run.engineRunning) << "the engine was shut down";
     EXPECT_EQ(run.leaks, 0);
     ASSERT_FALSE(run.shot.isNull());
+    EXPECT_FALSE(run.png.empty()) << "the shot is written for a person to look at";
     EXPECT_EQ(run.shot.width(), run.view.right);
     const QPoint inView(run.view.right / 2,
                         run.menuBarHeight + (run.view.top + run.view.bottom) / 2);

@@ -20,9 +20,9 @@ struct ProgramRun {
 };
 
 // Starts the program through its entry point under the Qt backend (offscreen), waits for
-// `frames` presented frames, takes a screenshot, writes it as `pngName` beside the test
-// program, clicks the close box and reports how the program ended.
-ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, const char* pngName, int frames = 3);
+// `frames` presented frames, takes a screenshot, writes it as a PNG beside the test output,
+// clicks the close box and reports how the program ended.
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames = 3);
 
 // The number of distinct colours in a rectangle of an image.
 int DistinctColours(const QImage& image, const QRect& area);

@@ -101,7 +101,7 @@ TEST(FellmorProgram, PicturesAreDrawnWhereTheToolBarAndTheBoxesShowThem) {
 }
 
 TEST(FellmorWindow, StartsShowsFramesAndClosesWithoutALeak) {
-    const ProgramRun run = RunProgramUntilClosed(fellmorProgram, "fellmor_window.png");
+    const ProgramRun run = RunProgramUntilClosed(fellmorProgram);
     ExpectShownAndClosedCleanly(run, 0x1E2A3Au, 600);
 }
 

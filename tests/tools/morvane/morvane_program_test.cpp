@@ -82,7 +82,7 @@ TEST(MorvaneProgram, EveryToolBarImageButTheSeparatorsIsDrawn) {
 }
 
 TEST(MorvaneWindow, StartsShowsFramesAndClosesWithoutALeak) {
-    const ProgramRun run = RunProgramUntilClosed(morvaneProgram, "morvane_window.png");
+    const ProgramRun run = RunProgramUntilClosed(morvaneProgram);
     ExpectShownAndClosedCleanly(run, 0x282830u, 300);
 }
 

@@ -67,7 +67,7 @@ TEST(TavrineProgram, EveryToolBarImageButTheSeparatorIsDrawn) {
 }
 
 TEST(TavrineWindow, StartsShowsFramesAndClosesWithoutALeak) {
-    const ProgramRun run = RunProgramUntilClosed(tavrineProgram, "tavrine_window.png");
+    const ProgramRun run = RunProgramUntilClosed(tavrineProgram);
     ExpectShownAndClosedCleanly(run, 0x2C2438u, 260);
 }
 
