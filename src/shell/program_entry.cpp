@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/engine_state.h"
+#include "render/renderer.h"
 #include "shell/device_dialog.h"
 #include "shell/main_window.h"
 #include "shell/shell_resources.h"
@@ -122,7 +123,10 @@ int RunShellProgram(const SHELL_PROGRAM& program, int argumentCount, char** argu
     HINSTANCE module = GetModuleHandle(program.moduleName);
     if (!module) module = ZdRegisterModule(program.moduleName, program.resources());
     ZdSetProgramModule(module);
+    // Both are reached by engine start-up: the device dialog answers its question, and the
+    // renderer's links build the shading tables when the display mode is set.
     RegisterDeviceDialog();
+    ZD_RegisterRenderer();
     std::string line = JoinCommandLine(argumentCount, arguments);
     return WinMain(module, nullptr, line.data(), SW_SHOWNORMAL);
 }

@@ -79,6 +79,7 @@ char** SplitCommandLine(const char* text, int* count);
 // The process arguments as one command line, each argument that holds a blank (or nothing)
 // in quotes.
 std::string JoinCommandLine(int argumentCount, char** arguments);
-// Runs a program: registers its resources, lets the engine ask the shell for the device, and
-// calls WinMain with the command line rebuilt from the process arguments.
+// Runs a program: registers its resources, lets the engine ask the shell for the device,
+// registers the renderer with the engine, and calls WinMain with the command line rebuilt from the
+// process arguments.
 int RunShellProgram(const SHELL_PROGRAM& program, int argumentCount, char** arguments);
