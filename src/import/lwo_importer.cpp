@@ -229,6 +229,8 @@ template <typename Each> void ForTagsOf(int32_t slot, Each&& each) {
         if (zdImport.tagMaterial[i] == slot) each(i);
 }
 
+void MapFace(Load& load, size_t f);
+
 // ---- Geometry ------------------------------------------------------------------------------
 
 // "PNTS": a new point list; the polygons after it index it from 0.
