@@ -2,9 +2,12 @@
 #include "render/renderer.h"
 
 #include "engine/device/driver_table.h"
+#include "engine/scene/render_links.h"
 #include "render/deferred.h"
 #include "render/face_list.h"
 #include "render/fog.h"
+#include "render/object_drawing.h"
+#include "render/segment_transform.h"
 #include "render/shading_types.h"
 
 void ZD_RegisterRenderer() {
@@ -15,4 +18,8 @@ void ZD_RegisterRenderer() {
     links.enableFog = ZD_EnableFog;
     links.setFogRange = ZD_SetFogRange;
     links.initRenderMethods = ZD_InitRenderMethods;
+    ZD_RENDER_LINKS& scene = zdRenderLinks;
+    scene.transformSegmentTree = ZD_TransformSegmentTree;
+    scene.transformBillboardSegment = ZD_TransformBillboardSegment;
+    scene.drawEntity = ZD_DrawEntity;
 }

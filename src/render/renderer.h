@@ -1,8 +1,10 @@
 // The renderer's entries into the engine: the driver routines and the last step of device
-// creation that the engine reaches through its device links.
+// creation that the engine reaches through its device links, and the segment transforms and
+// entity drawing that objects and entities reach through their render links.
 #pragma once
 
 // Registers the renderer's routines in the engine's device links (end of scene, face-list
-// rendering, the three fog routines, building the shading-type tables). Programs call it before
-// engine start-up; ZD_InstallD3DDriver copies the driver routines into the table.
+// rendering, the three fog routines, building the shading-type tables) and in the scene's render
+// links (the two segment transforms, entity drawing). Programs call it before engine start-up;
+// ZD_InstallD3DDriver copies the driver routines into the table.
 void ZD_RegisterRenderer();

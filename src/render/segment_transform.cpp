@@ -4,18 +4,58 @@
 #include <cmath>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/render_state.h"
 #include "engine/math/math_table.h"
+#include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/light.h"
+#include "engine/scene/object.h"
 #include "engine/scene/vertex.h"
 
 uint32_t zdOutcodeUnion;
+float billboardRollOffset;
+
+namespace {
+
+// The current camera's near and far distances (0 and 65535 without a camera).
+float NearDistance() {
+    return zdCameraState.currentCamera ? zdCameraState.currentCamera->near : 0.0f;
+}
+float FarDistance() {
+    return zdCameraState.currentCamera ? zdCameraState.currentCamera->far : 65535.0f;
+}
+
+// Outcode (and invZ) of a transformed work record: 0x20 alone nearer than the near plane.
+void Outcode(ZD_SCREEN_VERTEX* w, float near, const float* far) {
+    if (w->z < near)
+        w->outcode = ZD_CLIP_NEAR;
+    else
+        ZD_ComputeOutcode(w, far);
+}
+
+// Screen position of a record inside the view, clamped into the viewport's pixel bounds; returns
+// the projected (X, Y) of the scaled camera space.
+void ProjectOnViewport(ZD_SCREEN_VERTEX* w, float* X, float* Y) {
+    const ZD_VIEWPORT& vp = zdEngine.currentViewport;
+    *X = w->camX * w->invZ;
+    *Y = w->camY * w->invZ;
+    float sx = vp.centreX + *X * vp.halfWidth;
+    float sy = vp.centreY - *Y * vp.halfHeight;
+    if (sx < (float)vp.left) sx = (float)vp.left;
+    if (sx > (float)vp.right) sx = (float)vp.right;
+    if (sy < (float)vp.top) sy = (float)vp.top;
+    if (sy > (float)vp.bottom) sy = (float)vp.bottom;
+    w->x = sx;
+    w->y = sy;
+}
+
+} // namespace
 
 void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,
                           const ZD_MATRIX* m) {
-    const ZD_CAMERA* camera = zdCameraState.currentCamera;
-    const float near = camera ? camera->near : 0.0f;
-    const float far = camera ? camera->far : 65535.0f;
-    const ZD_VIEWPORT& vp = zdEngine.currentViewport;
+    const float near = NearDistance();
+    const float far = FarDistance();
     const ZD_SETTINGS& s = zdSettings;
     zdOutcodeUnion = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -23,7 +63,7 @@ void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int
         zdMath.ZD_TransformVertex(&vertices[i].x, m, w);
         w->lightStamp = 0xFBFF;
         if (w->z < near) {
-            w->outcode = 0x20;
+            w->outcode = ZD_CLIP_NEAR;
             continue;
         }
         ZD_ComputeOutcode(w, &far);
@@ -32,18 +72,189 @@ void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int
             zdOutcodeUnion |= w->outcode;
             continue;
         }
-        const float X = w->camX * w->invZ, Y = w->camY * w->invZ;
-        float sx = vp.centreX + X * vp.halfWidth;
-        float sy = vp.centreY - Y * vp.halfHeight;
-        if (sx < (float)vp.left) sx = (float)vp.left;
-        if (sx > (float)vp.right) sx = (float)vp.right;
-        if (sy < (float)vp.top) sy = (float)vp.top;
-        if (sy > (float)vp.bottom) sy = (float)vp.bottom;
-        w->x = sx;
-        w->y = sy;
+        float X, Y;
+        ProjectOnViewport(w, &X, &Y);
         if (s.textureProjectionMode == 1) {
             w->u = X * s.projectionScaleU + s.projectionCentreU;
             w->v = s.projectionCentreV - Y * s.projectionScaleV;
+        }
+    }
+}
+
+void ZD_TransformPoints(const float points[][3], float out[][3], uint32_t* outcodes, int32_t count,
+                        const ZD_MATRIX* m) {
+    const float near = NearDistance();
+    const float far = FarDistance();
+    for (int32_t i = 0; i < count; ++i) {
+        ZD_SCREEN_VERTEX w = {};
+        zdMath.ZD_TransformVertex(points[i], m, &w);
+        out[i][0] = w.camX;
+        out[i][1] = w.camY;
+        out[i][2] = w.z;
+        Outcode(&w, near, &far);
+        outcodes[i] = w.outcode;
+    }
+}
+
+namespace {
+
+// out = first x second: a point goes through `first`, then `second`.
+void Then(const ZD_MATRIX* first, const ZD_MATRIX* second, ZD_MATRIX* out) {
+    zdMath.ZD_MatrixMultiply(second, first, out);
+}
+
+// The transform of a segment by its kind.
+void TransformSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                      const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
+    if (seg->flags & ZD_SEGMENT_FACING)
+        ZD_TransformBillboardSegment(e, seg, parentWorld, parentRotation, view);
+    else
+        ZD_TransformSegmentTree(e, seg, parentWorld, parentRotation, view);
+}
+
+// Moves the segment's own lights into camera space through its world-view matrix and adds the
+// enabled ones to the frame's active lights.
+void TransformSegmentLights(ZD_SEGMENT* seg, const ZD_MATRIX* worldView) {
+    ZD_LIGHT_SET& set = seg->lights;
+    for (int32_t i = 0; i < set.count && i < set.capacity; ++i) {
+        ZD_SCREEN_VERTEX w = {};
+        zdMath.ZD_TransformVertex(set.lights[i].position, worldView, &w);
+        set.lights[i].viewPosition[0] = w.camX;
+        set.lights[i].viewPosition[1] = w.camY;
+        set.lights[i].viewPosition[2] = w.z;
+    }
+    ZD_AddActiveLights(&set);
+}
+
+// Whether the segment's box lies wholly beyond one plane of the view; the box corners in camera
+// space are kept in box.viewCorner.
+bool BoxOutsideView(ZD_SEGMENT* seg, const ZD_MATRIX* worldView) {
+    ZD_BOX& box = seg->box;
+    uint32_t outcodes[8];
+    ZD_TransformPoints(box.corner, box.viewCorner, outcodes, 8, worldView);
+    uint32_t common = 0xFFFFFFFFu;
+    for (int i = 0; i < 8; ++i) common &= outcodes[i];
+    return common != 0;
+}
+
+} // namespace
+
+void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                             const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
+    seg->parentRotation = *parentRotation;
+    if (seg->sibling) TransformSegment(e, seg->sibling, parentWorld, parentRotation, view);
+    const ZD_SEGMENT_TRANSFORM* t = &e->transforms[seg->index];
+
+    // W = Translation(-pivot) x Scale x rotation x Translation(pivot) x Translation(position) x A:
+    // the animated rotation and scale act about the pivot.
+    ZD_MATRIX toPivot, scale, fromPivot, position, a, b, c, d, world, rotation;
+    ZD_MatrixTranslation(&toPivot, -seg->pivot[0], -seg->pivot[1], -seg->pivot[2]);
+    ZD_MatrixScale(&scale, t->scale[0], t->scale[1], t->scale[2]);
+    ZD_MatrixTranslation(&fromPivot, seg->pivot[0], seg->pivot[1], seg->pivot[2]);
+    ZD_MatrixTranslation(&position, t->position[0], t->position[1], t->position[2]);
+    Then(&toPivot, &scale, &a);
+    Then(&a, &t->rotation, &b);
+    Then(&b, &fromPivot, &c);
+    Then(&c, &position, &d);
+    Then(&d, parentWorld, &world);
+    Then(&t->rotation, parentRotation, &rotation);
+
+    // Every child turns with this segment, so its normals are turned by this segment's rotation
+    // too (not by the parent's alone, which would light a child of a turned segment as if it
+    // had not turned).
+    if (seg->child) TransformSegment(e, seg->child, &world, &rotation, view);
+
+    ZD_MATRIX worldView;
+    Then(&world, view, &worldView);
+    seg->world = world;
+    TransformSegmentLights(seg, &worldView);
+
+    if (BoxOutsideView(seg, &worldView) && !(seg->flags & ZD_SEGMENT_NEVER_CULL)) {
+        seg->flags &= ~ZD_SEGMENT_VISIBLE;
+        return;
+    }
+    seg->flags |= ZD_SEGMENT_VISIBLE;
+    if ((seg->flags & ZD_SEGMENT_HARDWARE) && zdRenderState.transformMode == 1) return;
+
+    int32_t n = seg->vertexCount;
+    if (seg->collapseMap) n = (int32_t)((float)seg->vertexCount * zdRenderState.lodFactor);
+    if (n < 0) n = 0;
+    if (n > seg->vertexCount) n = seg->vertexCount;
+    zdRenderState.lodLimit = n;
+    ZD_TransformVertices(seg->vertices, seg->work, n, &worldView);
+    seg->flags &= ~ZD_SEGMENT_INSIDE_VIEW;
+    if (zdOutcodeUnion == 0) seg->flags |= ZD_SEGMENT_INSIDE_VIEW;
+    if (seg->flags & ZD_SEGMENT_TURN_NORMALS) ZD_TurnNormals(seg->vertices, n, &rotation);
+}
+
+void ZD_TransformBillboardSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                                  const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
+    seg->parentRotation = *parentRotation;
+    if (seg->sibling) TransformSegment(e, seg->sibling, parentWorld, parentRotation, view);
+    const ZD_SEGMENT_TRANSFORM* t = &e->transforms[seg->index];
+
+    // No pivot and no scale of its own: a sprite is sized by the entity's scale below.
+    ZD_MATRIX position, a, world, rotation;
+    ZD_MatrixTranslation(&position, t->position[0], t->position[1], t->position[2]);
+    Then(&t->rotation, &position, &a);
+    Then(&a, parentWorld, &world);
+    Then(&t->rotation, parentRotation, &rotation);
+    if (seg->child) TransformSegment(e, seg->child, &world, &rotation, view);
+
+    ZD_MATRIX worldView;
+    Then(&world, view, &worldView);
+    seg->world = world;
+    TransformSegmentLights(seg, &worldView);
+    if (seg->vertexCount < 5 || !seg->vertices || !seg->work) {
+        seg->flags &= ~ZD_SEGMENT_VISIBLE;
+        return;
+    }
+
+    ZD_SCREEN_VERTEX* centre = seg->vertices[0].work;
+    zdMath.ZD_TransformVertex(&seg->vertices[0].x, &worldView, centre);
+    seg->box.viewCentre[0] = centre->camX;
+    seg->box.viewCentre[1] = centre->camY;
+    seg->box.viewCentre[2] = centre->z;
+    const float near = NearDistance();
+    const float far = FarDistance();
+    const float radius = seg->box.radius;
+    if (!(seg->flags & ZD_SEGMENT_NEVER_CULL) &&
+        !(centre->z + radius > near && centre->z - radius < far)) {
+        seg->flags &= ~ZD_SEGMENT_VISIBLE;
+        return;
+    }
+    seg->flags |= ZD_SEGMENT_VISIBLE;
+
+    // M = Q x Scale(entity x, entity y, 1) x projectionScale, Q the turn by the camera roll and
+    // the segment's facing angle.
+    const ZD_CAMERA* camera = zdCameraState.currentCamera;
+    const float roll = camera ? camera->roll : 0.0f;
+    const float angle = (roll - billboardRollOffset + t->facingAngle) * 0.017453292519943295f;
+    float sc[2];
+    zdMath.ZD_SinCos(angle, sc);
+    ZD_MATRIX turn, entityScale, m1, m;
+    ZD_MatrixIdentity(&turn);
+    turn.m[0] = sc[0]; // cos
+    turn.m[1] = sc[1]; // sin
+    turn.m[4] = -sc[1];
+    turn.m[5] = sc[0];
+    ZD_MatrixScale(&entityScale, e->scale[0], e->scale[1], 1.0f);
+    Then(&turn, &entityScale, &m1);
+    Then(&m1, &zdCameraState.projectionScale, &m);
+
+    for (int i = 1; i <= 4; ++i) {
+        const ZD_VERTEX& v = seg->vertices[i];
+        ZD_SCREEN_VERTEX* w = v.work;
+        w->camX = v.x * m.m[0] + v.y * m.m[4] + centre->camX;
+        w->camY = v.x * m.m[1] + v.y * m.m[5] + centre->camY;
+        w->z = centre->z;
+        w->lightStamp = 0xFBFF;
+        Outcode(w, near, &far);
+        if (w->outcode == ZD_CLIP_NEAR) continue;
+        w->q = w->invZ;
+        if (w->outcode == 0) {
+            float X, Y;
+            ProjectOnViewport(w, &X, &Y);
         }
     }
 }
