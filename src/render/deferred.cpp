@@ -16,13 +16,11 @@
 #include "engine/scene/light.h"
 #include "engine/textures/texture_table.h"
 #include "render/fog.h"
+#include "render/method_frame.h"
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
 
 namespace {
-
-// The state id RenderLightmapAdd leaves after switching depth writes and fog off.
-constexpr int32_t kLightmapAddState = 69;
 
 int32_t* DeferredArray(int which) {
     return zdEngine.deferredArrays[which];
@@ -137,14 +135,7 @@ void DrawDeferredList(bool endScene) {
                     if (FAILED(result) && !endScene) ZD_LOG_D3D(result);
                 }
             }
-            if (rs.cachedState == kLightmapAddState) {
-                device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-                if (zdSettings.fogEnabled && (e.fogTable || e.fogVertex))
-                    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
-                // The device no longer holds the light-map states: the next light-map triangle
-                // must set them again.
-                rs.cachedState = -1;
-            }
+            ZD_RestoreLightmapAddState();
         }
     }
     if (endScene && device) {

@@ -7,6 +7,7 @@
 #include "engine/scene/object.h"
 #include "render/clipping.h"
 #include "render/deferred.h"
+#include "render/method_frame.h"
 #include "render/segment_transform.h"
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
@@ -160,10 +161,14 @@ void ZD_RenderFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, i
     if (!rs.layerSets || rs.layerSetCount < 0) rs.layerSetCount = 0;
     if (rs.layerSetCount > 7) rs.layerSetCount = 7;
     const int sets = rs.layerSetCount;
-    for (int i = 0; i < sets; ++i) rs.layerUV[i] = rs.layerSets[i];
+    // The cursors walk the segment's sets here; a method may point the render state's cursor of
+    // a set at environment coordinates made for one face, so each face starts from these.
+    float* cursor[7];
+    for (int i = 0; i < sets; ++i) cursor[i] = rs.layerUV[i] = rs.layerSets[i];
     ZD_FACE* end = faces + (count > 0 ? count : 0);
     for (rs.face = faces; rs.face < end; ++rs.face) {
         ZD_FACE* face = rs.face;
+        for (int i = 0; i < sets; ++i) rs.layerUV[i] = cursor[i];
         if (FaceVertices(face, vertices)) {
             const uint32_t o0 = rs.sv[0]->outcode, o1 = rs.sv[1]->outcode, o2 = rs.sv[2]->outcode;
             if ((o0 | o1 | o2) == 0) {
@@ -171,7 +176,9 @@ void ZD_RenderFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, i
             } else if ((o0 & o1 & o2) == 0) {
                 if (SetUpFace(face, false)) DrawCrossing();
             }
+            ZD_RestoreLightmapAddState();
         }
-        for (int i = 0; i < sets; ++i) rs.layerUV[i] += kFloatsPerFace;
+        for (int i = 0; i < sets; ++i) cursor[i] += kFloatsPerFace;
     }
+    for (int i = 0; i < sets; ++i) rs.layerUV[i] = cursor[i];
 }

@@ -13,9 +13,14 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/render_links.h"
+#include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_table.h"
+#include "render/deferred.h"
 #include "render/fog.h"
 #include "render/object_drawing.h"
 #include "render_fixture.h"
+#include "support/image_builders.h"
+#include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -446,4 +451,158 @@ TEST_F(SegmentTransform, EntityDrawingHandsVisibleSegmentsToTheFaceList) {
     Calls();
     ZD_DrawEntity(entity);
     EXPECT_TRUE(Calls().empty());
+}
+
+namespace {
+
+// A ZDO cube of side 2 from the builder: per face four vertices with the face's normal, two
+// faces wound clockwise as seen from outside, coordinates 0 to 1 across, one material per face
+// (the given types) on the one texture "cube.tga".
+ZdoObject CubeFile(int type) {
+    ZdoObject file;
+    ZdoTexture texture;
+    texture.name = "cube.tga";
+    file.textures = {texture};
+    // Material colours per face: +x red, -x cyan, +y green, -y magenta, +z yellow, -z blue.
+    const float colours[6][3] = {{255, 0, 0},   {0, 255, 255}, {0, 255, 0},
+                                 {255, 0, 255}, {255, 255, 0}, {0, 0, 255}};
+    const char* names[6] = {"px", "nx", "py", "ny", "pz", "nz"};
+    ZdoSegment s;
+    s.name = "cube";
+    for (int f = 0; f < 6; ++f) {
+        ZdoMaterial m;
+        m.name = names[f];
+        m.type = (uint32_t)type;
+        m.textures[0] = 0;
+        for (int c = 0; c < 3; ++c) m.colour[c] = colours[f][c];
+        file.materials.push_back(m);
+        // The outward normal n, and the face's right (n x up) and up as seen from outside.
+        float n[3] = {}, up[3] = {};
+        n[f / 2] = f % 2 ? -1.0f : 1.0f;
+        up[f / 2 == 1 ? 2 : 1] = 1;
+        const float right[3] = {n[1] * up[2] - n[2] * up[1], n[2] * up[0] - n[0] * up[2],
+                                n[0] * up[1] - n[1] * up[0]};
+        const float corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}}; // TL, TR, BR, BL
+        const uint32_t first = (uint32_t)s.vertices.size();
+        for (const auto& c : corner) {
+            ZdoVertex v;
+            v.x = n[0] + c[0] * right[0] + c[1] * up[0];
+            v.y = n[1] + c[0] * right[1] + c[1] * up[1];
+            v.z = n[2] + c[0] * right[2] + c[1] * up[2];
+            for (int a = 0; a < 3; ++a) v.normal[a] = (int16_t)(n[a] * 1024);
+            s.vertices.push_back(v);
+        }
+        const uint32_t faces[2][3] = {{0, 1, 3}, {1, 2, 3}};
+        const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+        for (const auto& corners : faces) {
+            ZdoFace face;
+            face.material = face.material2 = (uint16_t)f;
+            for (int k = 0; k < 3; ++k) {
+                face.corner[k] = first + corners[k];
+                face.u[k] = u[corners[k]];
+                face.v[k] = v[corners[k]];
+            }
+            for (int a = 0; a < 3; ++a) face.normal[a] = (int16_t)(n[a] * 1024);
+            s.faces.push_back(face);
+        }
+    }
+    file.segments = {s};
+    return file;
+}
+
+// A 128 x 128 frame for the picture of a whole object.
+class ObjectPicture : public SegmentTransform {
+  protected:
+    ObjectPicture() { frameWidth = frameHeight = 128; }
+    void SetUp() override {
+        SegmentTransform::SetUp();
+        ZDGFX_InitTextures(4);
+        zdSettings.maxTextureWidth = zdSettings.maxTextureHeight = 256;
+        ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
+    }
+    void TearDown() override {
+        if (entity) ZD_FreeEntity(entity);
+        if (object) ZD_FreeObject(object);
+        entity = nullptr;
+        object = nullptr;
+        ZDGFX_FreeAllTextures();
+        ZD_FreeLightSet(&lights);
+        SegmentTransform::TearDown();
+    }
+    // The frame: lights into camera space, the entity transformed and drawn, the scene ended.
+    void DrawFrame() {
+        ZD_BeginFrame();
+        ZD_TransformLights(&lights);
+        ZD_TransformEntity(entity);
+        ZD_DrawEntity(entity);
+        ZD_EndScene();
+    }
+    ZD_LIGHT_SET lights = {};
+};
+
+} // namespace
+
+TEST_F(ObjectPicture, ZdoCubeLitAndTextured) {
+    // An 8 x 8 texture of white and light grey squares of 4 texels.
+    TgaBuilder tga(8, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t c = ((x / 4) ^ (y / 4)) ? 150 : 255;
+            tga.Pixel({c, c, c, 255});
+        }
+    WriteFileBytes("cube.tga", AsText(tga.bytes));
+    ZdoSave("cube.zdo", CubeFile(T_GOURAUD_TEXTURED8).Build());
+    object = LoadZDO("cube.zdo", 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->segments[0].faceCount, 12);
+    entity = ZD_CreateEntity(object, "cube");
+    ZD_SetEntityPosition(entity, 0, 0, 4.5f);
+    // Turned so that the top (+y), the +x and the -z faces look at the camera.
+    ZD_SetEntityRotation(entity, -30, 40, 0);
+
+    // No ambient light; one white light above, left and in front of the cube.
+    ZD_SetAmbientLight(0, 0, 0);
+    ZD_InitLightSet(&lights, 1);
+    lights.count = 1;
+    ZD_SetLightType(&lights, 0, ZD_LIGHT_DIRECTIONAL);
+    ZD_SetLightColor(&lights, 0, 1, 1, 1);
+    ZD_SetLightPosition(&lights, 0, -30, 40, -80);
+    lights.lights[0].intensity = 1.0f / 1024;
+    ZD_EnableLight(&lights, 0);
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+    DrawFrame();
+    SaveFrame();
+
+    // The corners of the frame keep the background.
+    for (const auto& p :
+         {std::pair{2, 2}, std::pair{125, 2}, std::pair{2, 125}, std::pair{125, 125}})
+        EXPECT_EQ(BackBufferPixel(p.first, p.second) & 0xFFFFFF, 0x203040u);
+    // One point on each face that looks at the camera: the face's own material colour (the
+    // other channels stay dark without ambient light), lit by how the turned face looks at the
+    // light. With the face normals turned by x -30 then y 40 degrees, the light's unit direction
+    // (-0.31, 0.41, -0.86) gives cosines of 0.78 (top), 0.54 (front) and 0.32 (right): the top's
+    // point on a white texel is 0.78 x 255; the others lie on the checker's 150 or 255 or
+    // between.
+    const struct {
+        const char* face;
+        int x, y;
+        int channel; // bit shift of the lit channel
+        double low, high;
+    } points[] = {{"top, +y, green", 62, 53, 8, 195, 203},
+                  {"front, -z, blue", 54, 70, 0, 0.54 * 150 - 4, 0.54 * 255 + 4},
+                  {"front, -z, blue, at the centre", 64, 64, 0, 0.54 * 150 - 4, 0.54 * 255 + 4},
+                  {"right, +x, red", 75, 65, 16, 0.32 * 150 - 4, 0.32 * 255 + 4}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.face);
+        const DWORD pixel = BackBufferPixel(p.x, p.y);
+        for (int shift : {0, 8, 16}) {
+            const int value = (int)((pixel >> shift) & 0xFF);
+            if (shift == p.channel) {
+                EXPECT_GE(value, p.low);
+                EXPECT_LE(value, p.high);
+            } else {
+                EXPECT_LE(value, 2) << shift;
+            }
+        }
+    }
 }

@@ -60,7 +60,7 @@ class RenderFixture : public EngineFixture {
         EngineFixture::SetUp();
         g_methodCalls.clear();
         ZD_RegisterRenderer();
-        Start(ZdDefaultDeviceProfile(), kWidth, kHeight);
+        Start(ZdDefaultDeviceProfile(), frameWidth, frameHeight);
         ASSERT_TRUE(zdEngine.device);
         ZD_InitMaterials(8);
         camera = ZD_InitCamera(ZD_AllocCamera());
@@ -73,7 +73,7 @@ class RenderFixture : public EngineFixture {
         ZD_AddCamera(camera);
         ZD_SetCamera(camera);
         ZD_VIEWPORT viewport;
-        ZD_InitViewport(&viewport, 0, 0, kWidth - 1, kHeight - 1, 8);
+        ZD_InitViewport(&viewport, 0, 0, frameWidth - 1, frameHeight - 1, 8);
         ZD_SetViewport(&viewport);
         zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     }
@@ -133,6 +133,8 @@ class RenderFixture : public EngineFixture {
             WriteTestPng(name, BackBuffer(), zdEngine.screenWidth, zdEngine.screenHeight).empty());
     }
 
+    // The back buffer's size; a suite may choose another before SetUp.
+    int frameWidth = kWidth, frameHeight = kHeight;
     ZD_CAMERA* camera = nullptr;
     IDirect3DDevice8* device = nullptr;
     IDirect3DDevice8* recorder = nullptr;

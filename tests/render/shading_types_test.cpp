@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 
@@ -46,13 +47,15 @@ TEST_F(ShadingTypes, TableAfterDeviceCreation) {
     ASSERT_EQ(deferred.size(), 50u);
 
     std::set<std::string> methods;
+    std::map<std::string, ZD_RENDER_METHOD> routines;
     for (int type = 0; type < 256; ++type) {
         SCOPED_TRACE(type);
         EXPECT_EQ(zdEngine.deferredFlag[type], deferred.count(type) ? 1 : 0);
         EXPECT_EQ(zdEngine.passCount[type], 1);
         EXPECT_EQ(zdEngine.bumpSlot[type], 0);
-        // No rendering method is built yet; every built-in row names the method its type gets.
-        EXPECT_EQ(zdRenderMethods[type], nullptr);
+        // The base methods (types 1 to 76) are built; every built-in row names the method its
+        // type gets, and types naming one method share its routine.
+        EXPECT_EQ(zdRenderMethods[type] != nullptr, type >= 1 && type <= T_RGB_TEXTURED_DYN);
         const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
         if (type >= ZD_BUILTIN_TYPE_COUNT) {
             EXPECT_EQ(info, nullptr);
@@ -66,13 +69,20 @@ TEST_F(ShadingTypes, TableAfterDeviceCreation) {
             continue;
         }
         methods.insert(info->methodName);
+        EXPECT_EQ(info->method, zdRenderMethods[type]);
+        if (info->method) {
+            auto placed = routines.emplace(info->methodName, info->method);
+            EXPECT_EQ(placed.first->second, info->method);
+        }
         // From type 69 on every type has a method of its own, named by the rule.
         if (type >= T_LIGHTMAP_ADD) {
             EXPECT_EQ(info->methodName, RuleName(info->name));
         }
     }
-    // 98 built-in methods, less the eighteen alternatives that serve no type by default.
+    // 98 built-in methods, less the eighteen alternatives that serve no type by default; the 25
+    // base methods among them.
     EXPECT_EQ(methods.size(), 98u - 18u);
+    EXPECT_EQ(routines.size(), 25u);
 
     // Methods shared by the letter variants of one type, and the named types around them.
     const struct {
