@@ -137,6 +137,18 @@ bool BoxOutsideView(ZD_SEGMENT* seg, const ZD_MATRIX* worldView) {
     return common != 0;
 }
 
+// What both transforms do once a segment's world matrix and rotation are known: the children
+// (handed this segment's rotation, so that a child of a turned segment turns its normals with
+// it; handing them the parent's rotation alone would light them as if it had not turned), the
+// world matrix kept, the world-view matrix made and the segment's lights moved with it.
+void PlaceSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* world, const ZD_MATRIX* rotation,
+                  const ZD_MATRIX* view, ZD_MATRIX* worldView) {
+    if (seg->child) TransformSegment(e, seg->child, world, rotation, view);
+    Then(world, view, worldView);
+    seg->world = *world;
+    TransformSegmentLights(seg, worldView);
+}
+
 } // namespace
 
 void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
@@ -158,16 +170,8 @@ void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* par
     Then(&c, &position, &d);
     Then(&d, parentWorld, &world);
     Then(&t->rotation, parentRotation, &rotation);
-
-    // Every child turns with this segment, so its normals are turned by this segment's rotation
-    // too (not by the parent's alone, which would light a child of a turned segment as if it
-    // had not turned).
-    if (seg->child) TransformSegment(e, seg->child, &world, &rotation, view);
-
     ZD_MATRIX worldView;
-    Then(&world, view, &worldView);
-    seg->world = world;
-    TransformSegmentLights(seg, &worldView);
+    PlaceSegment(e, seg, &world, &rotation, view, &worldView);
 
     if (BoxOutsideView(seg, &worldView) && !(seg->flags & ZD_SEGMENT_NEVER_CULL)) {
         seg->flags &= ~ZD_SEGMENT_VISIBLE;
@@ -199,12 +203,8 @@ void ZD_TransformBillboardSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX
     Then(&t->rotation, &position, &a);
     Then(&a, parentWorld, &world);
     Then(&t->rotation, parentRotation, &rotation);
-    if (seg->child) TransformSegment(e, seg->child, &world, &rotation, view);
-
     ZD_MATRIX worldView;
-    Then(&world, view, &worldView);
-    seg->world = world;
-    TransformSegmentLights(seg, &worldView);
+    PlaceSegment(e, seg, &world, &rotation, view, &worldView);
     if (seg->vertexCount < 5 || !seg->vertices || !seg->work) {
         seg->flags &= ~ZD_SEGMENT_VISIBLE;
         return;
