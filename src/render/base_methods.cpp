@@ -3,29 +3,11 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "render/method_frame.h"
+#include "render/method_rows.h"
 
 namespace {
 
-constexpr ZD_METHOD_STATE All(uint32_t state, uint32_t value) {
-    return ZD_RenderStateRow(ZD_WHEN_ALL, state, value);
-}
-constexpr ZD_METHOD_STATE Hw(uint32_t state, uint32_t value) {
-    return ZD_RenderStateRow(ZD_WHEN_HW, state, value);
-}
-constexpr ZD_METHOD_STATE Ab(uint32_t state, uint32_t value) {
-    return ZD_RenderStateRow(ZD_WHEN_AB, state, value);
-}
-constexpr uint32_t kUnset = ZD_ARG_UNSET;
-
-// Stage operations as the rows write them: s0 MODULATE(TEXTURE, DIFFUSE) and the like.
-constexpr ZD_METHOD_STATE S0SelectDiffuse = ZD_ColourOpRow(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE);
-constexpr ZD_METHOD_STATE S0SelectTexture = ZD_ColourOpRow(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
-constexpr ZD_METHOD_STATE S0Modulate =
-    ZD_ColourOpRow(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-constexpr ZD_METHOD_STATE S0AlphaDisable = ZD_AlphaOpRow(0, D3DTOP_DISABLE);
-constexpr ZD_METHOD_STATE S0AlphaDiffuse =
-    ZD_AlphaOpRow(0, D3DTOP_SELECTARG2, kUnset, D3DTA_DIFFUSE);
-constexpr ZD_METHOD_STATE S1Disable = ZD_ColourOpRow(1, D3DTOP_DISABLE);
+using namespace zd_rows;
 
 // The cached blocks, stages first, then the render states under their conditions.
 constexpr ZD_METHOD_STATE kWireframe[] = {

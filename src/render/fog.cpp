@@ -30,6 +30,19 @@ void ZD_EnableFog(int on) {
     zdEngine.device->SetRenderState(D3DRS_FOGENABLE, (DWORD)on);
 }
 
+float ZD_FogFactor(float z, bool* inFog) {
+    const ZD_SETTINGS& s = zdSettings;
+    float f = 0.0f;
+    if (z > s.fogEnd) {
+        f = 1.0f;
+    } else if (z > s.fogStart) {
+        f = (z - s.fogStart) * s.fogScale;
+        if (f > 1.0f) f = 1.0f;
+    }
+    if (inFog) *inFog = z > s.fogEnd || z > s.fogStart;
+    return f;
+}
+
 void ZD_SetFogRange(float start, float end) {
     zdSettings.fogStart = start;
     zdSettings.fogEnd = end;

@@ -10,6 +10,10 @@ void ZD_SetFogColor(uint32_t colour);
 void ZD_EnableFog(int on);
 // Camera-space distances where fog begins and where it is complete.
 void ZD_SetFogRange(float start, float end);
+// How far camera depth z lies in the fog range: 0 up to the start, rising to 1 at the end, 1
+// beyond it (also when the end lies before the start). `inFog` tells whether z is past the start
+// or the end at all, which a depth exactly at the start is not.
+float ZD_FogFactor(float z, bool* inFog = nullptr);
 // 1 selects the D3D pipeline (the device transforms and lights), 0 the ZD pipeline; each change
 // forgets the render-state cache and sets the pipeline's device defaults.
 void ZD_SetTransformMode(int on);

@@ -11,6 +11,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
+#include "render/fog.h"
 #include "render/segment_transform.h"
 #include "render/shading_types.h"
 
@@ -39,16 +40,7 @@ inline uint32_t ColourByte(float value) {
 
 // Fog factor of a vertex at camera depth z in the specular alpha, the fog colour below it.
 inline uint32_t FogSpecular(float z) {
-    const ZD_SETTINGS& s = zdSettings;
-    float f;
-    if (z > s.fogEnd) {
-        f = 1.0f;
-    } else if (z > s.fogStart) {
-        f = (z - s.fogStart) * s.fogScale;
-        if (f > 1.0f) f = 1.0f;
-    } else {
-        f = 0.0f;
-    }
+    const float f = ZD_FogFactor(z);
     const float clear = (1.0f - f) * 255.0f;
     const uint32_t alpha = clear > 0.0f ? (clear < 255.0f ? (uint32_t)clear : 255u) : 0u;
     const int32_t* fog = zdRenderState.fogColour;

@@ -18,104 +18,8 @@
 #include "render/deferred.h"
 #include "render/fog.h"
 #include "render/method_frame.h"
+#include "method_fixture.h"
 #include "render_fixture.h"
-
-namespace {
-
-std::string Rs(const std::string& state, const std::string& value) {
-    return "SetRenderState(D3DRS_" + state + ", " + value + ")";
-}
-std::string Ts(int stage, const std::string& state, const std::string& value) {
-    return "SetTextureStageState(" + std::to_string(stage) + ", D3DTSS_" + state + ", " + value +
-           ")";
-}
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-struct Texel {
-    uint8_t r, g, b, a;
-};
-
-class Methods : public RenderFixture {
-  protected:
-    void SetUp() override {
-        RenderFixture::SetUp();
-        ZDGFX_InitTextures(8);
-        ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
-        ZD_InitLightSet(&zdLightState.activeLights, 4);
-        ZD_SetAmbientLight(10, 20, 30);
-        alphaBlend = zdEngine.alphaBlend;
-        zdRenderState.cachedState = -1;
-        zdRenderState.boundMaterial = nullptr;
-    }
-    void TearDown() override {
-        zdEngine.alphaBlend = alphaBlend;
-        zdSettings.mirroredView = 0;
-        zdSettings.textureProjectionMode = 0;
-        zdRenderState.transformMode = 0;
-        StopRecording();
-        ZDGFX_FreeAllTextures();
-        ZD_FreeLightSet(&zdLightState.activeLights);
-        RenderFixture::TearDown();
-    }
-    // A w x h texture of the table, its texels from a function of (x, y).
-    static int AddTexture(const char* name, int w, int h, std::function<Texel(int, int)> texel) {
-        uint8_t* rgba = (uint8_t*)ZD_MALLOC(w * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Texel t = texel(x, y);
-                uint8_t* p = rgba + 4 * (y * w + x);
-                p[0] = t.r, p[1] = t.g, p[2] = t.b, p[3] = t.a;
-            }
-        return ZDGFX_AddRGBATexture(name, rgba, w, h);
-    }
-    // A material of a type on a texture, with colour and alpha.
-    int TexturedMaterial(const char* name, int type, int texture, float r = 255, float g = 255,
-                         float b = 255, uint8_t alpha = 255) {
-        const int m = AddMaterial(name, type, r, g, b, alpha);
-        zdMaterials.materials[m].textures[0] = texture;
-        return m;
-    }
-    // The render state of a set-up call for a material.
-    static void Prepare(int material) {
-        ZD_RENDER_STATE& rs = zdRenderState;
-        rs.material = &zdMaterials.materials[material];
-        rs.materialIndex = (uint16_t)material;
-        rs.type = rs.material->shadingType;
-        rs.setStates = 1;
-        rs.computeVertexData = 0;
-        rs.pass = rs.passCount = 1;
-    }
-    // The device calls of one set-up call of a method for a material.
-    std::vector<std::string> SetUpCalls(ZD_RENDER_METHOD method, int material) {
-        Prepare(material);
-        Calls();
-        method();
-        return Calls();
-    }
-    // The colour of the back buffer at a pixel, as 0xRRGGBB.
-    DWORD Pixel(int x, int y) { return BackBufferPixel(x, y) & 0xFFFFFF; }
-    // Clears the frame to a colour.
-    static void ClearTo(DWORD colour) {
-        zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
-    }
-    int alphaBlend = 0;
-};
-
-// The sequences shared by the expectations below.
-const std::vector<std::string> kUnbind = {"SetTexture(0, NULL)"};
-const std::vector<std::string> kSelectDiffuse = {Ts(0, "COLOROP", "D3DTOP_SELECTARG1"),
-                                                 Ts(0, "COLORARG1", "D3DTA_DIFFUSE")};
-const std::vector<std::string> kSelectTexture = {Ts(0, "COLOROP", "D3DTOP_SELECTARG1"),
-                                                 Ts(0, "COLORARG1", "D3DTA_TEXTURE")};
-const std::vector<std::string> kAlphaDisable = {Ts(0, "ALPHAOP", "D3DTOP_DISABLE")};
-const std::vector<std::string> kStage1Disable = {Ts(1, "COLOROP", "D3DTOP_DISABLE")};
-const std::vector<std::string> kLightingPair = {Rs("COLORVERTEX", "0"), Rs("LIGHTING", "1")};
-
-} // namespace
 
 TEST_F(Methods, FrameKindsWithAndWithoutAlphaBlending) {
     const int texture = AddTexture("grey", 2, 2, [](int, int) {
@@ -430,46 +334,6 @@ TEST_F(Methods, CallsWithoutStatesOrFillsTouchNothing) {
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(screen[0].r, 10); // the ambient colour
 }
-
-// The vertex fill: one face, three corners, a material of colour (200, 100, 0) and alpha 128 at
-// index 1, an ambient colour of (10, 20, 30) and no lights.
-class VertexFill : public Methods {
-  protected:
-    void SetUp() override {
-        Methods::SetUp();
-        AddMaterial("unused", T_FLAT);
-        AddMaterial("one", T_FLAT);
-        for (int k = 0; k < 3; ++k) {
-            vertices[k].work = &screen[k];
-            face.corner[k] = &vertices[k];
-            face.u[k] = 0.1f * (float)(k + 1);
-            face.v[k] = 0.2f * (float)(k + 1);
-        }
-        ZD_RENDER_STATE& rs = zdRenderState;
-        rs.face = &face;
-        rs.faceUV = face.u;
-        for (int k = 0; k < 3; ++k) rs.srcVertex[k] = &vertices[k], rs.sv[k] = &screen[k];
-    }
-    // Corner colour words as float intensities.
-    void Intensities(float k0, float k1, float k2) {
-        const float k[3] = {k0, k1, k2};
-        memcpy(face.colour, k, sizeof k);
-    }
-    // Runs the method's fill for a material of its type.
-    void Fill(ZD_RENDER_METHOD method, int type) {
-        ZD_MATERIAL& m = zdMaterials.materials[1];
-        m.shadingType = type;
-        ZD_SetMaterialColor(&m, 200, 100, 0);
-        ZD_SetMaterialAlpha(&m, 128);
-        Prepare(1);
-        zdRenderState.setStates = 0;
-        zdRenderState.computeVertexData = 1;
-        method();
-    }
-    ZD_FACE face = {};
-    ZD_VERTEX vertices[3] = {};
-    ZD_SCREEN_VERTEX screen[3] = {};
-};
 
 TEST_F(VertexFill, ColourAndAlphaSourcesAsATable) {
     constexpr float kKeep = -7; // a value the fill must not write
@@ -822,38 +686,6 @@ TEST_F(Methods, SourceTransformIsDeferredFlatWithTheSameStatesAndColours) {
     ASSERT_EQ(sourceDraws.size(), 1u);
     EXPECT_EQ(sourceDraws[0].data, flatDraws[0].data);
 }
-
-// Pixels on the software device: a quad from (16, 16) to (48, 48) of the 64 x 64 frame drawn
-// over a cleared frame of (100, 150, 200).
-class MethodPixels : public Methods {
-  protected:
-    void Draw(int material) {
-        TestMesh mesh;
-        mesh.Quad(-5, 5, 5, -5, 10, material);
-        mesh.Transform();
-        ClearTo(kBackground);
-        zdEngine.deferredCount = 0;
-        zdRenderState.cachedState = -1;
-        zdRenderState.boundMaterial = nullptr;
-        // Point sampling, so that texel borders stay sharp.
-        zdEngine.device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-        zdEngine.device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-        mesh.Draw();
-        ZD_FlushDeferred();
-        EXPECT_EQ(Pixel(4, 4), kBackground & 0xFFFFFF);
-        SaveFrame();
-    }
-    static int Near(DWORD pixel, DWORD expected, int tolerance = 1) {
-        int worst = 0;
-        for (int shift : {0, 8, 16}) {
-            const int d =
-                std::abs((int)((pixel >> shift) & 0xFF) - (int)((expected >> shift) & 0xFF));
-            worst = std::max(worst, d);
-        }
-        return worst <= tolerance;
-    }
-    static constexpr DWORD kBackground = 0xFF6496C8; // (100, 150, 200)
-};
 
 TEST_F(MethodPixels, TranslucentTextureBlendsOverTheFrame) {
     const int texture = AddTexture("red", 2, 2, [](int, int) { return Texel{255, 0, 0, 255}; });

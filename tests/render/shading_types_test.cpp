@@ -53,9 +53,9 @@ TEST_F(ShadingTypes, TableAfterDeviceCreation) {
         EXPECT_EQ(zdEngine.deferredFlag[type], deferred.count(type) ? 1 : 0);
         EXPECT_EQ(zdEngine.passCount[type], 1);
         EXPECT_EQ(zdEngine.bumpSlot[type], 0);
-        // The base methods (types 1 to 76) are built; every built-in row names the method its
-        // type gets, and types naming one method share its routine.
-        EXPECT_EQ(zdRenderMethods[type] != nullptr, type >= 1 && type <= T_RGB_TEXTURED_DYN);
+        // The base and fog methods (types 1 to 95) are built; every built-in row names the
+        // method its type gets, and types naming one method share its routine.
+        EXPECT_EQ(zdRenderMethods[type] != nullptr, type >= 1 && type <= T_FOG_LIGHTMAP_TIMES);
         const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
         if (type >= ZD_BUILTIN_TYPE_COUNT) {
             EXPECT_EQ(info, nullptr);
@@ -80,9 +80,9 @@ TEST_F(ShadingTypes, TableAfterDeviceCreation) {
         }
     }
     // 98 built-in methods, less the eighteen alternatives that serve no type by default; the 25
-    // base methods among them.
+    // base and 19 fog methods among them are built.
     EXPECT_EQ(methods.size(), 98u - 18u);
-    EXPECT_EQ(routines.size(), 25u);
+    EXPECT_EQ(routines.size(), 25u + 19u);
 
     // Methods shared by the letter variants of one type, and the named types around them.
     const struct {
