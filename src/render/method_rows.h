@@ -57,6 +57,7 @@ constexpr ZD_METHOD_STATE S1Disable = Disable(1);
 // The steps of the fog methods.
 constexpr ZD_METHOD_STATE ForgetFogBlend = ZD_ActionRow(ZD_FORGET_FOG_BLEND);
 constexpr ZD_METHOD_STATE WhiteColours = ZD_ActionRow(ZD_WHITE_COLOURS);
+constexpr ZD_METHOD_STATE WhiteAlpha = ZD_ActionRow(ZD_WHITE_ALPHA);
 constexpr ZD_METHOD_STATE MarkCorners = ZD_ActionRow(ZD_MARK_CORNERS);
 // The fog blend switch, stage 0's alpha from the vertices by SELECTARG2 (or SELECTARG1).
 constexpr ZD_METHOD_STATE FogSwitch = ZD_ActionRow(ZD_FOG_SWITCH, 0, D3DTOP_SELECTARG2);

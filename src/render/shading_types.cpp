@@ -6,6 +6,7 @@
 #include "render/base_methods.h"
 #include "render/bump_methods.h"
 #include "render/fog_methods.h"
+#include "render/spec_methods.h"
 
 ZD_RENDER_METHOD zdRenderMethods[256];
 
@@ -122,12 +123,12 @@ constexpr ZD_SHADING_TYPE_INFO kShadingTypes[ZD_BUILTIN_TYPE_COUNT] = {
     {"T_TRANSTEX_BUMP_ADD", "RenderTranstexBumpAdd", RenderTranstexBumpAdd, 0},
     {"T_LIGHTMAP_ADD_BUMP_ADD", "RenderLightmapAddBumpAdd", RenderLightmapAddBumpAdd, 0},
     {"T_RIPPLE_BUMP", "RenderRippleBump", RenderRippleBump, 0},
-    {"T_GOURTEX_SPEC_ADD", "RenderGourtexSpecAdd", nullptr, 0},
-    {"T_RGBTEX_SPEC_ADD", "RenderRgbtexSpecAdd", nullptr, 0},
-    {"T_GOURAUD_SPEC_ADD", "RenderGouraudSpecAdd", nullptr, 0},
-    {"T_GOURTEX_MODULATE", "RenderGourtexModulate", nullptr, 0},
-    {"T_RGBTEX_MODULATE", "RenderRgbtexModulate", nullptr, 0},
-    {"T_TEX_MODULATE", "RenderTexModulate", nullptr, 0},
+    {"T_GOURTEX_SPEC_ADD", "RenderGourtexSpecAdd", RenderGourtexSpecAdd, 0},
+    {"T_RGBTEX_SPEC_ADD", "RenderRgbtexSpecAdd", RenderRgbtexSpecAdd, 0},
+    {"T_GOURAUD_SPEC_ADD", "RenderGouraudSpecAdd", RenderGouraudSpecAdd, 0},
+    {"T_GOURTEX_MODULATE", "RenderGourtexModulate", RenderGourtexModulate, 0},
+    {"T_RGBTEX_MODULATE", "RenderRgbtexModulate", RenderRgbtexModulate, 0},
+    {"T_TEX_MODULATE", "RenderTexModulate", RenderTexModulate, 0},
     {"T_FOG_GOURTEX_BUMP_ADD", "RenderFogGourtexBumpAdd", RenderFogGourtexBumpAdd, 0},
     {"T_FOG_GOURTEX_BUMP_MOD", "RenderFogGourtexBumpMod", RenderFogGourtexBumpMod, 0},
     {"T_FOG_GOURTEX_BUMP_MOD2X", "RenderFogGourtexBumpMod2x", RenderFogGourtexBumpMod2x, 0},
@@ -139,12 +140,12 @@ constexpr ZD_SHADING_TYPE_INFO kShadingTypes[ZD_BUILTIN_TYPE_COUNT] = {
     {"T_FOG_TRANSTEX_BUMP_ADD", "RenderFogTranstexBumpAdd", RenderFogTranstexBumpAdd, 0},
     {"T_FOG_LIGHTMAP_ADD_BUMP_ADD", "RenderFogLightmapAddBumpAdd", RenderFogLightmapAddBumpAdd, 0},
     {"T_FOG_RIPPLE_BUMP", "RenderFogRippleBump", RenderFogRippleBump, 0},
-    {"T_FOG_GOURTEX_SPEC_ADD", "RenderFogGourtexSpecAdd", nullptr, 0},
-    {"T_FOG_RGBTEX_SPEC_ADD", "RenderFogRgbtexSpecAdd", nullptr, 0},
-    {"T_FOG_GOURAUD_SPEC_ADD", "RenderFogGouraudSpecAdd", nullptr, 0},
-    {"T_FOG_GOURTEX_MODULATE", "RenderFogGourtexModulate", nullptr, 0},
-    {"T_FOG_RGBTEX_MODULATE", "RenderFogRgbtexModulate", nullptr, 0},
-    {"T_FOG_TEX_MODULATE", "RenderFogTexModulate", nullptr, 0},
+    {"T_FOG_GOURTEX_SPEC_ADD", "RenderFogGourtexSpecAdd", RenderFogGourtexSpecAdd, 0},
+    {"T_FOG_RGBTEX_SPEC_ADD", "RenderFogRgbtexSpecAdd", RenderFogRgbtexSpecAdd, 0},
+    {"T_FOG_GOURAUD_SPEC_ADD", "RenderFogGouraudSpecAdd", RenderFogGouraudSpecAdd, 0},
+    {"T_FOG_GOURTEX_MODULATE", "RenderFogGourtexModulate", RenderFogGourtexModulate, 0},
+    {"T_FOG_RGBTEX_MODULATE", "RenderFogRgbtexModulate", RenderFogRgbtexModulate, 0},
+    {"T_FOG_TEX_MODULATE", "RenderFogTexModulate", RenderFogTexModulate, 0},
     {"T_TEX_BUMP_MOD", "RenderTexBumpMod", RenderTexBumpMod, 0},
     {"T_TEX_BUMP_DOT3_MOD", "RenderTexBumpDot3Mod", RenderTexBumpDot3Mod, 0},
 

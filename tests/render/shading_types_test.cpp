@@ -53,13 +53,9 @@ TEST_F(ShadingTypes, TableAfterDeviceCreation) {
         EXPECT_EQ(zdEngine.deferredFlag[type], deferred.count(type) ? 1 : 0);
         EXPECT_EQ(zdEngine.passCount[type], 1);
         EXPECT_EQ(zdEngine.bumpSlot[type], 0);
-        // The base, fog and bump methods are built (all but the specular-add and modulate
-        // types); every built-in row names the method its type gets, and types naming one
-        // method share its routine.
-        const bool specular = (type >= T_GOURTEX_SPEC_ADD && type <= T_TEX_MODULATE) ||
-                              (type >= T_FOG_GOURTEX_SPEC_ADD && type <= T_FOG_TEX_MODULATE);
-        EXPECT_EQ(zdRenderMethods[type] != nullptr,
-                  type >= 1 && type <= T_TEX_BUMP_DOT3_MOD && !specular);
+        // Every built-in type has its method; every built-in row names the method its type
+        // gets, and types naming one method share its routine.
+        EXPECT_EQ(zdRenderMethods[type] != nullptr, type >= 1 && type <= T_TEX_BUMP_DOT3_MOD);
         const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
         if (type >= ZD_BUILTIN_TYPE_COUNT) {
             EXPECT_EQ(info, nullptr);
@@ -84,9 +80,9 @@ TEST_F(ShadingTypes, TableAfterDeviceCreation) {
         }
     }
     // 98 built-in methods, less the eighteen alternatives that serve no type by default; the 25
-    // base, 19 fog and 24 bump methods among them are built.
+    // base, 19 fog, 24 bump and 12 specular-add and modulate defaults among them.
     EXPECT_EQ(methods.size(), 98u - 18u);
-    EXPECT_EQ(routines.size(), 25u + 19u + 24u);
+    EXPECT_EQ(routines.size(), 25u + 19u + 24u + 12u);
 
     // Methods shared by the letter variants of one type, and the named types around them.
     const struct {
