@@ -26,21 +26,13 @@ std::vector<std::string> BumpStates(int stage) {
             Ts(stage, "BUMPENVLSCALE", "2")};
 }
 
-class BumpMethods : public Methods {
+class BumpMethods : public OneFace {
   protected:
     void SetUp() override {
-        Methods::SetUp();
+        OneFace::SetUp();
         ZD_SetFogRange(100, 200);
         texture = AddTexture("grey", 2, 2, [](int, int) { return Texel{128, 128, 128, 255}; });
-        for (int k = 0; k < 3; ++k) {
-            vertices[k].work = &screen[k];
-            face.corner[k] = &vertices[k];
-        }
-        ZD_RENDER_STATE& rs = zdRenderState;
-        rs.face = &face;
-        rs.faceUV = face.u;
-        rs.layerSetCount = 0;
-        for (int k = 0; k < 3; ++k) rs.srcVertex[k] = &vertices[k], rs.sv[k] = &screen[k];
+        zdRenderState.layerSetCount = 0;
         zdEngine.alphaBlend = 1;
         Record();
     }
@@ -53,21 +45,7 @@ class BumpMethods : public Methods {
         material.bumpScale = 2;
         return m;
     }
-    // One triangle, filled then set up, its corners fresh at these depths.
-    std::vector<std::string> Triangle(ZD_RENDER_METHOD method, int material, float z0 = 50,
-                                      float z1 = 50, float z2 = 50) {
-        const float z[3] = {z0, z1, z2};
-        for (int k = 0; k < 3; ++k) screen[k].z = z[k], screen[k].lightStamp = kFresh;
-        Prepare(material);
-        zdRenderState.computeVertexData = 1;
-        Calls();
-        method();
-        return Calls();
-    }
     int texture = 0;
-    ZD_FACE face = {};
-    ZD_VERTEX vertices[3] = {};
-    ZD_SCREEN_VERTEX screen[3] = {};
 };
 
 // Stage 1 bumping stage 2 (s1 BUMPENVMAP, offset 0; s2 the third texture; s3 off).
@@ -185,10 +163,7 @@ TEST_F(BumpMethods, TranslucentFogBumpTypesKeepTheirBlending) {
 
 TEST_F(BumpMethods, FillsAsATable) {
     constexpr float kKeep = -7;
-    struct Corner {
-        float r, alpha;
-        uint16_t stamp;
-    };
+    using Corner = CornerOut;
     const struct {
         const char* what;
         ZD_RENDER_METHOD method;
@@ -251,24 +226,8 @@ TEST_F(BumpMethods, FillsAsATable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int m = BumpMaterial("fill", c.type, c.alpha);
-        Prepare(m);
-        zdRenderState.materialIndex = kLit;
-        zdRenderState.setStates = 0;
-        zdRenderState.computeVertexData = 1;
-        for (int k = 0; k < 3; ++k) {
-            screen[k].r = screen[k].alpha = kKeep;
-            screen[k].z = 50.0f + 100.0f * (float)k;
-            screen[k].lightStamp = c.stamps[k];
-        }
-        Calls();
-        c.method();
-        EXPECT_TRUE(Calls().empty());
-        for (int k = 0; k < 3; ++k) {
-            SCOPED_TRACE(k);
-            EXPECT_FLOAT_EQ(screen[k].r, c.out[k].r);
-            EXPECT_FLOAT_EQ(screen[k].alpha, c.out[k].alpha);
-            EXPECT_EQ(screen[k].lightStamp, c.out[k].stamp);
-        }
+        FillOnly(c.method, m, c.stamps, kKeep);
+        ExpectCorners(c.out);
         ZD_DeleteMaterial("fill");
     }
 }

@@ -28,39 +28,16 @@ class FogFill : public VertexFill {
     }
 };
 
-// One triangle of a textured fog material drawn as the face-list renderer draws it: fill, then
-// set-up; the device calls it made.
-class FogSwitch : public Methods {
+// Triangles of fog materials in a fog range from 100 to 200, with the device recorded.
+class FogSwitch : public OneFace {
   protected:
     void SetUp() override {
-        Methods::SetUp();
+        OneFace::SetUp();
         ZD_SetFogRange(100, 200);
         texture = AddTexture("grey", 2, 2, [](int, int) { return Texel{128, 128, 128, 255}; });
-        for (int k = 0; k < 3; ++k) {
-            vertices[k].work = &screen[k];
-            face.corner[k] = &vertices[k];
-        }
-        ZD_RENDER_STATE& rs = zdRenderState;
-        rs.face = &face;
-        rs.faceUV = face.u;
-        for (int k = 0; k < 3; ++k) rs.srcVertex[k] = &vertices[k], rs.sv[k] = &screen[k];
         Record();
     }
-    // A fresh triangle with its corners at these depths.
-    std::vector<std::string> Triangle(ZD_RENDER_METHOD method, int material, float z0, float z1,
-                                      float z2) {
-        const float z[3] = {z0, z1, z2};
-        for (int k = 0; k < 3; ++k) screen[k].z = z[k], screen[k].lightStamp = kFresh;
-        Prepare(material);
-        zdRenderState.computeVertexData = 1;
-        Calls();
-        method();
-        return Calls();
-    }
     int texture = 0;
-    ZD_FACE face = {};
-    ZD_VERTEX vertices[3] = {};
-    ZD_SCREEN_VERTEX screen[3] = {};
 };
 
 const std::vector<std::string> kSwitchOnBlending = {Rs("ALPHABLENDENABLE", "1"),
@@ -111,10 +88,6 @@ TEST_F(Methods, FogFadeAsATable) {
 
 TEST_F(FogFill, ColoursAlphasAndFadesAsATable) {
     constexpr float kKeep = -7;
-    struct Corner {
-        float r, g, b, alpha;
-        uint16_t stamp;
-    };
     const struct {
         const char* what;
         ZD_RENDER_METHOD method;
@@ -234,14 +207,7 @@ TEST_F(FogFill, ColoursAlphasAndFadesAsATable) {
         Fill(c.method, c.type);
         // A fill without set-up makes no device call.
         EXPECT_TRUE(Calls().empty());
-        for (int k = 0; k < 3; ++k) {
-            SCOPED_TRACE(k);
-            EXPECT_FLOAT_EQ(screen[k].r, c.out[k].r);
-            EXPECT_FLOAT_EQ(screen[k].g, c.out[k].g);
-            EXPECT_FLOAT_EQ(screen[k].b, c.out[k].b);
-            EXPECT_FLOAT_EQ(screen[k].alpha, c.out[k].alpha);
-            EXPECT_EQ(screen[k].lightStamp, c.out[k].stamp);
-        }
+        ExpectCorners(c.out);
     }
 }
 

@@ -112,14 +112,11 @@ inline const std::vector<std::string> kAlphaDisable = {Ts(0, "ALPHAOP", "D3DTOP_
 inline const std::vector<std::string> kStage1Disable = {Ts(1, "COLOROP", "D3DTOP_DISABLE")};
 inline const std::vector<std::string> kLightingPair = {Rs("COLORVERTEX", "0"), Rs("LIGHTING", "1")};
 
-// The vertex fill: one face, three corners, a material of colour (200, 100, 0) and alpha 128 at
-// index 1, an ambient colour of (10, 20, 30) and no lights.
-class VertexFill : public Methods {
+// One face of three corners wired into the render state as the face-list renderer does it.
+class OneFace : public Methods {
   protected:
     void SetUp() override {
         Methods::SetUp();
-        AddMaterial("unused", T_FLAT);
-        AddMaterial("one", T_FLAT);
         for (int k = 0; k < 3; ++k) {
             vertices[k].work = &screen[k];
             face.corner[k] = &vertices[k];
@@ -136,6 +133,77 @@ class VertexFill : public Methods {
         const float k[3] = {k0, k1, k2};
         memcpy(face.colour, k, sizeof k);
     }
+    // One triangle of a material drawn as the face-list renderer draws it, its corners fresh
+    // from the segment transform at these depths: the device calls of the method (recording).
+    std::vector<std::string> Triangle(ZD_RENDER_METHOD method, int material, float z0 = 50,
+                                      float z1 = 50, float z2 = 50) {
+        const float z[3] = {z0, z1, z2};
+        for (int k = 0; k < 3; ++k) screen[k].z = z[k], screen[k].lightStamp = 0xFBFF;
+        Prepare(material);
+        zdRenderState.computeVertexData = 1;
+        Calls();
+        method();
+        return Calls();
+    }
+    // The fill alone of a method for a material (its material index taken as 1), the corners
+    // at depths 50, 150 and 250 with these stamps and a colour and alpha the fill must
+    // overwrite to change; it makes no device call.
+    void FillOnly(ZD_RENDER_METHOD method, int material, const uint16_t (&stamps)[3], float keep) {
+        Prepare(material);
+        zdRenderState.materialIndex = 1;
+        zdRenderState.setStates = 0;
+        zdRenderState.computeVertexData = 1;
+        for (int k = 0; k < 3; ++k) {
+            screen[k].r = screen[k].g = screen[k].b = screen[k].alpha = keep;
+            screen[k].z = 50.0f + 100.0f * (float)k;
+            screen[k].lightStamp = stamps[k];
+        }
+        Calls();
+        method();
+        EXPECT_TRUE(Calls().empty());
+    }
+    // The colour, alpha and light stamp of the three corners after a fill.
+    struct Corner {
+        float r, g, b, alpha;
+        uint16_t stamp;
+    };
+    void ExpectCorners(const Corner (&out)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_FLOAT_EQ(screen[k].r, out[k].r);
+            EXPECT_FLOAT_EQ(screen[k].g, out[k].g);
+            EXPECT_FLOAT_EQ(screen[k].b, out[k].b);
+            EXPECT_FLOAT_EQ(screen[k].alpha, out[k].alpha);
+            EXPECT_EQ(screen[k].lightStamp, out[k].stamp);
+        }
+    }
+    // The red channel, alpha and light stamp of the three corners after a fill.
+    struct CornerOut {
+        float r, alpha;
+        uint16_t stamp;
+    };
+    void ExpectCorners(const CornerOut (&out)[3]) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_FLOAT_EQ(screen[k].r, out[k].r);
+            EXPECT_FLOAT_EQ(screen[k].alpha, out[k].alpha);
+            EXPECT_EQ(screen[k].lightStamp, out[k].stamp);
+        }
+    }
+    ZD_FACE face = {};
+    ZD_VERTEX vertices[3] = {};
+    ZD_SCREEN_VERTEX screen[3] = {};
+};
+
+// The vertex fill: a material of colour (200, 100, 0) and alpha 128 at index 1, an ambient
+// colour of (10, 20, 30) and no lights.
+class VertexFill : public OneFace {
+  protected:
+    void SetUp() override {
+        OneFace::SetUp();
+        AddMaterial("unused", T_FLAT);
+        AddMaterial("one", T_FLAT);
+    }
     // Runs the method's fill for a material of its type.
     void Fill(ZD_RENDER_METHOD method, int type) {
         ZD_MATERIAL& m = zdMaterials.materials[1];
@@ -147,9 +215,6 @@ class VertexFill : public Methods {
         zdRenderState.computeVertexData = 1;
         method();
     }
-    ZD_FACE face = {};
-    ZD_VERTEX vertices[3] = {};
-    ZD_SCREEN_VERTEX screen[3] = {};
 };
 
 // Pixels on the software device: a quad from (16, 16) to (48, 48) of the 64 x 64 frame drawn

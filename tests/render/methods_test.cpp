@@ -338,10 +338,6 @@ TEST_F(Methods, CallsWithoutStatesOrFillsTouchNothing) {
 TEST_F(VertexFill, ColourAndAlphaSourcesAsATable) {
     constexpr float kKeep = -7; // a value the fill must not write
     constexpr uint16_t kFresh = 0xFBFF, kLit = 1, kAgain = 0xFFFF;
-    struct Corner {
-        float r, g, b, alpha;
-        uint16_t stamp;
-    };
     const struct {
         const char* what;
         ZD_RENDER_METHOD method;
@@ -482,14 +478,7 @@ TEST_F(VertexFill, ColourAndAlphaSourcesAsATable) {
             screen[k].lightStamp = c.stamps[k];
         }
         Fill(c.method, c.type);
-        for (int k = 0; k < 3; ++k) {
-            SCOPED_TRACE(k);
-            EXPECT_FLOAT_EQ(screen[k].r, c.out[k].r);
-            EXPECT_FLOAT_EQ(screen[k].g, c.out[k].g);
-            EXPECT_FLOAT_EQ(screen[k].b, c.out[k].b);
-            EXPECT_FLOAT_EQ(screen[k].alpha, c.out[k].alpha);
-            EXPECT_EQ(screen[k].lightStamp, c.out[k].stamp);
-        }
+        ExpectCorners(c.out);
     }
 }
 

@@ -19,41 +19,33 @@ namespace {
 
 constexpr uint16_t kFresh = 0xFBFF, kMark = 0xFFFF, kLit = 1;
 
-class SpecMethods : public Methods {
+class SpecMethods : public OneFace {
   protected:
     void SetUp() override {
-        Methods::SetUp();
+        OneFace::SetUp();
         ZD_SetFogRange(100, 200);
         ZD_SetTextureStage(0);
         first = AddTexture("first", 2, 2, [](int, int) { return Texel{128, 128, 128, 255}; });
         ZD_SetTextureStage(1);
         second = AddTexture("second", 2, 2, [](int, int) { return Texel{64, 64, 64, 255}; });
         ZD_SetTextureStage(0);
-        for (int k = 0; k < 3; ++k) {
-            vertices[k].work = &screen[k];
-            face.corner[k] = &vertices[k];
-        }
-        ZD_RENDER_STATE& rs = zdRenderState;
-        rs.face = &face;
-        rs.faceUV = face.u;
         // One extra coordinate set for the second texture.
-        layer = rs.layerUV[0] = set;
-        rs.layerSetCount = 1;
-        for (int k = 0; k < 3; ++k) rs.srcVertex[k] = &vertices[k], rs.sv[k] = &screen[k];
+        zdRenderState.layerUV[0] = set;
+        zdRenderState.layerSetCount = 1;
         zdEngine.alphaBlend = 1;
         Record();
     }
     void TearDown() override {
         zdRenderState.layerSetCount = 0;
         zdRenderState.bumpSlot = 0;
-        Methods::TearDown();
+        OneFace::TearDown();
     }
     int Material(const char* name, int type) {
         const int m = TexturedMaterial(name, type, first);
         zdMaterials.materials[m].textures[1] = second;
         return m;
     }
-    // One pass of a triangle (filled in pass 1), its fresh corners at these depths; the calls.
+    // One pass of a triangle (filled in pass 1, its corners fresh at these depths); the calls.
     std::vector<std::string> Pass(ZD_RENDER_METHOD method, int material, int pass, int passes,
                                   float z0 = 50, float z1 = 50, float z2 = 50) {
         const float z[3] = {z0, z1, z2};
@@ -70,10 +62,6 @@ class SpecMethods : public Methods {
     }
     int first = 0, second = 0;
     float set[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
-    float* layer = nullptr;
-    ZD_FACE face = {};
-    ZD_VERTEX vertices[3] = {};
-    ZD_SCREEN_VERTEX screen[3] = {};
 };
 
 std::vector<std::string> Tail(const std::vector<std::string>& calls, size_t n) {
@@ -149,10 +137,7 @@ TEST_F(SpecMethods, HardwareSecondPassTakesTheSecondTexturesCoordinates) {
 
 TEST_F(SpecMethods, FillsAsATable) {
     constexpr float kKeep = -7;
-    struct Corner {
-        float r, alpha;
-        uint16_t stamp;
-    };
+    using Corner = CornerOut;
     const struct {
         const char* what;
         ZD_RENDER_METHOD method;
@@ -217,24 +202,8 @@ TEST_F(SpecMethods, FillsAsATable) {
             memcpy(face.colour, words, sizeof words);
         else
             memcpy(face.colour, k, sizeof k);
-        Prepare(m);
-        zdRenderState.materialIndex = kLit;
-        zdRenderState.setStates = 0;
-        zdRenderState.computeVertexData = 1;
-        for (int i = 0; i < 3; ++i) {
-            screen[i].r = screen[i].alpha = kKeep;
-            screen[i].z = 50.0f + 100.0f * (float)i;
-            screen[i].lightStamp = c.stamps[i];
-        }
-        Calls();
-        c.method();
-        EXPECT_TRUE(Calls().empty());
-        for (int i = 0; i < 3; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_FLOAT_EQ(screen[i].r, c.out[i].r);
-            EXPECT_FLOAT_EQ(screen[i].alpha, c.out[i].alpha);
-            EXPECT_EQ(screen[i].lightStamp, c.out[i].stamp);
-        }
+        FillOnly(c.method, m, c.stamps, kKeep);
+        ExpectCorners(c.out);
         ZD_DeleteMaterial("fill");
     }
 }
