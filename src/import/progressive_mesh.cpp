@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -63,6 +64,62 @@ struct Tables {
     std::vector<int32_t> order;
 };
 
+// A short list of vertex or face numbers, in place up to eight entries. Order is kept; records
+// never move (they live in one array made once).
+class ShortList {
+  public:
+    ShortList() = default;
+    ShortList(const ShortList&) = delete;
+    ShortList& operator=(const ShortList&) = delete;
+
+    int32_t* begin() { return data_; }
+    int32_t* end() { return data_ + size_; }
+    const int32_t* begin() const { return data_; }
+    const int32_t* end() const { return data_ + size_; }
+    int32_t size() const { return size_; }
+    int32_t operator[](int32_t i) const { return data_[i]; }
+    bool Contains(int32_t x) const {
+        for (int32_t i = 0; i < size_; i++)
+            if (data_[i] == x) return true;
+        return false;
+    }
+    void Push(int32_t x) {
+        if (size_ == capacity_) Grow();
+        data_[size_++] = x;
+    }
+    // Removes the first entry equal to x.
+    void Erase(int32_t x) {
+        for (int32_t i = 0; i < size_; i++)
+            if (data_[i] == x) {
+                memmove(data_ + i, data_ + i + 1, (size_t)(size_ - i - 1) * sizeof(int32_t));
+                size_--;
+                return;
+            }
+    }
+    // Keeps the entries `keep` accepts, in order.
+    template <typename Keep> void Filter(Keep&& keep) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < size_; i++)
+            if (keep(data_[i])) data_[kept++] = data_[i];
+        size_ = kept;
+    }
+
+  private:
+    void Grow() {
+        std::unique_ptr<int32_t[]> bigger(new int32_t[(size_t)capacity_ * 2]);
+        memcpy(bigger.get(), data_, (size_t)size_ * sizeof(int32_t));
+        spill_ = std::move(bigger);
+        data_ = spill_.get();
+        capacity_ *= 2;
+    }
+    static constexpr int32_t kInPlace = 8;
+    int32_t size_ = 0;
+    int32_t capacity_ = kInPlace;
+    int32_t* data_ = inPlace_;
+    int32_t inPlace_[kInPlace];
+    std::unique_ptr<int32_t[]> spill_;
+};
+
 class Builder {
   public:
     explicit Builder(const MeshInput& in) : in_(in) {}
@@ -70,8 +127,13 @@ class Builder {
     // False when the mesh turns out inconsistent (a face that keeps a removed corner).
     bool Build(Tables* out) {
         const int32_t n = (int32_t)in_.positions.size();
-        vertices_.assign((size_t)n, Vertex());
-        for (int32_t i = 0; i < n; i++) vertices_[i].group = in_.groups[i];
+        q_.assign((size_t)n, Quadric{});
+        cost_.assign((size_t)n, 0.0f);
+        target_.assign((size_t)n, -1);
+        met_.assign((size_t)n, 0);
+        active_.assign((size_t)n, 1);
+        neighbours_.reset(new ShortList[(size_t)n]);
+        vertexFaces_.reset(new ShortList[(size_t)n]);
         AddFaces();
         AddBoundaryQuadrics();
         for (int32_t i = 0; i < n; i++) ComputeCost(i);
@@ -79,49 +141,60 @@ class Builder {
 
         out->map.assign((size_t)n, 0);
         out->order.assign((size_t)n, 0);
-        heap_.clear();
-        place_.assign((size_t)n, -1);
-        for (int32_t i = 0; i < n; i++) Push(i);
+        heap_.resize((size_t)n);
+        place_.resize((size_t)n);
+        for (int32_t i = 0; i < n; i++) {
+            heap_[(size_t)i] = {cost_[(size_t)i], i};
+            place_[(size_t)i] = i;
+        }
+        for (int32_t i = n / 2; i-- > 0;) SiftDown((size_t)i);
         int32_t active = n;
         int32_t highest = n - 1;
         while (active > 1) {
-            while (!vertices_[highest].active) highest--;
+            while (!active_[(size_t)highest]) highest--;
             const int32_t u = Select(highest);
-            out->order[u] = active - 1;
+            out->order[(size_t)u] = active - 1;
             // A vertex without a target (no face, or its part of the mesh gone) keeps itself.
-            out->map[u] = vertices_[u].target >= 0 ? vertices_[u].target : u;
+            out->map[(size_t)u] = target_[(size_t)u] >= 0 ? target_[(size_t)u] : u;
             Remove(u);
             Collapse(u);
             if (failed_) return false;
             active--;
         }
         for (int32_t i = 0; i < n; i++)
-            if (vertices_[i].active) {
-                out->order[i] = 0;
-                out->map[i] = i;
+            if (active_[(size_t)i]) {
+                out->order[(size_t)i] = 0;
+                out->map[(size_t)i] = i;
             }
         return true;
     }
 
   private:
-    struct Vertex {
-        double q[10] = {};               // a², ab, ac, 2ad, b², bc, 2bd, c², 2cd, d²
-        std::vector<int32_t> neighbours; // in the order they were met; removed ones skipped
-        std::vector<int32_t> faces;
-        int32_t neighboursMet = 0; // neighbours ever added (the list drops removed ones)
-        float cost = 0;
-        int32_t target = -1;
-        int32_t group = 0;
-        bool active = true;
+    // a², ab, ac, 2ad, b², bc, 2bd, c², 2cd, d²
+    struct Quadric {
+        double q[10];
     };
     struct Face {
         int32_t c[3];
         Vec n;
+        bool Has(int32_t v) const { return c[0] == v || c[1] == v || c[2] == v; }
+    };
+    struct HeapEntry {
+        float cost;
+        int32_t vertex;
+    };
+    // A face of the vertex whose cost is computed, seen from its other two corners.
+    struct Side {
+        Vec m;
+        float d;
+        float u; // m . u + d
+        int32_t corners[3];
     };
 
-    Vec P(int32_t v) const { return in_.positions[v]; }
+    Vec P(int32_t v) const { return in_.positions[(size_t)v]; }
 
-    static void AddPlane(double q[10], Vec m, float d, float weight) {
+    static void AddPlane(Quadric& quadric, Vec m, float d, float weight) {
+        double* q = quadric.q;
         const double a = m.x, b = m.y, c = m.z, w = weight, dd = d;
         q[0] += a * a * w;
         q[1] += a * b * w;
@@ -135,17 +208,11 @@ class Builder {
         q[9] += dd * dd * w;
     }
 
-    static bool Contains(const std::vector<int32_t>& list, int32_t x) {
-        for (int32_t y : list)
-            if (y == x) return true;
-        return false;
-    }
-
     void AddNeighbour(int32_t v, int32_t w) {
-        Vertex& vertex = vertices_[v];
-        if (Contains(vertex.neighbours, w)) return;
-        vertex.neighbours.push_back(w);
-        vertex.neighboursMet++;
+        ShortList& list = neighbours_[(size_t)v];
+        if (list.Contains(w)) return;
+        list.Push(w);
+        met_[(size_t)v]++;
     }
 
     Vec FaceNormal(const Face& f) const {
@@ -159,7 +226,7 @@ class Builder {
         const int32_t count = (int32_t)in_.triangles.size() / 3;
         faces_.resize((size_t)count);
         for (int32_t i = 0; i < count; i++) {
-            Face& f = faces_[i];
+            Face& f = faces_[(size_t)i];
             memcpy(f.c, &in_.triangles[3 * (size_t)i], sizeof(f.c));
             const Vec p0 = P(f.c[0]), p1 = P(f.c[1]), p2 = P(f.c[2]);
             f.n = FaceNormal(f);
@@ -169,21 +236,12 @@ class Builder {
             const float d = -Dot(f.n, p1);
             for (int k = 0; k < 3; k++) {
                 const int32_t v = f.c[k];
-                AddPlane(vertices_[v].q, f.n, d, area);
-                if (!Contains(vertices_[v].faces, i)) vertices_[v].faces.push_back(i);
+                AddPlane(q_[(size_t)v], f.n, d, area);
+                if (!vertexFaces_[(size_t)v].Contains(i)) vertexFaces_[(size_t)v].Push(i);
                 AddNeighbour(v, f.c[k == 0 ? 1 : 0]);
                 AddNeighbour(v, f.c[k == 2 ? 1 : 2]);
             }
         }
-    }
-
-    int32_t FacesWithCorner(int32_t v, int32_t corner) const {
-        int32_t n = 0;
-        for (int32_t f : vertices_[v].faces) {
-            const Face& face = faces_[f];
-            n += face.c[0] == corner || face.c[1] == corner || face.c[2] == corner;
-        }
-        return n;
     }
 
     // An edge that only one face has: a plane through it, upright on the face, holds both
@@ -193,13 +251,16 @@ class Builder {
         for (const Face& f : faces_) {
             for (const auto& edge : kEdges) {
                 const int32_t first = f.c[edge[0]], second = f.c[edge[1]];
-                if (FacesWithCorner(first, second) > 1) continue;
+                int32_t sharing = 0;
+                for (int32_t other : vertexFaces_[(size_t)first])
+                    sharing += faces_[(size_t)other].Has(second);
+                if (sharing > 1) continue;
                 const Vec e = Sub(P(second), P(first));
                 const Vec m = Normalize(Cross(f.n, e));
                 const float d = -Dot(m, P(second));
                 const float weight = Dot(e, e);
-                AddPlane(vertices_[first].q, m, d, weight);
-                AddPlane(vertices_[second].q, m, d, weight);
+                AddPlane(q_[(size_t)first], m, d, weight);
+                AddPlane(q_[(size_t)second], m, d, weight);
             }
         }
     }
@@ -207,53 +268,64 @@ class Builder {
     // The cost of moving u onto each active neighbour; the cheapest (the first on ties) is u's
     // target.
     void ComputeCost(int32_t u) {
-        Vertex& vu = vertices_[u];
-        vu.target = -1;
-        if (vu.neighboursMet == 0) {
-            vu.cost = kUnusedCost;
+        float& cost = cost_[(size_t)u];
+        int32_t& target = target_[(size_t)u];
+        target = -1;
+        if (met_[(size_t)u] == 0) {
+            cost = kUnusedCost;
             return;
         }
-        vu.cost = kNoCost;
+        cost = kNoCost;
         // Removed neighbours leave the list; the order of the others stays.
-        size_t kept = 0;
-        for (size_t i = 0; i < vu.neighbours.size(); i++)
-            if (vertices_[vu.neighbours[i]].active) vu.neighbours[kept++] = vu.neighbours[i];
-        vu.neighbours.resize(kept);
+        ShortList& neighbours = neighbours_[(size_t)u];
+        neighbours.Filter([&](int32_t v) { return active_[(size_t)v] != 0; });
+        // What each face of u needs to tell whether moving u turns it over: the plane through
+        // its other two corners, upright on the face, and the side u lies on.
         const Vec pu = P(u);
-        for (int32_t v : vu.neighbours) {
-            const Vertex& vv = vertices_[v];
+        sides_.clear();
+        for (int32_t fi : vertexFaces_[(size_t)u]) {
+            const Face& f = faces_[(size_t)fi];
+            int32_t k[2], found = 0;
+            for (int j = 0; j < 3 && found < 2; j++)
+                if (f.c[j] != u) k[found++] = f.c[j];
+            if (found < 2 || !active_[(size_t)k[0]] || !active_[(size_t)k[1]]) {
+                failed_ = true;
+                return;
+            }
+            Side side;
+            const Vec k0 = P(k[0]);
+            side.m = Cross(Sub(P(k[1]), k0), f.n);
+            side.d = -Dot(side.m, k0);
+            side.u = Dot(side.m, pu) + side.d;
+            memcpy(side.corners, f.c, sizeof(side.corners));
+            sides_.push_back(side);
+        }
+        const int32_t group = in_.groups[(size_t)u];
+        const double* qu = q_[(size_t)u].q;
+        for (int32_t v : neighbours) {
             const Vec p = P(v);
+            const double* qv = q_[(size_t)v].q;
             double q[10];
-            for (int i = 0; i < 10; i++) q[i] = vu.q[i] + vv.q[i];
+            for (int i = 0; i < 10; i++) q[i] = qu[i] + qv[i];
             const double x = p.x, y = p.y, z = p.z;
             float c = (float)(q[0] * x * x + q[4] * y * y + q[7] * z * z + 2 * q[1] * x * y +
                               2 * q[2] * x * z + 2 * q[5] * y * z + q[3] * x + q[6] * y + q[8] * z +
                               q[9]);
-            if (vu.group != vv.group) {
+            if (group != in_.groups[(size_t)v]) {
                 c = kForbiddenCost;
             } else {
-                for (int32_t fi : vu.faces) {
-                    const Face& f = faces_[fi];
-                    if (f.c[0] == v || f.c[1] == v || f.c[2] == v) continue;
-                    int32_t k[2], found = 0;
-                    for (int j = 0; j < 3 && found < 2; j++)
-                        if (f.c[j] != u) k[found++] = f.c[j];
-                    if (found < 2 || !vertices_[k[0]].active || !vertices_[k[1]].active) {
-                        failed_ = true;
-                        return;
-                    }
-                    const Vec k0 = P(k[0]);
-                    const Vec m = Cross(Sub(P(k[1]), k0), f.n);
-                    const float d = -Dot(m, k0);
-                    if ((Dot(m, p) + d) * (Dot(m, pu) + d) < 0.0f) {
+                for (const Side& side : sides_) {
+                    if (side.corners[0] == v || side.corners[1] == v || side.corners[2] == v)
+                        continue;
+                    if ((Dot(side.m, p) + side.d) * side.u < 0.0f) {
                         c = kForbiddenCost;
                         break;
                     }
                 }
             }
-            if (c < vu.cost) {
-                vu.cost = c;
-                vu.target = v;
+            if (c < cost) {
+                cost = c;
+                target = v;
             }
         }
     }
@@ -261,39 +333,35 @@ class Builder {
     // u goes onto its target: the faces they share go, u's other faces take the target in u's
     // place, and u's neighbours become the target's.
     void Collapse(int32_t u) {
-        Vertex& vu = vertices_[u];
-        const int32_t v = vu.target;
-        vu.active = false;
+        const int32_t v = target_[(size_t)u];
+        active_[(size_t)u] = 0;
         if (v < 0) return;
-        Vertex& vv = vertices_[v];
-        for (size_t i = vu.faces.size(); i-- > 0;) {
-            const int32_t fi = vu.faces[i];
-            const Face& f = faces_[fi];
-            if (f.c[0] != v && f.c[1] != v && f.c[2] != v) continue;
-            for (int32_t corner : f.c) {
-                std::vector<int32_t>& list = vertices_[corner].faces;
-                for (size_t j = 0; j < list.size(); j++)
-                    if (list[j] == fi) {
-                        list.erase(list.begin() + (long)j);
-                        break;
-                    }
-            }
+        ShortList& uFaces = vertexFaces_[(size_t)u];
+        for (int32_t i = uFaces.size(); i-- > 0;) {
+            const int32_t fi = uFaces[i];
+            const Face& f = faces_[(size_t)fi];
+            if (!f.Has(v)) continue;
+            for (int32_t corner : f.c) vertexFaces_[(size_t)corner].Erase(fi);
         }
-        for (int32_t fi : vu.faces) {
-            Face& f = faces_[fi];
+        double* qv = q_[(size_t)v].q;
+        const double* qu = q_[(size_t)u].q;
+        ShortList& vFaces = vertexFaces_[(size_t)v];
+        for (int32_t fi : uFaces) {
+            Face& f = faces_[(size_t)fi];
             const int k = f.c[0] == u ? 0 : f.c[1] == u ? 1 : 2;
             f.c[k] = v;
-            for (int i = 0; i < 10; i++) vv.q[i] += vu.q[i];
-            if (!Contains(vv.faces, fi)) vv.faces.push_back(fi);
+            for (int i = 0; i < 10; i++) qv[i] += qu[i];
+            if (!vFaces.Contains(fi)) vFaces.Push(fi);
             f.n = FaceNormal(f);
         }
-        for (int32_t w : vu.neighbours) {
-            if (w == v || !vertices_[w].active) continue;
+        const ShortList& uNeighbours = neighbours_[(size_t)u];
+        for (int32_t w : uNeighbours) {
+            if (w == v || !active_[(size_t)w]) continue;
             AddNeighbour(w, v);
             AddNeighbour(v, w);
         }
-        for (int32_t w : vu.neighbours) {
-            if (!vertices_[w].active) continue;
+        for (int32_t w : uNeighbours) {
+            if (!active_[(size_t)w]) continue;
             ComputeCost(w);
             if (failed_) return;
             Update(w);
@@ -304,69 +372,71 @@ class Builder {
     // highest-numbered active vertex has that cost already (a scan upwards from it that only
     // a strictly smaller cost overrides).
     int32_t Select(int32_t highest) const {
-        const int32_t best = heap_[0];
-        return vertices_[highest].cost == vertices_[best].cost ? highest : best;
+        return cost_[(size_t)highest] == heap_[0].cost ? highest : heap_[0].vertex;
     }
 
     // ---- A min-heap of the active vertices by (cost, number) --------------------------------
 
-    bool Before(int32_t a, int32_t b) const {
-        const float ca = vertices_[a].cost, cb = vertices_[b].cost;
-        return ca < cb || (ca == cb && a < b);
+    static bool Before(const HeapEntry& a, const HeapEntry& b) {
+        return a.cost < b.cost || (a.cost == b.cost && a.vertex < b.vertex);
     }
-    void Place(size_t i, int32_t v) {
-        heap_[i] = v;
-        place_[v] = (int32_t)i;
+    void Place(size_t i, const HeapEntry& e) {
+        heap_[i] = e;
+        place_[(size_t)e.vertex] = (int32_t)i;
     }
     void SiftUp(size_t i) {
-        const int32_t v = heap_[i];
+        const HeapEntry e = heap_[i];
         while (i > 0) {
             const size_t parent = (i - 1) / 2;
-            if (!Before(v, heap_[parent])) break;
+            if (!Before(e, heap_[parent])) break;
             Place(i, heap_[parent]);
             i = parent;
         }
-        Place(i, v);
+        Place(i, e);
     }
     void SiftDown(size_t i) {
-        const int32_t v = heap_[i];
+        const HeapEntry e = heap_[i];
         const size_t n = heap_.size();
         for (;;) {
             size_t child = 2 * i + 1;
             if (child >= n) break;
             if (child + 1 < n && Before(heap_[child + 1], heap_[child])) child++;
-            if (!Before(heap_[child], v)) break;
+            if (!Before(heap_[child], e)) break;
             Place(i, heap_[child]);
             i = child;
         }
-        Place(i, v);
-    }
-    void Push(int32_t v) {
-        heap_.push_back(v);
-        SiftUp(heap_.size() - 1);
+        Place(i, e);
     }
     void Update(int32_t v) {
-        const int32_t i = place_[v];
+        const int32_t i = place_[(size_t)v];
         if (i < 0) return;
+        heap_[(size_t)i].cost = cost_[(size_t)v];
         SiftUp((size_t)i);
-        SiftDown((size_t)place_[v]);
+        SiftDown((size_t)place_[(size_t)v]);
     }
     void Remove(int32_t v) {
-        const int32_t i = place_[v];
-        place_[v] = -1;
-        const int32_t last = heap_.back();
+        const int32_t i = place_[(size_t)v];
+        place_[(size_t)v] = -1;
+        const HeapEntry last = heap_.back();
         heap_.pop_back();
-        if (last == v) return;
+        if (last.vertex == v) return;
         Place((size_t)i, last);
         SiftUp((size_t)i);
-        SiftDown((size_t)place_[last]);
+        SiftDown((size_t)place_[(size_t)last.vertex]);
     }
 
     const MeshInput& in_;
-    std::vector<Vertex> vertices_;
+    std::vector<Quadric> q_;
+    std::vector<float> cost_;
+    std::vector<int32_t> target_;
+    std::vector<int32_t> met_; // neighbours ever added (the lists drop removed ones)
+    std::vector<uint8_t> active_;
+    std::unique_ptr<ShortList[]> neighbours_; // in the order they were met
+    std::unique_ptr<ShortList[]> vertexFaces_;
     std::vector<Face> faces_;
-    std::vector<int32_t> heap_;
+    std::vector<HeapEntry> heap_;
     std::vector<int32_t> place_;
+    std::vector<Side> sides_;
     bool failed_ = false;
 };
 

@@ -14,7 +14,9 @@
 // 0 when a segment was refused (ZD_ProgressiveMeshError says why); a refused segment keeps its
 // old tables and its vertex order.
 int32_t ZD_CalculateProgressiveMesh(ZD_OBJECT* obj);
-// The software variant: tables in the segments, vertices, faces and work records renumbered.
+// The software variant: tables in the segments, vertices, faces and work records renumbered (and
+// the source-vertex lists of hardware-path data made from them). After renumbering a vertex's
+// place is its collapse order, so the order table counts up from 0.
 int32_t ZD_BuildProgressiveMesh(ZD_OBJECT* obj);
 // The hardware variant: tables in each segment's hardware-path record, numbering the segment's
 // buffer vertices group by group and node by node (each node from its base vertex). A segment of
