@@ -184,12 +184,7 @@ class ProgressiveMeshTest : public testing::TestWithParam<bool> {
     ZD_OBJECT* Object(const std::vector<ZdoSegment>& segments) {
         ZdoObject d;
         d.segments = segments;
-        std::vector<uint8_t> bytes = d.Build();
-        ZD_MEMFILE file = {};
-        file.data = (char*)bytes.data();
-        file.current = file.data;
-        file.size = (int32_t)bytes.size();
-        ZD_OBJECT* obj = ZD_LoadZDOMemFile(&file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+        ZD_OBJECT* obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
         EXPECT_NE(obj, nullptr);
         if (obj) objects.push_back(obj);
         return obj;
@@ -399,9 +394,7 @@ TEST(ProgressiveMeshTnl, SeveralNodesKeepTheirNumbering) {
             triangles.insert(triangles.end(), {base, base + i, base + i + 1});
     ZdoObject d;
     d.segments = {MeshSegment(points, triangles, 2)};
-    std::vector<uint8_t> bytes = d.Build();
-    ZD_MEMFILE file = {(char*)bytes.data(), (char*)bytes.data(), (int32_t)bytes.size(), 0};
-    ZD_OBJECT* obj = ZD_LoadZDOMemFile(&file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+    ZD_OBJECT* obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
     ASSERT_NE(obj, nullptr);
     const Built before = Hardware(obj->tnl[0]);
     ASSERT_EQ(ZD_BuildProgressiveMeshTnl(obj), 1) << ZD_ProgressiveMeshError();
@@ -430,9 +423,7 @@ TEST(ProgressiveMeshTnl, DeviceBuffersFollowTheNumbering) {
     ZD_InitMaterials(10);
     ZdoObject d;
     d.segments = {GridSegment(3, Bumps)};
-    std::vector<uint8_t> bytes = d.Build();
-    ZD_MEMFILE file = {(char*)bytes.data(), (char*)bytes.data(), (int32_t)bytes.size(), 0};
-    ZD_OBJECT* obj = ZD_LoadZDOMemFile(&file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+    ZD_OBJECT* obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
     ASSERT_NE(obj, nullptr);
     const Built before = Hardware(obj->tnl[0]);
     {

@@ -159,12 +159,7 @@ class ZdoWriterTest : public testing::Test {
     }
     // An object read from a built file whose face materials are table indices already.
     ZD_OBJECT* Object(const ZdoObject& description) {
-        ZD_MEMFILE file = {};
-        std::vector<uint8_t> bytes = description.Build();
-        file.data = (char*)bytes.data();
-        file.current = file.data;
-        file.size = (int32_t)bytes.size();
-        ZD_OBJECT* obj = ZD_LoadZDOMemFile(&file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+        ZD_OBJECT* obj = ZdoLoadObject(description, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
         EXPECT_NE(obj, nullptr);
         if (obj) objects.push_back(obj);
         return obj;

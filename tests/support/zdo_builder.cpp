@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/files/zdo_reader.h"
+
 namespace {
 
 // Whether a material leaves this sub-chunk out.
@@ -279,6 +281,15 @@ std::vector<uint8_t> ZdoObject::Build() const {
     w.Begin(0x3010).Floats(box, 61).End();
     w.End();
     return w.bytes;
+}
+
+ZD_OBJECT* ZdoLoadObject(const ZdoObject& description, int32_t flags) {
+    std::vector<uint8_t> bytes = description.Build();
+    ZD_MEMFILE file = {};
+    file.data = (char*)bytes.data();
+    file.current = file.data;
+    file.size = (int32_t)bytes.size();
+    return ZD_LoadZDOMemFile(&file, flags);
 }
 
 ZdoSegment ZdoGridSegment(const std::string& name, int quadsX, int quadsY, uint16_t material) {

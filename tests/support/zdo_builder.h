@@ -206,6 +206,10 @@ struct ZdoObject {
 
 // A segment of `quads` x 1 quads in the xy plane (two triangles each, corner uv from 0 to 1),
 // all faces of one material: a ready mesh for larger tests and benchmarks.
+struct ZD_OBJECT;
+// The object the reader makes of the described file in memory (ZD_ZDO_* flags), or null.
+ZD_OBJECT* ZdoLoadObject(const ZdoObject& description, int32_t flags);
+
 ZdoSegment ZdoGridSegment(const std::string& name, int quadsX, int quadsY, uint16_t material = 0);
 
 // The offset of the header of the n-th chunk (0 first) with this id anywhere in the file,
