@@ -19,7 +19,7 @@
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
 #include "support/tds_builder.h"
-#include "import/texture_records.h"
+#include "import/import_fixture.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -53,53 +53,15 @@ TdsNode Node(int32_t id, const std::string& name, uint16_t parent = 0xFFFF) {
     return n;
 }
 
-class Import3dsTest : public testing::Test {
+class Import3dsTest : public ImportFixture {
   protected:
-    void SetUp() override {
-        ZD_MemInit();
-        ZD_InstallMathSet(false);
-        ZD_ResetMaterialState();
-        ZD_ResetCameraState();
-        ZD_ResetTextureState();
-        ZD_InitMaterials(100);
-        zdImport = ZD_IMPORT_STATE{};
-        zdSettings.missingTextureFatal = 0;
-    }
-    void TearDown() override {
-        ZD_FreeObject(obj);
-        while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
-        if (zdTextures.textureTable) ZDGFX_FreeAllTextures();
-        ZD_FreeMaterials();
-        EXPECT_EQ(ZD_MemBlockCount(), 0) << "blocks left behind";
-        ZD_MemShutdown();
-        ZD_ResetMathTable();
-        zdImport = ZD_IMPORT_STATE{};
-        zdSettings.missingTextureFatal = 0;
-    }
-    // Imports bytes from memory; the object is freed by the fixture.
     ZD_OBJECT* LoadBytes(std::vector<uint8_t> bytes, float scale = 1.0f, int32_t options = 0) {
-        ZD_FreeObject(obj);
-        data = std::move(bytes);
-        file = ZD_MEMFILE{};
-        file.data = (char*)data.data();
-        file.current = file.data;
-        file.size = (int32_t)data.size();
-        obj = ZD_Load3DSMemFile(&file, scale, options);
-        return obj;
+        return ImportBytes(ZD_Load3DSMemFile, std::move(bytes), scale, options);
     }
     ZD_OBJECT* Load(const TdsFile& f, float scale = 1.0f, int32_t options = 0) {
         return LoadBytes(f.Build(), scale, options);
     }
     const ZD_SEGMENT& Seg(int i) const { return obj->segments[i]; }
-    int32_t NamedMaterials() const {
-        int32_t n = 0;
-        for (int32_t i = 0; i < zdMaterials.materialCount; i++)
-            n += zdMaterials.materials[i].name[0] != 0;
-        return n;
-    }
-    ZD_OBJECT* obj = nullptr;
-    std::vector<uint8_t> data;
-    ZD_MEMFILE file;
 };
 
 void ExpectVertex(const ZD_VERTEX& v, float x, float y, float z, const char* what) {

@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/memory.h"
-#include "engine/core/render_state.h"
 #include "engine/files/zdo_reader.h"
-#include "engine/materials/material.h"
-#include "engine/math/math_table.h"
 #include "engine/scene/tnl_data.h"
-#include "engine/textures/texture_table.h"
+#include "import/import_fixture.h"
 #include "import/progressive_mesh.h"
 #include "import/zdo_writer.h"
 #include "support/soft_device.h"
@@ -159,25 +155,17 @@ int32_t Walk(const Built& b, int32_t index, int32_t limit) {
     return -1;
 }
 
-class ProgressiveMeshTest : public testing::TestWithParam<bool> {
+class ProgressiveMeshTest : public ImportFixture, public testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
-        ZD_MemInit();
-        ZD_InstallMathSet(false);
-        ZD_ResetMaterialState();
-        ZD_ResetTextureState();
+        ImportFixture::SetUp();
         ZD_ResetRenderState();
-        ZD_InitMaterials(10);
         ZDGFX_InitTextures(10);
     }
     void TearDown() override {
         for (ZD_OBJECT* o : objects) ZD_FreeObject(o);
-        ZDGFX_FreeAllTextures();
-        ZD_FreeMaterials();
         ZD_ResetRenderState();
-        EXPECT_EQ(ZD_MemBlockCount(), 0);
-        ZD_MemShutdown();
-        ZD_ResetMathTable();
+        ImportFixture::TearDown();
     }
     bool hardware() const { return GetParam(); }
 
@@ -378,10 +366,9 @@ TEST_P(ProgressiveMeshTest, RefusedSegmentsKeepTheirOldTables) {
 // Vertices cannot move between buffers: a segment of several nodes gets tables in the buffers'
 // own numbering (each node from its base vertex), not marked ordered, and every vertex
 // collapses within its own node.
-TEST(ProgressiveMeshTnl, SeveralNodesKeepTheirNumbering) {
-    ZD_MemInit();
-    ZD_InstallMathSet(false);
-    ZD_InitMaterials(10);
+using ProgressiveMeshTnl = ImportFixture;
+
+TEST_F(ProgressiveMeshTnl, SeveralNodesKeepTheirNumbering) {
     std::vector<P3> points;
     std::vector<uint32_t> triangles;
     for (int part = 0; part < 2; part++)
@@ -394,7 +381,7 @@ TEST(ProgressiveMeshTnl, SeveralNodesKeepTheirNumbering) {
             triangles.insert(triangles.end(), {base, base + i, base + i + 1});
     ZdoObject d;
     d.segments = {MeshSegment(points, triangles, 2)};
-    ZD_OBJECT* obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+    obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
     ASSERT_NE(obj, nullptr);
     const Built before = Hardware(obj->tnl[0]);
     ASSERT_EQ(ZD_BuildProgressiveMeshTnl(obj), 1) << ZD_ProgressiveMeshError();
@@ -408,22 +395,14 @@ TEST(ProgressiveMeshTnl, SeveralNodesKeepTheirNumbering) {
         seen[(size_t)b.order[(size_t)v]]++;
     }
     EXPECT_EQ(seen, std::vector<int32_t>(12, 1));
-    ZD_FreeObject(obj);
-    ZD_FreeMaterials();
-    EXPECT_EQ(ZD_MemBlockCount(), 0);
-    ZD_MemShutdown();
-    ZD_ResetMathTable();
 }
 
 // A node with device buffers: the vertex buffer, the index copy and the device's index buffer
 // are renumbered together, so that plain drawing sees the mesh it saw before.
-TEST(ProgressiveMeshTnl, DeviceBuffersFollowTheNumbering) {
-    ZD_MemInit();
-    ZD_InstallMathSet(false);
-    ZD_InitMaterials(10);
+TEST_F(ProgressiveMeshTnl, DeviceBuffersFollowTheNumbering) {
     ZdoObject d;
     d.segments = {GridSegment(3, Bumps)};
-    ZD_OBJECT* obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+    obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
     ASSERT_NE(obj, nullptr);
     const Built before = Hardware(obj->tnl[0]);
     {
@@ -460,12 +439,10 @@ TEST(ProgressiveMeshTnl, DeviceBuffersFollowTheNumbering) {
         for (int32_t i = 0; i < node->indexCount; i++) b.triangles.push_back(node->indexCopy[i]);
         ExpectSameTriangles(before, b, "device buffers");
         ExpectDetailProperty(b, "device buffers");
+        // The buffers go before their device.
         ZD_FreeObject(obj);
+        obj = nullptr;
     }
-    ZD_FreeMaterials();
-    EXPECT_EQ(ZD_MemBlockCount(), 0);
-    ZD_MemShutdown();
-    ZD_ResetMathTable();
 }
 
 // The object writer stores what the builder made, and the reader gives it back: tables, ordered
