@@ -7,7 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "chars/character.h"
 #include "chars/character_script.h"
+#include "chars/motion_events.h"
+#include "chars/particle_file.h"
 #include "chars/motion_data.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -19,7 +22,6 @@
 
 CHR_TYPE_TABLE chrTypes;
 CHR_LOAD_ERROR chrLoadError;
-CHR_PARTICLE_LINKS chrParticleLinks;
 
 namespace {
 
@@ -68,6 +70,33 @@ int LoadSkin(CHR_LAYER* layer) {
     return 1;
 }
 
+// Skinned and attached layers hang from layer 0's bones: a type that has them has a skinned
+// layer 0. 0 (reported with the script's name) for any other layout.
+int CheckLayerLayout(int t) {
+    const CHR_TYPE* type = &chrTypes.types[t];
+    for (int32_t j = 1; j < type->numLayers; ++j) {
+        int animation = type->layers[j].animationType;
+        if ((animation == CHR_ANIM_ANB || animation == CHR_ANIM_ATTACHED) &&
+            type->layers[0].animationType != CHR_ANIM_ANB) {
+            char script[32];
+            snprintf(script, sizeof(script), "%s.scr", type->name);
+            return CHR_ReportLoadError("Skinned and attached layers need a skinned layer 0",
+                                       script);
+        }
+    }
+    return 1;
+}
+
+// Finds the bone an attached layer hangs from in layer 0's bones object, as instances will.
+int FindAttachBone(int t, CHR_LAYER* layer) {
+    ZD_ENTITY probe = {};
+    probe.object = chrTypes.types[t].layers[0].bones;
+    ZD_SEGMENT* bone = ZD_FindSegment(&probe, layer->attachBone);
+    if (!bone) return CHR_ReportLoadError("Cannot find requested bone", layer->attachBone);
+    layer->attachBoneIndex = (int32_t)(bone - probe.object->segments);
+    return 1;
+}
+
 // Loads what layer j of type t names, in the order the files depend on each other.
 int LoadLayer(int t, int j) {
     CHR_LAYER* layer = &chrTypes.types[t].layers[j];
@@ -86,7 +115,7 @@ int LoadLayer(int t, int j) {
     for (int32_t k = 0; k < layer->mesh->segmentCount && k < CHR_MAX_BOXES; ++k)
         if (layer->bbox[k].set)
             CHR_SetSegmentBoundingBox(&layer->mesh->segments[k], &layer->bbox[k]);
-    if (attached) return 1;
+    if (attached) return FindAttachBone(t, layer);
 
     // Morph frames are written into layer 0's mesh, so only layer 0 can morph.
     if (layer->animationType == CHR_ANIM_MRP && j != 0)
@@ -100,10 +129,9 @@ int LoadLayer(int t, int j) {
                                layer->animFile))
         return 0;
     if (layer->animationType == CHR_ANIM_ANB && !LoadSkin(layer)) return 0;
-    if (chrParticleLinks.loadParticleFile &&
-        !chrParticleLinks.loadParticleFile(t, j, layer->partFile))
-        return 0;
-    return 1;
+    if (!CHR_LoadParticleFile(t, j, layer->partFile)) return 0;
+    CHR_ResolveMotionData(t, j);
+    return CHR_CheckMotionEvents(t, j);
 }
 
 // Frees what one layer owns.
@@ -141,8 +169,7 @@ void FreeLayer(CHR_LAYER* layer) {
     }
     CHR_FreeWeights(layer->weights);
     layer->weights = nullptr;
-    if (layer->particleSystem && chrParticleLinks.freeParticleSystem)
-        chrParticleLinks.freeParticleSystem(layer->particleSystem);
+    CHR_FreeParticleSystem(layer->particleSystem);
     layer->particleSystem = nullptr;
     ZD_FreeObject(layer->mesh);
     layer->mesh = nullptr;
@@ -182,6 +209,10 @@ int CHR_LoadCharacterType(char* name) {
         return CHR_ReportLoadError("Cannot open file", script) - 1;
     }
     int t = CHR_LoadCharacterScript(file, name, size);
+    if (t >= 0 && !CheckLayerLayout(t)) {
+        CHR_DiscardType(t);
+        t = -1;
+    }
     for (int j = 0; t >= 0 && j < chrTypes.types[t].numLayers; ++j) {
         if (LoadLayer(t, j)) continue;
         CHR_DiscardType(t);

@@ -85,6 +85,7 @@ struct CHR_MOTION {
     float strength;
     char reactName[20];
     CHR_EVENT* events; // numEvents events, or null
+    int32_t dataIndex; // the motion data of this name in the layer (ANM, ANB); -1 none
 };
 
 // A layer's motions; motion numbers index the array.
@@ -143,16 +144,6 @@ struct CHR_LOAD_ERROR {
 };
 
 extern CHR_LOAD_ERROR chrLoadError;
-
-// What the particle module does for a type: read a layer's particle definition file (1 when it
-// did, 0 when the file is missing or refused, after CHR_ReportLoadError) and free a particle
-// system. While the particle module has not installed them, layers load without particle systems.
-struct CHR_PARTICLE_LINKS {
-    int (*loadParticleFile)(int typeIndex, int layer, const char* fileName);
-    void (*freeParticleSystem)(CHR_PARTICLE_SYSTEM* system);
-};
-
-extern CHR_PARTICLE_LINKS chrParticleLinks;
 
 // Creates the zeroed table of capacity entries; the count is left as it is.
 void CHR_InitCharacterTypes(int capacity);

@@ -13,54 +13,12 @@
 #include "chars/chars_fixture.h"
 #include "chars/motion_data.h"
 #include "engine/core/memory.h"
-#include "engine/files/keyword_file.h"
+#include "chars/particles.h"
 #include "support/motion_builders.h"
 #include "support/sound_support.h"
 #include "support/zdo_builder.h"
 
 namespace {
-
-// ---- the particle module's part, as a test double: reads the file through the shared line
-// reader and records what it saw.
-
-struct ParticleFileSeen {
-    int particles = -1;
-    int emitters = -1;
-};
-
-const char* MaxParticles(ParticleFileSeen& seen, const char* line) {
-    sscanf(line, "%*s %d", &seen.particles);
-    return nullptr;
-}
-const char* MaxEmitters(ParticleFileSeen& seen, const char* line) {
-    sscanf(line, "%*s %d", &seen.emitters);
-    return seen.emitters < 0 ? "Negative emitter count" : nullptr;
-}
-constexpr ZD_KEYWORD<ParticleFileSeen> kParticleKeywords[] = {{"MAX_PARTICLE_TYPES", MaxParticles},
-                                                              {"MAX_EMITTER_TYPES", MaxEmitters}};
-
-std::vector<std::string> g_particleFiles; // "type/layer/file/particles/emitters" per call
-
-int LoadParticleFile(int typeIndex, int layer, const char* fileName) {
-    ZD_MEMFILE* file = CHR_OpenFile(fileName);
-    if (!file) return CHR_ReportLoadError("Cannot open particle file", fileName);
-    ParticleFileSeen seen;
-    ZD_SCRIPT_READER reader;
-    ZD_BeginScript(&reader, file, file->size);
-    int read = ZD_ReadKeywordFile(&reader, kParticleKeywords, seen);
-    ZD_MemFileClose(file);
-    if (!read) return CHR_ReportLoadError(reader.error, fileName, reader.lineNumber);
-    g_particleFiles.push_back(std::to_string(typeIndex) + "/" + std::to_string(layer) + "/" +
-                              fileName + "/" + std::to_string(seen.particles) + "/" +
-                              std::to_string(seen.emitters));
-    // A block of the tracked allocator stands for the system, so that freeing it shows.
-    chrTypes.types[typeIndex].layers[layer].particleSystem = (CHR_PARTICLE_SYSTEM*)ZD_MALLOC(16);
-    return 1;
-}
-
-void FreeParticleSystem(CHR_PARTICLE_SYSTEM* system) {
-    ZD_FREE(system);
-}
 
 // ---- packages
 
@@ -106,7 +64,7 @@ std::vector<uint8_t> WalkAndRun(int tracks, bool bones) {
 }
 
 // The hero: layer 0 a two-segment mesh animated by ANM, with motions, sound and particles;
-// layer 1 a sword attached to a bone.
+// layer 1 a static sword.
 std::map<std::string, std::string> HeroPackage() {
     WavSpec wav;
     wav.data = SampleBytes(SineSamples(64, 0.5f));
@@ -123,10 +81,10 @@ std::map<std::string, std::string> HeroPackage() {
                      "MESH_LAYER 0\nLAYER_ACTIVE 1\n"
                      "MESH_FILE BODY.ZDO\nBONES_FILE \nWEIGHT_FILE \nMOT_FILE BODY.MOT\n"
                      "ANIM_FILE BODY.ANM\nPART_FILE BODY.ZDT\nATTACH_BONE \n"
-                     "MESH_LAYER 1\nLAYER_ACTIVE 0\nANIMATION_TYPE ATTACHED\n"
+                     "MESH_LAYER 1\nLAYER_ACTIVE 0\nANIMATION_TYPE ANS\n"
                      "MESH_LOCATION_OFFSET 0 5 0\n"
                      "MESH_FILE SWORD.ZDO\nMOT_FILE BODY.MOT\nANIM_FILE BODY.ANM\n"
-                     "PART_FILE BODY.ZDT\nATTACH_BONE Right Hand\n"
+                     "PART_FILE BODY.ZDT\n"
                      "\nBBOXLAYER 0\nBBOXSEG 1\nBBOXMIN -1 -2 -3\nBBOXMAX 4 5 6\n"
                      "BBOXSEG 7\nBBOXMIN -9 -9 -9\nBBOXMAX 9 9 9\n"
                      "\n"},
@@ -146,14 +104,19 @@ std::map<std::string, std::string> HeroPackage() {
     };
 }
 
-// A skinned character: layer 0 a mesh of two segments on a bones object of three.
+// A skinned character: layer 0 a mesh of two segments on a bones object of three; layer 1 a
+// sword attached to a bone.
 std::map<std::string, std::string> SkinPackage() {
     ZdoObject bones =
-        Object({KeyedSegment("root", 1), KeyedSegment("upper", 1), KeyedSegment("lower", 1)});
+        Object({KeyedSegment("root", 1), KeyedSegment("Right Hand", 1), KeyedSegment("lower", 1)});
     return {
-        {"SKIN.SCR", "NUM_LAYERS 1\nMESH_LAYER 0\nLAYER_ACTIVE 1\nANIMATION_TYPE ANB\n"
+        {"SKIN.SCR", "NUM_LAYERS 2\nMESH_LAYER 0\nLAYER_ACTIVE 1\nANIMATION_TYPE ANB\n"
                      "MESH_FILE SKIN.ZDO\nBONES_FILE BONES.ZDO\nWEIGHT_FILE SKIN.WGT\n"
-                     "MOT_FILE SKIN.MOT\nANIM_FILE SKIN.ANB\nPART_FILE SKIN.ZDT\n\n"},
+                     "MOT_FILE SKIN.MOT\nANIM_FILE SKIN.ANB\nPART_FILE SKIN.ZDT\n"
+                     "MESH_LAYER 1\nLAYER_ACTIVE 0\nANIMATION_TYPE ATTACHED\n"
+                     "MESH_LOCATION_OFFSET 0 5 0\nMESH_FILE SWORD.ZDO\nMOT_FILE SKIN.MOT\n"
+                     "ANIM_FILE SKIN.ANB\nPART_FILE SKIN.ZDT\nATTACH_BONE Right Hand\n\n"},
+        {"SWORD.ZDO", Text(Object({KeyedSegment("blade", 2)}).Build())},
         {"SKIN.ZDO", Text(Object({KeyedSegment("legs", 3), KeyedSegment("chest", 2)}).Build())},
         {"BONES.ZDO", Text(bones.Build())},
         // Record 0 is segment 1 (2 vertices), record 1 segment 0 (3 vertices).
@@ -181,11 +144,6 @@ std::map<std::string, std::string> MorphPackage() {
 
 class CharacterTypeTest : public CharsTest {
   protected:
-    void SetUp() override {
-        CharsTest::SetUp();
-        chrParticleLinks = {LoadParticleFile, FreeParticleSystem};
-        g_particleFiles.clear();
-    }
     // Writes the package <name>.chr.
     static void Save(const std::string& name, const std::map<std::string, std::string>& entries) {
         JmxBuilder package;
@@ -251,31 +209,35 @@ TEST_F(CharacterTypeTest, APackageLoadsIntoAType) {
     char run[] = "run";
     EXPECT_EQ(CHR_FindMotionData(run, 0, 0), 1);
 
-    EXPECT_EQ(g_particleFiles, std::vector<std::string>{"0/0/BODY.ZDT/3/2"})
-        << "read for the animated layer only";
-    EXPECT_NE(body.particleSystem, nullptr);
+    ASSERT_NE(body.particleSystem, nullptr);
+    EXPECT_EQ(body.particleSystem->maxParticleTypes, 3);
+    EXPECT_EQ(body.particleSystem->maxEmitterTypes, 2);
+    EXPECT_EQ(body.motions->motions[0].dataIndex, 0) << "motions find their data by name";
+    EXPECT_EQ(body.motions->motions[1].dataIndex, 1);
+    EXPECT_EQ(body.motions->motions[2].dataIndex, -1);
 
-    // The attached layer: a motion table of zeros, no motion data and no particle system.
+    // The static layer: motions, but no motion data; a particle system of its own.
     const CHR_LAYER& sword = type.layers[1];
-    EXPECT_EQ(sword.animationType, CHR_ANIM_ATTACHED);
-    EXPECT_STREQ(sword.attachBone, "Right Hand");
+    EXPECT_EQ(sword.animationType, CHR_ANIM_ANS);
     EXPECT_EQ(sword.meshLocationOffset[1], 5);
     ASSERT_NE(sword.motions, nullptr);
-    EXPECT_EQ(sword.motions->count, 0);
-    EXPECT_STREQ(sword.motions->motions[0].name, "");
+    EXPECT_EQ(sword.motions->count, 2);
     EXPECT_EQ(sword.motionData, nullptr);
-    EXPECT_EQ(sword.particleSystem, nullptr);
+    EXPECT_EQ(sword.motions->motions[0].dataIndex, -1);
+    ASSERT_NE(sword.particleSystem, nullptr);
+    EXPECT_NE(sword.particleSystem, body.particleSystem);
     ASSERT_NE(sword.mesh, nullptr);
-    EXPECT_EQ(sword.mesh->segments[0].rotationKeyCount, 2) << "an attached mesh keeps its keys";
+    EXPECT_EQ(sword.mesh->segments[0].rotationKeyCount, 2) << "a static mesh keeps its keys";
 }
 
 TEST_F(CharacterTypeTest, ANameLoadedBeforeIsFoundInAnyCaseAndNothingIsRead) {
     Save("HERO", HeroPackage());
     ASSERT_EQ(Load("Hero"), 0);
+    const CHR_PARTICLE_SYSTEM* particles = Layer(0, 0).particleSystem;
     remove("HERO.chr");
     EXPECT_EQ(Load("hErO"), 0);
     EXPECT_EQ(chrTypes.count, 1);
-    EXPECT_EQ(g_particleFiles.size(), 1u);
+    EXPECT_EQ(Layer(0, 0).particleSystem, particles);
     char other[] = "villain";
     EXPECT_EQ(CHR_FindCharacterType(other), -1);
     EXPECT_EQ(CHR_FindCharacterType(nullptr), -1);
@@ -326,7 +288,21 @@ TEST_F(CharacterTypeTest, ASkinnedLayerLoadsItsBonesAndWeights) {
     ASSERT_NE(skin.weights, nullptr);
     EXPECT_EQ(skin.weights->segmentCount, 2);
     EXPECT_EQ(skin.weights->segments[1].vertices[2].influences[0].bone, 1);
-    EXPECT_EQ(g_particleFiles.size(), 1u);
+    EXPECT_NE(skin.particleSystem, nullptr);
+
+    // The attached layer: a motion table of zeros, no motion data and no particle system; its
+    // bone is found by name in layer 0's bones.
+    const CHR_LAYER& sword = Layer(0, 1);
+    EXPECT_EQ(sword.animationType, CHR_ANIM_ATTACHED);
+    EXPECT_STREQ(sword.attachBone, "Right Hand");
+    EXPECT_EQ(sword.attachBoneIndex, 1);
+    ASSERT_NE(sword.motions, nullptr);
+    EXPECT_EQ(sword.motions->count, 0);
+    EXPECT_STREQ(sword.motions->motions[0].name, "");
+    EXPECT_EQ(sword.motionData, nullptr);
+    EXPECT_EQ(sword.particleSystem, nullptr);
+    ASSERT_NE(sword.mesh, nullptr);
+    EXPECT_EQ(sword.mesh->segments[0].rotationKeyCount, 2) << "an attached mesh keeps its keys";
 }
 
 TEST_F(CharacterTypeTest, AMorphingLayerLoadsItsFrames) {
@@ -386,7 +362,29 @@ TEST_F(CharacterTypeTest, ADamagedOrMissingFileFailsTheLoadWithItsName) {
          "Cannot open particle file|BODY.ZDT"},
         {"particle file refused", "HERO",
          [](auto& p) { p["BODY.ZDT"] = "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES -1\n\n"; },
-         "Negative emitter count|BODY.ZDT", 2},
+         "Negative emitter type count|BODY.ZDT", 2},
+        {"particle system on the last line", "HERO",
+         [](auto& p) { p["BODY.ZDT"] = "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n"; },
+         "Particle System file parsed correctly.  Try adding a blank line to the end.|BODY.ZDT"},
+        {"attached layer of an unskinned type", "HERO",
+         [](auto& p) {
+             p["HERO.SCR"].replace(p["HERO.SCR"].find("ANIMATION_TYPE ANS"), 18,
+                                   "ANIMATION_TYPE ATTACHED");
+         },
+         "Skinned and attached layers need a skinned layer 0|HERO.scr"},
+        {"emitter event of no emitter type", "HERO",
+         [](auto& p) {
+             p["BODY.MOT"] = "NUM_MOTIONS 1\nMOTION 0\nMOTION_NAME Walk\nNUM_EVENTS 1\n"
+                             "EVENT_NUMBER 0\nEVENT_TYPE EMITTER\nEMITTER_NUMBER 2\n\n";
+         },
+         "Event 0 of motion Walk names no emitter type|BODY.MOT"},
+        {"trail event of no vertex", "HERO",
+         [](auto& p) {
+             p["BODY.MOT"] = "NUM_MOTIONS 1\nMOTION 0\nMOTION_NAME Walk\nNUM_EVENTS 2\n"
+                             "EVENT_NUMBER 0\nEVENT_TYPE TRAIL\nEVENT_TRAIL 0 1 1 1 2\n"
+                             "EVENT_NUMBER 1\nEVENT_TYPE TRAIL\nEVENT_TRAIL 1 0 2 1 2\n\n";
+         },
+         "Event 1 of motion Walk names no vertex|BODY.MOT"},
         {"second layer's particle file", "HERO",
          hero("NUM_LAYERS 2\nMESH_FILE BODY.ZDO\nMOT_FILE BODY.MOT\nANIM_FILE BODY.ANM\n"
               "PART_FILE BODY.ZDT\nMESH_LAYER 1\nMESH_FILE SWORD.ZDO\nANIMATION_TYPE ANS\n"
@@ -407,6 +405,11 @@ TEST_F(CharacterTypeTest, ADamagedOrMissingFileFailsTheLoadWithItsName) {
              p["SKIN.WGT"] = Text(BuildWeightsFile({{{{3, 0, 0, 0, 1}}}, {}}));
          },
          "Bone outside the bones object|SKIN.WGT"},
+        {"attach bone not among the bones", "SKIN",
+         [](auto& p) {
+             p["SKIN.SCR"].replace(p["SKIN.SCR"].find("Right Hand"), 10, "Left Hand");
+         },
+         "Cannot find requested bone|Left Hand"},
         {"more tracks than bones", "SKIN",
          [](auto& p) { p["SKIN.ANB"] = Text(WalkAndRun(4, true)); },
          "More tracks than the bones object has bones|SKIN.ANB"},

@@ -34,14 +34,12 @@ class CharsTest : public TextureTest {
         ZD_ResetCameraState();
         ZD_RegisterLibraryHandlers();
         SND_CreateSampleTable(8);
-        chrParticleLinks = CHR_PARTICLE_LINKS{};
         CHR_ClearLoadError();
         CHR_InitCharacterTypes(4);
     }
     void TearDown() override {
         CHR_FreeAllCharacterTypes();
         EXPECT_EQ(chrTypes.count, 0);
-        chrParticleLinks = CHR_PARTICLE_LINKS{};
         SND_FreeSampleTable();
         while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
         ZD_FreeMaterials();
