@@ -1,0 +1,326 @@
+// Particle definition files: a whole file into a particle system with sprite and mesh slots,
+// particle and emitter types; the setters' rules on a table of lines; and a hostile table of
+// files that fail with their file, line and reason, leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "chars/particle_file.h"
+#include "chars/particles_fixture.h"
+#include "engine/math/matrix.h"
+#include "support/image_builders.h"
+#include "support/zdo_builder.h"
+
+namespace {
+
+void WriteFile(const std::string& name, const std::string& data) {
+    std::ofstream(name, std::ios::binary) << data;
+}
+
+void WriteFile(const std::string& name, const std::vector<uint8_t>& data) {
+    WriteFile(name, std::string(data.begin(), data.end()));
+}
+
+// A mesh of one face drawn with a material of the given name.
+std::vector<uint8_t> Mesh(const std::string& material) {
+    ZdoObject o;
+    ZdoMaterial m;
+    m.name = material;
+    o.materials = {m};
+    ZdoSegment s;
+    s.vertices.resize(3);
+    s.faces.resize(1);
+    o.segments = {s};
+    return o.Build();
+}
+
+class ParticleFileTest : public CharsTest {
+  protected:
+    void SetUp() override {
+        CharsTest::SetUp();
+        CHR_TYPE& type = chrTypes.types[0];
+        strcpy(type.name, "FX");
+        type.numLayers = 1;
+        type.layers = (CHR_LAYER*)ZD_MALLOC(sizeof(CHR_LAYER));
+        chrTypes.count = 1;
+        TgaBuilder tga(4, 4, 32);
+        for (int i = 0; i < 16; ++i) tga.Pixel({255, 128, 0, 255});
+        WriteFile("FLARE.TGA", tga.bytes);
+        WriteFile("ROCK.ZDO", Mesh("ROCKMAT"));
+    }
+    static CHR_LAYER& Layer() { return chrTypes.types[0].layers[0]; }
+    static CHR_PARTICLE_SYSTEM* System() { return Layer().particleSystem; }
+    // Reads the text as the layer's particle file.
+    static int Read(const std::string& text) {
+        WriteFile("FX.ZDT", text);
+        CHR_ClearLoadError();
+        return CHR_LoadParticleFile(0, 0, "FX.ZDT");
+    }
+};
+
+TEST_F(ParticleFileTest, AFileBuildsTheLayersSystemWithItsSlotsAndTypes) {
+    ASSERT_EQ(Read("# Particle Definition File\n"
+                   "MAX_PARTICLE_TYPES 3\nMAX_EMITTER_TYPES 2\n\n\nMaterial/Mesh Definitions\n"
+                   "PARTICLE_MATERIAL_ENTITY 0\nPARTICLE_MATERIAL_TYPE SPRITE\n"
+                   "PARTICLE_MATERIAL_METHOD 38\nPARTICLE_MATERIAL_NAME FLARE\n"
+                   "PARTICLE_MATERIAL_TEXTURE FLARE.TGA\n"
+                   "PARTICLE_MATERIAL_ENTITY 1\nPARTICLE_MATERIAL_TYPE MESH\n"
+                   "PARTICLE_MATERIAL_MESH ROCK.ZDO ROCKMAT\n"
+                   "PARTICLE_MATERIAL_ENTITY 2\nPARTICLE_MATERIAL_MESH ROCK.ZDO NOSUCH\n"
+                   "PARTICLE_NUMBER 0\nPARTICLE_MATERIAL 0\nPARTICLE_ALPHA 200 -5\n"
+                   "PARTICLE_SCALE 2.5 0.25\nPARTICLE_TIME_LIMIT 40\nPARTICLE_GRAVITY -0.5\n"
+                   "PARTICLE_DRAG 0.9\nPARTICLE_ANIMATION 0 3 2 1\nPARTICLE_MOVEMENT 1\n"
+                   "PARTICLE_NUMBER 2\nPARTICLE_MATERIAL 1\n"
+                   "EMITTER_NUMBER 0\nEMITTER_DELAY 4\nEMITTER_MOVEMENT 1\n"
+                   "EMITTER_PARTICLE_TYPE 2\nEMITTER_NUM_PARTICLES 3\nEMITTER_TIME_LIMIT 30\n"
+                   "EMITTER_COLLISION_PROC 0\nEMITTER_BASE_ROTATION 0 90 0\n"
+                   "EMITTER_SPRAY 10 20 30 1.5 2.5\nEMITTER_ANGULAR_ROTATION 0 0 180\n"
+                   "EMITTER_ROTATION_DISTANCE 4 5 6\nEMITTER_RANDOM_DISTANCE 7\n"
+                   "EMITTER_RANDOM_VELOCITY 8\nEMITTER_GRAVITY -2\nEMITTER_BOUNCE 0.5 3\n"
+                   "EMITTER_NUMBER 1\nEMITTER_PARTICLE_TYPE 0\n\n"),
+              1)
+        << chrLoadError.message;
+    CHR_PARTICLE_SYSTEM* sys = System();
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(chrParticleState.system, sys) << "made current";
+    EXPECT_EQ(sys->maxParticleTypes, 3);
+    EXPECT_EQ(sys->maxEmitterTypes, 2);
+    EXPECT_EQ(zdTextures.textureFormatOption, 11) << "the option the file leaves";
+
+    // Slot 0: a sprite of a new material.
+    int material = sys->materialId[0];
+    ASSERT_GE(material, 0);
+    const ZD_MATERIAL& flare = zdMaterials.materials[material];
+    EXPECT_STREQ(flare.name, "FLARE");
+    EXPECT_EQ(flare.shadingType, 38);
+    EXPECT_EQ(flare.colour[0], 255);
+    EXPECT_EQ(flare.colour[3], 255);
+    EXPECT_EQ(flare.envMap[0], 0);
+    char texture[] = "FLARE.TGA";
+    EXPECT_EQ(flare.textures[0], ZD_FindTexture(texture));
+    ASSERT_NE(sys->object[0], nullptr);
+    EXPECT_TRUE(sys->object[0]->segments[0].flags & ZD_SEGMENT_FACING) << "a sprite";
+    ASSERT_NE(sys->entity[0], nullptr);
+    EXPECT_STREQ(sys->entity[0]->name, "particle");
+    EXPECT_EQ(sys->entity[0]->perSegment[0], material);
+    // Slots 1 and 2: meshes, carrying their material or none.
+    ASSERT_NE(sys->entity[1], nullptr);
+    EXPECT_EQ(sys->entity[1]->perSegment[0], ZD_FindMaterial("ROCKMAT"));
+    EXPECT_GE(sys->entity[1]->perSegment[0], 0);
+    EXPECT_EQ(sys->entity[2]->perSegment[0], -1);
+    EXPECT_EQ(sys->entity[3], nullptr);
+
+    const CHR_PARTICLE& p = sys->particleTypes[0];
+    EXPECT_EQ(p.flags, (uint32_t)(CHR_PARTICLE_ALPHA | CHR_PARTICLE_SCALE |
+                                  CHR_PARTICLE_TIME_LIMIT | CHR_PARTICLE_GRAVITY |
+                                  CHR_PARTICLE_DRAG | CHR_PARTICLE_ANIMATION | CHR_PARTICLE_LOOP |
+                                  CHR_PARTICLE_MOVEMENT));
+    EXPECT_EQ(p.entity, sys->entity[0]);
+    EXPECT_EQ(p.drawRoutine, CHR_DrawParticle);
+    EXPECT_EQ(p.alphaInitial, 200);
+    EXPECT_EQ(p.alphaChange, -5);
+    EXPECT_EQ(p.scaleInitial, 2.5f);
+    EXPECT_EQ(p.scaleChange, 0.25f);
+    EXPECT_EQ(p.timeLimit, 40);
+    EXPECT_EQ(p.gravity, -0.5f);
+    EXPECT_EQ(p.drag, 0.9f);
+    EXPECT_EQ(p.lastFrame, 3);
+    EXPECT_EQ(p.frameDelay, 2);
+    EXPECT_EQ(sys->particleTypes[2].flags, 0u);
+    EXPECT_EQ(sys->particleTypes[2].scaleInitial, 1.0f);
+    EXPECT_EQ(sys->particleTypes[2].entity, sys->entity[1]);
+    EXPECT_EQ(sys->particleTypes[1].entity, nullptr) << "never defined";
+
+    const CHR_EMITTER& e = sys->emitterTypes[0];
+    EXPECT_EQ(e.flags, (uint32_t)(CHR_EMITTER_MOVEMENT | CHR_EMITTER_TIME_LIMIT |
+                                  CHR_EMITTER_COLLISION | CHR_EMITTER_SPRAY |
+                                  CHR_EMITTER_ROTATION | CHR_EMITTER_RANDOM_DISTANCE |
+                                  CHR_EMITTER_RANDOM_VELOCITY | CHR_EMITTER_GRAVITY |
+                                  CHR_EMITTER_BOUNCE));
+    EXPECT_EQ(e.delay, 4);
+    EXPECT_EQ(e.particleType, &sys->particleTypes[2]);
+    EXPECT_EQ(e.numParticles, 3);
+    EXPECT_EQ(e.timeLimit, 30);
+    EXPECT_NE(e.collisionRoutine, nullptr);
+    EXPECT_EQ(e.sprayAngles[1], 20);
+    EXPECT_EQ(e.spread, 1.5f);
+    EXPECT_EQ(e.sprayVelocity, 2.5f);
+    ZD_MATRIX base, angular;
+    ZD_MatrixRotation(&base, 0, 90, 0);
+    ZD_MatrixRotation(&angular, 0, 0, 180);
+    EXPECT_EQ(memcmp(&e.baseRotation, &base, sizeof(base)), 0);
+    EXPECT_EQ(memcmp(&e.angularRotation, &angular, sizeof(angular)), 0);
+    EXPECT_EQ(e.rotationDistance[2], 6);
+    EXPECT_EQ(e.randomDistance, 7);
+    EXPECT_EQ(e.randomVelocity, 8);
+    EXPECT_EQ(e.gravity, -2);
+    EXPECT_EQ(e.bounce[0], 1.0f);
+    EXPECT_EQ(e.bounce[1], 0.5f);
+    EXPECT_EQ(e.bounceCount, 3);
+    EXPECT_EQ(sys->emitterTypes[1].delay, 1);
+    EXPECT_EQ(sys->emitterTypes[1].numParticles, 1);
+    EXPECT_EQ(sys->emitterTypes[1].particleType, &sys->particleTypes[0]);
+}
+
+// One type's lines and what they leave in particle type 0 or emitter type 0.
+struct SetterCase {
+    const char* lines;
+    std::function<void(const CHR_PARTICLE_SYSTEM*)> check;
+};
+
+TEST_F(ParticleFileTest, SettersKeepTheirRules) {
+    const std::string head = "MAX_PARTICLE_TYPES 2\nMAX_EMITTER_TYPES 1\nPARTICLE_NUMBER 0\n";
+    auto particle = [](const CHR_PARTICLE_SYSTEM* s) { return s->particleTypes[0]; };
+    auto first = [](const CHR_PARTICLE_SYSTEM* s) { return s->emitterTypes[0]; };
+    const SetterCase cases[] = {
+        {"PARTICLE_TIME_LIMIT 1\n",
+         [&](auto s) { EXPECT_EQ(particle(s).flags, (uint32_t)CHR_PARTICLE_ONE_FRAME); }},
+        {"PARTICLE_TIME_LIMIT 0\n",
+         [&](auto s) { EXPECT_EQ(particle(s).flags, (uint32_t)CHR_PARTICLE_ONE_FRAME); }},
+        {"PARTICLE_TIME_LIMIT 2\n",
+         [&](auto s) {
+             EXPECT_EQ(particle(s).flags, (uint32_t)CHR_PARTICLE_TIME_LIMIT);
+             EXPECT_EQ(particle(s).timeLimit, 2);
+         }},
+        {"PARTICLE_ANIMATION 1 4 0 256\n",
+         [&](auto s) {
+             EXPECT_EQ(particle(s).flags, (uint32_t)CHR_PARTICLE_ANIMATION) << "loop's low byte";
+             EXPECT_EQ(particle(s).frameDelay, 0);
+         }},
+        {"PARTICLE_MOVEMENT 0\nPARTICLE_MATERIAL -1\n",
+         [&](auto s) {
+             EXPECT_EQ(particle(s).flags, 0u);
+             EXPECT_EQ(particle(s).entity, nullptr) << "the editor's no material";
+             EXPECT_EQ(particle(s).drawRoutine, CHR_DrawParticle);
+         }},
+        {"PARTICLE_ALPHA 90 -3\nPARTICLE_ALPHA 50\nPARTICLE_NUMBER 0\n",
+         [&](auto s) {
+             EXPECT_EQ(particle(s).alphaInitial, 50);
+             EXPECT_EQ(particle(s).alphaChange, -3) << "a missing argument keeps the value";
+             EXPECT_EQ(particle(s).flags, 0u) << "PARTICLE_NUMBER starts the type's flags again";
+         }},
+        {"PARTICLE_GRAVITY\n",
+         [&](auto s) {
+             EXPECT_EQ(particle(s).flags, (uint32_t)CHR_PARTICLE_GRAVITY);
+             EXPECT_EQ(particle(s).gravity, 0);
+         }},
+        {"EMITTER_NUMBER 0\nEMITTER_DELAY 0\n",
+         [&](auto s) { EXPECT_EQ(first(s).delay, 1); }},
+        {"EMITTER_NUMBER 0\nEMITTER_DELAY -3\n",
+         [&](auto s) { EXPECT_EQ(first(s).delay, 1); }},
+        {"EMITTER_NUMBER 0\nEMITTER_COLLISION_PROC 1\n",
+         [&](auto s) {
+             EXPECT_EQ(first(s).flags, 0u);
+             EXPECT_EQ(first(s).collisionRoutine, nullptr);
+         }},
+        {"EMITTER_NUMBER 0\nEMITTER_TIME_LIMIT 1\nEMITTER_PARTICLE_TYPE 2\n",
+         [&](auto s) {
+             EXPECT_EQ(first(s).flags, (uint32_t)CHR_EMITTER_ONE_FRAME);
+             EXPECT_EQ(first(s).particleType, nullptr) << "two particle types";
+         }},
+        {"EMITTER_NUMBER 0\nEMITTER_PARTICLE_TYPE -1\n",
+         [&](auto s) { EXPECT_EQ(first(s).particleType, nullptr); }},
+        {"EMITTER_NUMBER 0\nEMITTER_ROTATION_DISTANCE 1 2 3\n",
+         [&](auto s) {
+             EXPECT_EQ(first(s).flags, (uint32_t)CHR_EMITTER_ROTATION);
+             EXPECT_EQ(first(s).baseRotation.m[0], 1) << "no rotation given: none";
+             EXPECT_EQ(first(s).angularRotation.m[5], 1);
+         }},
+        {"EMITTER_NUMBER 0\nEMITTER_BASE_ROTATION 0 0 90\nEMITTER_NUMBER 0\n"
+         "EMITTER_ROTATION_DISTANCE 1 0 0\n",
+         [&](auto s) {
+             EXPECT_NEAR(first(s).baseRotation.m[0], 0, 1e-6)
+                 << "the rotation carries over to the next emitter type";
+         }},
+    };
+    for (const SetterCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        CHR_FreeParticleSystem(Layer().particleSystem);
+        Layer().particleSystem = nullptr;
+        ASSERT_EQ(Read(head + c.lines + "\n"), 1) << chrLoadError.message;
+        c.check(System());
+    }
+}
+
+// A damaged file and the message, file and line its load names.
+struct BadFile {
+    const char* text;
+    std::string error; // "message|file"
+    int line;
+};
+
+TEST_F(ParticleFileTest, DamagedFilesFailWithTheirFileLineAndReason) {
+    const std::string head = "MAX_PARTICLE_TYPES 2\nMAX_EMITTER_TYPES 1\n";
+    const BadFile cases[] = {
+        {nullptr, "Cannot open particle file|FX.ZDT", 0},
+        {"MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n",
+         "Particle System file parsed correctly.  Try adding a blank line to the end.|FX.ZDT",
+         0},
+        {"MAX_PARTICLE_TYPES 1\nPARTICLE_NUMBER 0\nMAX_EMITTER_TYPES 1\n\n",
+         "Particle keyword before MAX_EMITTER_TYPES|FX.ZDT", 2},
+        {"MAX_PARTICLE_TYPES -1\n\n", "Negative particle type count|FX.ZDT", 1},
+        {"MAX_EMITTER_TYPES -4\n\n", "Negative emitter type count|FX.ZDT", 1},
+        {"+PARTICLE_NUMBER 2\n", "Particle number outside MAX_PARTICLE_TYPES|FX.ZDT", 3},
+        {"+PARTICLE_NUMBER -1\n", "Particle number outside MAX_PARTICLE_TYPES|FX.ZDT", 3},
+        {"+EMITTER_NUMBER 1\n", "Emitter number outside MAX_EMITTER_TYPES|FX.ZDT", 3},
+        {"+PARTICLE_ALPHA 1 2\n", "Particle keyword before PARTICLE_NUMBER|FX.ZDT", 3},
+        {"+EMITTER_DELAY 2\n", "Emitter keyword before EMITTER_NUMBER|FX.ZDT", 3},
+        {"+PARTICLE_MATERIAL_ENTITY 100\n", "Material slot outside 0 to 99|FX.ZDT", 3},
+        {"+PARTICLE_NUMBER 1\nPARTICLE_ANIMATION 0 3 -1 0\n", "Negative frame delay|FX.ZDT", 4},
+        {"+PARTICLE_MATERIAL_NAME ABCDEFGHIJKLMNOPQRSTU\n", "Name longer than its field|FX.ZDT",
+         3},
+        {"+PARTICLE_MATERIAL_TEXTURE NOPE.TGA\n", "Cannot open particle texture|NOPE.TGA", 0},
+        {"+PARTICLE_MATERIAL_MESH NOPE.ZDO ROCKMAT\n", "Cannot load zdo file|NOPE.ZDO", 0},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no file");
+        int blocks = ZD_MemBlockCount();
+        if (c.text) {
+            std::string text = c.text;
+            if (text[0] == '+') text = head + text.substr(1) + "\n";
+            WriteFile("FX.ZDT", text);
+        } else {
+            remove("FX.ZDT");
+        }
+        CHR_ClearLoadError();
+        EXPECT_EQ(CHR_LoadParticleFile(0, 0, "FX.ZDT"), 0);
+        EXPECT_EQ(std::string(chrLoadError.message) + "|" + chrLoadError.file, c.error);
+        EXPECT_EQ(chrLoadError.line, c.line);
+        if (c.text) {
+            EXPECT_EQ(zdTextures.textureFormatOption, 11) << "whatever the file held";
+        }
+        CHR_FreeParticleSystem(Layer().particleSystem);
+        Layer().particleSystem = nullptr;
+        EXPECT_EQ(ZD_MemBlockCount(), blocks) << "the layer frees what the load made";
+    }
+}
+
+TEST_F(ParticleFileTest, ASlotOrSystemDefinedAgainReplacesTheOldOne) {
+    ASSERT_EQ(Read("MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n"
+                   "PARTICLE_MATERIAL_ENTITY 4\nPARTICLE_MATERIAL_MESH ROCK.ZDO ROCKMAT\n"
+                   "PARTICLE_NUMBER 0\nPARTICLE_MATERIAL 4\n"
+                   "PARTICLE_MATERIAL_TEXTURE FLARE.TGA\n\n"),
+              1)
+        << chrLoadError.message;
+    CHR_PARTICLE_SYSTEM* sys = System();
+    ASSERT_NE(sys->object[4], nullptr);
+    EXPECT_TRUE(sys->object[4]->segments[0].flags & ZD_SEGMENT_FACING) << "now a sprite";
+    EXPECT_EQ(sys->particleTypes[0].entity, nullptr) << "the mesh's entity went";
+
+    CHR_FreeParticleSystem(Layer().particleSystem);
+    Layer().particleSystem = nullptr;
+    int blocks = ZD_MemBlockCount();
+    ASSERT_EQ(Read("MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\nPARTICLE_MATERIAL_ENTITY 0\n"
+                   "PARTICLE_MATERIAL_MESH ROCK.ZDO ROCKMAT\nMAX_EMITTER_TYPES 2\n\n"),
+              1);
+    EXPECT_EQ(System()->maxEmitterTypes, 2);
+    EXPECT_EQ(System()->entity[0], nullptr) << "the first system's slots went with it";
+    CHR_FreeParticleSystem(Layer().particleSystem);
+    Layer().particleSystem = nullptr;
+    EXPECT_EQ(ZD_MemBlockCount(), blocks);
+}
+
+} // namespace
