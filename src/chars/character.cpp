@@ -189,8 +189,8 @@ int MakeSkinArrays(CHR_CHARACTER* c) {
     c->capturedPositions = NewArray<ZD_VECTOR*>(n);
     c->capturedScales = NewArray<ZD_VECTOR*>(n);
     c->boneMatrices = NewArray<ZD_MATRIX*>(n);
-    if (!c->bonesEntities || !c->capturedRotations || !c->capturedPositions ||
-        !c->capturedScales || !c->boneMatrices)
+    if (!c->bonesEntities || !c->capturedRotations || !c->capturedPositions || !c->capturedScales ||
+        !c->boneMatrices)
         return 0;
     for (int32_t j = 0; j < n; ++j) {
         const CHR_LAYER* layer = &c->type->layers[j];

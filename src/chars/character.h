@@ -34,8 +34,8 @@ struct CHR_CHARACTER {
     int32_t motion; // index into the layers' motion tables; CHR_MOTION_ENDED when it ended
     int32_t previousMotion;
     int32_t frame;
-    int32_t blockHold; // 1 = blocking motions stop at their block frame
-    float speed[3];    // set by SPEED events
+    int32_t blockHold;  // 1 = blocking motions stop at their block frame
+    float speed[3];     // set by SPEED events
     int32_t updatePose; // 0 = animating advances and fires events without posing
     // Per ANB layer, per bone: an extra matrix applied in the bone chain (identity at creation).
     ZD_MATRIX** boneMatrices;

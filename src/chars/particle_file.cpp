@@ -204,8 +204,8 @@ const char* ParticleMaterial(ParticleFileState& s, const char* line) {
         sscanf(line, "%*s %d", &slot);
         // The editor stores -1 for no material: such a particle has no entity and never spawns.
         CHR_PARTICLE_SYSTEM* sys = s.layer->particleSystem;
-        CHR_SetParticleEntity(n, slot >= 0 && slot < CHR_MATERIAL_SLOTS ? sys->entity[slot]
-                                                                        : nullptr);
+        CHR_SetParticleEntity(n,
+                              slot >= 0 && slot < CHR_MATERIAL_SLOTS ? sys->entity[slot] : nullptr);
         CHR_SetParticleDrawCallback(n, CHR_DrawParticle);
         return nullptr;
     });

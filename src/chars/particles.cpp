@@ -259,7 +259,8 @@ void CHR_FreeParticleSystem(CHR_PARTICLE_SYSTEM* sys) {
             if (e && p.entity == e) return true;
         return false;
     });
-    DropSlots(chrEmitterPool, [sys](const CHR_EMITTER& e) { return e.frameObjects == sys->object; });
+    DropSlots(chrEmitterPool,
+              [sys](const CHR_EMITTER& e) { return e.frameObjects == sys->object; });
     if (chrParticleState.system == sys) chrParticleState = {};
     for (int n = 0; n < CHR_MATERIAL_SLOTS; ++n) {
         ZD_FreeEntity(sys->entity[n]);
@@ -292,8 +293,7 @@ void CHR_FreeEmitterPool() {
     FreePool(chrEmitterPool);
 }
 
-void CHR_SpawnParticle(const CHR_PARTICLE* type, const float position[3],
-                       const float velocity[3]) {
+void CHR_SpawnParticle(const CHR_PARTICLE* type, const float position[3], const float velocity[3]) {
     if (!type || !type->entity) return;
     CHR_PARTICLE* p = TakeSlot(chrParticlePool, *type);
     if (!p) return;

@@ -60,8 +60,8 @@ struct CHR_PARTICLE {
     float scaleChange; // per tick
     void (*userRoutine)(CHR_PARTICLE* p);
     void (*drawRoutine)(CHR_PARTICLE* p);
-    ZD_ENTITY* entity; // a slot entity; its perSegment[0] carries the slot's material index
-    int32_t prev, next; // pool links, -1 none
+    ZD_ENTITY* entity;        // a slot entity; its perSegment[0] carries the slot's material index
+    int32_t prev, next;       // pool links, -1 none
     ZD_OBJECT** frameObjects; // the slot objects of the system current at spawn
     int32_t live;             // 1 while a pool slot holds a live particle
 };

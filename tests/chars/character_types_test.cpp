@@ -406,9 +406,7 @@ TEST_F(CharacterTypeTest, ADamagedOrMissingFileFailsTheLoadWithItsName) {
          },
          "Bone outside the bones object|SKIN.WGT"},
         {"attach bone not among the bones", "SKIN",
-         [](auto& p) {
-             p["SKIN.SCR"].replace(p["SKIN.SCR"].find("Right Hand"), 10, "Left Hand");
-         },
+         [](auto& p) { p["SKIN.SCR"].replace(p["SKIN.SCR"].find("Right Hand"), 10, "Left Hand"); },
          "Cannot find requested bone|Left Hand"},
         {"more tracks than bones", "SKIN",
          [](auto& p) { p["SKIN.ANB"] = Text(WalkAndRun(4, true)); },

@@ -114,10 +114,10 @@ TEST_F(ParticleFileTest, AFileBuildsTheLayersSystemWithItsSlotsAndTypes) {
     EXPECT_EQ(sys->entity[3], nullptr);
 
     const CHR_PARTICLE& p = sys->particleTypes[0];
-    EXPECT_EQ(p.flags, (uint32_t)(CHR_PARTICLE_ALPHA | CHR_PARTICLE_SCALE |
-                                  CHR_PARTICLE_TIME_LIMIT | CHR_PARTICLE_GRAVITY |
-                                  CHR_PARTICLE_DRAG | CHR_PARTICLE_ANIMATION | CHR_PARTICLE_LOOP |
-                                  CHR_PARTICLE_MOVEMENT));
+    EXPECT_EQ(p.flags,
+              (uint32_t)(CHR_PARTICLE_ALPHA | CHR_PARTICLE_SCALE | CHR_PARTICLE_TIME_LIMIT |
+                         CHR_PARTICLE_GRAVITY | CHR_PARTICLE_DRAG | CHR_PARTICLE_ANIMATION |
+                         CHR_PARTICLE_LOOP | CHR_PARTICLE_MOVEMENT));
     EXPECT_EQ(p.entity, sys->entity[0]);
     EXPECT_EQ(p.drawRoutine, CHR_DrawParticle);
     EXPECT_EQ(p.alphaInitial, 200);
@@ -135,11 +135,10 @@ TEST_F(ParticleFileTest, AFileBuildsTheLayersSystemWithItsSlotsAndTypes) {
     EXPECT_EQ(sys->particleTypes[1].entity, nullptr) << "never defined";
 
     const CHR_EMITTER& e = sys->emitterTypes[0];
-    EXPECT_EQ(e.flags, (uint32_t)(CHR_EMITTER_MOVEMENT | CHR_EMITTER_TIME_LIMIT |
-                                  CHR_EMITTER_COLLISION | CHR_EMITTER_SPRAY |
-                                  CHR_EMITTER_ROTATION | CHR_EMITTER_RANDOM_DISTANCE |
-                                  CHR_EMITTER_RANDOM_VELOCITY | CHR_EMITTER_GRAVITY |
-                                  CHR_EMITTER_BOUNCE));
+    EXPECT_EQ(e.flags,
+              (uint32_t)(CHR_EMITTER_MOVEMENT | CHR_EMITTER_TIME_LIMIT | CHR_EMITTER_COLLISION |
+                         CHR_EMITTER_SPRAY | CHR_EMITTER_ROTATION | CHR_EMITTER_RANDOM_DISTANCE |
+                         CHR_EMITTER_RANDOM_VELOCITY | CHR_EMITTER_GRAVITY | CHR_EMITTER_BOUNCE));
     EXPECT_EQ(e.delay, 4);
     EXPECT_EQ(e.particleType, &sys->particleTypes[2]);
     EXPECT_EQ(e.numParticles, 3);
@@ -207,10 +206,8 @@ TEST_F(ParticleFileTest, SettersKeepTheirRules) {
              EXPECT_EQ(particle(s).flags, (uint32_t)CHR_PARTICLE_GRAVITY);
              EXPECT_EQ(particle(s).gravity, 0);
          }},
-        {"EMITTER_NUMBER 0\nEMITTER_DELAY 0\n",
-         [&](auto s) { EXPECT_EQ(first(s).delay, 1); }},
-        {"EMITTER_NUMBER 0\nEMITTER_DELAY -3\n",
-         [&](auto s) { EXPECT_EQ(first(s).delay, 1); }},
+        {"EMITTER_NUMBER 0\nEMITTER_DELAY 0\n", [&](auto s) { EXPECT_EQ(first(s).delay, 1); }},
+        {"EMITTER_NUMBER 0\nEMITTER_DELAY -3\n", [&](auto s) { EXPECT_EQ(first(s).delay, 1); }},
         {"EMITTER_NUMBER 0\nEMITTER_COLLISION_PROC 1\n",
          [&](auto s) {
              EXPECT_EQ(first(s).flags, 0u);
@@ -257,8 +254,7 @@ TEST_F(ParticleFileTest, DamagedFilesFailWithTheirFileLineAndReason) {
     const BadFile cases[] = {
         {nullptr, "Cannot open particle file|FX.ZDT", 0},
         {"MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n",
-         "Particle System file parsed correctly.  Try adding a blank line to the end.|FX.ZDT",
-         0},
+         "Particle System file parsed correctly.  Try adding a blank line to the end.|FX.ZDT", 0},
         {"MAX_PARTICLE_TYPES 1\nPARTICLE_NUMBER 0\nMAX_EMITTER_TYPES 1\n\n",
          "Particle keyword before MAX_EMITTER_TYPES|FX.ZDT", 2},
         {"MAX_PARTICLE_TYPES -1\n\n", "Negative particle type count|FX.ZDT", 1},
@@ -270,8 +266,7 @@ TEST_F(ParticleFileTest, DamagedFilesFailWithTheirFileLineAndReason) {
         {"+EMITTER_DELAY 2\n", "Emitter keyword before EMITTER_NUMBER|FX.ZDT", 3},
         {"+PARTICLE_MATERIAL_ENTITY 100\n", "Material slot outside 0 to 99|FX.ZDT", 3},
         {"+PARTICLE_NUMBER 1\nPARTICLE_ANIMATION 0 3 -1 0\n", "Negative frame delay|FX.ZDT", 4},
-        {"+PARTICLE_MATERIAL_NAME ABCDEFGHIJKLMNOPQRSTU\n", "Name longer than its field|FX.ZDT",
-         3},
+        {"+PARTICLE_MATERIAL_NAME ABCDEFGHIJKLMNOPQRSTU\n", "Name longer than its field|FX.ZDT", 3},
         {"+PARTICLE_MATERIAL_TEXTURE NOPE.TGA\n", "Cannot open particle texture|NOPE.TGA", 0},
         {"+PARTICLE_MATERIAL_MESH NOPE.ZDO ROCKMAT\n", "Cannot load zdo file|NOPE.ZDO", 0},
     };

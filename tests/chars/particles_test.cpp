@@ -416,8 +416,8 @@ TEST_F(ParticleTest, ScatterAndSprayComeFromTheSeededGenerator) {
         std::vector<float> values;
         for (int i = chrParticlePool.activeHead; i >= 0; i = chrParticlePool.slots[i].next) {
             const CHR_PARTICLE& p = chrParticlePool.slots[i];
-            values.insert(values.end(), {p.position[0], p.position[1], p.position[2],
-                                         p.velocity[0], p.velocity[1], p.velocity[2]});
+            values.insert(values.end(), {p.position[0], p.position[1], p.position[2], p.velocity[0],
+                                         p.velocity[1], p.velocity[2]});
         }
         return values;
     };
