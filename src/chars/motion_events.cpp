@@ -14,13 +14,6 @@ CHR_TRAIL_POOL chrTrailPool;
 
 namespace {
 
-// A point transformed by a matrix, translation included.
-void TransformPoint(const ZD_MATRIX* m, const float in[3], float out[3]) {
-    memcpy(zdEngine.workPoint, in, sizeof(zdEngine.workPoint));
-    ZD_TransformWorkPoint(m);
-    memcpy(out, zdEngine.workPoint, sizeof(zdEngine.workPoint));
-}
-
 // Vertex v of segment s of the entity's object where the entity's last transform put it; false
 // when the object has no such vertex.
 bool TrailPoint(const ZD_ENTITY* e, int32_t s, int32_t v, float out[3]) {
@@ -29,7 +22,7 @@ bool TrailPoint(const ZD_ENTITY* e, int32_t s, int32_t v, float out[3]) {
     const ZD_SEGMENT* seg = &obj->segments[s];
     if (v < 0 || v >= seg->vertexCount) return false;
     const float point[3] = {seg->vertices[v].x, seg->vertices[v].y, seg->vertices[v].z};
-    TransformPoint(&seg->world, point, out);
+    CHR_TransformPoint(&seg->world, point, out);
     return true;
 }
 
@@ -65,9 +58,9 @@ void StartEmitter(CHR_CHARACTER* c, int layer, const CHR_EVENT* event) {
     const float* at = event->emitter.location;
     const float scaled[3] = {e->scale[0] * at[0], e->scale[1] * at[1], e->scale[2] * at[2]};
     float location[3], velocity[3];
-    TransformPoint(&e->orientation, scaled, location);
+    CHR_TransformPoint(&e->orientation, scaled, location);
     for (int a = 0; a < 3; ++a) location[a] += e->position[a];
-    TransformPoint(&e->orientation, event->emitter.velocity, velocity);
+    CHR_TransformPoint(&e->orientation, event->emitter.velocity, velocity);
     ZD_MATRIX orientation;
     ZD_MatrixIdentity(&orientation);
     int type = event->emitter.emitterType;

@@ -166,13 +166,6 @@ float Scatter() {
     return (float)(ZD_Random() % 10000 - 5000) * 0.0001f;
 }
 
-// A point transformed by a matrix, translation included.
-void TransformPoint(const ZD_MATRIX* m, const float in[3], float out[3]) {
-    memcpy(zdEngine.workPoint, in, sizeof(zdEngine.workPoint));
-    ZD_TransformWorkPoint(m);
-    memcpy(out, zdEngine.workPoint, sizeof(zdEngine.workPoint));
-}
-
 // Emits the emitter's particles once.
 void Emit(CHR_EMITTER* e) {
     for (int16_t n = 0; n < e->numParticles; ++n) {
@@ -187,7 +180,7 @@ void Emit(CHR_EMITTER* e) {
             float x = Scatter() * e->spread;
             float y = Scatter() * e->spread;
             const float spray[3] = {x, y, e->sprayVelocity};
-            TransformPoint(&e->orientation, spray, velocity);
+            CHR_TransformPoint(&e->orientation, spray, velocity);
         }
         chrParticleState.frameObjects = e->frameObjects;
         CHR_SpawnParticle(e->particleType, point, velocity);
@@ -207,7 +200,7 @@ bool TickEmitter(CHR_EMITTER* e) {
         zdMath.ZD_MatrixMultiply(&e->baseRotation, &e->angularRotation, &turned);
         e->baseRotation = turned;
         float offset[3];
-        TransformPoint(&e->baseRotation, e->rotationDistance, offset);
+        CHR_TransformPoint(&e->baseRotation, e->rotationDistance, offset);
         for (int a = 0; a < 3; ++a) e->emitPoint[a] = e->position[a] + offset[a];
     } else {
         memcpy(e->emitPoint, e->position, sizeof(e->position));
@@ -360,6 +353,12 @@ void CHR_UpdateEmitters(int ticks) {
         if (!alive) CHR_FreeEmitter(i);
         i = next;
     }
+}
+
+void CHR_TransformPoint(const ZD_MATRIX* m, const float in[3], float out[3]) {
+    memcpy(zdEngine.workPoint, in, sizeof(zdEngine.workPoint));
+    ZD_TransformWorkPoint(m);
+    memcpy(out, zdEngine.workPoint, sizeof(zdEngine.workPoint));
 }
 
 void CHR_DrawParticle(CHR_PARTICLE* p) {

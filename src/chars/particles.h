@@ -160,6 +160,8 @@ void CHR_FreeEmitter(int index);
 void CHR_UpdateParticles(int ticks);
 // Runs every live emitter tick by tick: movement, rotation of its emission point, emission, life.
 void CHR_UpdateEmitters(int ticks);
+// A point transformed by a matrix, translation included (through the engine's work point).
+void CHR_TransformPoint(const ZD_MATRIX* m, const float in[3], float out[3]);
 // The draw routine of particle types: the entity shows the particle's frame and alpha and is
 // transformed and drawn.
 void CHR_DrawParticle(CHR_PARTICLE* p);
