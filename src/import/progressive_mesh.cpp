@@ -127,11 +127,17 @@ class Builder {
     // False when the mesh turns out inconsistent (a face that keeps a removed corner).
     bool Build(Tables* out) {
         const int32_t n = (int32_t)in_.positions.size();
-        q_.assign((size_t)n, Quadric{});
-        cost_.assign((size_t)n, 0.0f);
-        target_.assign((size_t)n, -1);
-        met_.assign((size_t)n, 0);
-        active_.assign((size_t)n, 1);
+        records_.reset(new Record[(size_t)n]);
+        for (int32_t i = 0; i < n; i++) {
+            Record& r = records_[(size_t)i];
+            memset(r.q, 0, sizeof(r.q));
+            r.p = in_.positions[(size_t)i];
+            r.cost = 0.0f;
+            r.target = -1;
+            r.met = 0;
+            r.group = in_.groups[(size_t)i];
+            r.active = 1;
+        }
         neighbours_.reset(new ShortList[(size_t)n]);
         vertexFaces_.reset(new ShortList[(size_t)n]);
         AddFaces();
@@ -144,25 +150,25 @@ class Builder {
         heap_.resize((size_t)n);
         place_.resize((size_t)n);
         for (int32_t i = 0; i < n; i++) {
-            heap_[(size_t)i] = {cost_[(size_t)i], i};
+            heap_[(size_t)i] = {records_[(size_t)i].cost, i};
             place_[(size_t)i] = i;
         }
         for (int32_t i = n / 2; i-- > 0;) SiftDown((size_t)i);
         int32_t active = n;
         int32_t highest = n - 1;
         while (active > 1) {
-            while (!active_[(size_t)highest]) highest--;
+            while (!records_[(size_t)highest].active) highest--;
             const int32_t u = Select(highest);
             out->order[(size_t)u] = active - 1;
             // A vertex without a target (no face, or its part of the mesh gone) keeps itself.
-            out->map[(size_t)u] = target_[(size_t)u] >= 0 ? target_[(size_t)u] : u;
+            out->map[(size_t)u] = records_[(size_t)u].target >= 0 ? records_[(size_t)u].target : u;
             Remove(u);
             Collapse(u);
             if (failed_) return false;
             active--;
         }
         for (int32_t i = 0; i < n; i++)
-            if (active_[(size_t)i]) {
+            if (records_[(size_t)i].active) {
                 out->order[(size_t)i] = 0;
                 out->map[(size_t)i] = i;
             }
@@ -170,9 +176,15 @@ class Builder {
     }
 
   private:
-    // a², ab, ac, 2ad, b², bc, 2bd, c², 2cd, d²
-    struct Quadric {
-        double q[10];
+    // What the cost of a vertex reads, in one place: two cache lines.
+    struct alignas(64) Record {
+        double q[10]; // a², ab, ac, 2ad, b², bc, 2bd, c², 2cd, d²
+        Vec p;
+        float cost;
+        int32_t target;
+        int32_t met; // neighbours ever added (the lists drop removed ones)
+        int32_t group;
+        uint8_t active;
     };
     struct Face {
         int32_t c[3];
@@ -191,10 +203,9 @@ class Builder {
         int32_t corners[3];
     };
 
-    Vec P(int32_t v) const { return in_.positions[(size_t)v]; }
+    Vec P(int32_t v) const { return records_[(size_t)v].p; }
 
-    static void AddPlane(Quadric& quadric, Vec m, float d, float weight) {
-        double* q = quadric.q;
+    static void AddPlane(double* q, Vec m, float d, float weight) {
         const double a = m.x, b = m.y, c = m.z, w = weight, dd = d;
         q[0] += a * a * w;
         q[1] += a * b * w;
@@ -212,7 +223,7 @@ class Builder {
         ShortList& list = neighbours_[(size_t)v];
         if (list.Contains(w)) return;
         list.Push(w);
-        met_[(size_t)v]++;
+        records_[(size_t)v].met++;
     }
 
     Vec FaceNormal(const Face& f) const {
@@ -236,7 +247,7 @@ class Builder {
             const float d = -Dot(f.n, p1);
             for (int k = 0; k < 3; k++) {
                 const int32_t v = f.c[k];
-                AddPlane(q_[(size_t)v], f.n, d, area);
+                AddPlane(records_[(size_t)v].q, f.n, d, area);
                 if (!vertexFaces_[(size_t)v].Contains(i)) vertexFaces_[(size_t)v].Push(i);
                 AddNeighbour(v, f.c[k == 0 ? 1 : 0]);
                 AddNeighbour(v, f.c[k == 2 ? 1 : 2]);
@@ -259,8 +270,8 @@ class Builder {
                 const Vec m = Normalize(Cross(f.n, e));
                 const float d = -Dot(m, P(second));
                 const float weight = Dot(e, e);
-                AddPlane(q_[(size_t)first], m, d, weight);
-                AddPlane(q_[(size_t)second], m, d, weight);
+                AddPlane(records_[(size_t)first].q, m, d, weight);
+                AddPlane(records_[(size_t)second].q, m, d, weight);
             }
         }
     }
@@ -268,17 +279,17 @@ class Builder {
     // The cost of moving u onto each active neighbour; the cheapest (the first on ties) is u's
     // target.
     void ComputeCost(int32_t u) {
-        float& cost = cost_[(size_t)u];
-        int32_t& target = target_[(size_t)u];
+        float& cost = records_[(size_t)u].cost;
+        int32_t& target = records_[(size_t)u].target;
         target = -1;
-        if (met_[(size_t)u] == 0) {
+        if (records_[(size_t)u].met == 0) {
             cost = kUnusedCost;
             return;
         }
         cost = kNoCost;
         // Removed neighbours leave the list; the order of the others stays.
         ShortList& neighbours = neighbours_[(size_t)u];
-        neighbours.Filter([&](int32_t v) { return active_[(size_t)v] != 0; });
+        neighbours.Filter([&](int32_t v) { return records_[(size_t)v].active != 0; });
         // What each face of u needs to tell whether moving u turns it over: the plane through
         // its other two corners, upright on the face, and the side u lies on.
         const Vec pu = P(u);
@@ -288,7 +299,7 @@ class Builder {
             int32_t k[2], found = 0;
             for (int j = 0; j < 3 && found < 2; j++)
                 if (f.c[j] != u) k[found++] = f.c[j];
-            if (found < 2 || !active_[(size_t)k[0]] || !active_[(size_t)k[1]]) {
+            if (found < 2 || !records_[(size_t)k[0]].active || !records_[(size_t)k[1]].active) {
                 failed_ = true;
                 return;
             }
@@ -300,18 +311,18 @@ class Builder {
             memcpy(side.corners, f.c, sizeof(side.corners));
             sides_.push_back(side);
         }
-        const int32_t group = in_.groups[(size_t)u];
-        const double* qu = q_[(size_t)u].q;
+        const int32_t group = records_[(size_t)u].group;
+        const double* qu = records_[(size_t)u].q;
         for (int32_t v : neighbours) {
             const Vec p = P(v);
-            const double* qv = q_[(size_t)v].q;
+            const double* qv = records_[(size_t)v].q;
             double q[10];
             for (int i = 0; i < 10; i++) q[i] = qu[i] + qv[i];
             const double x = p.x, y = p.y, z = p.z;
             float c = (float)(q[0] * x * x + q[4] * y * y + q[7] * z * z + 2 * q[1] * x * y +
                               2 * q[2] * x * z + 2 * q[5] * y * z + q[3] * x + q[6] * y + q[8] * z +
                               q[9]);
-            if (group != in_.groups[(size_t)v]) {
+            if (group != records_[(size_t)v].group) {
                 c = kForbiddenCost;
             } else {
                 for (const Side& side : sides_) {
@@ -333,8 +344,8 @@ class Builder {
     // u goes onto its target: the faces they share go, u's other faces take the target in u's
     // place, and u's neighbours become the target's.
     void Collapse(int32_t u) {
-        const int32_t v = target_[(size_t)u];
-        active_[(size_t)u] = 0;
+        const int32_t v = records_[(size_t)u].target;
+        records_[(size_t)u].active = 0;
         if (v < 0) return;
         ShortList& uFaces = vertexFaces_[(size_t)u];
         for (int32_t i = uFaces.size(); i-- > 0;) {
@@ -343,8 +354,8 @@ class Builder {
             if (!f.Has(v)) continue;
             for (int32_t corner : f.c) vertexFaces_[(size_t)corner].Erase(fi);
         }
-        double* qv = q_[(size_t)v].q;
-        const double* qu = q_[(size_t)u].q;
+        double* qv = records_[(size_t)v].q;
+        const double* qu = records_[(size_t)u].q;
         ShortList& vFaces = vertexFaces_[(size_t)v];
         for (int32_t fi : uFaces) {
             Face& f = faces_[(size_t)fi];
@@ -356,12 +367,12 @@ class Builder {
         }
         const ShortList& uNeighbours = neighbours_[(size_t)u];
         for (int32_t w : uNeighbours) {
-            if (w == v || !active_[(size_t)w]) continue;
+            if (w == v || !records_[(size_t)w].active) continue;
             AddNeighbour(w, v);
             AddNeighbour(v, w);
         }
         for (int32_t w : uNeighbours) {
-            if (!active_[(size_t)w]) continue;
+            if (!records_[(size_t)w].active) continue;
             ComputeCost(w);
             if (failed_) return;
             Update(w);
@@ -372,7 +383,7 @@ class Builder {
     // highest-numbered active vertex has that cost already (a scan upwards from it that only
     // a strictly smaller cost overrides).
     int32_t Select(int32_t highest) const {
-        return cost_[(size_t)highest] == heap_[0].cost ? highest : heap_[0].vertex;
+        return records_[(size_t)highest].cost == heap_[0].cost ? highest : heap_[0].vertex;
     }
 
     // ---- A min-heap of the active vertices by (cost, number) --------------------------------
@@ -410,7 +421,7 @@ class Builder {
     void Update(int32_t v) {
         const int32_t i = place_[(size_t)v];
         if (i < 0) return;
-        heap_[(size_t)i].cost = cost_[(size_t)v];
+        heap_[(size_t)i].cost = records_[(size_t)v].cost;
         SiftUp((size_t)i);
         SiftDown((size_t)place_[(size_t)v]);
     }
@@ -426,11 +437,7 @@ class Builder {
     }
 
     const MeshInput& in_;
-    std::vector<Quadric> q_;
-    std::vector<float> cost_;
-    std::vector<int32_t> target_;
-    std::vector<int32_t> met_; // neighbours ever added (the lists drop removed ones)
-    std::vector<uint8_t> active_;
+    std::unique_ptr<Record[]> records_;
     std::unique_ptr<ShortList[]> neighbours_; // in the order they were met
     std::unique_ptr<ShortList[]> vertexFaces_;
     std::vector<Face> faces_;
