@@ -1,0 +1,165 @@
+// Replacing a segment with a sprite, and copying a texture beside the model.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/memory.h"
+#include "engine/core/render_state.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/materials/material.h"
+#include "engine/scene/object.h"
+#include "engine/scene/render_links.h"
+#include "engine/scene/tnl_data.h"
+#include "engine/textures/texture_table.h"
+#include "import/zdo_writer.h"
+#include "platform/win32/files.h"
+#include "support/jmx_builder.h"
+#include "support/recording_engine_fixture.h"
+#include "support/zdo_builder.h"
+#include "tools/morvane/texture_stages.h"
+
+namespace {
+
+class TextureStagesTest : public RecordingEngineFixture {
+  protected:
+    void SetUp() override {
+        RecordingEngineFixture::SetUp();
+        Start();
+        ZD_FreeMaterials();
+        ZD_InitMaterials(2);
+        auto* rgba = (uint8_t*)ZD_MALLOC(16 * 8 * 4);
+        texture = ZDGFX_AddRGBATexture("flare.tga", rgba, 16, 8);
+        ZD_MATERIAL m = {};
+        ZD_SetMaterialName(&m, "flaremat");
+        ZD_SetMaterialType(&m, 69);
+        m.textures[0] = texture;
+        material = ZD_AddMaterial(&m);
+    }
+    void TearDown() override {
+        if (object) ZD_FreeObject(object);
+        zdRenderLinks.buildObjectTnl = savedBuild;
+        zdRenderState.transformMode = 0;
+        ZD_FreeMaterials();
+        ZDGFX_FreeAllTextures();
+        RecordingEngineFixture::TearDown();
+    }
+    // Two grid segments, the second a child of the first, with an extra coordinate set and
+    // collapse data on the second.
+    void TwoSegments() {
+        ZdoObject file;
+        file.segments = {ZdoGridSegment("root", 2, 1), ZdoGridSegment("child", 3, 2)};
+        file.segments[0].child = 1;
+        file.segments[1].parent = 0;
+        object = ZdoLoadObject(file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+        ASSERT_NE(object, nullptr);
+        ZD_SEGMENT* seg = &object->segments[1];
+        seg->flags |= ZD_SEGMENT_HAS_PARENT;
+        seg->extraUV[0] = (float*)ZD_MALLOC(sizeof(float) * 6 * seg->faceCount);
+        seg->extraUVCount = 1;
+        seg->collapseMap = (int32_t*)ZD_MALLOC(sizeof(int32_t) * seg->vertexCount);
+        seg->collapseOrder = (int32_t*)ZD_MALLOC(sizeof(int32_t) * seg->vertexCount);
+        seg->collapseOrdered = 1;
+        for (int32_t f = 0; f < seg->faceCount; f++) seg->faces[f].material = (uint16_t)material;
+        for (int32_t f = 0; f < object->segments[0].faceCount; f++)
+            object->segments[0].faces[f].material = (uint16_t)material;
+    }
+    int texture = -1;
+    int32_t material = -1;
+    ZD_OBJECT* object = nullptr;
+    void (*savedBuild)(ZD_OBJECT*) = zdRenderLinks.buildObjectTnl;
+};
+
+int builds = 0;
+void CountBuild(ZD_OBJECT*) {
+    builds++;
+}
+
+TEST_F(TextureStagesTest, SpriteReplacementKeepsTheObjectDrawableAndSavable) {
+    TwoSegments();
+    const uint32_t keptFlags = object->segments[1].flags;
+    ASSERT_TRUE(keptFlags & ZD_SEGMENT_HAS_PARENT);
+    object->segments[1].flags |= ZD_SEGMENT_HARDWARE;
+    EXPECT_EQ(ReplaceSegmentWithSprite(object, 2, material, 2.0f), 0);
+    EXPECT_EQ(ReplaceSegmentWithSprite(object, 1, 77, 2.0f), 0);
+    EXPECT_EQ(ReplaceSegmentWithSprite(nullptr, 0, material, 2.0f), 0);
+
+    const long long before = ZD_MemBlockCount();
+    ASSERT_EQ(ReplaceSegmentWithSprite(object, 1, material, 2.0f), 1);
+    ZD_SEGMENT* seg = &object->segments[1];
+    EXPECT_STREQ(seg->name, "child");
+    EXPECT_EQ(seg->faceCount, 2);
+    EXPECT_EQ(seg->vertexCount, 5);
+    EXPECT_TRUE(seg->flags & ZD_SEGMENT_FACING);
+    EXPECT_TRUE(seg->flags & ZD_SEGMENT_HAS_PARENT);
+    EXPECT_FALSE(seg->flags & ZD_SEGMENT_HARDWARE);
+    EXPECT_EQ(seg->parent, &object->segments[0]);
+    // corners doubled in x and y, the centre where it was
+    EXPECT_FLOAT_EQ(seg->vertices[0].x, 0);
+    EXPECT_FLOAT_EQ(seg->vertices[2].x, 32);
+    EXPECT_FLOAT_EQ(seg->vertices[3].y, 16);
+    EXPECT_FLOAT_EQ(seg->vertices[3].z, 0);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(seg->vertices[i].work, &seg->work[i]);
+    // the old geometry's sets and collapse data went with it
+    EXPECT_EQ(seg->extraUVCount, 0);
+    EXPECT_EQ(seg->extraUV[0], nullptr);
+    EXPECT_EQ(seg->collapseMap, nullptr);
+    EXPECT_EQ(seg->collapseOrder, nullptr);
+    EXPECT_EQ(seg->collapseOrdered, 0);
+    // old faces, vertices, work, set and two collapse tables freed; nothing new kept
+    EXPECT_LT(ZD_MemBlockCount(), before);
+
+    // it saves and reads back as a sprite under its parent
+    ASSERT_EQ(SaveZDO("sprite.zdo", object, ZD_SAVE_SOFTWARE), 1);
+    ZD_OBJECT* read = LoadZDO("sprite.zdo", 0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->segmentCount, 2);
+    EXPECT_EQ(read->segments[1].vertexCount, 5);
+    EXPECT_EQ(read->segments[1].faceCount, 2);
+    EXPECT_TRUE(read->segments[1].flags & ZD_SEGMENT_FACING);
+    EXPECT_EQ(read->segments[1].parent, &read->segments[0]);
+    ZD_FreeObject(read);
+    remove("sprite.zdo");
+
+    // with the hardware path on, the object's hardware data are made again
+    builds = 0;
+    zdRenderLinks.buildObjectTnl = CountBuild;
+    zdRenderState.transformMode = 1;
+    ASSERT_EQ(ReplaceSegmentWithSprite(object, 0, material, 1.0f), 1);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(object->tnl, nullptr); // the counting builder makes none
+}
+
+TEST_F(TextureStagesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
+    std::filesystem::create_directories("maps/again");
+    std::filesystem::create_directories("model");
+    // a texture named with a folder whose file is there: copied and renamed
+    ZDGFX_AddRGBATexture("maps/brick.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
+    const int brick = ZD_FindTexture("maps/brick.tga");
+    WriteFileBytes("maps/brick.tga", "brick bytes");
+    EXPECT_EQ(CopyTextureToLocal(brick, "model"), 1);
+    EXPECT_STREQ(zdTextures.textureTable[brick].name, "brick.tga");
+    FILE* copied = ZdFileOpen("model/brick.tga", "rb");
+    ASSERT_NE(copied, nullptr);
+    char text[32] = {};
+    EXPECT_EQ(fread(text, 1, sizeof text, copied), 11u);
+    fclose(copied);
+    EXPECT_STREQ(text, "brick bytes");
+    // already there: nothing copied, the name still shortened
+    ZDGFX_AddRGBATexture("maps/again/brick2.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
+    const int again = ZD_FindTexture("maps/again/brick2.tga");
+    WriteFileBytes("model/brick2.tga", "old");
+    EXPECT_EQ(CopyTextureToLocal(again, "model"), 0);
+    EXPECT_STREQ(zdTextures.textureTable[again].name, "brick2.tga");
+    // a file that cannot be read: the texture keeps its name
+    ZDGFX_AddRGBATexture("gone/lost.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
+    const int lost = ZD_FindTexture("gone/lost.tga");
+    EXPECT_EQ(CopyTextureToLocal(lost, "model"), 0);
+    EXPECT_STREQ(zdTextures.textureTable[lost].name, "gone/lost.tga");
+    EXPECT_FALSE(PathExists("model/lost.tga"));
+    EXPECT_EQ(CopyTextureToLocal(999, "model"), 0);
+}
+
+} // namespace
