@@ -180,25 +180,27 @@ void ClearMaterialShaderName(bool vertex, const char* name) {
     }
 }
 
-} // namespace
-
-int DeletePixelShaderNamed(const char* name) {
-    ZD_PIXEL_SHADER* shader = ZD_FindPixelShader(name);
+// Finds the record, deletes it and, unless another record of the name remains, clears the name
+// from the materials.
+template <typename Shader>
+int DeleteShaderNamed(const char* name, Shader* (*find)(const char*), void (*remove)(Shader*),
+                      bool vertex) {
+    Shader* shader = find(name);
     if (!shader) return 0;
     // the name is copied: it may be the record's own, freed with it
     char copy[32];
     CopyName(copy, shader->name);
-    ZD_DeletePixelShader(shader);
-    if (!ZD_FindPixelShader(copy)) ClearMaterialShaderName(false, copy);
+    remove(shader);
+    if (!find(copy)) ClearMaterialShaderName(vertex, copy);
     return 1;
 }
 
+} // namespace
+
+int DeletePixelShaderNamed(const char* name) {
+    return DeleteShaderNamed(name, ZD_FindPixelShader, ZD_DeletePixelShader, false);
+}
+
 int DeleteVertexShaderNamed(const char* name) {
-    ZD_VERTEX_SHADER* shader = ZD_FindVertexShader(name);
-    if (!shader) return 0;
-    char copy[32];
-    CopyName(copy, shader->name);
-    ZD_DeleteVertexShader(shader);
-    if (!ZD_FindVertexShader(copy)) ClearMaterialShaderName(true, copy);
-    return 1;
+    return DeleteShaderNamed(name, ZD_FindVertexShader, ZD_DeleteVertexShader, true);
 }
