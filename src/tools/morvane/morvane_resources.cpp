@@ -4,6 +4,8 @@
 
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
+#include "tools/morvane/background_fog.h"
+#include "tools/morvane/lights.h"
 
 namespace {
 
@@ -83,8 +85,11 @@ constexpr TOOL_IMAGE kToolImages[] = {
 } // namespace
 
 const ZdResources* MorvaneResources() {
+    // The dialogs' templates lie with the modules that run them.
+    static const ZdDialogTemplate dialogs[] = {editLightsDialogTemplate, backgroundDialogTemplate,
+                                               fogDialogTemplate};
     static const ZdResources* resources =
-        MakeProgramResources({}, kMenus, kAbout,
+        MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),
                               DrawToolStrip(kToolImages),
                               MakeBandBackground(Argb(240, 236, 228), Argb(214, 204, 190)),
