@@ -33,7 +33,7 @@ void EndVertexLighting(ZD_ENTITY* entity);
 // Draws the icon once per light in use, tinted with the light's colour.
 void DrawLightIcons();
 // The light file: the used slots and the user camera. Each returns 1, or 0 when the file could
-// not be written or was refused (nothing changed).
+// not be written or read (a message box says why; nothing changed).
 int WriteLightFile(const char* name);
 int ReadLightFile(const char* name);
 

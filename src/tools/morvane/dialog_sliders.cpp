@@ -1,0 +1,22 @@
+// Trackbars and their numbers in the editor's dialogs.
+#include "tools/morvane/dialog_sliders.h"
+
+#include <cstdio>
+
+void SetDialogSlider(HWND dialog, int id, int high, int tick, int position) {
+    SendDlgItemMessage(dialog, id, TBM_SETRANGE, TRUE, MAKELONG(0, high));
+    SendDlgItemMessage(dialog, id, TBM_SETTICFREQ, (WPARAM)tick, 0);
+    SendDlgItemMessage(dialog, id, TBM_SETPOS, TRUE, (LPARAM)position);
+}
+
+int SliderPosition(float value, int high) {
+    if (!(value > 0)) return 0;
+    if (value >= (float)high) return high;
+    return (int)value;
+}
+
+void SetDialogNumber(HWND dialog, int id, int value) {
+    char text[16];
+    snprintf(text, sizeof(text), "%i", value);
+    SetDlgItemText(dialog, id, text);
+}

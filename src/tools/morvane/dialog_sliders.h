@@ -1,0 +1,12 @@
+// What the editor's dialogs do with their trackbars and the numbers beside them.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+// Sets a dialog trackbar's range to 0 .. high, a tick every `tick` and its position.
+void SetDialogSlider(HWND dialog, int id, int high, int tick, int position);
+// A value as a trackbar position of the range 0 .. high: truncated, held inside the range (a
+// value that is not a number stands at 0).
+int SliderPosition(float value, int high);
+// Shows an integer in a dialog control with "%i".
+void SetDialogNumber(HWND dialog, int id, int value);

@@ -1,0 +1,167 @@
+// The Background Properties and Fog Properties dialogs through the headless user: what they
+// show, what their trackbars, buttons and the image chooser change, and how they close.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/device/driver_table.h"
+#include "engine/textures/texture_table.h"
+#include "platform/win32/headless/headless.h"
+#include "platform/win32/windows.h"
+#include "support/test_folder.h"
+#include "tools/morvane/background_fog.h"
+#include "tools/morvane/editor_state.h"
+#include "tools/morvane/morvane_resources.h"
+
+namespace {
+
+// The driver's texture loading, faked: "good" images load as texture 7, others fail.
+std::vector<std::string> loaded;
+std::vector<int> freed;
+int FakeLoadTexture(const char* name) {
+    loaded.push_back(name);
+    return std::string(name).find("good") != std::string::npos ? 7 : -4;
+}
+void FakeFreeTexture(int index) {
+    freed.push_back(index);
+}
+
+class BackgroundFogDialogs : public testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessReset();
+        InitObjectEditorState();
+        module = ZdRegisterModule("morvane-background-test", MorvaneResources());
+        savedDriver = zdDriver;
+        zdDriver.ZDGFX_LoadTexture = FakeLoadTexture;
+        zdDriver.ZDGFX_FreeTexture = FakeFreeTexture;
+        loaded.clear();
+        freed.clear();
+    }
+    void TearDown() override {
+        if (editor.backgroundDialog) DestroyWindow(editor.backgroundDialog);
+        if (editor.fogDialog) DestroyWindow(editor.fogDialog);
+        zdDriver = savedDriver;
+        HeadlessCheckScriptsUsed();
+    }
+    HWND OpenBackground() {
+        editor.backgroundDialog =
+            CreateDialog(module, MAKEINTRESOURCE(IDD_BACKGROUND), nullptr, BackgroundDlgProc);
+        return editor.backgroundDialog;
+    }
+    HWND OpenFog() {
+        editor.fogDialog = CreateDialog(module, MAKEINTRESOURCE(IDD_FOG_PROPERTIES), nullptr,
+                                        FogPropertiesDlgProc);
+        return editor.fogDialog;
+    }
+    HINSTANCE module = nullptr;
+    ZD_DRIVER_TABLE savedDriver;
+};
+
+TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
+    editor.backgroundColor[0] = 10, editor.backgroundColor[1] = 20, editor.backgroundColor[2] = 30;
+    snprintf(editor.backgroundTextureName, sizeof(editor.backgroundTextureName), "C:\\SKY.JPG");
+    HWND dialog = OpenBackground();
+    ASSERT_NE(dialog, nullptr);
+    const int sliders[3] = {1104, 1105, 1106}, labels[3] = {1107, 1108, 1109};
+    for (int c = 0; c < 3; c++) {
+        const HeadlessControl slider = HeadlessReadControl(dialog, sliders[c]);
+        EXPECT_EQ(slider.rangeMax, 255);
+        EXPECT_EQ(slider.position, 10 * (c + 1));
+        EXPECT_EQ(HeadlessReadControl(dialog, labels[c]).text, std::to_string(10 * (c + 1)));
+    }
+    EXPECT_EQ(HeadlessReadControl(dialog, 1079).checked, BST_CHECKED);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, "C:\\SKY.JPG");
+
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1105, 222)));
+    EXPECT_EQ(editor.backgroundColor[1], 222);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1108).text, "222");
+    EXPECT_EQ(editor.backgroundColor[0], 10);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1078)));
+    EXPECT_EQ(editor.backgroundMode, 1);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1079)));
+    EXPECT_EQ(editor.backgroundMode, 0);
+    // Escape does not close it; OK does, and forgets it.
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
+    HeadlessPump();
+    EXPECT_TRUE(IsWindow(dialog));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(editor.backgroundDialog, nullptr);
+}
+
+// A chosen image becomes the background texture without changing the mode; an image that does
+// not load leaves none, and says so.
+TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
+    snprintf(editor.currentFilePath, sizeof(editor.currentFilePath), "D:\\MODELS\\CAR.3DS");
+    HWND dialog = OpenBackground();
+    // The chooser takes existing files only.
+    const std::string good = TestFolder() + "/good.jpg", broken = TestFolder() + "/broken.jpg";
+    std::ofstream(good) << "image";
+    std::ofstream(broken) << "image";
+    HeadlessAnswerNextChooser(good);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_EQ(HeadlessChoosers().size(), 1u);
+    const HeadlessChooserRecord& chooser = HeadlessChoosers()[0];
+    EXPECT_FALSE(chooser.save);
+    EXPECT_EQ(chooser.title, "Load Background Texture");
+    ASSERT_EQ(chooser.filters.size(), 5u);
+    EXPECT_EQ(chooser.filters[0].first, "JPG Files (*.jpg)");
+    EXPECT_EQ(chooser.filters[4].second, "*.bmp");
+    EXPECT_EQ(chooser.initialName, "D:\\MODELS\\*.jpg");
+    EXPECT_EQ(editor.backgroundTexture, 7);
+    EXPECT_EQ(editor.backgroundTextureName, good);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, good);
+    EXPECT_EQ(editor.backgroundMode, 0) << "the mode stays until Use texture is chosen";
+    EXPECT_TRUE(freed.empty());
+
+    HeadlessAnswerNextChooser(broken);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
+    EXPECT_EQ(freed, std::vector<int>{7}) << "the old image is released first";
+    EXPECT_EQ(editor.backgroundTexture, -1);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find(broken), std::string::npos);
+
+    HeadlessCancelNextChooser();
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
+    EXPECT_EQ(loaded.size(), 2u) << "a cancelled chooser loads nothing";
+}
+
+TEST_F(BackgroundFogDialogs, FogShowsAndSetsColourAndRange) {
+    editor.fogNear = 400;
+    editor.fogEnabled = 1;
+    HWND dialog = OpenFog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1120).checked, BST_CHECKED);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1110).position, 100);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1110).rangeMax, 16383);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1112).text, "400");
+
+    // A red fog: red, green and blue beside their trackbars, whatever the background.
+    editor.backgroundColor[1] = 90;
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1114, 255)));
+    EXPECT_EQ(HeadlessReadControl(dialog, 1119).text, "255");
+    EXPECT_EQ(HeadlessReadControl(dialog, 1118).text, "0");
+    EXPECT_EQ(HeadlessReadControl(dialog, 1117).text, "0");
+    EXPECT_EQ(editor.fogColor[0], 255);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1116, 9)));
+    EXPECT_EQ(editor.fogColor[2], 9);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1117).text, "9");
+
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1111, 10000)));
+    EXPECT_EQ(editor.fogFar, 40000);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1113).text, "40000");
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1120)));
+    EXPECT_EQ(editor.fogEnabled, 0);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+    EXPECT_EQ(editor.fogDialog, nullptr);
+
+    dialog = OpenFog();
+    EXPECT_EQ(HeadlessReadControl(dialog, 1111).position, 10000) << "reopened where it was left";
+    EXPECT_EQ(HeadlessReadControl(dialog, 1114).position, 255);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1120).checked, BST_UNCHECKED);
+}
+
+} // namespace
