@@ -322,6 +322,39 @@ TEST_P(ProgressiveMeshTest, DetailPropertyAndBothVariantsAgree) {
     }
 }
 
+// A digest of a built segment (tables, then positions and corners in the new numbering), to
+// hold results still while the builder's inner workings change.
+uint64_t Digest(const Built& b) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&](const void* data, size_t bytes) {
+        for (size_t i = 0; i < bytes; i++) h = (h ^ ((const uint8_t*)data)[i]) * 1099511628211ull;
+    };
+    add(b.map.data(), b.map.size() * 4);
+    add(b.order.data(), b.order.size() * 4);
+    add(b.positions.data(), b.positions.size() * sizeof(P3));
+    add(b.triangles.data(), b.triangles.size() * 4);
+    return h;
+}
+
+// Mid-size grids, one bumpy and one of flat terraces full of equal costs: both variants give the
+// tables (and numbering) they have always given.
+TEST_P(ProgressiveMeshTest, TablesOfLargerGridsStayPinned) {
+    struct Case {
+        const char* what;
+        std::function<float(int, int)> height;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"bumps", Bumps, 0xf16a8cc2448923a1ull},
+        {"terraces", [](int x, int z) { return (float)((x / 7 + z / 5) % 3); },
+         0xdf8c0c44a1404e47ull},
+    };
+    for (const Case& c : cases) {
+        ZD_OBJECT* obj = Object({GridSegment(60, c.height)});
+        EXPECT_EQ(Digest(Build(obj)), c.digest) << c.what;
+    }
+}
+
 // Faces with a repeated corner or without area are left out of the build: the rest simplifies
 // and every corner still follows the numbering.
 TEST_P(ProgressiveMeshTest, DegenerateFacesAreLeftOut) {
