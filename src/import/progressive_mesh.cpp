@@ -4,10 +4,14 @@
 // vertices and faces) and the hardware-path data (buffer nodes).
 #include "import/progressive_mesh.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -64,9 +68,48 @@ struct Tables {
     std::vector<int32_t> order;
 };
 
+// An array of the builder's, made once: on 2 MiB pages where the system gives them on request,
+// since collapses jump across the whole mesh and small pages would miss the address cache on
+// nearly every step of a large one.
+template <typename T> class BigArray {
+  public:
+    BigArray() = default;
+    BigArray(const BigArray&) = delete;
+    BigArray& operator=(const BigArray&) = delete;
+    ~BigArray() { Clear(); }
+
+    void Reset(size_t count) {
+        Clear();
+        constexpr size_t kHuge = (size_t)2 << 20;
+        const size_t align = count * sizeof(T) >= kHuge ? kHuge : 64;
+        const size_t bytes = (count * sizeof(T) + align - 1) / align * align;
+        if (bytes == 0) return;
+        data_ = (T*)std::aligned_alloc(align, bytes);
+        if (!data_) throw std::bad_alloc();
+        if (align == kHuge) madvise(data_, bytes, MADV_HUGEPAGE);
+        for (size_t i = 0; i < count; i++) new (&data_[i]) T();
+        size_ = count;
+    }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    size_t size() const { return size_; }
+
+  private:
+    void Clear() {
+        for (size_t i = 0; i < size_; i++) data_[i].~T();
+        std::free(data_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    T* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A short list of vertex or face numbers, in place up to eight entries. Order is kept; records
-// never move (they live in one array made once).
-class ShortList {
+// never move (they live in one array made once), and each sits in one cache line.
+class alignas(64) ShortList {
   public:
     ShortList() = default;
     ShortList(const ShortList&) = delete;
@@ -127,7 +170,7 @@ class Builder {
     // False when the mesh turns out inconsistent (a face that keeps a removed corner).
     bool Build(Tables* out) {
         const int32_t n = (int32_t)in_.positions.size();
-        records_.reset(new Record[(size_t)n]);
+        records_.Reset((size_t)n);
         for (int32_t i = 0; i < n; i++) {
             Record& r = records_[(size_t)i];
             memset(r.q, 0, sizeof(r.q));
@@ -138,8 +181,8 @@ class Builder {
             r.group = in_.groups[(size_t)i];
             r.active = 1;
         }
-        neighbours_.reset(new ShortList[(size_t)n]);
-        vertexFaces_.reset(new ShortList[(size_t)n]);
+        neighbours_.Reset((size_t)n);
+        vertexFaces_.Reset((size_t)n);
         AddFaces();
         AddBoundaryQuadrics();
         for (int32_t i = 0; i < n; i++) ComputeCost(i);
@@ -147,8 +190,9 @@ class Builder {
 
         out->map.assign((size_t)n, 0);
         out->order.assign((size_t)n, 0);
-        heap_.resize((size_t)n);
-        place_.resize((size_t)n);
+        heap_.Reset((size_t)n);
+        heapSize_ = (size_t)n;
+        place_.Reset((size_t)n);
         for (int32_t i = 0; i < n; i++) {
             heap_[(size_t)i] = {records_[(size_t)i].cost, i};
             place_[(size_t)i] = i;
@@ -205,6 +249,19 @@ class Builder {
 
     Vec P(int32_t v) const { return records_[(size_t)v].p; }
 
+    // Collapses happen all over the mesh in cost order, so little of what one reads is still in
+    // the cache: asking for the lines early lets the loads overlap.
+    void PrefetchRecord(int32_t v) const {
+        const char* r = (const char*)&records_[(size_t)v];
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + 64);
+    }
+    // What the cost of w reads besides w's own record: its neighbours' records and its faces.
+    void PrefetchAround(int32_t w) const {
+        for (int32_t v : neighbours_[(size_t)w]) PrefetchRecord(v);
+        for (int32_t fi : vertexFaces_[(size_t)w]) __builtin_prefetch(&faces_[(size_t)fi]);
+    }
+
     static void AddPlane(double* q, Vec m, float d, float weight) {
         const double a = m.x, b = m.y, c = m.z, w = weight, dd = d;
         q[0] += a * a * w;
@@ -235,7 +292,7 @@ class Builder {
     // neighbours into their lists.
     void AddFaces() {
         const int32_t count = (int32_t)in_.triangles.size() / 3;
-        faces_.resize((size_t)count);
+        faces_.Reset((size_t)count);
         for (int32_t i = 0; i < count; i++) {
             Face& f = faces_[(size_t)i];
             memcpy(f.c, &in_.triangles[3 * (size_t)i], sizeof(f.c));
@@ -347,7 +404,13 @@ class Builder {
         const int32_t v = records_[(size_t)u].target;
         records_[(size_t)u].active = 0;
         if (v < 0) return;
+        for (int32_t w : neighbours_[(size_t)u]) {
+            PrefetchRecord(w);
+            __builtin_prefetch(&neighbours_[(size_t)w]);
+            __builtin_prefetch(&vertexFaces_[(size_t)w]);
+        }
         ShortList& uFaces = vertexFaces_[(size_t)u];
+        for (int32_t fi : uFaces) __builtin_prefetch(&faces_[(size_t)fi]);
         for (int32_t i = uFaces.size(); i-- > 0;) {
             const int32_t fi = uFaces[i];
             const Face& f = faces_[(size_t)fi];
@@ -371,7 +434,10 @@ class Builder {
             AddNeighbour(w, v);
             AddNeighbour(v, w);
         }
-        for (int32_t w : uNeighbours) {
+        if (uNeighbours.size() > 0) PrefetchAround(uNeighbours[0]);
+        for (int32_t i = 0; i < uNeighbours.size(); i++) {
+            const int32_t w = uNeighbours[i];
+            if (i + 1 < uNeighbours.size()) PrefetchAround(uNeighbours[i + 1]);
             if (!records_[(size_t)w].active) continue;
             ComputeCost(w);
             if (failed_) return;
@@ -407,7 +473,7 @@ class Builder {
     }
     void SiftDown(size_t i) {
         const HeapEntry e = heap_[i];
-        const size_t n = heap_.size();
+        const size_t n = heapSize_;
         for (;;) {
             size_t child = 2 * i + 1;
             if (child >= n) break;
@@ -428,8 +494,7 @@ class Builder {
     void Remove(int32_t v) {
         const int32_t i = place_[(size_t)v];
         place_[(size_t)v] = -1;
-        const HeapEntry last = heap_.back();
-        heap_.pop_back();
+        const HeapEntry last = heap_[--heapSize_];
         if (last.vertex == v) return;
         Place((size_t)i, last);
         SiftUp((size_t)i);
@@ -437,12 +502,13 @@ class Builder {
     }
 
     const MeshInput& in_;
-    std::unique_ptr<Record[]> records_;
-    std::unique_ptr<ShortList[]> neighbours_; // in the order they were met
-    std::unique_ptr<ShortList[]> vertexFaces_;
-    std::vector<Face> faces_;
-    std::vector<HeapEntry> heap_;
-    std::vector<int32_t> place_;
+    BigArray<Record> records_;
+    BigArray<ShortList> neighbours_; // in the order they were met
+    BigArray<ShortList> vertexFaces_;
+    BigArray<Face> faces_;
+    BigArray<HeapEntry> heap_;
+    size_t heapSize_ = 0;
+    BigArray<int32_t> place_;
     std::vector<Side> sides_;
     bool failed_ = false;
 };
