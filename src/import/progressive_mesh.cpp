@@ -434,10 +434,8 @@ class Builder {
             AddNeighbour(w, v);
             AddNeighbour(v, w);
         }
-        if (uNeighbours.size() > 0) PrefetchAround(uNeighbours[0]);
-        for (int32_t i = 0; i < uNeighbours.size(); i++) {
-            const int32_t w = uNeighbours[i];
-            if (i + 1 < uNeighbours.size()) PrefetchAround(uNeighbours[i + 1]);
+        for (int32_t w : uNeighbours) PrefetchAround(w);
+        for (int32_t w : uNeighbours) {
             if (!records_[(size_t)w].active) continue;
             ComputeCost(w);
             if (failed_) return;
