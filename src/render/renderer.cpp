@@ -9,6 +9,9 @@
 #include "render/object_drawing.h"
 #include "render/segment_transform.h"
 #include "render/shading_types.h"
+#include "render/tnl_buffers.h"
+#include "render/tnl_drawing.h"
+#include "render/tnl_object.h"
 
 void ZD_RegisterRenderer() {
     ZD_DEVICE_LINKS& links = zdDeviceLinks;
@@ -18,8 +21,15 @@ void ZD_RegisterRenderer() {
     links.enableFog = ZD_EnableFog;
     links.setFogRange = ZD_SetFogRange;
     links.initRenderMethods = ZD_InitRenderMethods;
+    links.resetStreamSources = ZD_ResetStreamSources;
     ZD_RENDER_LINKS& scene = zdRenderLinks;
     scene.transformSegmentTree = ZD_TransformSegmentTree;
     scene.transformBillboardSegment = ZD_TransformBillboardSegment;
     scene.drawEntity = ZD_DrawEntity;
+    scene.buildObjectTnl = ZD_BuildObjectTnl;
+    scene.makeTnlBuffers = ZD_MakeTnlBuffers;
+    scene.createEntityTnl = ZD_CreateEntityTnl;
+    scene.updateEntityLOD = ZD_UpdateEntityLOD;
+    scene.freeEntityTnl = ZD_FreeEntityTnl;
+    zdDrawEntityTnl = ZD_DrawEntityTnl;
 }

@@ -99,6 +99,8 @@ struct ZD_SETTINGS {
     int maxActiveLights;
     int verbose;
     int memoryVerbose;
+    // Hardware-path vertex and index buffers are made write-only (off unless a tool sets it).
+    uint8_t writeOnlyBuffers;
 };
 
 // Run-time state shared by the engine's modules. Modules that own a table of their own (textures,
@@ -170,6 +172,10 @@ struct ZD_ENGINE_STATE {
     struct ZD_DEFERRED_TRI* deferredRecords;
     // shared work point: callers fill it, transform it (ZD_TransformWorkPoint) and read it back
     float workPoint[3];
+    // the hardware path draws materials with their vertex and pixel shaders only while these are
+    // on (1); start-up leaves them off until a program switches them on
+    int useVertexShaders;
+    int usePixelShaders;
     // logging
     uint8_t logOptions;
     char errorLogName[256];

@@ -55,6 +55,8 @@ struct ZD_RENDER_STATE {
     uint32_t vertexFormat;
     // Vertex processing of the hardware path: -1 unknown, 0 hardware, 1 software.
     int32_t vertexProcessing;
+    // Which of an entity's two index-set tables the hardware path draws (0 or 1).
+    int32_t entityIndexSet;
 };
 
 extern ZD_RENDER_STATE zdRenderState;

@@ -1071,6 +1071,7 @@ ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
     obj->lastKeyFrame = load->largestKeyFrame;
     ZD_FREE(load);
     ZD_ComputeObjectBox(obj);
+    if (obj->tnl && zdRenderLinks.makeTnlBuffers) zdRenderLinks.makeTnlBuffers(obj);
     if (zdRenderState.transformMode && !obj->tnl && zdRenderLinks.buildObjectTnl) {
         zdRenderLinks.buildObjectTnl(obj);
     } else {

@@ -25,7 +25,9 @@ struct ZD_ENTITY {
     ZD_SEGMENT_TRANSFORM* transforms; // one per segment, by segment index (owned)
     int32_t* perSegment;              // one zeroed integer per segment, unused by the engine
     float lodFactor;                  // detail factor of the entity's own index buffers
-    ZD_TNL_INDEX_SET* indexSets[2];   // hardware index-buffer sets, or null
+    // The two hardware index-set tables, or null: per segment, per group of its hardware-path
+    // data, the head of a chain of sets parallel to the group's nodes.
+    ZD_TNL_INDEX_SET*** indexSets[2];
 };
 
 // A new entity of the object, named by a lower-cased copy of name (or unnamed), posed at frame 0

@@ -20,6 +20,9 @@ struct ZD_RENDER_LINKS {
     void (*drawEntity)(ZD_ENTITY* e);
     // Hardware path: builds an object's data from its faces.
     void (*buildObjectTnl)(ZD_OBJECT* obj);
+    // Hardware path: the device buffers of data an object file brought (its vertex bytes and
+    // index copies), made once the file is read.
+    void (*makeTnlBuffers)(ZD_OBJECT* obj);
     // Hardware path: an entity's two index-set tables, made, rewritten for the current level of
     // detail (table 0 or 1), and freed.
     void (*createEntityTnl)(ZD_ENTITY* e);

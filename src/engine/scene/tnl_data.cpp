@@ -4,11 +4,22 @@
 #include "engine/core/memory.h"
 #include "engine/scene/object.h"
 
+ZD_STREAM_SOURCE zdStreamSources[ZD_MAX_STREAMS];
+
+void ZD_ForgetStreamBuffer(IDirect3DVertexBuffer8* buffer) {
+    if (!buffer) return;
+    for (ZD_STREAM_SOURCE& source : zdStreamSources)
+        if (source.buffer == buffer) source = ZD_STREAM_SOURCE{};
+}
+
 namespace {
 
 // Frees one node with what it owns.
 void FreeTnlNode(ZD_TNL_NODE* node) {
-    if (node->vertexBuffer) node->vertexBuffer->Release();
+    if (node->vertexBuffer) {
+        ZD_ForgetStreamBuffer(node->vertexBuffer);
+        node->vertexBuffer->Release();
+    }
     if (node->indexBuffer) node->indexBuffer->Release();
     if (node->indexCopy) ZD_FREE(node->indexCopy);
     if (node->segmentVertex) ZD_FREE(node->segmentVertex);

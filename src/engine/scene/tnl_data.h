@@ -47,6 +47,26 @@ struct ZD_TNL_SEGMENT {
     int32_t collapseOrdered;
 };
 
+// An entity's own index buffer for one node, rewritten by level of detail.
+struct ZD_TNL_INDEX_SET {
+    IDirect3DIndexBuffer8* indexBuffer; // room for the node's index count
+    int32_t liveCount;                  // indices the last level-of-detail update wrote
+    ZD_TNL_INDEX_SET* next;             // the set of the group's next node
+};
+
+// Streams a device has; the renderer records the vertex buffer and stride bound to each so that
+// it can bind them again when the vertex-processing mode changes.
+#define ZD_MAX_STREAMS 16
+struct ZD_STREAM_SOURCE {
+    IDirect3DVertexBuffer8* buffer; // null: none
+    uint32_t stride;
+};
+extern ZD_STREAM_SOURCE zdStreamSources[ZD_MAX_STREAMS];
+
+// Forgets a vertex buffer in the stream-source record before it is released, so that a later
+// change of vertex processing never binds a buffer that is gone.
+void ZD_ForgetStreamBuffer(IDirect3DVertexBuffer8* buffer);
+
 // Frees the object's hardware-path data (buffers released, arrays freed); the pointer becomes
 // null. Null objects and objects without data are ignored.
 void ZD_FreeObjectTnl(ZD_OBJECT* obj);

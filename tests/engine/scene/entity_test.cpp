@@ -395,7 +395,7 @@ TEST_P(EntityTest, HardwareIndexSetsThroughTheRenderer) {
     created = updated = freed = 0;
     zdRenderLinks.createEntityTnl = [](ZD_ENTITY* e) {
         ++created;
-        e->indexSets[0] = (ZD_TNL_INDEX_SET*)e; // any non-null mark
+        e->indexSets[0] = (ZD_TNL_INDEX_SET***)e; // any non-null mark
     };
     zdRenderLinks.updateEntityLOD = [](ZD_ENTITY*, int table) { updated += table == 0; };
     zdRenderLinks.freeEntityTnl = [](ZD_ENTITY* e) {

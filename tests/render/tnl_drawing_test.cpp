@@ -1,0 +1,224 @@
+// Drawing entities in the hardware pipeline: what reaches the device per entity, segment, group
+// and node, the lights of a segment, level-of-detail draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/engine_state.h"
+#include "engine/materials/material.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/light.h"
+#include "tnl_fixture.h"
+
+namespace {
+
+constexpr int kRecordingType = 150; // an application type with the recording method
+
+class TnlDraw : public TnlFixture {
+  protected:
+    void SetUp() override {
+        TnlFixture::SetUp();
+        ZD_SetRenderMethod(kRecordingType, RecordingMethod, 0);
+    }
+    void TearDown() override {
+        ZD_FreeLightSet(&zdLightState.activeLights);
+        TnlFixture::TearDown();
+    }
+    // An entity of a one-quad object of a material type, its segment visible at the world
+    // matrix `scale` x identity.
+    ZD_ENTITY* Quad(uint32_t type, float scale = 1) {
+        ZdoObject description;
+        description.materials = {TnlMaterial(("t" + std::to_string(type)).c_str(), type)};
+        description.segments = {ZdoGridSegment("q", 1, 1)};
+        ZD_OBJECT* obj = Load(description);
+        ZD_ENTITY* e = obj ? Entity(obj) : nullptr;
+        if (!e) return nullptr;
+        ZD_SEGMENT& seg = obj->segments[0];
+        seg.flags |= ZD_SEGMENT_VISIBLE;
+        ZD_MatrixIdentity(&seg.world);
+        for (int i = 0; i < 3; ++i) seg.world.m[5 * i] = scale;
+        return e;
+    }
+    // The recorded calls of a draw of the entity.
+    std::vector<std::string> DrawCalls(ZD_ENTITY* e) {
+        Record();
+        ZD_DrawEntityTnl(e);
+        std::vector<std::string> calls = Calls();
+        StopRecording();
+        return calls;
+    }
+    static std::vector<std::string> Only(const std::vector<std::string>& calls,
+                                         const std::string& method) {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c.rfind(method + "(", 0) == 0) out.push_back(c);
+        return out;
+    }
+    // n enabled lights of a type in the active table, far from the quad.
+    void Lights(int n, int type, float z = -100) {
+        ZD_InitLightSet(&zdLightState.activeLights, n);
+        zdLightState.activeLights.count = n;
+        for (int i = 0; i < n; ++i) {
+            ZD_SetLightType(&zdLightState.activeLights, i, type);
+            ZD_SetLightPosition(&zdLightState.activeLights, i, (float)i, 0, z);
+            ZD_EnableLight(&zdLightState.activeLights, i);
+        }
+    }
+};
+
+TEST_F(TnlDraw, EachNodeIsOneIndexedDrawAfterTheGroupsMethodSetItsStates) {
+    ZD_ENTITY* e = Quad(kRecordingType);
+    ASSERT_TRUE(e);
+    g_methodCalls.clear();
+    std::vector<std::string> calls = DrawCalls(e);
+    ASSERT_EQ(g_methodCalls.size(), 1u);
+    EXPECT_EQ(g_methodCalls[0].setStates, 1);
+    EXPECT_EQ(g_methodCalls[0].computeVertexData, 0);
+    EXPECT_EQ(g_methodCalls[0].pass, 1);
+    EXPECT_EQ(calls.front(), "SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW)");
+    EXPECT_EQ(calls.back(), "SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE)");
+    EXPECT_EQ(Only(calls, "DrawIndexedPrimitive"),
+              (std::vector<std::string>{"DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)"}));
+    EXPECT_EQ(Only(calls, "SetVertexShader"),
+              (std::vector<std::string>{"SetVertexShader(0x00000152)"}));
+    EXPECT_EQ(Only(calls, "SetPixelShader").size(), 1u);
+    EXPECT_EQ(zdRenderState.boundMaterial, nullptr);
+    EXPECT_EQ(zdStreamSources[0].buffer, e->object->tnl[0].groups[0].nodes->vertexBuffer);
+    EXPECT_EQ(zdStreamSources[0].stride, 36u);
+}
+
+TEST_F(TnlDraw, HiddenEntitiesAndInvisibleSegmentsSendNothing) {
+    ZD_ENTITY* e = Quad(kRecordingType);
+    ASSERT_TRUE(e);
+    Lights(2, ZD_LIGHT_POINT);
+    e->flags |= ZD_ENTITY_HIDDEN;
+    EXPECT_TRUE(DrawCalls(e).empty());
+    e->flags &= ~(uint32_t)ZD_ENTITY_HIDDEN;
+    e->object->segments[0].flags &= ~(uint32_t)ZD_SEGMENT_VISIBLE;
+    std::vector<std::string> calls = DrawCalls(e);
+    EXPECT_EQ(calls.size(), 4u); // the entity's three states and culling off
+    EXPECT_TRUE(Only(calls, "LightEnable").empty());
+}
+
+TEST_F(TnlDraw, AScaledWorldMatrixNormalisesNormalsForItsSegmentOnly) {
+    for (float scale : {1.0f, 2.0f}) {
+        ZD_ENTITY* e = Quad(kRecordingType, scale);
+        ASSERT_TRUE(e);
+        std::vector<std::string> calls = DrawCalls(e);
+        std::vector<std::string> states;
+        for (const std::string& c : calls)
+            if (c.find("NORMALIZENORMALS") != std::string::npos) states.push_back(c);
+        if (scale == 1.0f) {
+            EXPECT_TRUE(states.empty());
+        } else {
+            EXPECT_EQ(states,
+                      (std::vector<std::string>{"SetRenderState(D3DRS_NORMALIZENORMALS, 1)",
+                                                "SetRenderState(D3DRS_NORMALIZENORMALS, 0)"}));
+        }
+    }
+}
+
+TEST_F(TnlDraw, TypeZeroDrawsNothingAndLightMapAddGivesDepthWritesBack) {
+    ZD_ENTITY* none = Quad(NULL_TYPE);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(Only(DrawCalls(none), "DrawIndexedPrimitive").empty());
+    ZD_ENTITY* lightmap = Quad(T_LIGHTMAP_ADD);
+    ASSERT_TRUE(lightmap);
+    std::vector<std::string> calls = DrawCalls(lightmap);
+    auto draw = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+        return c.rfind("DrawIndexedPrimitive", 0) == 0;
+    });
+    ASSERT_NE(draw, calls.end());
+    EXPECT_NE(std::find(draw, calls.end(), "SetRenderState(D3DRS_ZWRITEENABLE, 1)"), calls.end());
+}
+
+TEST_F(TnlDraw, LightsTakeCompactDeviceIndicesUpToTheDevicesMaximum) {
+    ZD_ENTITY* e = Quad(kRecordingType);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(zdSettings.maxActiveLights, 8);
+    Lights(10, ZD_LIGHT_POINT);
+    zdLightState.activeLights.lights[1].enabled = 0;
+    std::vector<std::string> calls = DrawCalls(e);
+    std::vector<std::string> set = Only(calls, "SetLight");
+    ASSERT_EQ(set.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(set[i], "SetLight(" + std::to_string(i) + ", 1)");
+    // Lights 0, 2, 3 ... 8 fill device lights 0 to 7; light 9 is beyond the maximum.
+    D3DLIGHT8 light;
+    zdEngine.device->GetLight(1, &light);
+    EXPECT_EQ(light.Position.x, 2.0f);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Only(calls, "LightEnable")[8 + i], "LightEnable(" + std::to_string(i) + ", 1)");
+}
+
+TEST_F(TnlDraw, ADirectionalLightAtTheSegmentIsNotSet) {
+    ZD_ENTITY* e = Quad(kRecordingType);
+    ASSERT_TRUE(e);
+    Lights(2, ZD_LIGHT_DIRECTIONAL);
+    const float* at = e->transforms[0].position;
+    ZD_SetLightPosition(&zdLightState.activeLights, 0, at[0], at[1], at[2]);
+    ZD_SetLightPosition(&zdLightState.activeLights, 1, at[0], at[1], at[2] - 100);
+    std::vector<std::string> set = Only(DrawCalls(e), "SetLight");
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0], "SetLight(0, 3)"); // D3DLIGHT_DIRECTIONAL
+    D3DLIGHT8 light;
+    zdEngine.device->GetLight(0, &light);
+    EXPECT_FLOAT_EQ(light.Direction.z, 1.0f); // from the light at z -100 towards the segment
+    EXPECT_FLOAT_EQ(zdLightState.activeLights.lights[1].distance, 100.0f);
+}
+
+TEST_F(TnlDraw, ASpotLightAimsAtItsTargetAndKeepsTheSoftwarePathsDirection) {
+    ZD_ENTITY* e = Quad(kRecordingType);
+    ASSERT_TRUE(e);
+    Lights(1, ZD_LIGHT_SPOT);
+    ZD_LIGHT& spot = zdLightState.activeLights.lights[0];
+    spot.position[0] = 3, spot.position[1] = 4, spot.position[2] = 0;
+    spot.target[0] = 3, spot.target[1] = 4, spot.target[2] = 10;
+    spot.innerCone = 0.5f;
+    spot.outerCone = 1.0f;
+    // The frame's camera-space direction, as the light transform left it for the software path.
+    spot.spotDirection[0] = 0, spot.spotDirection[1] = -1, spot.spotDirection[2] = 0;
+    EXPECT_EQ(Only(DrawCalls(e), "SetLight"), (std::vector<std::string>{"SetLight(0, 2)"}));
+    D3DLIGHT8 light;
+    zdEngine.device->GetLight(0, &light);
+    EXPECT_FLOAT_EQ(light.Direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(light.Theta, 0.5f);
+    EXPECT_FLOAT_EQ(light.Phi, 1.0f);
+    EXPECT_FLOAT_EQ(light.Falloff, 1.0f);
+    EXPECT_EQ(spot.spotDirection[1], -1.0f);
+}
+
+TEST_F(TnlDraw, TheDetailDrawUsesTheEntitysSetsWithTheNodesVertexCount) {
+    ZD_ENTITY* e = Quad(kRecordingType);
+    ASSERT_TRUE(e);
+    ZD_OBJECT* obj = e->object;
+    // Collapse tables that remove vertex 3 into 0 first.
+    ZD_TNL_SEGMENT& tnl = obj->tnl[0];
+    ASSERT_EQ(tnl.vertexCount, 4);
+    tnl.collapseMap = (int32_t*)ZD_MALLOC(16);
+    tnl.collapseOrder = (int32_t*)ZD_MALLOC(16);
+    const int32_t map[4] = {0, 0, 1, 0}, order[4] = {0, 1, 2, 3};
+    memcpy(tnl.collapseMap, map, 16);
+    memcpy(tnl.collapseOrder, order, 16);
+    ZD_CreateEntityTnl(e);
+    zdRenderState.lodFactor = 0.75f;
+    ZD_UpdateEntityLOD(e, 0);
+    zdRenderState.lodFactor = 1.0f;
+    const ZD_TNL_INDEX_SET* set = e->indexSets[0][0][0];
+    ASSERT_EQ(set->liveCount, 3);
+    std::vector<std::string> calls = DrawCalls(e);
+    EXPECT_EQ(Only(calls, "DrawIndexedPrimitive"),
+              (std::vector<std::string>{"DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1)"}));
+    // Like the plain draw, the detail draw clears the pixel shader of a material without one.
+    EXPECT_EQ(Only(calls, "SetPixelShader").size(), 1u);
+    // Table 1 was never updated: its empty sets draw nothing.
+    ZD_SelectEntityIndexSet(1);
+    EXPECT_TRUE(Only(DrawCalls(e), "DrawIndexedPrimitive").empty());
+    ZD_SelectEntityIndexSet(0);
+    zdRenderState.lodEnabled = 0;
+    EXPECT_EQ(Only(DrawCalls(e), "DrawIndexedPrimitive").size(), 1u);
+    EXPECT_EQ(Only(DrawCalls(e), "DrawIndexedPrimitive")[0],
+              "DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)");
+    zdRenderState.lodEnabled = 1;
+}
+
+} // namespace
