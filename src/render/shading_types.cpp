@@ -4,6 +4,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "render/base_methods.h"
+#include "render/method_validation.h"
 #include "render/bump_methods.h"
 #include "render/fog_methods.h"
 #include "render/spec_methods.h"
@@ -180,6 +181,7 @@ void ZD_InitRenderMethods() {
         zdRenderMethods[type] = kShadingTypes[type].method;
         zdEngine.deferredFlag[type] = kShadingTypes[type].deferred;
     }
+    ZD_ValidateRenderMethods();
 }
 
 bool ZD_TypeHasMethod(int type) {

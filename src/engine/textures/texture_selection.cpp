@@ -18,13 +18,12 @@ ZD_TEXTURE* Record(int n) {
     return &s.textureTable[n];
 }
 
-} // namespace
-
-void ZDGFX_SelectTexture(int n) {
+// Binds texture n to a stage (the first on single-texture devices and for several passes, and
+// never beyond the device's last texture stage).
+void SelectTextureAt(int n, int stage) {
     ZD_TEXTURE* record = Record(n);
     IDirect3DDevice8* device = zdEngine.device;
     if (!record || !record->texture || !device) return;
-    int stage = record->stage;
     if (zdSettings.singleTexture || zdRenderState.passCount > 1) stage = 0;
     if (stage > zdSettings.maxSimultaneousTextures - 1)
         stage = zdSettings.maxSimultaneousTextures - 1;
@@ -38,6 +37,12 @@ void ZDGFX_SelectTexture(int n) {
         ZD_FatalError("Can't set texture stage", "ZDGFX_SelectTexture");
     }
     record->lastUsedFrame = zdTextures.frameCounter;
+}
+
+} // namespace
+
+void ZDGFX_SelectTexture(int n) {
+    if (ZD_TEXTURE* record = Record(n)) SelectTextureAt(n, record->stage);
 }
 
 void ZD_SelectMaterialTextures(const ZD_MATERIAL* material) {
@@ -54,7 +59,13 @@ void ZD_SelectMaterialTextures(const ZD_MATERIAL* material) {
         return;
     }
     ZDGFX_SelectTexture(t[0]);
-    for (int i = bump ? 2 : 1; i <= sets; i++) ZDGFX_SelectTexture(t[i]);
+    if (!bump) {
+        for (int i = 1; i <= sets; i++) ZDGFX_SelectTexture(t[i]);
+        return;
+    }
+    // Without the bump map every later texture moves up one stage: texture 2 takes the bump
+    // map's stage 1, where the method that replaced the bump method reads its second texture.
+    for (int i = 2; i <= sets; i++) SelectTextureAt(t[i], i - 1);
 }
 
 void ZDGFX_SetTexturePalette(int n, int flag) {

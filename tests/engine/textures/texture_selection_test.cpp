@@ -106,10 +106,11 @@ TEST_F(TextureSelectionTest, MultiTextureDeviceBindsEachTextureToItsRecordsStage
              {1, 1, 0, 1},
              {2, 0},
              {"SetTexture(2, #3)", "SetTexture(0, #1)"}},
-            {"a single pass with a bump slot and three sets leaves texture 1 out",
+            {"a single pass with a bump slot and three sets leaves texture 1 out and moves the "
+             "later ones up a stage, texture 2 into the bump map's stage 1",
              {1, 1, 1, 3},
              {0, 1, 2, 3},
-             {"SetTexture(0, #1)", "SetTexture(2, #3)", "SetTexture(3, #4)"}},
+             {"SetTexture(0, #1)", "SetTexture(1, #3)", "SetTexture(2, #4)"}},
             {"a stage past the device's last binds to the last",
              {1, 1, 0, 1},
              {0, 4},
