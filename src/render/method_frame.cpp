@@ -50,16 +50,6 @@ ZD_SCREEN_VERTEX* const* SoftwareCorners() {
     return rs.sv;
 }
 
-// The material's bump matrix and luminance scale on a stage, each float as its bit pattern.
-void SetBumpMatrix(IDirect3DDevice8* device, DWORD stage) {
-    const ZD_MATERIAL* m = zdRenderState.material;
-    constexpr D3DTEXTURESTAGESTATETYPE kMatrix[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,
-                                                     D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11};
-    for (int i = 0; i < 4; ++i)
-        device->SetTextureStageState(stage, kMatrix[i], std::bit_cast<DWORD>(m->bumpMatrix[i]));
-    device->SetTextureStageState(stage, D3DTSS_BUMPENVLSCALE, std::bit_cast<DWORD>(m->bumpScale));
-}
-
 // Sets a stage operation and those of its two arguments that are given.
 void SetStageOperation(IDirect3DDevice8* device, const ZD_METHOD_STATE& s,
                        D3DTEXTURESTAGESTATETYPE op, D3DTEXTURESTAGESTATETYPE arg1,
@@ -88,7 +78,7 @@ void ApplyStates(std::span<const ZD_METHOD_STATE> states) {
             device->SetTextureStageState(s.stage, (D3DTEXTURESTAGESTATETYPE)s.state, s.value);
             break;
         case ZD_SET_BUMP_MATRIX:
-            SetBumpMatrix(device, s.stage);
+            ZD_SetBumpMatrix(device, s.stage);
             break;
         case ZD_UNBIND_STAGE:
             device->SetTexture(s.stage, nullptr);
@@ -312,6 +302,15 @@ void FillBaseCoordinates() {
 }
 
 } // namespace
+
+void ZD_SetBumpMatrix(IDirect3DDevice8* device, DWORD stage) {
+    const ZD_MATERIAL* m = zdRenderState.material;
+    constexpr D3DTEXTURESTAGESTATETYPE kMatrix[4] = {D3DTSS_BUMPENVMAT00, D3DTSS_BUMPENVMAT01,
+                                                     D3DTSS_BUMPENVMAT10, D3DTSS_BUMPENVMAT11};
+    for (int i = 0; i < 4; ++i)
+        device->SetTextureStageState(stage, kMatrix[i], std::bit_cast<DWORD>(m->bumpMatrix[i]));
+    device->SetTextureStageState(stage, D3DTSS_BUMPENVLSCALE, std::bit_cast<DWORD>(m->bumpScale));
+}
 
 bool ZD_EnvironmentCoordinates(const int16_t turnedNormal[3], int axis, float* u, float* v) {
     constexpr float k = 0.000488f;

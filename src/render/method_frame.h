@@ -184,6 +184,8 @@ void ZD_SetUpStageCoordinates(int stage);
 // The same for a stage that shows the material's texture `source` (pass 2 of a two-pass method
 // draws the second texture on stage 0): that texture's coordinate set, environment flag and axis.
 void ZD_SetUpStageCoordinatesFrom(int stage, int source);
+// The current material's bump matrix and luminance scale on a stage (each float as its bits).
+void ZD_SetBumpMatrix(IDirect3DDevice8* device, DWORD stage);
 // The hardware pipeline's cull mode for the current material (none when two-sided, clockwise in
 // a mirrored view, else counter-clockwise).
 void ZD_SetUpCullMode();

@@ -10,15 +10,9 @@
 #include "engine/materials/material.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_selection.h"
+#include "render/method_frame.h"
 
 namespace {
-
-// Environment mapping: (nx, ny, nz, 1) as a row vector gives (u, v) in the first two outputs.
-constexpr D3DMATRIX kEnvironmentMatrices[3] = {
-    {{{0, 0, 0.5f, 0, 0, -0.5f, 0, 0, -0.5f, 0, 0, 0, 0.5f, 0.5f, 0, 0}}},
-    {{{0.5f, 0, 0, 0, 0, 0, 0.5f, 0, 0, -0.5f, 0, 0, 0.5f, 0.5f, 0, 0}}},
-    {{{0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0, 0}}},
-};
 
 // The usage flags of a new buffer.
 DWORD BufferUsage(int32_t software) {
@@ -142,10 +136,6 @@ void ZD_SetD3DMaterial(const ZD_MATERIAL* material) {
     device->SetRenderState(D3DRS_SPECULARENABLE, material->specularPower != 0.0f ? TRUE : FALSE);
 }
 
-const D3DMATRIX* ZD_EnvironmentMatrix(int axis) {
-    return axis >= 0 && axis <= 2 ? &kEnvironmentMatrices[axis] : nullptr;
-}
-
 void ZD_SetupPixelShaderMaterial(int32_t fixedTextureGeneration) {
     ZD_RENDER_STATE& rs = zdRenderState;
     IDirect3DDevice8* device = zdEngine.device;
@@ -155,25 +145,8 @@ void ZD_SetupPixelShaderMaterial(int32_t fixedTextureGeneration) {
     rs.boundMaterial = rs.material;
     const bool hardware = rs.transformMode == 1;
     if (fixedTextureGeneration) {
-        for (DWORD stage = 0; stage < 4; ++stage) {
-            if (material->envMap[stage]) {
-                device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX,
-                                             stage | D3DTSS_TCI_CAMERASPACENORMAL);
-                if (const D3DMATRIX* m = ZD_EnvironmentMatrix(material->envMapAxis[stage]))
-                    device->SetTransform((D3DTRANSFORMSTATETYPE)(D3DTS_TEXTURE0 + stage), m);
-                device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-                device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
-            } else {
-                device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-                device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
-            }
-        }
-        if (hardware) {
-            DWORD cull = material->twoSided        ? D3DCULL_NONE
-                         : zdSettings.mirroredView ? D3DCULL_CW
-                                                   : D3DCULL_CCW;
-            device->SetRenderState(D3DRS_CULLMODE, cull);
-        }
+        for (int stage = 0; stage < 4; ++stage) ZD_SetUpStageCoordinatesFrom(stage, stage);
+        if (hardware) ZD_SetUpCullMode();
     }
     rs.cachedState = -1;
     if (hardware) {
@@ -184,16 +157,7 @@ void ZD_SetupPixelShaderMaterial(int32_t fixedTextureGeneration) {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     for (DWORD stage : {1u, 0u, 2u}) {
-        auto bits = [](float f) {
-            DWORD d;
-            memcpy(&d, &f, 4);
-            return d;
-        };
-        device->SetTextureStageState(stage, D3DTSS_BUMPENVMAT00, bits(material->bumpMatrix[0]));
-        device->SetTextureStageState(stage, D3DTSS_BUMPENVMAT01, bits(material->bumpMatrix[1]));
-        device->SetTextureStageState(stage, D3DTSS_BUMPENVMAT10, bits(material->bumpMatrix[2]));
-        device->SetTextureStageState(stage, D3DTSS_BUMPENVMAT11, bits(material->bumpMatrix[3]));
-        device->SetTextureStageState(stage, D3DTSS_BUMPENVLSCALE, bits(material->bumpScale));
+        ZD_SetBumpMatrix(device, stage);
         device->SetTextureStageState(stage, D3DTSS_BUMPENVLOFFSET, 0);
     }
 }

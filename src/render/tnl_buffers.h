@@ -54,7 +54,3 @@ void ZD_SetupPixelShaderMaterial(int32_t fixedTextureGeneration);
 void ZD_CopyMatrix(const ZD_MATRIX* engine, D3DMATRIX* device);
 // Sets the device's WORLD transform.
 void ZD_SetWorldMatrix(const D3DMATRIX* matrix);
-
-// The texture matrix that projects a camera-space normal onto the texture for an environment
-// axis (0, 1 or 2); null for another axis.
-const D3DMATRIX* ZD_EnvironmentMatrix(int axis);

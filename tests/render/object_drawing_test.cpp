@@ -455,61 +455,6 @@ TEST_F(SegmentTransform, EntityDrawingHandsVisibleSegmentsToTheFaceList) {
 
 namespace {
 
-// A ZDO cube of side 2 from the builder: per face four vertices with the face's normal, two
-// faces wound clockwise as seen from outside, coordinates 0 to 1 across, one material per face
-// (the given types) on the one texture "cube.tga".
-ZdoObject CubeFile(int type) {
-    ZdoObject file;
-    ZdoTexture texture;
-    texture.name = "cube.tga";
-    file.textures = {texture};
-    // Material colours per face: +x red, -x cyan, +y green, -y magenta, +z yellow, -z blue.
-    const float colours[6][3] = {{255, 0, 0},   {0, 255, 255}, {0, 255, 0},
-                                 {255, 0, 255}, {255, 255, 0}, {0, 0, 255}};
-    const char* names[6] = {"px", "nx", "py", "ny", "pz", "nz"};
-    ZdoSegment s;
-    s.name = "cube";
-    for (int f = 0; f < 6; ++f) {
-        ZdoMaterial m;
-        m.name = names[f];
-        m.type = (uint32_t)type;
-        m.textures[0] = 0;
-        for (int c = 0; c < 3; ++c) m.colour[c] = colours[f][c];
-        file.materials.push_back(m);
-        // The outward normal n, and the face's right (n x up) and up as seen from outside.
-        float n[3] = {}, up[3] = {};
-        n[f / 2] = f % 2 ? -1.0f : 1.0f;
-        up[f / 2 == 1 ? 2 : 1] = 1;
-        const float right[3] = {n[1] * up[2] - n[2] * up[1], n[2] * up[0] - n[0] * up[2],
-                                n[0] * up[1] - n[1] * up[0]};
-        const float corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}}; // TL, TR, BR, BL
-        const uint32_t first = (uint32_t)s.vertices.size();
-        for (const auto& c : corner) {
-            ZdoVertex v;
-            v.x = n[0] + c[0] * right[0] + c[1] * up[0];
-            v.y = n[1] + c[0] * right[1] + c[1] * up[1];
-            v.z = n[2] + c[0] * right[2] + c[1] * up[2];
-            for (int a = 0; a < 3; ++a) v.normal[a] = (int16_t)(n[a] * 1024);
-            s.vertices.push_back(v);
-        }
-        const uint32_t faces[2][3] = {{0, 1, 3}, {1, 2, 3}};
-        const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-        for (const auto& corners : faces) {
-            ZdoFace face;
-            face.material = face.material2 = (uint16_t)f;
-            for (int k = 0; k < 3; ++k) {
-                face.corner[k] = first + corners[k];
-                face.u[k] = u[corners[k]];
-                face.v[k] = v[corners[k]];
-            }
-            for (int a = 0; a < 3; ++a) face.normal[a] = (int16_t)(n[a] * 1024);
-            s.faces.push_back(face);
-        }
-    }
-    file.segments = {s};
-    return file;
-}
-
 // A 128 x 128 frame for the picture of a whole object.
 class ObjectPicture : public SegmentTransform {
   protected:
@@ -551,7 +496,7 @@ TEST_F(ObjectPicture, ZdoCubeLitAndTextured) {
             tga.Pixel({c, c, c, 255});
         }
     WriteFileBytes("cube.tga", AsText(tga.bytes));
-    ZdoSave("cube.zdo", CubeFile(T_GOURAUD_TEXTURED8).Build());
+    ZdoSave("cube.zdo", ZdoCubeObject(T_GOURAUD_TEXTURED8).Build());
     object = LoadZDO("cube.zdo", 0);
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(object->segments[0].faceCount, 12);

@@ -8,6 +8,14 @@
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/light.h"
+#include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_table.h"
+#include "platform/d3d8/software_device.h"
+#include "platform/win32/timing.h"
+#include "render/deferred.h"
+#include "render/object_drawing.h"
+#include "support/image_builders.h"
+#include "support/jmx_builder.h"
 #include "tnl_fixture.h"
 
 namespace {
@@ -219,6 +227,130 @@ TEST_F(TnlDraw, TheDetailDrawUsesTheEntitysSetsWithTheNodesVertexCount) {
     EXPECT_EQ(Only(DrawCalls(e), "DrawIndexedPrimitive")[0],
               "DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)");
     zdRenderState.lodEnabled = 1;
+}
+
+// A lit, textured cube in a 128 x 128 frame, drawn by either pipeline.
+class TnlPicture : public TnlFixture {
+  protected:
+    TnlPicture() { frameWidth = frameHeight = 128; }
+    void SetUp() override {
+        TnlFixture::SetUp();
+        ZDGFX_InitTextures(4);
+        zdSettings.maxTextureWidth = zdSettings.maxTextureHeight = 256;
+        ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
+        // An 8 x 8 texture of white and light grey squares of 4 texels.
+        TgaBuilder tga(8, 8, 24);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t c = ((x / 4) ^ (y / 4)) ? 150 : 255;
+                tga.Pixel({c, c, c, 255});
+            }
+        WriteFileBytes("cube.tga", AsText(tga.bytes));
+        // The camera keeps its target when a frame sets it again.
+        ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
+        ZD_SetCameraTarget(camera, 0, 0, 1);
+        ZD_SetAmbientLight(0, 0, 0);
+        ZD_InitLightSet(&zdLightState.activeLights, 4);
+        ZD_InitLightSet(&lights, 1);
+        lights.count = 1;
+        ZD_SetLightType(&lights, 0, ZD_LIGHT_DIRECTIONAL);
+        ZD_SetLightColor(&lights, 0, 1, 1, 1);
+        ZD_SetLightPosition(&lights, 0, -30, 40, -80);
+        lights.lights[0].intensity = 1.0f / 1024;
+        ZD_EnableLight(&lights, 0);
+    }
+    void TearDown() override {
+        ZD_FreeLightSet(&lights);
+        ZD_FreeLightSet(&zdLightState.activeLights);
+        for (ZD_ENTITY* e : entities) ZD_FreeEntity(e);
+        for (ZD_OBJECT* o : objects) ZD_FreeObject(o);
+        entities.clear();
+        objects.clear();
+        ZDGFX_FreeAllTextures();
+        TnlFixture::TearDown();
+    }
+    // The cube turned so that its top (+y), +x and -z faces look at the camera; loaded in the
+    // hardware pipeline, so that it has both pipelines' data.
+    ZD_ENTITY* Cube() {
+        ZD_OBJECT* obj = Load(ZdoCubeObject(T_GOURAUD_TEXTURED8));
+        ZD_ENTITY* e = obj ? Entity(obj) : nullptr;
+        if (!e) return nullptr;
+        ZD_SetEntityPosition(e, 0, 0, 4.5f);
+        ZD_SetEntityRotation(e, -30, 40, 0);
+        return e;
+    }
+    // A frame of a program's loop: camera, lights, the entity transformed and drawn, the end of
+    // the scene; the back buffer afterwards.
+    std::vector<DWORD> Frame(ZD_ENTITY* e, int pipeline) {
+        ZD_SetTransformMode(pipeline);
+        zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        ZD_SetCamera(camera);
+        ZD_BeginFrame();
+        ZD_TransformLights(&lights);
+        ZD_TransformEntity(e);
+        ZD_DrawEntity(e);
+        ZD_EndScene();
+        return BackBuffer();
+    }
+    // The largest difference of one colour channel between two frames, and the pixels that
+    // differ by more than `tolerance`.
+    static int Differences(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int tolerance,
+                           int* largest) {
+        int beyond = 0;
+        *largest = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            int worst = 0;
+            for (int shift : {0, 8, 16})
+                worst = std::max(
+                    worst, std::abs((int)((a[i] >> shift) & 0xFF) - (int)((b[i] >> shift) & 0xFF)));
+            *largest = std::max(*largest, worst);
+            beyond += worst > tolerance;
+        }
+        return beyond;
+    }
+    ZD_LIGHT_SET lights = {};
+};
+
+TEST_F(TnlPicture, ALitTexturedObjectMatchesTheSoftwarePipeline) {
+    ZD_ENTITY* e = Cube();
+    ASSERT_TRUE(e && e->object->tnl);
+    const std::vector<DWORD> software = Frame(e, 0);
+    SaveFrame(".software");
+    const std::vector<DWORD> hardware = Frame(e, 1);
+    SaveFrame(".hardware");
+    // The device lit the faces by their own colours: the top's point on a white texel is lit
+    // green at the cosine 0.78, as the software pipeline draws it.
+    const DWORD top = hardware[53 * 128 + 62];
+    EXPECT_NEAR((int)((top >> 8) & 0xFF), 199, 6);
+    EXPECT_LE((int)(top & 0xFF), 2);
+    EXPECT_LE((int)((top >> 16) & 0xFF), 2);
+    // Pixel by pixel the two agree within a few steps; only some pixels along the faces' edges,
+    // where the pipelines round the corners apart, may differ more.
+    int largest = 0;
+    const int beyond = Differences(software, hardware, 6, &largest);
+    EXPECT_LE(beyond, 128 * 128 / 100) << "largest difference " << largest;
+    int background = 0;
+    for (DWORD p : hardware) background += (p & 0xFFFFFF) == 0x203040u;
+    EXPECT_LT(background, 128 * 128 - 1000); // the cube is there
+}
+
+TEST_F(TnlPicture, ALostDeviceRecoversWithTheObjectStillDrawn) {
+    ZD_ENTITY* e = Cube();
+    ASSERT_TRUE(e && e->object->tnl);
+    const std::vector<DWORD> before = Frame(e, 1);
+    ZdInstallFakeClock();
+    ASSERT_EQ(ZdLoseDevice(zdEngine.device, 1), D3D_OK);
+    // Frames on the lost device draw nothing and end nothing; presenting them waits until the
+    // device can be reset, then resets it (the buffers are in the managed pool: they stay).
+    for (int frame = 0; frame < 3 && zdEngine.device->TestCooperativeLevel() != D3D_OK; ++frame) {
+        Frame(e, 1);
+        zdDriver.ZDGFX_Flip();
+    }
+    ZdRemoveFakeClock();
+    ASSERT_EQ(zdEngine.device->TestCooperativeLevel(), D3D_OK);
+    const std::vector<DWORD> after = Frame(e, 1);
+    SaveFrame();
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -204,13 +204,18 @@ struct ZdoObject {
     std::vector<uint8_t> Build() const;
 };
 
-// A segment of `quads` x 1 quads in the xy plane (two triangles each, corner uv from 0 to 1),
-// all faces of one material: a ready mesh for larger tests and benchmarks.
 struct ZD_OBJECT;
 // The object the reader makes of the described file in memory (ZD_ZDO_* flags), or null.
 ZD_OBJECT* ZdoLoadObject(const ZdoObject& description, int32_t flags);
 
+// A segment of `quadsX` x `quadsY` quads in the xy plane (two triangles each, corner uv from 0
+// to 1), all faces of one material: a ready mesh for larger tests and benchmarks.
 ZdoSegment ZdoGridSegment(const std::string& name, int quadsX, int quadsY, uint16_t material = 0);
+// A cube of side 2 about the origin: per face four vertices with the face's normal, two faces
+// wound clockwise as seen from outside, coordinates 0 to 1 across, one material per face of the
+// given type (+x red, -x cyan, +y green, -y magenta, +z yellow, -z blue) on the one texture
+// "cube.tga".
+ZdoObject ZdoCubeObject(int type);
 
 // The offset of the header of the n-th chunk (0 first) with this id anywhere in the file,
 // walking the chunk tree the way the reader does; SIZE_MAX when there is none.
