@@ -12,36 +12,53 @@
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
+#include "render/base_methods.h"
+#include "render/spec_methods.h"
 
 namespace {
 
-// A method name of the validation lists and the routine set for it (null: the built-in method
-// of that name, when it exists).
+// A method name of the validation lists, its routine and the passes it draws in.
 struct NamedMethod {
     const char* name;
     ZD_RENDER_METHOD routine;
-    int32_t passes; // passes the method draws in
+    int32_t passes;
 };
 
 // Every method the lists name. The alternatives serve no type by default; the two-pass ones
 // draw their first texture and blend the second onto the frame buffer in a second pass.
 NamedMethod namedMethods[] = {
-    {"RenderGourtexSpecAdd", nullptr, 1},         {"RenderRgbtexSpecAdd", nullptr, 1},
-    {"RenderGouraudSpecAdd", nullptr, 1},         {"RenderGourtexModulate", nullptr, 1},
-    {"RenderRgbtexModulate", nullptr, 1},         {"RenderTexModulate", nullptr, 1},
-    {"RenderFogGourtexSpecAdd", nullptr, 1},      {"RenderFogRgbtexSpecAdd", nullptr, 1},
-    {"RenderFogGouraudSpecAdd", nullptr, 1},      {"RenderFogGourtexModulate", nullptr, 1},
-    {"RenderFogRgbtexModulate", nullptr, 1},      {"RenderFogTexModulate", nullptr, 1},
-    {"RenderTranslucentTextured", nullptr, 1},    {"RenderLightmapAdd", nullptr, 1},
-    {"RenderGourtexSpecAddAlt1", nullptr, 2},     {"RenderRgbtexSpecAddAlt1", nullptr, 2},
-    {"RenderGouraudSpecAddAlt1", nullptr, 1},     {"RenderGouraudSpecAddAlt2", nullptr, 2},
-    {"RenderGourtexModulateAlt1", nullptr, 1},    {"RenderGourtexModulateAlt2", nullptr, 2},
-    {"RenderRgbtexModulateAlt1", nullptr, 1},     {"RenderRgbtexModulateAlt2", nullptr, 2},
-    {"RenderTexModulateAlt1", nullptr, 2},        {"RenderFogGourtexSpecAddAlt1", nullptr, 2},
-    {"RenderFogRgbtexSpecAddAlt1", nullptr, 2},   {"RenderFogGouraudSpecAddAlt1", nullptr, 1},
-    {"RenderFogGouraudSpecAddAlt2", nullptr, 2},  {"RenderFogGourtexModulateAlt1", nullptr, 1},
-    {"RenderFogGourtexModulateAlt2", nullptr, 2}, {"RenderFogRgbtexModulateAlt1", nullptr, 1},
-    {"RenderFogRgbtexModulateAlt2", nullptr, 2},  {"RenderFogTexModulateAlt1", nullptr, 2},
+    {"RenderGourtexSpecAdd", RenderGourtexSpecAdd, 1},
+    {"RenderRgbtexSpecAdd", RenderRgbtexSpecAdd, 1},
+    {"RenderGouraudSpecAdd", RenderGouraudSpecAdd, 1},
+    {"RenderGourtexModulate", RenderGourtexModulate, 1},
+    {"RenderRgbtexModulate", RenderRgbtexModulate, 1},
+    {"RenderTexModulate", RenderTexModulate, 1},
+    {"RenderFogGourtexSpecAdd", RenderFogGourtexSpecAdd, 1},
+    {"RenderFogRgbtexSpecAdd", RenderFogRgbtexSpecAdd, 1},
+    {"RenderFogGouraudSpecAdd", RenderFogGouraudSpecAdd, 1},
+    {"RenderFogGourtexModulate", RenderFogGourtexModulate, 1},
+    {"RenderFogRgbtexModulate", RenderFogRgbtexModulate, 1},
+    {"RenderFogTexModulate", RenderFogTexModulate, 1},
+    {"RenderTranslucentTextured", RenderTranslucentTextured, 1},
+    {"RenderLightmapAdd", RenderLightmapAdd, 1},
+    {"RenderGourtexSpecAddAlt1", RenderGourtexSpecAddAlt1, 2},
+    {"RenderRgbtexSpecAddAlt1", RenderRgbtexSpecAddAlt1, 2},
+    {"RenderGouraudSpecAddAlt1", RenderGouraudSpecAddAlt1, 1},
+    {"RenderGouraudSpecAddAlt2", RenderGouraudSpecAddAlt2, 2},
+    {"RenderGourtexModulateAlt1", RenderGourtexModulateAlt1, 1},
+    {"RenderGourtexModulateAlt2", RenderGourtexModulateAlt2, 2},
+    {"RenderRgbtexModulateAlt1", RenderRgbtexModulateAlt1, 1},
+    {"RenderRgbtexModulateAlt2", RenderRgbtexModulateAlt2, 2},
+    {"RenderTexModulateAlt1", RenderTexModulateAlt1, 2},
+    {"RenderFogGourtexSpecAddAlt1", RenderFogGourtexSpecAddAlt1, 2},
+    {"RenderFogRgbtexSpecAddAlt1", RenderFogRgbtexSpecAddAlt1, 2},
+    {"RenderFogGouraudSpecAddAlt1", RenderFogGouraudSpecAddAlt1, 1},
+    {"RenderFogGouraudSpecAddAlt2", RenderFogGouraudSpecAddAlt2, 2},
+    {"RenderFogGourtexModulateAlt1", RenderFogGourtexModulateAlt1, 1},
+    {"RenderFogGourtexModulateAlt2", RenderFogGourtexModulateAlt2, 2},
+    {"RenderFogRgbtexModulateAlt1", RenderFogRgbtexModulateAlt1, 1},
+    {"RenderFogRgbtexModulateAlt2", RenderFogRgbtexModulateAlt2, 2},
+    {"RenderFogTexModulateAlt1", RenderFogTexModulateAlt1, 2},
 };
 
 NamedMethod* FindNamed(const char* name) {
@@ -384,13 +401,8 @@ void RunList(const ValidationRow (&rows)[N], int bumpStart, ZD_MATERIAL* materia
 } // namespace
 
 ZD_RENDER_METHOD ZD_NamedRenderMethod(const char* name) {
-    if (const NamedMethod* m = FindNamed(name); m && m->routine) return m->routine;
-    for (int type = 1; type < ZD_BUILTIN_TYPE_COUNT; ++type) {
-        const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
-        if (info->methodName && name && strcasecmp(info->methodName, name) == 0 && info->method)
-            return info->method;
-    }
-    return nullptr;
+    const NamedMethod* m = FindNamed(name);
+    return m ? m->routine : nullptr;
 }
 
 bool ZD_SetNamedRenderMethod(const char* name, ZD_RENDER_METHOD routine) {
@@ -438,6 +450,7 @@ void ZD_ValidateRenderMethods() {
     if (ownTable) zdDriver.ZDGFX_InitTextures(5);
     const int stageOption = textures.textureStageOption;
     const int formatOption = textures.textureFormatOption;
+    const int32_t layerSets = rs.layerSetCount;
 
     ZD_MATERIAL material = {};
     ZD_SCREEN_VERTEX vertices[3] = {};
@@ -486,8 +499,12 @@ void ZD_ValidateRenderMethods() {
     ZD_SetTextureStage(stageOption);
     ZD_SetTextureFormat(formatOption);
     for (int k = 0; k < 3; ++k) rs.sv[k] = nullptr;
+    // Nothing of the run stays for the first faces: not its material, its layer count nor the
+    // state id of the method it called last.
     rs.material = nullptr;
     rs.boundMaterial = nullptr;
+    rs.cachedState = -1;
+    rs.layerSetCount = layerSets;
     rs.passCount = 1;
     rs.pass = 1;
     rs.bumpSlot = 0;

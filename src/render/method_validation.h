@@ -22,11 +22,10 @@ void ZD_ChooseRenderMethod(ZD_MATERIAL* material, int32_t type, ZD_RENDER_METHOD
 // the device's stages, then the test textures released and the load options as they were.
 void ZD_ValidateRenderMethods();
 
-// The routine of a method name the validation lists use: the one set with
-// ZD_SetNamedRenderMethod, else the built-in method of that name; null when none exists yet.
+// The routine of a method name the validation lists use; null for another name.
 ZD_RENDER_METHOD ZD_NamedRenderMethod(const char* name);
-// Gives a method name of the validation lists its routine (the alternative methods that serve
-// no type by default are reached only this way); false for a name the lists do not use.
+// Gives a method name of the validation lists another routine (tests stand in for methods this
+// way); false for a name the lists do not use.
 bool ZD_SetNamedRenderMethod(const char* name, ZD_RENDER_METHOD routine);
 // Passes a method draws in: 2 for the two-pass alternatives, else 1.
 int32_t ZD_MethodPasses(const char* name);

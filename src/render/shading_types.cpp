@@ -4,9 +4,9 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "render/base_methods.h"
-#include "render/method_validation.h"
 #include "render/bump_methods.h"
 #include "render/fog_methods.h"
+#include "render/method_validation.h"
 #include "render/spec_methods.h"
 
 ZD_RENDER_METHOD zdRenderMethods[256];

@@ -4,7 +4,6 @@
 // textures' clean-up.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -13,6 +12,7 @@
 #include "engine/textures/texture_table.h"
 #include "render/method_validation.h"
 #include "render_fixture.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -66,16 +66,10 @@ void Dot3() {
     Disable(1);
 }
 
-// Which stand-in serves each method name of the lists, and the name shown for a routine.
-struct StandIn {
-    const char* name;
-    ZD_RENDER_METHOD routine;
-};
-
 class MethodValidation : public RenderFixture {
   protected:
     void TearDown() override {
-        for (const auto& [name, routine] : named) ZD_SetNamedRenderMethod(name.c_str(), nullptr);
+        for (const auto& [name, routine] : real) ZD_SetNamedRenderMethod(name.c_str(), routine);
         RenderFixture::TearDown();
     }
 
@@ -85,10 +79,9 @@ class MethodValidation : public RenderFixture {
             const std::string name = ZD_ShadingTypeInfo(type)->methodName;
             ZD_RENDER_METHOD routine = StandInFor(name);
             ZD_SetRenderMethod(type, routine, 0);
-            ZD_SetNamedRenderMethod(name.c_str(), routine); // where the lists name it
+            StandIn(name, routine); // where the lists name it
             zdEngine.passCount[type] = 1;
             zdEngine.bumpSlot[type] = 0;
-            Name(name, routine);
         }
         for (const char* name : {"RenderGourtexSpecAddAlt1",     "RenderRgbtexSpecAddAlt1",
                                  "RenderGouraudSpecAddAlt1",     "RenderGouraudSpecAddAlt2",
@@ -100,9 +93,7 @@ class MethodValidation : public RenderFixture {
                                  "RenderFogGourtexModulateAlt2", "RenderFogRgbtexModulateAlt1",
                                  "RenderFogRgbtexModulateAlt2",  "RenderFogTexModulateAlt1",
                                  "RenderTranslucentTextured",    "RenderLightmapAdd"}) {
-            ZD_RENDER_METHOD routine = StandInFor(name);
-            ASSERT_TRUE(ZD_SetNamedRenderMethod(name, routine));
-            Name(name, routine);
+            ASSERT_TRUE(StandIn(name, StandInFor(name)));
         }
     }
     // The stand-in of a method name, by what its kind asks of the device.
@@ -114,10 +105,11 @@ class MethodValidation : public RenderFixture {
         if (name.find("ModulateAlt1") != std::string::npos) return ThreeStages;
         return TwoTextures;
     }
-    // Remembers a name for each routine the table shows (the name stands for its kind).
-    void Name(const std::string& name, ZD_RENDER_METHOD routine) {
-        named[name] = routine;
-        if (!shown.count(routine)) shown[routine] = name;
+    // Puts a stand-in in the place of a method the lists name, the real one kept for the end.
+    bool StandIn(const std::string& name, ZD_RENDER_METHOD routine) {
+        ZD_RENDER_METHOD own = ZD_NamedRenderMethod(name.c_str());
+        if (own && !real.count(name)) real[name] = own;
+        return ZD_SetNamedRenderMethod(name.c_str(), routine);
     }
     // The table of types 96 to 131 as "type kind passes bump" lines.
     std::string Table() {
@@ -137,8 +129,7 @@ class MethodValidation : public RenderFixture {
         return out.str();
     }
 
-    std::map<std::string, ZD_RENDER_METHOD> named;
-    std::map<ZD_RENDER_METHOD, std::string> shown;
+    std::map<std::string, ZD_RENDER_METHOD> real; // the lists' own routines, put back after
 };
 
 // The expected table: the kind, passes and bump slot of each type from 96 to 131 as a compact
@@ -210,7 +201,89 @@ TEST_F(MethodValidation, TheChosenMethodsOverDeviceProfiles) {
         }
     }
     // The whole table, for a person to read beside the test's output.
-    std::ofstream("MethodValidation.table.txt") << report.str();
+    WriteTestText("MethodValidation.StandIns.txt", report.str());
+}
+
+// The name of a built-in routine: a method the lists name, or a type's default.
+std::string BuiltInName(ZD_RENDER_METHOD routine) {
+    for (int type = 1; type < ZD_BUILTIN_TYPE_COUNT; ++type) {
+        const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
+        if (info->method == routine) return info->methodName;
+    }
+    for (const char* name :
+         {"RenderGourtexSpecAddAlt1", "RenderRgbtexSpecAddAlt1", "RenderGouraudSpecAddAlt1",
+          "RenderGouraudSpecAddAlt2", "RenderGourtexModulateAlt1", "RenderGourtexModulateAlt2",
+          "RenderRgbtexModulateAlt1", "RenderRgbtexModulateAlt2", "RenderTexModulateAlt1",
+          "RenderFogGourtexSpecAddAlt1", "RenderFogRgbtexSpecAddAlt1",
+          "RenderFogGouraudSpecAddAlt1", "RenderFogGouraudSpecAddAlt2",
+          "RenderFogGourtexModulateAlt1", "RenderFogGourtexModulateAlt2",
+          "RenderFogRgbtexModulateAlt1", "RenderFogRgbtexModulateAlt2", "RenderFogTexModulateAlt1"})
+        if (ZD_NamedRenderMethod(name) == routine) return name;
+    return "?";
+}
+
+// What start-up leaves for the multi-texture types with the real methods on each profile: the
+// method, passes and bump slot of every type from 96 to 131 (the whole table is written beside
+// the test's output).
+TEST_F(MethodValidation, TheBuiltInMethodsOverDeviceProfiles) {
+    struct Case {
+        const char* name;
+        ZdDeviceProfile (*profile)();
+        std::map<int, std::string> expected; // type -> "method passes bump"
+    };
+    const Case cases[] = {
+        {"capable card",
+         ZdDefaultDeviceProfile,
+         {{96, "RenderGourtexBumpAdd 1 0"},
+          {107, "RenderGourtexSpecAdd 1 0"},
+          {130, "RenderTexBumpMod 1 0"},
+          {131, "RenderTexBumpDot3Mod 1 0"}}},
+        {"3 stages, 2 textures (list A)",
+         [] { return ZdProfileWithStages(3, 2); },
+         {{96, "RenderGourtexSpecAddAlt1 2 1"},
+          {97, "RenderGourtexModulateAlt1 1 1"},
+          {104, "RenderTranslucentTextured 1 0"}, // installed unasked
+          {105, "RenderLightmapAdd 1 0"},
+          {107, "RenderGourtexSpecAddAlt1 2 0"}, // installed directly, with its two passes
+          {112, "RenderTexModulate 1 0"},
+          {121, "RenderFogTranstexBumpAdd 1 0"}, // no list validates it
+          {130, "RenderTexModulate 1 1"}}},
+        {"2 stages, 2 textures: no room for a bump stage",
+         [] { return ZdProfileWithStages(2, 2); },
+         {{96, "RenderGourtexSpecAdd 1 1"},
+          {104, "RenderTranstexBumpAdd 1 0"}, // list B does not validate it
+          {107, "RenderGourtexSpecAdd 1 0"}}},
+        {"one texture per pass",
+         ZdProfileSingleTexture,
+         {{97, "RenderGourtexModulateAlt2 2 1"},
+          {104, "RenderTranstexBumpAdd 1 0"},
+          {109, "RenderGouraudSpecAddAlt2 2 0"},
+          {112, "RenderTexModulateAlt1 2 0"},
+          {129, "RenderFogTexModulateAlt1 2 0"},
+          {131, "RenderTexBumpDot3Mod 1 0"}}},
+        {"no bump-map stage",
+         [] { return ZdProfileWithoutOperation(D3DTOP_BUMPENVMAP); },
+         {{96, "RenderGourtexSpecAdd 1 1"},
+          {113, "RenderFogGourtexSpecAdd 1 1"},
+          {130, "RenderTexModulate 1 1"}}},
+    };
+    std::ostringstream report;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZD_ShutdownEngine();
+        zdSettings = ZD_SETTINGS{};
+        zdSettings.windowed = 1;
+        Start(c.profile(), kWidth, kHeight);
+        report << "== " << c.name << "\n";
+        for (int type = 96; type <= 131; ++type) {
+            const std::string line = BuiltInName(zdRenderMethods[type]) + " " +
+                                     std::to_string(zdEngine.passCount[type]) + " " +
+                                     std::to_string(zdEngine.bumpSlot[type]);
+            report << type << " " << ZD_ShadingTypeInfo(type)->name << " " << line << "\n";
+            if (c.expected.count(type)) EXPECT_EQ(line, c.expected.at(type)) << "type " << type;
+        }
+    }
+    WriteTestText("MethodValidation.BuiltInMethods.txt", report.str());
 }
 
 // A two-pass candidate whose second pass the device refuses.

@@ -33,6 +33,28 @@ void Chunk(std::vector<uint8_t>& png, const char type[4], const std::vector<uint
 
 } // namespace
 
+namespace {
+
+// Writes bytes as a file of the images folder beside the test output.
+std::string WriteImagesFile(const std::string& name, const void* data, size_t size) {
+    const char* root = getenv("ZD_TEST_TMP");
+    std::filesystem::path folder =
+        (root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path()) /
+        "images";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path path = folder / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), (std::streamsize)size);
+    return out ? path.string() : "";
+}
+
+} // namespace
+
+std::string WriteTestText(const std::string& name, const std::string& text) {
+    return WriteImagesFile(name, text.data(), text.size());
+}
+
 std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb, int width,
                          int height) {
     if (width <= 0 || height <= 0 || argb.size() < (size_t)width * height) return "";
@@ -68,16 +90,7 @@ std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb
     Chunk(png, "IDAT", z);
     Chunk(png, "IEND", {});
 
-    const char* root = getenv("ZD_TEST_TMP");
-    std::filesystem::path folder =
-        (root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path()) /
-        "images";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path path = folder / (name + ".png");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), (std::streamsize)png.size());
-    return out ? path.string() : "";
+    return WriteImagesFile(name + ".png", png.data(), png.size());
 }
 
 std::string TestPngName(const std::string& tag) {

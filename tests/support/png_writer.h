@@ -11,6 +11,9 @@
 // empty path when it cannot be written.
 std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb, int width,
                          int height);
+// Writes a text (a table a test computed) as `name` into the same images folder and returns its
+// path; empty when it cannot be written.
+std::string WriteTestText(const std::string& name, const std::string& text);
 // The running test's name as a file name ("Suite.Test", parameters joined with '_'), followed by
 // "-tag" when a test writes several frames.
 std::string TestPngName(const std::string& tag = "");
