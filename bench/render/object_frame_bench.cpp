@@ -4,6 +4,11 @@
 // face and the triangle submission, the end of the scene. Items are triangles.
 //   ObjectFrame_Software_Small   the object about 160 x 128 pixels: vertex and submission work
 //   ObjectFrame_Software_Full    the object filling most of the target
+//   ObjectFrame_Hardware_Small   the small object drawn by the device's own transform and
+//                                lighting from its hardware-path buffers ("vertices/s" counts
+//                                the buffer vertices the device transforms)
+//   ObjectTnlBuild               the hardware-path build of the object (faces sorted, vertices
+//                                shared, buffers made and filled); items are triangles
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +27,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
+#include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
@@ -30,9 +36,11 @@
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
 #include "render/deferred.h"
+#include "render/fog.h"
 #include "render/object_drawing.h"
 #include "render/renderer.h"
 #include "render/shading_types.h"
+#include "render/tnl_object.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -53,7 +61,8 @@ struct ObjectScene {
     ZD_CAMERA* camera = nullptr;
     ZD_LIGHT_SET lights = {};
 
-    explicit ObjectScene(float depth) {
+    // In the hardware pipeline the reader builds the object's hardware-path data.
+    explicit ObjectScene(float depth, bool hardware = false) {
         HeadlessReset();
         zdSettings = ZD_SETTINGS{};
         zdSettings.windowed = 1;
@@ -100,6 +109,7 @@ struct ObjectScene {
         memory.data = (char*)file.data();
         memory.current = memory.data;
         memory.size = (int32_t)file.size();
+        ZD_SetTransformMode(hardware ? 1 : 0);
         object = ZD_LoadZDOMemFile(&memory, 0);
         const int m = ZD_FindMaterial("ground");
         zdMaterials.materials[m].textures[0] = MakeTexture();
@@ -165,16 +175,29 @@ struct ObjectScene {
     }
 };
 
-void RunFrames(benchmark::State& state, float depth) {
+// The buffer vertices of the object's hardware-path data.
+int64_t TnlVertices(const ZD_OBJECT* object) {
+    int64_t vertices = 0;
+    for (int32_t s = 0; object->tnl && s < object->segmentCount; ++s)
+        vertices += object->tnl[s].vertexCount;
+    return vertices;
+}
+
+void RunFrames(benchmark::State& state, float depth, bool hardware = false) {
     ZdSetRasterThreads((int)state.range(0));
     {
-        ObjectScene scene(depth);
-        if (!scene.object || scene.object->segments[0].faceCount != 50000)
+        ObjectScene scene(depth, hardware);
+        if (!scene.object || scene.object->segments[0].faceCount != 50000 ||
+            (hardware && !scene.object->tnl))
             state.SkipWithError("the object did not load");
         for (auto _ : state) scene.Frame();
         state.SetItemsProcessed((int64_t)state.iterations() * 50000);
         state.counters["frames/s"] =
             benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+        if (hardware)
+            state.counters["vertices/s"] =
+                benchmark::Counter((double)(state.iterations() * TnlVertices(scene.object)),
+                                   benchmark::Counter::kIsRate);
     }
     ZdSetRasterThreads(0);
 }
@@ -187,6 +210,22 @@ void ObjectFrame_Software_Full(benchmark::State& state) {
     RunFrames(state, 139.0f);
 }
 
+void ObjectFrame_Hardware_Small(benchmark::State& state) {
+    RunFrames(state, 625.0f, true);
+}
+
+void ObjectTnlBuild(benchmark::State& state) {
+    ObjectScene scene(625.0f);
+    if (!scene.object || scene.object->tnl) state.SkipWithError("the object did not load");
+    for (auto _ : state) {
+        ZD_BuildObjectTnl(scene.object);
+        state.PauseTiming();
+        ZD_FreeObjectTnl(scene.object);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * 50000);
+}
+
 } // namespace
 
 // Raster threads of 1, 2 and every core (run under taskset to hold the whole frame to as many).
@@ -196,3 +235,5 @@ void Cores(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(ObjectFrame_Software_Small)->Apply(Cores);
 BENCHMARK(ObjectFrame_Software_Full)->Apply(Cores);
+BENCHMARK(ObjectFrame_Hardware_Small)->Apply(Cores);
+BENCHMARK(ObjectTnlBuild)->Unit(benchmark::kMillisecond);
