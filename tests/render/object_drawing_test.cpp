@@ -488,14 +488,8 @@ class ObjectPicture : public SegmentTransform {
 } // namespace
 
 TEST_F(ObjectPicture, ZdoCubeLitAndTextured) {
-    // An 8 x 8 texture of white and light grey squares of 4 texels.
-    TgaBuilder tga(8, 8, 24);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const uint8_t c = ((x / 4) ^ (y / 4)) ? 150 : 255;
-            tga.Pixel({c, c, c, 255});
-        }
-    WriteFileBytes("cube.tga", AsText(tga.bytes));
+    // The checkered texture; no ambient light, one white light above, left and in front.
+    CubeSceneTextureAndLight(&lights);
     ZdoSave("cube.zdo", ZdoCubeObject(T_GOURAUD_TEXTURED8).Build());
     object = LoadZDO("cube.zdo", 0);
     ASSERT_NE(object, nullptr);
@@ -504,16 +498,6 @@ TEST_F(ObjectPicture, ZdoCubeLitAndTextured) {
     ZD_SetEntityPosition(entity, 0, 0, 4.5f);
     // Turned so that the top (+y), the +x and the -z faces look at the camera.
     ZD_SetEntityRotation(entity, -30, 40, 0);
-
-    // No ambient light; one white light above, left and in front of the cube.
-    ZD_SetAmbientLight(0, 0, 0);
-    ZD_InitLightSet(&lights, 1);
-    lights.count = 1;
-    ZD_SetLightType(&lights, 0, ZD_LIGHT_DIRECTIONAL);
-    ZD_SetLightColor(&lights, 0, 1, 1, 1);
-    ZD_SetLightPosition(&lights, 0, -30, 40, -80);
-    lights.lights[0].intensity = 1.0f / 1024;
-    ZD_EnableLight(&lights, 0);
     zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
     DrawFrame();
     SaveFrame();

@@ -23,6 +23,8 @@
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
 #include "support/engine_fixture.h"
+#include "support/image_builders.h"
+#include "support/jmx_builder.h"
 #include "support/png_writer.h"
 
 // One call of a test method: the flags it was called with.
@@ -50,6 +52,27 @@ inline void RecordingMethod() {
         v->u = rs.faceUV[k];
         v->v = rs.faceUV[3 + k];
     }
+}
+
+// The cube pictures' scene: "cube.tga", an 8 x 8 texture of white and light grey squares of 4
+// texels, in the current folder, no ambient light and in `lights` one white directional light
+// above, left of and in front of the origin.
+inline void CubeSceneTextureAndLight(ZD_LIGHT_SET* lights) {
+    TgaBuilder tga(8, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t c = ((x / 4) ^ (y / 4)) ? 150 : 255;
+            tga.Pixel({c, c, c, 255});
+        }
+    WriteFileBytes("cube.tga", AsText(tga.bytes));
+    ZD_SetAmbientLight(0, 0, 0);
+    ZD_InitLightSet(lights, 1);
+    lights->count = 1;
+    ZD_SetLightType(lights, 0, ZD_LIGHT_DIRECTIONAL);
+    ZD_SetLightColor(lights, 0, 1, 1, 1);
+    ZD_SetLightPosition(lights, 0, -30, 40, -80);
+    lights->lights[0].intensity = 1.0f / 1024;
+    ZD_EnableLight(lights, 0);
 }
 
 class RenderFixture : public EngineFixture {

@@ -14,8 +14,6 @@
 #include "platform/win32/timing.h"
 #include "render/deferred.h"
 #include "render/object_drawing.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
 #include "tnl_fixture.h"
 
 namespace {
@@ -238,26 +236,11 @@ class TnlPicture : public TnlFixture {
         ZDGFX_InitTextures(4);
         zdSettings.maxTextureWidth = zdSettings.maxTextureHeight = 256;
         ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
-        // An 8 x 8 texture of white and light grey squares of 4 texels.
-        TgaBuilder tga(8, 8, 24);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const uint8_t c = ((x / 4) ^ (y / 4)) ? 150 : 255;
-                tga.Pixel({c, c, c, 255});
-            }
-        WriteFileBytes("cube.tga", AsText(tga.bytes));
+        CubeSceneTextureAndLight(&lights);
+        ZD_InitLightSet(&zdLightState.activeLights, 4);
         // The camera keeps its target when a frame sets it again.
         ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
         ZD_SetCameraTarget(camera, 0, 0, 1);
-        ZD_SetAmbientLight(0, 0, 0);
-        ZD_InitLightSet(&zdLightState.activeLights, 4);
-        ZD_InitLightSet(&lights, 1);
-        lights.count = 1;
-        ZD_SetLightType(&lights, 0, ZD_LIGHT_DIRECTIONAL);
-        ZD_SetLightColor(&lights, 0, 1, 1, 1);
-        ZD_SetLightPosition(&lights, 0, -30, 40, -80);
-        lights.lights[0].intensity = 1.0f / 1024;
-        ZD_EnableLight(&lights, 0);
     }
     void TearDown() override {
         ZD_FreeLightSet(&lights);
