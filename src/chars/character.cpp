@@ -13,7 +13,10 @@
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/render_links.h"
+#include "engine/scene/tnl_data.h"
+#include "engine/shaders/shaders.h"
 #include "render/fog.h"
+#include "render/tnl_buffers.h"
 
 namespace {
 
@@ -42,11 +45,31 @@ CHR_MOTION* LayerMotion(CHR_CHARACTER* c, int i, int m) {
 
 // ---- posing
 
+// The hardware pipeline morphs in the material's vertex shader: the mesh's chunk draws frame k,
+// stream 1 carries frame next, and register 9 holds (t, 1 - t). False when the frames have no
+// buffers (the mesh had no hardware-path data when they were read).
+bool PoseMorphTnl(ZD_OBJECT* mesh, const CHR_MORPH_DATA* data, int k, int next, float t) {
+    ZD_TNL_NODE* chunk = CHR_MorphChunk(mesh);
+    const ZD_TNL_NODE* from = data->frames[k].node;
+    const ZD_TNL_NODE* to = data->frames[next].node;
+    if (!chunk || !from || !to) return false;
+    chunk->vertexBuffer = from->vertexBuffer;
+    ZD_SetStreamSource(1, to->vertexBuffer, chunk->stride);
+    const float factor[4] = {t, 1.0f - t, 0, 0};
+    ZD_SetVertexShaderConstant(9, factor, 1);
+    return true;
+}
+
 // Poses an MRP layer between the two morph frames around the frame.
 void PoseMorph(CHR_CHARACTER* c, int i) {
     const CHR_MORPH_DATA* data = (const CHR_MORPH_DATA*)c->type->layers[i].motionData;
     ZD_OBJECT* obj = c->layerEntities[i]->object;
     if (!data || data->frameCount < 1 || !obj || obj->segmentCount < 1) return;
+    if (zdRenderState.transformMode == 1) {
+        int k = CHR_FindMorphKey(c->frame, data);
+        int next = k + 1 < data->frameCount ? k + 1 : k;
+        if (PoseMorphTnl(obj, data, k, next, CHR_MorphKeyFactor(k, c->frame, data))) return;
+    }
     ZD_SEGMENT* seg = &obj->segments[0];
     int32_t count = seg->vertexCount < data->vertexCount ? seg->vertexCount : data->vertexCount;
     // A single frame is all there is to show.

@@ -245,15 +245,6 @@ bool ReadMorphFrames(BinaryFile& f, CHR_MORPH_DATA* data) {
     return !f.error;
 }
 
-// The mesh chunk that morphing writes: the first buffer chunk of the first material group of
-// segment 0 of layer 0's mesh; null when the mesh has no hardware-path data.
-ZD_TNL_NODE* MorphChunk(ZD_OBJECT* mesh) {
-    if (!mesh || !mesh->tnl || mesh->segmentCount < 1) return nullptr;
-    ZD_TNL_SEGMENT* segment = &mesh->tnl[0];
-    if (segment->groupCount < 1 || !segment->groups) return nullptr;
-    return segment->groups[0].nodes;
-}
-
 ZD_OBJECT* LayerZeroMesh(int typeIndex) {
     if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.capacity) return nullptr;
     const CHR_TYPE& type = chrTypes.types[typeIndex];
@@ -261,6 +252,13 @@ ZD_OBJECT* LayerZeroMesh(int typeIndex) {
 }
 
 } // namespace
+
+ZD_TNL_NODE* CHR_MorphChunk(ZD_OBJECT* mesh) {
+    if (!mesh || !mesh->tnl || mesh->segmentCount < 1) return nullptr;
+    ZD_TNL_SEGMENT* segment = &mesh->tnl[0];
+    if (segment->groupCount < 1 || !segment->groups) return nullptr;
+    return segment->groups[0].nodes;
+}
 
 int CHR_LoadMotionData(int animationType, void** destination, const char* fileName, int typeIndex) {
     switch (animationType) {
@@ -319,7 +317,7 @@ int CHR_LoadMRP(CHR_MORPH_DATA** destination, const char* fileName, int typeInde
 
 int CHR_BuildMorphFrames(CHR_MORPH_DATA* data, int typeIndex) {
     ZD_OBJECT* mesh = LayerZeroMesh(typeIndex);
-    ZD_TNL_NODE* chunk = MorphChunk(mesh);
+    ZD_TNL_NODE* chunk = CHR_MorphChunk(mesh);
     if (!data || data->frameCount < 1 || !chunk || !chunk->vertexBuffer || !zdEngine.device)
         return 1;
     // The slots follow the collapse order of the segment's hardware vertices when it has one.
@@ -480,7 +478,7 @@ void CHR_FreeMotionData(CHR_MOTION_DATA* data) {
 
 void CHR_FreeMorphData(CHR_MORPH_DATA* data, ZD_OBJECT* mesh) {
     if (!data) return;
-    ZD_TNL_NODE* chunk = MorphChunk(mesh);
+    ZD_TNL_NODE* chunk = CHR_MorphChunk(mesh);
     for (int32_t k = 0; k < data->frameCount && data->frames; ++k) {
         CHR_MORPH_FRAME* frame = &data->frames[k];
         if (frame->meshBuffer && chunk) chunk->vertexBuffer = frame->meshBuffer;

@@ -119,6 +119,9 @@ int CHR_LoadMRP(CHR_MORPH_DATA** destination, const char* fileName, int typeInde
 // positions and normals written in; nothing when the mesh has no vertex buffer yet (the software
 // pipeline morphs from the frames' vertices). 0 when a chunk's indices do not fit the frames.
 int CHR_BuildMorphFrames(CHR_MORPH_DATA* data, int typeIndex);
+// The mesh chunk that morphing writes: the first buffer chunk of the first material group of
+// segment 0 of the mesh; null when the mesh has no hardware-path data.
+ZD_TNL_NODE* CHR_MorphChunk(ZD_OBJECT* mesh);
 // The skin weights of a file, or null (missing or damaged file, reported).
 CHR_WEIGHTS* CHR_LoadWeights(const char* fileName);
 // The layer's motion data index of that name (ignoring case; upper-cased in place), or -1.
