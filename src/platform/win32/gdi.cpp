@@ -149,6 +149,31 @@ BOOL DeleteObject(HGDIOBJ object) {
     return TRUE;
 }
 
+BOOL ZdBrushColour(HBRUSH brush, COLORREF* colour) {
+    GdiState& g = Gdi();
+    const INT_PTR value = (INT_PTR)brush;
+    COLORREF found;
+    if (value > 0 && value <= kSysColorCount) {
+        found = kSysColors[value - 1];
+    } else if (IsStandard(brush, g.sysBrushes, sizeof(g.sysBrushes))) {
+        const int index = (int)((const char*)brush - g.sysBrushes);
+        if (index >= kSysColorCount) return FALSE;
+        found = kSysColors[index];
+    } else if (IsStandard(brush, g.stock, sizeof(g.stock))) {
+        constexpr COLORREF kStockBrushes[] = {RGB(255, 255, 255), RGB(192, 192, 192),
+                                              RGB(128, 128, 128), RGB(64, 64, 64), RGB(0, 0, 0)};
+        const size_t index = (size_t)((const char*)brush - g.stock);
+        if (index >= sizeof(kStockBrushes) / sizeof(kStockBrushes[0])) return FALSE;
+        found = kStockBrushes[index];
+    } else {
+        const ImageRecord* r = g.images.Find(brush);
+        if (!r || r->kind != IMAGE_KIND_BRUSH) return FALSE;
+        found = r->colour;
+    }
+    if (colour) *colour = found;
+    return TRUE;
+}
+
 int GetObject(HGDIOBJ object, int size, LPVOID out) {
     ImageRecord* r = Gdi().images.Find(object);
     if (!r || r->kind != IMAGE_KIND_BITMAP || !r->resource) return 0;

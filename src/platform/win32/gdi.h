@@ -117,6 +117,9 @@ HBRUSH GetSysColorBrush(int index);
 HGDIOBJ GetStockObject(int index);
 HBRUSH CreateSolidBrush(COLORREF colour);
 BOOL DeleteObject(HGDIOBJ object);
+// The colour a brush paints: stock, system-colour and solid brushes, and a system-colour index
+// plus one as a window class's background. FALSE for the null brush and for unknown handles.
+BOOL ZdBrushColour(HBRUSH brush, COLORREF* colour);
 int GetObject(HGDIOBJ object, int size, LPVOID out);
 
 // Icons, cursors and bitmaps from a program's resource tables; a standard icon or cursor with

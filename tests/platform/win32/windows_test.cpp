@@ -344,4 +344,32 @@ TEST(Gdi, SystemColoursStockObjectsAndStandardResources) {
     EXPECT_EQ(LoadBitmap(empty, MAKEINTRESOURCE(119)), nullptr);
 }
 
+TEST(Gdi, BrushesNameTheColourTheyPaint) {
+    HBRUSH solid = CreateSolidBrush(RGB(10, 20, 30));
+    struct Case {
+        const char* name;
+        HBRUSH brush;
+        BOOL known;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {"black stock brush", (HBRUSH)GetStockObject(BLACK_BRUSH), TRUE, RGB(0, 0, 0)},
+        {"white stock brush", (HBRUSH)GetStockObject(WHITE_BRUSH), TRUE, RGB(255, 255, 255)},
+        {"dark grey stock brush", (HBRUSH)GetStockObject(DKGRAY_BRUSH), TRUE, RGB(64, 64, 64)},
+        {"the null brush paints nothing", (HBRUSH)GetStockObject(NULL_BRUSH), FALSE, 0},
+        {"a stock pen is no brush", (HBRUSH)GetStockObject(BLACK_PEN), FALSE, 0},
+        {"system-colour brush", GetSysColorBrush(COLOR_BTNFACE), TRUE, RGB(192, 192, 192)},
+        {"a class's colour index plus one", (HBRUSH)(INT_PTR)(COLOR_BTNTEXT + 1), TRUE, 0},
+        {"solid brush", solid, TRUE, RGB(10, 20, 30)},
+        {"no brush", nullptr, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        COLORREF colour = 0x12345678;
+        EXPECT_EQ(ZdBrushColour(c.brush, &colour), c.known) << c.name;
+        if (c.known) EXPECT_EQ(colour, c.colour) << c.name;
+    }
+    DeleteObject(solid);
+    EXPECT_FALSE(ZdBrushColour(solid, nullptr)) << "a deleted brush";
+}
+
 } // namespace

@@ -23,14 +23,21 @@ class Surface : public QWidget {
         setAutoFillBackground(false);
         WNDCLASS info{};
         HINSTANCE instance = (HINSTANCE)GetWindowLongPtr(window, GWLP_HINSTANCE);
-        doubleClicks_ =
-            GetClassInfo(instance, QtClassName(window).c_str(), &info) && (info.style & CS_DBLCLKS);
+        const bool known = GetClassInfo(instance, QtClassName(window).c_str(), &info);
+        doubleClicks_ = known && (info.style & CS_DBLCLKS);
+        // The class's brush erases the client area, as the default procedure would.
+        COLORREF colour;
+        if (known && info.hbrBackground && ZdBrushColour(info.hbrBackground, &colour))
+            background_ = QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), palette().window());
+        if (background_.isValid())
+            painter.fillRect(rect(), background_);
+        else
+            painter.fillRect(rect(), palette().window());
         QtWindow* r = QtRecord(window_);
         if (!r) return;
         if (r->tabs && ZdIsPropertySheet(window_)) {
@@ -118,6 +125,7 @@ class Surface : public QWidget {
 
     HWND window_;
     bool doubleClicks_ = false;
+    QColor background_; // invalid: the palette's window colour
 };
 
 } // namespace

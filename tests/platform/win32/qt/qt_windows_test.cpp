@@ -339,7 +339,7 @@ TEST_F(QtWindows, PresentedFramesArePaintedScaledIntoTheirRectangle) {
     EXPECT_EQ(shot.pixel(55, 15), 0xFF00FF00u);
     EXPECT_EQ(shot.pixel(25, 45), 0xFF0000FFu);
     EXPECT_EQ(shot.pixel(55, 45), 0xFFFFFFFFu);
-    EXPECT_NE(shot.pixel(10, 5), 0xFFFF0000u) << "outside the rectangle";
+    EXPECT_EQ(shot.pixel(10, 5), 0xFF000000u) << "outside the rectangle: the class's black brush";
 
     ZdPresentedFrame whole{pixels, 2, 2, 8, nullptr};
     ZdPresentFrame(main, whole);
