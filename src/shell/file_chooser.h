@@ -8,3 +8,7 @@
 // of strings (description, pattern) ended by an empty string. Returns `file`, or null when the
 // user cancelled (or the chooser failed).
 char* ChooseFile(HWND owner, char* file, const char* title, const char* filter);
+// The save chooser of the editors: the same request for a file to write, with an overwrite
+// prompt and the filter's first pattern giving the extension of a name typed without one.
+// Returns `file` holding the chosen path, or null when the user cancelled.
+char* ChooseSaveFile(HWND owner, char* file, const char* title, const char* filter);

@@ -28,7 +28,7 @@ struct CHR_CHARACTER;
 // One loaded file.
 struct OBJECT_FILE_SLOT {
     int32_t kind;
-    char path[256]; // as opened, upper-cased
+    char path[256];        // as opened, upper-cased
     ZD_OBJECT* object;     // kind 1
     int32_t characterType; // index in the character-type table, kind 2
 };
@@ -61,8 +61,8 @@ struct LIGHT_SLOT {
 
 struct OBJECT_EDITOR_STATE {
     // View and playback.
-    ZD_CAMERA* userCamera;  // the camera the mouse moves
-    ZD_CAMERA* sceneCamera; // head of the engine's camera list after the last open, or null
+    ZD_CAMERA* userCamera;   // the camera the mouse moves
+    ZD_CAMERA* sceneCamera;  // head of the engine's camera list after the last open, or null
     int32_t sceneCameraMode; // 1: view through sceneCamera
     float frame;
     int32_t lastFrame; // last key frame of what is loaded; 0: nothing animated
@@ -126,7 +126,7 @@ struct OBJECT_EDITOR_STATE {
     ZD_LIGHT_SET editorLightSet;
     ZD_OBJECT* lightIconObject; // "pointer.zdo"
     ZD_ENTITY* lightIconEntity;
-    int32_t iconMaterial; // index of "lightpointer", negative when missing
+    int32_t iconMaterial;    // index of "lightpointer", negative when missing
     char lightFileName[256]; // last light file loaded, offered by Save Lights
 
     // Background.

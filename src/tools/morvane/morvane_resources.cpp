@@ -6,6 +6,7 @@
 #include "shell/tool_images.h"
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/lights.h"
+#include "tools/morvane/object_files.h"
 
 namespace {
 
@@ -86,13 +87,14 @@ constexpr TOOL_IMAGE kToolImages[] = {
 
 const ZdResources* MorvaneResources() {
     // The dialogs' templates lie with the modules that run them.
-    static const ZdDialogTemplate dialogs[] = {editLightsDialogTemplate, backgroundDialogTemplate,
-                                               fogDialogTemplate};
+    static const ZdDialogTemplate dialogs[] = {importSettingsDialogTemplate,
+                                               saveOptionsDialogTemplate, editLightsDialogTemplate,
+                                               backgroundDialogTemplate, fogDialogTemplate};
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),
                               DrawToolStrip(kToolImages),
-                              MakeBandBackground(Argb(240, 236, 228), Argb(214, 204, 190)),
+                              MakeBandBackground(Argb(104, 112, 128), Argb(70, 76, 92)),
                               {}});
     return resources;
 }

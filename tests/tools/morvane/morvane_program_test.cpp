@@ -1,11 +1,23 @@
 // The object editor as it starts today: its window values, the tool bar of its control bar, its
 // menu and pictures, and the program run on Qt's offscreen platform until a few frames are
 // shown, photographed and closed.
+#include <QApplication>
+#include <QFileDialog>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "platform/win32/qt/qt_state.h"
+#include "platform/win32/qt/qt_test_support.h"
+#include "platform/win32/user_input.h"
 #include "program_run.h"
+#include "support/png_writer.h"
+#include "support/test_folder.h"
+#include "support/zdo_builder.h"
+#include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_program.h"
 #include "tools/morvane/morvane_resources.h"
 
@@ -81,9 +93,96 @@ TEST(MorvaneProgram, EveryToolBarImageButTheSeparatorsIsDrawn) {
     EXPECT_NE(ZdFindDialogTemplate(module, MAKEINTRESOURCE(122)), nullptr);
 }
 
-TEST(MorvaneWindow, StartsShowsFramesAndClosesWithoutALeak) {
-    const ProgramRun run = RunProgramUntilClosed(morvaneProgram);
-    ExpectShownAndClosedCleanly(run, 0x282830u, 300);
+// The editor run as a person runs it, on Qt's offscreen platform: File > Open in the Qt file
+// chooser picks a ZDO file, View > Use D3D Pipeline switches to the software pipeline, frames are
+// presented, a screenshot of the window is written for a person to look at, and the close box
+// ends the program after its orderly teardown, without a leak.
+TEST(MorvaneWindow, OpensAnObjectShowsItAndClosesWithoutALeak) {
+    ZdoObject object;
+    ZdoMaterial paint;
+    paint.name = "paint";
+    paint.type = 4; // lit with the material's colour
+    paint.colour[1] = paint.colour[2] = 40;
+    paint.twoSided = 1;
+    object.materials.push_back(paint);
+    ZdoSegment square = ZdoGridSegment("square", 4, 4);
+    for (ZdoVertex& v : square.vertices) {
+        v.x = v.x * 50 - 100;
+        v.y = v.y * 50 - 100;
+    }
+    object.segments.push_back(square);
+    const std::string path = ZdoSave(TestFolder() + "/square.zdo", object.Build());
+
+    InstallQtBackend();
+    static int frames;
+    frames = 0;
+    ZdSetPresentHandler([](HWND window, const ZdPresentedFrame& frame) {
+        if (window == shellState.mainWindow) ++frames;
+        return QtPresent(window, frame);
+    });
+    struct Exited {
+        UINT code;
+    };
+    ZdSetExitHook([](UINT code) { throw Exited{code}; });
+    QImage shot;
+    int framesAtOpen = 0;
+    RECT view = {};
+    WhenReady(
+        [] { return frames >= 3; },
+        [&] {
+            ZdUserChooseMenuItem(shellState.mainWindow, IDM_OPEN);
+            WhenReady(
+                [] {
+                    return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+                },
+                [&] {
+                    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    chooser->selectFile(QString::fromStdString(path));
+                    QMetaObject::invokeMethod(chooser, "accept");
+                    framesAtOpen = frames;
+                    // Once the chooser is gone: the view through the software pipeline.
+                    WhenReady([&] { return frames > framesAtOpen; },
+                              [&] {
+                                  ZdUserChooseMenuItem(shellState.mainWindow, IDM_USE_D3D_PIPELINE);
+                                  framesAtOpen = frames;
+                                  WhenReady([&] { return frames >= framesAtOpen + 4; },
+                                            [&] {
+                                                QtBackendSync();
+                                                view = zdEngine.presentDestRect;
+                                                QWidget* frame = QtWidgetOf(shellState.mainWindow);
+                                                shot = frame->grab().toImage().convertToFormat(
+                                                    QImage::Format_ARGB32);
+                                                ZdUserClose(shellState.mainWindow);
+                                            });
+                              });
+                });
+        });
+    UINT exitCode = ~0u;
+    char name[] = "morvane";
+    char* arguments[] = {name, nullptr};
+    try {
+        RunShellProgram(morvaneProgram, 1, arguments);
+    } catch (const Exited& exited) {
+        exitCode = exited.code;
+    }
+    ZdSetExitHook(nullptr);
+    ZdSetPresentHandler(QtPresent);
+
+    EXPECT_EQ(exitCode, 1u) << "the close box ends the process with exit code 1";
+    EXPECT_FALSE(ZD_MemTrackerOn()) << "the engine was shut down";
+    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+    EXPECT_EQ(editor.objectFiles[0].kind, 0) << "the teardown freed the scene";
+    ASSERT_FALSE(shot.isNull());
+    std::vector<DWORD> argb;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        argb.insert(argb.end(), row, row + shot.width());
+    }
+    EXPECT_FALSE(WriteTestPng(TestPngName(), argb, shot.width(), shot.height()).empty());
+    // The window with its control bar and the view below it.
+    const int top = shot.height() - (view.bottom - view.top);
+    EXPECT_GT(DistinctColours(shot, QRect(0, 0, shot.width(), top)), 40) << "not blank";
+    EXPECT_EQ(editor.instances[0].used, 0) << "the object was placed and freed again";
 }
 
 } // namespace

@@ -1,0 +1,546 @@
+// Object files, instances and saving.
+#include "tools/morvane/object_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chars/character.h"
+#include "chars/character_types.h"
+#include "engine/core/engine_state.h"
+#include "engine/device/driver_table.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/materials/material.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/object.h"
+#include "engine/textures/texture_table.h"
+#include "import/import_state.h"
+#include "import/importer_3ds.h"
+#include "import/lwo_importer.h"
+#include "import/lws_importer.h"
+#include "import/object_fixups.h"
+#include "import/zdo_writer.h"
+#include "shell/file_chooser.h"
+#include "shell/program_entry.h"
+#include "tools/morvane/editor_state.h"
+#include "tools/morvane/lights.h"
+#include "tools/morvane/object_editor_main.h"
+#include "tools/morvane/object_editor_window.h"
+
+namespace {
+
+constexpr ZdDialogItem kImportSettingsItems[] = {
+    DlgLText("Scale Factor:", IDC_STATIC, 7, 9, 50, 8),
+    DlgEditText(IDC_IMPORT_SCALE, 60, 7, 60, 12, ES_AUTOHSCROLL),
+    DlgLText("Format:", IDC_STATIC, 7, 27, 50, 8),
+    DlgComboBox(IDC_IMPORT_FORMAT, 60, 25, 60, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    DlgAutoCheckBox("Import Textures", IDC_IMPORT_TEXTURES, 7, 44, 113, 10),
+    DlgDefPushButton("OK", IDOK, 70, 62, 50, 14),
+};
+
+constexpr ZdDialogItem kSaveOptionsItems[] = {
+    DlgAutoCheckBox("Save with ZD Software Pipeline Data only", IDC_SAVE_SOFTWARE_ONLY, 7, 7, 170,
+                    10),
+    DlgAutoCheckBox("Save with D3D Vertex Buffer Data only", IDC_SAVE_HARDWARE_ONLY, 7, 22, 170,
+                    10),
+    DlgDefPushButton("OK", IDOK, 127, 40, 50, 14),
+};
+
+// The texture formats of Import Settings, in list order.
+constexpr const char* kImportFormats[] = {"JPG", "PCX", "TGA", "DDS", "BMP"};
+
+constexpr char kMeshFilter[] = "ZDO Files (*.zdo)\0*.zdo\0"
+                               "CHR Files (*.chr)\0*.chr\0"
+                               " 3DS Files (*.3ds)\0*.3ds\0"
+                               "LWO Files (*.lwo)\0*.lwo\0"
+                               "LWS Files (*.lws)\0*.lws\0";
+constexpr char kZdoFilter[] = "ZDO Files (*.zdo)\0*.zdo\0";
+constexpr char kLightFilter[] = "LGT Files (*.lgt)\0*.lgt\0";
+
+// The importers of the model formats, by upper-case extension.
+enum ModelKind { kNoModel, kZdo, k3ds, kLwo, kLws, kCharacter };
+
+ModelKind KindOfExtension(const char* extension) {
+    struct Entry {
+        const char* extension;
+        ModelKind kind;
+    };
+    static constexpr Entry kKinds[] = {
+        {".ZDO", kZdo}, {".3DS", k3ds}, {".LWO", kLwo}, {".LWS", kLws}, {".CHR", kCharacter}};
+    for (const Entry& entry : kKinds)
+        if (strcmp(extension, entry.extension) == 0) return entry.kind;
+    return kNoModel;
+}
+
+// A message box over the main window.
+void Report(const char* text, const char* caption) {
+    MessageBox(shellState.mainWindow, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// An import that returned nothing: the importer's reason under the editor's message.
+void ReportFailedLoad(const char* message, const char* reason, const char* path) {
+    char text[512];
+    if (reason && reason[0])
+        snprintf(text, sizeof(text), "%s\n%s", message, reason);
+    else
+        snprintf(text, sizeof(text), "%s", message);
+    Report(text, path);
+}
+
+// The path made absolute from the current folder, so that it still names the same file once the
+// model's own folder is current. False when it does not fit.
+bool AbsolutePath(const char* path, char* out, size_t size) {
+    const bool absolute = path[0] == '/' || path[0] == '\\' ||
+                          (path[0] && path[1] == ':' && (path[2] == '\\' || path[2] == '/'));
+    if (absolute) return (size_t)snprintf(out, size, "%s", path) < size;
+    char folder[MAX_PATH] = "";
+    if (!GetCurrentDirectory(sizeof(folder), folder)) return false;
+    return (size_t)snprintf(out, size, "%s/%s", folder, path) < size;
+}
+
+// Makes the folder of a path current (the drive is not changed).
+void SwitchToFolderOf(const char* path) {
+    char drive[_MAX_DRIVE], folder[_MAX_DIR];
+    _splitpath(path, drive, folder, nullptr, nullptr);
+    if (folder[0]) SetCurrentDirectory(folder);
+}
+
+// The imported object's last key frame, or 0 when it is not animated.
+int LastFrameOf(const ZD_OBJECT* object) {
+    return object->lastKeyFrame > 0 ? object->lastKeyFrame : 0;
+}
+
+// The steps every imported model (not a ZDO file) goes through once loaded.
+void FinishImportedObject(ZD_OBJECT* object, bool faceFlags) {
+    ZD_MakePaletteMaterials();
+    if (faceFlags) ZD_SetFaceFlags(object, 2, ZD_FACE_FLAGS_SET);
+    ZD_CalcFaceNormals(object);
+    ZD_CalcVertexNormals(object);
+    UpdateSegmentNormalFlags(object);
+}
+
+// The slot's file name without folder and extension.
+void FileNameOf(const char* path, char* name) {
+    _splitpath(path, nullptr, nullptr, name, nullptr);
+}
+
+// The material flags that make a segment turn its normals at draw time.
+bool NeedsNormals(int firstMaterial, int secondMaterial) {
+    const ZD_MATERIAL* materials = zdMaterials.materials;
+    const int count = zdMaterials.materialCount;
+    if (firstMaterial < count && materials[firstMaterial].envMap[0]) return true;
+    if (secondMaterial < count &&
+        (materials[secondMaterial].envMap[0] || materials[secondMaterial].specularPower != 0.0f))
+        return true;
+    return false;
+}
+
+// Runs a modal dialog of the editor's resources over the main window.
+INT_PTR RunModal(int id, DLGPROC procedure) {
+    return DialogBox(shellState.instance, MAKEINTRESOURCE(id), shellState.mainWindow, procedure);
+}
+
+// The ZDO file of the current object: the Save Options dialog, then the writer; a failure is
+// reported.
+void SaveCurrentObject(const char* name) {
+    RunModal(IDD_SAVE_OPTIONS, SaveOptionsDlgProc);
+    ZD_OBJECT* object = editor.objectFiles[editor.currentObjectSlot].object;
+    if (!SaveZDO(name, object, editor.saveOption)) Report("Could not save the ZDO file", name);
+}
+
+// The current object-file slot when it holds an object (Save works on nothing else).
+OBJECT_FILE_SLOT* CurrentObjectFile() {
+    OBJECT_FILE_SLOT& slot = editor.objectFiles[editor.currentObjectSlot];
+    return slot.kind == OBJECT_FILE_OBJECT ? &slot : nullptr;
+}
+
+} // namespace
+
+extern const ZdDialogTemplate importSettingsDialogTemplate = {IDD_IMPORT_SETTINGS,
+                                                              DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+                                                              0,
+                                                              0,
+                                                              0,
+                                                              127,
+                                                              83,
+                                                              "Import Settings",
+                                                              "MS Sans Serif",
+                                                              8,
+                                                              kImportSettingsItems};
+extern const ZdDialogTemplate saveOptionsDialogTemplate = {IDD_SAVE_OPTIONS,
+                                                           DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                                               WS_SYSMENU,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           184,
+                                                           61,
+                                                           "Save Options",
+                                                           "MS Sans Serif",
+                                                           8,
+                                                           kSaveOptionsItems};
+
+int FindFreeObjectSlot() {
+    for (int i = 0; i < MAX_OBJECT_FILES; ++i)
+        if (editor.objectFiles[i].kind == OBJECT_FILE_EMPTY) return i;
+    return -1;
+}
+
+int FindLastObjectSlot() {
+    for (int i = MAX_OBJECT_FILES - 1; i > 0; --i)
+        if (editor.objectFiles[i].kind != OBJECT_FILE_EMPTY) return i;
+    return 0;
+}
+
+int FindFreeInstanceSlot() {
+    for (int i = 0; i < MAX_INSTANCES; ++i)
+        if (!editor.instances[i].used) return i;
+    return -1;
+}
+
+int FindLastInstanceSlot() {
+    for (int i = MAX_INSTANCES - 1; i > 0; --i)
+        if (editor.instances[i].used) return i;
+    return 0;
+}
+
+int OpenObjectFile(const char* path) {
+    snprintf(editor.currentFilePath, sizeof(editor.currentFilePath), "%s", path);
+    char modelPath[MAX_PATH];
+    char slotPath[sizeof(OBJECT_FILE_SLOT::path)];
+    if (strlen(path) >= sizeof(slotPath) || !AbsolutePath(path, modelPath, sizeof(modelPath)) ||
+        strlen(modelPath) >= sizeof(slotPath)) {
+        Report("The file's path is too long to open", path);
+        return -1;
+    }
+    memcpy(slotPath, modelPath, strlen(modelPath) + 1);
+    _strupr(slotPath);
+    char extension[_MAX_EXT];
+    _splitpath(slotPath, nullptr, nullptr, nullptr, extension);
+    // Textures that a model names lie beside it.
+    SwitchToFolderOf(slotPath);
+    GetCurrentDirectory(sizeof(editor.openFolder), editor.openFolder);
+
+    const ModelKind kind = KindOfExtension(extension);
+    if (kind == kNoModel) return -1;
+    // A texture dialog may have left the load options at another stage or format.
+    ZD_SetTextureStage(0);
+    ZD_SetTextureFormat(0);
+    ZD_SetTextureMultiFlag(0);
+    if (kind == k3ds) {
+        editor.importOption = ZD_IMPORT_NO_TEXTURE_MAPS;
+        RunModal(IDD_IMPORT_SETTINGS, ImportSettingsDlgProc);
+    } else if (kind == kLws) {
+        // Only the scale and the texture format of the dialog count for a scene.
+        editor.importOption = 0;
+        RunModal(IDD_IMPORT_SETTINGS, ImportSettingsDlgProc);
+        editor.importOption = 0;
+    } else if (kind != kLwo) {
+        editor.importOption = 0;
+    }
+    const int slot = FindFreeObjectSlot();
+    if (slot < 0) return -1;
+    editor.currentObjectSlot = slot;
+    OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
+
+    if (kind == kCharacter) {
+        char name[_MAX_FNAME];
+        FileNameOf(slotPath, name);
+        const int type = CHR_LoadCharacterType(name);
+        if (type < 0) {
+            ReportFailedLoad("Could not open the character package", chrLoadError.message,
+                             slotPath);
+            return -1;
+        }
+        file.kind = OBJECT_FILE_CHARACTER;
+        memcpy(file.path, slotPath, sizeof(file.path));
+        file.characterType = type;
+    } else {
+        ZD_OBJECT* object = nullptr;
+        const char* failure = nullptr;
+        switch (kind) {
+        case kZdo:
+            object = LoadZDO(modelPath, 0);
+            failure = "Cannot open file";
+            break;
+        case k3ds:
+            object = ZD_Load3DS(modelPath, editor.importScale, editor.importOption);
+            failure = "Could not open the 3DS file";
+            break;
+        case kLwo:
+            object = ZD_LoadLWO(modelPath, editor.importScale, editor.importOption);
+            failure = "Could not open the LWO file";
+            break;
+        default:
+            object = ZD_LoadLWS(modelPath, editor.importScale, 0);
+            failure = "Could not open the LWS file";
+            break;
+        }
+        if (!object) {
+            ReportFailedLoad(failure, kind == kZdo ? nullptr : ZD_ImportError(), slotPath);
+            return -1;
+        }
+        file.kind = OBJECT_FILE_OBJECT;
+        memcpy(file.path, slotPath, sizeof(file.path));
+        file.object = object;
+        if (kind != kZdo) FinishImportedObject(object, kind == k3ds);
+        editor.lastFrame = LastFrameOf(object);
+        ClearMotionList();
+    }
+
+    editor.sceneCamera = ZD_GetCameraList();
+    ZD_CAMERA* camera = editor.sceneCamera;
+    if (camera && camera->keyCount > 0 && camera->keys &&
+        camera->keys[camera->keyCount - 1].frame > editor.lastFrame)
+        editor.lastFrame = camera->keys[camera->keyCount - 1].frame;
+    return slot;
+}
+
+void CreateInstanceFromObject() {
+    INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
+    const OBJECT_FILE_SLOT& file = editor.objectFiles[editor.currentObjectSlot];
+    instance.entity = nullptr;
+    instance.character = nullptr;
+    if (file.kind == OBJECT_FILE_OBJECT) {
+        instance.entity = ZD_CreateEntity(file.object, "TEST ENTITY");
+    } else if (file.kind == OBJECT_FILE_CHARACTER) {
+        char name[_MAX_FNAME];
+        FileNameOf(file.path, name);
+        instance.character = CHR_CreateCharacter(name);
+        if (instance.character) {
+            CHR_SetMotion(instance.character, 0);
+            CHR_AnimateCharacter(instance.character, 1);
+        }
+    }
+    if (instance.entity || instance.character) {
+        memcpy(instance.path, file.path, sizeof(instance.path));
+        instance.used = 1;
+    }
+}
+
+void DeleteCurrentInstance() {
+    INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
+    ZD_FreeEntity(instance.entity);
+    CHR_DestroyCharacter(instance.character);
+    instance.entity = nullptr;
+    instance.character = nullptr;
+    instance.used = 0;
+}
+
+void RemoveCurrentObject() {
+    OBJECT_FILE_SLOT& file = editor.objectFiles[editor.currentObjectSlot];
+    if (file.object) ZD_FreeObject(file.object);
+    file.object = nullptr;
+    if (file.kind == OBJECT_FILE_CHARACTER) CHR_FreeCharacterType(file.characterType);
+    file.kind = OBJECT_FILE_EMPTY;
+}
+
+void UpdateSegmentNormalFlags(ZD_OBJECT* object) {
+    if (!object) return;
+    for (int s = 0; s < object->segmentCount; ++s) {
+        ZD_SEGMENT& segment = object->segments[s];
+        segment.flags &= ~(uint32_t)ZD_SEGMENT_TURN_NORMALS;
+        for (int f = 0; f < segment.faceCount; ++f)
+            if (NeedsNormals(segment.faces[f].material, segment.faces[f].material2)) {
+                segment.flags |= ZD_SEGMENT_TURN_NORMALS;
+                break;
+            }
+    }
+}
+
+void UpdateAllSegmentNormalFlags() {
+    for (OBJECT_FILE_SLOT& file : editor.objectFiles)
+        if (file.kind == OBJECT_FILE_OBJECT) UpdateSegmentNormalFlags(file.object);
+}
+
+void LoadMeshFile() {
+    char name[256] = "";
+    if (!ChooseFile(shellState.mainWindow, name, "Load Mesh File", kMeshFilter) || !name[0]) return;
+    const int slot = FindFreeInstanceSlot();
+    if (slot < 0) return;
+    editor.currentInstance = slot;
+    if (OpenObjectFile(name) < 0) return;
+
+    CreateInstanceFromObject();
+    INSTANCE_SLOT& instance = editor.instances[slot];
+    instance.motion = 0;
+    memset(instance.angle, 0, sizeof(instance.angle));
+    memset(instance.spin, 0, sizeof(instance.spin));
+    // An instance that could not be made does not hold its slot.
+    if (!instance.used) {
+        Report("Could not place the opened file in the scene", editor.currentFilePath);
+        return;
+    }
+    if (editor.objectFiles[editor.currentObjectSlot].kind == OBJECT_FILE_CHARACTER) {
+        FillMotionList();
+        CHR_SetMotion(instance.character, instance.motion);
+        CHR_AnimateCharacter(instance.character, 1);
+        SendMessage(editor.motionCombo, CB_SETCURSEL, (WPARAM)instance.motion, 0);
+    }
+
+    editor.frame = 0.0f;
+    SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, editor.lastFrame & 0xFFFF));
+    editor.paused = 1;
+
+    editor.currentMaterial = 0;
+    editor.currentStage = 0;
+    if (editor.backgroundTexture >= 0) {
+        editor.backgroundTexture = zdDriver.ZDGFX_LoadTexture(editor.backgroundTextureName);
+        if (editor.backgroundTexture < 0) editor.backgroundTexture = -1;
+    }
+
+    CreateLightIcon();
+    editor.currentLight = 0;
+    editor.moveLights = 0;
+    editor.recalculateLighting = 0;
+
+    ResetCamera();
+    ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
+    memset(editor.userCamera->angles, 0, sizeof(editor.userCamera->angles));
+}
+
+void NewScene() {
+    zdImport.materialBase = 0;
+    for (INSTANCE_SLOT& instance : editor.instances) {
+        ZD_FreeEntity(instance.entity);
+        CHR_DestroyCharacter(instance.character);
+        instance.entity = nullptr;
+        instance.character = nullptr;
+        instance.used = 0;
+    }
+    for (OBJECT_FILE_SLOT& file : editor.objectFiles) {
+        if (file.kind == OBJECT_FILE_EMPTY) continue;
+        ZD_FreeObject(file.object);
+        file.object = nullptr;
+        file.kind = OBJECT_FILE_EMPTY;
+    }
+    editor.currentFilePath[0] = 0;
+    ObjectEditorShutdownSoundAndCharacters();
+    CloseEditingDialogs();
+    ObjectEditorInitSoundAndCharacters();
+
+    // The icon's materials and the texture and material indices the editor keeps point into the
+    // tables freed here.
+    FreeLightIcon();
+    editor.recalculateLighting = 0;
+    zdDriver.ZDGFX_FreeAllTextures();
+    ZD_FreeMaterials();
+    ZD_InitMaterials(1);
+    zdDriver.ZDGFX_InitTextures(1);
+    editor.backgroundTexture = -1;
+    editor.currentMaterial = 0;
+    editor.currentStage = 0;
+    editor.currentTexture = 0;
+    editor.backgroundMode = 0;
+}
+
+void SaveObject() {
+    OBJECT_FILE_SLOT* file = CurrentObjectFile();
+    if (!file) return;
+    char folder[_MAX_DIR], name[_MAX_FNAME], output[_MAX_FNAME + 8];
+    _splitpath(file->path, nullptr, folder, name, nullptr);
+    if (folder[0]) SetCurrentDirectory(folder);
+    snprintf(output, sizeof(output), "%s.zdo", name);
+    SaveCurrentObject(output);
+}
+
+void SaveObjectAs() {
+    OBJECT_FILE_SLOT* file = CurrentObjectFile();
+    if (!file) return;
+    SwitchToFolderOf(editor.currentFilePath);
+    char name[256];
+    snprintf(name, sizeof(name), "%s", file->path);
+    if (!ChooseSaveFile(shellState.mainWindow, name, "Save As ZDO file", kZdoFilter)) return;
+    SaveCurrentObject(name);
+}
+
+void SaveLightFile() {
+    SwitchToFolderOf(editor.currentFilePath);
+    char name[256];
+    snprintf(name, sizeof(name), "%s", editor.lightFileName);
+    if (!ChooseSaveFile(shellState.mainWindow, name, "Save Light File", kLightFilter)) return;
+    WriteLightFile(name);
+}
+
+void LoadLightFile() {
+    char name[256] = "";
+    if (!ChooseFile(shellState.mainWindow, name, "Load Light File", kLightFilter) || !name[0])
+        return;
+    memcpy(editor.lightFileName, name, sizeof(editor.lightFileName));
+    ReadLightFile(name);
+}
+
+void ResetCamera() {
+    const INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
+    if (instance.entity)
+        ZD_SetCameraPosition(editor.userCamera, 0, 0, 10.0f * instance.entity->object->box.radius);
+    else if (instance.character)
+        ZD_SetCameraPosition(editor.userCamera, 0, 0, 500.0f);
+}
+
+INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        HWND formats = GetDlgItem(dialog, IDC_IMPORT_FORMAT);
+        for (const char* format : kImportFormats)
+            SendMessage(formats, CB_ADDSTRING, 0, (LPARAM)format);
+        SendMessage(formats, CB_SETCURSEL, 0, 0);
+        editor.importScale = 1.0f;
+        char text[32];
+        snprintf(text, sizeof(text), "%4.2f", editor.importScale);
+        SendDlgItemMessage(dialog, IDC_IMPORT_SCALE, EM_LIMITTEXT, 15, 0);
+        SetDlgItemText(dialog, IDC_IMPORT_SCALE, text);
+        CheckDlgButton(dialog, IDC_IMPORT_TEXTURES, BST_UNCHECKED);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_IMPORT_SCALE: {
+            char text[20] = "";
+            GetDlgItemText(dialog, IDC_IMPORT_SCALE, text, sizeof(text));
+            editor.importScale = (float)atof(text);
+            return TRUE;
+        }
+        case IDC_IMPORT_TEXTURES:
+            editor.importOption =
+                IsDlgButtonChecked(dialog, IDC_IMPORT_TEXTURES) ? 0 : ZD_IMPORT_NO_TEXTURE_MAPS;
+            return TRUE;
+        case IDOK: {
+            const LRESULT format =
+                SendDlgItemMessage(dialog, IDC_IMPORT_FORMAT, CB_GETCURSEL, 0, 0);
+            if (format >= 0 && format < (LRESULT)std::size(kImportFormats))
+                memcpy(zdImport.textureExtension, kImportFormats[format], 4);
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        }
+        break;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK SaveOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        const ZD_OBJECT* object = editor.objectFiles[editor.currentObjectSlot].object;
+        const bool hardware = object && object->tnl;
+        const bool software = object && object->segmentCount > 0 && object->segments[0].vertices;
+        EnableWindow(GetDlgItem(dialog, IDC_SAVE_HARDWARE_ONLY), hardware);
+        EnableWindow(GetDlgItem(dialog, IDC_SAVE_SOFTWARE_ONLY), software);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            const bool software = IsDlgButtonChecked(dialog, IDC_SAVE_SOFTWARE_ONLY);
+            const bool hardware = IsDlgButtonChecked(dialog, IDC_SAVE_HARDWARE_ONLY);
+            editor.saveOption = software && !hardware   ? ZD_SAVE_SOFTWARE
+                                : hardware && !software ? ZD_SAVE_HARDWARE
+                                                        : ZD_SAVE_BOTH;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}

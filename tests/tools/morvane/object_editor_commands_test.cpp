@@ -1,0 +1,190 @@
+// The object editor's commands through its main window: editor state, menu check marks, which
+// modeless dialog exists, the control bar's boxes and trackbar, and the frame step over ticks.
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "engine/core/render_state.h"
+#include "engine/scene/camera.h"
+#include "platform/win32/user_input.h"
+#include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/object_editor_window.h"
+#include "tools/morvane/object_files.h"
+
+namespace {
+
+using EditorCommands = ObjectEditorTest;
+
+int TrackbarPosition() {
+    return (int)SendMessage(editor.frameTrackbar, TBM_GETPOS, 0, 0);
+}
+
+TEST_F(EditorCommands, StartUpCheckTheHardwarePipelineAndClearTheTables) {
+    EXPECT_EQ(zdRenderState.transformMode, 1);
+    EXPECT_TRUE(HeadlessMenuChecked(window, IDM_USE_D3D_PIPELINE));
+    EXPECT_FALSE(HeadlessMenuChecked(window, IDM_FLY_MODE));
+    EXPECT_EQ(FindFreeInstanceSlot(), 0);
+    EXPECT_EQ(FindFreeObjectSlot(), 0);
+    EXPECT_EQ(FindLastInstanceSlot(), 0);
+    EXPECT_EQ(editor.headLight.count, 1);
+    EXPECT_FLOAT_EQ(editor.speedFactor, 1.0f);
+    EXPECT_EQ(zdLightState.activeLights.capacity, ACTIVE_LIGHT_CAPACITY);
+    EXPECT_EQ(editor.userCamera->near, 10.0f);
+}
+
+// Each toggle twice: the state and the check mark follow it, and the second use restores both.
+TEST_F(EditorCommands, TogglesKeepTheirCheckMarks) {
+    struct Toggle {
+        int command;
+        int (*state)();
+        int start;
+    };
+    const Toggle toggles[] = {
+        {IDM_FLY_MODE, [] { return (int)editor.flyMode; }, 0},
+        {IDM_ROTATION_INERTIA, [] { return (int)editor.rotationInertia; }, 0},
+        {IDM_USE_D3D_PIPELINE, [] { return (int)zdRenderState.transformMode; }, 1},
+    };
+    for (const Toggle& toggle : toggles) {
+        EXPECT_EQ(toggle.state(), toggle.start) << toggle.command;
+        Command(toggle.command);
+        EXPECT_EQ(toggle.state(), !toggle.start) << toggle.command;
+        EXPECT_EQ(HeadlessMenuChecked(window, toggle.command), !toggle.start) << toggle.command;
+        Command(toggle.command);
+        EXPECT_EQ(toggle.state(), toggle.start) << toggle.command;
+        EXPECT_EQ(HeadlessMenuChecked(window, toggle.command), (bool)toggle.start)
+            << toggle.command;
+    }
+}
+
+// Playback buttons from a given frame: the frame, the pause state and the trackbar after.
+TEST_F(EditorCommands, PlaybackButtonsMoveTheFrame) {
+    struct Case {
+        int command;
+        float frame;
+        int paused;
+        float frameAfter;
+        int pausedAfter;
+    };
+    const Case cases[] = {
+        {IDM_PLAY, 5, 1, 5, 0},
+        {IDM_PLAY, 5, 0, 5, 0},
+        {IDM_PAUSE, 5, 0, 5, 1},
+        {IDM_PAUSE, 5, 1, 5, 0},
+        {IDM_STOP, 7, 0, 0, 1},
+        {IDM_PREVIOUS_FRAME, 0, 1, 0, 1},
+        {IDM_PREVIOUS_FRAME, 3.5, 1, 2.5, 1},
+        {IDM_NEXT_FRAME, 20, 1, 20, 1},
+        {IDM_NEXT_FRAME, 18.5, 1, 19.5, 1},
+        {IDM_NEXT_FRAME, 19.5, 1, 20, 1},
+    };
+    editor.lastFrame = 20;
+    SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 20));
+    for (const Case& c : cases) {
+        editor.frame = c.frame;
+        editor.paused = c.paused;
+        SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, 11);
+        Command(c.command);
+        EXPECT_FLOAT_EQ(editor.frame, c.frameAfter) << c.command << " from " << c.frame;
+        EXPECT_EQ(editor.paused, c.pausedAfter) << c.command << " from " << c.frame;
+        if (c.command != IDM_PLAY && c.command != IDM_PAUSE) {
+            EXPECT_EQ(TrackbarPosition(), (int)c.frameAfter) << c.command;
+        }
+    }
+}
+
+TEST_F(EditorCommands, SimpleCommandsSetTheirVariables) {
+    Command(IDM_SCENE_CAMERA);
+    EXPECT_EQ(editor.sceneCameraMode, 1);
+    Command(IDM_USER_CAMERA);
+    EXPECT_EQ(editor.sceneCameraMode, 0);
+    Command(IDM_DRAG_ROTATE);
+    EXPECT_EQ(editor.dragMode, 1);
+    Command(IDM_DRAG_MOVE);
+    EXPECT_EQ(editor.dragMode, 0);
+    Command(IDM_EXIT);
+    EXPECT_EQ(editor.quitRequested, 1);
+    Command(IDM_HELP_CONTENTS);
+    ASSERT_FALSE(HeadlessShellCalls().empty());
+    EXPECT_EQ(HeadlessShellCalls().back().file, "morvane.chm");
+    EXPECT_EQ(HeadlessShellCalls().back().windowType, "Mainwin");
+}
+
+// A modeless dialog exists once: the second use of its command keeps it, closing it lets the
+// command make it again, and New Scene closes the editing dialogs.
+TEST_F(EditorCommands, ModelessDialogsExistOnce) {
+    struct Dialog {
+        int command;
+        HWND* handle;
+    };
+    const Dialog dialogs[] = {{IDM_EDIT_LIGHTS, &editor.editLightsDialog},
+                              {IDM_BACKGROUND_PROPERTIES, &editor.backgroundDialog},
+                              {IDM_FOG_PROPERTIES, &editor.fogDialog}};
+    for (const Dialog& dialog : dialogs) {
+        Command(dialog.command);
+        HWND first = *dialog.handle;
+        ASSERT_TRUE(IsWindow(first)) << dialog.command;
+        Command(dialog.command);
+        EXPECT_EQ(*dialog.handle, first) << "one instance each";
+    }
+    Command(IDM_NEW_SCENE);
+    for (const Dialog& dialog : dialogs) EXPECT_EQ(*dialog.handle, nullptr) << dialog.command;
+    Command(IDM_FOG_PROPERTIES);
+    ASSERT_TRUE(IsWindow(editor.fogDialog));
+    SendMessage(editor.fogDialog, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(editor.fogDialog, nullptr) << "the dialog forgets itself when it closes";
+    Command(IDM_FOG_PROPERTIES);
+    EXPECT_TRUE(IsWindow(editor.fogDialog));
+}
+
+// The "Speed:" and "Motion:" boxes share an id: a choice in one never reaches the other.
+TEST_F(EditorCommands, SpeedBoxSetsTheSpeedByHandle) {
+    ASSERT_NE(editor.speedCombo, nullptr);
+    ASSERT_NE(editor.motionCombo, nullptr);
+    EXPECT_NE(editor.speedCombo, editor.motionCombo);
+    const HeadlessControl speed = HeadlessReadControl(editor.speedCombo);
+    const std::vector<std::string> texts = {"0.25", "0.5", "1.0", "2.0", "4.0", "8.0"};
+    EXPECT_EQ(speed.items, texts);
+    EXPECT_EQ(speed.selection, 2);
+    const float factors[] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f};
+    for (int entry = 5; entry >= 0; --entry) {
+        ASSERT_TRUE(ZdUserSelectItem(editor.speedCombo, entry));
+        EXPECT_FLOAT_EQ(editor.speedFactor, factors[entry]) << entry;
+    }
+    EXPECT_EQ(editor.instances[0].motion, 0) << "the motion box was not told";
+}
+
+// The frame over ticks: advanced by ticks x speed, back to 0 once it reaches the last frame,
+// the trackbar following; still while paused; always 0 with nothing animated.
+TEST_F(EditorCommands, FrameStepsOverTicks) {
+    editor.lastFrame = 100;
+    editor.speedFactor = 2.0f;
+    SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+    for (int step = 1; step < 50; ++step) {
+        ObjectEditorStepFrame(1);
+        ASSERT_FLOAT_EQ(editor.frame, 2.0f * step);
+        ASSERT_EQ(TrackbarPosition(), 2 * step);
+    }
+    ObjectEditorStepFrame(1);
+    EXPECT_FLOAT_EQ(editor.frame, 0.0f) << "100 reached: back to the start";
+
+    editor.speedFactor = 0.25f;
+    ObjectEditorStepFrame(3);
+    EXPECT_FLOAT_EQ(editor.frame, 0.75f);
+    EXPECT_EQ(TrackbarPosition(), 0) << "the trackbar shows the frame truncated";
+    editor.paused = 1;
+    ObjectEditorStepFrame(40);
+    EXPECT_FLOAT_EQ(editor.frame, 0.75f);
+
+    editor.paused = 0;
+    editor.lastFrame = 0;
+    ObjectEditorStepFrame(5);
+    EXPECT_FLOAT_EQ(editor.frame, 0.0f) << "nothing animated: 0 <= frame resets it";
+}
+
+// The trackbar dragged by the user sets the frame.
+TEST_F(EditorCommands, FrameTrackbarSetsTheFrame) {
+    SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 60));
+    ASSERT_TRUE(ZdUserDragTrackbar(editor.frameTrackbar, 42));
+    EXPECT_FLOAT_EQ(editor.frame, 42.0f);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The object editor as a user runs it: frames drawn with an object in view, a session that opens
+// a 3DS file, changes a light, saves and opens the saved file again, ending without a leak in the
+// tracked allocator, and the window resized while the device cannot be reset.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor_fixture.h"
+#include "engine/core/memory.h"
+#include "engine/core/render_state.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/object.h"
+#include "import/object_fixups.h"
+#include "platform/d3d8/software_device.h"
+#include "platform/win32/user_input.h"
+#include "support/png_writer.h"
+#include "support/tds_builder.h"
+#include "support/zdo_builder.h"
+#include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/object_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditorSession : public ObjectEditorTest {
+  protected:
+    // A red 3DS square of 8 x 8 quads, 200 units wide, centred, upright (in the file's z-up xz
+    // plane) and facing the camera.
+    std::string WriteSquare() {
+        TdsFile file;
+        TdsMaterial paint;
+        paint.name = "paint";
+        paint.colour[1] = paint.colour[2] = 0.1f;
+        file.materials.push_back(paint);
+        TdsObject object;
+        object.name = "square";
+        TdsMesh mesh = TdsGridMesh(8, 8, "paint");
+        for (auto& v : mesh.vertices) {
+            v[0] = v[0] * 25 - 100;
+            v[2] = 100 - v[1] * 25;
+            v[1] = 0;
+        }
+        object.meshes.push_back(mesh);
+        file.objects.push_back(object);
+        return TdsSave(TestFolder() + "/square.3ds", file.Build());
+    }
+    // Opens a file through File > Open, with Import Settings answered for a 3DS file.
+    void Open(const std::string& path) {
+        HeadlessAnswerNextChooser(path);
+        if (path.ends_with(".3ds"))
+            HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {HeadlessStep::PressOk()});
+        Command(IDM_OPEN);
+    }
+    // Frames until one has been presented with the loop's own steps.
+    const HeadlessFrame* RunFrames(int frames) {
+        for (int i = 0; i < frames; ++i) ObjectEditorFrame();
+        return HeadlessLastFrame(window);
+    }
+    // Pixels of the presented view that are not the background's black.
+    static int LitPixels(const HeadlessFrame& frame) {
+        int lit = 0;
+        for (DWORD pixel : frame.pixels) lit += (pixel & 0xFFFFFF) != 0;
+        return lit;
+    }
+};
+
+// With nothing loaded the loop clears to the background colour and presents; the frame stays 0.
+TEST_F(EditorSession, AnEmptySceneClearsToTheBackground) {
+    HeadlessInstallFrames();
+    editor.backgroundColor[0] = 40;
+    editor.backgroundColor[2] = 90;
+    const HeadlessFrame* frame = RunFrames(2);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pixels[frame->pixels.size() / 2] & 0xFFFFFF, 0x28005Au);
+    EXPECT_EQ(editor.frame, 0.0f);
+}
+
+// The object drawn by the software pipeline fills the middle of the view.
+TEST_F(EditorSession, AnOpenedObjectIsDrawn) {
+    HeadlessInstallFrames();
+    Open(WriteSquare());
+    ASSERT_TRUE(editor.instances[0].used);
+    Command(IDM_USE_D3D_PIPELINE);
+    ASSERT_EQ(zdRenderState.transformMode, 0);
+    const HeadlessFrame* frame = RunFrames(2);
+    ASSERT_NE(frame, nullptr);
+    WriteTestPng(TestPngName(), frame->pixels, frame->width, frame->height);
+    const DWORD middle =
+        frame->pixels[(size_t)(frame->height / 2) * frame->width + frame->width / 2];
+    EXPECT_GT((middle >> 16) & 0xFF, 100u) << "red square in the middle";
+    EXPECT_LT((middle >> 8) & 0xFF, 60u);
+    EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 25);
+    EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << "background in the corner";
+}
+
+// While paused the frame stands still but spinning instances keep turning; the head light
+// follows the user camera even while the view goes through the scene camera.
+TEST_F(EditorSession, PausedInstancesSpinAndTheHeadLightFollowsTheUserCamera) {
+    Open(WriteSquare());
+    INSTANCE_SLOT& instance = editor.instances[0];
+    instance.spin[1] = 3.0f;
+    editor.paused = 1;
+    editor.lastFrame = 50;
+    editor.frame = 7.0f;
+    ZD_CAMERA* scene = ZD_InitCamera(ZD_AllocCamera());
+    ZD_SetCameraPosition(scene, 900, 0, 0);
+    ZD_AddCamera(scene);
+    editor.sceneCamera = scene;
+    editor.sceneCameraMode = 1;
+    ZD_SetCameraPosition(editor.userCamera, 10, 20, 700);
+    RunFrames(4);
+    EXPECT_FLOAT_EQ(editor.frame, 7.0f);
+    EXPECT_FLOAT_EQ(instance.angle[1], 12.0f);
+    EXPECT_EQ(zdCameraState.currentCamera, scene);
+    const float* light = editor.headLight.lights[0].position;
+    EXPECT_EQ(light[0], 10.0f);
+    EXPECT_EQ(light[1], 20.0f);
+    EXPECT_EQ(light[2], 700.0f);
+}
+
+// Open a 3DS file, light it with an editor light, save it, open the saved file: the saved
+// object has the geometry, the light shows in the vertex colours, and the whole session ends
+// without a block left in the tracked allocator.
+TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
+    Open(WriteSquare());
+    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    const int faces = ZD_CountObjectFaces(editor.objectFiles[0].object);
+    EXPECT_EQ(faces, 128);
+
+    Command(IDM_EDIT_LIGHTS);
+    ASSERT_NE(editor.editLightsDialog, nullptr);
+    LIGHT_SLOT& light = editor.lights[0];
+    light.type = EDITOR_LIGHT_POINT;
+    light.position[2] = 300;
+    light.colour[0] = light.colour[1] = light.colour[2] = 255;
+    light.strength = 200;
+    light.radius = 1000;
+    editor.recalculateLighting = 1;
+    RunFrames(2);
+
+    const std::string saved = TestFolder() + "/square_lit.zdo";
+    HeadlessAnswerNextChooser(saved);
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE_AS);
+    ASSERT_TRUE(fs::exists(saved));
+
+    Command(IDM_NEW_SCENE);
+    Open(saved);
+    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    EXPECT_EQ(ZD_CountObjectFaces(editor.objectFiles[0].object), faces);
+    RunFrames(2);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+
+    ObjectEditorShutdown();
+    running = false;
+    EXPECT_FALSE(ZD_MemTrackerOn());
+    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+}
+
+// A resize whose device reset fails leaves the device lost; frames with an object in view go on
+// without drawing, and once the reset can succeed presentation makes it at the new size.
+TEST_F(EditorSession, AFailedResetDuringAResizeIsRecoveredByPresentation) {
+    HeadlessInstallFrames();
+    Open(WriteSquare());
+    Command(IDM_USE_D3D_PIPELINE);
+    RunFrames(1);
+    // A default-pool texture nobody releases makes every reset fail.
+    IDirect3DTexture8* held = nullptr;
+    ASSERT_EQ(zdEngine.device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                             D3DPOOL_DEFAULT, &held),
+              D3D_OK);
+    ASSERT_TRUE(ZdUserResize(window, 600, 500));
+    ObjectEditorPumpMessages();
+    EXPECT_EQ(zdEngine.backBuffer, nullptr) << "the device is lost";
+    const int shown = HeadlessLastFrame(window)->count;
+    RunFrames(2);
+    EXPECT_EQ(HeadlessLastFrame(window)->count, shown) << "nothing presented while lost";
+
+    held->Release();
+    RunFrames(2);
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_NE(zdEngine.backBuffer, nullptr);
+    EXPECT_EQ(zdEngine.screenWidth, client.right);
+    const HeadlessFrame* frame = HeadlessLastFrame(window);
+    EXPECT_GT(frame->count, shown);
+    EXPECT_EQ(frame->width, client.right);
+    EXPECT_GT(LitPixels(*frame), 1000) << "the square is drawn again";
+}
+
+} // namespace

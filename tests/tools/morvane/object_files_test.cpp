@@ -1,0 +1,398 @@
+// Opening every model format into the editor's slots through File > Open, saving as ZDO and
+// opening the saved file again; failed loads, the save choosers and options, New Scene, and the
+// light icon of the start folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor_fixture.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/materials/material.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/object.h"
+#include "engine/textures/texture_table.h"
+#include "import/import_state.h"
+#include "import/object_fixups.h"
+#include "chars/character_fixture.h"
+#include "support/jmx_builder.h"
+#include "support/lwo_builder.h"
+#include "support/tds_builder.h"
+#include "support/zdo_builder.h"
+#include "tools/morvane/lights.h"
+#include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/object_editor_window.h"
+#include "tools/morvane/object_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own for the models, by absolute path.
+std::string ModelFolder(const std::string& name) {
+    const fs::path folder = fs::path(TestFolder()) / name;
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+ZdoMaterial GreyMaterial() {
+    ZdoMaterial material;
+    material.name = "grey";
+    return material;
+}
+
+// A grid of 3 x 2 quads (12 triangles) in each format the editor opens.
+std::string WriteZdo(const std::string& folder) {
+    ZdoObject object;
+    object.materials.push_back(GreyMaterial());
+    object.segments.push_back(ZdoGridSegment("grid", 3, 2));
+    return ZdoSave(folder + "/grid.zdo", object.Build());
+}
+
+std::string Write3ds(const std::string& folder) {
+    TdsFile file;
+    TdsMaterial material;
+    material.name = "paint";
+    file.materials.push_back(material);
+    TdsObject object;
+    object.name = "grid";
+    object.meshes.push_back(TdsGridMesh(3, 2, "paint"));
+    file.objects.push_back(object);
+    return TdsSave(folder + "/grid.3ds", file.Build());
+}
+
+LwoFile GridLwo() {
+    LwoFile file;
+    file.tags = {"skin"};
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::vector<uint32_t>> quads;
+    for (int y = 0; y <= 2; ++y)
+        for (int x = 0; x <= 3; ++x) points.push_back({(float)x, (float)y, 0});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t a = (uint32_t)(y * 4 + x);
+            quads.push_back({a, a + 4, a + 5, a + 1});
+        }
+    LwoLayer layer = LwoPolygonLayer(points, quads);
+    for (uint32_t p = 0; p < quads.size(); ++p) layer.surfaceTags.push_back({p, 0});
+    file.layers = {layer};
+    LwoSurface skin;
+    skin.name = "skin";
+    file.surfaces = {skin};
+    return file;
+}
+
+std::string WriteLwo(const std::string& folder) {
+    return ZdoSave(folder + "/grid.lwo", GridLwo().Build());
+}
+
+std::string WriteLws(const std::string& folder) {
+    WriteLwo(folder);
+    const std::string text = "LWSC\n1\n\nFirstFrame 1\nLastFrame 60\nFrameStep 1\n\n"
+                             "LoadObject grid.lwo\nShowObject 6 7\nObjectMotion (unnamed)\n  9\n"
+                             "  1\n  0 0 0 0 0 0 1 1 1\n  0 0 0 0 0\nShadowOptions 7\n\n";
+    return ZdoSave(folder + "/grid.lws", std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+using EditorFiles = ObjectEditorTest;
+
+// File > Open with the chooser answered; 3DS and LWS files show Import Settings, answered OK.
+void OpenThroughMenu(HWND window, const std::string& path, bool importSettings) {
+    HeadlessAnswerNextChooser(path);
+    if (importSettings) HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {HeadlessStep::PressOk()});
+    SendMessage(window, WM_COMMAND, IDM_OPEN, 0);
+}
+
+int Faces(const OBJECT_FILE_SLOT& slot) {
+    return ZD_CountObjectFaces(slot.object);
+}
+
+// Each format opens into an object slot with an instance, saves as a ZDO file through Save As
+// and opens again from that file with the same geometry.
+TEST_F(EditorFiles, EveryFormatOpensSavesAndOpensAgain) {
+    struct Format {
+        const char* name;
+        std::string (*write)(const std::string& folder);
+        bool importSettings;
+    };
+    const Format formats[] = {{"zdo", WriteZdo, false},
+                              {"3ds", Write3ds, true},
+                              {"lwo", WriteLwo, false},
+                              {"lws", WriteLws, true}};
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        const std::string folder = ModelFolder(std::string("round_") + format.name);
+        const std::string model = format.write(folder);
+        OpenThroughMenu(window, model, format.importSettings);
+        const int slot = editor.currentObjectSlot;
+        ASSERT_EQ(editor.objectFiles[slot].kind, OBJECT_FILE_OBJECT);
+        const int faces = Faces(editor.objectFiles[slot]);
+        const int vertices = ZD_CountObjectVertices(editor.objectFiles[slot].object);
+        EXPECT_EQ(faces, 12);
+        const INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
+        EXPECT_TRUE(instance.used);
+        ASSERT_NE(instance.entity, nullptr);
+        EXPECT_STREQ(instance.path, editor.objectFiles[slot].path);
+        EXPECT_EQ(editor.paused, 1);
+
+        const std::string saved = folder + "/saved.zdo";
+        HeadlessAnswerNextChooser(saved);
+        HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+        Command(IDM_SAVE_AS);
+        ASSERT_TRUE(fs::exists(saved));
+        EXPECT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().front().text;
+
+        Command(IDM_NEW_SCENE);
+        EXPECT_EQ(FindFreeObjectSlot(), 0);
+        OpenThroughMenu(window, saved, false);
+        ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+        EXPECT_EQ(Faces(editor.objectFiles[0]), faces);
+        EXPECT_EQ(ZD_CountObjectVertices(editor.objectFiles[0].object), vertices);
+        Command(IDM_NEW_SCENE);
+    }
+}
+
+// The slot keeps the path upper-cased; Save writes NAME.zdo beside the model.
+TEST_F(EditorFiles, SaveWritesBesideTheModel) {
+    const std::string folder = ModelFolder("beside");
+    const std::string model = Write3ds(folder);
+    fs::rename(model, folder + "/car.3ds");
+    OpenThroughMenu(window, folder + "/car.3ds", true);
+    const std::string path = editor.objectFiles[0].path;
+    EXPECT_EQ(path.substr(path.size() - 8), "/CAR.3DS");
+    EXPECT_EQ(std::string(editor.currentFilePath), folder + "/car.3ds");
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE);
+    EXPECT_TRUE(fs::exists(folder + "/CAR.zdo"));
+    ZD_OBJECT* saved = LoadZDO((folder + "/CAR.zdo").c_str(), 0);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(ZD_CountObjectFaces(saved), 12);
+    ZD_FreeObject(saved);
+}
+
+// A file that cannot be loaded is reported with the importer's reason; its slot is free again,
+// no instance is made and the editor goes on.
+TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
+    struct Case {
+        const char* name;
+        const char* message;
+        bool importSettings;
+    };
+    const Case cases[] = {{"broken.3ds", "Could not open the 3DS file", true},
+                          {"broken.lwo", "Could not open the LWO file", false},
+                          {"broken.lws", "Could not open the LWS file", true},
+                          {"broken.zdo", "Cannot open file", false}};
+    const std::string folder = ModelFolder("broken");
+    for (const Case& c : cases) {
+        HeadlessReset();
+        const std::string path = folder + "/" + c.name;
+        ZdoSave(path, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'});
+        OpenThroughMenu(window, path, c.importSettings);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.name;
+        EXPECT_EQ(HeadlessBoxes()[0].text.rfind(c.message, 0), 0u) << HeadlessBoxes()[0].text;
+        std::string upper = path;
+        for (char& ch : upper) ch = (char)toupper((unsigned char)ch);
+        EXPECT_EQ(HeadlessBoxes()[0].caption, upper) << "the file's path as caption";
+        EXPECT_EQ(FindFreeObjectSlot(), 0) << c.name;
+        EXPECT_FALSE(editor.instances[0].used) << c.name;
+    }
+    OpenThroughMenu(window, WriteZdo(folder), false);
+    EXPECT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT) << "the editor goes on";
+}
+
+TEST_F(EditorFiles, OtherExtensionsOpenNothing) {
+    const std::string folder = ModelFolder("other");
+    const std::string path = ZdoSave(folder + "/notes.txt", {'x'});
+    EXPECT_EQ(OpenObjectFile(path.c_str()), -1);
+    EXPECT_EQ(FindFreeObjectSlot(), 0);
+    EXPECT_EQ(std::string(editor.currentFilePath), path);
+    EXPECT_EQ(std::string(editor.openFolder), fs::canonical(folder).string());
+}
+
+// A texture dialog may leave the load options at another stage, format or multitexture flag;
+// opening a model starts from stage 0, format 0, no multitexturing.
+TEST_F(EditorFiles, OpenResetsTheTextureLoadOptions) {
+    ZD_SetTextureStage(3);
+    ZD_SetTextureFormat(5);
+    ZD_SetTextureMultiFlag(1);
+    ASSERT_GE(OpenObjectFile(WriteZdo(ModelFolder("options")).c_str()), 0);
+    EXPECT_EQ(zdTextures.textureStageOption, 0);
+    EXPECT_EQ(zdTextures.textureFormatOption, 0);
+    EXPECT_EQ(zdTextures.textureMultiOption, 0);
+}
+
+// A camera whose keys end after the object's own last frame sets the last frame.
+TEST_F(EditorFiles, ASceneCameraLengthensTheLastFrame) {
+    ZdoObject object;
+    object.materials.push_back(GreyMaterial());
+    object.segments.push_back(ZdoGridSegment("grid", 1, 1));
+    object.hasCamera = true;
+    for (int frame = 0; frame < 120; ++frame) object.camera.keys.push_back({.frame = frame});
+    const std::string path = ZdoSave(ModelFolder("camera") + "/flight.zdo", object.Build());
+    OpenThroughMenu(window, path, false);
+    ASSERT_NE(editor.sceneCamera, nullptr);
+    EXPECT_EQ(editor.lastFrame, 119);
+    EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETRANGEMAX, 0, 0), 119);
+}
+
+// Save As offers ZDO files only, adds ".zdo" to a name typed without it and asks before
+// replacing a file; the light files' chooser likewise.
+TEST_F(EditorFiles, SaveChoosersFilterAddTheExtensionAndAskBeforeReplacing) {
+    const std::string folder = ModelFolder("choosers");
+    OpenThroughMenu(window, WriteZdo(folder), false);
+    HeadlessAnswerNextChooser(folder + "/typed");
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE_AS);
+    EXPECT_TRUE(fs::exists(folder + "/typed.zdo"));
+    const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
+    EXPECT_TRUE(chooser.save);
+    EXPECT_EQ(chooser.title, "Save As ZDO file");
+    ASSERT_EQ(chooser.filters.size(), 1u);
+    EXPECT_EQ(chooser.filters[0].second, "*.zdo");
+    EXPECT_TRUE(chooser.flags & OFN_OVERWRITEPROMPT);
+
+    // Replacing: "No" keeps the chooser open, which is then cancelled; nothing is written.
+    const auto stamp = fs::last_write_time(folder + "/typed.zdo");
+    HeadlessAnswerNextChooser(folder + "/typed.zdo");
+    HeadlessAnswerNextBox(IDNO);
+    HeadlessCancelNextChooser();
+    Command(IDM_SAVE_AS);
+    EXPECT_EQ(fs::last_write_time(folder + "/typed.zdo"), stamp);
+
+    HeadlessCancelNextChooser();
+    Command(IDM_SAVE_LIGHTS);
+    const HeadlessChooserRecord& lights = HeadlessChoosers().back();
+    EXPECT_EQ(lights.title, "Save Light File");
+    ASSERT_EQ(lights.filters.size(), 1u);
+    EXPECT_EQ(lights.filters[0].second, "*.lgt");
+    EXPECT_TRUE(lights.flags & OFN_OVERWRITEPROMPT);
+}
+
+TEST_F(EditorFiles, AFailedSaveIsReported) {
+    const std::string folder = ModelFolder("failed_save");
+    OpenThroughMenu(window, WriteZdo(folder), false);
+    fs::create_directories(folder + "/taken.zdo");
+    HeadlessAnswerNextChooser(folder + "/taken.zdo");
+    HeadlessAnswerNextBox(IDYES);
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE_AS);
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().text, "Could not save the ZDO file");
+}
+
+// The Save Options boxes: what each combination saves; the vertex-buffer box is there only for
+// an object with hardware-path data.
+TEST_F(EditorFiles, SaveOptionsChooseWhatIsSaved) {
+    OpenThroughMenu(window, WriteZdo(ModelFolder("options_dialog")), false);
+    const bool hardware = editor.objectFiles[0].object->tnl != nullptr;
+    struct Case {
+        bool software, hardware;
+        int option;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 4}, {false, true, 2}, {true, true, 0}};
+    for (const Case& c : cases) {
+        if (c.hardware && !hardware) continue;
+        HeadlessScriptDialog(
+            IDD_SAVE_OPTIONS,
+            {HeadlessStep::Call([hardware](HWND dialog) {
+                 EXPECT_EQ(HeadlessReadControl(dialog, IDC_SAVE_HARDWARE_ONLY).enabled, hardware);
+                 EXPECT_TRUE(HeadlessReadControl(dialog, IDC_SAVE_SOFTWARE_ONLY).enabled);
+             }),
+             HeadlessStep::CheckBox(IDC_SAVE_SOFTWARE_ONLY, c.software),
+             HeadlessStep::CheckBox(IDC_SAVE_HARDWARE_ONLY, c.hardware), HeadlessStep::PressOk()});
+        EXPECT_EQ(DialogBox(module, MAKEINTRESOURCE(IDD_SAVE_OPTIONS), window, SaveOptionsDlgProc),
+                  IDOK);
+        EXPECT_EQ(editor.saveOption, c.option) << c.software << c.hardware;
+    }
+}
+
+// New Scene frees the tables the editor's indices point into: the indices start again.
+TEST_F(EditorFiles, NewSceneResetsTheIndicesIntoTheFreedTables) {
+    OpenThroughMenu(window, WriteZdo(ModelFolder("new_scene")), false);
+    editor.backgroundTexture = 3;
+    editor.backgroundMode = 1;
+    editor.currentMaterial = 5;
+    editor.currentTexture = 2;
+    editor.recalculateLighting = 1;
+    Command(IDM_NEW_SCENE);
+    EXPECT_EQ(editor.backgroundTexture, -1);
+    EXPECT_EQ(editor.backgroundMode, 0);
+    EXPECT_EQ(editor.currentMaterial, 0);
+    EXPECT_EQ(editor.currentTexture, 0);
+    EXPECT_EQ(editor.recalculateLighting, 0);
+    EXPECT_EQ(editor.lightIconEntity, nullptr);
+    EXPECT_FALSE(editor.instances[0].used);
+    EXPECT_EQ(editor.currentFilePath[0], 0);
+    EXPECT_EQ(zdMaterials.materialCount, 1);
+}
+
+// Import Settings: the scale typed, the texture format chosen and "Import Textures" reach the
+// importer; the 3DS file's map names take the chosen extension.
+TEST_F(EditorFiles, ImportSettingsReachTheImporter) {
+    const std::string folder = ModelFolder("import_settings");
+    HeadlessAnswerNextChooser(Write3ds(folder));
+    HeadlessScriptDialog(
+        IDD_IMPORT_SETTINGS,
+        {HeadlessStep::Call([](HWND dialog) {
+             const HeadlessControl scale = HeadlessReadControl(dialog, IDC_IMPORT_SCALE);
+             EXPECT_EQ(scale.text, "1.00");
+             const HeadlessControl formats = HeadlessReadControl(dialog, IDC_IMPORT_FORMAT);
+             const std::vector<std::string> names = {"JPG", "PCX", "TGA", "DDS", "BMP"};
+             EXPECT_EQ(formats.items, names);
+             EXPECT_EQ(formats.selection, 0);
+         }),
+         HeadlessStep::SetTextOf(IDC_IMPORT_SCALE, "2.5"),
+         HeadlessStep::SelectEntry(IDC_IMPORT_FORMAT, "TGA"),
+         HeadlessStep::CheckBox(IDC_IMPORT_TEXTURES, true), HeadlessStep::PressOk()});
+    Command(IDM_OPEN);
+    EXPECT_FLOAT_EQ(editor.importScale, 2.5f);
+    EXPECT_EQ(editor.importOption, 0) << "textures imported";
+    EXPECT_STREQ(zdImport.textureExtension, "TGA");
+    const ZD_OBJECT* object = editor.objectFiles[0].object;
+    ASSERT_NE(object, nullptr);
+    EXPECT_FLOAT_EQ(object->box.maxX - object->box.minX, 3 * 2.5f) << "scaled by 2.5";
+}
+
+// A character package opens into a character slot and places a character on its first motion;
+// the "Motion:" box lists the motions and picks another for the instance.
+TEST_F(EditorFiles, ACharacterPackageOpensWithItsMotions) {
+    const std::string folder = ModelFolder("characters");
+    JmxBuilder package;
+    for (const auto& [entry, data] : character_fixture::MorphPackage()) package.Entry(entry, data);
+    package.Save(folder + "/blob.chr");
+    OpenThroughMenu(window, folder + "/blob.chr", false);
+    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_CHARACTER);
+    const INSTANCE_SLOT& instance = editor.instances[0];
+    ASSERT_NE(instance.character, nullptr);
+    EXPECT_EQ(instance.entity, nullptr);
+    const HeadlessControl motions = HeadlessReadControl(editor.motionCombo);
+    EXPECT_EQ(motions.items, std::vector<std::string>{"Wobble"});
+    EXPECT_EQ(motions.selection, 0);
+    EXPECT_EQ(instance.character->motion, 0);
+    // Save works on objects only.
+    Command(IDM_SAVE);
+    EXPECT_TRUE(HeadlessModals().empty()) << "no Save Options for a character";
+
+    // A second character instance, and New Scene frees both with their type.
+    OpenThroughMenu(window, folder + "/blob.chr", false);
+    EXPECT_NE(editor.instances[1].character, nullptr);
+    Command(IDM_NEW_SCENE);
+    EXPECT_EQ(editor.instances[1].character, nullptr);
+    EXPECT_EQ(chrTypes.count, 0);
+}
+
+// A package that cannot be loaded is reported with the loader's reason; nothing is placed.
+TEST_F(EditorFiles, ABrokenCharacterPackageIsReported) {
+    const std::string folder = ModelFolder("broken_character");
+    JmxBuilder package;
+    package.Entry("OTHER.SCR", "NUM_LAYERS 0\n\n");
+    package.Save(folder + "/lost.chr");
+    OpenThroughMenu(window, folder + "/lost.chr", false);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text.rfind("Could not open the character package", 0), 0u);
+    EXPECT_EQ(FindFreeObjectSlot(), 0);
+    EXPECT_FALSE(editor.instances[0].used);
+}
+
+} // namespace
