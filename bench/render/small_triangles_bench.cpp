@@ -16,7 +16,11 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
+#include "engine/device/driver_table.h"
+#include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_table.h"
 #include "render/face_list.h"
+#include "render/renderer.h"
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
 #include "support/bench_device.h"
@@ -69,6 +73,7 @@ struct Scene {
     Scene() {
         ZD_InitializeMath();
         ZD_MemInit();
+        ZD_RegisterRenderer();
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         zdEngine.device =
             CreateBenchDevice(d3d, kWidth, kHeight, D3DCREATE_SOFTWARE_VERTEXPROCESSING);
@@ -76,6 +81,10 @@ struct Scene {
         zdEngine.device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         zdEngine.device->SetRenderState(D3DRS_LIGHTING, FALSE);
         MakeTexture();
+        // Start-up validates the methods against the device with its own test textures.
+        ZD_InstallD3DDriver();
+        ZD_FindDefaultTextureFormats();
+        ZDGFX_InitTextures(4);
         zdSettings.renderMethodsBuilt = 0;
         ZD_InitRenderMethods();
         ZD_SetRenderMethod(kType, TexturedMethod, 0);
