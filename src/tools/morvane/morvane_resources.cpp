@@ -7,6 +7,8 @@
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/scene_manager.h"
+#include "tools/morvane/scene_statistics.h"
 
 namespace {
 
@@ -87,9 +89,10 @@ constexpr TOOL_IMAGE kToolImages[] = {
 
 const ZdResources* MorvaneResources() {
     // The dialogs' templates lie with the modules that run them.
-    static const ZdDialogTemplate dialogs[] = {importSettingsDialogTemplate,
-                                               saveOptionsDialogTemplate, editLightsDialogTemplate,
-                                               backgroundDialogTemplate, fogDialogTemplate};
+    static const ZdDialogTemplate dialogs[] = {
+        importSettingsDialogTemplate, saveOptionsDialogTemplate, editLightsDialogTemplate,
+        backgroundDialogTemplate,     fogDialogTemplate,         sceneManagerDialogTemplate,
+        sceneStatsDialogTemplate};
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),

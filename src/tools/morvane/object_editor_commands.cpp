@@ -17,6 +17,9 @@
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/scene_commands.h"
+#include "tools/morvane/scene_manager.h"
+#include "tools/morvane/scene_statistics.h"
 
 namespace {
 
@@ -38,7 +41,8 @@ constexpr MODELESS_DIALOG kModelessDialogs[] = {
      BackgroundDlgProc},
     {IDM_FOG_PROPERTIES, IDD_FOG_PROPERTIES, &OBJECT_EDITOR_STATE::fogDialog, FogPropertiesDlgProc},
     {IDM_REPLACE_WITH_SPRITE, 133, &OBJECT_EDITOR_STATE::spriteDialog, nullptr},
-    {IDM_SCENE_MANAGER, 136, &OBJECT_EDITOR_STATE::sceneManagerDialog, nullptr},
+    {IDM_SCENE_MANAGER, IDD_SCENE_MANAGER, &OBJECT_EDITOR_STATE::sceneManagerDialog,
+     SceneManagerDlgProc},
     {IDM_EDIT_PROGRESSIVE_MESH, 142, &OBJECT_EDITOR_STATE::progressiveMeshDialog, nullptr},
 };
 
@@ -168,6 +172,10 @@ constexpr COMMAND kCommands[] = {
     {IDM_NEXT_FRAME, NextFrame},
     {IDM_DRAG_MOVE, [](HWND) { editor.dragMode = 0; }},
     {IDM_DRAG_ROTATE, [](HWND) { editor.dragMode = 1; }},
+    {IDM_SCENE_STATS, [](HWND) { ShowSceneStats(); }},
+    {IDM_VIEW_HIERARCHY, [](HWND) { CreateHierarchyTree(); }},
+    {IDM_LOAD_SCENE, [](HWND) { LoadSceneFile(); }},
+    {IDM_SAVE_SCENE, [](HWND) { SaveSceneFile(); }},
 };
 
 } // namespace

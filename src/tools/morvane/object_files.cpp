@@ -27,6 +27,7 @@
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_editor_main.h"
 #include "tools/morvane/object_editor_window.h"
+#include "tools/morvane/scene_manager.h"
 
 namespace {
 
@@ -86,17 +87,6 @@ void ReportFailedLoad(const char* message, const char* reason, const char* path)
     else
         snprintf(text, sizeof(text), "%s", message);
     Report(text, path);
-}
-
-// The path made absolute from the current folder, so that it still names the same file once the
-// model's own folder is current. False when it does not fit.
-bool AbsolutePath(const char* path, char* out, size_t size) {
-    const bool absolute = path[0] == '/' || path[0] == '\\' ||
-                          (path[0] && path[1] == ':' && (path[2] == '\\' || path[2] == '/'));
-    if (absolute) return (size_t)snprintf(out, size, "%s", path) < size;
-    char folder[MAX_PATH] = "";
-    if (!GetCurrentDirectory(sizeof(folder), folder)) return false;
-    return (size_t)snprintf(out, size, "%s/%s", folder, path) < size;
 }
 
 // Makes the folder of a path current (the drive is not changed).
@@ -180,6 +170,15 @@ extern const ZdDialogTemplate saveOptionsDialogTemplate = {IDD_SAVE_OPTIONS,
                                                            "MS Sans Serif",
                                                            8,
                                                            kSaveOptionsItems};
+
+bool AbsolutePath(const char* path, char* out, size_t size) {
+    const bool absolute = path[0] == '/' || path[0] == '\\' ||
+                          (path[0] && path[1] == ':' && (path[2] == '\\' || path[2] == '/'));
+    if (absolute) return (size_t)snprintf(out, size, "%s", path) < size;
+    char folder[MAX_PATH] = "";
+    if (!GetCurrentDirectory(sizeof(folder), folder)) return false;
+    return (size_t)snprintf(out, size, "%s/%s", folder, path) < size;
+}
 
 int FindFreeObjectSlot() {
     for (int i = 0; i < MAX_OBJECT_FILES; ++i)
@@ -390,6 +389,7 @@ void LoadMeshFile() {
         if (editor.backgroundTexture < 0) editor.backgroundTexture = -1;
     }
 
+    RefillSceneManager();
     CreateLightIcon();
     editor.currentLight = 0;
     editor.moveLights = 0;

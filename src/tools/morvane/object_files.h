@@ -3,6 +3,8 @@
 // and Save Options dialogs, the choosers of the light-file commands and the camera reset.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/windows.h"
 
 struct ZD_OBJECT;
@@ -19,6 +21,9 @@ struct ZD_OBJECT;
 extern const ZdDialogTemplate importSettingsDialogTemplate;
 extern const ZdDialogTemplate saveOptionsDialogTemplate;
 
+// The path made absolute from the current folder, so that it still names the same file once
+// another folder is current. False when it does not fit in `size`.
+bool AbsolutePath(const char* path, char* out, size_t size);
 // Slot lookups: the first free slot (-1 when all are used) and the last used one (0 when none).
 int FindFreeObjectSlot();
 int FindLastObjectSlot();
