@@ -3,8 +3,11 @@
 // person to look at, and checked to show its controls at those values.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QSlider>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -19,7 +22,11 @@
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
+#include "engine/scene/object.h"
+#include "shell/program_entry.h"
 #include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/scene_manager.h"
+#include "tools/morvane/scene_statistics.h"
 
 namespace {
 
@@ -76,7 +83,8 @@ class MorvaneDialogsOnQt : public testing::Test {
         module = ZdRegisterModule("morvane-dialogs-qt", MorvaneResources());
     }
     void TearDown() override {
-        for (HWND* handle : {&editor.editLightsDialog, &editor.backgroundDialog, &editor.fogDialog})
+        for (HWND* handle : {&editor.editLightsDialog, &editor.backgroundDialog, &editor.fogDialog,
+                             &editor.sceneManagerDialog, &editor.hierarchyWindow})
             if (*handle) DestroyWindow(*handle);
         Settle();
     }
@@ -119,6 +127,103 @@ TEST_F(MorvaneDialogsOnQt, FogProperties) {
     const std::vector<int> sliders = SliderValues(editor.fogDialog);
     EXPECT_EQ(sliders.size(), 5u);
     for (int v : {255, 1000, 10000}) EXPECT_TRUE(Holds(sliders, v)) << v;
+}
+
+// The Scene Manager over files and instances with a gap in each table.
+TEST_F(MorvaneDialogsOnQt, SceneManager) {
+    const char* files[] = {"/MODELS/CARS/RED.ZDO", nullptr, "/MODELS/BLUE.3DS"};
+    for (int i = 0; i < 3; i++)
+        if (files[i]) {
+            editor.objectFiles[i].kind = OBJECT_FILE_OBJECT;
+            snprintf(editor.objectFiles[i].path, sizeof(editor.objectFiles[i].path), "%s",
+                     files[i]);
+        }
+    for (int i : {0, 1, 3}) {
+        editor.instances[i].used = 1;
+        snprintf(editor.instances[i].path, sizeof(editor.instances[i].path), "%s",
+                 files[i == 1 ? 2 : 0]);
+    }
+    editor.currentObjectSlot = 2;
+    editor.currentInstance = 3;
+    editor.sceneManagerDialog =
+        CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_MANAGER), nullptr, SceneManagerDlgProc);
+    const Shot shot = Photograph(editor.sceneManagerDialog);
+    EXPECT_GT(Colours(shot.image), 8) << shot.png;
+    QComboBox* fileList = WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, 1129));
+    QComboBox* instanceList = WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, 1132));
+    ASSERT_TRUE(fileList && instanceList);
+    EXPECT_EQ(fileList->count(), 3);
+    EXPECT_EQ(fileList->currentText(), "(2) BLUE");
+    EXPECT_EQ(instanceList->count(), 4);
+    EXPECT_EQ(instanceList->itemText(2), "Empty");
+    EXPECT_EQ(instanceList->currentText(), "(3) RED");
+}
+
+// The statistics of a two-segment object; the box is shown without its modal loop.
+TEST_F(MorvaneDialogsOnQt, SceneStatistics) {
+    ZD_SEGMENT segments[2] = {};
+    segments[0].vertexCount = 8, segments[0].faceCount = 12;
+    segments[1].vertexCount = 4, segments[1].faceCount = 2;
+    ZD_OBJECT object = {};
+    object.segments = segments;
+    object.segmentCount = 2;
+    editor.objectFiles[0].kind = OBJECT_FILE_OBJECT;
+    editor.objectFiles[0].object = &object;
+    HWND box = CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_STATS), nullptr, SceneStatsDlgProc);
+    const Shot shot = Photograph(box);
+    EXPECT_GT(Colours(shot.image), 4) << shot.png;
+    std::vector<std::string> texts;
+    for (int id = IDC_STATS_SEGMENTS; id <= IDC_STATS_TEXTURES; id++)
+        texts.push_back(WidgetOf<QLabel>(GetDlgItem(box, id))->text().toStdString());
+    // The material and texture counts are those of the engine's tables, which this suite
+    // leaves as other suites of the process made them.
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+              (std::vector<std::string>{"Segments: 2", "Vertices: 12", "Faces: 14"}));
+    EXPECT_EQ(texts[3].rfind("Materials: ", 0), 0u) << texts[3];
+    EXPECT_EQ(texts[4].rfind("Textures: ", 0), 0u) << texts[4];
+    DestroyWindow(box);
+}
+
+// The Segment Hierarchy window of a body with an arm (holding a hand) and a leg, over a main
+// window of 420 x 300 pixels.
+TEST_F(MorvaneDialogsOnQt, SegmentHierarchy) {
+    const char* names[] = {"Body", "Arm", "Hand", "Leg"};
+    ZD_SEGMENT segments[4] = {};
+    for (int i = 0; i < 4; i++) {
+        segments[i].name = (char*)names[i];
+        segments[i].index = i;
+        if (i > 0) segments[i].flags = ZD_SEGMENT_HAS_PARENT;
+    }
+    segments[0].child = &segments[1];
+    segments[1].child = &segments[2];
+    segments[1].sibling = &segments[3];
+    ZD_OBJECT object = {};
+    object.segments = segments;
+    object.segmentCount = 4;
+    editor.objectFiles[0].kind = OBJECT_FILE_OBJECT;
+    editor.objectFiles[0].object = &object;
+    HWND main = CreateWindowEx(0, "STATIC", "Morvane", WS_OVERLAPPEDWINDOW, 0, 0, 420, 300, nullptr,
+                               nullptr, module, nullptr);
+    const HWND savedMain = shellState.mainWindow;
+    shellState.mainWindow = main;
+    CreateHierarchyTree();
+    shellState.mainWindow = savedMain;
+    ASSERT_NE(editor.hierarchyWindow, nullptr);
+    const Shot shot = Photograph(editor.hierarchyWindow);
+    EXPECT_GT(Colours(shot.image), 2) << shot.png;
+    QTreeWidget* tree = WidgetOf<QTreeWidget>(editor.hierarchyWindow);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* body = tree->topLevelItem(0);
+    EXPECT_EQ(body->text(0), "Body (0)");
+    ASSERT_EQ(body->childCount(), 2);
+    EXPECT_EQ(body->child(1)->text(0), "Leg (3)");
+    EXPECT_EQ(body->child(0)->child(0)->text(0), "Hand (2)");
+    EXPECT_TRUE(body->isExpanded() && body->child(0)->isExpanded());
+    DestroyWindow(editor.hierarchyWindow);
+    editor.hierarchyWindow = nullptr;
+    DestroyWindow(main);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "chars/character.h"
+#include "chars/character_fixture.h"
 #include "editor_fixture.h"
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
@@ -17,6 +19,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "platform/win32/files.h"
+#include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
@@ -170,6 +173,41 @@ TEST_F(SceneCommands, LoadingReplacesOnlyTheScenesSlots) {
     ObjectEditorShutdown();
     running = false;
     EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+}
+
+// A character entry comes back as a character at its place, on its stored motion only when its
+// type has that motion; saved again, it keeps its relative path and place.
+TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
+    fs::create_directories(TestFolder() + "/characters");
+    JmxBuilder package;
+    for (const auto& [entry, data] : character_fixture::MorphPackage()) package.Entry(entry, data);
+    package.Save(TestFolder() + "/characters/blob.chr");
+    SCENE_ENTRY entries[] = {Entry("characters/blob.chr", 5), Entry("characters/blob.chr", -5)};
+    entries[0].motion = 7; // the type has one motion
+    entries[1].angle[1] = 30;
+    ASSERT_TRUE(WriteSceneFile((TestFolder() + "/chars.scn").c_str(), entries, {}));
+    LoadScene(TestFolder() + "/chars.scn");
+
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    EXPECT_EQ(FindLastObjectSlot(), 0);
+    for (int slot : {0, 1}) {
+        CHR_CHARACTER* character = editor.instances[slot].character;
+        ASSERT_NE(character, nullptr) << slot;
+        EXPECT_EQ(editor.instances[slot].motion, 0);
+        EXPECT_EQ(character->motion, 0);
+        float position[3];
+        CHR_GetCharacterPosition(character, position);
+        EXPECT_EQ(position[0], slot == 0 ? 5.0f : -5.0f);
+    }
+
+    SaveScene(TestFolder() + "/again.scn");
+    std::vector<SCENE_ENTRY> read;
+    SCENE_CAMERA camera;
+    ASSERT_EQ(ReadSceneFile((TestFolder() + "/again.scn").c_str(), &read, &camera), nullptr);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_STREQ(read[1].path, "CHARACTERS/BLOB.CHR");
+    EXPECT_EQ(read[1].position[0], -5.0f);
+    EXPECT_EQ(read[1].angle[1], 30.0f);
 }
 
 // A file that is no scene file is reported and changes nothing; an entry whose model cannot be
