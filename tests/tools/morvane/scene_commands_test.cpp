@@ -22,6 +22,7 @@
 #include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/scene_file.h"
 #include "tools/morvane/scene_manager.h"
@@ -200,6 +201,15 @@ TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
         EXPECT_EQ(position[0], slot == 0 ? 5.0f : -5.0f);
     }
 
+    // Chosen in the Scene Manager, a character shows its motions in the control bar.
+    ClearMotionList();
+    Command(IDM_SCENE_MANAGER);
+    ASSERT_TRUE(
+        HeadlessDo(editor.sceneManagerDialog, HeadlessStep::SelectIndex(IDC_SCENE_INSTANCE, 0)));
+    const HeadlessControl motions = HeadlessReadControl(editor.motionCombo);
+    EXPECT_EQ(motions.items, std::vector<std::string>{"Wobble"});
+    EXPECT_EQ(motions.selection, 0);
+
     SaveScene(TestFolder() + "/again.scn");
     std::vector<SCENE_ENTRY> read;
     SCENE_CAMERA camera;
@@ -303,6 +313,13 @@ TEST_F(SceneCommands, TheSceneManagerChoosesPlacesAndRemoves) {
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_OBJECT_FILE, 1)));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) BLUE"}));
+
+    // With every instance slot taken, New Instance makes nothing and chooses slot 0.
+    for (INSTANCE_SLOT& instance : editor.instances) instance.used = 1;
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
+    EXPECT_EQ(editor.currentInstance, 0);
+    EXPECT_EQ(editor.instances[1].entity, nullptr);
+    for (INSTANCE_SLOT& instance : editor.instances) instance.used = instance.entity != nullptr;
 
     Command(IDM_NEW_SCENE);
     ASSERT_EQ(editor.sceneManagerDialog, dialog) << "New Scene keeps the Scene Manager";
