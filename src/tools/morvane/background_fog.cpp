@@ -11,6 +11,7 @@
 #include "platform/win32/files.h"
 #include "shell/file_chooser.h"
 #include "tools/morvane/dialog_sliders.h"
+#include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
 
 namespace {
@@ -123,6 +124,7 @@ void ChooseBackgroundImage(HWND dialog) {
     memcpy(editor.backgroundTextureName, file, length);
     editor.backgroundTextureName[length] = 0;
     FillBackgroundDialog(dialog);
+    RefillEditMaterialDialog();
 }
 
 // OK destroys a modeless dialog and forgets its handle.

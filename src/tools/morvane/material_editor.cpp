@@ -230,8 +230,14 @@ int MaterialSliderPosition(ZD_MATERIAL* material, int control) {
     float* field = MaterialSliderField(material, control);
     if (!slider || !field) return 0;
     // x 100 for the bump values, rounded so that a stored 1.5 shows at 150, not 149
-    const float position = *field / slider->scale;
-    return slider->scale == 1.0f ? (int)position : (int)(position + (position < 0 ? -0.5f : 0.5f));
+    float position = *field / slider->scale;
+    if (slider->scale != 1.0f) position += position < 0 ? -0.5f : 0.5f;
+    // A value from a file outside the trackbar's range stands at its end; one that is not a
+    // number at 0.
+    if (position != position) return 0;
+    if (position <= (float)slider->minimum) return slider->minimum;
+    if (position >= (float)slider->maximum) return slider->maximum;
+    return (int)position;
 }
 
 int StoreMaterialSlider(ZD_MATERIAL* material, int control, int position, char* label, int size) {

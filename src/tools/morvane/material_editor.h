@@ -52,7 +52,8 @@ extern const MATERIAL_SLIDER materialSliders[MATERIAL_SLIDER_COUNT];
 const MATERIAL_SLIDER* FindMaterialSlider(int control);
 // The field of the material a slider edits.
 float* MaterialSliderField(ZD_MATERIAL* material, int control);
-// The slider's position for the material's value (truncated).
+// The slider's position for the material's value: truncated (bump values rounded), held
+// inside the trackbar's range; a value that is not a number stands at 0.
 int MaterialSliderPosition(ZD_MATERIAL* material, int control);
 // Stores a slider position into the material and writes the label text ("%i" for colours,
 // "%4.2f" for bump values); a bump value makes the next draw set the material again. Returns 0

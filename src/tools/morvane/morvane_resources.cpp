@@ -5,6 +5,7 @@
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
 #include "tools/morvane/background_fog.h"
+#include "tools/morvane/edit_material.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/scene_manager.h"
@@ -90,9 +91,11 @@ constexpr TOOL_IMAGE kToolImages[] = {
 const ZdResources* MorvaneResources() {
     // The dialogs' templates lie with the modules that run them.
     static const ZdDialogTemplate dialogs[] = {
-        importSettingsDialogTemplate, saveOptionsDialogTemplate, editLightsDialogTemplate,
-        backgroundDialogTemplate,     fogDialogTemplate,         sceneManagerDialogTemplate,
-        sceneStatsDialogTemplate};
+        importSettingsDialogTemplate, saveOptionsDialogTemplate,  editLightsDialogTemplate,
+        backgroundDialogTemplate,     fogDialogTemplate,          sceneManagerDialogTemplate,
+        sceneStatsDialogTemplate,     editMaterialDialogTemplate, materialNameDialogTemplate,
+        detailWizardDialogTemplate,   bumpWizardDialogTemplate,
+    };
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),

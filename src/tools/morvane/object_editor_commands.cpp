@@ -12,6 +12,7 @@
 #include "shell/program_help.h"
 #include "shell/shell_resources.h"
 #include "tools/morvane/background_fog.h"
+#include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/morvane_resources.h"
@@ -33,7 +34,8 @@ struct MODELESS_DIALOG {
 };
 
 constexpr MODELESS_DIALOG kModelessDialogs[] = {
-    {IDM_EDIT_MATERIALS, 121, &OBJECT_EDITOR_STATE::editMaterialDialog, nullptr},
+    {IDM_EDIT_MATERIALS, IDD_EDIT_MATERIAL, &OBJECT_EDITOR_STATE::editMaterialDialog,
+     EditMaterialDlgProc},
     {IDM_EDIT_MULTITEXTURING, 126, &OBJECT_EDITOR_STATE::editMultitexturingDialog, nullptr},
     {IDM_EDIT_TEXTURES, 123, &OBJECT_EDITOR_STATE::editTexturesDialog, nullptr},
     {IDM_EDIT_LIGHTS, IDD_EDIT_LIGHTS, &OBJECT_EDITOR_STATE::editLightsDialog, EditLightsDlgProc},

@@ -23,6 +23,7 @@
 #include "import/zdo_writer.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
+#include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_editor_main.h"
@@ -384,6 +385,7 @@ void LoadMeshFile() {
 
     editor.currentMaterial = 0;
     editor.currentStage = 0;
+    RefillEditMaterialDialog();
     if (editor.backgroundTexture >= 0) {
         editor.backgroundTexture = zdDriver.ZDGFX_LoadTexture(editor.backgroundTextureName);
         if (editor.backgroundTexture < 0) editor.backgroundTexture = -1;

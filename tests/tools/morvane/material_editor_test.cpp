@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,28 @@ TEST_F(MaterialEditorTest, SlidersScaleTheirValues) {
     char label[16] = "x";
     EXPECT_EQ(StoreMaterialSlider(m, 1063, 5, label, sizeof label), 0);
     EXPECT_STREQ(label, "x");
+}
+
+// A material read from a file may hold any float: the trackbar stands at its range's end, and
+// at 0 for a value that is not a number (no undefined conversion to int).
+TEST_F(MaterialEditorTest, SliderPositionsOfValuesFromFiles) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1e30f;
+    const struct {
+        int control;
+        float value;
+        int position;
+    } cases[] = {
+        {1036, huge, 255}, {1036, -5.0f, 0},   {1036, nan, 0},      {1058, 254.9f, 254},
+        {1030, huge, 100}, {1030, -huge, 0},   {1032, 9.0f, 400},   {1033, -9.0f, -400},
+        {1034, nan, 0},    {1035, -0.004f, 0}, {1035, -0.006f, -1}, {1033, 1.5f, 150},
+    };
+    ZD_MATERIAL* m = &zdMaterials.materials[0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.control << " " << c.value);
+        *MaterialSliderField(m, c.control) = c.value;
+        EXPECT_EQ(MaterialSliderPosition(m, c.control), c.position);
+    }
 }
 
 TEST_F(MaterialEditorTest, TheShownMaterialIsInTheTable) {
