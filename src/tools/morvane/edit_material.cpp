@@ -74,16 +74,6 @@ constexpr ZdDialogItem kMaterialNameItems[] = {
     DlgPushButton("Cancel", IDCANCEL, 122, 26, 50, 14),
 };
 
-// The material the dialog shows, with the current material and stage held inside the tables;
-// null while there is no material table.
-ZD_MATERIAL* ShownMaterial() {
-    if (!zdMaterials.materials || zdMaterials.materialCount < 1) return nullptr;
-    editor.currentMaterial = CheckedMaterialIndex(editor.currentMaterial);
-    if (editor.currentStage < 0 || editor.currentStage >= ZD_MATERIAL_STAGES)
-        editor.currentStage = 0;
-    return &zdMaterials.materials[editor.currentMaterial];
-}
-
 // The label of a slider as the fill writes it: colours and power as the whole number, bump
 // values with two decimals (the factor and the first matrix element with a blank after them).
 void WriteSliderLabel(HWND dialog, const MATERIAL_SLIDER& slider, ZD_MATERIAL* material) {
@@ -132,7 +122,7 @@ void ShowShaderName(HWND dialog, int control, const char* name) {
 // Copies the typed shader names into the material; the draw finds their records by name, so a
 // name no shader has draws without that shader.
 void TakeShaderNames(HWND dialog) {
-    ZD_MATERIAL* material = ShownMaterial();
+    ZD_MATERIAL* material = EditedMaterial();
     if (!material) return;
     char text[ZD_SHADER_NAME_LENGTH + 1] = "";
     GetDlgItemText(dialog, IDC_VERTEX_SHADER_NAME, text, (int)sizeof(text));
@@ -230,8 +220,16 @@ extern const ZdDialogTemplate materialNameDialogTemplate = {
     IDD_MATERIAL_NAME, kModalStyle, 0, 0, 0, 180, 47, "Edit Material Name", "MS Sans Serif", 8,
     kMaterialNameItems};
 
+ZD_MATERIAL* EditedMaterial() {
+    if (!zdMaterials.materials || zdMaterials.materialCount < 1) return nullptr;
+    editor.currentMaterial = CheckedMaterialIndex(editor.currentMaterial);
+    if (editor.currentStage < 0 || editor.currentStage >= ZD_MATERIAL_STAGES)
+        editor.currentStage = 0;
+    return &zdMaterials.materials[editor.currentMaterial];
+}
+
 void FillEditMaterialDialog(HWND dialog) {
-    ZD_MATERIAL* material = ShownMaterial();
+    ZD_MATERIAL* material = EditedMaterial();
     FillMaterialNameList(dialog, IDC_MATERIAL_LIST, material ? editor.currentMaterial : -1);
     if (!material) {
         SendDlgItemMessage(dialog, IDC_MATERIAL_TEXTURE, CB_RESETCONTENT, 0, 0);
@@ -266,7 +264,7 @@ void RefillEditMaterialDialog() {
 }
 
 void OnEditMaterialSlider(HWND dialog, HWND slider) {
-    ZD_MATERIAL* material = ShownMaterial();
+    ZD_MATERIAL* material = EditedMaterial();
     const MATERIAL_SLIDER* row = FindMaterialSlider(GetDlgCtrlID(slider));
     if (!material || !row) return;
     const int position = (int)SendMessage(slider, TBM_GETPOS, 0, 0);
@@ -302,7 +300,7 @@ INT_PTR CALLBACK EditMaterialDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         return TRUE;
     }
     // Without a material table there is nothing to change.
-    ZD_MATERIAL* material = ShownMaterial();
+    ZD_MATERIAL* material = EditedMaterial();
     if (!material) return FALSE;
     if (code == CBN_SELCHANGE) {
         OnListChange(dialog, id, material);
@@ -316,7 +314,7 @@ INT_PTR CALLBACK EditMaterialDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 }
 
 INT_PTR CALLBACK EditMaterialNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    ZD_MATERIAL* material = ShownMaterial();
+    ZD_MATERIAL* material = EditedMaterial();
     switch (message) {
     case WM_INITDIALOG:
         SendDlgItemMessage(dialog, IDC_MATERIAL_NAME, EM_LIMITTEXT, ZD_MATERIAL_NAME_LENGTH, 0);

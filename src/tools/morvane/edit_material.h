@@ -4,6 +4,8 @@
 
 #include "platform/win32/windows.h"
 
+struct ZD_MATERIAL;
+
 #define IDD_EDIT_MATERIAL 121
 #define IDD_MATERIAL_NAME 124
 #define IDD_DETAIL_WIZARD 127
@@ -73,6 +75,10 @@ extern const ZdDialogTemplate editMaterialDialogTemplate;
 extern const ZdDialogTemplate materialNameDialogTemplate;
 extern const ZdDialogTemplate detailWizardDialogTemplate;
 extern const ZdDialogTemplate bumpWizardDialogTemplate;
+
+// The material the dialog and the wizards work on, with the current material and stage held
+// inside the tables first; null while there is no material table.
+ZD_MATERIAL* EditedMaterial();
 
 // The modeless Edit Material dialog; its handle is the editor's editMaterialDialog.
 INT_PTR CALLBACK EditMaterialDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

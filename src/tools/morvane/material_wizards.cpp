@@ -51,21 +51,6 @@ void FillWizardMethods(HWND dialog, int control, const MATERIAL_METHOD* methods,
     SendMessage(list, CB_SETCURSEL, 0, 0);
 }
 
-// The material the wizards set up, or null without a material table.
-ZD_MATERIAL* WizardMaterial() {
-    if (!zdMaterials.materials || zdMaterials.materialCount < 1) return nullptr;
-    editor.currentMaterial = CheckedMaterialIndex(editor.currentMaterial);
-    return &zdMaterials.materials[editor.currentMaterial];
-}
-
-// The object of the current object-file slot, when it is a model.
-ZD_OBJECT* CurrentModel() {
-    const int slot = editor.currentObjectSlot;
-    if (slot < 0 || slot >= MAX_OBJECT_FILES) return nullptr;
-    const OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
-    return file.kind == OBJECT_FILE_OBJECT ? file.object : nullptr;
-}
-
 // Loads a texture again from the model's folder, where its file name was found.
 int ReloadInModelFolder(int index, int stage, int format) {
     char drive[_MAX_DRIVE], folder[_MAX_DIR], path[_MAX_DRIVE + _MAX_DIR];
@@ -114,7 +99,7 @@ extern const ZdDialogTemplate detailWizardDialogTemplate = {
 INT_PTR CALLBACK BumpWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const ZD_MATERIAL* material = WizardMaterial();
+        const ZD_MATERIAL* material = EditedMaterial();
         const int controls[3] = {IDC_BUMP_BASE_TEXTURE, IDC_BUMP_BUMP_TEXTURE,
                                  IDC_BUMP_ENVIRONMENT_TEXTURE};
         for (int stage = 0; stage < 3; stage++)
@@ -125,7 +110,7 @@ INT_PTR CALLBACK BumpWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             const int result =
-                RunBumpWizard(CurrentModel(), WizardMaterial() ? editor.currentMaterial : -1,
+                RunBumpWizard(CurrentModel(), EditedMaterial() ? editor.currentMaterial : -1,
                               ListedTableIndex(dialog, IDC_BUMP_BASE_TEXTURE),
                               ListedTableIndex(dialog, IDC_BUMP_BUMP_TEXTURE),
                               ListedTableIndex(dialog, IDC_BUMP_ENVIRONMENT_TEXTURE),
@@ -147,7 +132,7 @@ INT_PTR CALLBACK BumpWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
 INT_PTR CALLBACK DetailWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const ZD_MATERIAL* material = WizardMaterial();
+        const ZD_MATERIAL* material = EditedMaterial();
         FillTextureNameList(dialog, IDC_DETAIL_BASE_TEXTURE, material ? material->textures[0] : -1);
         FillTextureNameList(dialog, IDC_DETAIL_DETAIL_TEXTURE,
                             material ? material->textures[1] : -1);
@@ -160,7 +145,7 @@ INT_PTR CALLBACK DetailWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             const int result = RunDetailWizard(
-                CurrentModel(), WizardMaterial() ? editor.currentMaterial : -1,
+                CurrentModel(), EditedMaterial() ? editor.currentMaterial : -1,
                 ListedTableIndex(dialog, IDC_DETAIL_BASE_TEXTURE),
                 ListedTableIndex(dialog, IDC_DETAIL_DETAIL_TEXTURE),
                 (int)SendDlgItemMessage(dialog, IDC_DETAIL_METHOD, CB_GETCURSEL, 0, 0),

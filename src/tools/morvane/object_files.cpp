@@ -140,13 +140,19 @@ void SaveCurrentObject(const char* name) {
     if (!SaveZDO(name, object, editor.saveOption)) Report("Could not save the ZDO file", name);
 }
 
-// The current object-file slot when it holds an object (Save works on nothing else).
+} // namespace
+
 OBJECT_FILE_SLOT* CurrentObjectFile() {
-    OBJECT_FILE_SLOT& slot = editor.objectFiles[editor.currentObjectSlot];
-    return slot.kind == OBJECT_FILE_OBJECT ? &slot : nullptr;
+    const int32_t slot = editor.currentObjectSlot;
+    if (slot < 0 || slot >= MAX_OBJECT_FILES) return nullptr;
+    OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
+    return file.kind == OBJECT_FILE_OBJECT ? &file : nullptr;
 }
 
-} // namespace
+ZD_OBJECT* CurrentModel() {
+    OBJECT_FILE_SLOT* file = CurrentObjectFile();
+    return file ? file->object : nullptr;
+}
 
 extern const ZdDialogTemplate importSettingsDialogTemplate = {IDD_IMPORT_SETTINGS,
                                                               DS_MODALFRAME | WS_POPUP | WS_CAPTION,

@@ -8,6 +8,7 @@
 #include "platform/win32/windows.h"
 
 struct ZD_OBJECT;
+struct OBJECT_FILE_SLOT;
 
 #define IDD_IMPORT_SETTINGS 134
 #define IDC_IMPORT_SCALE 1126
@@ -35,6 +36,10 @@ int FindLastInstanceSlot();
 // nothing was opened: no free slot, another extension, a path too long to keep, or a file that
 // could not be loaded (reported in a message box).
 int OpenObjectFile(const char* path);
+// The current object-file slot when it holds a model (not a character package), and its object;
+// null otherwise. Saving, the statistics and the material wizards work on nothing else.
+OBJECT_FILE_SLOT* CurrentObjectFile();
+ZD_OBJECT* CurrentModel();
 // Makes the instance in slot currentInstance from object-file slot currentObjectSlot.
 void CreateInstanceFromObject();
 // Frees the entity and character of slot currentInstance; the slot becomes unused.

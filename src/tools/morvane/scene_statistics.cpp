@@ -9,6 +9,7 @@
 #include "import/object_fixups.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/editor_state.h"
+#include "tools/morvane/object_files.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ constexpr ZdDialogItem kSceneStatsItems[] = {
     DlgLText("Textures: 0", IDC_STATS_TEXTURES, 10, 58, 110, 8),
     DlgDefPushButton("OK", IDOK, 70, 76, 50, 14),
 };
-
-// The object of the current object-file slot, or null.
-ZD_OBJECT* CurrentObject() {
-    const OBJECT_FILE_SLOT& file = editor.objectFiles[editor.currentObjectSlot];
-    return file.kind == OBJECT_FILE_OBJECT ? file.object : nullptr;
-}
 
 int NamedMaterials() {
     int count = 0;
@@ -65,7 +60,7 @@ extern const ZdDialogTemplate sceneStatsDialogTemplate = {IDD_SCENE_STATS,
 INT_PTR CALLBACK SceneStatsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const ZD_OBJECT* object = CurrentObject();
+        const ZD_OBJECT* object = CurrentModel();
         SetStatistic(dialog, IDC_STATS_SEGMENTS, "Segments: %i", object ? object->segmentCount : 0);
         SetStatistic(dialog, IDC_STATS_VERTICES, "Vertices: %i",
                      object ? ZD_CountObjectVertices(object) : 0);
@@ -111,7 +106,7 @@ void CreateHierarchyTree() {
 }
 
 void FillHierarchyTree(HWND tree) {
-    ZD_OBJECT* object = CurrentObject();
+    ZD_OBJECT* object = CurrentModel();
     if (!object) return;
     for (int s = 0; s < object->segmentCount; ++s)
         if (!(object->segments[s].flags & ZD_SEGMENT_HAS_PARENT))
