@@ -4,7 +4,9 @@
 //   ProgressiveMesh_Build/triangles:N/hardware:1   the hardware variant on the same grid held in
 //                                                  hardware-path nodes of at most 50,000
 //                                                  triangles each (one node up to 50,000)
-// Each iteration builds the tables of the mesh as the last one left it (renumbered).
+// Each iteration builds the tables of the mesh as the last one left it (renumbered). The builder
+// keeps its memory from one build to the next, so only a build larger than all before it in the
+// process waits for the system to hand over fresh pages.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -68,121 +70,124 @@ struct Tables {
     std::vector<int32_t> order;
 };
 
-// An array of the builder's, made once: on 2 MiB pages where the system gives them on request,
-// since collapses jump across the whole mesh and small pages would miss the address cache on
-// nearly every step of a large one.
+// An array of the builder's, kept from one build to the next and grown when a larger mesh
+// comes, so that a build seldom waits for the system to hand over and clear fresh pages. It
+// lies on 2 MiB pages where the system gives them on request, since collapses jump across the
+// whole mesh and small pages would miss the address cache on nearly every step of a large one.
+// The builder writes every element it reads.
 template <typename T> class BigArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
   public:
     BigArray() = default;
     BigArray(const BigArray&) = delete;
     BigArray& operator=(const BigArray&) = delete;
-    ~BigArray() { Clear(); }
+    ~BigArray() { Release(); }
 
+    // Makes the array `count` elements long, keeping the memory it has when that is enough.
     void Reset(size_t count) {
-        Clear();
-        constexpr size_t kHuge = (size_t)2 << 20;
-        const size_t align = count * sizeof(T) >= kHuge ? kHuge : 64;
-        const size_t bytes = (count * sizeof(T) + align - 1) / align * align;
-        if (bytes == 0) return;
-        data_ = (T*)std::aligned_alloc(align, bytes);
-        if (!data_) throw std::bad_alloc();
-        if (align == kHuge) madvise(data_, bytes, MADV_HUGEPAGE);
-        for (size_t i = 0; i < count; i++) new (&data_[i]) T();
+        if (count > capacity_) {
+            Release();
+            constexpr size_t kHuge = (size_t)2 << 20;
+            const size_t align = count * sizeof(T) >= kHuge ? kHuge : 64;
+            const size_t bytes = (count * sizeof(T) + align - 1) / align * align;
+            data_ = (T*)std::aligned_alloc(align, bytes);
+            if (!data_) throw std::bad_alloc();
+            if (align == kHuge) madvise(data_, bytes, MADV_HUGEPAGE);
+            capacity_ = bytes / sizeof(T);
+        }
         size_ = count;
     }
+    void Release() {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+    size_t Bytes() const { return capacity_ * sizeof(T); }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
     T* begin() { return data_; }
     T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
     size_t size() const { return size_; }
 
   private:
-    void Clear() {
-        for (size_t i = 0; i < size_; i++) data_[i].~T();
-        std::free(data_);
-        data_ = nullptr;
-        size_ = 0;
-    }
     T* data_ = nullptr;
     size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
-// A short list of vertex or face numbers, in place up to eight entries. Order is kept; records
-// never move (they live in one array made once), and each sits in one cache line.
-class alignas(64) ShortList {
+// Room for the vertex lists that outgrow their ring, handed out from large blocks that stay
+// where they are (the lists point into them) until the next build starts over.
+class ListPool {
   public:
-    ShortList() = default;
-    ShortList(const ShortList&) = delete;
-    ShortList& operator=(const ShortList&) = delete;
-
-    int32_t* begin() { return data_; }
-    int32_t* end() { return data_ + size_; }
-    const int32_t* begin() const { return data_; }
-    const int32_t* end() const { return data_ + size_; }
-    int32_t size() const { return size_; }
-    int32_t operator[](int32_t i) const { return data_[i]; }
-    bool Contains(int32_t x) const {
-        for (int32_t i = 0; i < size_; i++)
-            if (data_[i] == x) return true;
-        return false;
+    void Clear() {
+        block_ = 0;
+        used_ = 0;
     }
-    void Push(int32_t x) {
-        if (size_ == capacity_) Grow();
-        data_[size_++] = x;
-    }
-    // Removes the first entry equal to x.
-    void Erase(int32_t x) {
-        for (int32_t i = 0; i < size_; i++)
-            if (data_[i] == x) {
-                memmove(data_ + i, data_ + i + 1, (size_t)(size_ - i - 1) * sizeof(int32_t));
-                size_--;
-                return;
+    int32_t* Take(size_t count) {
+        for (; block_ < blocks_.size(); block_++, used_ = 0)
+            if (used_ + count <= blocks_[block_].size) {
+                used_ += count;
+                return blocks_[block_].data.get() + used_ - count;
             }
+        const size_t size = count > kBlock ? count : kBlock;
+        blocks_.push_back({std::make_unique_for_overwrite<int32_t[]>(size), size});
+        block_ = blocks_.size() - 1;
+        used_ = count;
+        return blocks_.back().data.get();
     }
-    // Keeps the entries `keep` accepts, in order.
-    template <typename Keep> void Filter(Keep&& keep) {
-        int32_t kept = 0;
-        for (int32_t i = 0; i < size_; i++)
-            if (keep(data_[i])) data_[kept++] = data_[i];
-        size_ = kept;
+    size_t Bytes() const {
+        size_t bytes = 0;
+        for (const Block& b : blocks_) bytes += b.size * sizeof(int32_t);
+        return bytes;
+    }
+    void Release() {
+        blocks_.clear();
+        Clear();
     }
 
   private:
-    void Grow() {
-        std::unique_ptr<int32_t[]> bigger(new int32_t[(size_t)capacity_ * 2]);
-        memcpy(bigger.get(), data_, (size_t)size_ * sizeof(int32_t));
-        spill_ = std::move(bigger);
-        data_ = spill_.get();
-        capacity_ *= 2;
-    }
-    static constexpr int32_t kInPlace = 8;
-    int32_t size_ = 0;
-    int32_t capacity_ = kInPlace;
-    int32_t* data_ = inPlace_;
-    int32_t inPlace_[kInPlace];
-    std::unique_ptr<int32_t[]> spill_;
+    struct Block {
+        std::unique_ptr<int32_t[]> data;
+        size_t size;
+    };
+    static constexpr size_t kBlock = (size_t)1 << 18;
+    std::vector<Block> blocks_;
+    size_t block_ = 0;
+    size_t used_ = 0;
 };
+
+// Entries of the two lists of a vertex that fit in its ring.
+constexpr int32_t kRingSlots = 16;
 
 class Builder {
   public:
-    explicit Builder(const MeshInput& in) : in_(in) {}
-
     // False when the mesh turns out inconsistent (a face that keeps a removed corner).
-    bool Build(Tables* out) {
-        const int32_t n = (int32_t)in_.positions.size();
+    bool Build(const MeshInput& in, Tables* out) {
+        in_ = &in;
+        failed_ = false;
+        const int32_t n = (int32_t)in.positions.size();
+        NumberByFaces();
         records_.Reset((size_t)n);
+        rings_.Reset((size_t)n);
+        pool_.Clear();
         for (int32_t i = 0; i < n; i++) {
             Record& r = records_[(size_t)i];
+            const int32_t id = ids_[(size_t)i];
             memset(r.q, 0, sizeof(r.q));
-            r.p = in_.positions[(size_t)i];
+            r.p = in.positions[(size_t)id];
             r.cost = 0.0f;
             r.target = -1;
             r.met = 0;
-            r.group = in_.groups[(size_t)i];
+            r.group = in.groups[(size_t)id];
+            r.id = id;
+            r.neighbours = 0;
+            r.faces = 0;
+            r.room = kRingSlots;
             r.active = 1;
         }
-        neighbours_.Reset((size_t)n);
-        vertexFaces_.Reset((size_t)n);
         AddFaces();
         AddBoundaryQuadrics();
         for (int32_t i = 0; i < n; i++) ComputeCost(i);
@@ -193,30 +198,49 @@ class Builder {
         heap_.Reset((size_t)n);
         heapSize_ = (size_t)n;
         place_.Reset((size_t)n);
-        for (int32_t i = 0; i < n; i++) {
-            heap_[(size_t)i] = {records_[(size_t)i].cost, i};
-            place_[(size_t)i] = i;
+        for (int32_t id = 0; id < n; id++) {
+            heap_[(size_t)id] = {records_[(size_t)slot_[(size_t)id]].cost, id};
+            place_[(size_t)id] = id;
         }
         for (int32_t i = n / 2; i-- > 0;) SiftDown((size_t)i);
         int32_t active = n;
         int32_t highest = n - 1;
         while (active > 1) {
-            while (!records_[(size_t)highest].active) highest--;
-            const int32_t u = Select(highest);
-            out->order[(size_t)u] = active - 1;
+            while (place_[(size_t)highest] < 0) highest--;
+            const int32_t id = Select(highest);
+            const int32_t u = slot_[(size_t)id];
+            const int32_t target = records_[(size_t)u].target;
+            out->order[(size_t)id] = active - 1;
             // A vertex without a target (no face, or its part of the mesh gone) keeps itself.
-            out->map[(size_t)u] = records_[(size_t)u].target >= 0 ? records_[(size_t)u].target : u;
-            Remove(u);
+            out->map[(size_t)id] = target >= 0 ? records_[(size_t)target].id : id;
+            PrefetchCandidates();
+            Remove(id);
             Collapse(u);
             if (failed_) return false;
             active--;
         }
-        for (int32_t i = 0; i < n; i++)
-            if (records_[(size_t)i].active) {
-                out->order[(size_t)i] = 0;
-                out->map[(size_t)i] = i;
+        for (const Record& r : records_)
+            if (r.active) {
+                out->order[(size_t)r.id] = 0;
+                out->map[(size_t)r.id] = r.id;
             }
         return true;
+    }
+
+    // The memory kept for the next build.
+    size_t Bytes() const {
+        return records_.Bytes() + rings_.Bytes() + faces_.Bytes() + heap_.Bytes() + place_.Bytes() +
+               slot_.Bytes() + ids_.Bytes() + pool_.Bytes();
+    }
+    void Release() {
+        records_.Release();
+        rings_.Release();
+        faces_.Release();
+        heap_.Release();
+        place_.Release();
+        slot_.Release();
+        ids_.Release();
+        pool_.Release();
     }
 
   private:
@@ -228,7 +252,17 @@ class Builder {
         int32_t target;
         int32_t met; // neighbours ever added (the lists drop removed ones)
         int32_t group;
+        int32_t id;         // the caller's number, which breaks ties between equal costs
+        int32_t neighbours; // the entries of the vertex's two lists
+        int32_t faces;
+        int32_t room; // kRingSlots while the lists sit in the ring, else their block's size
         uint8_t active;
+    };
+    // A vertex's lists in one cache line: its neighbours from the front, in the order they were
+    // met, and its faces from the back; or the block they moved to when they outgrew it.
+    union alignas(64) Ring {
+        int32_t slots[kRingSlots];
+        int32_t* block;
     };
     struct Face {
         int32_t c[3];
@@ -237,7 +271,7 @@ class Builder {
     };
     struct HeapEntry {
         float cost;
-        int32_t vertex;
+        int32_t vertex; // the caller's number
     };
     // A face of the vertex whose cost is computed, seen from its other two corners.
     struct Side {
@@ -249,6 +283,76 @@ class Builder {
 
     Vec P(int32_t v) const { return records_[(size_t)v].p; }
 
+    // The builder numbers vertices in the order the faces first name them: neighbours then
+    // sit close together in its arrays (faces of real meshes, and the grid of the benchmark,
+    // run across the surface), whatever order the caller's numbering has, for instance the
+    // collapse order of the last build.
+    void NumberByFaces() {
+        const int32_t n = (int32_t)in_->positions.size();
+        slot_.Reset((size_t)n);
+        ids_.Reset((size_t)n);
+        for (int32_t& s : slot_) s = -1;
+        int32_t next = 0;
+        for (int32_t id : in_->triangles)
+            if (slot_[(size_t)id] < 0) {
+                slot_[(size_t)id] = next;
+                ids_[(size_t)next++] = id;
+            }
+        for (int32_t id = 0; id < n; id++)
+            if (slot_[(size_t)id] < 0) {
+                slot_[(size_t)id] = next;
+                ids_[(size_t)next++] = id;
+            }
+    }
+
+    // ---- The two lists of a vertex ----------------------------------------------------------
+
+    int32_t* Slots(int32_t v) {
+        return records_[(size_t)v].room == kRingSlots ? rings_[(size_t)v].slots
+                                                      : rings_[(size_t)v].block;
+    }
+    std::span<int32_t> Neighbours(int32_t v) {
+        return {Slots(v), (size_t)records_[(size_t)v].neighbours};
+    }
+    std::span<int32_t> Faces(int32_t v) {
+        const Record& r = records_[(size_t)v];
+        return {Slots(v) + r.room - r.faces, (size_t)r.faces};
+    }
+    // v's lists with room for one more entry: moved to a block twice the size when full.
+    int32_t* MakeRoom(int32_t v) {
+        Record& r = records_[(size_t)v];
+        int32_t* slots = Slots(v);
+        if (r.neighbours + r.faces < r.room) return slots;
+        const int32_t room = r.room * 2;
+        int32_t* block = pool_.Take((size_t)room);
+        memcpy(block, slots, (size_t)r.neighbours * sizeof(int32_t));
+        memcpy(block + room - r.faces, slots + r.room - r.faces, (size_t)r.faces * sizeof(int32_t));
+        rings_[(size_t)v].block = block;
+        r.room = room;
+        return block;
+    }
+    void PushFace(int32_t v, int32_t fi) {
+        int32_t* slots = MakeRoom(v);
+        Record& r = records_[(size_t)v];
+        r.faces++;
+        slots[r.room - r.faces] = fi;
+    }
+    // Removes fi from v's faces; the faces listed before it keep their places in the list.
+    void EraseFace(int32_t v, int32_t fi) {
+        const std::span<int32_t> faces = Faces(v);
+        for (size_t i = 0; i < faces.size(); i++)
+            if (faces[i] == fi) {
+                memmove(faces.data() + 1, faces.data(), i * sizeof(int32_t));
+                records_[(size_t)v].faces--;
+                return;
+            }
+    }
+    static bool Contains(std::span<const int32_t> list, int32_t x) {
+        for (int32_t y : list)
+            if (y == x) return true;
+        return false;
+    }
+
     // Collapses happen all over the mesh in cost order, so little of what one reads is still in
     // the cache: asking for the lines early lets the loads overlap.
     void PrefetchRecord(int32_t v) const {
@@ -257,9 +361,28 @@ class Builder {
         __builtin_prefetch(r + 64);
     }
     // What the cost of w reads besides w's own record: its neighbours' records and its faces.
-    void PrefetchAround(int32_t w) const {
-        for (int32_t v : neighbours_[(size_t)w]) PrefetchRecord(v);
-        for (int32_t fi : vertexFaces_[(size_t)w]) __builtin_prefetch(&faces_[(size_t)fi]);
+    void PrefetchAround(int32_t w) {
+        for (int32_t v : Neighbours(w)) PrefetchRecord(v);
+        for (int32_t fi : Faces(w)) __builtin_prefetch(&faces_[(size_t)fi]);
+    }
+
+    // The next vertex to go is nearly always a child of the heap's root, and the one after a
+    // grandchild: asking for their records and lists now, and for what the collapse of a
+    // child reads, lets those loads overlap this collapse instead of following one another.
+    void PrefetchCandidates() {
+        for (size_t i = 3; i < 7 && i < heapSize_; i++) {
+            const int32_t c = slot_[(size_t)heap_[i].vertex];
+            PrefetchRecord(c);
+            __builtin_prefetch(&rings_[(size_t)c]);
+        }
+        for (size_t i = 1; i < 3 && i < heapSize_; i++) {
+            const int32_t c = slot_[(size_t)heap_[i].vertex];
+            for (int32_t w : Neighbours(c)) {
+                PrefetchRecord(w);
+                __builtin_prefetch(&rings_[(size_t)w]);
+            }
+            for (int32_t fi : Faces(c)) __builtin_prefetch(&faces_[(size_t)fi]);
+        }
     }
 
     static void AddPlane(double* q, Vec m, float d, float weight) {
@@ -277,10 +400,11 @@ class Builder {
     }
 
     void AddNeighbour(int32_t v, int32_t w) {
-        ShortList& list = neighbours_[(size_t)v];
-        if (list.Contains(w)) return;
-        list.Push(w);
-        records_[(size_t)v].met++;
+        if (Contains(Neighbours(v), w)) return;
+        int32_t* slots = MakeRoom(v);
+        Record& r = records_[(size_t)v];
+        slots[r.neighbours++] = w;
+        r.met++;
     }
 
     Vec FaceNormal(const Face& f) const {
@@ -291,11 +415,12 @@ class Builder {
     // Each face's plane, weighted by its area, into its corners' quadrics; faces and
     // neighbours into their lists.
     void AddFaces() {
-        const int32_t count = (int32_t)in_.triangles.size() / 3;
+        const int32_t count = (int32_t)in_->triangles.size() / 3;
         faces_.Reset((size_t)count);
         for (int32_t i = 0; i < count; i++) {
             Face& f = faces_[(size_t)i];
-            memcpy(f.c, &in_.triangles[3 * (size_t)i], sizeof(f.c));
+            for (int k = 0; k < 3; k++)
+                f.c[k] = slot_[(size_t)in_->triangles[3 * (size_t)i + (size_t)k]];
             const Vec p0 = P(f.c[0]), p1 = P(f.c[1]), p2 = P(f.c[2]);
             f.n = FaceNormal(f);
             const Vec e = Sub(p1, p0);
@@ -305,7 +430,7 @@ class Builder {
             for (int k = 0; k < 3; k++) {
                 const int32_t v = f.c[k];
                 AddPlane(records_[(size_t)v].q, f.n, d, area);
-                if (!vertexFaces_[(size_t)v].Contains(i)) vertexFaces_[(size_t)v].Push(i);
+                if (!Contains(Faces(v), i)) PushFace(v, i);
                 AddNeighbour(v, f.c[k == 0 ? 1 : 0]);
                 AddNeighbour(v, f.c[k == 2 ? 1 : 2]);
             }
@@ -320,8 +445,7 @@ class Builder {
             for (const auto& edge : kEdges) {
                 const int32_t first = f.c[edge[0]], second = f.c[edge[1]];
                 int32_t sharing = 0;
-                for (int32_t other : vertexFaces_[(size_t)first])
-                    sharing += faces_[(size_t)other].Has(second);
+                for (int32_t other : Faces(first)) sharing += faces_[(size_t)other].Has(second);
                 if (sharing > 1) continue;
                 const Vec e = Sub(P(second), P(first));
                 const Vec m = Normalize(Cross(f.n, e));
@@ -336,22 +460,25 @@ class Builder {
     // The cost of moving u onto each active neighbour; the cheapest (the first on ties) is u's
     // target.
     void ComputeCost(int32_t u) {
-        float& cost = records_[(size_t)u].cost;
-        int32_t& target = records_[(size_t)u].target;
-        target = -1;
-        if (records_[(size_t)u].met == 0) {
-            cost = kUnusedCost;
+        Record& ru = records_[(size_t)u];
+        ru.target = -1;
+        if (ru.met == 0) {
+            ru.cost = kUnusedCost;
             return;
         }
-        cost = kNoCost;
+        float cost = kNoCost;
+        int32_t target = -1;
         // Removed neighbours leave the list; the order of the others stays.
-        ShortList& neighbours = neighbours_[(size_t)u];
-        neighbours.Filter([&](int32_t v) { return records_[(size_t)v].active != 0; });
+        int32_t* neighbours = Slots(u);
+        int32_t kept = 0;
+        for (int32_t i = 0; i < ru.neighbours; i++)
+            if (records_[(size_t)neighbours[i]].active) neighbours[kept++] = neighbours[i];
+        ru.neighbours = kept;
         // What each face of u needs to tell whether moving u turns it over: the plane through
         // its other two corners, upright on the face, and the side u lies on.
-        const Vec pu = P(u);
+        const Vec pu = ru.p;
         sides_.clear();
-        for (int32_t fi : vertexFaces_[(size_t)u]) {
+        for (int32_t fi : Faces(u)) {
             const Face& f = faces_[(size_t)fi];
             int32_t k[2], found = 0;
             for (int j = 0; j < 3 && found < 2; j++)
@@ -368,18 +495,18 @@ class Builder {
             memcpy(side.corners, f.c, sizeof(side.corners));
             sides_.push_back(side);
         }
-        const int32_t group = records_[(size_t)u].group;
-        const double* qu = records_[(size_t)u].q;
-        for (int32_t v : neighbours) {
-            const Vec p = P(v);
-            const double* qv = records_[(size_t)v].q;
+        const int32_t group = ru.group;
+        const double* qu = ru.q;
+        for (int32_t v : Neighbours(u)) {
+            const Record& rv = records_[(size_t)v];
+            const Vec p = rv.p;
             double q[10];
-            for (int i = 0; i < 10; i++) q[i] = qu[i] + qv[i];
+            for (int i = 0; i < 10; i++) q[i] = qu[i] + rv.q[i];
             const double x = p.x, y = p.y, z = p.z;
             float c = (float)(q[0] * x * x + q[4] * y * y + q[7] * z * z + 2 * q[1] * x * y +
                               2 * q[2] * x * z + 2 * q[5] * y * z + q[3] * x + q[6] * y + q[8] * z +
                               q[9]);
-            if (group != records_[(size_t)v].group) {
+            if (group != rv.group) {
                 c = kForbiddenCost;
             } else {
                 for (const Side& side : sides_) {
@@ -396,6 +523,8 @@ class Builder {
                 target = v;
             }
         }
+        ru.cost = cost;
+        ru.target = target;
     }
 
     // u goes onto its target: the faces they share go, u's other faces take the target in u's
@@ -404,37 +533,30 @@ class Builder {
         const int32_t v = records_[(size_t)u].target;
         records_[(size_t)u].active = 0;
         if (v < 0) return;
-        for (int32_t w : neighbours_[(size_t)u]) {
-            PrefetchRecord(w);
-            __builtin_prefetch(&neighbours_[(size_t)w]);
-            __builtin_prefetch(&vertexFaces_[(size_t)w]);
-        }
-        ShortList& uFaces = vertexFaces_[(size_t)u];
-        for (int32_t fi : uFaces) __builtin_prefetch(&faces_[(size_t)fi]);
-        for (int32_t i = uFaces.size(); i-- > 0;) {
-            const int32_t fi = uFaces[i];
+        for (int32_t w : Neighbours(u)) PrefetchAround(w);
+        for (int32_t fi : Faces(u)) __builtin_prefetch(&faces_[(size_t)fi]);
+        for (int32_t i = records_[(size_t)u].faces; i-- > 0;) {
+            const int32_t fi = Faces(u)[(size_t)i];
             const Face& f = faces_[(size_t)fi];
             if (!f.Has(v)) continue;
-            for (int32_t corner : f.c) vertexFaces_[(size_t)corner].Erase(fi);
+            for (int32_t corner : f.c) EraseFace(corner, fi);
         }
         double* qv = records_[(size_t)v].q;
         const double* qu = records_[(size_t)u].q;
-        ShortList& vFaces = vertexFaces_[(size_t)v];
-        for (int32_t fi : uFaces) {
+        for (int32_t fi : Faces(u)) {
             Face& f = faces_[(size_t)fi];
             const int k = f.c[0] == u ? 0 : f.c[1] == u ? 1 : 2;
             f.c[k] = v;
             for (int i = 0; i < 10; i++) qv[i] += qu[i];
-            if (!vFaces.Contains(fi)) vFaces.Push(fi);
+            if (!Contains(Faces(v), fi)) PushFace(v, fi);
             f.n = FaceNormal(f);
         }
-        const ShortList& uNeighbours = neighbours_[(size_t)u];
+        const std::span<int32_t> uNeighbours = Neighbours(u);
         for (int32_t w : uNeighbours) {
             if (w == v || !records_[(size_t)w].active) continue;
             AddNeighbour(w, v);
             AddNeighbour(v, w);
         }
-        for (int32_t w : uNeighbours) PrefetchAround(w);
         for (int32_t w : uNeighbours) {
             if (!records_[(size_t)w].active) continue;
             ComputeCost(w);
@@ -443,14 +565,15 @@ class Builder {
         }
     }
 
-    // The vertex to remove: the lowest-numbered one of the least cost, unless the
-    // highest-numbered active vertex has that cost already (a scan upwards from it that only
-    // a strictly smaller cost overrides).
+    // The vertex to remove, by the caller's number: the lowest-numbered one of the least
+    // cost, unless the highest-numbered active vertex has that cost already (a scan upwards
+    // from it that only a strictly smaller cost overrides).
     int32_t Select(int32_t highest) const {
-        return records_[(size_t)highest].cost == heap_[0].cost ? highest : heap_[0].vertex;
+        return records_[(size_t)slot_[(size_t)highest]].cost == heap_[0].cost ? highest
+                                                                              : heap_[0].vertex;
     }
 
-    // ---- A min-heap of the active vertices by (cost, number) --------------------------------
+    // ---- A min-heap of the active vertices by (cost, caller's number) -----------------------
 
     static bool Before(const HeapEntry& a, const HeapEntry& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.vertex < b.vertex);
@@ -482,34 +605,72 @@ class Builder {
         }
         Place(i, e);
     }
+    // Moves vertex v (the builder's number) to its new cost.
     void Update(int32_t v) {
-        const int32_t i = place_[(size_t)v];
+        const int32_t id = records_[(size_t)v].id;
+        const int32_t i = place_[(size_t)id];
         if (i < 0) return;
         heap_[(size_t)i].cost = records_[(size_t)v].cost;
         SiftUp((size_t)i);
-        SiftDown((size_t)place_[(size_t)v]);
+        SiftDown((size_t)place_[(size_t)id]);
     }
-    void Remove(int32_t v) {
-        const int32_t i = place_[(size_t)v];
-        place_[(size_t)v] = -1;
+    // Takes out the vertex of the caller's number id.
+    void Remove(int32_t id) {
+        const int32_t i = place_[(size_t)id];
+        place_[(size_t)id] = -1;
         const HeapEntry last = heap_[--heapSize_];
-        if (last.vertex == v) return;
+        if (last.vertex == id) return;
         Place((size_t)i, last);
         SiftUp((size_t)i);
         SiftDown((size_t)place_[(size_t)last.vertex]);
     }
 
-    const MeshInput& in_;
-    BigArray<Record> records_;
-    BigArray<ShortList> neighbours_; // in the order they were met
-    BigArray<ShortList> vertexFaces_;
+    const MeshInput* in_ = nullptr;
+    BigArray<Record> records_; // by the builder's number
+    BigArray<Ring> rings_;
+    ListPool pool_;
     BigArray<Face> faces_;
     BigArray<HeapEntry> heap_;
     size_t heapSize_ = 0;
-    BigArray<int32_t> place_;
+    BigArray<int32_t> place_; // by the caller's number; -1 once removed
+    BigArray<int32_t> slot_;  // the builder's number of each of the caller's
+    BigArray<int32_t> ids_;   // the caller's number of each of the builder's
     std::vector<Side> sides_;
     bool failed_ = false;
 };
+
+// What a build keeps for the next one: the builder's arrays and the buffers around it. Builds
+// of a few hundred thousand triangles keep theirs; larger ones give it back.
+struct Work {
+    Builder builder;
+    MeshInput input;
+    Tables tables;
+    std::vector<int32_t> corners;
+    std::vector<int32_t> map;
+    std::vector<int32_t> order;
+    std::vector<uint8_t> moved;
+};
+Work g_work;
+constexpr size_t kKeptBytes = (size_t)64 << 20;
+
+template <typename T> size_t VectorBytes(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
+// Gives back what the last build kept when it is more than a next build should find waiting.
+void TrimWork() {
+    Work& w = g_work;
+    const size_t bytes =
+        w.builder.Bytes() + VectorBytes(w.input.positions) + VectorBytes(w.input.groups) +
+        VectorBytes(w.input.triangles) + VectorBytes(w.tables.map) + VectorBytes(w.tables.order) +
+        VectorBytes(w.corners) + VectorBytes(w.map) + VectorBytes(w.order) + VectorBytes(w.moved);
+    if (bytes <= kKeptBytes) return;
+    w.builder.Release();
+    w.input = MeshInput();
+    w.tables = Tables();
+    w.corners = w.map = w.order = std::vector<int32_t>();
+    w.moved = std::vector<uint8_t>();
+}
 
 // Adds a triangle unless two corners are one vertex or it has no area: such a face has no plane
 // and would leave a removed vertex behind in it.
@@ -524,9 +685,19 @@ void AddTriangle(MeshInput& in, int32_t a, int32_t b, int32_t c) {
     in.triangles.push_back(c);
 }
 
+// The builder's input, emptied for the next segment.
+MeshInput& FreshInput() {
+    MeshInput& in = g_work.input;
+    in.positions.clear();
+    in.groups.clear();
+    in.triangles.clear();
+    return in;
+}
+
 // The collapse map in the renumbered order: vertex j sits at order[j].
-std::vector<int32_t> RenumberedMap(const Tables& t) {
-    std::vector<int32_t> map(t.map.size());
+const std::vector<int32_t>& RenumberedMap(const Tables& t) {
+    std::vector<int32_t>& map = g_work.map;
+    map.resize(t.map.size());
     for (size_t j = 0; j < t.map.size(); j++) map[(size_t)t.order[j]] = t.order[(size_t)t.map[j]];
     return map;
 }
@@ -555,15 +726,17 @@ bool StoreTables(const std::vector<int32_t>& map, const std::vector<int32_t>& or
 }
 
 // After renumbering, every vertex's place is its order.
-std::vector<int32_t> Identity(size_t n) {
-    std::vector<int32_t> order(n);
+const std::vector<int32_t>& Identity(size_t n) {
+    std::vector<int32_t>& order = g_work.order;
+    order.resize(n);
     for (size_t i = 0; i < n; i++) order[i] = (int32_t)i;
     return order;
 }
 
 // Moves records of `size` bytes: record i goes to place order[i].
 void MoveRecords(uint8_t* records, size_t size, const std::vector<int32_t>& order) {
-    std::vector<uint8_t> old(records, records + size * order.size());
+    std::vector<uint8_t>& old = g_work.moved;
+    old.assign(records, records + size * order.size());
     for (size_t i = 0; i < order.size(); i++)
         memcpy(records + size * (size_t)order[i], old.data() + size * i, size);
 }
@@ -574,12 +747,13 @@ bool BuildSegment(ZD_OBJECT* obj, int32_t s) {
     ZD_SEGMENT* seg = &obj->segments[s];
     const int32_t n = seg->vertexCount;
     if (n <= 0 || !seg->vertices) return true;
-    MeshInput in;
-    in.positions.resize((size_t)n);
+    MeshInput& in = FreshInput();
+    in.positions.reserve((size_t)n);
     in.groups.assign((size_t)n, 0);
     for (int32_t i = 0; i < n; i++)
-        in.positions[i] = {seg->vertices[i].x, seg->vertices[i].y, seg->vertices[i].z};
-    std::vector<int32_t> corners((size_t)seg->faceCount * 3);
+        in.positions.push_back({seg->vertices[i].x, seg->vertices[i].y, seg->vertices[i].z});
+    std::vector<int32_t>& corners = g_work.corners;
+    corners.resize((size_t)seg->faceCount * 3);
     for (int32_t f = 0; f < seg->faceCount; f++)
         for (int k = 0; k < 3; k++) {
             const ZD_VERTEX* corner = seg->faces[f].corner[k];
@@ -592,8 +766,8 @@ bool BuildSegment(ZD_OBJECT* obj, int32_t s) {
         }
     for (int32_t f = 0; f < seg->faceCount; f++)
         AddTriangle(in, corners[3 * f], corners[3 * f + 1], corners[3 * f + 2]);
-    Tables t;
-    if (!Builder(in).Build(&t)) {
+    Tables& t = g_work.tables;
+    if (!g_work.builder.Build(in, &t)) {
         SetError("Segment %d cannot be simplified: a face keeps a vertex already removed.", s);
         return false;
     }
@@ -658,7 +832,7 @@ struct NodeVertices {
 };
 
 bool BuildSegmentTnl(ZD_TNL_SEGMENT* tnl, int32_t s) {
-    MeshInput in;
+    MeshInput& in = FreshInput();
     int32_t nodes = 0;
     ZD_TNL_NODE* only = nullptr;
     for (int32_t g = 0; tnl->groups && g < tnl->groupCount; g++)
@@ -702,8 +876,8 @@ bool BuildSegmentTnl(ZD_TNL_SEGMENT* tnl, int32_t s) {
         SetError("The hardware data of segment %d miscounts its vertices.", s);
         return false;
     }
-    Tables t;
-    if (!Builder(in).Build(&t)) {
+    Tables& t = g_work.tables;
+    if (!g_work.builder.Build(in, &t)) {
         SetError("Segment %d cannot be simplified: a face keeps a vertex already removed.", s);
         return false;
     }
@@ -760,6 +934,7 @@ int32_t ZD_BuildProgressiveMesh(ZD_OBJECT* obj) {
     int32_t result = 1;
     for (int32_t s = 0; s < obj->segmentCount; s++)
         if (!BuildSegment(obj, s)) result = 0;
+    TrimWork();
     return result;
 }
 
@@ -769,6 +944,7 @@ int32_t ZD_BuildProgressiveMeshTnl(ZD_OBJECT* obj) {
     int32_t result = 1;
     for (int32_t s = 0; s < obj->segmentCount; s++)
         if (!BuildSegmentTnl(&obj->tnl[s], s)) result = 0;
+    TrimWork();
     return result;
 }
 

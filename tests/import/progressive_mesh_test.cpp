@@ -355,6 +355,49 @@ TEST_P(ProgressiveMeshTest, TablesOfLargerGridsStayPinned) {
     }
 }
 
+// A bumpy wheel: a hub with a spoke to each vertex of the first of `rings` rings around it.
+ZdoSegment WheelSegment(int spokes, int rings) {
+    std::vector<P3> points = {{0, 0.5f, 0}};
+    for (int r = 1; r <= rings; r++)
+        for (int s = 0; s < spokes; s++) {
+            const float a = 6.2831853f * (float)s / (float)spokes;
+            points.push_back({(float)r * std::cos(a), 0.3f * Bumps(s, r), (float)r * std::sin(a)});
+        }
+    auto at = [&](int r, int s) {
+        return r == 0 ? 0u : (uint32_t)(1 + (r - 1) * spokes + s % spokes);
+    };
+    std::vector<uint32_t> triangles;
+    for (int s = 0; s < spokes; s++)
+        triangles.insert(triangles.end(), {0u, at(1, s), at(1, s + 1)});
+    for (int r = 1; r < rings; r++)
+        for (int s = 0; s < spokes; s++) {
+            const uint32_t c[4] = {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)};
+            triangles.insert(triangles.end(), {c[0], c[2], c[1], c[0], c[3], c[2]});
+        }
+    return MeshSegment(points, triangles);
+}
+
+// A hub of forty spokes starts with lists far longer than the room a vertex has for them in
+// place, and collapses pile more onto the vertices that stay: the tables keep the detail
+// property and are the ones the builder has always given.
+TEST_P(ProgressiveMeshTest, HubOfManySpokes) {
+    ZD_OBJECT* obj = Object({WheelSegment(40, 4)});
+    const Built before = View(obj);
+    const Built b = Build(obj);
+    ExpectDetailProperty(b, "wheel");
+    ExpectSameTriangles(before, b, "wheel");
+    EXPECT_EQ(Digest(b), 0xb386971631f1e68eull);
+}
+
+// The builder keeps its memory from one build to the next: after a larger mesh and a smaller
+// one, a mesh gets the tables its first build gave.
+TEST_P(ProgressiveMeshTest, LaterBuildsGiveTheSameTables) {
+    const Built first = Build(Object({GridSegment(8, Bumps)}));
+    Build(Object({WheelSegment(40, 4)}));
+    Build(Object({GridSegment(2, Bumps)}));
+    EXPECT_EQ(Digest(Build(Object({GridSegment(8, Bumps)}))), Digest(first));
+}
+
 // Faces with a repeated corner or without area are left out of the build: the rest simplifies
 // and every corner still follows the numbering.
 TEST_P(ProgressiveMeshTest, DegenerateFacesAreLeftOut) {
