@@ -9,10 +9,11 @@
 #include "engine/device/driver_table.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
-#include "shell/file_chooser.h"
 #include "tools/morvane/dialog_sliders.h"
 #include "tools/morvane/edit_material.h"
+#include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
+#include "tools/morvane/texture_chooser.h"
 
 namespace {
 
@@ -86,13 +87,6 @@ constexpr ZdDialogItem kFogItems[] = {
     DlgDefPushButton("OK", IDOK, 153, 140, 50, 14),
 };
 
-// The image types a texture loads from, for the chooser.
-constexpr char kTextureFilter[] = "JPG Files (*.jpg)\0*.jpg\0"
-                                  "PCX Files (*.pcx)\0*.pcx\0"
-                                  "TGA Files (*.tga)\0*.tga\0"
-                                  "DDS Files (*.dds)\0*.dds\0"
-                                  "BMP Files (*.bmp)\0*.bmp\0";
-
 // Releases the background image's texture.
 void FreeBackgroundTexture() {
     const int index = editor.backgroundTexture;
@@ -106,10 +100,8 @@ void FreeBackgroundTexture() {
 void ChooseBackgroundImage(HWND dialog) {
     ZD_SetTextureStage(0);
     ZD_SetTextureFormat(0);
-    char drive[_MAX_DRIVE], folder[_MAX_DIR], file[_MAX_DRIVE + _MAX_DIR + 8];
-    _splitpath(editor.currentFilePath, drive, folder, nullptr, nullptr);
-    snprintf(file, sizeof(file), "%s%s*.jpg", drive, folder);
-    if (!ChooseFile(dialog, file, "Load Background Texture", kTextureFilter) || !file[0]) return;
+    char file[TEXTURE_FILE_SIZE];
+    if (!ChooseTextureFile(dialog, "Load Background Texture", file)) return;
     FreeBackgroundTexture();
     const int texture = zdDriver.ZDGFX_LoadTexture ? zdDriver.ZDGFX_LoadTexture(file) : -1;
     if (texture < 0) {
@@ -125,6 +117,7 @@ void ChooseBackgroundImage(HWND dialog) {
     editor.backgroundTextureName[length] = 0;
     FillBackgroundDialog(dialog);
     RefillEditMaterialDialog();
+    RefillEditTexturesDialog();
 }
 
 // OK destroys a modeless dialog and forgets its handle.

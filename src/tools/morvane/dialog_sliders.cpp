@@ -1,7 +1,10 @@
 // Trackbars and their numbers in the editor's dialogs.
 #include "tools/morvane/dialog_sliders.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 void SetDialogSlider(HWND dialog, int id, int high, int tick, int position) {
     SendDlgItemMessage(dialog, id, TBM_SETRANGE, TRUE, MAKELONG(0, high));
@@ -19,4 +22,16 @@ void SetDialogNumber(HWND dialog, int id, int value) {
     char text[16];
     snprintf(text, sizeof(text), "%i", value);
     SetDlgItemText(dialog, id, text);
+}
+
+bool ReadDialogNumber(HWND dialog, int id, int limit, float* value) {
+    std::vector<char> text((size_t)limit + 1, 0);
+    GetDlgItemText(dialog, id, text.data(), limit + 1);
+    char* end = nullptr;
+    const float number = strtof(text.data(), &end);
+    if (end == text.data()) return false;
+    while (*end == ' ') end++;
+    if (*end || !std::isfinite(number)) return false;
+    *value = number;
+    return true;
 }

@@ -10,3 +10,6 @@ void SetDialogSlider(HWND dialog, int id, int high, int tick, int position);
 int SliderPosition(float value, int high);
 // Shows an integer in a dialog control with "%i".
 void SetDialogNumber(HWND dialog, int id, int value);
+// Reads a dialog control's text (at most `limit` characters) as a finite number; false, and
+// `value` untouched, when the text is not one.
+bool ReadDialogNumber(HWND dialog, int id, int limit, float* value);

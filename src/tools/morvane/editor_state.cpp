@@ -13,4 +13,8 @@ void InitObjectEditorState() {
     editor.lightIconScale = 10.0f;
     editor.iconMaterial = -1;
     editor.backgroundTexture = -1;
+    editor.multitextureSingle = 1;
+    editor.multitextureStages = 2;
+    editor.multitextureScale = 4.0f;
+    editor.spriteScale = 1.0f;
 }

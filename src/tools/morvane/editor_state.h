@@ -117,6 +117,15 @@ struct OBJECT_EDITOR_STATE {
     int32_t currentStage;
     int32_t currentTexture;
 
+    // Edit Multitexturing and Replace Segment with Sprite.
+    int32_t multitextureSingle; // 1: only segments that use multitextureMaterial
+    int32_t multitextureMaterial;
+    int32_t multitextureStages; // 1 .. 8
+    float multitextureScale;    // times the base texture coordinates
+    int32_t spriteSegment;      // segment of the current object to replace
+    int32_t spriteMaterial;
+    float spriteScale; // of the sprite's corners
+
     // Editor lights and the light icon.
     LIGHT_SLOT lights[MAX_EDITOR_LIGHTS];
     int32_t currentLight;

@@ -262,8 +262,6 @@ int32_t CheckedMaterialIndex(int32_t index) {
     return index >= 0 && index < zdMaterials.materialCount ? index : 0;
 }
 
-namespace {
-
 bool LoadedTexture(int index) {
     return index >= 0 && index < zdTextures.textureCapacity &&
            zdTextures.textureTable[index].name != nullptr;
@@ -274,8 +272,6 @@ void RemapTexture(int oldIndex, int newIndex) {
         for (int32_t& texture : zdMaterials.materials[m].textures)
             if (texture == oldIndex) texture = newIndex;
 }
-
-} // namespace
 
 int ReloadTextureWithStage(int index, int stage, int format) {
     if (!LoadedTexture(index)) return -4;

@@ -67,6 +67,10 @@ int32_t CheckedMaterialIndex(int32_t index);
 // old one is let go, so a file that cannot be read leaves the old texture and every material
 // as they were; afterwards every material that used the old index names the new one. Returns
 // the new index or a negative engine code.
+// Whether the texture table holds a texture at the index.
+bool LoadedTexture(int index);
+// Every material's texture `oldIndex`, at any stage, becomes `newIndex`.
+void RemapTexture(int oldIndex, int newIndex);
 typedef int (*TEXTURE_RELOADER)(int index, int stage, int format);
 int ReloadTextureWithStage(int index, int stage, int format);
 

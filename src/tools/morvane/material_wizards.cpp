@@ -4,6 +4,8 @@
 
 #include "engine/materials/material.h"
 #include "platform/win32/files.h"
+#include "tools/morvane/edit_textures.h"
+#include "tools/morvane/texture_stages.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/material_editor.h"
@@ -75,11 +77,15 @@ void FinishWizard(HWND dialog, int result, const char* caption) {
         MessageBox(dialog, "A texture could not be loaded again; the material is unchanged.",
                    caption, MB_OK | MB_ICONEXCLAMATION);
         RefillEditMaterialDialog();
+        RefillEditTexturesDialog();
         EndDialog(dialog, IDCANCEL);
         return;
     default:
+        // The hardware path's buffers hold the coordinate sets the wizard made.
+        RemakeHardwareData(CurrentModel());
         UpdateAllSegmentNormalFlags();
         RefillEditMaterialDialog();
+        RefillEditTexturesDialog();
         EndDialog(dialog, IDOK);
         return;
     }

@@ -6,8 +6,12 @@
 #include "shell/tool_images.h"
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/edit_material.h"
+#include "tools/morvane/edit_textures.h"
 #include "tools/morvane/lights.h"
+#include "tools/morvane/multitexturing.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/progressive_mesh_dialog.h"
+#include "tools/morvane/sprite_dialog.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
 
@@ -94,7 +98,8 @@ const ZdResources* MorvaneResources() {
         importSettingsDialogTemplate, saveOptionsDialogTemplate,  editLightsDialogTemplate,
         backgroundDialogTemplate,     fogDialogTemplate,          sceneManagerDialogTemplate,
         sceneStatsDialogTemplate,     editMaterialDialogTemplate, materialNameDialogTemplate,
-        detailWizardDialogTemplate,   bumpWizardDialogTemplate,
+        detailWizardDialogTemplate,   bumpWizardDialogTemplate,   multitexturingDialogTemplate,
+        editTexturesDialogTemplate,   spriteDialogTemplate,       progressiveMeshDialogTemplate,
     };
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,

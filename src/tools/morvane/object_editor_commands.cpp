@@ -13,11 +13,15 @@
 #include "shell/shell_resources.h"
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/edit_material.h"
+#include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/multitexturing.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/progressive_mesh_dialog.h"
+#include "tools/morvane/sprite_dialog.h"
 #include "tools/morvane/scene_commands.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
@@ -36,16 +40,19 @@ struct MODELESS_DIALOG {
 constexpr MODELESS_DIALOG kModelessDialogs[] = {
     {IDM_EDIT_MATERIALS, IDD_EDIT_MATERIAL, &OBJECT_EDITOR_STATE::editMaterialDialog,
      EditMaterialDlgProc},
-    {IDM_EDIT_MULTITEXTURING, 126, &OBJECT_EDITOR_STATE::editMultitexturingDialog, nullptr},
-    {IDM_EDIT_TEXTURES, 123, &OBJECT_EDITOR_STATE::editTexturesDialog, nullptr},
+    {IDM_EDIT_MULTITEXTURING, IDD_MULTITEXTURING, &OBJECT_EDITOR_STATE::editMultitexturingDialog,
+     MultitexturingDlgProc},
+    {IDM_EDIT_TEXTURES, IDD_EDIT_TEXTURES, &OBJECT_EDITOR_STATE::editTexturesDialog,
+     EditTexturesDlgProc},
     {IDM_EDIT_LIGHTS, IDD_EDIT_LIGHTS, &OBJECT_EDITOR_STATE::editLightsDialog, EditLightsDlgProc},
     {IDM_BACKGROUND_PROPERTIES, IDD_BACKGROUND, &OBJECT_EDITOR_STATE::backgroundDialog,
      BackgroundDlgProc},
     {IDM_FOG_PROPERTIES, IDD_FOG_PROPERTIES, &OBJECT_EDITOR_STATE::fogDialog, FogPropertiesDlgProc},
-    {IDM_REPLACE_WITH_SPRITE, 133, &OBJECT_EDITOR_STATE::spriteDialog, nullptr},
+    {IDM_REPLACE_WITH_SPRITE, IDD_REPLACE_WITH_SPRITE, &OBJECT_EDITOR_STATE::spriteDialog, MakeSPR},
     {IDM_SCENE_MANAGER, IDD_SCENE_MANAGER, &OBJECT_EDITOR_STATE::sceneManagerDialog,
      SceneManagerDlgProc},
-    {IDM_EDIT_PROGRESSIVE_MESH, 142, &OBJECT_EDITOR_STATE::progressiveMeshDialog, nullptr},
+    {IDM_EDIT_PROGRESSIVE_MESH, IDD_PROGRESSIVE_MESH, &OBJECT_EDITOR_STATE::progressiveMeshDialog,
+     ProgressiveMeshDlgProc},
 };
 
 // Opens the command's modeless dialog unless it is open already. False when the command has

@@ -24,6 +24,7 @@
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/edit_material.h"
+#include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_editor_main.h"
@@ -398,6 +399,7 @@ void LoadMeshFile() {
     }
 
     RefillSceneManager();
+    RefillEditTexturesDialog();
     CreateLightIcon();
     editor.currentLight = 0;
     editor.moveLights = 0;

@@ -1,6 +1,8 @@
 // Material and texture lists of the editor's dialogs.
 #include "tools/morvane/table_lists.h"
 
+#include <cstdio>
+
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
 
@@ -42,4 +44,13 @@ int32_t ListedTableIndex(HWND dialog, int id) {
     const LRESULT entry = SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
     if (entry < 0) return -1;
     return (int32_t)SendDlgItemMessage(dialog, id, CB_GETITEMDATA, (WPARAM)entry, 0);
+}
+
+void FillNumberList(HWND dialog, int id, int first, int last) {
+    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
+    for (int number = first; number <= last; number++) {
+        char text[16];
+        snprintf(text, sizeof(text), "%i", number);
+        SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, (LPARAM)text);
+    }
 }

@@ -1,4 +1,4 @@
-// Drop-down lists of the editor's dialogs that name the entries of the material or texture
+// Drop-down lists of the editor's dialogs: numbers, and the entries of the material or texture
 // table. A free slot between used ones has no name and no entry, so every entry carries its
 // table index and a selection is read back as that index, not as its place in the list.
 #pragma once
@@ -16,3 +16,5 @@ void FillTextureNameList(HWND dialog, int id, int32_t selected);
 void SelectListedTableIndex(HWND dialog, int id, int32_t index);
 // The table index of the chosen entry; -1 when none is chosen.
 int32_t ListedTableIndex(HWND dialog, int id);
+// Empties the combo box and lists the numbers first .. last ("%i").
+void FillNumberList(HWND dialog, int id, int first, int last);

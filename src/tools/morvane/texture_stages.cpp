@@ -8,12 +8,15 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
+#include "tools/morvane/editor_state.h"
+#include "tools/morvane/material_editor.h"
 
 int ReplaceSegmentWithSprite(ZD_OBJECT* object, int32_t segment, int32_t material, float scale) {
     if (!object || segment < 0 || segment >= object->segmentCount) return 0;
@@ -40,7 +43,11 @@ int ReplaceSegmentWithSprite(ZD_OBJECT* object, int32_t segment, int32_t materia
     std::swap(to->collapseOrder, from->collapseOrder);
     to->collapseOrdered = 0;
     ZD_FreeObject(sprite);
+    RemakeObjectTnl(object);
+    return 1;
+}
 
+void RemakeObjectTnl(ZD_OBJECT* object) {
     ZD_FreeObjectTnl(object);
     if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl) {
         zdRenderLinks.buildObjectTnl(object);
@@ -48,7 +55,21 @@ int ReplaceSegmentWithSprite(ZD_OBJECT* object, int32_t segment, int32_t materia
         for (int32_t s = 0; s < object->segmentCount; s++)
             object->segments[s].flags &= ~(uint32_t)ZD_SEGMENT_HARDWARE;
     }
-    return 1;
+}
+
+void FreeInstanceIndexSets(const ZD_OBJECT* object) {
+    if (!zdRenderLinks.freeEntityTnl) return;
+    for (const INSTANCE_SLOT& instance : editor.instances) {
+        ZD_ENTITY* entity = instance.used ? instance.entity : nullptr;
+        if (entity && entity->object == object && (entity->indexSets[0] || entity->indexSets[1]))
+            zdRenderLinks.freeEntityTnl(entity);
+    }
+}
+
+void RemakeHardwareData(ZD_OBJECT* object) {
+    if (!object) return;
+    FreeInstanceIndexSets(object);
+    RemakeObjectTnl(object);
 }
 
 namespace {
@@ -108,4 +129,24 @@ int CopyTextureToLocal(int texture, const char* folder) {
         return 0;
     }
     return Rename(record, local) ? 1 : 0;
+}
+
+int ReplaceTextureImage(int index, const char* file) {
+    const bool had = LoadedTexture(index);
+    const ZD_TEXTURE old = had ? zdTextures.textureTable[index] : ZD_TEXTURE{};
+    ZD_SetTextureStage(old.stage);
+    ZD_SetTextureFormat(old.format);
+    int loaded;
+    if (had && _stricmp(old.name, file) == 0) {
+        loaded = ReloadTextureWithStage(index, old.stage, old.format);
+    } else {
+        loaded = ZDGFX_LoadTexture(file);
+        if (loaded >= 0 && had && loaded != index) {
+            ZDGFX_FreeTexture(index);
+            ZD_DeleteTextureIndex(index);
+            RemapTexture(index, loaded);
+        }
+    }
+    if (loaded >= 0) zdTextures.textureTable[loaded].multiTexture = old.multiTexture;
+    return loaded;
 }

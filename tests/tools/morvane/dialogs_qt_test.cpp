@@ -4,21 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QImage>
 #include <QLabel>
-#include <QSlider>
 #include <QTreeWidget>
-#include <QWidget>
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dialog_photograph.h"
 #include "engine/core/memory.h"
-#include "platform/win32/qt/qt_backend.h"
-#include "platform/win32/windows.h"
-#include "platform/win32/qt/qt_test_support.h"
-#include "support/png_writer.h"
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
@@ -29,51 +21,6 @@
 #include "tools/morvane/scene_statistics.h"
 
 namespace {
-
-struct Shot {
-    QImage image;
-    std::string png;
-};
-
-// Shows the modeless dialog, lets Qt paint it and writes its picture.
-Shot Photograph(HWND dialog) {
-    Settle();
-    QWidget* widget = QtWidgetOf(dialog);
-    EXPECT_NE(widget, nullptr);
-    if (!widget) return {};
-    Shot shot;
-    shot.image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    std::vector<DWORD> pixels((size_t)shot.image.width() * shot.image.height());
-    for (int y = 0; y < shot.image.height(); y++)
-        memcpy(&pixels[(size_t)y * shot.image.width()], shot.image.constScanLine(y),
-               (size_t)shot.image.width() * 4);
-    shot.png = WriteTestPng(TestPngName(), pixels, shot.image.width(), shot.image.height());
-    EXPECT_FALSE(shot.png.empty());
-    return shot;
-}
-
-// Distinct colours in the picture: a blank or one-colour window has one or two.
-int Colours(const QImage& image) {
-    std::vector<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QRgb p = image.pixel(x, y);
-            if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
-            if (seen.size() > 50) return (int)seen.size();
-        }
-    return (int)seen.size();
-}
-
-// The positions of the dialog's sliders, in the order Qt holds them.
-std::vector<int> SliderValues(HWND dialog) {
-    std::vector<int> values;
-    for (QSlider* s : QtWidgetOf(dialog)->findChildren<QSlider*>()) values.push_back(s->value());
-    return values;
-}
-
-bool Holds(const std::vector<int>& values, int value) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 class MorvaneDialogsOnQt : public testing::Test {
   protected:
@@ -96,7 +43,7 @@ TEST_F(MorvaneDialogsOnQt, EditLights) {
     editor.recalculateLighting = 1;
     editor.editLightsDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_EDIT_LIGHTS), nullptr, EditLightsDlgProc);
-    const Shot shot = Photograph(editor.editLightsDialog);
+    const DialogShot shot = Photograph(editor.editLightsDialog);
     EXPECT_GT(shot.image.width(), 300);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
     const std::vector<int> sliders = SliderValues(editor.editLightsDialog);
@@ -109,7 +56,7 @@ TEST_F(MorvaneDialogsOnQt, BackgroundProperties) {
     snprintf(editor.backgroundTextureName, sizeof(editor.backgroundTextureName), "C:\\SKY.JPG");
     editor.backgroundDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_BACKGROUND), nullptr, BackgroundDlgProc);
-    const Shot shot = Photograph(editor.backgroundDialog);
+    const DialogShot shot = Photograph(editor.backgroundDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
     const std::vector<int> sliders = SliderValues(editor.backgroundDialog);
     EXPECT_EQ(sliders.size(), 3u);
@@ -122,7 +69,7 @@ TEST_F(MorvaneDialogsOnQt, FogProperties) {
     editor.fogNear = 4000, editor.fogFar = 40000;
     editor.fogDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_FOG_PROPERTIES), nullptr, FogPropertiesDlgProc);
-    const Shot shot = Photograph(editor.fogDialog);
+    const DialogShot shot = Photograph(editor.fogDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
     const std::vector<int> sliders = SliderValues(editor.fogDialog);
     EXPECT_EQ(sliders.size(), 5u);
@@ -147,7 +94,7 @@ TEST_F(MorvaneDialogsOnQt, SceneManager) {
     editor.currentInstance = 3;
     editor.sceneManagerDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_MANAGER), nullptr, SceneManagerDlgProc);
-    const Shot shot = Photograph(editor.sceneManagerDialog);
+    const DialogShot shot = Photograph(editor.sceneManagerDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
     QComboBox* fileList = WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, 1129));
     QComboBox* instanceList = WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, 1132));
@@ -170,7 +117,7 @@ TEST_F(MorvaneDialogsOnQt, SceneStatistics) {
     editor.objectFiles[0].kind = OBJECT_FILE_OBJECT;
     editor.objectFiles[0].object = &object;
     HWND box = CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_STATS), nullptr, SceneStatsDlgProc);
-    const Shot shot = Photograph(box);
+    const DialogShot shot = Photograph(box);
     EXPECT_GT(Colours(shot.image), 4) << shot.png;
     std::vector<std::string> texts;
     for (int id = IDC_STATS_SEGMENTS; id <= IDC_STATS_TEXTURES; id++)
@@ -210,7 +157,7 @@ TEST_F(MorvaneDialogsOnQt, SegmentHierarchy) {
     CreateHierarchyTree();
     shellState.mainWindow = savedMain;
     ASSERT_NE(editor.hierarchyWindow, nullptr);
-    const Shot shot = Photograph(editor.hierarchyWindow);
+    const DialogShot shot = Photograph(editor.hierarchyWindow);
     EXPECT_GT(Colours(shot.image), 2) << shot.png;
     QTreeWidget* tree = WidgetOf<QTreeWidget>(editor.hierarchyWindow);
     ASSERT_NE(tree, nullptr);

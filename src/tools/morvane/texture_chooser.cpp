@@ -1,0 +1,28 @@
+// The texture image chooser.
+#include "tools/morvane/texture_chooser.h"
+
+#include <cstdio>
+
+#include "platform/win32/files.h"
+#include "shell/file_chooser.h"
+#include "tools/morvane/editor_state.h"
+
+namespace {
+
+// The image types a texture loads from.
+constexpr char kTextureFilter[] = "JPG Files (*.jpg)\0*.jpg\0"
+                                  "PCX Files (*.pcx)\0*.pcx\0"
+                                  "TGA Files (*.tga)\0*.tga\0"
+                                  "DDS Files (*.dds)\0*.dds\0"
+                                  "BMP Files (*.bmp)\0*.bmp\0";
+
+} // namespace
+
+bool ChooseTextureFile(HWND owner, const char* title, char* file) {
+    char drive[_MAX_DRIVE], folder[_MAX_DIR];
+    _splitpath(editor.currentFilePath, drive, folder, nullptr, nullptr);
+    // A folder too long for the pattern starts the chooser in its own default place.
+    if (snprintf(file, TEXTURE_FILE_SIZE, "%s%s*.jpg", drive, folder) >= TEXTURE_FILE_SIZE)
+        snprintf(file, TEXTURE_FILE_SIZE, "*.jpg");
+    return ChooseFile(owner, file, title, kTextureFilter) && file[0];
+}

@@ -1,0 +1,12 @@
+// The chooser of an image file for a texture, shared by the dialogs that load textures.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+// Size of the buffer ChooseTextureFile fills.
+#define TEXTURE_FILE_SIZE MAX_PATH
+
+// Lets the user choose a JPG, PCX, TGA, DDS or BMP image, starting in the folder of the current
+// model. `file` holds TEXTURE_FILE_SIZE characters and receives the chosen path. False when the
+// user cancelled.
+bool ChooseTextureFile(HWND owner, const char* title, char* file);

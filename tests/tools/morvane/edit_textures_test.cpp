@@ -1,0 +1,276 @@
+// Edit Textures through the headless user: what it shows, stage, format and flag changes that
+// load the texture again, a new image loaded before the old one goes, new textures, and copies
+// of texture files beside the model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "texture_dialogs_fixture.h"
+#include "tools/morvane/edit_textures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditTexturesDialog : public TextureDialogTest {
+  protected:
+    // Opens the model and the dialog on texture `name`.
+    HWND Open(const std::string& folderName, const char* name = "lamp.tga") {
+        folder = Folder(folderName);
+        OpenModel(folder);
+        editor.currentTexture = ZD_FindTexture(name);
+        Command(IDM_EDIT_TEXTURES);
+        return editor.editTexturesDialog;
+    }
+    ZD_TEXTURE& Current() { return zdTextures.textureTable[editor.currentTexture]; }
+    int32_t MaterialTexture(const char* material) {
+        return zdMaterials.materials[ZD_FindMaterial(material)].textures[0];
+    }
+    std::string folder;
+};
+
+std::string Selected(const HeadlessControl& control) {
+    return control.selection >= 0 ? control.items[control.selection] : "";
+}
+
+TEST_F(EditTexturesDialog, ShowsTheTextureWithItsStageFormatAndFlag) {
+    folder = Folder("show");
+    OpenModel(folder);
+    const int stone = ZD_FindTexture("stone.tga");
+    ASSERT_GE(stone, 0);
+    zdTextures.textureTable[stone].format = 40; // beyond the list
+    zdTextures.textureTable[stone].stage = 2;
+    zdTextures.textureTable[stone].multiTexture = 1;
+    editor.currentTexture = stone;
+    Command(IDM_EDIT_TEXTURES);
+    HWND dialog = editor.editTexturesDialog;
+    ASSERT_NE(dialog, nullptr);
+    const HeadlessControl textures = HeadlessReadControl(dialog, 1053);
+    EXPECT_EQ(Selected(textures), "stone.tga");
+    EXPECT_NE(std::find(textures.items.begin(), textures.items.end(), "lamp.tga"),
+              textures.items.end());
+    const HeadlessControl stages = HeadlessReadControl(dialog, 1055);
+    EXPECT_EQ(stages.items.size(), 8u);
+    EXPECT_EQ(Selected(stages), "2");
+    const HeadlessControl formats = HeadlessReadControl(dialog, 1054);
+    ASSERT_EQ(formats.items.size(), 17u);
+    EXPECT_EQ(formats.items[13], "(13) BUMPMAP_U5V5L6");
+    EXPECT_EQ(formats.items[16], "(16) ARGB_8888");
+    EXPECT_EQ(formats.selection, 0) << "a format beyond the list becomes 0";
+    EXPECT_EQ(zdTextures.textureTable[stone].format, 0);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1058).checked, BST_CHECKED);
+
+    // Choosing another texture shows it.
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectEntry(1053, "lamp.tga")));
+    EXPECT_EQ(editor.currentTexture, ZD_FindTexture("lamp.tga"));
+    EXPECT_EQ(HeadlessReadControl(dialog, 1058).checked, BST_UNCHECKED);
+    EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1055)), "0");
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(editor.editTexturesDialog, nullptr);
+}
+
+// Each change loads the texture again with the new value; the materials and the dialog follow
+// it to its new index, and the next fill shows the value (format 16 stays 16).
+TEST_F(EditTexturesDialog, StageFormatAndFlagLoadTheTextureAgain) {
+    HWND dialog = Open("again");
+    const int loadStage = zdTextures.textureStageOption;
+    editor.backgroundTexture = editor.currentTexture; // the same file as the background image
+    struct Case {
+        HeadlessStep step;
+        int stage, format, multi;
+    };
+    const Case cases[] = {
+        {HeadlessStep::SelectIndex(1055, 3), 3, 0, 0},
+        {HeadlessStep::SelectIndex(1054, 16), 3, 16, 0},
+        {HeadlessStep::CheckBox(1058, true), 3, 16, 1},
+        {HeadlessStep::SelectIndex(1054, 15), 3, 15, 1},
+        {HeadlessStep::SelectIndex(1055, 0), 0, 15, 1},
+        {HeadlessStep::CheckBox(1058, false), 0, 15, 0},
+    };
+    for (const Case& c : cases) {
+        const int before = editor.currentTexture;
+        ASSERT_TRUE(HeadlessDo(dialog, c.step));
+        ASSERT_GE(editor.currentTexture, 0);
+        EXPECT_NE(editor.currentTexture, before) << "loaded again into a new record";
+        EXPECT_EQ(zdTextures.textureTable[before].name, nullptr) << "the old record is freed";
+        EXPECT_STREQ(Current().name, "lamp.tga");
+        EXPECT_EQ(Current().stage, c.stage);
+        EXPECT_EQ(Current().format, c.format);
+        EXPECT_EQ(Current().multiTexture, c.multi);
+        EXPECT_NE(Current().texture, nullptr) << "a device texture again";
+        EXPECT_EQ(MaterialTexture("lamp"), editor.currentTexture);
+        EXPECT_EQ(editor.backgroundTexture, editor.currentTexture);
+        EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), "lamp.tga");
+        EXPECT_EQ(HeadlessReadControl(dialog, 1054).selection, c.format);
+        EXPECT_EQ(HeadlessReadControl(dialog, 1055).selection, c.stage);
+        EXPECT_EQ(zdTextures.textureStageOption, loadStage) << "load options left as found";
+    }
+    EXPECT_TRUE(HeadlessBoxes().empty());
+
+    // A file that went away: reported, and the texture keeps its record and values.
+    fs::remove(folder + "/lamp.tga");
+    const int kept = editor.currentTexture;
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(1055, 5)));
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("lamp.tga"), std::string::npos);
+    EXPECT_EQ(editor.currentTexture, kept);
+    EXPECT_STREQ(Current().name, "lamp.tga");
+    EXPECT_EQ(Current().stage, 0);
+    EXPECT_EQ(MaterialTexture("lamp"), kept);
+    EXPECT_EQ(HeadlessReadControl(dialog, 1055).selection, 0) << "the list shows the old stage";
+}
+
+// "Change Texture Image" loads the chosen image first: the materials and the dialog move to it
+// and the old texture goes. An image that cannot be loaded leaves the texture as it was.
+TEST_F(EditTexturesDialog, ChangeTextureImageReplacesTheTextureEverywhere) {
+    HWND dialog = Open("change", "stone.tga");
+    const int old = editor.currentTexture;
+    Command(IDM_EDIT_MATERIALS);
+    ASSERT_NE(editor.editMaterialDialog, nullptr);
+    Current().stage = 1;
+    Current().format = 16;
+    Current().multiTexture = 1;
+    const std::string other = Folder("change/images") + "/marble.tga";
+    WriteTga(other, 32, {200, 200, 210, 255});
+    HeadlessAnswerNextChooser(other);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
+    const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
+    EXPECT_EQ(chooser.title, "Load Texture");
+    ASSERT_EQ(chooser.filters.size(), 5u);
+    EXPECT_EQ(chooser.filters[2].first, "TGA Files (*.tga)");
+    EXPECT_EQ(chooser.initialName, folder + "/*.jpg");
+    ASSERT_NE(editor.currentTexture, old);
+    EXPECT_EQ(Current().name, other);
+    EXPECT_EQ(Current().width, 32);
+    EXPECT_EQ(Current().stage, 1) << "the texture's stage and format carry over";
+    EXPECT_EQ(Current().format, 16);
+    EXPECT_EQ(Current().multiTexture, 1);
+    EXPECT_EQ(zdTextures.textureTable[old].name, nullptr);
+    EXPECT_EQ(MaterialTexture("stone"), editor.currentTexture);
+    EXPECT_EQ(MaterialTexture("lamp"), ZD_FindTexture("lamp.tga")) << "others untouched";
+    EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), other);
+    // The open Edit Material dialog lists the new texture at once.
+    const std::vector<std::string> names =
+        HeadlessReadControl(editor.editMaterialDialog, 1026).items;
+    EXPECT_NE(std::find(names.begin(), names.end(), other), names.end());
+
+    // Not an image: reported, nothing released.
+    const std::string broken = folder + "/broken.tga";
+    std::ofstream(broken) << "not an image";
+    const int marble = editor.currentTexture;
+    HeadlessAnswerNextChooser(broken);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find(broken), std::string::npos);
+    EXPECT_EQ(editor.currentTexture, marble);
+    EXPECT_EQ(Current().name, other);
+    EXPECT_EQ(MaterialTexture("stone"), marble);
+
+    // Cancelled: nothing at all.
+    HeadlessCancelNextChooser();
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
+    EXPECT_EQ(editor.currentTexture, marble);
+    EXPECT_EQ(HeadlessBoxes().size(), 1u);
+}
+
+TEST_F(EditTexturesDialog, LoadANewTextureAddsItAtStageAndFormatZero) {
+    HWND dialog = Open("new");
+    const int lamp = editor.currentTexture;
+    ZD_SetTextureStage(4);
+    const std::string extra = folder + "/extra.tga";
+    WriteTga(extra, 4, {0, 0, 255, 255});
+    HeadlessAnswerNextChooser(extra);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+    ASSERT_NE(editor.currentTexture, lamp);
+    EXPECT_EQ(Current().name, extra);
+    EXPECT_EQ(Current().stage, 0);
+    EXPECT_EQ(Current().format, 0);
+    EXPECT_STREQ(zdTextures.textureTable[lamp].name, "lamp.tga") << "the old one stays";
+    EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), extra);
+    EXPECT_EQ(zdTextures.textureStageOption, 4);
+
+    const std::string broken = folder + "/broken.tga";
+    std::ofstream(broken) << "not an image";
+    const int added = editor.currentTexture;
+    HeadlessAnswerNextChooser(broken);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+    EXPECT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(editor.currentTexture, added);
+}
+
+// "Copy to local": a texture from elsewhere is copied beside the model and named by its file
+// name; one already beside it only loses its folder; one whose file is gone is reported.
+TEST_F(EditTexturesDialog, CopyToLocalBringsTheFileBesideTheModel) {
+    HWND dialog = Open("local");
+    const std::string far = Folder("elsewhere") + "/far.tga";
+    WriteTga(far, 4, {10, 200, 10, 255});
+    const std::string near = folder + "/near.tga";
+    WriteTga(near, 4, {10, 10, 200, 255});
+    struct Case {
+        std::string file;
+        const char* name;
+        bool box;
+    };
+    const Case cases[] = {
+        {far, "far.tga", false},   // copied
+        {near, "near.tga", false}, // already beside the model: the name only
+    };
+    for (const Case& c : cases) {
+        HeadlessAnswerNextChooser(c.file);
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
+        EXPECT_STREQ(Current().name, c.name);
+        EXPECT_TRUE(fs::exists(folder + "/" + c.name));
+        EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), c.name);
+    }
+    EXPECT_EQ(fs::file_size(folder + "/far.tga"), fs::file_size(far));
+    EXPECT_TRUE(HeadlessBoxes().empty());
+
+    // The file is gone: reported, the name stays.
+    const std::string gone = Folder("gone") + "/gone.tga";
+    WriteTga(gone, 4, {1, 2, 3, 255});
+    HeadlessAnswerNextChooser(gone);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+    fs::remove(gone);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(Current().name, gone);
+    EXPECT_FALSE(fs::exists(folder + "/gone.tga"));
+}
+
+// Textures that Open or the background's Choose Image bring show in an open dialog at once.
+TEST_F(EditTexturesDialog, OpenAndTheBackgroundImageFillItAgain) {
+    HWND dialog = Open("refill");
+    auto listed = [&](const std::string& name) {
+        const std::vector<std::string> items = HeadlessReadControl(dialog, 1053).items;
+        return std::find(items.begin(), items.end(), name) != items.end();
+    };
+    const std::string second = Folder("refill/second");
+    WriteTga(second + "/moss.tga", 4, {20, 120, 20, 255});
+    ZdoObject file;
+    ZdoTexture moss;
+    moss.name = "moss.tga";
+    file.textures = {moss};
+    ZdoMaterial material;
+    material.name = "moss";
+    material.type = 8;
+    file.materials = {material};
+    file.segments = {ZdoGridSegment("rock", 1, 1, 0)};
+    HeadlessAnswerNextChooser(ZdoSave(second + "/rock.zdo", file.Build()));
+    Command(IDM_OPEN);
+    EXPECT_TRUE(listed("moss.tga"));
+
+    const std::string sky = folder + "/sky.tga";
+    WriteTga(sky, 4, {100, 150, 255, 255});
+    Command(IDM_BACKGROUND_PROPERTIES);
+    ASSERT_NE(editor.backgroundDialog, nullptr);
+    HeadlessAnswerNextChooser(sky);
+    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    EXPECT_TRUE(listed(sky));
+}
+
+} // namespace
