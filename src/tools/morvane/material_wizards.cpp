@@ -64,8 +64,9 @@ int ReloadInModelFolder(int index, int stage, int format) {
 
 // What OK does with a wizard's result: the wizard stays open to correct a choice, or it ends
 // once the material changed (a texture that failed to load again is reported, and the material
-// keeps what was done before it).
-void FinishWizard(HWND dialog, int result, const char* caption) {
+// keeps what was done before it). Edit Multitexturing then offers what the wizard applied: the
+// current material alone, with its stage count and scale.
+void FinishWizard(HWND dialog, int result, const char* caption, int stages, float scale) {
     switch (result) {
     case WIZARD_SAME_TEXTURES:
         MessageBox(nullptr, wizardSameTexturesText, nullptr, MB_OK);
@@ -81,6 +82,10 @@ void FinishWizard(HWND dialog, int result, const char* caption) {
         EndDialog(dialog, IDCANCEL);
         return;
     default:
+        editor.multitextureSingle = 1;
+        editor.multitextureMaterial = editor.currentMaterial;
+        editor.multitextureStages = stages;
+        editor.multitextureScale = scale;
         // The hardware path's buffers hold the coordinate sets the wizard made.
         RemakeHardwareData(CurrentModel());
         UpdateAllSegmentNormalFlags();
@@ -122,7 +127,7 @@ INT_PTR CALLBACK BumpWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
                               ListedTableIndex(dialog, IDC_BUMP_ENVIRONMENT_TEXTURE),
                               (int)SendDlgItemMessage(dialog, IDC_BUMP_METHOD, CB_GETCURSEL, 0, 0),
                               ReloadInModelFolder);
-            FinishWizard(dialog, result, "Bump Wizard");
+            FinishWizard(dialog, result, "Bump Wizard", 3, 1.0f);
             return TRUE;
         }
         if (LOWORD(wParam) == IDCANCEL) {
@@ -156,7 +161,7 @@ INT_PTR CALLBACK DetailWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                 ListedTableIndex(dialog, IDC_DETAIL_DETAIL_TEXTURE),
                 (int)SendDlgItemMessage(dialog, IDC_DETAIL_METHOD, CB_GETCURSEL, 0, 0),
                 IsDlgButtonChecked(dialog, IDC_DETAIL_ENVMAP) == BST_CHECKED, ReloadInModelFolder);
-            FinishWizard(dialog, result, "Detail Wizard");
+            FinishWizard(dialog, result, "Detail Wizard", 2, 8.0f);
             return TRUE;
         }
         if (LOWORD(wParam) == IDCANCEL) {

@@ -409,6 +409,10 @@ TEST_F(EditMaterial, BumpWizardSetsUpTheMaterial) {
     EXPECT_EQ(memcmp(&glassAfter, &glassBefore, sizeof glassAfter), 0);
 
     EXPECT_EQ(model->segments[0].extraUVCount, 2) << "three stages";
+    EXPECT_EQ(editor.multitextureSingle, 1);
+    EXPECT_EQ(editor.multitextureMaterial, stone);
+    EXPECT_EQ(editor.multitextureStages, 3);
+    EXPECT_FLOAT_EQ(editor.multitextureScale, 1.0f);
     EXPECT_EQ(model->segments[1].extraUVCount, 0) << "another material's segment";
     EXPECT_FLOAT_EQ(model->segments[0].extraUV[1][2], model->segments[0].faces[0].u[2]);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_MATERIAL_METHOD).selection, 43);
@@ -452,6 +456,9 @@ TEST_F(EditMaterial, DetailWizardSetsUpTheMaterial) {
     EXPECT_EQ(m.envMap[1], 1);
     const ZD_SEGMENT& segment = model->segments[1];
     ASSERT_EQ(segment.extraUVCount, 1);
+    EXPECT_EQ(editor.multitextureMaterial, glass);
+    EXPECT_EQ(editor.multitextureStages, 2);
+    EXPECT_FLOAT_EQ(editor.multitextureScale, 8.0f);
     EXPECT_FLOAT_EQ(segment.extraUV[0][2], 8.0f * segment.faces[0].u[2]);
     EXPECT_FLOAT_EQ(segment.extraUV[0][5], 8.0f * segment.faces[0].v[2]);
     EXPECT_TRUE(segment.flags & ZD_SEGMENT_TURN_NORMALS) << "stage 0 stays environment-mapped";
@@ -476,6 +483,8 @@ TEST_F(EditMaterial, AWizardTextureThatFailsToLoadIsReported) {
     EXPECT_EQ(m.shadingType, before.shadingType);
     EXPECT_EQ(m.envMap[2], 0);
     EXPECT_EQ(model->segments[0].extraUVCount, 0);
+    EXPECT_EQ(editor.multitextureStages, 2) << "nothing applied";
+    EXPECT_FLOAT_EQ(editor.multitextureScale, 4.0f);
     EXPECT_GE(TextureIndex("env.tga"), 0) << "the old texture stays";
     for (int32_t texture : m.textures) EXPECT_NE(zdTextures.textureTable[texture].name, nullptr);
     EXPECT_EQ(SelectedText(dialog, IDC_MATERIAL_TEXTURE), "base.tga");
