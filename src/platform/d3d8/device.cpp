@@ -346,6 +346,34 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     return D3D_OK;
 }
 
+// Decodes the source rectangle of the back buffer into the front buffer, stretched over
+// dw x dh, nearest pixel centre. A whole buffer shown at its own size (every windowed frame)
+// decodes straight into the front buffer; a stretch decodes each source row it needs once.
+void SoftDevice::CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh) {
+    const int sw = src.right - src.left, sh = src.bottom - src.top;
+    frontBuffer_.resize((size_t)dw * dh);
+    if (src.left == 0 && src.top == 0 && sw == dw && sh == dh && (UINT)sw == back.Width()) {
+        ZdDecodeLevel(back.Format(), back.Bits(), back.Pitch(), back.Width(), (UINT)sh, nullptr,
+                      frontBuffer_.data());
+        return;
+    }
+    std::vector<int> columns((size_t)dw);
+    for (int x = 0; x < dw; ++x)
+        columns[(size_t)x] = src.left + (int)(((int64_t)2 * x + 1) * sw / (2 * (int64_t)dw));
+    std::vector<DWORD> row(back.Width());
+    int decoded = -1;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = src.top + (int)(((int64_t)2 * y + 1) * sh / (2 * (int64_t)dh));
+        if (sy != decoded) {
+            ZdDecodeLevel(back.Format(), back.Bits() + (size_t)sy * back.Pitch(), back.Pitch(),
+                          back.Width(), 1, nullptr, row.data());
+            decoded = sy;
+        }
+        DWORD* out = frontBuffer_.data() + (size_t)y * dw;
+        for (int x = 0; x < dw; ++x) out[x] = row[(size_t)columns[(size_t)x]];
+    }
+}
+
 HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
                             HWND hDestWindowOverride, const RGNDATA*) {
     if (health_ != Health::Operational) return D3DERR_DEVICELOST;
@@ -375,19 +403,7 @@ HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,
     if (dw <= 0 || dh <= 0) return D3D_OK;
     if ((int64_t)dw * dh > (int64_t)kMaxSurfaceSize * kMaxSurfaceSize) return D3DERR_INVALIDCALL;
     Flush();
-    std::vector<DWORD> whole((size_t)back->Width() * back->Height());
-    ZdDecodeLevel(back->Format(), back->Bits(), back->Pitch(), back->Width(), back->Height(),
-                  nullptr, whole.data());
-    // Stretch the source rectangle over the destination, nearest pixel centre.
-    const int sw = src.right - src.left, sh = src.bottom - src.top;
-    frontBuffer_.resize((size_t)dw * dh);
-    for (int y = 0; y < dh; ++y) {
-        int sy = src.top + (int)(((int64_t)2 * y + 1) * sh / (2 * (int64_t)dh));
-        for (int x = 0; x < dw; ++x) {
-            int sx = src.left + (int)(((int64_t)2 * x + 1) * sw / (2 * (int64_t)dw));
-            frontBuffer_[(size_t)y * dw + x] = whole[(size_t)sy * back->Width() + sx];
-        }
-    }
+    CopyToFront(*back, src, dw, dh);
     frontWidth_ = (UINT)dw;
     frontHeight_ = (UINT)dh;
     ZdPresentedFrame frame = {frontBuffer_.data(), dw, dh, dw * 4, pDestRect};

@@ -240,6 +240,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     void BindShaderStage(ZdVertexWork& w);
     void RunShaderBatch(ZdVertexWork& w, const ZdStreamData* streams, UINT first);
     void FlushIfLong();
+    void CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh);
 
     SoftDirect3D* d3d_;
     ZdDeviceProfile profile_;

@@ -210,6 +210,71 @@ DWORD DecodeColourPixel(const ZdFormatInfo& info, DWORD pixel) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Whether a format is X8R8G8B8 or A8R8G8B8 in layout: its pixels are already ARGB.
+bool IsArgbLayout(const ZdFormatInfo& info) {
+    return info.bytesPerPixel == 4 && !info.luminance && info.r.bits == 8 && info.r.shift == 16 &&
+           info.g.bits == 8 && info.g.shift == 8 && info.b.bits == 8 && info.b.shift == 0 &&
+           (info.a.bits == 0 || (info.a.bits == 8 && info.a.shift == 24));
+}
+
+// A packed colour level as ARGB. Every present decodes a whole back buffer, so the common
+// layouts avoid the per-pixel channel arithmetic: ARGB words are copied, and channels of at
+// most 8 bits are widened through a table made once per level.
+void DecodeColourLevel(const ZdFormatInfo& info, const BYTE* bits, UINT pitch, UINT width,
+                       UINT height, DWORD* out) {
+    const int bytes = info.bytesPerPixel;
+    if (IsArgbLayout(info)) {
+        const DWORD opaque = info.a.bits ? 0 : 0xff000000u;
+        const DWORD keep = info.a.bits ? 0xffffffffu : 0x00ffffffu;
+        for (UINT y = 0; y < height; ++y) {
+            const BYTE* row = bits + (size_t)y * pitch;
+            DWORD* dst = out + (size_t)y * width;
+            for (UINT x = 0; x < width; ++x) {
+                DWORD v;
+                memcpy(&v, row + 4 * (size_t)x, 4);
+                dst[x] = (v & keep) | opaque;
+            }
+        }
+        return;
+    }
+    const ZdChannel channels[4] = {info.a, info.r, info.g, info.b};
+    bool narrow = true;
+    for (const ZdChannel& c : channels) narrow = narrow && c.bits <= 8;
+    if (!narrow) {
+        for (UINT y = 0; y < height; ++y) {
+            const BYTE* row = bits + (size_t)y * pitch;
+            DWORD* dst = out + (size_t)y * width;
+            for (UINT x = 0; x < width; ++x)
+                dst[x] = DecodeColourPixel(info, ReadPixel(row + (size_t)x * bytes, bytes));
+        }
+        return;
+    }
+    // Per channel the widened value of every raw value; a missing alpha reads as opaque.
+    BYTE widened[4][256];
+    for (int i = 0; i < 4; ++i) {
+        const ZdChannel c = channels[i];
+        if (c.bits == 0) {
+            widened[i][0] = i == 0 ? 255 : 0;
+            continue;
+        }
+        for (DWORD v = 0; v < (1u << c.bits); ++v) widened[i][v] = (BYTE)ZdWidenChannel(v, c.bits);
+    }
+    DWORD masks[4];
+    for (int i = 0; i < 4; ++i) masks[i] = channels[i].bits ? (1u << channels[i].bits) - 1 : 0;
+    for (UINT y = 0; y < height; ++y) {
+        const BYTE* row = bits + (size_t)y * pitch;
+        DWORD* dst = out + (size_t)y * width;
+        for (UINT x = 0; x < width; ++x) {
+            const DWORD p = ReadPixel(row + (size_t)x * bytes, bytes);
+            const DWORD a = widened[0][(p >> channels[0].shift) & masks[0]];
+            const DWORD r = widened[1][(p >> channels[1].shift) & masks[1]];
+            const DWORD g = info.luminance ? r : widened[2][(p >> channels[2].shift) & masks[2]];
+            const DWORD b = info.luminance ? r : widened[3][(p >> channels[3].shift) & masks[3]];
+            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
 // A signed bump value -128 .. 127 stored as 0 .. 255.
 DWORD Biased(int value) {
     return (DWORD)(value + 128) & 0xff;
@@ -361,15 +426,16 @@ void ZdDecodeLevel(const ZdFormatInfo& info, const BYTE* bits, UINT pitch, UINT 
         }
         return;
     }
+    if (info.kind == ZD_FORMAT_COLOUR) {
+        DecodeColourLevel(info, bits, pitch, width, height, out);
+        return;
+    }
     for (UINT y = 0; y < height; ++y) {
         const BYTE* row = bits + (size_t)y * pitch;
         DWORD* dst = out + (size_t)y * width;
         for (UINT x = 0; x < width; ++x) {
             const BYTE* p = row + x * info.bytesPerPixel;
             switch (info.kind) {
-            case ZD_FORMAT_COLOUR:
-                dst[x] = DecodeColourPixel(info, ReadPixel(p, info.bytesPerPixel));
-                break;
             case ZD_FORMAT_PALETTE: {
                 const PALETTEENTRY& e = palette[p[0]];
                 DWORD a = info.format == D3DFMT_A8P8 ? p[1] : 255;

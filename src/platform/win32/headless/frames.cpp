@@ -1,4 +1,5 @@
 // Headless presentation: the last frame presented to each window, kept for tests.
+#include <cstring>
 #include <map>
 
 #include "platform/win32/headless/headless.h"
@@ -16,8 +17,7 @@ BOOL HeadlessPresent(HWND window, const ZdPresentedFrame& frame) {
     kept.pixels.resize((size_t)frame.width * (size_t)frame.height);
     for (int y = 0; y < frame.height; ++y) {
         const BYTE* row = reinterpret_cast<const BYTE*>(frame.pixels) + (size_t)y * frame.pitch;
-        const DWORD* src = reinterpret_cast<const DWORD*>(row);
-        for (int x = 0; x < frame.width; ++x) kept.pixels[(size_t)y * frame.width + x] = src[x];
+        memcpy(kept.pixels.data() + (size_t)y * frame.width, row, (size_t)frame.width * 4);
     }
     ++kept.count;
     return TRUE;
