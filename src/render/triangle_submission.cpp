@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
@@ -26,9 +29,11 @@ struct LayeredVertex {
 static_assert(sizeof(LayeredVertex) == ZD_TLVertexStride(8));
 
 // The shared arrays: three one-pair vertices, and three vertices packed at the stride of each
-// pair count 2 to 8.
-ZD_TL_VERTEX sharedTriangle[3];
-uint8_t layeredTriangles[9][3 * sizeof(LayeredVertex)];
+// pair count 2 to 8. Every triangle is written here: each array lies within one page, as a
+// store that straddles two pages costs as much as the rest of the fill.
+alignas(128) ZD_TL_VERTEX sharedTriangle[3];
+alignas(4096) uint8_t layeredTriangles[9][3 * sizeof(LayeredVertex)];
+static_assert(sizeof(sharedTriangle) <= 128 && sizeof(layeredTriangles) <= 4096);
 
 // A colour channel 0-255 as a byte, rounded to the nearest (ties to even); out-of-range and NaN
 // values are clamped instead of spilling into the neighbouring channel.
@@ -36,6 +41,22 @@ inline uint32_t ColourByte(float value) {
     if (!(value > 0.0f)) return 0;
     if (value >= 255.0f) return 255;
     return (uint32_t)lrintf(value);
+}
+
+// The corner's colour and alpha as an ARGB word, each channel as ColourByte gives it. Every
+// corner of every triangle comes through here, so the four channels go at once where SSE2 is
+// there: max with 0 maps NaN to 0, and the conversion rounds to the nearest, ties to even.
+inline uint32_t PackColour(const ZD_SCREEN_VERTEX* s) {
+#if defined(__SSE2__)
+    __m128 c = _mm_setr_ps(s->b, s->g, s->r, s->alpha);
+    c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_cvtps_epi32(c);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+    return (uint32_t)_mm_cvtsi128_si32(bytes);
+#else
+    return ColourByte(s->alpha) << 24 | ColourByte(s->r) << 16 | ColourByte(s->g) << 8 |
+           ColourByte(s->b);
+#endif
 }
 
 // Fog factor of a vertex at camera depth z in the specular alpha, the fog colour below it.
@@ -56,8 +77,7 @@ inline void FillCorner(Vertex* out, const ZD_SCREEN_VERTEX* s, bool fog, float d
     out->y = s->y;
     out->z = (depthScale * s->z + depthOffset) * s->invZ;
     out->rhw = projected ? 1.0f : s->invZ;
-    out->diffuse = ColourByte(s->alpha) << 24 | ColourByte(s->r) << 16 | ColourByte(s->g) << 8 |
-                   ColourByte(s->b);
+    out->diffuse = PackColour(s);
     out->specular = fog ? FogSpecular(s->z) : 0;
 }
 

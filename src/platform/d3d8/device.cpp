@@ -347,29 +347,39 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 // Decodes the source rectangle of the back buffer into the front buffer, stretched over
-// dw x dh, nearest pixel centre. A whole buffer shown at its own size (every windowed frame)
-// decodes straight into the front buffer; a stretch decodes each source row it needs once.
+// dw x dh, nearest pixel centre. Every frame of a windowed program goes through here (the
+// editors squeeze the client area below their control bars), so each source row is decoded
+// once, straight into the front buffer when the width is kept, and a repeated row is copied.
 void SoftDevice::CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh) {
     const int sw = src.right - src.left, sh = src.bottom - src.top;
     frontBuffer_.resize((size_t)dw * dh);
-    if (src.left == 0 && src.top == 0 && sw == dw && sh == dh && (UINT)sw == back.Width()) {
-        ZdDecodeLevel(back.Format(), back.Bits(), back.Pitch(), back.Width(), (UINT)sh, nullptr,
-                      frontBuffer_.data());
-        return;
+    const ZdFormatInfo& format = back.Format();
+    const bool sameWidth = sw == dw;
+    std::vector<int> columns;
+    std::vector<DWORD> row;
+    if (!sameWidth) {
+        columns.resize((size_t)dw);
+        for (int x = 0; x < dw; ++x)
+            columns[(size_t)x] = src.left + (int)(((int64_t)2 * x + 1) * sw / (2 * (int64_t)dw));
+        row.resize(back.Width());
     }
-    std::vector<int> columns((size_t)dw);
-    for (int x = 0; x < dw; ++x)
-        columns[(size_t)x] = src.left + (int)(((int64_t)2 * x + 1) * sw / (2 * (int64_t)dw));
-    std::vector<DWORD> row(back.Width());
     int decoded = -1;
     for (int y = 0; y < dh; ++y) {
         const int sy = src.top + (int)(((int64_t)2 * y + 1) * sh / (2 * (int64_t)dh));
-        if (sy != decoded) {
-            ZdDecodeLevel(back.Format(), back.Bits() + (size_t)sy * back.Pitch(), back.Pitch(),
-                          back.Width(), 1, nullptr, row.data());
-            decoded = sy;
-        }
         DWORD* out = frontBuffer_.data() + (size_t)y * dw;
+        if (sy == decoded) {
+            memcpy(out, out - dw, (size_t)dw * sizeof(DWORD));
+            continue;
+        }
+        decoded = sy;
+        const BYTE* bits = back.Bits() + (size_t)sy * back.Pitch();
+        if (sameWidth) {
+            // Whole rows of a non-compressed format start at a pixel boundary.
+            ZdDecodeLevel(format, bits + (size_t)src.left * format.bytesPerPixel, back.Pitch(),
+                          (UINT)dw, 1, nullptr, out);
+            continue;
+        }
+        ZdDecodeLevel(format, bits, back.Pitch(), back.Width(), 1, nullptr, row.data());
         for (int x = 0; x < dw; ++x) out[x] = row[(size_t)columns[(size_t)x]];
     }
 }

@@ -249,15 +249,21 @@ void DecodeColourLevel(const ZdFormatInfo& info, const BYTE* bits, UINT pitch, U
         }
         return;
     }
-    // Per channel the widened value of every raw value; a missing alpha reads as opaque.
-    BYTE widened[4][256];
-    for (int i = 0; i < 4; ++i) {
-        const ZdChannel c = channels[i];
-        if (c.bits == 0) {
-            widened[i][0] = i == 0 ? 255 : 0;
-            continue;
+    // Per channel the widened value of every raw value; a missing alpha reads as opaque. The
+    // tables of the last format stay, as presenting decodes a back buffer row by row.
+    thread_local D3DFORMAT tableFormat = D3DFMT_UNKNOWN;
+    thread_local BYTE widened[4][256];
+    if (tableFormat != info.format) {
+        for (int i = 0; i < 4; ++i) {
+            const ZdChannel c = channels[i];
+            if (c.bits == 0) {
+                widened[i][0] = i == 0 ? 255 : 0;
+                continue;
+            }
+            for (DWORD v = 0; v < (1u << c.bits); ++v)
+                widened[i][v] = (BYTE)ZdWidenChannel(v, c.bits);
         }
-        for (DWORD v = 0; v < (1u << c.bits); ++v) widened[i][v] = (BYTE)ZdWidenChannel(v, c.bits);
+        tableFormat = info.format;
     }
     DWORD masks[4];
     for (int i = 0; i < 4; ++i) masks[i] = channels[i].bits ? (1u << channels[i].bits) - 1 : 0;

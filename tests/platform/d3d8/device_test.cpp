@@ -342,6 +342,60 @@ TEST(Device, PresentCopiesRectanglesIntoTheWindow) {
     EXPECT_EQ(t->Present(nullptr, &inverted, nullptr, nullptr), D3DERR_INVALIDCALL);
 }
 
+TEST(Device, PresentDecodesEveryBackBufferFormat) {
+    // Cleared colours that survive each format's channel widths exactly.
+    struct Case {
+        D3DFORMAT format;
+        DWORD cleared, shown, dot;
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 0x80123456, 0x80123456, 0x7f0000ff},
+        {D3DFMT_X8R8G8B8, 0x80123456, 0xff123456, 0xff0000ff},
+        {D3DFMT_R5G6B5, 0xff848284, 0xff848284, 0xff0000ff},
+        {D3DFMT_X1R5G5B5, 0x00848484, 0xff848484, 0xff0000ff},
+    };
+    HWND window = Window(), other = reinterpret_cast<HWND>((uintptr_t)0x3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ZdFormatText(c.format));
+        ZdSetClientSizeHook(ClientOf8x6);
+        TestDevice t(8, 6, c.format);
+        ASSERT_EQ(t->Clear(0, nullptr, D3DCLEAR_TARGET, c.cleared, 1.0f, 0), D3D_OK);
+        D3DRECT dot = {3, 2, 4, 3};
+        t->Clear(1, &dot, D3DCLEAR_TARGET, c.dot, 1.0f, 0);
+        ASSERT_EQ(t->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ZdSetClientSizeHook(nullptr);
+        const HeadlessFrame* frame = HeadlessLastFrame(window);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->pixels.size(), 48u);
+        for (int i = 0; i < 48; ++i)
+            EXPECT_EQ(frame->pixels[(size_t)i], i == 2 * 8 + 3 ? c.dot : c.shown) << "pixel " << i;
+
+        // Parts of the buffer shown stretched, at their own width with rows doubled, and
+        // squeezed: the dot (3, 2) covers the listed destination pixels.
+        struct Shown {
+            RECT src;
+            int width, height;
+            std::vector<int> dot;
+        } shown[] = {
+            {{2, 1, 6, 5}, 8, 8, {2 * 8 + 2, 2 * 8 + 3, 3 * 8 + 2, 3 * 8 + 3}},
+            {{2, 1, 6, 5}, 4, 8, {2 * 4 + 1, 3 * 4 + 1}},
+            {{0, 0, 8, 6}, 8, 4, {8 + 3}},
+            {{3, 2, 4, 3}, 1, 1, {0}},
+        };
+        for (const Shown& part : shown) {
+            RECT dst = {5, 5, 5 + part.width, 5 + part.height};
+            ASSERT_EQ(t->Present(&part.src, &dst, other, nullptr), D3D_OK);
+            frame = HeadlessLastFrame(other);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_EQ(frame->pixels.size(), (size_t)(part.width * part.height));
+            for (int i = 0; i < part.width * part.height; ++i) {
+                const bool onDot = std::count(part.dot.begin(), part.dot.end(), i) > 0;
+                EXPECT_EQ(frame->pixels[(size_t)i], onDot ? c.dot : c.shown)
+                    << part.width << " x " << part.height << " pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(Device, FullScreenPresentTakesNoRectangles) {
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp = ParamsOf(640, 480);
