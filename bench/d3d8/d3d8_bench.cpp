@@ -4,7 +4,13 @@
 // and all cores.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -177,12 +183,43 @@ double ProcessMilliseconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// Nanoseconds each thread of the process has run, by thread id (the scheduler's own account).
+std::map<long, double> ThreadNanoseconds() {
+    std::map<long, double> run;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return run;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
+        double ns = 0;
+        if (stat >> ns) run[atol(entry->d_name)] = ns;
+    }
+    closedir(tasks);
+    return run;
+}
+
+// Processor time of the busiest thread between two accounts, in milliseconds.
+double BusiestMilliseconds(const std::map<long, double>& before,
+                           const std::map<long, double>& after) {
+    double most = 0;
+    for (const auto& [thread, ns] : after) {
+        auto earlier = before.find(thread);
+        most = std::max(most, ns - (earlier == before.end() ? 0.0 : earlier->second));
+    }
+    return most / 1e6;
+}
+
 void RunFrames(benchmark::State& state, Scene scene) {
     ZdSetRasterThreads((int)state.range(0));
     Frame frame(scene);
+    const std::map<long, double> threadsBefore = ThreadNanoseconds();
     double start = ProcessMilliseconds();
     for (auto _ : state) frame.Draw();
     double spent = ProcessMilliseconds() - start;
+    // The busiest thread's time bounds a frame from below on cores of its own: on a loaded
+    // machine, one-core cpu_ms/frame over it is the scaling the threads would give.
+    state.counters["busiest_ms/frame"] =
+        BusiestMilliseconds(threadsBefore, ThreadNanoseconds()) / (double)state.iterations();
     state.SetItemsProcessed((int64_t)state.iterations() * kLayers * kWidth * kHeight);
     state.counters["frames/s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

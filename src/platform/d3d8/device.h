@@ -239,6 +239,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     void BuildShaderStage(const ZdDrawState& state);
     void BindShaderStage(ZdVertexWork& w);
     void RunShaderBatch(ZdVertexWork& w, const ZdStreamData* streams, UINT first);
+    // After queueing: rasterizes a long queue now, else lets the workers take what is ready.
     void FlushIfLong();
     void CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh);
 
@@ -308,6 +309,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     // Drawing.
     ZdFrameQueue queue_;
     const ZdDrawState* drawState_ = nullptr; // null when the state changed since it was built
+    uint32_t drawParts_ = ZD_PART_ALL;       // the vertex parts drawState_ reads
     // Draw states built since the last flush, by the hash of their key.
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;

@@ -80,6 +80,7 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     if (depthStencil_ && rs_[D3DRS_STENCILENABLE] != FALSE) depthStencil_->NoteSpareBits(false, 0);
     if (drawState_ && !TexturesChanged()) return drawState_;
     drawState_ = FindDrawState();
+    drawParts_ = ZdPartsOfComponents(ReadComponents(*drawState_));
     // The vertex stage's program also follows transforms, lights, material and clip planes,
     // which the draw state's key leaves out: it is built again after every state change.
     vertexProgramReady_ =
@@ -189,7 +190,10 @@ bool SoftDevice::BuildVertexProgram(const ZdDrawState& state) {
 }
 
 void SoftDevice::FlushIfLong() {
-    if (queue_.QueuedBytes() > kFlushBytes) Flush();
+    if (queue_.QueuedBytes() > kFlushBytes)
+        Flush();
+    else
+        queue_.Submitted(ZdRasterThreads());
 }
 
 namespace {
@@ -205,12 +209,12 @@ void SetupInPieces(ZdFrameQueue& queue, UINT p0, UINT p1, const Setup& setup) {
     if (p0 >= p1) return;
     const int pieces = (int)((p1 - p0 + kSetupPiece - 1) / kSetupPiece);
     if (pieces == 1) {
-        queue.BeginSetup(1, 1);
-        setup(queue.OutputFor(0, 0), p0, p1);
-        queue.TakeOutputs();
+        setup(queue.DirectOutput(), p0, p1);
         return;
     }
     const int threads = std::min(pieces, ZdRasterThreads());
+    // The loop needs the workers that may be rasterizing the frame so far.
+    if (threads > 1) queue.StopWorkers();
     queue.BeginSetup(pieces, threads);
     ZdParallelFor(pieces, threads, [&](int piece, int slot) {
         const UINT from = p0 + (UINT)piece * kSetupPiece;
@@ -280,9 +284,12 @@ void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVert
     const ZdDrawState* ds = CurrentDrawState();
     if (ds->stepCount == 0) return;
     renderTarget_->MarkChanged();
-    // Vertices are fetched as each primitive needs them, so no draw allocates for its size.
+    // Vertices are fetched as each primitive needs them, so no draw allocates for its size,
+    // and only with the parts the draw state reads.
+    ZdVertexSource fetch = source;
+    fetch.parts = drawParts_;
     SetupInPieces(queue_, 0, count, [&](ZdSetupOutput& out, UINT p0, UINT p1) {
-        SetupTransformed(out, ds, type, p0, p1, source);
+        SetupTransformed(out, ds, type, p0, p1, fetch);
     });
     FlushIfLong();
 }
@@ -449,6 +456,7 @@ void SoftDevice::TransformVertices(const ZdStreamData* streams, UINT from, UINT 
     constexpr UINT kGroup = 8 * kVertexBatch;
     const int groups = (int)((count + kGroup - 1) / kGroup);
     const int threads = groups > 1 ? std::min(groups, ZdRasterThreads()) : 1;
+    if (threads > 1) queue_.StopWorkers();
     while ((int)vertexWork_.size() < threads)
         vertexWork_.push_back(std::make_unique<ZdVertexWork>());
     for (int t = 0; t < threads; ++t) {
@@ -600,7 +608,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     // Drawing from the caller's memory leaves stream 0 unbound.
-    SetStreamSource(0, nullptr, 0);
+    if (streams_[0].buffer) SetStreamSource(0, nullptr, 0);
     if (PrimitiveCount == 0 || health_ != Health::Operational || !renderTarget_) return D3D_OK;
     ZdVertexSource source{&layout_, static_cast<const BYTE*>(pVertexStreamZeroData),
                           VertexStreamZeroStride, nullptr, 0};

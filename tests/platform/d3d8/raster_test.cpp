@@ -263,8 +263,51 @@ TEST(Raster, FarOutAndBrokenVerticesAreSafe) {
     EXPECT_EQ(p.size(), 16u * 12u);
 }
 
+namespace {
+
+// Draws the triangles of vertices from .. to - 1 of a list one per call.
+void DrawEach(TestDevice& t, const std::vector<TestVertex>& v, size_t from, size_t to) {
+    for (size_t i = from; i + 3 <= to; i += 3)
+        t.Draw(std::vector<TestVertex>(v.begin() + (long)i, v.begin() + (long)i + 3));
+}
+
+} // namespace
+
+// Workers rasterize the tiles handed out while later draws are still being submitted; a clear,
+// a state change or a draw long enough for the parallel set-up may come in between.
 TEST(Raster, SameOutputOnAnyNumberOfThreads) {
-    auto render = [](int threads, std::vector<DWORD>* colour, std::vector<float>* depth) {
+    using Submit = void (*)(TestDevice & t, const std::vector<TestVertex>& v);
+    struct Case {
+        const char* name;
+        Submit submit;
+    };
+    const Case cases[] = {
+        {"one draw", [](TestDevice& t, const std::vector<TestVertex>& v) { t.Draw(v); }},
+        {"a draw per triangle",
+         [](TestDevice& t, const std::vector<TestVertex>& v) { DrawEach(t, v, 0, v.size()); }},
+        {"a clear, a state change and a long draw between",
+         [](TestDevice& t, const std::vector<TestVertex>& v) {
+             const size_t half = v.size() / 6 * 3;
+             DrawEach(t, v, 0, half);
+             const D3DRECT rect = {40, 30, 170, 150};
+             t->Clear(1, &rect, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff80ff00, 0.5f, 0);
+             t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+             // Small triangles enough for the set-up to run in pieces.
+             std::vector<TestVertex> many;
+             for (int i = 0; i < 1200; ++i) {
+                 const float x = (float)(i % 60) * 5.0f, y = (float)(i / 60) * 10.0f;
+                 for (int k = 0; k < 3; ++k)
+                     many.push_back({x + (k == 1 ? 6.0f : 0.0f), y + (k == 2 ? 9.0f : 0.0f), 0.3f,
+                                     1.0f, 0xff000000u | (DWORD)(i * 2654435761u >> 8), 0, (float)k,
+                                     (float)i * 0.01f});
+             }
+             t.Draw(many);
+             t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+             DrawEach(t, v, half, v.size());
+         }},
+    };
+    auto render = [](const Case& c, int threads, std::vector<DWORD>* colour,
+                     std::vector<float>* depth) {
         ZdSetRasterThreads(threads);
         TestDevice t(300, 200, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
         IDirect3DTexture8* texture = t.Texture(
@@ -287,7 +330,7 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
         for (int i = 0; i < 600; ++i)
             v.push_back({pos(random), pos(random) * 0.7f, unit(random), 0.2f + unit(random),
                          (DWORD)random(), (DWORD)random(), 3 * unit(random), 3 * unit(random)});
-        t.Draw(v);
+        c.submit(t, v);
         *colour = t.Pixels();
         IDirect3DSurface8* z = nullptr;
         t->GetDepthStencilSurface(&z);
@@ -295,13 +338,17 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
         z->Release();
         texture->Release();
     };
-    std::vector<DWORD> one, many;
-    std::vector<float> oneDepth, manyDepth;
-    render(1, &one, &oneDepth);
-    render(4, &many, &manyDepth);
+    for (const Case& c : cases) {
+        std::vector<DWORD> one, many;
+        std::vector<float> oneDepth, manyDepth;
+        render(c, 1, &one, &oneDepth);
+        for (int threads : {2, 4}) {
+            render(c, threads, &many, &manyDepth);
+            EXPECT_TRUE(one == many) << c.name << ", " << threads << " threads";
+            EXPECT_TRUE(oneDepth == manyDepth) << c.name << ", " << threads << " threads";
+        }
+    }
     ZdSetRasterThreads(0);
-    EXPECT_TRUE(one == many);
-    EXPECT_TRUE(oneDepth == manyDepth);
 }
 
 TEST(Raster, ThreadCountFollowsTheAffinityMaskAndTheEnvironment) {

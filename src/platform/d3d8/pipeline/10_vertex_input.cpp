@@ -71,8 +71,15 @@ bool ZdParseFvf(DWORD fvf, ZdFvfLayout* layout) {
     return true;
 }
 
+uint32_t ZdPartsOfComponents(uint64_t components) {
+    uint32_t parts = 0;
+    for (int part = 0; part < 10; ++part)
+        if ((components >> (4 * part)) & 15) parts |= 1u << part;
+    return parts;
+}
+
 void ZdFetchTransformed(const ZdFvfLayout& layout, const BYTE* data, UINT stride, UINT count,
-                        ZdVertex* out) {
+                        ZdVertex* out, uint32_t parts) {
     for (UINT i = 0; i < count; ++i, data += stride) {
         ZdVertex& v = out[i];
         float position[4];
@@ -81,17 +88,38 @@ void ZdFetchTransformed(const ZdFvfLayout& layout, const BYTE* data, UINT stride
         v.y = position[1];
         v.z = position[2];
         v.rhw = position[3];
-        DWORD colour = 0xffffffff;
-        if (layout.diffuse >= 0) memcpy(&colour, data + layout.diffuse, 4);
-        ColourToFloats(colour, v.attr + ZD_VERTEX_DIFFUSE);
-        colour = 0;
-        if (layout.specular >= 0) memcpy(&colour, data + layout.specular, 4);
-        ColourToFloats(colour, v.attr + ZD_VERTEX_SPECULAR);
-        for (int set = 0; set < 8; ++set) {
+        if (parts & ZD_PART_DIFFUSE) {
+            DWORD colour = 0xffffffff;
+            if (layout.diffuse >= 0) memcpy(&colour, data + layout.diffuse, 4);
+            ColourToFloats(colour, v.attr + ZD_VERTEX_DIFFUSE);
+        }
+        if (parts & ZD_PART_SPECULAR) {
+            DWORD colour = 0;
+            if (layout.specular >= 0) memcpy(&colour, data + layout.specular, 4);
+            ColourToFloats(colour, v.attr + ZD_VERTEX_SPECULAR);
+        }
+        for (uint32_t sets = (parts & ZD_PART_ALL) / ZD_PART_TEX0; sets != 0; sets &= sets - 1) {
+            const int set = __builtin_ctz(sets);
             float* t = v.attr + ZD_VERTEX_TEX + 4 * set;
             t[0] = t[1] = t[2] = 0.0f;
             t[3] = 1.0f;
-            if (set < layout.texCount) memcpy(t, data + layout.tex[set], 4 * layout.texSize[set]);
+            if (set >= layout.texCount) continue;
+            // Copies of a fixed size stay inline.
+            const BYTE* from = data + layout.tex[set];
+            switch (layout.texSize[set]) {
+            case 1:
+                memcpy(t, from, 4);
+                break;
+            case 2:
+                memcpy(t, from, 8);
+                break;
+            case 3:
+                memcpy(t, from, 12);
+                break;
+            default:
+                memcpy(t, from, 16);
+                break;
+            }
         }
     }
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
@@ -192,16 +195,94 @@ void ZdArena::Reset() {
     usedBytes_ = 0;
 }
 
+// Commands a tile chunk holds: a chunk is four cache lines.
+constexpr int kChunkCommands = 31;
+
+struct ZdBinChunk {
+    ZdBinChunk* next;
+    const void* commands[kChunkCommands];
+};
+
+namespace {
+
+// Workers get a tile's commands once they cover about this many of its pixels (by their bounds),
+// so that each hand-out pays for the tile's start-up; the rest go at the end of the frame.
+constexpr int kHandOutPixels = kTileWidth * kTileHeight / 2;
+// Draws between two hand-outs: the lock is taken this seldom while submitting.
+constexpr size_t kHandOutEvery = 16;
+
+// The pixels of tile (tx, ty) inside inclusive bounds that reach it.
+int PixelsInTile(int tx, int ty, int minX, int minY, int maxX, int maxY) {
+    const int x0 = tx * kTileWidth, y0 = ty * kTileHeight;
+    const int w = std::min(maxX, x0 + kTileWidth - 1) - std::max(minX, x0) + 1;
+    const int h = std::min(maxY, y0 + kTileHeight - 1) - std::max(minY, y0) + 1;
+    return w * h;
+}
+
+} // namespace
+
+// The calling thread's side of a tile's commands.
+struct ZdFrameQueue::Bin {
+    ZdBinChunk* head = nullptr;
+    ZdBinChunk* tail = nullptr;
+    uint32_t count = 0;
+    int pixels = 0;     // covered by the bounds of the commands not handed out yet
+    bool dirty = false; // in dirty_
+};
+
+// The workers' side of a tile, one cache line each: `published`, `done` and `queued` change under
+// the workers' lock; the read position belongs to the thread rasterizing the tile.
+struct alignas(64) ZdFrameQueue::TileWork {
+    uint32_t published = 0; // commands handed out
+    uint32_t done = 0;      // commands rasterized
+    bool queued = false;    // waiting in the ring or being rasterized
+    bool again = false;     // handed out more while being rasterized
+    ZdBinChunk* chunk = nullptr;
+    int index = 0; // of the next command in `chunk`
+};
+
+// The workers that rasterize handed-out tiles during a frame: a ring of tiles ready for them.
+struct ZdFrameQueue::Workers {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<int> ring;
+    size_t first = 0, count = 0;
+    int idle = 0; // workers waiting for a tile
+    // Whether tiles wait in the ring or the workers are to finish: read without the lock by
+    // workers that look for work before they sleep.
+    std::atomic<bool> waiting{false};
+
+    // After a change of the ring or of `closing` (under the lock).
+    void Changed() { waiting.store(count != 0 || closing, std::memory_order_relaxed); }
+    bool closing = false; // no more hand-outs: return once the ring is empty
+    bool running = false;
+};
+
+void ZdSetupOutput::Add(int tile, const void* command, int pixels) {
+    if (direct_)
+        direct_->AddToTile(tile, command, pixels);
+    else
+        entries_.push_back({tile, pixels, command});
+}
+
 void ZdSetupOutput::AddPrimitive(const ZdRasterPrimitive* prim) {
     int minX = std::max(prim->minX, 0), maxX = std::min(prim->maxX, width_ - 1);
     int minY = std::max(prim->minY, 0), maxY = std::min(prim->maxY, height_ - 1);
     if (minX > maxX || minY > maxY) return;
     const int tx0 = minX / kTileWidth, tx1 = maxX / kTileWidth;
     const int ty0 = minY / kTileHeight, ty1 = maxY / kTileHeight;
-    if (prim->kind != ZD_PRIM_TRIANGLE || (tx0 == tx1 && ty0 == ty1)) {
+    size_t& commands = direct_ ? direct_->commands_ : commands_;
+    if (tx0 == tx1 && ty0 == ty1) {
+        // Most primitives of a detailed mesh lie inside one tile.
+        Add(ty0 * tilesX_ + tx0, prim, (maxX - minX + 1) * (maxY - minY + 1));
+        ++commands;
+        return;
+    }
+    if (prim->kind != ZD_PRIM_TRIANGLE) {
         for (int ty = ty0; ty <= ty1; ++ty)
-            for (int tx = tx0; tx <= tx1; ++tx) entries_.push_back({ty * tilesX_ + tx, prim});
-        ++commands_;
+            for (int tx = tx0; tx <= tx1; ++tx)
+                Add(ty * tilesX_ + tx, prim, PixelsInTile(tx, ty, minX, minY, maxX, maxY));
+        ++commands;
         return;
     }
     // Large triangles skip the tiles that lie wholly outside one of their edges.
@@ -217,22 +298,35 @@ void ZdSetupOutput::AddPrimitive(const ZdRasterPrimitive* prim) {
                 if (best < 0) outside = true;
             }
             if (outside) continue;
-            entries_.push_back({ty * tilesX_ + tx, prim});
+            Add(ty * tilesX_ + tx, prim, PixelsInTile(tx, ty, minX, minY, maxX, maxY));
             added = true;
         }
     }
-    if (added) ++commands_;
+    if (added) ++commands;
 }
 
-ZdFrameQueue::ZdFrameQueue() = default;
-ZdFrameQueue::~ZdFrameQueue() = default;
+ZdFrameQueue::ZdFrameQueue() : workers_(std::make_unique<Workers>()) {
+    direct_.arena_ = &arena_;
+    direct_.direct_ = this;
+}
+
+ZdFrameQueue::~ZdFrameQueue() {
+    StopWorkers();
+}
 
 void ZdFrameQueue::SetTargetSize(int width, int height) {
     width_ = width;
     height_ = height;
     tilesX_ = (width + kTileWidth - 1) / kTileWidth;
     tilesY_ = (height + kTileHeight - 1) / kTileHeight;
-    bins_.assign((size_t)tilesX_ * tilesY_, {});
+    const size_t tiles = (size_t)tilesX_ * tilesY_;
+    bins_.assign(tiles, Bin{});
+    work_ = std::make_unique<TileWork[]>(tiles);
+    workers_->ring.assign(tiles, 0);
+    dirty_.clear();
+    direct_.width_ = width_;
+    direct_.height_ = height_;
+    direct_.tilesX_ = tilesX_;
 }
 
 size_t ZdFrameQueue::QueuedBytes() const {
@@ -265,11 +359,32 @@ ZdSetupOutput& ZdFrameQueue::OutputFor(int index, int slot) {
 void ZdFrameQueue::TakeOutputs() {
     for (int i = 0; i < outputCount_; ++i) {
         ZdSetupOutput& o = outputs_[(size_t)i];
-        for (const ZdTileEntry& e : o.entries_) bins_[(size_t)e.tile].push_back(e.command);
+        for (const ZdTileEntry& e : o.entries_) AddToTile(e.tile, e.command, e.pixels);
         commands_ += o.commands_;
         o.entries_.clear();
     }
     outputCount_ = 0;
+}
+
+void ZdFrameQueue::AddToTile(int tile, const void* command, int pixels) {
+    Bin& b = bins_[(size_t)tile];
+    b.pixels += pixels;
+    const int at = (int)(b.count % kChunkCommands);
+    if (at == 0) {
+        auto* chunk = static_cast<ZdBinChunk*>(arena_.Allocate(sizeof(ZdBinChunk)));
+        chunk->next = nullptr;
+        if (b.tail)
+            b.tail->next = chunk;
+        else
+            b.head = chunk;
+        b.tail = chunk;
+    }
+    b.tail->commands[at] = command;
+    ++b.count;
+    if (!b.dirty) {
+        b.dirty = true;
+        dirty_.push_back(tile);
+    }
 }
 
 void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX, int maxY) {
@@ -280,7 +395,7 @@ void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX,
     if (minX > maxX || minY > maxY) return;
     for (int ty = minY / kTileHeight; ty <= maxY / kTileHeight; ++ty)
         for (int tx = minX / kTileWidth; tx <= maxX / kTileWidth; ++tx)
-            bins_[(size_t)ty * tilesX_ + tx].push_back(command);
+            AddToTile(ty * tilesX_ + tx, command, PixelsInTile(tx, ty, minX, minY, maxX, maxY));
     ++commands_;
 }
 
@@ -293,17 +408,26 @@ void ZdFrameQueue::Keep(std::shared_ptr<const void> object) {
     keep_.push_back(std::move(object));
 }
 
-void ZdFrameQueue::RasterTile(int tile, ZdSpan& span) const {
+void ZdFrameQueue::RasterCommands(int tile, uint32_t from, uint32_t end, ZdSpan& span) {
     int tx = tile % tilesX_, ty = tile / tilesX_;
     int x0 = tx * kTileWidth, y0 = ty * kTileHeight;
     int x1 = std::min(x0 + kTileWidth, width_), y1 = std::min(y0 + kTileHeight, height_);
-    const std::vector<const void*>& bin = bins_[tile];
-    for (size_t i = 0; i < bin.size(); ++i) {
-        const void* command = bin[i];
+    TileWork& w = work_[(size_t)tile];
+    if (from == 0) {
+        w.chunk = bins_[(size_t)tile].head;
+        w.index = 0;
+    }
+    for (uint32_t i = from; i < end; ++i) {
+        if (w.index == kChunkCommands) {
+            w.chunk = w.chunk->next;
+            w.index = 0;
+        }
+        const void* command = w.chunk->commands[w.index++];
         // The commands of a tile lie scattered over the queue's memory: the one a few places
         // ahead is fetched while this one is drawn.
-        if (i + kPrefetchAhead < bin.size()) {
-            const char* ahead = static_cast<const char*>(bin[i + kPrefetchAhead]);
+        if (w.index + (int)kPrefetchAhead <= kChunkCommands && i + kPrefetchAhead < end) {
+            const char* ahead =
+                static_cast<const char*>(w.chunk->commands[w.index - 1 + kPrefetchAhead]);
             for (int line = 0; line < kPrefetchLines; ++line) __builtin_prefetch(ahead + 64 * line);
         }
         ZdPrimitiveKind kind = *static_cast<const ZdPrimitiveKind*>(command);
@@ -320,27 +444,156 @@ void ZdFrameQueue::RasterTile(int tile, ZdSpan& span) const {
         else if (p.minX >= x0 && p.minX < x1 && p.minY >= y0 && p.minY < y1)
             ZdQueueSpan(span, p, p.minY, p.minX, p.minX);
     }
+    // Another thread may take the tile's next commands.
     ZdFlushSpans(span);
+}
+
+// Adds a tile to the workers' ring (under their lock).
+void ZdFrameQueue::QueueTile(int tile) {
+    Workers& k = *workers_;
+    k.ring[(k.first + k.count) % k.ring.size()] = tile;
+    ++k.count;
+    k.Changed();
+    work_[(size_t)tile].queued = true;
+}
+
+// Hands out the commands binned since the last hand-out: every tile's with `all`, else the
+// tiles that gathered enough. Workers must be running.
+void ZdFrameQueue::Publish(bool all) {
+    Workers& k = *workers_;
+    size_t queued = 0, idle = 0;
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        auto handOut = [&](int tile) {
+            TileWork& w = work_[(size_t)tile];
+            Bin& b = bins_[(size_t)tile];
+            w.published = b.count;
+            if (w.published == w.done || (!all && b.pixels < kHandOutPixels)) return;
+            b.pixels = 0;
+            // A tile being rasterized goes back into the ring when its thread is done.
+            if (w.queued) {
+                w.again = true;
+                return;
+            }
+            QueueTile(tile);
+            ++queued;
+        };
+        if (all) {
+            for (int tile = 0; tile < (int)bins_.size(); ++tile) handOut(tile);
+            k.closing = true;
+            k.Changed();
+        } else {
+            for (int tile : dirty_) handOut(tile);
+        }
+        idle = (size_t)k.idle;
+    }
+    for (int tile : dirty_) bins_[(size_t)tile].dirty = false;
+    dirty_.clear();
+    // Only workers with nothing to do sleep; each new tile wakes one of them.
+    if (all || queued >= idle) {
+        if (idle > 0) k.wake.notify_all();
+    } else {
+        for (size_t i = 0; i < queued; ++i) k.wake.notify_one();
+    }
+}
+
+void ZdFrameQueue::WorkerLoop(int slot) {
+    Workers& k = *workers_;
+    ZdSpan& span = *spans_[(size_t)slot];
+    std::unique_lock<std::mutex> lock(k.mutex);
+    for (;;) {
+        if (k.count == 0 && !k.closing) {
+            lock.unlock();
+            ZdSpinUntil([&] { return k.waiting.load(std::memory_order_relaxed); },
+                        kSpinMicroseconds);
+            lock.lock();
+        }
+        if (k.count == 0 && !k.closing) {
+            ++k.idle;
+            k.wake.wait(lock, [&] { return k.count != 0 || k.closing; });
+            --k.idle;
+        }
+        if (k.count == 0) return;
+        const int tile = k.ring[k.first];
+        k.first = (k.first + 1) % k.ring.size();
+        --k.count;
+        k.Changed();
+        TileWork& w = work_[(size_t)tile];
+        const uint32_t from = w.done, end = w.published;
+        lock.unlock();
+        RasterCommands(tile, from, end, span);
+        lock.lock();
+        w.done = end;
+        if (w.published > w.done && (k.closing || w.again)) {
+            // Still queued: back into the ring, most likely for this very thread.
+            k.ring[(k.first + k.count) % k.ring.size()] = tile;
+            ++k.count;
+            k.Changed();
+        } else {
+            w.queued = false;
+        }
+        w.again = false;
+    }
+}
+
+// Readies a span per thread for a frame: the draw states the spans knew are gone.
+void ZdFrameQueue::ResetSpans(int threads) {
+    while ((int)spans_.size() < threads) spans_.push_back(std::make_unique<ZdSpan>());
+    for (auto& s : spans_) {
+        s->constantsOf = nullptr;
+        s->runCount = 0;
+        s->queuedPixels = 0;
+        memset(s->taken, 0, sizeof s->taken);
+    }
+}
+
+void ZdFrameQueue::StartWorkers(int threads) {
+    Workers& k = *workers_;
+    ResetSpans(threads);
+    k.closing = false;
+    k.first = k.count = 0;
+    k.Changed();
+    k.running = ZdStartWorkers(threads - 1, [this](int slot) { WorkerLoop(slot); });
+}
+
+void ZdFrameQueue::StopWorkers() {
+    Workers& k = *workers_;
+    if (!k.running) return;
+    Publish(true);
+    WorkerLoop(0);
+    ZdJoinWorkers();
+    k.running = false;
+    k.closing = false;
+    k.Changed();
+}
+
+void ZdFrameQueue::Submitted(int threads) {
+    if (threads <= 1 || commands_ - handedOutAt_ < kHandOutEvery) return;
+    handedOutAt_ = commands_;
+    if (!workers_->running) StartWorkers(threads);
+    if (workers_->running) Publish(false);
 }
 
 void ZdFrameQueue::Flush(int threads) {
     if (commands_ != 0) {
-        std::vector<int> tiles;
-        for (size_t i = 0; i < bins_.size(); ++i)
-            if (!bins_[i].empty()) tiles.push_back((int)i);
-        if (threads < 1) threads = 1;
-        while ((int)spans_.size() < threads) spans_.push_back(std::make_unique<ZdSpan>());
-        for (auto& s : spans_) {
-            s->constantsOf = nullptr;
-            s->runCount = 0;
-            s->queuedPixels = 0;
-            memset(s->taken, 0, sizeof s->taken);
+        if (!workers_->running && threads > 1) StartWorkers(threads);
+        if (workers_->running) {
+            StopWorkers();
+        } else {
+            ResetSpans(1);
+            for (int tile = 0; tile < (int)bins_.size(); ++tile) {
+                TileWork& w = work_[(size_t)tile];
+                const uint32_t end = bins_[(size_t)tile].count;
+                if (end > w.done) RasterCommands(tile, w.done, end, *spans_[0]);
+            }
         }
-        ZdParallelFor((int)tiles.size(), threads,
-                      [&](int index, int slot) { RasterTile(tiles[index], *spans_[slot]); });
-        for (auto& bin : bins_) bin.clear();
+        const size_t tiles = bins_.size();
+        std::fill(bins_.begin(), bins_.end(), Bin{});
+        for (size_t i = 0; i < tiles; ++i) work_[i] = TileWork{};
+        dirty_.clear();
     }
     commands_ = 0;
+    handedOutAt_ = 0;
     keep_.clear();
     arena_.Reset();
     for (auto& a : slotArenas_) a->Reset();

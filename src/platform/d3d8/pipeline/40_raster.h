@@ -4,6 +4,7 @@
 // the same for any number of threads.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,12 +30,15 @@ class ZdArena {
 // A command and the tile it goes to.
 struct ZdTileEntry {
     int tile;
+    int pixels; // of the tile inside the command's bounds
     const void* command;
 };
 
+class ZdFrameQueue;
+
 // Where set-up puts its primitives: memory from an arena and the tiles each primitive touches,
 // in submission order. Pieces of one draw are set up into outputs of their own on several
-// threads and taken into the queue in order.
+// threads and taken into the queue in order; a draw of one piece bins straight into the queue.
 class ZdSetupOutput {
   public:
     void* Allocate(size_t bytes) { return arena_->Allocate(bytes); }
@@ -43,11 +47,18 @@ class ZdSetupOutput {
 
   private:
     friend class ZdFrameQueue;
+    void Add(int tile, const void* command, int pixels);
+
     ZdArena* arena_ = nullptr;
+    ZdFrameQueue* direct_ = nullptr; // the queue this output bins into, or null
     int width_ = 0, height_ = 0, tilesX_ = 0;
     std::vector<ZdTileEntry> entries_;
     size_t commands_ = 0;
 };
+
+// Commands of one tile in submission order: chunks from the queue's arena that never move, so
+// workers read a tile's earlier commands while the calling thread appends later ones.
+struct ZdBinChunk;
 
 class ZdFrameQueue {
   public:
@@ -69,24 +80,50 @@ class ZdFrameQueue {
     // Memory queued since the last flush (for flushing long queues early).
     size_t QueuedBytes() const;
 
+    // After each draw: with more than one thread, hands the tiles that gathered enough
+    // commands to worker threads, which rasterize them while the calling thread goes on
+    // submitting. Each tile still takes its commands in order on one thread at a time.
+    void Submitted(int threads);
+    // Finishes the commands handed out so far and lets the workers go, so that the calling
+    // thread may run a parallel loop of its own; queued commands stay queued.
+    void StopWorkers();
+
     // Set-up into the queue: `count` empty outputs, output i filled by thread slot `slot` of a
     // parallel loop of at most `threads` threads (OutputFor), then taken in order by
     // TakeOutputs.
     void BeginSetup(int count, int threads);
     ZdSetupOutput& OutputFor(int index, int slot);
     void TakeOutputs();
+    // The output a draw set up on the calling thread alone bins through.
+    ZdSetupOutput& DirectOutput() { return direct_; }
 
   private:
+    friend class ZdSetupOutput;
+    struct Bin;
+    struct TileWork;
+
+    void AddToTile(int tile, const void* command, int pixels);
     void AddToTiles(const void* command, int minX, int minY, int maxX, int maxY);
-    void RasterTile(int tile, ZdSpan& span) const;
+    void Publish(bool all);
+    void QueueTile(int tile);
+    void StartWorkers(int threads);
+    void WorkerLoop(int slot);
+    void ResetSpans(int threads);
+    void RasterCommands(int tile, uint32_t from, uint32_t end, ZdSpan& span);
 
     ZdArena arena_;
     std::vector<std::unique_ptr<ZdArena>> slotArenas_;
     std::vector<ZdSetupOutput> outputs_;
+    ZdSetupOutput direct_;
     int outputCount_ = 0;
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
-    std::vector<std::vector<const void*>> bins_;
+    std::vector<Bin> bins_;
+    std::vector<int> dirty_; // tiles given commands since the last hand-out
+    std::unique_ptr<TileWork[]> work_;
     std::vector<std::shared_ptr<const void>> keep_;
     std::vector<std::unique_ptr<ZdSpan>> spans_;
     size_t commands_ = 0;
+    size_t handedOutAt_ = 0; // commands_ at the last hand-out
+    struct Workers;
+    std::unique_ptr<Workers> workers_;
 };

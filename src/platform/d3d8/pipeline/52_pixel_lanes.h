@@ -127,6 +127,7 @@ inline VF LookupF(const float* table, int count, VI index) {
         const VF high = (VF)_mm256_permutevar8x32_ps(_mm256_loadu_ps(table + 8), (__m256i)index);
         return Select(index > 7, high, low);
     }
+    return (VF)_mm256_i32gather_ps(table, (__m256i)index, 4);
 #endif
     (void)count;
     return GatherF(table, index);

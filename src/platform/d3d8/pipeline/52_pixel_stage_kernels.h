@@ -304,30 +304,33 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
         int runOf[kSpanMax];
         for (int i = 0; i < n; i += kLanes) Store(runOf + i, LoadBytes(s.run + i));
         for (int i = n; i % kLanes != 0; ++i) runOf[i] = 0; // lanes past the span
-        float rowValue[kSpanMax], step[kSpanMax];
-        auto gatherPlane = [&](int plane) {
-            for (int k = 0; k < s.runCount; ++k) {
-                const ZdPlane& p = s.runs[k].prim->planes[plane];
-                rowValue[k] = p.a + p.dy * (float)s.runs[k].y;
-                step[k] = p.dx;
+        // The planes of every run on its row, w's first: each run's primitive is read once.
+        const int runs = s.runCount, planes = 1 + ds.varyingCount;
+        float rowValue[1 + kMaxVaryings][kSpanMax], step[1 + kMaxVaryings][kSpanMax];
+        for (int k = 0; k < runs; ++k) {
+            const ZdPlane* p = s.runs[k].prim->planes + 1;
+            const float y = (float)s.runs[k].y;
+            for (int j = 0; j < planes; ++j) {
+                rowValue[j][k] = p[j].a + p[j].dy * y;
+                step[j][k] = p[j].dx;
             }
-        };
-        const int runs = s.runCount;
+        }
         if (w) {
-            gatherPlane(1);
             for (int i = 0; i < n; i += kLanes) {
                 const VI k = Load<VI>(runOf + i);
-                const VF v = LookupF(rowValue, runs, k) + LookupF(step, runs, k) * Load<VF>(fx + i);
+                const VF v =
+                    LookupF(rowValue[0], runs, k) + LookupF(step[0], runs, k) * Load<VF>(fx + i);
                 Store(w + i, 1.0f / v);
             }
         }
         for (int v = 0; v < ds.varyingCount; ++v) {
             float* out = s.reg[ds.varyings[v].reg];
             const bool perspective = ds.varyings[v].perspective;
-            gatherPlane(2 + v);
+            const float* values = rowValue[1 + v];
+            const float* steps = step[1 + v];
             for (int i = 0; i < n; i += kLanes) {
                 const VI k = Load<VI>(runOf + i);
-                VF value = LookupF(rowValue, runs, k) + LookupF(step, runs, k) * Load<VF>(fx + i);
+                VF value = LookupF(values, runs, k) + LookupF(steps, runs, k) * Load<VF>(fx + i);
                 if (perspective) value *= Load<VF>(w + i);
                 Store(out + i, value);
             }

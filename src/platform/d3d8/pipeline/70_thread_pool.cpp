@@ -30,9 +30,16 @@ struct Pool {
     std::vector<std::thread> threads;
     Job* job = nullptr;
     uint64_t generation = 0;
-    int busy = 0; // workers still inside the current job
+    std::atomic<int> busy{0}; // workers still inside the current job (changed under `mutex`)
     bool stopping = false;
     pid_t owner = 0;
+    // Who holds the pool: nobody, a parallel loop (which others wait for) or started workers
+    // (beside which loops run alone, as their holder may be the very thread asking).
+    enum class Turn { Free, Loop, Workers } turn = Turn::Free;
+    std::mutex turnMutex;
+    std::condition_variable turnFree;
+    Job background;
+    std::function<void(int, int)> backgroundTask;
 
     ~Pool() {
         {
@@ -111,6 +118,36 @@ int ZdParseThreadCount(const char* text) {
     return n > kMaxThreads ? kMaxThreads : (int)n;
 }
 
+namespace {
+
+// Hands `job` to the workers (the pool's threads are started as needed).
+void Dispatch(Pool& pool, Job& job, int workers) {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.owner == 0) pool.owner = getpid();
+    while ((int)pool.threads.size() < workers) pool.threads.emplace_back(WorkerLoop, &pool);
+    pool.job = &job;
+    ++pool.generation;
+}
+
+// Waits until every task of `job` has run and no worker is inside it.
+void AwaitJob(Pool& pool, Job& job) {
+    ZdSpinUntil([&] { return job.done.load() == job.count && pool.busy.load() == 0; },
+                kSpinMicroseconds);
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.finished.wait(lock, [&] { return job.done.load() == job.count && pool.busy == 0; });
+    pool.job = nullptr;
+}
+
+void GiveTurnBack(Pool& pool) {
+    {
+        std::lock_guard<std::mutex> lock(pool.turnMutex);
+        pool.turn = Pool::Turn::Free;
+    }
+    pool.turnFree.notify_all();
+}
+
+} // namespace
+
 void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& task) {
     if (count <= 0) return;
     Pool& pool = ThePool();
@@ -118,27 +155,56 @@ void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& 
     if (threads > 1 && pool.owner != 0 && pool.owner != getpid()) threads = 1;
     if (threads > count) threads = count;
     if (threads > kMaxThreads) threads = kMaxThreads;
+    if (threads > 1) {
+        // One loop at a time: devices on different threads take turns.
+        std::unique_lock<std::mutex> lock(pool.turnMutex);
+        pool.turnFree.wait(lock, [&] { return pool.turn != Pool::Turn::Loop; });
+        if (pool.turn == Pool::Turn::Workers)
+            threads = 1;
+        else
+            pool.turn = Pool::Turn::Loop;
+    }
     if (threads <= 1) {
         for (int i = 0; i < count; ++i) task(i, 0);
         return;
     }
-    // One loop at a time: devices on different threads take turns.
-    static std::mutex serial;
-    std::lock_guard<std::mutex> turn(serial);
     Job job;
     job.task = &task;
     job.count = count;
     job.workers = threads - 1;
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (pool.owner == 0) pool.owner = getpid();
-        while ((int)pool.threads.size() < threads - 1) pool.threads.emplace_back(WorkerLoop, &pool);
-        pool.job = &job;
-        ++pool.generation;
-    }
+    Dispatch(pool, job, threads - 1);
     pool.wake.notify_all();
     RunTasks(job, 0);
-    std::unique_lock<std::mutex> lock(pool.mutex);
-    pool.finished.wait(lock, [&] { return job.done.load() == count && pool.busy == 0; });
-    pool.job = nullptr;
+    AwaitJob(pool, job);
+    GiveTurnBack(pool);
+}
+
+bool ZdStartWorkers(int workers, const std::function<void(int)>& task) {
+    Pool& pool = ThePool();
+    if (workers < 1 || (pool.owner != 0 && pool.owner != getpid())) return false;
+    if (workers > kMaxThreads - 1) workers = kMaxThreads - 1;
+    {
+        std::lock_guard<std::mutex> lock(pool.turnMutex);
+        if (pool.turn != Pool::Turn::Free) return false;
+        pool.turn = Pool::Turn::Workers;
+    }
+    pool.backgroundTask = [task](int, int slot) { task(slot); };
+    Job& job = pool.background;
+    job.task = &pool.backgroundTask;
+    job.count = workers;
+    job.workers = workers;
+    job.next = 0;
+    job.joined = 0;
+    job.done = 0;
+    Dispatch(pool, job, workers);
+    pool.wake.notify_all();
+    return true;
+}
+
+void ZdJoinWorkers() {
+    Pool& pool = ThePool();
+    // A child forked while they ran has none of the workers to wait for.
+    if (pool.owner == getpid()) AwaitJob(pool, pool.background);
+    pool.backgroundTask = nullptr;
+    GiveTurnBack(pool);
 }

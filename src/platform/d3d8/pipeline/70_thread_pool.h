@@ -2,11 +2,41 @@
 // count of one runs everything on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Runs task(index, slot) for every index in [0, count) on at most `threads` threads; `slot` is
 // the running thread's number in [0, threads). Returns when every task has run.
 void ZdParallelFor(int count, int threads, const std::function<void(int index, int slot)>& task);
+
+// Starts task(slot) for slots 1 .. workers on the pool's threads and returns at once, so that
+// the calling thread works beside them; false, with nothing started, when another thread's loop
+// holds the pool or the process is a forked child. Until ZdJoinWorkers has waited for them,
+// parallel loops run on their calling thread alone.
+bool ZdStartWorkers(int workers, const std::function<void(int slot)>& task);
+void ZdJoinWorkers();
+
+// Waits up to `microseconds` for ready() to turn true, pausing the processor between looks;
+// whether it did. Threads that hand each other work many times a frame look for a while before
+// they sleep: waking a sleeping thread takes far longer than that.
+template <typename Ready> bool ZdSpinUntil(const Ready& ready, int microseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+#if defined(__SSE2__)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return ready();
+    }
+}
+
+// How long workers and callers look for each other before they sleep, in microseconds.
+constexpr int kSpinMicroseconds = 50;
 
 // The number of processors the process may run on: its affinity mask (at least 1).
 int ZdHardwareThreads();
