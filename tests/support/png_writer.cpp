@@ -1,7 +1,9 @@
 // A minimal PNG writer: 8-bit RGBA rows in stored (uncompressed) deflate blocks.
 #include "support/png_writer.h"
 
+#include <array>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +12,20 @@
 
 namespace {
 
+// The CRC of PNG chunks, a byte at a time from a table: frames of a megabyte and more are
+// written by many tests under the sanitizers.
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+            t[n] = c;
+        }
+        return t;
+    }();
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -58,19 +68,29 @@ std::string WriteTestText(const std::string& name, const std::string& text) {
 std::string WriteTestPng(const std::string& name, const std::vector<DWORD>& argb, int width,
                          int height) {
     if (width <= 0 || height <= 0 || argb.size() < (size_t)width * height) return "";
-    std::vector<uint8_t> raw;
+    std::vector<uint8_t> raw((size_t)height * (1 + (size_t)width * 4));
+    uint8_t* out = raw.data();
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
+        *out++ = 0; // no filter
         for (int x = 0; x < width; ++x) {
             const DWORD p = argb[(size_t)y * width + x];
-            raw.insert(raw.end(), {(uint8_t)(p >> 16), (uint8_t)(p >> 8), (uint8_t)p, 0xFF});
+            out[0] = (uint8_t)(p >> 16), out[1] = (uint8_t)(p >> 8), out[2] = (uint8_t)p;
+            out[3] = 0xFF;
+            out += 4;
         }
     }
     std::vector<uint8_t> z = {0x78, 0x01};
+    z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+    // Adler-32, reduced every few thousand bytes (the sums cannot overflow in between).
     uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+    for (size_t at = 0; at < raw.size(); at += 5552) {
+        const size_t end = std::min(raw.size(), at + 5552);
+        for (size_t i = at; i < end; ++i) {
+            a += raw[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
     }
     for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
         const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;

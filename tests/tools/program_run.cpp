@@ -53,7 +53,8 @@ ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames) {
                   }
                   run.png = WriteTestPng(TestPngName(), argb, run.shot.width(), run.shot.height());
                   ZdUserClose(main);
-              });
+              },
+              [] { ZdUserClose(shellState.mainWindow); });
     char name[] = "program";
     char* arguments[] = {name, nullptr};
     try {

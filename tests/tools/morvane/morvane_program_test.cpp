@@ -14,6 +14,7 @@
 #include "platform/win32/qt/qt_test_support.h"
 #include "platform/win32/user_input.h"
 #include "program_run.h"
+#include "render/shading_types.h"
 #include "support/png_writer.h"
 #include "support/test_folder.h"
 #include "support/zdo_builder.h"
@@ -93,19 +94,30 @@ TEST(MorvaneProgram, EveryToolBarImageButTheSeparatorsIsDrawn) {
     EXPECT_NE(ZdFindDialogTemplate(module, MAKEINTRESOURCE(122)), nullptr);
 }
 
-// The editor run as a person runs it, on Qt's offscreen platform: File > Open in the Qt file
-// chooser picks a ZDO file, View > Use D3D Pipeline switches to the software pipeline, frames are
-// presented, a screenshot of the window is written for a person to look at, and the close box
-// ends the program after its orderly teardown, without a leak.
-// Off for now: on the offscreen platform one of the steps it waits for never comes and the run
-// hangs.
-TEST(MorvaneWindow, DISABLED_OpensAnObjectShowsItAndClosesWithoutALeak) {
+// Pixels of a picture's area that are plainly red (the test square's colour).
+int RedPixels(const QImage& image, const QRect& area) {
+    int red = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80;
+        }
+    return red;
+}
+
+// The editor run as a person runs it, on Qt's offscreen platform, from the folder of a program
+// with pointer.zdo beside it: File > Open in the Qt file chooser picks a ZDO file, frames are
+// presented through the hardware pipeline the editor starts with, a screenshot of the window
+// is written for a person to look at, and the close box ends the program after its orderly
+// teardown, without a leak. A step that never comes closes the program instead of hanging.
+TEST(MorvaneWindow, OpensAnObjectShowsItAndClosesWithoutALeak) {
+    // A red square 200 units wide facing the camera, lit per vertex by the head light.
     ZdoObject object;
     ZdoMaterial paint;
     paint.name = "paint";
-    paint.type = 4; // lit with the material's colour
-    paint.colour[1] = paint.colour[2] = 40;
-    paint.twoSided = 1;
+    paint.type = T_GOURAUD;
+    paint.colour[1] = paint.colour[2] = 25;
     object.materials.push_back(paint);
     ZdoSegment square = ZdoGridSegment("square", 4, 4);
     for (ZdoVertex& v : square.vertices) {
@@ -129,8 +141,9 @@ TEST(MorvaneWindow, DISABLED_OpensAnObjectShowsItAndClosesWithoutALeak) {
     QImage shot;
     int framesAtOpen = 0;
     RECT view = {};
+    const auto giveUp = [] { ZdUserClose(shellState.mainWindow); };
     WhenReady(
-        [] { return frames >= 3; },
+        [] { return frames >= 2; },
         [&] {
             ZdUserChooseMenuItem(shellState.mainWindow, IDM_OPEN);
             WhenReady(
@@ -142,23 +155,21 @@ TEST(MorvaneWindow, DISABLED_OpensAnObjectShowsItAndClosesWithoutALeak) {
                     chooser->selectFile(QString::fromStdString(path));
                     QMetaObject::invokeMethod(chooser, "accept");
                     framesAtOpen = frames;
-                    // Once the chooser is gone: the view through the software pipeline.
-                    WhenReady([&] { return frames > framesAtOpen; },
+                    // Once the chooser is gone and the object has been shown twice.
+                    WhenReady([&] { return frames >= framesAtOpen + 2; },
                               [&] {
-                                  ZdUserChooseMenuItem(shellState.mainWindow, IDM_USE_D3D_PIPELINE);
-                                  framesAtOpen = frames;
-                                  WhenReady([&] { return frames >= framesAtOpen + 4; },
-                                            [&] {
-                                                QtBackendSync();
-                                                view = zdEngine.presentDestRect;
-                                                QWidget* frame = QtWidgetOf(shellState.mainWindow);
-                                                shot = frame->grab().toImage().convertToFormat(
-                                                    QImage::Format_ARGB32);
-                                                ZdUserClose(shellState.mainWindow);
-                                            });
-                              });
-                });
-        });
+                                  QtBackendSync();
+                                  view = zdEngine.presentDestRect;
+                                  QWidget* frame = QtWidgetOf(shellState.mainWindow);
+                                  shot = frame->grab().toImage().convertToFormat(
+                                      QImage::Format_ARGB32);
+                                  ZdUserClose(shellState.mainWindow);
+                              },
+                              giveUp);
+                },
+                giveUp);
+        },
+        giveUp);
     UINT exitCode = ~0u;
     char name[] = "morvane";
     char* arguments[] = {name, nullptr};
@@ -174,6 +185,7 @@ TEST(MorvaneWindow, DISABLED_OpensAnObjectShowsItAndClosesWithoutALeak) {
     EXPECT_FALSE(ZD_MemTrackerOn()) << "the engine was shut down";
     EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
     EXPECT_EQ(editor.objectFiles[0].kind, 0) << "the teardown freed the scene";
+    EXPECT_EQ(editor.instances[0].used, 0) << "the object was placed and freed again";
     ASSERT_FALSE(shot.isNull());
     std::vector<DWORD> argb;
     for (int y = 0; y < shot.height(); ++y) {
@@ -181,10 +193,19 @@ TEST(MorvaneWindow, DISABLED_OpensAnObjectShowsItAndClosesWithoutALeak) {
         argb.insert(argb.end(), row, row + shot.width());
     }
     EXPECT_FALSE(WriteTestPng(TestPngName(), argb, shot.width(), shot.height()).empty());
-    // The window with its control bar and the view below it.
-    const int top = shot.height() - (view.bottom - view.top);
-    EXPECT_GT(DistinctColours(shot, QRect(0, 0, shot.width(), top)), 40) << "not blank";
-    EXPECT_EQ(editor.instances[0].used, 0) << "the object was placed and freed again";
+    // The control bar above, the view below it with the square in its middle on black.
+    const int viewHeight = view.bottom - view.top;
+    const int top = shot.height() - viewHeight;
+    ASSERT_GT(viewHeight, 100);
+    EXPECT_GT(DistinctColours(shot, QRect(0, 0, shot.width(), top)), 40) << "the control bar";
+    const QRect viewArea(0, top, shot.width(), viewHeight);
+    EXPECT_GT(RedPixels(shot, viewArea), viewArea.width() * viewArea.height() / 40)
+        << "the square is in view";
+    const QPoint middle = viewArea.center();
+    EXPECT_GT(RedPixels(shot, QRect(middle - QPoint(10, 10), QSize(20, 20))), 350)
+        << "in the middle of the view";
+    EXPECT_EQ(shot.pixel(viewArea.left() + 5, viewArea.bottom() - 5) & 0xFFFFFF, 0u)
+        << "the background's black in the corner";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "import/object_fixups.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/user_input.h"
+#include "render/shading_types.h"
 #include "support/png_writer.h"
 #include "support/tds_builder.h"
 #include "support/zdo_builder.h"
@@ -45,6 +46,23 @@ class EditorSession : public ObjectEditorTest {
         object.meshes.push_back(mesh);
         file.objects.push_back(object);
         return TdsSave(TestFolder() + "/square.3ds", file.Build());
+    }
+    // The same red square as a ZDO file: 4 x 4 quads in the xy plane facing the camera, its
+    // material lit per vertex.
+    std::string WriteZdoSquare() {
+        ZdoObject object;
+        ZdoMaterial paint;
+        paint.name = "paint";
+        paint.type = T_GOURAUD;
+        paint.colour[1] = paint.colour[2] = 25;
+        object.materials.push_back(paint);
+        ZdoSegment square = ZdoGridSegment("square", 4, 4);
+        for (ZdoVertex& v : square.vertices) {
+            v.x = v.x * 50 - 100;
+            v.y = v.y * 50 - 100;
+        }
+        object.segments.push_back(square);
+        return ZdoSave(TestFolder() + "/square.zdo", object.Build());
     }
     // Opens a file through File > Open, with Import Settings answered for a 3DS file.
     void Open(const std::string& path) {
@@ -93,6 +111,48 @@ TEST_F(EditorSession, AnOpenedObjectIsDrawn) {
     EXPECT_LT((middle >> 8) & 0xFF, 60u);
     EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 25);
     EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << "background in the corner";
+}
+
+// Each pipeline draws an object opened in either: the square is found red in the middle of the
+// presented frame whichever pipeline it was opened in and whichever it is viewed through.
+class PipelineDrawing : public EditorSession {
+  protected:
+    struct Case {
+        int openedIn; // 1: the hardware pipeline
+        int viewedIn;
+    };
+    void ExpectDrawn(const std::string& path, const std::vector<Case>& cases) {
+        HeadlessInstallFrames();
+        for (const Case& c : cases) {
+            const std::string name =
+                std::string(c.openedIn ? "hw" : "sw") + (c.viewedIn ? "-hw" : "-sw");
+            Command(IDM_NEW_SCENE);
+            if (zdRenderState.transformMode != c.openedIn) Command(IDM_USE_D3D_PIPELINE);
+            Open(path);
+            ASSERT_TRUE(editor.instances[0].used) << name;
+            if (zdRenderState.transformMode != c.viewedIn) Command(IDM_USE_D3D_PIPELINE);
+            ASSERT_EQ(zdRenderState.transformMode, c.viewedIn);
+            const HeadlessFrame* frame = RunFrames(2);
+            ASSERT_NE(frame, nullptr);
+            WriteTestPng(TestPngName(name), frame->pixels, frame->width, frame->height);
+            const DWORD middle =
+                frame->pixels[(size_t)(frame->height / 2) * frame->width + frame->width / 2];
+            EXPECT_GT((middle >> 16) & 0xFF, 100u) << name << ": red square in the middle";
+            EXPECT_LT((middle >> 8) & 0xFF, 60u) << name;
+            EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 25) << name;
+            EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << name << ": background in the corner";
+        }
+        EXPECT_TRUE(HeadlessBoxes().empty());
+    }
+};
+
+TEST_F(PipelineDrawing, AZdoFileInEitherPipeline) {
+    ExpectDrawn(WriteZdoSquare(), {{1, 1}, {0, 0}, {0, 1}, {1, 0}});
+}
+
+// The software-only case is the session's first drawing test above.
+TEST_F(PipelineDrawing, An3dsFileInEitherPipeline) {
+    ExpectDrawn(WriteSquare(), {{1, 1}, {0, 1}, {1, 0}});
 }
 
 // While paused the frame stands still but spinning instances keep turning; the head light

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "platform/win32/window_backend.h"
@@ -33,17 +35,38 @@ void EndWaiting() {
     }
 }
 
-void Try(std::function<bool()> ready, std::function<void()> act, int triesLeft) {
+// What the program waits in now, for a failure to name: a wait that never ends is most often a
+// different window (a message box the program raised on the way) that was open instead.
+std::string WaitingIn() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) modal = QApplication::activePopupWidget();
+    if (!modal) {
+        const std::vector<HWND>& modals = ZdModalWindows();
+        if (modals.empty()) return "the program's own loop";
+        char title[256] = "";
+        GetWindowText(modals.back(), title, (int)sizeof(title));
+        return std::string("the modal dialog \"") + title + "\"";
+    }
+    std::string text = std::string("a ") + modal->metaObject()->className() + " \"" +
+                       modal->windowTitle().toStdString() + "\"";
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
+        text += " saying \"" + box->text().toStdString() + "\"";
+    return text;
+}
+
+void Try(std::function<bool()> ready, std::function<void()> act, std::function<void()> giveUp,
+         int triesLeft) {
     if (ready()) {
         act();
         return;
     }
     if (triesLeft == 0) {
-        ADD_FAILURE() << "the awaited window never appeared";
+        ADD_FAILURE() << "the awaited window never appeared; the program waited in " << WaitingIn();
         EndWaiting();
+        if (giveUp) giveUp();
         return;
     }
-    QTimer::singleShot(0, [=] { Try(ready, act, triesLeft - 1); });
+    QTimer::singleShot(0, [=] { Try(ready, act, giveUp, triesLeft - 1); });
 }
 
 // The offscreen platform says what it cannot do (stacking, grabbing); tests need not hear it.
@@ -93,7 +116,8 @@ void Settle() {
     QtBackendProcessInput();
 }
 
-void WhenReady(std::function<bool()> ready, std::function<void()> act) {
+void WhenReady(std::function<bool()> ready, std::function<void()> act,
+               std::function<void()> giveUp) {
     // Each try is one turn of the event loop; a few thousand turns take well under a second.
-    QTimer::singleShot(0, [=] { Try(ready, act, 5000); });
+    QTimer::singleShot(0, [=] { Try(ready, act, giveUp, 5000); });
 }

@@ -17,9 +17,11 @@ template <class W> W* WidgetOf(HWND window) {
     return qobject_cast<W*>(QtClientWidgetOf(window));
 }
 // Does `act` once `ready` holds, from inside whatever loop the program waits in next (a modal
-// dialog, a message box, a chooser, a pop-up menu). When it never holds, the test fails and
-// the waiting loop is ended, so that no test hangs.
-void WhenReady(std::function<bool()> ready, std::function<void()> act);
+// dialog, a message box, a chooser, a pop-up menu). When it never holds, the test fails naming
+// the window the program waited in, the waiting loop is ended and `giveUp` runs: a program
+// with a loop of its own (a frame loop) is told there to end, so that no test hangs.
+void WhenReady(std::function<bool()> ready, std::function<void()> act,
+               std::function<void()> giveUp = nullptr);
 // The point at the middle of a widget.
 inline QPoint Middle(const QWidget* widget) {
     return widget->rect().center();
