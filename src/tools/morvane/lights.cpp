@@ -222,6 +222,15 @@ void CalculateVertexLighting(ZD_ENTITY* entity) {
     // The lighting routine takes the material's colour and specular power from the table's
     // first record.
     zdRenderState.material = &zdMaterials.materials[0];
+    // Point lights fall off with each vertex's camera-space position, which the hardware
+    // pipeline leaves to the device: there the software transform fills the work records for
+    // the pass, or every vertex would be lit as wherever it last stood in the software pipeline.
+    // Nothing is drawn in between, so only the flag the transform reads is switched.
+    if (zdRenderState.transformMode == 1) {
+        zdRenderState.transformMode = 0;
+        ZD_TransformEntity(entity);
+        zdRenderState.transformMode = 1;
+    }
     ZD_OBJECT* obj = entity->object;
     for (int32_t s = 0; s < obj->segmentCount; s++) {
         ZD_SEGMENT* seg = &obj->segments[s];

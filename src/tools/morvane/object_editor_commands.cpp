@@ -94,6 +94,9 @@ struct TOGGLE {
 constexpr TOGGLE kToggles[] = {
     {IDM_FLY_MODE, &editor.flyMode},
     {IDM_ROTATION_INERTIA, &editor.rotationInertia},
+    // Whether the hardware pipeline draws materials with their own shaders.
+    {IDM_ENABLE_VERTEX_SHADERS, &zdEngine.useVertexShaders},
+    {IDM_ENABLE_PIXEL_SHADERS, &zdEngine.usePixelShaders},
 };
 
 // Toggles the command's switch. False when the command has none.

@@ -97,6 +97,16 @@ void DrawInstances(int ticks) {
     }
 }
 
+// The whole client area is drawn and presentation squeezes it into the view below the control
+// bar: a camera shows objects in their proportions with the view's width over its height, not
+// the client area's (the shell's resize gives it that) nor its initial aspect, which the window
+// had no chance to change before the camera was made.
+void FitCameraToView(ZD_CAMERA* camera) {
+    const RECT& view = zdEngine.presentDestRect;
+    if (camera && view.bottom > view.top && view.right > view.left)
+        camera->aspect = (float)(view.right - view.left) / (float)(view.bottom - view.top);
+}
+
 void FreeSceneCameras() {
     // Cameras the imports listed stay until the end; the engine does not free its list.
     while (ZD_CAMERA* camera = ZD_GetCameraList()) ZD_DeleteCamera(camera);
@@ -122,6 +132,8 @@ void ObjectEditorStartup() {
     ZD_InitMaterials(1);
     zdDriver.ZDGFX_InitTextures(1);
     zdSettings.verbose = 0;
+    // Materials' vertex shaders wait for View > Enable Vertex Shaders.
+    zdEngine.useVertexShaders = 0;
     zdDriver.ZD_SetMode(640, 480, 60);
 
     UpdateObjectEditorViewRectangle(shellState.mainWindow);
@@ -135,6 +147,7 @@ void ObjectEditorStartup() {
     ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
     ZD_SetCameraFlags(editor.userCamera, 0);
     editor.userCamera->near = 10.0f;
+    FitCameraToView(editor.userCamera);
     ZD_SetCamera(editor.userCamera);
 
     ZD_InitLightSet(&zdLightState.activeLights, ACTIVE_LIGHT_CAPACITY);
@@ -267,4 +280,6 @@ void ObjectEditorResizeDevice(int width, int height) {
     // The shell's resize: the viewport, the device reset (a failed one leaves the device lost
     // for presentation to recover) and the camera's aspect.
     ResizeDevice(width, height);
+    FitCameraToView(zdCameraState.currentCamera);
+    if (editor.userCamera != zdCameraState.currentCamera) FitCameraToView(editor.userCamera);
 }

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
+#include "engine/shaders/shaders.h"
 #include "engine/scene/camera.h"
 #include "platform/win32/user_input.h"
+#include "render/shading_types.h"
+#include "support/png_writer.h"
+#include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
@@ -42,6 +47,8 @@ TEST_F(EditorCommands, TogglesKeepTheirCheckMarks) {
         {IDM_FLY_MODE, [] { return (int)editor.flyMode; }, 0},
         {IDM_ROTATION_INERTIA, [] { return (int)editor.rotationInertia; }, 0},
         {IDM_USE_D3D_PIPELINE, [] { return (int)zdRenderState.transformMode; }, 1},
+        {IDM_ENABLE_VERTEX_SHADERS, [] { return zdEngine.useVertexShaders; }, 0},
+        {IDM_ENABLE_PIXEL_SHADERS, [] { return zdEngine.usePixelShaders; }, 0},
     };
     for (const Toggle& toggle : toggles) {
         EXPECT_EQ(toggle.state(), toggle.start) << toggle.command;
@@ -185,6 +192,75 @@ TEST_F(EditorCommands, FrameTrackbarSetsTheFrame) {
     SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 60));
     ASSERT_TRUE(ZdUserDragTrackbar(editor.frameTrackbar, 42));
     EXPECT_FLOAT_EQ(editor.frame, 42.0f);
+}
+
+// View > Enable Vertex Shaders and Enable Pixel Shaders switch the engine's use of a material's
+// shaders in the hardware pipeline, their check marks following. A red square whose material
+// has a vertex shader (colouring it blue) and a pixel shader (painting it green) is drawn as
+// the switches say: start-up leaves both off.
+TEST_F(EditorCommands, ShaderSwitchesChooseHowAShadedMaterialIsDrawn) {
+    ZdoObject object;
+    ZdoVertexShader blue;
+    blue.name = "blue";
+    blue.source = "vs.1.1\nm4x4 oPos, v0, c0\nmov oD0, c4\n";
+    blue.declaration = "STREAM 0\nREG 0 FLOAT3\nEND";
+    blue.constants = {{0, ZD_VS_CONSTANT_TRANSFORMATION, {}},
+                      {4, ZD_VS_CONSTANT_CUSTOM, {0, 0, 1, 1}}};
+    object.vertexShaders.push_back(blue);
+    ZdoPixelShader green;
+    green.name = "green";
+    green.source = "ps.1.1\nmov r0, c0\n";
+    green.constants = {{0, ZD_PS_CONSTANT_CUSTOM, {0, 1, 0, 1}}};
+    object.pixelShaders.push_back(green);
+    ZdoMaterial paint;
+    paint.name = "paint";
+    paint.type = T_GOURAUD;
+    paint.colour[1] = paint.colour[2] = 25;
+    paint.vertexShader = "blue";
+    paint.pixelShader = "green";
+    object.materials.push_back(paint);
+    ZdoSegment square = ZdoGridSegment("square", 4, 4);
+    for (ZdoVertex& v : square.vertices) {
+        v.x = v.x * 50 - 100;
+        v.y = v.y * 50 - 100;
+    }
+    object.segments.push_back(square);
+    HeadlessInstallFrames();
+    HeadlessAnswerNextChooser(ZdoSave(TestFolder() + "/shaded.zdo", object.Build()));
+    Command(IDM_OPEN);
+    ASSERT_TRUE(editor.instances[0].used);
+    EXPECT_EQ(zdEngine.useVertexShaders, 0);
+    EXPECT_EQ(zdEngine.usePixelShaders, 0);
+
+    struct Case {
+        int vertexShaders;
+        int pixelShaders;
+        DWORD colour; // the middle of the view
+    };
+    const Case cases[] = {
+        {0, 0, 0xFF0000}, {1, 0, 0x0000FF}, {1, 1, 0x00FF00}, {0, 1, 0x00FF00}, {0, 0, 0xFF0000}};
+    for (const Case& c : cases) {
+        if (zdEngine.useVertexShaders != c.vertexShaders) Command(IDM_ENABLE_VERTEX_SHADERS);
+        if (zdEngine.usePixelShaders != c.pixelShaders) Command(IDM_ENABLE_PIXEL_SHADERS);
+        EXPECT_EQ(HeadlessMenuChecked(window, IDM_ENABLE_VERTEX_SHADERS), (bool)c.vertexShaders);
+        EXPECT_EQ(HeadlessMenuChecked(window, IDM_ENABLE_PIXEL_SHADERS), (bool)c.pixelShaders);
+        for (int i = 0; i < 2; ++i) ObjectEditorFrame();
+        const HeadlessFrame* frame = HeadlessLastFrame(window);
+        ASSERT_NE(frame, nullptr);
+        const std::string name = std::string("vs") + (c.vertexShaders ? "1" : "0") + "-ps" +
+                                 (c.pixelShaders ? "1" : "0");
+        WriteTestPng(TestPngName(name), frame->pixels, frame->width, frame->height);
+        const DWORD middle =
+            frame->pixels[(size_t)(frame->height / 2) * frame->width + frame->width / 2];
+        for (int shift : {16, 8, 0}) {
+            const int want = (int)((c.colour >> shift) & 0xFF),
+                      got = (int)((middle >> shift) & 0xFF);
+            if (want)
+                EXPECT_GT(got, 150) << name << " channel " << shift;
+            else
+                EXPECT_LT(got, 80) << name << " channel " << shift;
+        }
+    }
 }
 
 } // namespace

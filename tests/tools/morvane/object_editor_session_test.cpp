@@ -3,6 +3,7 @@
 // tracked allocator, and the window resized while the device cannot be reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "editor_fixture.h"
@@ -76,6 +77,22 @@ class EditorSession : public ObjectEditorTest {
         for (int i = 0; i < frames; ++i) ObjectEditorFrame();
         return HeadlessLastFrame(window);
     }
+    // The rectangle around the presented view's red pixels.
+    struct Area {
+        int left, top, right, bottom;
+        int width() const { return right - left + 1; }
+        int height() const { return bottom - top + 1; }
+    };
+    static Area RedArea(const HeadlessFrame& frame) {
+        Area area = {frame.width, frame.height, -1, -1};
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (((frame.pixels[(size_t)y * frame.width + x] >> 16) & 0xFF) > 100) {
+                    area.left = std::min(area.left, x), area.right = std::max(area.right, x);
+                    area.top = std::min(area.top, y), area.bottom = std::max(area.bottom, y);
+                }
+        return area;
+    }
     // Pixels of the presented view that are not the background's black.
     static int LitPixels(const HeadlessFrame& frame) {
         int lit = 0;
@@ -109,7 +126,8 @@ TEST_F(EditorSession, AnOpenedObjectIsDrawn) {
         frame->pixels[(size_t)(frame->height / 2) * frame->width + frame->width / 2];
     EXPECT_GT((middle >> 16) & 0xFF, 100u) << "red square in the middle";
     EXPECT_LT((middle >> 8) & 0xFF, 60u);
-    EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 25);
+    // The square, in its proportions, covers about a twenty-fifth of the view.
+    EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 30);
     EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << "background in the corner";
 }
 
@@ -139,8 +157,10 @@ class PipelineDrawing : public EditorSession {
                 frame->pixels[(size_t)(frame->height / 2) * frame->width + frame->width / 2];
             EXPECT_GT((middle >> 16) & 0xFF, 100u) << name << ": red square in the middle";
             EXPECT_LT((middle >> 8) & 0xFF, 60u) << name;
-            EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 25) << name;
+            EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 30) << name;
             EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << name << ": background in the corner";
+            const Area square = RedArea(*frame);
+            EXPECT_NEAR(square.width(), square.height(), 3) << name << ": a square, not stretched";
         }
         EXPECT_TRUE(HeadlessBoxes().empty());
     }
@@ -148,6 +168,17 @@ class PipelineDrawing : public EditorSession {
 
 TEST_F(PipelineDrawing, AZdoFileInEitherPipeline) {
     ExpectDrawn(WriteZdoSquare(), {{1, 1}, {0, 0}, {0, 1}, {1, 0}});
+    // A window of other proportions still shows a square.
+    const int width = HeadlessLastFrame(window)->width;
+    ASSERT_TRUE(ZdUserResize(window, 900, 560));
+    ObjectEditorPumpMessages();
+    const HeadlessFrame* frame = RunFrames(2);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(frame->width, width);
+    WriteTestPng(TestPngName("resized"), frame->pixels, frame->width, frame->height);
+    const Area square = RedArea(*frame);
+    EXPECT_GT(square.width(), 50);
+    EXPECT_NEAR(square.width(), square.height(), 3) << "a square, not squeezed";
 }
 
 // The software-only case is the session's first drawing test above.
@@ -180,9 +211,15 @@ TEST_F(EditorSession, PausedInstancesSpinAndTheHeadLightFollowsTheUserCamera) {
     EXPECT_EQ(light[2], 700.0f);
 }
 
-// Open a 3DS file, light it with an editor light, save it, open the saved file: the saved
-// object has the geometry, the light shows in the vertex colours, and the whole session ends
-// without a block left in the tracked allocator.
+// Brightness of a face corner's stored colour word (red, green and blue bytes added).
+int Brightness(uint32_t colour) {
+    return (int)((colour >> 16) & 0xFF) + (int)((colour >> 8) & 0xFF) + (int)(colour & 0xFF);
+}
+
+// Open a 3DS file, light it with a point light made in the Edit Lights dialog, save it, open the
+// saved file: the saved object has the geometry, the light is in its corner colours (brightest
+// at the middle, which the light faces), and the whole session ends without a block left in
+// the tracked allocator.
 TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     Open(WriteSquare());
     ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
@@ -190,14 +227,19 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     EXPECT_EQ(faces, 128);
 
     Command(IDM_EDIT_LIGHTS);
-    ASSERT_NE(editor.editLightsDialog, nullptr);
-    LIGHT_SLOT& light = editor.lights[0];
-    light.type = EDITOR_LIGHT_POINT;
-    light.position[2] = 300;
-    light.colour[0] = light.colour[1] = light.colour[2] = 255;
-    light.strength = 200;
-    light.radius = 1000;
-    editor.recalculateLighting = 1;
+    const HWND lights = editor.editLightsDialog;
+    ASSERT_NE(lights, nullptr);
+    // With the camera close to the square, a point light in front of it at half strength,
+    // reaching past the square's corners.
+    editor.userCamera->position[2] = 230;
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(1090)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(1093, 128)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(1041, 1000)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(1103)));
+    ASSERT_EQ(editor.lights[0].type, EDITOR_LIGHT_POINT);
+    ASSERT_EQ(editor.recalculateLighting, 1);
+    ASSERT_EQ(zdRenderState.transformMode, 1)
+        << "lit in the hardware pipeline the editor starts in";
     RunFrames(2);
 
     const std::string saved = TestFolder() + "/square_lit.zdo";
@@ -209,7 +251,24 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     Command(IDM_NEW_SCENE);
     Open(saved);
     ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
-    EXPECT_EQ(ZD_CountObjectFaces(editor.objectFiles[0].object), faces);
+    const ZD_OBJECT* object = editor.objectFiles[0].object;
+    EXPECT_EQ(ZD_CountObjectFaces(object), faces);
+    // The corner nearest the middle against the corner farthest from it.
+    int middle = -1, edge = -1;
+    float nearest = 1e9f, farthest = -1;
+    for (int32_t s = 0; s < object->segmentCount; ++s) {
+        const ZD_SEGMENT& seg = object->segments[s];
+        for (int32_t f = 0; f < seg.faceCount; ++f)
+            for (int c = 0; c < 3; ++c) {
+                const ZD_VERTEX* v = seg.faces[f].corner[c];
+                const float d = v->x * v->x + v->y * v->y;
+                const int lit = Brightness(seg.faces[f].colour[c]);
+                if (d < nearest) nearest = d, middle = lit;
+                if (d > farthest) farthest = d, edge = lit;
+            }
+    }
+    EXPECT_GT(middle, 0) << "the light was saved in the corner colours";
+    EXPECT_GT(middle, edge) << "a point light in front of the middle lights it most";
     RunFrames(2);
     EXPECT_TRUE(HeadlessBoxes().empty());
 

@@ -281,6 +281,55 @@ TEST_F(EditorFiles, AFailedSaveIsReported) {
     EXPECT_EQ(HeadlessBoxes().back().text, "Could not save the ZDO file");
 }
 
+// Lights > Save Lights and Load Lights through their choosers: the table and the camera go out
+// and come back without a word, and a file that cannot be written or read is reported in one
+// box (not once by the command and again by the file layer), changing nothing.
+TEST_F(EditorFiles, LightCommandsRoundTripAndReportAFailureOnce) {
+    const std::string folder = ModelFolder("light_commands");
+    ClearAllLights();
+    editor.lights[4] = {EDITOR_LIGHT_POINT, {10, 20, 30}, {255, 128, 0}, 128, 500};
+    editor.userCamera->position[0] = 77;
+    HeadlessAnswerNextChooser(folder + "/lights.lgt");
+    Command(IDM_SAVE_LIGHTS);
+    ASSERT_TRUE(fs::exists(folder + "/lights.lgt"));
+    ClearAllLights();
+    editor.userCamera->position[0] = 0;
+    HeadlessAnswerNextChooser(folder + "/lights.lgt");
+    Command(IDM_LOAD_LIGHTS);
+    EXPECT_EQ(editor.lights[4].type, EDITOR_LIGHT_POINT);
+    EXPECT_EQ(editor.lights[4].colour[1], 128.0f);
+    EXPECT_EQ(editor.highestLight, 4);
+    EXPECT_EQ(editor.userCamera->position[0], 77.0f);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+
+    ZdoSave(folder + "/short.lgt", {2, 0, 0, 0, 'a', 'b', 'c'});
+    std::vector<uint8_t> crowded(4 + 513 * 36 + 24);
+    crowded[0] = 513 & 0xFF, crowded[1] = 513 >> 8;
+    ZdoSave(folder + "/crowded.lgt", crowded);
+    struct Case {
+        int command;
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {IDM_LOAD_LIGHTS, folder + "/short.lgt", "too short"},
+        {IDM_LOAD_LIGHTS, folder + "/crowded.lgt", "more lights"},
+        {IDM_SAVE_LIGHTS, folder + "/no/such/folder/lights.lgt", "cannot be created"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = HeadlessBoxes().size();
+        editor.lights[4].strength = 99;
+        HeadlessAnswerNextChooser(c.path);
+        Command(c.command);
+        ASSERT_EQ(HeadlessBoxes().size(), before + 1) << c.path;
+        EXPECT_NE(HeadlessBoxes().back().text.find(c.says), std::string::npos)
+            << HeadlessBoxes().back().text;
+        EXPECT_EQ(editor.lights[4].strength, 99.0f) << c.path;
+        EXPECT_EQ(editor.userCamera->position[0], 77.0f) << c.path;
+    }
+    EXPECT_FALSE(fs::exists(folder + "/no"));
+}
+
 // The Save Options boxes: what each combination saves; the vertex-buffer box is there only for
 // an object with hardware-path data.
 TEST_F(EditorFiles, SaveOptionsChooseWhatIsSaved) {
