@@ -14,7 +14,7 @@
 #include "platform/win32/qt/qt_test_support.h"
 #include "platform/win32/user_input.h"
 #include "program_run.h"
-#include "render/shading_types.h"
+#include "red_square.h"
 #include "support/png_writer.h"
 #include "support/test_folder.h"
 #include "support/zdo_builder.h"
@@ -112,20 +112,7 @@ int RedPixels(const QImage& image, const QRect& area) {
 // is written for a person to look at, and the close box ends the program after its orderly
 // teardown, without a leak. A step that never comes closes the program instead of hanging.
 TEST(MorvaneWindow, OpensAnObjectShowsItAndClosesWithoutALeak) {
-    // A red square 200 units wide facing the camera, lit per vertex by the head light.
-    ZdoObject object;
-    ZdoMaterial paint;
-    paint.name = "paint";
-    paint.type = T_GOURAUD;
-    paint.colour[1] = paint.colour[2] = 25;
-    object.materials.push_back(paint);
-    ZdoSegment square = ZdoGridSegment("square", 4, 4);
-    for (ZdoVertex& v : square.vertices) {
-        v.x = v.x * 50 - 100;
-        v.y = v.y * 50 - 100;
-    }
-    object.segments.push_back(square);
-    const std::string path = ZdoSave(TestFolder() + "/square.zdo", object.Build());
+    const std::string path = ZdoSave(TestFolder() + "/square.zdo", RedSquareZdo().Build());
 
     InstallQtBackend();
     static int frames;

@@ -8,9 +8,8 @@
 #include "engine/shaders/shaders.h"
 #include "engine/scene/camera.h"
 #include "platform/win32/user_input.h"
-#include "render/shading_types.h"
+#include "red_square.h"
 #include "support/png_writer.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
@@ -199,7 +198,7 @@ TEST_F(EditorCommands, FrameTrackbarSetsTheFrame) {
 // has a vertex shader (colouring it blue) and a pixel shader (painting it green) is drawn as
 // the switches say: start-up leaves both off.
 TEST_F(EditorCommands, ShaderSwitchesChooseHowAShadedMaterialIsDrawn) {
-    ZdoObject object;
+    ZdoObject object = RedSquareZdo();
     ZdoVertexShader blue;
     blue.name = "blue";
     blue.source = "vs.1.1\nm4x4 oPos, v0, c0\nmov oD0, c4\n";
@@ -212,19 +211,8 @@ TEST_F(EditorCommands, ShaderSwitchesChooseHowAShadedMaterialIsDrawn) {
     green.source = "ps.1.1\nmov r0, c0\n";
     green.constants = {{0, ZD_PS_CONSTANT_CUSTOM, {0, 1, 0, 1}}};
     object.pixelShaders.push_back(green);
-    ZdoMaterial paint;
-    paint.name = "paint";
-    paint.type = T_GOURAUD;
-    paint.colour[1] = paint.colour[2] = 25;
-    paint.vertexShader = "blue";
-    paint.pixelShader = "green";
-    object.materials.push_back(paint);
-    ZdoSegment square = ZdoGridSegment("square", 4, 4);
-    for (ZdoVertex& v : square.vertices) {
-        v.x = v.x * 50 - 100;
-        v.y = v.y * 50 - 100;
-    }
-    object.segments.push_back(square);
+    object.materials[0].vertexShader = "blue";
+    object.materials[0].pixelShader = "green";
     HeadlessInstallFrames();
     HeadlessAnswerNextChooser(ZdoSave(TestFolder() + "/shaded.zdo", object.Build()));
     Command(IDM_OPEN);

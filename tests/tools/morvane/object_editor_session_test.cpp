@@ -15,7 +15,7 @@
 #include "import/object_fixups.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/user_input.h"
-#include "render/shading_types.h"
+#include "red_square.h"
 #include "support/png_writer.h"
 #include "support/tds_builder.h"
 #include "support/zdo_builder.h"
@@ -51,19 +51,7 @@ class EditorSession : public ObjectEditorTest {
     // The same red square as a ZDO file: 4 x 4 quads in the xy plane facing the camera, its
     // material lit per vertex.
     std::string WriteZdoSquare() {
-        ZdoObject object;
-        ZdoMaterial paint;
-        paint.name = "paint";
-        paint.type = T_GOURAUD;
-        paint.colour[1] = paint.colour[2] = 25;
-        object.materials.push_back(paint);
-        ZdoSegment square = ZdoGridSegment("square", 4, 4);
-        for (ZdoVertex& v : square.vertices) {
-            v.x = v.x * 50 - 100;
-            v.y = v.y * 50 - 100;
-        }
-        object.segments.push_back(square);
-        return ZdoSave(TestFolder() + "/square.zdo", object.Build());
+        return ZdoSave(TestFolder() + "/square.zdo", RedSquareZdo().Build());
     }
     // Opens a file through File > Open, with Import Settings answered for a 3DS file.
     void Open(const std::string& path) {
