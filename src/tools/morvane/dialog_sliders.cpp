@@ -35,3 +35,12 @@ bool ReadDialogNumber(HWND dialog, int id, int limit, float* value) {
     *value = number;
     return true;
 }
+
+std::string DialogItemText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    const int length = control ? GetWindowTextLength(control) : 0;
+    if (length <= 0) return "";
+    std::string text((size_t)length + 1, '\0');
+    text.resize(GetWindowText(control, text.data(), length + 1));
+    return text;
+}

@@ -1,5 +1,7 @@
-// What the editor's dialogs do with their trackbars and the numbers beside them.
+// What the editor's dialogs do with their trackbars, the numbers beside them and their texts.
 #pragma once
+
+#include <string>
 
 #include "platform/win32/windows.h"
 
@@ -13,3 +15,6 @@ void SetDialogNumber(HWND dialog, int id, int value);
 // Reads a dialog control's text (at most `limit` characters) as a finite number; false, and
 // `value` untouched, when the text is not one.
 bool ReadDialogNumber(HWND dialog, int id, int limit, float* value);
+// The whole text of a dialog control, however long (a text set by the program may exceed the
+// length the user can type).
+std::string DialogItemText(HWND dialog, int id);

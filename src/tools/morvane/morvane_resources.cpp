@@ -14,6 +14,7 @@
 #include "tools/morvane/sprite_dialog.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
+#include "tools/morvane/shader_dialogs.h"
 
 namespace {
 
@@ -93,14 +94,33 @@ constexpr TOOL_IMAGE kToolImages[] = {
 } // namespace
 
 const ZdResources* MorvaneResources() {
-    // The dialogs' templates lie with the modules that run them.
+    // The dialogs' templates lie with the modules that run them; one a line, so that modules
+    // add theirs without touching the others.
+    // clang-format off
     static const ZdDialogTemplate dialogs[] = {
-        importSettingsDialogTemplate, saveOptionsDialogTemplate,  editLightsDialogTemplate,
-        backgroundDialogTemplate,     fogDialogTemplate,          sceneManagerDialogTemplate,
-        sceneStatsDialogTemplate,     editMaterialDialogTemplate, materialNameDialogTemplate,
-        detailWizardDialogTemplate,   bumpWizardDialogTemplate,   multitexturingDialogTemplate,
-        editTexturesDialogTemplate,   spriteDialogTemplate,       progressiveMeshDialogTemplate,
+        importSettingsDialogTemplate,
+        saveOptionsDialogTemplate,
+        editLightsDialogTemplate,
+        backgroundDialogTemplate,
+        fogDialogTemplate,
+        sceneManagerDialogTemplate,
+        sceneStatsDialogTemplate,
+        editMaterialDialogTemplate,
+        materialNameDialogTemplate,
+        detailWizardDialogTemplate,
+        bumpWizardDialogTemplate,
+        multitexturingDialogTemplate,
+        editTexturesDialogTemplate,
+        spriteDialogTemplate,
+        progressiveMeshDialogTemplate,
+        pixelShaderManagerDialogTemplate,
+        pixelShaderCodeDialogTemplate,
+        pixelShaderConstantsDialogTemplate,
+        vertexShaderManagerDialogTemplate,
+        vertexShaderCodeDialogTemplate,
+        vertexShaderConstantsDialogTemplate,
     };
+    // clang-format on
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),

@@ -170,6 +170,23 @@ int ApplyVertexShaderCode(ZD_VERTEX_SHADER* shader, const char* name, const char
     return 1;
 }
 
+std::string TextForEdit(const char* text) {
+    std::string shown;
+    for (const char* c = text; c && *c; c++) {
+        if (*c == '\n' && (c == text || c[-1] != '\r')) shown += '\r';
+        shown += *c;
+    }
+    return shown;
+}
+
+std::string TextFromEdit(const std::string& shown, const char* original) {
+    if (original && strstr(original, "\r\n")) return shown;
+    std::string text;
+    for (size_t i = 0; i < shown.size(); i++)
+        if (!(shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n')) text += shown[i];
+    return text;
+}
+
 namespace {
 
 void ClearMaterialShaderName(bool vertex, const char* name) {

@@ -63,6 +63,12 @@ int ApplyVertexShaderCode(ZD_VERTEX_SHADER* shader, const char* name, const char
                           const char* source, const char* vertexFormat, const char* declaration,
                           int hardwareOnly);
 
+// A shader text as a multi-line edit shows it: every line ending in CR LF (none for null).
+std::string TextForEdit(const char* text);
+// The edit's text back as the shader keeps it: a text that had bare line feeds (or none, as a
+// new one) gets bare line feeds again, so that opening and closing changes nothing.
+std::string TextFromEdit(const std::string& shown, const char* original);
+
 // Deletes the shader of that name and clears the name from every material that used it;
 // 0 when no shader has the name (also a null or empty selection).
 int DeletePixelShaderNamed(const char* name);

@@ -1,16 +1,21 @@
-// The object editor's light, background and fog dialogs as Qt shows them (offscreen): each is
-// made with values of its own, photographed and written as a PNG beside the test output for a
-// person to look at, and checked to show its controls at those values.
+// The object editor's dialogs as Qt shows them (offscreen): each is made with values of its own,
+// photographed and written as a PNG beside the test output for a person to look at, and checked
+// to show its controls at those values. Modal dialogs are made modeless for their picture.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dialog_photograph.h"
 #include "engine/core/memory.h"
+#include "engine/shaders/shaders.h"
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
@@ -19,6 +24,7 @@
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
+#include "tools/morvane/shader_dialogs.h"
 
 namespace {
 
@@ -171,6 +177,136 @@ TEST_F(MorvaneDialogsOnQt, SegmentHierarchy) {
     DestroyWindow(editor.hierarchyWindow);
     editor.hierarchyWindow = nullptr;
     DestroyWindow(main);
+}
+
+// The texts of the dialog's widgets of one Qt class, in the order Qt holds them.
+template <class W> std::vector<std::string> Texts(HWND dialog) {
+    std::vector<std::string> texts;
+    for (W* w : QtWidgetOf(dialog)->findChildren<W*>()) {
+        if constexpr (std::is_same_v<W, QComboBox>)
+            texts.push_back(w->currentText().toStdString());
+        else if constexpr (std::is_same_v<W, QListWidget>)
+            for (int i = 0; i < w->count(); i++) texts.push_back(w->item(i)->text().toStdString());
+        else if constexpr (std::is_same_v<W, QPlainTextEdit>)
+            texts.push_back(w->toPlainText().toStdString());
+        else
+            texts.push_back(w->text().toStdString());
+    }
+    return texts;
+}
+
+bool HoldsText(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Shader records of the pictures in the tracked allocator, freed again by the fixture.
+class ShaderDialogsOnQt : public MorvaneDialogsOnQt {
+  protected:
+    void SetUp() override {
+        MorvaneDialogsOnQt::SetUp();
+        ZD_MemInit();
+        ZD_ResetShaderState();
+    }
+    void TearDown() override {
+        if (shown) DestroyWindow(shown);
+        while (zdShaders.pixelShaders) ZD_DeletePixelShader(zdShaders.pixelShaders);
+        while (zdShaders.vertexShaders) ZD_DeleteVertexShader(zdShaders.vertexShaders);
+        ZD_MemShutdown();
+        EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+        MorvaneDialogsOnQt::TearDown();
+    }
+    static char* Text(const char* text, int32_t* size) {
+        *size = (int32_t)strlen(text) + 1;
+        char* copy = (char*)ZD_MALLOC(*size);
+        memcpy(copy, text, *size);
+        return copy;
+    }
+    static ZD_SHADER_CONSTANT* TwoConstants(int32_t* count, int32_t type) {
+        *count = 2;
+        auto* c = (ZD_SHADER_CONSTANT*)ZD_MALLOC(2 * sizeof(ZD_SHADER_CONSTANT));
+        c[0] = {3, type, {0.25f, 0.5f, 0.75f, 1.0f}};
+        c[1] = {5, 0, {}};
+        return c;
+    }
+    ZD_PIXEL_SHADER* Pixel(const char* name) {
+        ZD_PIXEL_SHADER* s = ZD_NewPixelShader();
+        snprintf(s->name, sizeof(s->name), "%s", name);
+        s->source = Text("ps.1.1\nmul r0, v0, c1\n", &s->sourceSize);
+        s->constants = TwoConstants(&s->constantCount, ZD_PS_CONSTANT_CUSTOM);
+        return s;
+    }
+    ZD_VERTEX_SHADER* Vertex(const char* name) {
+        ZD_VERTEX_SHADER* s = ZD_NewVertexShader();
+        snprintf(s->name, sizeof(s->name), "%s", name);
+        s->flags = 0x22;
+        s->source = Text("vs.1.1\nmov oPos, v0\nmov oD0, v2\n", &s->sourceSize);
+        s->vertexFormatText = Text("D3DFVF_XYZ\nD3DFVF_DIFFUSE\n", &s->vertexFormatSize);
+        s->declarationText =
+            Text("STREAM 0\nREG 0 FLOAT3\nREG 2 D3DCOLOR\nEND\n", &s->declarationSize);
+        s->constants = TwoConstants(&s->constantCount, ZD_VS_CONSTANT_LIGHT_POSITION + 2);
+        return s;
+    }
+    // The dialog made modeless and shown, photographed.
+    DialogShot Show(int templateId, DLGPROC procedure, LPARAM param) {
+        shown = CreateDialogParam(module, MAKEINTRESOURCE(templateId), nullptr, procedure, param);
+        EXPECT_NE(shown, nullptr);
+        ShowWindow(shown, SW_SHOW);
+        const DialogShot shot = Photograph(shown);
+        EXPECT_GT(Colours(shot.image), 8) << shot.png;
+        return shot;
+    }
+    HWND shown = nullptr;
+};
+
+TEST_F(ShaderDialogsOnQt, PixelShaderManager) {
+    Pixel("Tint");
+    Pixel("Glow");
+    Show(IDD_PIXEL_SHADER_MANAGER, ShaderManagerDlgProc, PixelShaderManagerParam());
+    EXPECT_EQ(Texts<QComboBox>(shown), std::vector<std::string>{"Tint"});
+    EXPECT_EQ(QtWidgetOf(shown)->findChildren<QComboBox*>()[0]->count(), 2);
+}
+
+TEST_F(ShaderDialogsOnQt, PixelShaderCode) {
+    ZD_PIXEL_SHADER* s = Pixel("Tint");
+    Show(IDD_PIXEL_SHADER_CODE, PixelShaderCodeDlgProc, (LPARAM)s);
+    EXPECT_TRUE(HoldsText(Texts<QLineEdit>(shown), "Tint"));
+    EXPECT_TRUE(HoldsText(Texts<QPlainTextEdit>(shown), "ps.1.1\nmul r0, v0, c1\n"));
+}
+
+TEST_F(ShaderDialogsOnQt, PixelShaderConstants) {
+    ZD_PIXEL_SHADER* s = Pixel("Tint");
+    Show(IDD_PIXEL_SHADER_CONSTANTS, ShaderConstantsDlgProc, PixelShaderConstantsParam(s));
+    EXPECT_EQ(Texts<QListWidget>(shown),
+              (std::vector<std::string>{"Constant 0: Register 3", "Constant 1: Register 5"}));
+    EXPECT_EQ(Texts<QComboBox>(shown), std::vector<std::string>{"Custom Values"});
+    const std::vector<std::string> edits = Texts<QLineEdit>(shown);
+    for (const char* v : {"3", "0.250000", "0.500000", "0.750000", "1.000000"})
+        EXPECT_TRUE(HoldsText(edits, v)) << v;
+}
+
+TEST_F(ShaderDialogsOnQt, VertexShaderManager) {
+    Vertex("Skin");
+    Show(IDD_VERTEX_SHADER_MANAGER, ShaderManagerDlgProc, VertexShaderManagerParam());
+    EXPECT_EQ(Texts<QComboBox>(shown), std::vector<std::string>{"Skin"});
+}
+
+TEST_F(ShaderDialogsOnQt, VertexShaderCode) {
+    ZD_VERTEX_SHADER* s = Vertex("Skin");
+    Show(IDD_VERTEX_SHADER_CODE, VertexShaderCodeDlgProc, (LPARAM)s);
+    const std::vector<std::string> lines = Texts<QLineEdit>(shown);
+    EXPECT_TRUE(HoldsText(lines, "Skin"));
+    EXPECT_TRUE(HoldsText(lines, "2"));
+    const std::vector<std::string> texts = Texts<QPlainTextEdit>(shown);
+    EXPECT_TRUE(HoldsText(texts, "D3DFVF_XYZ\nD3DFVF_DIFFUSE\n"));
+    EXPECT_TRUE(HoldsText(texts, "STREAM 0\nREG 0 FLOAT3\nREG 2 D3DCOLOR\nEND\n"));
+    EXPECT_EQ(IsDlgButtonChecked(shown, 1147), (UINT)BST_CHECKED);
+}
+
+TEST_F(ShaderDialogsOnQt, VertexShaderConstants) {
+    ZD_VERTEX_SHADER* s = Vertex("Skin");
+    Show(IDD_VERTEX_SHADER_CONSTANTS, ShaderConstantsDlgProc, VertexShaderConstantsParam(s));
+    EXPECT_EQ(Texts<QComboBox>(shown), std::vector<std::string>{"Light 3 Position"});
+    EXPECT_EQ(QtWidgetOf(shown)->findChildren<QComboBox*>()[0]->count(), 37);
 }
 
 } // namespace

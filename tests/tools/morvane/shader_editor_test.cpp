@@ -171,4 +171,27 @@ TEST_F(ShaderEditorTest, DeletingAShaderClearsItFromEveryMaterial) {
     for (int i = 0; i < 3; i++) EXPECT_STREQ(zdMaterials.materials[i].vertexShaderName, "");
 }
 
+// Texts are shown with CR LF line ends and come back with the line ends they had.
+TEST(ShaderTextLines, TextsKeepTheirLineEnds) {
+    struct Case {
+        const char* original;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {"ps.1.1\nmov r0, v0\n", "ps.1.1\r\nmov r0, v0\r\n"},
+        {"ps.1.1\r\nmov r0, v0", "ps.1.1\r\nmov r0, v0"},
+        {"a\n\nb", "a\r\n\r\nb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original ? c.original : "null");
+        EXPECT_EQ(TextForEdit(c.original), c.shown);
+        EXPECT_EQ(TextFromEdit(c.shown, c.original), c.original ? c.original : "");
+    }
+    // what is typed into a text with bare line feeds gets bare line feeds
+    EXPECT_EQ(TextFromEdit("x\r\ny\r\n", "old\n"), "x\ny\n");
+    EXPECT_EQ(TextFromEdit("x\r\ny", "old\r\n"), "x\r\ny");
+}
+
 } // namespace
