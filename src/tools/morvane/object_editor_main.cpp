@@ -36,6 +36,7 @@
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/shader_editor.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ void ObjectEditorShutdown() {
     FreeSceneCameras();
     zdDriver.ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
+    FreeAllShaders();
     ZD_ShutdownEngine();
 }
 

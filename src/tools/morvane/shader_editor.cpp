@@ -221,3 +221,8 @@ int DeletePixelShaderNamed(const char* name) {
 int DeleteVertexShaderNamed(const char* name) {
     return DeleteShaderNamed(name, ZD_FindVertexShader, ZD_DeleteVertexShader, true);
 }
+
+void FreeAllShaders() {
+    while (zdShaders.vertexShaders) ZD_DeleteVertexShader(zdShaders.vertexShaders);
+    while (zdShaders.pixelShaders) ZD_DeletePixelShader(zdShaders.pixelShaders);
+}

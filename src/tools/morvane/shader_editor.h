@@ -73,3 +73,8 @@ std::string TextFromEdit(const std::string& shown, const char* original);
 // 0 when no shader has the name (also a null or empty selection).
 int DeletePixelShaderNamed(const char* name);
 int DeleteVertexShaderNamed(const char* name);
+
+// Deletes every shader record with its device shader and texts. The engine keeps the records
+// for the whole run and never frees them; the editor does at its shutdown, so that the tracked
+// allocator ends empty.
+void FreeAllShaders();

@@ -10,8 +10,10 @@
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/files/zdo_reader.h"
+#include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
+#include "engine/shaders/shaders.h"
 #include "import/object_fixups.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/user_input.h"
@@ -21,6 +23,7 @@
 #include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/shader_dialogs.h"
 
 namespace {
 
@@ -257,6 +260,83 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     }
     EXPECT_GT(middle, 0) << "the light was saved in the corner colours";
     EXPECT_GT(middle, edge) << "a point light in front of the middle lights it most";
+    RunFrames(2);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+
+    ObjectEditorShutdown();
+    running = false;
+    EXPECT_FALSE(ZD_MemTrackerOn());
+    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+}
+
+// Open a 3DS file, edit its material, give it a pixel shader with constants through the shader
+// dialogs, save, and open the saved file: the material and the shader with its constants come
+// back from the file, and the session ends without a block left in the tracked allocator.
+TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
+    using Step = HeadlessStep;
+    Open(WriteSquare());
+    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    const int32_t paint = ZD_FindMaterial("paint");
+    ASSERT_GE(paint, 0);
+
+    // The material: colour and the pixel shader's name.
+    ZD_MATERIAL* material = &zdMaterials.materials[paint];
+    ZD_SetMaterialColor(material, 40, 200, 90);
+    ZD_SetMaterialPixelShader(material, "Tint");
+
+    // The shader: added in the manager, named and written in its code dialog, two constants
+    // typed in the constants dialog it opens.
+    const char* code = "ps.1.1\r\nmul r0, v0, c1\r\n";
+    HeadlessScriptDialog(
+        IDD_PIXEL_SHADER_CONSTANTS,
+        {Step::ClickOn(1178), Step::SetTextOf(1172, "1"), Step::SelectEntry(1173, "Custom Values"),
+         Step::SetTextOf(1174, "0.25"), Step::SetTextOf(1177, "1"), Step::ClickOn(1178),
+         Step::SetTextOf(1172, "2"), Step::SetTextOf(1176, "-3.5"), Step::PressOk()});
+    HeadlessScriptDialog(IDD_PIXEL_SHADER_CODE,
+                         {Step::SetTextOf(1180, "Tint"), Step::SetTextOf(1183, code),
+                          Step::ClickOn(1182), Step::PressOk()});
+    HeadlessScriptDialog(IDD_PIXEL_SHADER_MANAGER, {Step::ClickOn(1185), Step::PressOk()});
+    EditPixelShaders(window);
+    ZD_PIXEL_SHADER* tint = ZD_FindPixelShader("Tint");
+    ASSERT_NE(tint, nullptr);
+    EXPECT_NE(tint->handle, 0u);
+    RunFrames(2);
+
+    const std::string saved = TestFolder() + "/square_tinted.zdo";
+    HeadlessAnswerNextChooser(saved);
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE_AS);
+    ASSERT_TRUE(fs::exists(saved));
+
+    // New Scene keeps the shader records; the user deletes this one, so that only the file
+    // can bring it back.
+    Command(IDM_NEW_SCENE);
+    HeadlessScriptDialog(IDD_PIXEL_SHADER_MANAGER,
+                         {Step::SelectEntry(1184, "Tint"), Step::ClickOn(1186), Step::PressOk()});
+    EditPixelShaders(window);
+    ASSERT_EQ(ZD_FindPixelShader("Tint"), nullptr);
+
+    Open(saved);
+    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    const int32_t reopened = ZD_FindMaterial("paint");
+    ASSERT_GE(reopened, 0);
+    material = &zdMaterials.materials[reopened];
+    EXPECT_EQ(material->colour[0], 40.0f);
+    EXPECT_EQ(material->colour[1], 200.0f);
+    EXPECT_EQ(material->colour[2], 90.0f);
+    EXPECT_STREQ(material->pixelShaderName, "Tint");
+    tint = ZD_MaterialPixelShader(material);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_STREQ(tint->source, "ps.1.1\nmul r0, v0, c1\n");
+    EXPECT_NE(tint->handle, 0u);
+    ASSERT_EQ(tint->constantCount, 2);
+    const ZD_SHADER_CONSTANT expected[] = {{1, ZD_PS_CONSTANT_CUSTOM, {0.25f, 0, 0, 1}},
+                                           {2, ZD_PS_CONSTANT_NOTHING, {0, 0, -3.5f, 0}}};
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(tint->constants[i].registerIndex, expected[i].registerIndex) << i;
+        EXPECT_EQ(tint->constants[i].type, expected[i].type) << i;
+        for (int k = 0; k < 4; k++) EXPECT_EQ(tint->constants[i].value[k], expected[i].value[k]);
+    }
     RunFrames(2);
     EXPECT_TRUE(HeadlessBoxes().empty());
 
