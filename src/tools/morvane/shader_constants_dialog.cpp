@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/shaders/shaders.h"
-#include "shell/program_entry.h"
 #include "tools/morvane/dialog_sliders.h"
 #include "tools/morvane/shader_dialogs.h"
 #include "tools/morvane/shader_editor.h"
@@ -176,14 +175,14 @@ LPARAM VertexShaderConstantsParam(ZD_VERTEX_SHADER* shader) {
 
 void EditPixelShaderConstants(HWND owner, ZD_PIXEL_SHADER* shader) {
     if (!shader) return;
-    DialogBoxParam(shellState.instance, MAKEINTRESOURCE(IDD_PIXEL_SHADER_CONSTANTS), owner,
-                   ShaderConstantsDlgProc, PixelShaderConstantsParam(shader));
+    RunShaderDialog(IDD_PIXEL_SHADER_CONSTANTS, owner, ShaderConstantsDlgProc,
+                    PixelShaderConstantsParam(shader));
 }
 
 void EditVertexShaderConstants(HWND owner, ZD_VERTEX_SHADER* shader) {
     if (!shader) return;
-    DialogBoxParam(shellState.instance, MAKEINTRESOURCE(IDD_VERTEX_SHADER_CONSTANTS), owner,
-                   ShaderConstantsDlgProc, VertexShaderConstantsParam(shader));
+    RunShaderDialog(IDD_VERTEX_SHADER_CONSTANTS, owner, ShaderConstantsDlgProc,
+                    VertexShaderConstantsParam(shader));
 }
 
 INT_PTR CALLBACK ShaderConstantsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

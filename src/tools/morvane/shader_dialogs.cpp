@@ -163,10 +163,6 @@ void DeleteSelectedShader(HWND dialog, const SHADER_MANAGER_KIND& kind) {
     FillShaderList(dialog, kind, 0);
 }
 
-INT_PTR RunModal(int id, HWND owner, DLGPROC procedure, LPARAM param) {
-    return DialogBoxParam(shellState.instance, MAKEINTRESOURCE(id), owner, procedure, param);
-}
-
 } // namespace
 
 extern const ZdDialogTemplate pixelShaderManagerDialogTemplate = {IDD_PIXEL_SHADER_MANAGER,
@@ -206,6 +202,12 @@ extern const ZdDialogTemplate vertexShaderCodeDialogTemplate = {IDD_VERTEX_SHADE
                                                                 8,
                                                                 kVertexCodeItems};
 
+INT_PTR RunShaderDialog(int id, HWND owner, DLGPROC procedure, LPARAM param) {
+    HINSTANCE module = owner ? (HINSTANCE)GetWindowLongPtr(owner, GWLP_HINSTANCE) : nullptr;
+    if (!module) module = shellState.instance;
+    return DialogBoxParam(module, MAKEINTRESOURCE(id), owner, procedure, param);
+}
+
 LPARAM PixelShaderManagerParam() {
     return (LPARAM)&kPixelManager;
 }
@@ -215,19 +217,23 @@ LPARAM VertexShaderManagerParam() {
 }
 
 void EditPixelShaders(HWND owner) {
-    RunModal(IDD_PIXEL_SHADER_MANAGER, owner, ShaderManagerDlgProc, PixelShaderManagerParam());
+    RunShaderDialog(IDD_PIXEL_SHADER_MANAGER, owner, ShaderManagerDlgProc,
+                    PixelShaderManagerParam());
 }
 
 void EditVertexShaders(HWND owner) {
-    RunModal(IDD_VERTEX_SHADER_MANAGER, owner, ShaderManagerDlgProc, VertexShaderManagerParam());
+    RunShaderDialog(IDD_VERTEX_SHADER_MANAGER, owner, ShaderManagerDlgProc,
+                    VertexShaderManagerParam());
 }
 
 void EditPixelShaderCode(HWND owner, ZD_PIXEL_SHADER* shader) {
-    if (shader) RunModal(IDD_PIXEL_SHADER_CODE, owner, PixelShaderCodeDlgProc, (LPARAM)shader);
+    if (shader)
+        RunShaderDialog(IDD_PIXEL_SHADER_CODE, owner, PixelShaderCodeDlgProc, (LPARAM)shader);
 }
 
 void EditVertexShaderCode(HWND owner, ZD_VERTEX_SHADER* shader) {
-    if (shader) RunModal(IDD_VERTEX_SHADER_CODE, owner, VertexShaderCodeDlgProc, (LPARAM)shader);
+    if (shader)
+        RunShaderDialog(IDD_VERTEX_SHADER_CODE, owner, VertexShaderCodeDlgProc, (LPARAM)shader);
 }
 
 INT_PTR CALLBACK ShaderManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

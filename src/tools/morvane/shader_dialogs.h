@@ -42,6 +42,10 @@ INT_PTR CALLBACK PixelShaderCodeDlgProc(HWND dialog, UINT message, WPARAM wParam
 INT_PTR CALLBACK VertexShaderCodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ShaderConstantsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Runs one of these dialogs modal over `owner`, from the owner's module (the program's without
+// an owner).
+INT_PTR RunShaderDialog(int id, HWND owner, DLGPROC procedure, LPARAM param);
+
 // Creation parameters for opening the dialogs modeless (as the tests photograph them).
 LPARAM PixelShaderManagerParam();
 LPARAM VertexShaderManagerParam();
