@@ -9,6 +9,7 @@
 #include "engine/materials/material.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/material_editor.h"
+#include "tools/morvane/shader_dialogs.h"
 #include "tools/morvane/table_lists.h"
 #include "tools/morvane/object_files.h"
 
@@ -202,6 +203,14 @@ void OnButton(HWND dialog, int id, ZD_MATERIAL* material) {
         break;
     case IDC_DETAIL_WIZARD:
         RunMaterialModal(dialog, IDD_DETAIL_WIZARD, DetailWizardDlgProc);
+        break;
+    case IDC_EDIT_VERTEX_SHADERS:
+    case IDC_EDIT_PIXEL_SHADERS:
+        // The names typed so far are taken first, and shown again afterwards: deleting a shader
+        // clears its name from the materials.
+        TakeShaderNames(dialog);
+        (id == IDC_EDIT_PIXEL_SHADERS ? EditPixelShaders : EditVertexShaders)(dialog);
+        FillEditMaterialDialog(dialog);
         break;
     default:
         break;

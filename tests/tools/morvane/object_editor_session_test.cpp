@@ -21,6 +21,7 @@
 #include "support/png_writer.h"
 #include "support/tds_builder.h"
 #include "support/zdo_builder.h"
+#include "tools/morvane/edit_material.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/shader_dialogs.h"
@@ -279,13 +280,20 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     const int32_t paint = ZD_FindMaterial("paint");
     ASSERT_GE(paint, 0);
 
-    // The material: colour and the pixel shader's name.
-    ZD_MATERIAL* material = &zdMaterials.materials[paint];
-    ZD_SetMaterialColor(material, 40, 200, 90);
-    ZD_SetMaterialPixelShader(material, "Tint");
-
-    // The shader: added in the manager, named and written in its code dialog, two constants
-    // typed in the constants dialog it opens.
+    // The material in Edit Material: its colour, and a pixel shader named in it and made with
+    // the Pixel Shader Manager it opens: added, named and written in its code dialog, with two
+    // constants typed in the constants dialog the code dialog opens.
+    Command(IDM_EDIT_MATERIALS);
+    HWND dialog = editor.editMaterialDialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(HeadlessDo(
+        dialog, Step::SelectEntry(IDC_MATERIAL_LIST, zdMaterials.materials[paint].name)));
+    ASSERT_EQ(editor.currentMaterial, paint);
+    for (const auto& [slider, value] :
+         {std::pair{IDC_MATERIAL_RED, 40}, std::pair{IDC_MATERIAL_RED + 1, 200},
+          std::pair{IDC_MATERIAL_RED + 2, 90}})
+        ASSERT_TRUE(HeadlessDo(dialog, Step::DragTo(slider, value)));
+    ASSERT_TRUE(HeadlessDo(dialog, Step::SetTextOf(IDC_PIXEL_SHADER_NAME, "Tint")));
     const char* code = "ps.1.1\r\nmul r0, v0, c1\r\n";
     HeadlessScriptDialog(
         IDD_PIXEL_SHADER_CONSTANTS,
@@ -296,7 +304,13 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
                          {Step::SetTextOf(1180, "Tint"), Step::SetTextOf(1183, code),
                           Step::ClickOn(1182), Step::PressOk()});
     HeadlessScriptDialog(IDD_PIXEL_SHADER_MANAGER, {Step::ClickOn(1185), Step::PressOk()});
-    EditPixelShaders(window);
+    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_EDIT_PIXEL_SHADERS)));
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_PIXEL_SHADER_NAME).text, "Tint");
+    ASSERT_TRUE(HeadlessDo(dialog, Step::PressOk()));
+    EXPECT_EQ(editor.editMaterialDialog, nullptr);
+    ZD_MATERIAL* material = &zdMaterials.materials[paint];
+    EXPECT_EQ(material->colour[1], 200.0f);
+    EXPECT_STREQ(material->pixelShaderName, "Tint");
     ZD_PIXEL_SHADER* tint = ZD_FindPixelShader("Tint");
     ASSERT_NE(tint, nullptr);
     EXPECT_NE(tint->handle, 0u);

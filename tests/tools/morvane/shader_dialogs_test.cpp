@@ -11,6 +11,8 @@
 #include "engine/shaders/shader_fixture.h"
 #include "platform/win32/headless/headless.h"
 #include "shell/program_entry.h"
+#include "tools/morvane/edit_material.h"
+#include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/shader_dialogs.h"
 
@@ -274,6 +276,33 @@ TEST_F(ShaderDialogs, VertexShaderManagerAddsNewVShader) {
     EXPECT_EQ(shader->flags, 1u);
     EXPECT_NE(shader->handle, 0u);
     EXPECT_EQ(shader->constantCount, 0);
+}
+
+// Edit Material opens both managers. The names typed before are taken into the material first,
+// and a shader deleted in the manager leaves the dialog and the material without its name (Close
+// does not write it back).
+TEST_F(ShaderDialogs, EditMaterialOpensTheManagers) {
+    InitObjectEditorState();
+    Materials({"Tint"});
+    PixelShader("Tint", TintPixelShader());
+    HWND dialog =
+        CreateDialog(module, MAKEINTRESOURCE(IDD_EDIT_MATERIAL), nullptr, EditMaterialDlgProc);
+    ASSERT_NE(dialog, nullptr);
+    editor.editMaterialDialog = dialog;
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_PIXEL_SHADER_NAME).text, "Tint");
+    ASSERT_TRUE(HeadlessDo(dialog, Step::SetTextOf(IDC_VERTEX_SHADER_NAME, "Pass")));
+    HeadlessScriptDialog(IDD_PIXEL_SHADER_MANAGER,
+                         {Step::SelectEntry(1184, "Tint"), Step::ClickOn(1186), Step::PressOk()});
+    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_EDIT_PIXEL_SHADERS)));
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_PIXEL_SHADER_NAME).text, "");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_VERTEX_SHADER_NAME).text, "Pass");
+    EXPECT_STREQ(zdMaterials.materials[0].vertexShaderName, "Pass");
+    HeadlessScriptDialog(IDD_VERTEX_SHADER_MANAGER, {ExpectItems(1138, {}, -1), Step::PressOk()});
+    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_EDIT_VERTEX_SHADERS)));
+    ASSERT_TRUE(HeadlessDo(dialog, Step::PressOk()));
+    EXPECT_EQ(editor.editMaterialDialog, nullptr);
+    EXPECT_STREQ(zdMaterials.materials[0].pixelShaderName, "");
+    EXPECT_EQ(HeadlessModals().size(), 2u);
 }
 
 } // namespace
