@@ -163,6 +163,72 @@ void DeleteSelectedShader(HWND dialog, const SHADER_MANAGER_KIND& kind) {
     FillShaderList(dialog, kind, 0);
 }
 
+// The code dialogs' fields from the shader.
+void ShowPixelShaderCode(HWND dialog, const ZD_PIXEL_SHADER* shader) {
+    SendDlgItemMessage(dialog, IDC_PIXEL_NAME, EM_LIMITTEXT, 31, 0);
+    SetDlgItemText(dialog, IDC_PIXEL_NAME, shader->name);
+    SetDlgItemText(dialog, IDC_PIXEL_CODE, TextForEdit(shader->source).c_str());
+}
+
+void ShowVertexShaderCode(HWND dialog, const ZD_VERTEX_SHADER* shader) {
+    SendDlgItemMessage(dialog, IDC_VERTEX_NAME, EM_LIMITTEXT, 31, 0);
+    SendDlgItemMessage(dialog, IDC_VERTEX_TEXTURES, EM_LIMITTEXT, 4, 0);
+    SetDlgItemText(dialog, IDC_VERTEX_NAME, shader->name);
+    SetDialogNumber(dialog, IDC_VERTEX_TEXTURES, (int)(shader->flags & 15));
+    SetDlgItemText(dialog, IDC_VERTEX_CODE, TextForEdit(shader->source).c_str());
+    SetDlgItemText(dialog, IDC_VERTEX_FORMAT, TextForEdit(shader->vertexFormatText).c_str());
+    SetDlgItemText(dialog, IDC_VERTEX_DECLARATION, TextForEdit(shader->declarationText).c_str());
+    CheckDlgButton(dialog, IDC_VERTEX_HARDWARE_ONLY,
+                   (shader->flags & 0x20) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Close: the typed fields into the shader, which is assembled again. False when memory ran out.
+bool ApplyTypedPixelShaderCode(HWND dialog, ZD_PIXEL_SHADER* shader) {
+    const std::string name = DialogItemText(dialog, IDC_PIXEL_NAME);
+    const std::string source = TextFromEdit(DialogItemText(dialog, IDC_PIXEL_CODE), shader->source);
+    return ApplyPixelShaderCode(shader, name.c_str(), source.c_str());
+}
+
+bool ApplyTypedVertexShaderCode(HWND dialog, ZD_VERTEX_SHADER* shader) {
+    const std::string name = DialogItemText(dialog, IDC_VERTEX_NAME);
+    const std::string sets = DialogItemText(dialog, IDC_VERTEX_TEXTURES);
+    const std::string source =
+        TextFromEdit(DialogItemText(dialog, IDC_VERTEX_CODE), shader->source);
+    const std::string format =
+        TextFromEdit(DialogItemText(dialog, IDC_VERTEX_FORMAT), shader->vertexFormatText);
+    const std::string declaration =
+        TextFromEdit(DialogItemText(dialog, IDC_VERTEX_DECLARATION), shader->declarationText);
+    const int hardwareOnly = IsDlgButtonChecked(dialog, IDC_VERTEX_HARDWARE_ONLY) == BST_CHECKED;
+    return ApplyVertexShaderCode(shader, name.c_str(), sets.c_str(), source.c_str(), format.c_str(),
+                                 declaration.c_str(), hardwareOnly);
+}
+
+// Both code dialogs: the shader is the creation parameter; Close applies, Escape and the close
+// box keep nothing of what was typed.
+template <class Shader, void (*show)(HWND, const Shader*), bool (*apply)(HWND, Shader*),
+          void (*editConstants)(HWND, Shader*), int constantsButton>
+INT_PTR CodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtr(dialog, DWLP_USER, lParam);
+        show(dialog, (const Shader*)lParam);
+        return TRUE;
+    }
+    auto* shader = (Shader*)GetWindowLongPtr(dialog, DWLP_USER);
+    if (message != WM_COMMAND || !shader || HIWORD(wParam) != BN_CLICKED) return FALSE;
+    const int id = LOWORD(wParam);
+    if (id == constantsButton) {
+        editConstants(dialog, shader);
+    } else if (id == IDOK) {
+        if (!apply(dialog, shader)) ReportNoMemory(dialog);
+        EndDialog(dialog, IDOK);
+    } else if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 extern const ZdDialogTemplate pixelShaderManagerDialogTemplate = {IDD_PIXEL_SHADER_MANAGER,
@@ -269,79 +335,13 @@ INT_PTR CALLBACK ShaderManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 }
 
 INT_PTR CALLBACK PixelShaderCodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        const auto* shader = (const ZD_PIXEL_SHADER*)lParam;
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        SendDlgItemMessage(dialog, IDC_PIXEL_NAME, EM_LIMITTEXT, 31, 0);
-        SetDlgItemText(dialog, IDC_PIXEL_NAME, shader->name);
-        SetDlgItemText(dialog, IDC_PIXEL_CODE, TextForEdit(shader->source).c_str());
-        return TRUE;
-    }
-    auto* shader = (ZD_PIXEL_SHADER*)GetWindowLongPtr(dialog, DWLP_USER);
-    if (message != WM_COMMAND || !shader || HIWORD(wParam) != BN_CLICKED) return FALSE;
-    switch (LOWORD(wParam)) {
-    case IDC_PIXEL_EDIT_CONSTANTS:
-        EditPixelShaderConstants(dialog, shader);
-        return TRUE;
-    case IDOK: {
-        const std::string name = DialogItemText(dialog, IDC_PIXEL_NAME);
-        const std::string source =
-            TextFromEdit(DialogItemText(dialog, IDC_PIXEL_CODE), shader->source);
-        if (!ApplyPixelShaderCode(shader, name.c_str(), source.c_str())) ReportNoMemory(dialog);
-        EndDialog(dialog, IDOK);
-        return TRUE;
-    }
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return CodeDlgProc<ZD_PIXEL_SHADER, ShowPixelShaderCode, ApplyTypedPixelShaderCode,
+                       EditPixelShaderConstants, IDC_PIXEL_EDIT_CONSTANTS>(dialog, message, wParam,
+                                                                           lParam);
 }
 
 INT_PTR CALLBACK VertexShaderCodeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        const auto* shader = (const ZD_VERTEX_SHADER*)lParam;
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        SendDlgItemMessage(dialog, IDC_VERTEX_NAME, EM_LIMITTEXT, 31, 0);
-        SendDlgItemMessage(dialog, IDC_VERTEX_TEXTURES, EM_LIMITTEXT, 4, 0);
-        SetDlgItemText(dialog, IDC_VERTEX_NAME, shader->name);
-        SetDialogNumber(dialog, IDC_VERTEX_TEXTURES, (int)(shader->flags & 15));
-        SetDlgItemText(dialog, IDC_VERTEX_CODE, TextForEdit(shader->source).c_str());
-        SetDlgItemText(dialog, IDC_VERTEX_FORMAT, TextForEdit(shader->vertexFormatText).c_str());
-        SetDlgItemText(dialog, IDC_VERTEX_DECLARATION,
-                       TextForEdit(shader->declarationText).c_str());
-        CheckDlgButton(dialog, IDC_VERTEX_HARDWARE_ONLY,
-                       (shader->flags & 0x20) ? BST_CHECKED : BST_UNCHECKED);
-        return TRUE;
-    }
-    auto* shader = (ZD_VERTEX_SHADER*)GetWindowLongPtr(dialog, DWLP_USER);
-    if (message != WM_COMMAND || !shader || HIWORD(wParam) != BN_CLICKED) return FALSE;
-    switch (LOWORD(wParam)) {
-    case IDC_VERTEX_EDIT_CONSTANTS:
-        EditVertexShaderConstants(dialog, shader);
-        return TRUE;
-    case IDOK: {
-        const std::string name = DialogItemText(dialog, IDC_VERTEX_NAME);
-        const std::string sets = DialogItemText(dialog, IDC_VERTEX_TEXTURES);
-        const std::string source =
-            TextFromEdit(DialogItemText(dialog, IDC_VERTEX_CODE), shader->source);
-        const std::string format =
-            TextFromEdit(DialogItemText(dialog, IDC_VERTEX_FORMAT), shader->vertexFormatText);
-        const std::string declaration =
-            TextFromEdit(DialogItemText(dialog, IDC_VERTEX_DECLARATION), shader->declarationText);
-        const int hardwareOnly =
-            IsDlgButtonChecked(dialog, IDC_VERTEX_HARDWARE_ONLY) == BST_CHECKED;
-        if (!ApplyVertexShaderCode(shader, name.c_str(), sets.c_str(), source.c_str(),
-                                   format.c_str(), declaration.c_str(), hardwareOnly))
-            ReportNoMemory(dialog);
-        EndDialog(dialog, IDOK);
-        return TRUE;
-    }
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return CodeDlgProc<ZD_VERTEX_SHADER, ShowVertexShaderCode, ApplyTypedVertexShaderCode,
+                       EditVertexShaderConstants, IDC_VERTEX_EDIT_CONSTANTS>(dialog, message,
+                                                                             wParam, lParam);
 }

@@ -64,6 +64,19 @@ class EditorSession : public ObjectEditorTest {
             HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {HeadlessStep::PressOk()});
         Command(IDM_OPEN);
     }
+    // Saves the current object through File > Save As, Save Options answered with OK.
+    void SaveAs(const std::string& path) {
+        HeadlessAnswerNextChooser(path);
+        HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+        Command(IDM_SAVE_AS);
+    }
+    // Ends the session as Exit does; the tracked allocator must end empty.
+    void ShutDownWithoutALeak() {
+        ObjectEditorShutdown();
+        running = false;
+        EXPECT_FALSE(ZD_MemTrackerOn());
+        EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+    }
     // Frames until one has been presented with the loop's own steps.
     const HeadlessFrame* RunFrames(int frames) {
         for (int i = 0; i < frames; ++i) ObjectEditorFrame();
@@ -235,9 +248,7 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     RunFrames(2);
 
     const std::string saved = TestFolder() + "/square_lit.zdo";
-    HeadlessAnswerNextChooser(saved);
-    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
-    Command(IDM_SAVE_AS);
+    SaveAs(saved);
     ASSERT_TRUE(fs::exists(saved));
 
     Command(IDM_NEW_SCENE);
@@ -263,11 +274,7 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     EXPECT_GT(middle, edge) << "a point light in front of the middle lights it most";
     RunFrames(2);
     EXPECT_TRUE(HeadlessBoxes().empty());
-
-    ObjectEditorShutdown();
-    running = false;
-    EXPECT_FALSE(ZD_MemTrackerOn());
-    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+    ShutDownWithoutALeak();
 }
 
 // Open a 3DS file, edit its material, give it a pixel shader with constants through the shader
@@ -317,9 +324,7 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     RunFrames(2);
 
     const std::string saved = TestFolder() + "/square_tinted.zdo";
-    HeadlessAnswerNextChooser(saved);
-    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
-    Command(IDM_SAVE_AS);
+    SaveAs(saved);
     ASSERT_TRUE(fs::exists(saved));
 
     // New Scene keeps the shader records; the user deletes this one, so that only the file
@@ -353,11 +358,7 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     }
     RunFrames(2);
     EXPECT_TRUE(HeadlessBoxes().empty());
-
-    ObjectEditorShutdown();
-    running = false;
-    EXPECT_FALSE(ZD_MemTrackerOn());
-    EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
+    ShutDownWithoutALeak();
 }
 
 // A resize whose device reset fails leaves the device lost; frames with an object in view go on
