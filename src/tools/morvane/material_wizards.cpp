@@ -1,6 +1,7 @@
 // The Bump Wizard and the Detail Wizard: modal dialogs that set up the current material as a
 // whole multi-stage material, its textures loaded again for their stages.
 #include <cstdio>
+#include <string>
 
 #include "engine/materials/material.h"
 #include "platform/win32/files.h"
@@ -46,19 +47,18 @@ void FillWizardMethods(HWND dialog, int control, const MATERIAL_METHOD* methods,
     HWND list = GetDlgItem(dialog, control);
     SendMessage(list, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; i++) {
-        char line[48];
-        snprintf(line, sizeof(line), "(%i) %s", i, methods[i].name);
-        SendMessage(list, CB_ADDSTRING, 0, (LPARAM)line);
+        const std::string line = "(" + std::to_string(i) + ") " + methods[i].name;
+        SendMessage(list, CB_ADDSTRING, 0, (LPARAM)line.c_str());
     }
     SendMessage(list, CB_SETCURSEL, 0, 0);
 }
 
 // Loads a texture again from the model's folder, where its file name was found.
 int ReloadInModelFolder(int index, int stage, int format) {
-    char drive[_MAX_DRIVE], folder[_MAX_DIR], path[_MAX_DRIVE + _MAX_DIR];
+    char drive[_MAX_DRIVE], folder[_MAX_DIR];
     _splitpath(editor.currentFilePath, drive, folder, nullptr, nullptr);
-    snprintf(path, sizeof(path), "%s%s", drive, folder);
-    if (path[0]) SetCurrentDirectory(path);
+    const std::string path = std::string(drive) + folder;
+    if (!path.empty()) SetCurrentDirectory(path.c_str());
     return ReloadTextureWithStage(index, stage, format);
 }
 
