@@ -54,8 +54,9 @@ template <typename P, int Shift, uint32_t Max> struct DepthLayout {
             return __builtin_convertvector(__builtin_convertvector(q, VL), VU);
     }
     static uint32_t Read(P pixel) { return (uint32_t)(pixel >> Shift); }
-    // The depths of `live` pixels from p on; `whole` when all kLanes pixels from p on lie in
-    // the buffer's row (the lanes past `live` are then read and left out by the caller).
+    // The depths of `live` pixels from p on; `whole` when all kLanes of them are live. A run's
+    // last pixels are read one by one: the pixels past the run may lie in a tile another raster
+    // thread is writing.
     static VU Read(const P* p, int live, bool whole) {
         using V = std::conditional_t<sizeof(P) == 4, VU, VS>;
         V v;
@@ -190,8 +191,7 @@ template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelS
             const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
             const VF z = SatV(base + pz.dx * ToFloat(x + kIota));
             const VU q = L::Quantize(z);
-            const bool whole = live == kLanes || x + kLanes <= ds.scissor.right;
-            const VU depth = L::Read(row + x, live, whole);
+            const VU depth = L::Read(row + x, live, live == kLanes);
             const int bits = Bits(Passes<C>(q, depth)) & ((1 << live) - 1);
             AppendLanes(s, n, bits, x, run.y, k, q, zq, z, zf);
         }
