@@ -5,6 +5,7 @@
 
 #include "tools/morvane/dialog_sliders.h"
 #include "tools/morvane/editor_state.h"
+#include "tools/morvane/object_files.h"
 #include "tools/morvane/material_editor.h"
 #include "tools/morvane/table_lists.h"
 #include "tools/morvane/texture_stages.h"
@@ -59,17 +60,15 @@ extern const ZdDialogTemplate multitexturingDialogTemplate = {
     "Edit Multitexturing", "MS Sans Serif", 8, kItems};
 
 void ApplyMultitexturing() {
-    const int32_t slot = editor.currentObjectSlot;
-    if (slot < 0 || slot >= MAX_OBJECT_FILES) return;
-    const OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
-    if (file.kind != OBJECT_FILE_OBJECT || !file.object) return;
-    if (!ApplyMultitexturingToObject(file.object, editor.multitextureSingle,
+    ZD_OBJECT* object = CurrentModel();
+    if (!object) return;
+    if (!ApplyMultitexturingToObject(object, editor.multitextureSingle,
                                      editor.multitextureMaterial, editor.multitextureStages,
                                      editor.multitextureScale))
         MessageBox(nullptr, "There is not enough memory for the texture coordinates.",
                    "Edit Multitexturing", MB_OK | MB_ICONEXCLAMATION);
     // The hardware path draws from buffers that hold the coordinate sets.
-    RemakeHardwareData(file.object);
+    RemakeHardwareData(object);
 }
 
 void FillMultitexturingDialog(HWND dialog) {

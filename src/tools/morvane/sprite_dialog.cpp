@@ -10,6 +10,7 @@
 #include "tools/morvane/dialog_sliders.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
+#include "tools/morvane/object_files.h"
 #include "tools/morvane/material_editor.h"
 #include "tools/morvane/table_lists.h"
 #include "tools/morvane/texture_stages.h"
@@ -39,13 +40,6 @@ constexpr ZdDialogItem kItems[] = {
     DlgDefPushButton("Close", IDOK, 140, 84, 50, 14),
 };
 
-ZD_OBJECT* CurrentObject() {
-    const int32_t slot = editor.currentObjectSlot;
-    if (slot < 0 || slot >= MAX_OBJECT_FILES) return nullptr;
-    const OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
-    return file.kind == OBJECT_FILE_OBJECT ? file.object : nullptr;
-}
-
 // Whether the material exists with a texture to give the sprite its size.
 bool SpriteMaterialUsable(int32_t material) {
     return material >= 0 && material < zdMaterials.materialCount &&
@@ -69,7 +63,7 @@ void CreateNewMaterial(HWND dialog) {
 }
 
 void Apply(HWND dialog) {
-    ZD_OBJECT* object = CurrentObject();
+    ZD_OBJECT* object = CurrentModel();
     if (!object || editor.spriteSegment < 0 || editor.spriteSegment >= object->segmentCount) return;
     if (!SpriteMaterialUsable(editor.spriteMaterial)) {
         MessageBox(dialog,
@@ -95,7 +89,7 @@ extern const ZdDialogTemplate spriteDialogTemplate = {
 
 void FillSpriteDialog(HWND dialog) {
     FillMaterialNameList(dialog, IDC_SPRITE_MATERIAL, editor.spriteMaterial);
-    if (const ZD_OBJECT* object = CurrentObject()) {
+    if (const ZD_OBJECT* object = CurrentModel()) {
         SendDlgItemMessage(dialog, IDC_SPRITE_SEGMENT, CB_RESETCONTENT, 0, 0);
         for (int32_t s = 0; s < object->segmentCount; s++) {
             const char* name = object->segments[s].name;
