@@ -54,9 +54,10 @@ template <typename P, int Shift, uint32_t Max> struct DepthLayout {
             return __builtin_convertvector(__builtin_convertvector(q, VL), VU);
     }
     static uint32_t Read(P pixel) { return (uint32_t)(pixel >> Shift); }
-    // The depths of `live` pixels from p on; `whole` when all kLanes of them are live. A run's
-    // last pixels are read one by one: the pixels past the run may lie in a tile another raster
-    // thread is writing.
+    // The depths of `live` pixels from p on; `whole` when a whole vector may be read: every lane
+    // live, or the lanes past the run still in its own tile and row (see WholeReadable). Other
+    // runs' last pixels are read one by one: the pixels past them may lie in a tile another
+    // raster thread is writing.
     static VU Read(const P* p, int live, bool whole) {
         using V = std::conditional_t<sizeof(P) == 4, VU, VS>;
         V v;
@@ -181,6 +182,11 @@ template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelS
     const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
     uint32_t* zq = reinterpret_cast<uint32_t*>(s.reg[st.r[0]]);
     float* zf = st.r[1] != kNoRegister ? s.reg[st.r[1]] : nullptr;
+    // A vector from x stays in the tile this thread rasterizes and inside the row's memory.
+    const int rowPixels = ds.depthPitch / (int)sizeof(typename L::Pixel);
+    const auto inTile = [rowPixels](int x) {
+        return x % kTileWidth + kLanes <= kTileWidth && x + kLanes <= rowPixels;
+    };
     int n = 0;
     for (int k = 0; k < s.runCount; ++k) {
         const ZdSpanRun& run = s.runs[k];
@@ -191,7 +197,7 @@ template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelS
             const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
             const VF z = SatV(base + pz.dx * ToFloat(x + kIota));
             const VU q = L::Quantize(z);
-            const VU depth = L::Read(row + x, live, live == kLanes);
+            const VU depth = L::Read(row + x, live, live == kLanes || inTile(x));
             const int bits = Bits(Passes<C>(q, depth)) & ((1 << live) - 1);
             AppendLanes(s, n, bits, x, run.y, k, q, zq, z, zf);
         }
