@@ -2,6 +2,7 @@
 // scissoring, far-out vertices and the identity of tiled output across thread counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sched.h>
@@ -425,6 +426,82 @@ TEST(Raster, TinyTrianglesTakeEachCentreOnce) {
                 EXPECT_EQ(p[(size_t)y * 80 + x], inside ? grey : 0u)
                     << c.name << " at " << x << "," << y;
             }
+    }
+}
+
+TEST(Raster, NarrowTrianglesAtTileEdgesCoverTheirCentres) {
+    // Triangles up to ten pixels wide (narrower ones take the traversal of a row at once) around
+    // tile corners and edges, in both windings, slivers and corners on pixel centres among them:
+    // each pixel is covered by exactly the triangles whose edge functions at its centre, on the
+    // 1/256 grid, pass with the top-left rule.
+    struct Case {
+        const char* name;
+        float cx, cy;        // where the triangles gather (tiles are 64 x 32)
+        float width, height; // of the box their corners fall in
+        bool onCentres;      // corners on pixel centres
+    } cases[] = {
+        {"tile corner", 64.0f, 32.0f, 8.0f, 6.0f, false},
+        {"across a vertical tile edge", 128.3f, 20.0f, 9.0f, 9.0f, false},
+        {"across a horizontal tile edge", 100.0f, 64.2f, 7.9f, 12.0f, false},
+        {"eight pixels to ten", 60.0f, 40.0f, 10.0f, 5.0f, false},
+        {"slivers", 70.0f, 30.0f, 8.0f, 3.0f, false},
+        {"corners on centres", 64.0f, 32.0f, 7.0f, 7.0f, true},
+    };
+    constexpr int kW = 160, kH = 80;
+    for (const Case& c : cases) {
+        TestDevice t(kW, kH);
+        UseDiffuseOnly(t);
+        t->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> unit(-0.5f, 0.5f);
+        std::vector<TestVertex> v;
+        std::vector<int> expected(kW * kH, 0);
+        for (int i = 0; i < 120; ++i) {
+            int64_t X[3], Y[3];
+            for (int k = 0; k < 3; ++k) {
+                float x = c.cx + c.width * unit(random), y = c.cy + c.height * unit(random);
+                if (c.onCentres) x = std::floor(x), y = std::floor(y);
+                v.push_back(V(x, y, 0x00010101));
+                X[k] = (int64_t)std::floor((double)x * 256.0 + 0.5);
+                Y[k] = (int64_t)std::floor((double)y * 256.0 + 0.5);
+            }
+            const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+            if (area < 0) std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
+            // Pixel centres within a pixel of the corners' bounds.
+            const int left = (int)(std::min({X[0], X[1], X[2]}) >> 8) - 1;
+            const int right = (int)(std::max({X[0], X[1], X[2]}) >> 8) + 1;
+            const int top = (int)(std::min({Y[0], Y[1], Y[2]}) >> 8) - 1;
+            const int bottom = (int)(std::max({Y[0], Y[1], Y[2]}) >> 8) + 1;
+            for (int y = std::max(top, 0); y <= std::min(bottom, kH - 1) && area != 0; ++y)
+                for (int x = std::max(left, 0); x <= std::min(right, kW - 1); ++x) {
+                    bool inside = true;
+                    for (int k = 0; k < 3; ++k) {
+                        const int a = k, b = (k + 1) % 3;
+                        const int64_t dX = X[b] - X[a], dY = Y[b] - Y[a];
+                        const int64_t e = dX * (256 * y - Y[a]) - dY * (256 * x - X[a]);
+                        const bool topLeft = dY < 0 || (dY == 0 && dX > 0);
+                        inside = inside && (e > 0 || (e == 0 && topLeft));
+                    }
+                    expected[(size_t)y * kW + x] += inside;
+                }
+        }
+        t.Draw(v);
+        const std::vector<DWORD> p = t.Pixels();
+        int differ = 0, covered = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const int count = Blue(p[i]);
+            covered += count != 0;
+            if (count != expected[i] && differ++ < 5)
+                ADD_FAILURE() << c.name << ": " << count << " triangles at " << i % kW << ","
+                              << i / kW << ", " << expected[i] << " expected";
+        }
+        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_GT(covered, 20) << c.name;
+        if (c.onCentres) t.SaveFrame("corners_on_centres");
     }
 }
 

@@ -8,6 +8,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
@@ -72,10 +75,52 @@ void ClearTile(const ZdClearCommand& c, int x0, int y0, int x1, int y1) {
 // run by division. Both give the pixels where every edge function is at least 0.
 constexpr int kNarrowTriangle = 24;
 
+#if defined(__SSE2__)
+// Triangles at most 8 pixels wide in the tile: the edge functions of a row's 8 pixels at once
+// in 32-bit lanes, which hold them exactly when their largest possible value fits. False when
+// it may not (the caller then takes the 64-bit path).
+bool RasterEightWide(const ZdRasterPrimitive& p, ZdSpan& span, int left, int right, int top,
+                     int bottom) {
+    const ZdRasterPrimitive::Edge* e = p.edge;
+    __m128i low[3], high[3], down[3];
+    for (int i = 0; i < 3; ++i) {
+        const int64_t w = e[i].a * left + e[i].b * top + e[i].c;
+        const int64_t a = e[i].a, b = e[i].b;
+        const int64_t reach =
+            (w < 0 ? -w : w) + 7 * (a < 0 ? -a : a) + (int64_t)(bottom - top) * (b < 0 ? -b : b);
+        if (reach > INT32_MAX) return false;
+        const int32_t w32 = (int32_t)w, a32 = (int32_t)a;
+        low[i] = _mm_setr_epi32(w32, w32 + a32, w32 + 2 * a32, w32 + 3 * a32);
+        high[i] = _mm_setr_epi32(w32 + 4 * a32, w32 + 5 * a32, w32 + 6 * a32, w32 + 7 * a32);
+        down[i] = _mm_set1_epi32((int32_t)b);
+    }
+    const unsigned inside = (1u << (right - left + 1)) - 1;
+    BYTE rows[kTileHeight];
+    for (int y = top; y <= bottom; ++y) {
+        // A lane is outside when any edge function is negative: its sign bit.
+        const __m128i lo = _mm_or_si128(_mm_or_si128(low[0], low[1]), low[2]);
+        const __m128i hi = _mm_or_si128(_mm_or_si128(high[0], high[1]), high[2]);
+        const unsigned outside = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(lo)) |
+                                 (unsigned)_mm_movemask_ps(_mm_castsi128_ps(hi)) << 4;
+        rows[y - top] = (BYTE)(~outside & inside);
+        for (int i = 0; i < 3; ++i) {
+            low[i] = _mm_add_epi32(low[i], down[i]);
+            high[i] = _mm_add_epi32(high[i], down[i]);
+        }
+    }
+    ZdQueueRows(span, p, left, top, rows, bottom - top + 1);
+    return true;
+}
+#endif
+
 void RasterTriangle(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1, int y1) {
     int top = std::max(y0, p.minY), bottom = std::min(y1 - 1, p.maxY);
     int left = std::max(x0, p.minX), right = std::min(x1 - 1, p.maxX);
     if (left > right) return;
+#if defined(__SSE2__)
+    if (p.covered == 0 && right - left < 8 && RasterEightWide(p, span, left, right, top, bottom))
+        return;
+#endif
     if (p.covered != 0) {
         // Set-up found the covered pixels already: one run of them per row.
         const int width = p.maxX - p.minX + 1;

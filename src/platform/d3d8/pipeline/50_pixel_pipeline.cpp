@@ -553,6 +553,38 @@ void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1
     taken |= bits;
 }
 
+void ZdQueueRows(ZdSpan& s, const ZdRasterPrimitive& prim, int x, int y, const BYTE* rows,
+                 int count) {
+    const int shift = x % kTileWidth, top = y % kTileHeight;
+    int pixels = 0;
+    uint64_t clash = 0;
+    for (int r = 0; r < count; ++r) {
+        const unsigned bits = rows[r];
+        // A row's pixels are one run: its length from its ends.
+        if (bits != 0) pixels += 32 - __builtin_clz(bits) - __builtin_ctz(bits);
+        clash |= s.taken[top + r] & ((uint64_t)bits << shift);
+    }
+    if (pixels > kSpanMax || !gatherRuns) {
+        for (int r = 0; r < count; ++r)
+            if (rows[r] != 0)
+                ZdQueueSpan(s, prim, y + r, x + __builtin_ctz(rows[r]),
+                            x + 31 - __builtin_clz(rows[r]));
+        return;
+    }
+    // The rows go in together or after a flush: shading them in either pass gives the same.
+    if (s.runCount != 0 &&
+        (s.runs[0].prim->state != prim.state || s.queuedPixels + pixels > kSpanMax || clash != 0))
+        ZdFlushSpans(s);
+    for (int r = 0; r < count; ++r) {
+        const unsigned bits = rows[r];
+        if (bits == 0) continue;
+        s.runs[s.runCount++] = {&prim, y + r, x + __builtin_ctz(bits),
+                                x + 31 - __builtin_clz(bits)};
+        s.taken[top + r] |= (uint64_t)bits << shift;
+    }
+    s.queuedPixels += pixels;
+}
+
 void ZdFlushSpans(ZdSpan& s) {
     if (s.runCount == 0) return;
     ShadeRuns(s);

@@ -53,6 +53,10 @@ void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out);
 // wait in the span until runs of other primitives fill it, a pixel would be taken twice or the
 // draw state changes; the span's earlier runs are always shaded first.
 void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1);
+// Queues the covered pixels of a narrow primitive inside one tile at once, as ZdQueueSpan
+// queues each row's run: bit j of rows[r] is pixel x + j of row y + r (rows are convex).
+void ZdQueueRows(ZdSpan& s, const ZdRasterPrimitive& prim, int x, int y, const BYTE* rows,
+                 int count);
 // Shades the runs the span holds (before a clear and at the end of a tile).
 void ZdFlushSpans(ZdSpan& s);
 // Whether short runs are gathered (the default); off, every run is shaded on its own, which is

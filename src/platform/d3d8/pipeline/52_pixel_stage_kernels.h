@@ -272,6 +272,16 @@ template <typename L> ZdPixelOp LateDepthTestFor(D3DCMPFUNC func) {
     }
 }
 
+// Where the kLanes live pixels from i on lie in a buffer whose rows are `stride` pixels apart,
+// counted in pixels from its start; PlacesFit tells whether 32 bits hold every place in the rows
+// the draw reaches.
+inline bool PlacesFit(const ZdDrawState& ds, int stride) {
+    return (int64_t)ds.scissor.bottom * stride <= INT32_MAX;
+}
+inline VI PlacesOf(const ZdSpan& s, int i, int stride) {
+    return Load<VI>(s.row + i) * stride + Load<VI>(s.x + i);
+}
+
 // Writes the depth of the live pixels, keeping the stencil bits.
 template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
     using P = typename L::Pixel;
@@ -291,6 +301,16 @@ template <typename L> void DepthWriteStep(ZdSpan& s, const ZdPixelStep& st) {
         for (; i < s.n; ++i) dst[i] = L::Merge(zq[i], dst[i]);
         return;
     }
+    const int stride = ds.depthPitch / (int)sizeof(P);
+    if (PlacesFit(ds, stride)) {
+        P* bits = reinterpret_cast<P*>(ds.depthBits);
+        for (; i < s.n; i += kLanes) {
+            const VI at = PlacesOf(s, i, stride);
+            const int live = s.n - i < kLanes ? s.n - i : kLanes;
+            for (int j = 0; j < live; ++j) bits[at[j]] = L::Merge(zq[i + j], bits[at[j]]);
+        }
+        return;
+    }
     for (; i < s.n; ++i) {
         P& pixel = RowOf<P>(ds.depthBits, ds.depthPitch, s.row[i])[s.x[i]];
         pixel = L::Merge(zq[i], pixel);
@@ -305,14 +325,17 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int i = 0; i < n; i += kLanes) Store(fx + i, ToFloat(Load<VI>(s.x + i)));
     float* w = st.r[0] != kNoRegister ? s.reg[st.r[0]] : nullptr;
     if (s.runCount > 1) {
-        // Pixels of several primitives: each takes the planes of its own, gathered by run from
-        // the planes' values on the run's row and their steps along it.
-        int runOf[kSpanMax];
+        // Pixels of several primitives: each takes the planes of its own, looked up by run from
+        // the planes' values on the run's row and their steps along it. The live pixels follow
+        // their runs' order, so the kLanes of a vector mostly lie within kLanes runs from the
+        // first lane's: those are read from that run on; other vectors look up every run.
+        int runOf[kSpanMax + kLanes];
         for (int i = 0; i < n; i += kLanes) Store(runOf + i, LoadBytes(s.run + i));
-        for (int i = n; i % kLanes != 0; ++i) runOf[i] = 0; // lanes past the span
+        for (int i = n; i % kLanes != 0; ++i) runOf[i] = runOf[n - 1]; // lanes past the span
         // The planes of every run on its row, w's first: each run's primitive is read once.
         const int runs = s.runCount, planes = 1 + ds.varyingCount;
-        float rowValue[1 + kMaxVaryings][kSpanMax], step[1 + kMaxVaryings][kSpanMax];
+        float rowValue[1 + kMaxVaryings][kSpanMax + kLanes],
+            step[1 + kMaxVaryings][kSpanMax + kLanes];
         for (int k = 0; k < runs; ++k) {
             const ZdPlane* p = s.runs[k].prim->planes + 1;
             const float y = (float)s.runs[k].y;
@@ -321,24 +344,21 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
                 step[j][k] = p[j].dx;
             }
         }
-        if (w) {
-            for (int i = 0; i < n; i += kLanes) {
-                const VI k = Load<VI>(runOf + i);
-                const VF v =
-                    LookupF(rowValue[0], runs, k) + LookupF(step[0], runs, k) * Load<VF>(fx + i);
-                Store(w + i, 1.0f / v);
-            }
-        }
-        for (int v = 0; v < ds.varyingCount; ++v) {
-            float* out = s.reg[ds.varyings[v].reg];
-            const bool perspective = ds.varyings[v].perspective;
-            const float* values = rowValue[1 + v];
-            const float* steps = step[1 + v];
-            for (int i = 0; i < n; i += kLanes) {
-                const VI k = Load<VI>(runOf + i);
-                VF value = LookupF(values, runs, k) + LookupF(steps, runs, k) * Load<VF>(fx + i);
-                if (perspective) value *= Load<VF>(w + i);
-                Store(out + i, value);
+        for (int i = 0; i < n; i += kLanes) {
+            const VI k = Load<VI>(runOf + i);
+            const int first = runOf[i];
+            const VI near = k - first;
+            const bool local = Bits((near < 0) | (near >= kLanes)) == 0;
+            const VF x = Load<VF>(fx + i);
+            auto lookup = [&](const float* table) {
+                return local ? LookupF(table + first, kLanes, near) : LookupF(table, runs, k);
+            };
+            const VF wv = 1.0f / (lookup(rowValue[0]) + lookup(step[0]) * x);
+            if (w) Store(w + i, wv);
+            for (int v = 0; v < ds.varyingCount; ++v) {
+                VF value = lookup(rowValue[1 + v]) + lookup(step[1 + v]) * x;
+                if (ds.varyings[v].perspective) value *= wv;
+                Store(s.reg[ds.varyings[v].reg] + i, value);
             }
         }
         return;
@@ -611,6 +631,13 @@ inline VU ReadTarget(const ZdSpan& s, const ZdDrawState& ds, int i, bool inRow) 
     using P = typename T::Pixel;
     if (inRow) return T::Read(RowOf<const P>(ds.colourBits, ds.colourPitch, s.row[i]) + s.x[i]);
     VU v = VU{};
+    const int stride = ds.colourPitch / (int)sizeof(P);
+    if (PlacesFit(ds, stride)) {
+        const VI at = PlacesOf(s, i, stride);
+        const P* bits = reinterpret_cast<const P*>(ds.colourBits);
+        for (int j = 0; j < kLanes && i + j < s.n; ++j) v[j] = bits[at[j]];
+        return v;
+    }
     for (int j = 0; j < kLanes && i + j < s.n; ++j)
         v[j] = RowOf<const P>(ds.colourBits, ds.colourPitch, s.row[i + j])[s.x[i + j]];
     return v;
@@ -622,6 +649,13 @@ inline void WriteTarget(const ZdSpan& s, const ZdDrawState& ds, int i, bool inRo
     using P = typename T::Pixel;
     if (inRow) {
         T::Write(RowOf<P>(ds.colourBits, ds.colourPitch, s.row[i]) + s.x[i], v);
+        return;
+    }
+    const int stride = ds.colourPitch / (int)sizeof(P);
+    if (PlacesFit(ds, stride)) {
+        const VI at = PlacesOf(s, i, stride);
+        P* bits = reinterpret_cast<P*>(ds.colourBits);
+        for (int j = 0; j < kLanes && i + j < s.n; ++j) bits[at[j]] = (P)v[j];
         return;
     }
     for (int j = 0; j < kLanes && i + j < s.n; ++j)
