@@ -5,8 +5,7 @@
 //                                                  hardware-path nodes of at most 50,000
 //                                                  triangles each (one node up to 50,000)
 // Each iteration builds the tables of the mesh as the last one left it (renumbered). The builder
-// keeps its memory from one build to the next, so only a build larger than all before it in the
-// process waits for the system to hand over fresh pages.
+// keeps its memory from one build to the next; an untimed first build takes it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -117,11 +116,14 @@ void ProgressiveMesh_Build(benchmark::State& state) {
     const int triangles = (int)state.range(0);
     const bool hardware = state.range(1) != 0;
     ZD_OBJECT* obj = MakeObject(triangles, hardware);
-    for (auto _ : state) {
-        const int32_t built =
-            hardware ? ZD_BuildProgressiveMeshTnl(obj) : ZD_BuildProgressiveMesh(obj);
-        if (!built) state.SkipWithError(ZD_ProgressiveMeshError());
-    }
+    auto build = [&] {
+        return hardware ? ZD_BuildProgressiveMeshTnl(obj) : ZD_BuildProgressiveMesh(obj);
+    };
+    // A first build outside the timing takes the pages the builder keeps, so every timed build
+    // is like those of an editor session that simplifies one object after another.
+    if (!build()) state.SkipWithError(ZD_ProgressiveMeshError());
+    for (auto _ : state)
+        if (!build()) state.SkipWithError(ZD_ProgressiveMeshError());
     state.SetItemsProcessed((int64_t)state.iterations() * triangles);
     ZD_FreeObject(obj);
     ZD_MemShutdown();

@@ -6,6 +6,7 @@
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,8 +160,9 @@ class ListPool {
     size_t used_ = 0;
 };
 
-// Entries of the two lists of a vertex that fit in its ring.
-constexpr int32_t kRingSlots = 16;
+// Slots of a vertex's two lists that fit in its ring: a neighbour takes two (its number and the
+// cost of moving onto it as last worked out), a face one.
+constexpr int32_t kRingSlots = 32;
 
 class Builder {
   public:
@@ -170,6 +172,7 @@ class Builder {
         failed_ = false;
         const int32_t n = (int32_t)in.positions.size();
         NumberByFaces();
+        points_.Reset((size_t)n);
         records_.Reset((size_t)n);
         rings_.Reset((size_t)n);
         pool_.Clear();
@@ -177,62 +180,80 @@ class Builder {
             Record& r = records_[(size_t)i];
             const int32_t id = ids_[(size_t)i];
             memset(r.q, 0, sizeof(r.q));
-            r.p = in.positions[(size_t)id];
+            r.group = in.groups[(size_t)id];
             r.cost = 0.0f;
             r.target = -1;
-            r.met = 0;
-            r.group = in.groups[(size_t)id];
             r.id = id;
             r.neighbours = 0;
             r.faces = 0;
             r.room = kRingSlots;
-            r.active = 1;
+            r.evaluated = 0;
+            r.evaluatedAt = 0;
+            r.met = 0;
+            points_[(size_t)i] = {in.positions[(size_t)id], 0};
         }
+        step_ = 0;
+        predicted_ = -1;
         AddFaces();
         AddBoundaryQuadrics();
         for (int32_t i = 0; i < n; i++) ComputeCost(i);
         if (failed_) return false;
 
-        out->map.assign((size_t)n, 0);
-        out->order.assign((size_t)n, 0);
+        // The tables are filled by the builder's numbers, where a collapse's neighbourhood
+        // lies, and handed over by the caller's at the end.
+        mapOf_.Reset((size_t)n);
+        orderOf_.Reset((size_t)n);
         heap_.Reset((size_t)n);
         heapSize_ = (size_t)n;
         place_.Reset((size_t)n);
         for (int32_t id = 0; id < n; id++) {
-            heap_[(size_t)id] = {records_[(size_t)slot_[(size_t)id]].cost, id};
-            place_[(size_t)id] = id;
+            const int32_t v = slot_[(size_t)id];
+            heap_[(size_t)id] = {records_[(size_t)v].cost, id, v};
+            place_[(size_t)v] = id;
         }
         for (int32_t i = n / 2; i-- > 0;) SiftDown((size_t)i);
         int32_t active = n;
         int32_t highest = n - 1;
         while (active > 1) {
-            while (place_[(size_t)highest] < 0) highest--;
+            while (place_[(size_t)slot_[(size_t)highest]] < 0) highest--;
             const int32_t id = Select(highest);
             const int32_t u = slot_[(size_t)id];
             const int32_t target = records_[(size_t)u].target;
-            out->order[(size_t)id] = active - 1;
+            orderOf_[(size_t)u] = active - 1;
             // A vertex without a target (no face, or its part of the mesh gone) keeps itself.
-            out->map[(size_t)id] = target >= 0 ? records_[(size_t)target].id : id;
-            PrefetchCandidates();
-            Remove(id);
+            mapOf_[(size_t)u] = target >= 0 ? target : u;
+            // A collapse the last step did not see coming asks for its data now.
+            if (u != predicted_) PrefetchNeighbourhood(u);
+            PrefetchAhead();
+            Remove(u);
+            step_++;
             Collapse(u);
             if (failed_) return false;
             active--;
         }
-        for (const Record& r : records_)
-            if (r.active) {
-                out->order[(size_t)r.id] = 0;
-                out->map[(size_t)r.id] = r.id;
+        for (int32_t v = 0; v < n; v++)
+            if (Active(v)) {
+                orderOf_[(size_t)v] = 0;
+                mapOf_[(size_t)v] = v;
             }
+        out->map.resize((size_t)n);
+        out->order.resize((size_t)n);
+        for (int32_t id = 0; id < n; id++) {
+            const int32_t v = slot_[(size_t)id];
+            out->order[(size_t)id] = orderOf_[(size_t)v];
+            out->map[(size_t)id] = ids_[(size_t)mapOf_[(size_t)v]];
+        }
         return true;
     }
 
     // The memory kept for the next build.
     size_t Bytes() const {
-        return records_.Bytes() + rings_.Bytes() + faces_.Bytes() + heap_.Bytes() + place_.Bytes() +
-               slot_.Bytes() + ids_.Bytes() + pool_.Bytes();
+        return points_.Bytes() + records_.Bytes() + rings_.Bytes() + faces_.Bytes() +
+               heap_.Bytes() + place_.Bytes() + slot_.Bytes() + ids_.Bytes() + mapOf_.Bytes() +
+               orderOf_.Bytes() + pool_.Bytes();
     }
     void Release() {
+        points_.Release();
         records_.Release();
         rings_.Release();
         faces_.Release();
@@ -240,26 +261,35 @@ class Builder {
         place_.Release();
         slot_.Release();
         ids_.Release();
+        mapOf_.Release();
+        orderOf_.Release();
         pool_.Release();
     }
 
   private:
-    // What the cost of a vertex reads, in one place: two cache lines.
+    // What a vertex's neighbours read of it on every cost computation, kept small.
+    struct Point {
+        Vec p;
+        int32_t changed; // the collapse that last added to the quadric; -1 once removed
+    };
+    // The rest of a vertex: two cache lines.
     struct alignas(64) Record {
         double q[10]; // a², ab, ac, 2ad, b², bc, 2bd, c², 2cd, d²
-        Vec p;
+        int32_t group;
         float cost;
         int32_t target;
-        int32_t met; // neighbours ever added (the lists drop removed ones)
-        int32_t group;
         int32_t id;         // the caller's number, which breaks ties between equal costs
         int32_t neighbours; // the entries of the vertex's two lists
         int32_t faces;
-        int32_t room; // kRingSlots while the lists sit in the ring, else their block's size
-        uint8_t active;
+        int32_t room;        // kRingSlots while the lists sit in the ring, else their block's size
+        int32_t evaluated;   // the first neighbours, whose listed costs are from evaluatedAt
+        int32_t evaluatedAt; // the collapse at which the cost was last computed
+        uint8_t met;         // 1 once a neighbour was added (the lists drop removed ones)
     };
-    // A vertex's lists in one cache line: its neighbours from the front, in the order they were
-    // met, and its faces from the back; or the block they moved to when they outgrew it.
+    static_assert(sizeof(Record) == 128);
+    // A vertex's lists in two cache lines: its neighbours from the front, in the order they were
+    // met, each with the cost of moving onto it, and its faces from the back; or the block they
+    // moved to when they outgrew it.
     union alignas(64) Ring {
         int32_t slots[kRingSlots];
         int32_t* block;
@@ -272,6 +302,7 @@ class Builder {
     struct HeapEntry {
         float cost;
         int32_t vertex; // the caller's number
+        int32_t slot;   // the builder's
     };
     // A face of the vertex whose cost is computed, seen from its other two corners.
     struct Side {
@@ -281,7 +312,8 @@ class Builder {
         int32_t corners[3];
     };
 
-    Vec P(int32_t v) const { return records_[(size_t)v].p; }
+    Vec P(int32_t v) const { return points_[(size_t)v].p; }
+    bool Active(int32_t v) const { return points_[(size_t)v].changed >= 0; }
 
     // The builder numbers vertices in the order the faces first name them: neighbours then
     // sit close together in its arrays (faces of real meshes, and the grid of the benchmark,
@@ -311,28 +343,32 @@ class Builder {
         return records_[(size_t)v].room == kRingSlots ? rings_[(size_t)v].slots
                                                       : rings_[(size_t)v].block;
     }
-    std::span<int32_t> Neighbours(int32_t v) {
-        return {Slots(v), (size_t)records_[(size_t)v].neighbours};
+    // Neighbour i of v is Slots(v)[2 * i], the cost of moving v onto it Slots(v)[2 * i + 1].
+    bool HasNeighbour(int32_t v, int32_t w) {
+        const int32_t* slots = Slots(v);
+        for (int32_t i = 0; i < records_[(size_t)v].neighbours; i++)
+            if (slots[2 * i] == w) return true;
+        return false;
     }
     std::span<int32_t> Faces(int32_t v) {
         const Record& r = records_[(size_t)v];
         return {Slots(v) + r.room - r.faces, (size_t)r.faces};
     }
-    // v's lists with room for one more entry: moved to a block twice the size when full.
-    int32_t* MakeRoom(int32_t v) {
+    // v's lists with room for `more` slots: moved to a block twice the size when full.
+    int32_t* MakeRoom(int32_t v, int32_t more) {
         Record& r = records_[(size_t)v];
         int32_t* slots = Slots(v);
-        if (r.neighbours + r.faces < r.room) return slots;
+        if (2 * r.neighbours + r.faces + more <= r.room) return slots;
         const int32_t room = r.room * 2;
         int32_t* block = pool_.Take((size_t)room);
-        memcpy(block, slots, (size_t)r.neighbours * sizeof(int32_t));
+        memcpy(block, slots, (size_t)r.neighbours * 2 * sizeof(int32_t));
         memcpy(block + room - r.faces, slots + r.room - r.faces, (size_t)r.faces * sizeof(int32_t));
         rings_[(size_t)v].block = block;
         r.room = room;
         return block;
     }
     void PushFace(int32_t v, int32_t fi) {
-        int32_t* slots = MakeRoom(v);
+        int32_t* slots = MakeRoom(v, 1);
         Record& r = records_[(size_t)v];
         r.faces++;
         slots[r.room - r.faces] = fi;
@@ -360,29 +396,95 @@ class Builder {
         __builtin_prefetch(r);
         __builtin_prefetch(r + 64);
     }
-    // What the cost of w reads besides w's own record: its neighbours' records and its faces.
+    void PrefetchRing(int32_t v) const {
+        const char* r = (const char*)&rings_[(size_t)v];
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + 64);
+    }
+    // A face can lie across two cache lines.
+    void PrefetchFace(int32_t fi) const {
+        const Face* f = &faces_[(size_t)fi];
+        __builtin_prefetch(f);
+        __builtin_prefetch(&f->n.z);
+    }
+    // What the cost of w reads besides w's own record and lists: its neighbours' points and
+    // its faces.
     void PrefetchAround(int32_t w) {
-        for (int32_t v : Neighbours(w)) PrefetchRecord(v);
-        for (int32_t fi : Faces(w)) __builtin_prefetch(&faces_[(size_t)fi]);
+        const int32_t* slots = Slots(w);
+        for (int32_t i = 0; i < records_[(size_t)w].neighbours; i++)
+            __builtin_prefetch(&points_[(size_t)slots[2 * i]]);
+        for (int32_t fi : Faces(w)) PrefetchFace(fi);
     }
 
-    // The next vertex to go is nearly always a child of the heap's root, and the one after a
-    // grandchild: asking for their records and lists now, and for what the collapse of a
-    // child reads, lets those loads overlap this collapse instead of following one another.
-    void PrefetchCandidates() {
-        for (size_t i = 3; i < 7 && i < heapSize_; i++) {
-            const int32_t c = slot_[(size_t)heap_[i].vertex];
-            PrefetchRecord(c);
-            __builtin_prefetch(&rings_[(size_t)c]);
-        }
-        for (size_t i = 1; i < 3 && i < heapSize_; i++) {
-            const int32_t c = slot_[(size_t)heap_[i].vertex];
-            for (int32_t w : Neighbours(c)) {
-                PrefetchRecord(w);
-                __builtin_prefetch(&rings_[(size_t)w]);
+    // The vertices the heap gives next after its root, as long as no cost changes meanwhile
+    // (it nearly never matters that some do): the least of the root's children, then the least
+    // of what remains, and so on.
+    void NextInHeap(int32_t next[3]) const {
+        size_t frontier[6];
+        size_t count = 0;
+        for (size_t i = 1; i < 3 && i < heapSize_; i++) frontier[count++] = i;
+        for (int k = 0; k < 3; k++) {
+            if (count == 0) {
+                next[k] = -1;
+                continue;
             }
-            for (int32_t fi : Faces(c)) __builtin_prefetch(&faces_[(size_t)fi]);
+            size_t best = 0;
+            for (size_t i = 1; i < count; i++)
+                if (Before(heap_[frontier[i]], heap_[frontier[best]])) best = i;
+            const size_t at = frontier[best];
+            next[k] = heap_[at].slot;
+            frontier[best] = frontier[--count];
+            for (size_t child = 2 * at + 1; child < 2 * at + 3 && child < heapSize_; child++)
+                frontier[count++] = child;
         }
+    }
+
+    // A collapse reads three rings of data around its vertex, each found through the one
+    // before: its record and lists, its neighbours' records and lists, and their neighbours'
+    // positions and faces. Asking for the first of these three steps before the collapse, the
+    // second two steps before and the third one step before keeps every load of a collapse in
+    // flight while earlier collapses run, instead of one ring waiting for the next.
+    void PrefetchAhead() {
+        int32_t next[3];
+        NextInHeap(next);
+        if (next[2] >= 0) {
+            PrefetchRecord(next[2]);
+            PrefetchRing(next[2]);
+            __builtin_prefetch(&points_[(size_t)next[2]]);
+        }
+        if (next[1] >= 0) {
+            const int32_t c = next[1];
+            const int32_t* slots = Slots(c);
+            for (int32_t k = 0; k < records_[(size_t)c].neighbours; k++) {
+                const int32_t w = slots[2 * k];
+                PrefetchRecord(w);
+                PrefetchRing(w);
+                __builtin_prefetch(&points_[(size_t)w]);
+                __builtin_prefetch(&place_[(size_t)w]);
+            }
+            for (int32_t fi : Faces(c)) PrefetchFace(fi);
+            __builtin_prefetch(&mapOf_[(size_t)c], 1);
+            __builtin_prefetch(&orderOf_[(size_t)c], 1);
+        }
+        predicted_ = next[0];
+        if (next[0] >= 0) PrefetchNeighbourhood(next[0]);
+    }
+    // The outer ring of what the collapse of c reads: its neighbours' neighbours and faces, their
+    // places in the heap, and the records of the target's neighbours, whose costs are all worked
+    // out afresh.
+    void PrefetchNeighbourhood(int32_t c) {
+        const int32_t* slots = Slots(c);
+        for (int32_t k = 0; k < records_[(size_t)c].neighbours; k++) {
+            const int32_t w = slots[2 * k];
+            PrefetchAround(w);
+            const int32_t at = place_[(size_t)w];
+            if (at >= 0) __builtin_prefetch(&heap_[(size_t)at]);
+        }
+        for (int32_t fi : Faces(c)) PrefetchFace(fi);
+        const int32_t v = records_[(size_t)c].target;
+        if (v < 0) return;
+        const int32_t* vSlots = Slots(v);
+        for (int32_t k = 0; k < records_[(size_t)v].neighbours; k++) PrefetchRecord(vSlots[2 * k]);
     }
 
     static void AddPlane(double* q, Vec m, float d, float weight) {
@@ -399,12 +501,15 @@ class Builder {
         q[9] += dd * dd * w;
     }
 
+    // A new neighbour has no cost listed yet: it comes after the evaluated ones.
     void AddNeighbour(int32_t v, int32_t w) {
-        if (Contains(Neighbours(v), w)) return;
-        int32_t* slots = MakeRoom(v);
+        if (HasNeighbour(v, w)) return;
+        int32_t* slots = MakeRoom(v, 2);
         Record& r = records_[(size_t)v];
-        slots[r.neighbours++] = w;
-        r.met++;
+        slots[2 * r.neighbours] = w;
+        slots[2 * r.neighbours + 1] = 0;
+        r.neighbours++;
+        r.met = 1;
     }
 
     Vec FaceNormal(const Face& f) const {
@@ -457,33 +562,52 @@ class Builder {
         }
     }
 
+    // The quadric cost of moving u onto v, or the forbidden cost across groups.
+    float QuadricCost(const Record& ru, int32_t v) const {
+        const Record& rv = records_[(size_t)v];
+        if (ru.group != rv.group) return kForbiddenCost;
+        const Vec p = P(v);
+        double q[10];
+        for (int i = 0; i < 10; i++) q[i] = ru.q[i] + rv.q[i];
+        const double x = p.x, y = p.y, z = p.z;
+        return (float)(q[0] * x * x + q[4] * y * y + q[7] * z * z + 2 * q[1] * x * y +
+                       2 * q[2] * x * z + 2 * q[5] * y * z + q[3] * x + q[6] * y + q[8] * z + q[9]);
+    }
+
     // The cost of moving u onto each active neighbour; the cheapest (the first on ties) is u's
-    // target.
+    // target. A neighbour's quadric cost is taken from the list while neither quadric changed
+    // since it was worked out, which gives the same value without reading the neighbour's
+    // record.
     void ComputeCost(int32_t u) {
         Record& ru = records_[(size_t)u];
         ru.target = -1;
-        if (ru.met == 0) {
+        if (!ru.met) {
             ru.cost = kUnusedCost;
             return;
         }
-        float cost = kNoCost;
-        int32_t target = -1;
         // Removed neighbours leave the list; the order of the others stays.
-        int32_t* neighbours = Slots(u);
-        int32_t kept = 0;
+        int32_t* slots = Slots(u);
+        int32_t kept = 0, keptEvaluated = 0;
         for (int32_t i = 0; i < ru.neighbours; i++)
-            if (records_[(size_t)neighbours[i]].active) neighbours[kept++] = neighbours[i];
+            if (Active(slots[2 * i])) {
+                keptEvaluated += i < ru.evaluated;
+                slots[2 * kept] = slots[2 * i];
+                slots[2 * kept + 1] = slots[2 * i + 1];
+                kept++;
+            }
         ru.neighbours = kept;
+        const int32_t since = ru.evaluatedAt;
+        const int32_t listed = points_[(size_t)u].changed <= since ? keptEvaluated : 0;
         // What each face of u needs to tell whether moving u turns it over: the plane through
         // its other two corners, upright on the face, and the side u lies on.
-        const Vec pu = ru.p;
+        const Vec pu = P(u);
         sides_.clear();
         for (int32_t fi : Faces(u)) {
             const Face& f = faces_[(size_t)fi];
             int32_t k[2], found = 0;
             for (int j = 0; j < 3 && found < 2; j++)
                 if (f.c[j] != u) k[found++] = f.c[j];
-            if (found < 2 || !records_[(size_t)k[0]].active || !records_[(size_t)k[1]].active) {
+            if (found < 2 || !Active(k[0]) || !Active(k[1])) {
                 failed_ = true;
                 return;
             }
@@ -495,34 +619,35 @@ class Builder {
             memcpy(side.corners, f.c, sizeof(side.corners));
             sides_.push_back(side);
         }
-        const int32_t group = ru.group;
-        const double* qu = ru.q;
-        for (int32_t v : Neighbours(u)) {
-            const Record& rv = records_[(size_t)v];
-            const Vec p = rv.p;
-            double q[10];
-            for (int i = 0; i < 10; i++) q[i] = qu[i] + rv.q[i];
-            const double x = p.x, y = p.y, z = p.z;
-            float c = (float)(q[0] * x * x + q[4] * y * y + q[7] * z * z + 2 * q[1] * x * y +
-                              2 * q[2] * x * z + 2 * q[5] * y * z + q[3] * x + q[6] * y + q[8] * z +
-                              q[9]);
-            if (group != rv.group) {
-                c = kForbiddenCost;
+        float cost = kNoCost;
+        int32_t target = -1;
+        for (int32_t i = 0; i < kept; i++) {
+            const int32_t v = slots[2 * i];
+            const Point& pv = points_[(size_t)v];
+            float c;
+            if (i < listed && pv.changed <= since) {
+                c = std::bit_cast<float>(slots[2 * i + 1]);
             } else {
+                c = QuadricCost(ru, v);
+                slots[2 * i + 1] = std::bit_cast<int32_t>(c);
+            }
+            // Only a forbidden cost comes of the face test, so it has nothing to add to one.
+            if (c != kForbiddenCost)
                 for (const Side& side : sides_) {
                     if (side.corners[0] == v || side.corners[1] == v || side.corners[2] == v)
                         continue;
-                    if ((Dot(side.m, p) + side.d) * side.u < 0.0f) {
+                    if ((Dot(side.m, pv.p) + side.d) * side.u < 0.0f) {
                         c = kForbiddenCost;
                         break;
                     }
                 }
-            }
             if (c < cost) {
                 cost = c;
                 target = v;
             }
         }
+        ru.evaluated = kept;
+        ru.evaluatedAt = step_;
         ru.cost = cost;
         ru.target = target;
     }
@@ -531,10 +656,10 @@ class Builder {
     // place, and u's neighbours become the target's.
     void Collapse(int32_t u) {
         const int32_t v = records_[(size_t)u].target;
-        records_[(size_t)u].active = 0;
+        points_[(size_t)u].changed = -1;
         if (v < 0) return;
-        for (int32_t w : Neighbours(u)) PrefetchAround(w);
-        for (int32_t fi : Faces(u)) __builtin_prefetch(&faces_[(size_t)fi]);
+        const int32_t* uSlots = Slots(u);
+        const int32_t count = records_[(size_t)u].neighbours;
         for (int32_t i = records_[(size_t)u].faces; i-- > 0;) {
             const int32_t fi = Faces(u)[(size_t)i];
             const Face& f = faces_[(size_t)fi];
@@ -551,14 +676,16 @@ class Builder {
             if (!Contains(Faces(v), fi)) PushFace(v, fi);
             f.n = FaceNormal(f);
         }
-        const std::span<int32_t> uNeighbours = Neighbours(u);
-        for (int32_t w : uNeighbours) {
-            if (w == v || !records_[(size_t)w].active) continue;
+        points_[(size_t)v].changed = step_;
+        for (int32_t i = 0; i < count; i++) {
+            const int32_t w = uSlots[2 * i];
+            if (w == v || !Active(w)) continue;
             AddNeighbour(w, v);
             AddNeighbour(v, w);
         }
-        for (int32_t w : uNeighbours) {
-            if (!records_[(size_t)w].active) continue;
+        for (int32_t i = 0; i < count; i++) {
+            const int32_t w = uSlots[2 * i];
+            if (!Active(w)) continue;
             ComputeCost(w);
             if (failed_) return;
             Update(w);
@@ -580,7 +707,7 @@ class Builder {
     }
     void Place(size_t i, const HeapEntry& e) {
         heap_[i] = e;
-        place_[(size_t)e.vertex] = (int32_t)i;
+        place_[(size_t)e.slot] = (int32_t)i;
     }
     void SiftUp(size_t i) {
         const HeapEntry e = heap_[i];
@@ -607,35 +734,39 @@ class Builder {
     }
     // Moves vertex v (the builder's number) to its new cost.
     void Update(int32_t v) {
-        const int32_t id = records_[(size_t)v].id;
-        const int32_t i = place_[(size_t)id];
+        const int32_t i = place_[(size_t)v];
         if (i < 0) return;
         heap_[(size_t)i].cost = records_[(size_t)v].cost;
         SiftUp((size_t)i);
-        SiftDown((size_t)place_[(size_t)id]);
+        SiftDown((size_t)place_[(size_t)v]);
     }
-    // Takes out the vertex of the caller's number id.
-    void Remove(int32_t id) {
-        const int32_t i = place_[(size_t)id];
-        place_[(size_t)id] = -1;
+    // Takes out vertex v (the builder's number).
+    void Remove(int32_t v) {
+        const int32_t i = place_[(size_t)v];
+        place_[(size_t)v] = -1;
         const HeapEntry last = heap_[--heapSize_];
-        if (last.vertex == id) return;
+        if (last.slot == v) return;
         Place((size_t)i, last);
         SiftUp((size_t)i);
-        SiftDown((size_t)place_[(size_t)last.vertex]);
+        SiftDown((size_t)place_[(size_t)last.slot]);
     }
 
     const MeshInput* in_ = nullptr;
-    BigArray<Record> records_; // by the builder's number
+    BigArray<Point> points_; // by the builder's number
+    BigArray<Record> records_;
     BigArray<Ring> rings_;
     ListPool pool_;
     BigArray<Face> faces_;
     BigArray<HeapEntry> heap_;
     size_t heapSize_ = 0;
-    BigArray<int32_t> place_; // by the caller's number; -1 once removed
+    BigArray<int32_t> place_; // each vertex's place in the heap; -1 once removed
     BigArray<int32_t> slot_;  // the builder's number of each of the caller's
     BigArray<int32_t> ids_;   // the caller's number of each of the builder's
+    BigArray<int32_t> mapOf_; // the tables by the builder's numbers
+    BigArray<int32_t> orderOf_;
     std::vector<Side> sides_;
+    int32_t step_ = 0;       // collapses so far
+    int32_t predicted_ = -1; // the vertex expected to go next
     bool failed_ = false;
 };
 
