@@ -223,7 +223,7 @@ class Builder {
             // A vertex without a target (no face, or its part of the mesh gone) keeps itself.
             mapOf_[(size_t)u] = target >= 0 ? target : u;
             // A collapse the last step did not see coming asks for its data now.
-            if (u != predicted_) PrefetchNeighbourhood(u);
+            if (u != predicted_) LoadNeighbourhood(u);
             PrefetchAhead();
             Remove(u);
             step_++;
@@ -401,19 +401,24 @@ class Builder {
         __builtin_prefetch(r);
         __builtin_prefetch(r + 64);
     }
+    // Brings the line at p into the cache. A prefetch is only a hint, and on a large mesh too
+    // many of ours came to nothing (the collapse then read the last ring as if never asked
+    // for); a load always brings its line, and the out-of-order core runs on past it, so a
+    // batch of them still overlaps.
+    static void Touch(const void* p) { (void)*(const volatile char*)p; }
     // A face can lie across two cache lines.
-    void PrefetchFace(int32_t fi) const {
+    void LoadFace(int32_t fi) const {
         const Face* f = &faces_[(size_t)fi];
-        __builtin_prefetch(f);
-        __builtin_prefetch(&f->n.z);
+        Touch(f);
+        Touch(&f->n.z);
     }
     // What the cost of w reads besides w's own record and lists: its neighbours' points and
     // its faces.
-    void PrefetchAround(int32_t w) {
+    void LoadAround(int32_t w) {
         const int32_t* slots = Slots(w);
         for (int32_t i = 0; i < records_[(size_t)w].neighbours; i++)
-            __builtin_prefetch(&points_[(size_t)slots[2 * i]]);
-        for (int32_t fi : Faces(w)) PrefetchFace(fi);
+            Touch(&points_[(size_t)slots[2 * i]]);
+        for (int32_t fi : Faces(w)) LoadFace(fi);
     }
 
     // The vertices the heap gives next after its root, as long as no cost changes meanwhile
@@ -441,9 +446,9 @@ class Builder {
 
     // A collapse reads three rings of data around its vertex, each found through the one
     // before: its record and lists, its neighbours' records and lists, and their neighbours'
-    // positions and faces. Asking for the first of these three steps before the collapse, the
-    // second two steps before and the third one step before keeps every load of a collapse in
-    // flight while earlier collapses run, instead of one ring waiting for the next.
+    // positions and faces. Asking for the first of these three steps before the collapse and
+    // for the second two steps before, and loading the third one step before, overlaps the
+    // loads of a collapse with earlier collapses instead of one ring waiting for the next.
     void PrefetchAhead() {
         int32_t next[3];
         NextInHeap(next);
@@ -462,25 +467,25 @@ class Builder {
                 __builtin_prefetch(&points_[(size_t)w]);
                 __builtin_prefetch(&place_[(size_t)w]);
             }
-            for (int32_t fi : Faces(c)) PrefetchFace(fi);
+            for (int32_t fi : Faces(c)) LoadFace(fi);
             __builtin_prefetch(&mapOf_[(size_t)c], 1);
             __builtin_prefetch(&orderOf_[(size_t)c], 1);
         }
         predicted_ = next[0];
-        if (next[0] >= 0) PrefetchNeighbourhood(next[0]);
+        if (next[0] >= 0) LoadNeighbourhood(next[0]);
     }
     // The outer ring of what the collapse of c reads: its neighbours' neighbours and faces, their
     // places in the heap, and the records of the target's neighbours, whose costs are all worked
     // out afresh.
-    void PrefetchNeighbourhood(int32_t c) {
+    void LoadNeighbourhood(int32_t c) {
         const int32_t* slots = Slots(c);
         for (int32_t k = 0; k < records_[(size_t)c].neighbours; k++) {
             const int32_t w = slots[2 * k];
-            PrefetchAround(w);
+            LoadAround(w);
             const int32_t at = place_[(size_t)w];
-            if (at >= 0) __builtin_prefetch(&heap_[(size_t)at]);
+            if (at >= 0) Touch(&heap_[(size_t)at]);
         }
-        for (int32_t fi : Faces(c)) PrefetchFace(fi);
+        for (int32_t fi : Faces(c)) LoadFace(fi);
         const int32_t v = records_[(size_t)c].target;
         if (v < 0) return;
         const int32_t* vSlots = Slots(v);
