@@ -344,14 +344,11 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
                 step[j][k] = p[j].dx;
             }
         }
-        for (int i = 0; i < n; i += kLanes) {
-            const VI k = Load<VI>(runOf + i);
-            const int first = runOf[i];
-            const VI near = k - first;
-            const bool local = Bits((near < 0) | (near >= kLanes)) == 0;
+        // The vector from i on with the tables read from `offset` on by `index`.
+        auto interpolate = [&](auto local, int i, int offset, VI index) {
             const VF x = Load<VF>(fx + i);
             auto lookup = [&](const float* table) {
-                return local ? LookupF(table + first, kLanes, near) : LookupF(table, runs, k);
+                return LookupF(table + offset, local ? kLanes : runs, index);
             };
             const VF wv = 1.0f / (lookup(rowValue[0]) + lookup(step[0]) * x);
             if (w) Store(w + i, wv);
@@ -360,6 +357,19 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
                 if (ds.varyings[v].perspective) value *= wv;
                 Store(s.reg[ds.varyings[v].reg] + i, value);
             }
+        };
+        for (int i = 0; i < n; i += kLanes) {
+            const VI k = Load<VI>(runOf + i);
+            if (runs <= kLanes) {
+                interpolate(std::true_type{}, i, 0, k);
+                continue;
+            }
+            const int first = runOf[i];
+            const VI near = k - first;
+            if (Bits((near < 0) | (near >= kLanes)) == 0)
+                interpolate(std::true_type{}, i, first, near);
+            else
+                interpolate(std::false_type{}, i, 0, k);
         }
         return;
     }
