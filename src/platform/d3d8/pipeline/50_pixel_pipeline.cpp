@@ -556,32 +556,35 @@ void ZdQueueSpan(ZdSpan& s, const ZdRasterPrimitive& prim, int y, int x0, int x1
 void ZdQueueRows(ZdSpan& s, const ZdRasterPrimitive& prim, int x, int y, const BYTE* rows,
                  int count) {
     const int shift = x % kTileWidth, top = y % kTileHeight;
+    // Each row's pixels are one run, first .. last.
+    BYTE first[kTileHeight], last[kTileHeight];
     int pixels = 0;
     uint64_t clash = 0;
     for (int r = 0; r < count; ++r) {
         const unsigned bits = rows[r];
-        // A row's pixels are one run: its length from its ends.
-        if (bits != 0) pixels += 32 - __builtin_clz(bits) - __builtin_ctz(bits);
         clash |= s.taken[top + r] & ((uint64_t)bits << shift);
+        if (bits == 0) continue;
+        first[r] = (BYTE)__builtin_ctz(bits);
+        last[r] = (BYTE)(31 - __builtin_clz(bits));
+        pixels += last[r] - first[r] + 1;
     }
     if (pixels > kSpanMax || !gatherRuns) {
         for (int r = 0; r < count; ++r)
-            if (rows[r] != 0)
-                ZdQueueSpan(s, prim, y + r, x + __builtin_ctz(rows[r]),
-                            x + 31 - __builtin_clz(rows[r]));
+            if (rows[r] != 0) ZdQueueSpan(s, prim, y + r, x + first[r], x + last[r]);
         return;
     }
     // The rows go in together or after a flush: shading them in either pass gives the same.
     if (s.runCount != 0 &&
         (s.runs[0].prim->state != prim.state || s.queuedPixels + pixels > kSpanMax || clash != 0))
         ZdFlushSpans(s);
+    ZdSpanRun* run = s.runs + s.runCount;
     for (int r = 0; r < count; ++r) {
         const unsigned bits = rows[r];
         if (bits == 0) continue;
-        s.runs[s.runCount++] = {&prim, y + r, x + __builtin_ctz(bits),
-                                x + 31 - __builtin_clz(bits)};
+        *run++ = {&prim, y + r, x + first[r], x + last[r]};
         s.taken[top + r] |= (uint64_t)bits << shift;
     }
+    s.runCount = (int)(run - s.runs);
     s.queuedPixels += pixels;
 }
 

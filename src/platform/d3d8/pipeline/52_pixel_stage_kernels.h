@@ -325,51 +325,69 @@ void InterpolateStep(ZdSpan& s, const ZdPixelStep& st) {
     for (int i = 0; i < n; i += kLanes) Store(fx + i, ToFloat(Load<VI>(s.x + i)));
     float* w = st.r[0] != kNoRegister ? s.reg[st.r[0]] : nullptr;
     if (s.runCount > 1) {
-        // Pixels of several primitives: each takes the planes of its own, looked up by run from
-        // the planes' values on the run's row and their steps along it. The live pixels follow
-        // their runs' order, so the kLanes of a vector mostly lie within kLanes runs from the
-        // first lane's: those are read from that run on; other vectors look up every run.
+        // Pixels of several primitives: each takes the planes of its own, a + dy * y + dx * x
+        // as the value on its row plus its step (the same operations in the same order), looked
+        // up by the primitive's place among the span's. The live pixels follow their runs'
+        // order and consecutive runs of one primitive share its place, so the kLanes of a
+        // vector mostly lie within kLanes runs from the first lane's and always within kLanes
+        // places: those are read from that run and place on; other vectors look up every one.
         int runOf[kSpanMax + kLanes];
         for (int i = 0; i < n; i += kLanes) Store(runOf + i, LoadBytes(s.run + i));
         for (int i = n; i % kLanes != 0; ++i) runOf[i] = runOf[n - 1]; // lanes past the span
-        // The planes of every run on its row, w's first: each run's primitive is read once.
+        // The planes of every primitive, w's first, and each run's primitive.
         const int runs = s.runCount, planes = 1 + ds.varyingCount;
-        float rowValue[1 + kMaxVaryings][kSpanMax + kLanes],
-            step[1 + kMaxVaryings][kSpanMax + kLanes];
+        float a[1 + kMaxVaryings][kSpanMax + kLanes], dx[1 + kMaxVaryings][kSpanMax + kLanes],
+            dy[1 + kMaxVaryings][kSpanMax + kLanes];
+        int placeOf[kSpanMax + kLanes];
+        int places = 0;
         for (int k = 0; k < runs; ++k) {
-            const ZdPlane* p = s.runs[k].prim->planes + 1;
-            const float y = (float)s.runs[k].y;
-            for (int j = 0; j < planes; ++j) {
-                rowValue[j][k] = p[j].a + p[j].dy * y;
-                step[j][k] = p[j].dx;
+            if (k == 0 || s.runs[k].prim != s.runs[k - 1].prim) {
+                const ZdPlane* p = s.runs[k].prim->planes + 1;
+                for (int j = 0; j < planes; ++j) {
+                    a[j][places] = p[j].a;
+                    dx[j][places] = p[j].dx;
+                    dy[j][places] = p[j].dy;
+                }
+                ++places;
             }
+            placeOf[k] = places - 1;
         }
-        // The vector from i on with the tables read from `offset` on by `index`.
-        auto interpolate = [&](auto local, int i, int offset, VI index) {
-            const VF x = Load<VF>(fx + i);
-            auto lookup = [&](const float* table) {
-                return LookupF(table + offset, local ? kLanes : runs, index);
-            };
-            const VF wv = 1.0f / (lookup(rowValue[0]) + lookup(step[0]) * x);
-            if (w) Store(w + i, wv);
-            for (int v = 0; v < ds.varyingCount; ++v) {
-                VF value = lookup(rowValue[1 + v]) + lookup(step[1 + v]) * x;
-                if (ds.varyings[v].perspective) value *= wv;
-                Store(s.reg[ds.varyings[v].reg] + i, value);
-            }
-        };
         for (int i = 0; i < n; i += kLanes) {
             const VI k = Load<VI>(runOf + i);
-            if (runs <= kLanes) {
-                interpolate(std::true_type{}, i, 0, k);
-                continue;
-            }
             const int first = runOf[i];
             const VI near = k - first;
-            if (Bits((near < 0) | (near >= kLanes)) == 0)
-                interpolate(std::true_type{}, i, first, near);
+            VI place;
+            if (Bits((near < 0) | (near >= kLanes)) == 0) {
+#if defined(__AVX2__)
+                place = (VI)_mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(placeOf + first)),
+                    (__m256i)near);
+#else
+                for (int j = 0; j < kLanes; ++j) place[j] = placeOf[first + near[j]];
+#endif
+            } else {
+                for (int j = 0; j < kLanes; ++j) place[j] = placeOf[k[j]];
+            }
+            const int base = placeOf[first];
+            const VI index = place - base;
+            const VF x = Load<VF>(fx + i), y = ToFloat(Load<VI>(s.row + i));
+            // The vector with the tables read from `offset` on by `at`.
+            auto interpolate = [&](auto close, int offset, VI at) {
+                auto lookup = [&](const float* table) {
+                    return LookupF(table + offset, close ? kLanes : places, at);
+                };
+                const VF wv = 1.0f / ((lookup(a[0]) + lookup(dy[0]) * y) + lookup(dx[0]) * x);
+                if (w) Store(w + i, wv);
+                for (int v = 0; v < ds.varyingCount; ++v) {
+                    VF value = (lookup(a[1 + v]) + lookup(dy[1 + v]) * y) + lookup(dx[1 + v]) * x;
+                    if (ds.varyings[v].perspective) value *= wv;
+                    Store(s.reg[ds.varyings[v].reg] + i, value);
+                }
+            };
+            if (Bits((index < 0) | (index >= kLanes)) == 0)
+                interpolate(std::true_type{}, base, index);
             else
-                interpolate(std::false_type{}, i, 0, k);
+                interpolate(std::false_type{}, 0, place);
         }
         return;
     }
