@@ -159,7 +159,9 @@ class CharacterDrawing : public RenderFixture {
     bool Covered(int x, int y) {
         const DWORD pixel = BackBufferPixel(x, y) & 0xFFFFFF;
         if (pixel == kBackground) return false;
-        if (zdRenderState.transformMode == 0) EXPECT_GE(pixel & 0xFF, 0xF0u) << std::hex << pixel;
+        if (zdRenderState.transformMode == 0) {
+            EXPECT_GE(pixel & 0xFF, 0xF0u) << std::hex << pixel;
+        }
         return true;
     }
 

@@ -246,16 +246,16 @@ TEST_F(ParticleTest, LifeEndsByScaleTimeLimitOrOneUpdate) {
         {"scale shrinking by 0.25", CHR_PARTICLE_SCALE, 0, -0.25f, 3},
         {"no end", 0, 0, 0, 20},
     };
-    int drawn = 0;
-    static int* counter;
-    counter = &drawn;
+    // The draw routine is a plain function pointer: it counts into a static.
+    static int drawn;
+    drawn = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CHR_PARTICLE* type = Type(0);
         type->flags = c.flags;
         type->timeLimit = c.timeLimit;
         type->scaleChange = c.scaleChange;
-        type->drawRoutine = [](CHR_PARTICLE*) { ++*counter; };
+        type->drawRoutine = [](CHR_PARTICLE*) { ++drawn; };
         drawn = 0;
         CHR_PARTICLE* p = Spawn(type);
         int alive = 0;

@@ -196,8 +196,9 @@ TEST_F(MethodValidation, TheChosenMethodsOverDeviceProfiles) {
         std::string line;
         while (std::getline(lines, line)) {
             const int type = std::stoi(line);
-            if (c.expected.count(type))
+            if (c.expected.count(type)) {
                 EXPECT_EQ(line.substr(line.find(' ') + 1), c.expected.at(type)) << "type " << type;
+            }
         }
     }
     // The whole table, for a person to read beside the test's output.
@@ -280,7 +281,9 @@ TEST_F(MethodValidation, TheBuiltInMethodsOverDeviceProfiles) {
                                      std::to_string(zdEngine.passCount[type]) + " " +
                                      std::to_string(zdEngine.bumpSlot[type]);
             report << type << " " << ZD_ShadingTypeInfo(type)->name << " " << line << "\n";
-            if (c.expected.count(type)) EXPECT_EQ(line, c.expected.at(type)) << "type " << type;
+            if (c.expected.count(type)) {
+                EXPECT_EQ(line, c.expected.at(type)) << "type " << type;
+            }
         }
     }
     WriteTestText("MethodValidation.BuiltInMethods.txt", report.str());

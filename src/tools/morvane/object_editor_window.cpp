@@ -222,10 +222,20 @@ void FillMotionList() {
 }
 
 int ObjectEditorControlBarHeight() {
-    const int rows = (int)SendMessage(editor.rebar, RB_GETROWCOUNT, 0, 0);
+    // RB_GETROWHEIGHT names a row by one of its bands: each row is counted at its first band.
+    const int bands = (int)SendMessage(editor.rebar, RB_GETBANDCOUNT, 0, 0);
     int height = 4;
-    for (int row = 0; row < rows; ++row)
-        height += (int)SendMessage(editor.rebar, RB_GETROWHEIGHT, (WPARAM)row, 0) + 1;
+    bool first = true;
+    for (int band = 0; band < bands; ++band) {
+        REBARBANDINFO info = {};
+        info.cbSize = sizeof info;
+        info.fMask = RBBIM_STYLE;
+        if (!SendMessage(editor.rebar, RB_GETBANDINFO, (WPARAM)band, (LPARAM)&info)) continue;
+        if (info.fStyle & RBBS_HIDDEN) continue;
+        if (first || (info.fStyle & RBBS_BREAK))
+            height += (int)SendMessage(editor.rebar, RB_GETROWHEIGHT, (WPARAM)band, 0) + 1;
+        first = false;
+    }
     return height;
 }
 

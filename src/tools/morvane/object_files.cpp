@@ -445,22 +445,30 @@ void NewScene() {
     editor.backgroundMode = 0;
 }
 
-void SaveObject() {
+namespace {
+
+// Moves to the current object's folder and gives its name with the ZDO extension; false when no
+// object is current.
+bool ZdoNameBesideCurrentObject(char* output, size_t size) {
     OBJECT_FILE_SLOT* file = CurrentObjectFile();
-    if (!file) return;
-    char folder[_MAX_DIR], name[_MAX_FNAME], output[_MAX_FNAME + 8];
-    _splitpath(file->path, nullptr, folder, name, nullptr);
-    if (folder[0]) SetCurrentDirectory(folder);
-    snprintf(output, sizeof(output), "%s.zdo", name);
-    SaveCurrentObject(output);
+    if (!file) return false;
+    char name[_MAX_FNAME];
+    _splitpath(file->path, nullptr, nullptr, name, nullptr);
+    SwitchToFolderOf(file->path);
+    snprintf(output, size, "%s.zdo", name);
+    return true;
+}
+
+} // namespace
+
+void SaveObject() {
+    char output[_MAX_FNAME + 8];
+    if (ZdoNameBesideCurrentObject(output, sizeof(output))) SaveCurrentObject(output);
 }
 
 void SaveObjectAs() {
-    OBJECT_FILE_SLOT* file = CurrentObjectFile();
-    if (!file) return;
-    SwitchToFolderOf(editor.currentFilePath);
-    char name[256];
-    snprintf(name, sizeof(name), "%s", file->path);
+    char name[_MAX_FNAME + 8];
+    if (!ZdoNameBesideCurrentObject(name, sizeof(name))) return;
     if (!ChooseSaveFile(shellState.mainWindow, name, "Save As ZDO file", kZdoFilter)) return;
     SaveCurrentObject(name);
 }

@@ -51,7 +51,7 @@ void ReplaceText(char** text, int32_t* size, char* copy, int32_t copySize) {
 
 void CopyName(char* name, const char* text) {
     memset(name, 0, 32);
-    if (text) strncpy(name, text, 31);
+    if (text) memcpy(name, text, strnlen(text, 31));
 }
 
 } // namespace

@@ -366,7 +366,9 @@ TEST(Gdi, BrushesNameTheColourTheyPaint) {
     for (const Case& c : cases) {
         COLORREF colour = 0x12345678;
         EXPECT_EQ(ZdBrushColour(c.brush, &colour), c.known) << c.name;
-        if (c.known) EXPECT_EQ(colour, c.colour) << c.name;
+        if (c.known) {
+            EXPECT_EQ(colour, c.colour) << c.name;
+        }
     }
     DeleteObject(solid);
     EXPECT_FALSE(ZdBrushColour(solid, nullptr)) << "a deleted brush";

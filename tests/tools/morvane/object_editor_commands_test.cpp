@@ -141,6 +141,20 @@ TEST_F(EditorCommands, ModelessDialogsExistOnce) {
     EXPECT_TRUE(IsWindow(editor.fogDialog));
 }
 
+// Lights > Edit Lights shows the light icon's scale as it stands and leaves it so, opened and
+// closed again.
+TEST_F(EditorCommands, EditLightsKeepsTheIconScale) {
+    ASSERT_EQ(editor.lightIconScale, 10.0f);
+    for (int round = 0; round < 2; ++round) {
+        Command(IDM_EDIT_LIGHTS);
+        ASSERT_TRUE(IsWindow(editor.editLightsDialog));
+        EXPECT_EQ(HeadlessReadControl(editor.editLightsDialog, 1092).text, "10.00") << round;
+        EXPECT_EQ(editor.lightIconScale, 10.0f) << round;
+        SendMessage(editor.editLightsDialog, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(editor.lightIconScale, 10.0f) << round << ": closing keeps it";
+    }
+}
+
 // The "Speed:" and "Motion:" boxes share an id: a choice in one never reaches the other.
 TEST_F(EditorCommands, SpeedBoxSetsTheSpeedByHandle) {
     ASSERT_NE(editor.speedCombo, nullptr);
@@ -191,6 +205,21 @@ TEST_F(EditorCommands, FrameTrackbarSetsTheFrame) {
     SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 60));
     ASSERT_TRUE(ZdUserDragTrackbar(editor.frameTrackbar, 42));
     EXPECT_FLOAT_EQ(editor.frame, 42.0f);
+}
+
+// The view starts right below the control bar, at start-up and after a resize: a gap between
+// them would stay black, as nothing draws there.
+TEST_F(EditorCommands, TheViewStartsBelowTheControlBar) {
+    for (const SIZE size : {SIZE{800, 600}, SIZE{500, 700}, SIZE{1200, 400}}) {
+        if (size.cx != 800) MoveWindow(window, 0, 0, size.cx, size.cy, TRUE);
+        RECT bar;
+        GetWindowRect(editor.rebar, &bar);
+        POINT bottom{0, bar.bottom};
+        ScreenToClient(window, &bottom);
+        const LONG top = zdEngine.presentDestRect.top;
+        EXPECT_GE(top, bottom.y) << size.cx << " x " << size.cy << ": the bar hides no view row";
+        EXPECT_LE(top, bottom.y + 6) << size.cx << " x " << size.cy << ": no gap below the bar";
+    }
 }
 
 // View > Enable Vertex Shaders and Enable Pixel Shaders switch the engine's use of a material's

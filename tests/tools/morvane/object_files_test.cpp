@@ -269,6 +269,22 @@ TEST_F(EditorFiles, SaveChoosersFilterAddTheExtensionAndAskBeforeReplacing) {
     EXPECT_TRUE(lights.flags & OFN_OVERWRITEPROMPT);
 }
 
+// Save As offers the current object's name as a ZDO file in the object's own folder (not its
+// full upper-cased path with the source's extension, which names no file that can be written),
+// whatever folder the program is in.
+TEST_F(EditorFiles, SaveAsOffersTheObjectsNameBesideIt) {
+    const std::string folder = ModelFolder("offer");
+    OpenThroughMenu(window, Write3ds(folder), true);
+    SetCurrentDirectory(TestFolder().c_str());
+    HeadlessAnswerNextChooser("offered.zdo");
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE_AS);
+    const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
+    EXPECT_EQ(chooser.initialName, "GRID.zdo");
+    EXPECT_TRUE(fs::exists(folder + "/offered.zdo")) << "a bare name lands beside the object";
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
 TEST_F(EditorFiles, AFailedSaveIsReported) {
     const std::string folder = ModelFolder("failed_save");
     OpenThroughMenu(window, WriteZdo(folder), false);
