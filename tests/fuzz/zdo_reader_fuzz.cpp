@@ -85,7 +85,7 @@ ZdoObject SeedObject() {
     ZdoMaterial a, b;
     a.name = "a";
     a.textures[1] = 1;
-    a.vertexShader = "vs";
+    a.vertexShader = std::string("vs"); // from a temporary: GCC 12 misjudges a literal copied here
     b.name = "b";
     b.omit = {0x2102, 0x2116};
     file.materials = {a, b};

@@ -192,6 +192,14 @@ constexpr COMMAND kCommands[] = {
 
 } // namespace
 
+bool ObjectEditorDialogMessage(MSG* message) {
+    for (const MODELESS_DIALOG& dialog : kModelessDialogs) {
+        HWND handle = editor.*dialog.handle;
+        if (handle && IsDialogMessage(handle, message)) return true;
+    }
+    return false;
+}
+
 void ObjectEditorCommand(HWND window, int id, HWND, int) {
     if (OpenModelessDialog(window, id) || Toggle(window, id)) return;
     for (const COMMAND& command : kCommands)

@@ -271,6 +271,7 @@ void ObjectEditorShutdownSoundAndCharacters() {
 void ObjectEditorPumpMessages() {
     MSG message;
     while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (ObjectEditorDialogMessage(&message)) continue;
         TranslateMessage(&message);
         DispatchMessage(&message);
     }

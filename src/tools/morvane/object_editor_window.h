@@ -38,5 +38,8 @@ void CloseEditingDialogs();
 
 // The menu and tool-bar commands.
 void ObjectEditorCommand(HWND window, int id, HWND control, int notification);
+// Hands a queued message to the open modeless dialog it belongs to, which moves the focus on
+// Tab and answers Enter and Escape as a modal dialog does; false when it belongs to none.
+bool ObjectEditorDialogMessage(MSG* message);
 // The mouse in the view: x and y in client pixels, keys the MK_* flags.
 void ObjectEditorMouseMove(HWND window, int x, int y, WPARAM keys);

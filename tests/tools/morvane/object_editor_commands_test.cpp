@@ -155,6 +155,30 @@ TEST_F(EditorCommands, EditLightsKeepsTheIconScale) {
     }
 }
 
+// Keys typed into an open modeless dialog reach it through the editor's pump as they reach a
+// modal one: Tab moves the focus to the next control, Escape closes Edit Lights as its close
+// box does.
+TEST_F(EditorCommands, TabAndEscapeActInModelessDialogs) {
+    Command(IDM_BACKGROUND_PROPERTIES);
+    HWND background = editor.backgroundDialog;
+    ASSERT_TRUE(IsWindow(background));
+    HWND red = GetDlgItem(background, 1104);
+    SetFocus(red);
+    ASSERT_EQ(GetFocus(), red);
+    PostMessage(red, WM_KEYDOWN, VK_TAB, 1);
+    ObjectEditorPumpMessages();
+    EXPECT_EQ(GetFocus(), GetDlgItem(background, 1105)) << "Green's slider after Red's";
+
+    Command(IDM_EDIT_LIGHTS);
+    ASSERT_TRUE(IsWindow(editor.editLightsDialog));
+    HWND scale = GetDlgItem(editor.editLightsDialog, 1092);
+    SetFocus(scale);
+    PostMessage(scale, WM_KEYDOWN, VK_ESCAPE, 1);
+    ObjectEditorPumpMessages();
+    EXPECT_EQ(editor.editLightsDialog, nullptr);
+    EXPECT_EQ(editor.lightIconScale, 10.0f);
+}
+
 // The "Speed:" and "Motion:" boxes share an id: a choice in one never reaches the other.
 TEST_F(EditorCommands, SpeedBoxSetsTheSpeedByHandle) {
     ASSERT_NE(editor.speedCombo, nullptr);
