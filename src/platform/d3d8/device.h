@@ -227,6 +227,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     const ZdDrawState* FindDrawState();
     bool TexturesChanged() const;
     void QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVertexSource& source);
+    bool DrawOneTriangle(const BYTE* vertices, UINT stride);
     bool BuildVertexProgram(const ZdDrawState& state);
     bool HasVertexFormat() const;
     HRESULT CheckStreams(UINT first, UINT count, ZdStreamData* views) const;
@@ -310,6 +311,9 @@ class SoftDevice final : public IDirect3DDevice8 {
     ZdFrameQueue queue_;
     const ZdDrawState* drawState_ = nullptr; // null when the state changed since it was built
     uint32_t drawParts_ = ZD_PART_ALL;       // the vertex parts drawState_ reads
+    uint32_t drawTextures_ = 0;              // a bit per stage that had a texture for it
+    // Where drawState_ finds its values in pre-transformed vertices of layout_.
+    ZdTransformedFetch drawFetch_{};
     // Draw states built since the last flush, by the hash of their key.
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;

@@ -68,8 +68,11 @@ uint64_t ReadComponents(const ZdDrawState& ds) {
 
 // True when a bound texture's content changed since the draw state was built.
 bool SoftDevice::TexturesChanged() const {
-    for (int s = 0; s < 8; ++s)
-        if (textures_[s] && textures_[s]->Version() != drawTextureVersions_[s]) return true;
+    // Binding another texture drops the draw state, so only the stages that had one are read.
+    for (uint32_t stages = drawTextures_; stages != 0; stages &= stages - 1) {
+        const int s = __builtin_ctz(stages);
+        if (textures_[s]->Version() != drawTextureVersions_[s]) return true;
+    }
     return false;
 }
 
@@ -81,6 +84,7 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     if (drawState_ && !TexturesChanged()) return drawState_;
     drawState_ = FindDrawState();
     drawParts_ = ZdPartsOfComponents(ReadComponents(*drawState_));
+    if (layout_.transformed) ZdPlanTransformedFetch(layout_, *drawState_, drawParts_, &drawFetch_);
     // The vertex stage's program also follows transforms, lights, material and clip planes,
     // which the draw state's key leaves out: it is built again after every state change.
     vertexProgramReady_ =
@@ -97,8 +101,10 @@ const ZdDrawState* SoftDevice::FindDrawState() {
         paletteVersion = paletteVersions_[currentPalette_];
     }
     std::shared_ptr<const ZdSampleImage> images[8];
+    drawTextures_ = 0;
     for (int s = 0; s < 8; ++s) {
         if (!textures_[s]) continue;
+        drawTextures_ |= 1u << s;
         images[s] = textures_[s]->SampleImage(palette, paletteVersion);
         drawTextureVersions_[s] = textures_[s]->Version();
     }
@@ -223,11 +229,11 @@ void SetupInPieces(ZdFrameQueue& queue, UINT p0, UINT p1, const Setup& setup) {
     queue.TakeOutputs();
 }
 
-// Sets up primitives p0 .. p1 - 1 of a pre-transformed draw, fetching vertices as each
-// primitive needs them.
+// Sets up primitives p0 .. p1 - 1 of a pre-transformed draw: triangles straight from the
+// caller's memory as `fetch` reads it, points and lines from vertices fetched as each needs them.
 void SetupTransformed(ZdSetupOutput& out, const ZdDrawState* ds, D3DPRIMITIVETYPE type, UINT p0,
-                      UINT p1, const ZdVertexSource& source) {
-    ZdVertex a, b, c, first;
+                      UINT p1, const ZdVertexSource& source, const ZdTransformedFetch& fetch) {
+    ZdVertex a, b;
     switch (type) {
     case D3DPT_POINTLIST:
         for (UINT i = p0; i < p1; ++i) {
@@ -247,30 +253,25 @@ void SetupTransformed(ZdSetupOutput& out, const ZdDrawState* ds, D3DPRIMITIVETYP
     }
     case D3DPT_TRIANGLELIST:
         for (UINT i = p0; i < p1; ++i) {
-            source.Fetch(3 * i, &a);
-            source.Fetch(3 * i + 1, &b);
-            source.Fetch(3 * i + 2, &c);
-            ZdSetupTriangle(out, ds, a, b, c, a);
+            const BYTE* first = source.At(3 * i);
+            ZdSetupTransformedTriangle(out, ds, fetch, first, source.At(3 * i + 1),
+                                       source.At(3 * i + 2), first);
         }
         break;
     case D3DPT_TRIANGLESTRIP:
         // Every second triangle of a strip swaps its first two corners to keep the winding.
         for (UINT i = p0; i < p1; ++i) {
-            source.Fetch(i, &a);
-            source.Fetch(i + 1, &b);
-            source.Fetch(i + 2, &c);
+            const BYTE *v0 = source.At(i), *v1 = source.At(i + 1), *v2 = source.At(i + 2);
             if (i & 1)
-                ZdSetupTriangle(out, ds, b, a, c, a);
+                ZdSetupTransformedTriangle(out, ds, fetch, v1, v0, v2, v0);
             else
-                ZdSetupTriangle(out, ds, a, b, c, a);
+                ZdSetupTransformedTriangle(out, ds, fetch, v0, v1, v2, v0);
         }
         break;
     case D3DPT_TRIANGLEFAN:
-        source.Fetch(0, &first);
         for (UINT i = p0; i < p1; ++i) {
-            source.Fetch(i + 1, &b);
-            source.Fetch(i + 2, &c);
-            ZdSetupTriangle(out, ds, first, b, c, b);
+            const BYTE* v1 = source.At(i + 1);
+            ZdSetupTransformedTriangle(out, ds, fetch, source.At(0), v1, source.At(i + 2), v1);
         }
         break;
     default:
@@ -289,7 +290,7 @@ void SoftDevice::QueuePrimitives(D3DPRIMITIVETYPE type, UINT count, const ZdVert
     ZdVertexSource fetch = source;
     fetch.parts = drawParts_;
     SetupInPieces(queue_, 0, count, [&](ZdSetupOutput& out, UINT p0, UINT p1) {
-        SetupTransformed(out, ds, type, p0, p1, fetch);
+        SetupTransformed(out, ds, type, p0, p1, fetch, drawFetch_);
     });
     FlushIfLong();
 }
@@ -598,9 +599,29 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
     return D3D_OK;
 }
 
+// Draws one pre-transformed triangle from the caller's memory straight into set-up when the
+// device state allows it unchanged since the last draw; false leaves the draw to the general
+// path. The software pipeline submits every triangle this way.
+bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
+    if (!HasVertexFormat() || !layout_.transformed || vertexShader_ || stride < layout_.size ||
+        streams_[0].buffer || health_ != Health::Operational || !renderTarget_)
+        return false;
+    const ZdDrawState* ds = CurrentDrawState();
+    if (ds->stepCount != 0) {
+        renderTarget_->MarkChanged();
+        ZdSetupTransformedTriangle(queue_.DirectOutput(), ds, drawFetch_, vertices,
+                                   vertices + stride, vertices + 2 * (size_t)stride, vertices);
+        FlushIfLong();
+    }
+    return true;
+}
+
 HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData,
                                     UINT VertexStreamZeroStride) {
+    if (PrimitiveType == D3DPT_TRIANGLELIST && PrimitiveCount == 1 && pVertexStreamZeroData &&
+        DrawOneTriangle(static_cast<const BYTE*>(pVertexStreamZeroData), VertexStreamZeroStride))
+        return D3D_OK;
     if (!pVertexStreamZeroData || VertexStreamZeroStride == 0 || !HasVertexFormat())
         return D3DERR_INVALIDCALL;
     if (!FitsStreamZero(VertexStreamZeroStride)) return D3DERR_INVALIDCALL;

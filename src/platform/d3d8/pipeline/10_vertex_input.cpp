@@ -123,3 +123,50 @@ void ZdFetchTransformed(const ZdFvfLayout& layout, const BYTE* data, UINT stride
         }
     }
 }
+
+const float kFetchConstants[2] = {0.0f, 1.0f};
+
+void ZdPlanTransformedFetch(const ZdFvfLayout& layout, const ZdDrawState& state, uint32_t parts,
+                            ZdTransformedFetch* fetch) {
+    fetch->layout = &layout;
+    fetch->parts = parts;
+    fetch->diffuse = layout.diffuse;
+    fetch->specular = layout.specular;
+    fetch->colours = false;
+    fetch->valueCount = 2 + state.varyingCount;
+    fetch->flatCount = 0;
+    memset(fetch->perspective, 0, sizeof fetch->perspective);
+    for (auto& value : fetch->values) value = {ZD_FETCH_CONSTANTS, 0};
+    fetch->values[0] = {ZD_FETCH_VERTEX, 8};
+    fetch->values[1] = {ZD_FETCH_VERTEX, 12};
+    // The float a missing element stands for: 1 or 0 (see ZdFetchTransformed).
+    auto constant = [](bool one) { return (int)(one ? sizeof(float) : 0); };
+    for (int i = 0; i < state.varyingCount; ++i) {
+        const ZdVarying& v = state.varyings[i];
+        ZdTransformedFetch::Source& s = fetch->values[2 + i];
+        if (v.perspective) fetch->perspective[2 + i] = ~0ull;
+        if (v.flat) fetch->flat[fetch->flatCount++] = (BYTE)(2 + i);
+        const int c = v.component;
+        if (c < ZD_VERTEX_TEX) {
+            const bool diffuse = c < ZD_VERTEX_SPECULAR;
+            if ((diffuse ? layout.diffuse : layout.specular) < 0) {
+                s = {ZD_FETCH_CONSTANTS, constant(diffuse)};
+            } else {
+                s = {ZD_FETCH_COLOURS, (int)sizeof(float) * c};
+                fetch->colours = true;
+            }
+            continue;
+        }
+        const int set = (c - ZD_VERTEX_TEX) / 4, k = (c - ZD_VERTEX_TEX) % 4;
+        if (set < layout.texCount && k < layout.texSize[set])
+            s = {ZD_FETCH_VERTEX, layout.tex[set] + 4 * k};
+        else
+            s = {ZD_FETCH_CONSTANTS, constant(k == 3)};
+    }
+    fetch->pairs = true;
+    for (int j = 0; j + 1 < fetch->valueCount; j += 2) {
+        const ZdTransformedFetch::Source &a = fetch->values[j], &b = fetch->values[j + 1];
+        if (a.base != b.base || b.offset != a.offset + 4) fetch->pairs = false;
+    }
+    if (fetch->valueCount % 2 != 0) fetch->pairs = false;
+}

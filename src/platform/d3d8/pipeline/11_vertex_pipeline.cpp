@@ -15,15 +15,6 @@ namespace {
 
 constexpr float kSnapGuardFloat = (float)kSnapGuard;
 
-// ZdSnap for |v| <= kSnapGuard in single precision, so that it vectorises: v * kSnapSteps is
-// exact there and adding one half is too, but at the guard band's very edge, where the rounding
-// leaves the same floor.
-inline int32_t SnapInside(float v) {
-    const float t = v * (float)kSnapSteps + 0.5f;
-    const int32_t k = (int32_t)t;
-    return k - (t < (float)k ? 1 : 0);
-}
-
 inline float Clamp01(float x) {
     x = x < 1.0f ? x : 1.0f;
     return x > 0.0f ? x : 0.0f;
@@ -243,8 +234,8 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
         const bool inside =
             finite & (std::fabs(x) <= kSnapGuardFloat) & (std::fabs(y) <= kSnapGuardFloat);
         // Points outside are not converted at all.
-        snappedX[i] = inside ? SnapInside(inside ? x : 0.0f) : kNoSnappedPoint;
-        snappedY[i] = inside ? SnapInside(inside ? y : 0.0f) : kNoSnappedPoint;
+        snappedX[i] = inside ? ZdSnapInside(inside ? x : 0.0f) : kNoSnappedPoint;
+        snappedY[i] = inside ? ZdSnapInside(inside ? y : 0.0f) : kNoSnappedPoint;
     }
     ZdScreenPoint* points = out.points + first;
 #pragma GCC ivdep

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,7 +27,7 @@ ZdRasterPrimitive* NewPrimitive(ZdSetupOutput& out, const ZdDrawState* state,
     size_t bytes = sizeof(ZdRasterPrimitive) + sizeof(ZdPlane) * (size_t)(2 + state->varyingCount);
     char* memory = static_cast<char*>(out.Allocate(bytes));
     auto* p = new (memory) ZdRasterPrimitive;
-    p->planes = new (memory + sizeof(ZdRasterPrimitive)) ZdPlane[2 + state->varyingCount];
+    p->planes = reinterpret_cast<ZdPlane*>(memory + sizeof(ZdRasterPrimitive));
     p->kind = kind;
     p->state = state;
     p->planeCount = 2 + state->varyingCount;
@@ -58,19 +62,104 @@ struct PlaneBasis {
     }
 };
 
+// The values of a triangle's planes at its three corners: z, rhw, then one per varying, as
+// floats before a varying with perspective is multiplied by its corner's rhw. Rows hold a spare
+// value so that the planes go two at a time.
+struct CornerValues {
+    static constexpr int kSlots = kFetchValues + 2;
+    float v[3][kSlots];
+
+    float operator()(int k, int j) const { return v[k][j]; }
+#if defined(__SSE2__)
+    // Values j and j + 1 at corner k in the low lanes.
+    __m128 Pair(int k, int j) const {
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v[k] + j)));
+    }
+#endif
+};
+
+// All ones for each value of `ds` that is multiplied by rhw (ZdTransformedFetch::perspective).
+void PerspectiveMasks(const ZdDrawState& ds, uint64_t* masks) {
+    masks[0] = masks[1] = 0;
+    for (int i = 0; i < ds.varyingCount; ++i) masks[2 + i] = ds.varyings[i].perspective ? ~0ull : 0;
+    masks[2 + ds.varyingCount] = 0;
+}
+
+// Planes 0 .. count - 1 through the values `value(k, j)` (value j at corner k, spare values
+// readable up to an even count; value.Pair(k, j) gives j and j + 1 at once), each as
+// PlaneBasis::Plane makes it from the value in double, multiplied by the corner's rhw where
+// `perspective` says. Every triangle comes through here, so pairs of planes go at once where SSE2
+// is there: the same operations in the same order on doubles give the same bits (a value times 1 is
+// the value).
+template <typename Values>
+[[gnu::always_inline]] inline void ValuePlanes(const PlaneBasis& b, const Values& value,
+                                               const float rhw[3], const uint64_t* perspective,
+                                               int count, ZdPlane* planes) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d ax = _mm_set1_pd(b.ax), bx = _mm_set1_pd(b.bx);
+    const __m128d ay = _mm_set1_pd(b.ay), by = _mm_set1_pd(b.by);
+    const __m128d x0 = _mm_set1_pd(b.x0), y0 = _mm_set1_pd(b.y0);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d w[3] = {_mm_set1_pd(rhw[0]), _mm_set1_pd(rhw[1]), _mm_set1_pd(rhw[2])};
+    for (; j < count; j += 2) {
+        __m128d v[3];
+        for (int k = 0; k < 3; ++k) v[k] = _mm_cvtps_pd(value.Pair(k, j));
+        if (perspective[j] & perspective[j + 1]) {
+            for (int k = 0; k < 3; ++k) v[k] = _mm_mul_pd(v[k], w[k]);
+        } else if (perspective[j] | perspective[j + 1]) {
+            const __m128d mask = _mm_load_pd(reinterpret_cast<const double*>(perspective + j));
+            const __m128d keep = _mm_andnot_pd(mask, one);
+            for (int k = 0; k < 3; ++k)
+                v[k] = _mm_mul_pd(v[k], _mm_or_pd(_mm_and_pd(mask, w[k]), keep));
+        }
+        const __m128d d1 = _mm_sub_pd(v[1], v[0]);
+        const __m128d d2 = _mm_sub_pd(v[2], v[0]);
+        const __m128d dx = _mm_add_pd(_mm_mul_pd(d1, ax), _mm_mul_pd(d2, bx));
+        const __m128d dy = _mm_add_pd(_mm_mul_pd(d2, by), _mm_mul_pd(d1, ay));
+        const __m128d a = _mm_sub_pd(_mm_sub_pd(v[0], _mm_mul_pd(dx, x0)), _mm_mul_pd(dy, y0));
+        const __m128 fa = _mm_cvtpd_ps(a), fdx = _mm_cvtpd_ps(dx), fdy = _mm_cvtpd_ps(dy);
+        float* out = &planes[j].a;
+        if (j + 1 == count) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(out), _mm_unpacklo_ps(fa, fdx));
+            _mm_store_ss(out + 2, fdy);
+            break;
+        }
+        // (a, dx, dy) of the first plane and a of the second, then dx, dy of the second.
+        const __m128 ax01 = _mm_unpacklo_ps(fa, fdx);
+        const __m128 dy0a1 = _mm_shuffle_ps(fdy, fa, _MM_SHUFFLE(1, 1, 0, 0));
+        _mm_storeu_ps(out, _mm_shuffle_ps(ax01, dy0a1, _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out + 4), _mm_unpacklo_ps(fdx, fdy));
+    }
+#else
+    for (; j < count; ++j) {
+        double v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = perspective[j] ? (double)value(k, j) * rhw[k] : (double)value(k, j);
+        planes[j] = b.Plane(v[0], v[1], v[2]);
+    }
+#endif
+}
+static_assert(sizeof(ZdPlane) == 3 * sizeof(float), "planes are written as runs of floats");
+
 // Planes through three points (x, y, value) for z, rhw and every varying of `ds`.
 void TrianglePlanes(const ZdDrawState& ds, ZdPlane* planes, const ZdVertex* const v[3],
                     const ZdVertex& flat, const double x[3], const double y[3]) {
-    const PlaneBasis basis(x, y);
-    planes[0] = basis.Plane(v[0]->z, v[1]->z, v[2]->z);
-    planes[1] = basis.Plane(v[0]->rhw, v[1]->rhw, v[2]->rhw);
+    CornerValues c;
+    float rhw[3];
+    for (int k = 0; k < 3; ++k) {
+        c.v[k][0] = v[k]->z;
+        c.v[k][1] = rhw[k] = v[k]->rhw;
+        for (int i = 0; i < ds.varyingCount; ++i)
+            c.v[k][2 + i] = v[k]->attr[ds.varyings[i].component];
+        c.v[k][2 + ds.varyingCount] = 0.0f;
+    }
+    alignas(16) uint64_t perspective[CornerValues::kSlots];
+    PerspectiveMasks(ds, perspective);
+    ValuePlanes(PlaneBasis(x, y), c, rhw, perspective, 2 + ds.varyingCount, planes);
     for (int i = 0; i < ds.varyingCount; ++i) {
         const ZdVarying& var = ds.varyings[i];
-        if (var.flat)
-            planes[2 + i] = {flat.attr[var.component], 0.0f, 0.0f};
-        else
-            planes[2 + i] = basis.Plane(VaryingValue(var, *v[0]), VaryingValue(var, *v[1]),
-                                        VaryingValue(var, *v[2]));
+        if (var.flat) planes[2 + i] = {flat.attr[var.component], 0.0f, 0.0f};
     }
 }
 
@@ -252,8 +341,8 @@ void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVerte
     const ZdDrawState& ds = *state;
     if (!outside) {
         for (int i = 0; i < 3; ++i) {
-            X[i] = Snap(v[i]->x);
-            Y[i] = Snap(v[i]->y);
+            X[i] = ZdSnap(v[i]->x);
+            Y[i] = ZdSnap(v[i]->y);
             x[i] = (double)X[i] / kSubPixel;
             y[i] = (double)Y[i] / kSubPixel;
         }
@@ -282,6 +371,143 @@ void ZdSetupTriangle(ZdSetupOutput& out, const ZdDrawState* state, const ZdVerte
     }
 }
 
+namespace {
+
+// A vertex's colours as ZdFetchTransformed converts them (ZdTransformedFetch's order).
+inline void ConvertColours(const ZdTransformedFetch& fetch, const BYTE* vertex, float out[8]) {
+    const int offsets[2] = {fetch.diffuse, fetch.specular};
+    for (int i = 0; i < 2; ++i) {
+        if (offsets[i] < 0) continue;
+        DWORD colour;
+        memcpy(&colour, vertex + offsets[i], 4);
+#if defined(__SSE2__)
+        // Bytes B, G, R, A to R, G, B, A.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i c = _mm_cvtsi32_si128((int)colour);
+        c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(c, zero), zero);
+        const __m128 bgra = _mm_mul_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(1.0f / 255.0f));
+        _mm_storeu_ps(out + 4 * i, _mm_shuffle_ps(bgra, bgra, _MM_SHUFFLE(3, 0, 1, 2)));
+#else
+        for (int b = 0; b < 4; ++b)
+            out[4 * i + b] = (float)((colour >> (8 * (b < 3 ? 2 - b : 3))) & 255) * (1.0f / 255.0f);
+#endif
+    }
+}
+
+// The values of `fetch` at up to three vertices in the caller's memory (for ValuePlanes).
+struct FetchedValues {
+    const ZdTransformedFetch& fetch;
+    const BYTE* places[3][3];
+    float colours[3][8];
+
+    FetchedValues(const ZdTransformedFetch& f, const BYTE* const* vertices, int count) : fetch(f) {
+        for (int k = 0; k < count; ++k) {
+            if (fetch.colours) ConvertColours(fetch, vertices[k], colours[k]);
+            places[k][ZD_FETCH_VERTEX] = vertices[k];
+            places[k][ZD_FETCH_COLOURS] = reinterpret_cast<const BYTE*>(colours[k]);
+            places[k][ZD_FETCH_CONSTANTS] = reinterpret_cast<const BYTE*>(kFetchConstants);
+        }
+    }
+    float operator()(int k, int j) const {
+        const ZdTransformedFetch::Source& s = fetch.values[j];
+        float value;
+        memcpy(&value, places[k][s.base] + s.offset, sizeof value);
+        return value;
+    }
+#if defined(__SSE2__)
+    __m128 Pair(int k, int j) const {
+        if (!fetch.pairs)
+            return _mm_unpacklo_ps(_mm_set_ss((*this)(k, j)), _mm_set_ss((*this)(k, j + 1)));
+        const ZdTransformedFetch::Source& s = fetch.values[j];
+        return _mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(places[k][s.base] + s.offset)));
+    }
+#endif
+};
+
+} // namespace
+
+void ZdSetupTransformedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
+                                const ZdTransformedFetch& fetch, const BYTE* v0, const BYTE* v1,
+                                const BYTE* v2, const BYTE* flat) {
+    struct Position {
+        float x, y, z, rhw;
+    } p[3];
+    const BYTE* const vertex[3] = {v0, v1, v2};
+    for (int k = 0; k < 3; ++k) memcpy(&p[k], vertex[k], sizeof p[k]);
+    const ZdDrawState& ds = *state;
+    if (Culled(ds.cull, p[0], p[1], p[2])) return;
+    // Finite corners inside the guard band are snapped as ZdSnap snaps them.
+    bool finite = true, outside = false;
+    int32_t snapped[2][4];
+#if defined(__SSE2__)
+    __m128 xs = _mm_loadu_ps(&p[0].x), ys = _mm_loadu_ps(&p[1].x), zs = _mm_loadu_ps(&p[2].x);
+    __m128 ws = zs;
+    _MM_TRANSPOSE4_PS(xs, ys, zs, ws); // the fourth lane repeats the third corner
+    const __m128 zero = _mm_setzero_ps();
+    // v - v is 0 for finite values alone.
+    const __m128 infinite = _mm_or_ps(
+        _mm_or_ps(_mm_cmpneq_ps(_mm_sub_ps(xs, xs), zero), _mm_cmpneq_ps(_mm_sub_ps(ys, ys), zero)),
+        _mm_or_ps(_mm_cmpneq_ps(_mm_sub_ps(zs, zs), zero),
+                  _mm_cmpneq_ps(_mm_sub_ps(ws, ws), zero)));
+    finite = _mm_movemask_ps(infinite) == 0;
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 guard = _mm_set1_ps((float)kGuard);
+    outside = _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_and_ps(xs, magnitude), guard),
+                                        _mm_cmpgt_ps(_mm_and_ps(ys, magnitude), guard))) != 0;
+    if (finite && !outside) {
+        // In single precision v * 256 + 1/2 floors to what it does in double inside the guard
+        // band (ZdSnapInside); a true comparison is -1.
+        const __m128 steps = _mm_set1_ps((float)kSubPixel), half = _mm_set1_ps(0.5f);
+        const __m128 coords[2] = {xs, ys};
+        for (int i = 0; i < 2; ++i) {
+            const __m128 t = _mm_add_ps(_mm_mul_ps(coords[i], steps), half);
+            const __m128i k = _mm_cvttps_epi32(t);
+            const __m128i below = _mm_castps_si128(_mm_cmplt_ps(t, _mm_cvtepi32_ps(k)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(snapped[i]), _mm_add_epi32(k, below));
+        }
+    }
+#else
+    for (int k = 0; k < 3; ++k) {
+        finite = finite && std::isfinite(p[k].x) && std::isfinite(p[k].y) &&
+                 std::isfinite(p[k].z) && std::isfinite(p[k].rhw);
+        outside = outside || std::fabs(p[k].x) > (float)kGuard || std::fabs(p[k].y) > (float)kGuard;
+        snapped[0][k] = ZdSnapInside(p[k].x);
+        snapped[1][k] = ZdSnapInside(p[k].y);
+    }
+#endif
+    if (!finite) return;
+    if (outside || ds.fill != D3DFILL_SOLID) {
+        // Pieces of coverage and edges or corners take the whole vertices.
+        ZdVertex v[4];
+        const BYTE* const from[4] = {v0, v1, v2, flat};
+        for (int k = 0; k < 4; ++k)
+            ZdFetchTransformed(*fetch.layout, from[k], 0, 1, &v[k], fetch.parts);
+        ZdSetupTriangle(out, state, v[0], v[1], v[2], v[3]);
+        return;
+    }
+    int64_t X[3], Y[3];
+    double x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        X[k] = snapped[0][k];
+        Y[k] = snapped[1][k];
+        x[k] = (double)X[k] / kSubPixel;
+        y[k] = (double)Y[k] / kSubPixel;
+    }
+    Coverage c;
+    if (!TriangleCoverage(ds, X, Y, c)) return;
+    ZdRasterPrimitive* prim = NewTriangle(out, ds, c);
+    const FetchedValues values(fetch, vertex, 3);
+    const float rhw[3] = {p[0].rhw, p[1].rhw, p[2].rhw};
+    ValuePlanes(PlaneBasis(x, y), values, rhw, fetch.perspective, fetch.valueCount, prim->planes);
+    if (fetch.flatCount != 0) {
+        const FetchedValues flatValues(fetch, &flat, 1);
+        for (int i = 0; i < fetch.flatCount; ++i)
+            prim->planes[fetch.flat[i]] = {flatValues(0, fetch.flat[i]), 0.0f, 0.0f};
+    }
+    out.AddPrimitive(prim);
+}
+
 void ZdSetupProcessedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
                               const ZdProcessedVertices& pv, UINT i0, UINT i1, UINT i2, UINT flat) {
     const ZdScreenPoint& p0 = pv.points[i0];
@@ -300,26 +526,26 @@ void ZdSetupProcessedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
     ZdRasterPrimitive* p = NewTriangle(out, ds, c);
     // The planes as TrianglePlanes makes them, from the vertices' fields.
     const UINT index[3] = {i0, i1, i2};
-    double x[3], y[3], rhw[3];
+    double x[3], y[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = (double)X[i] / kSubPixel;
         y[i] = (double)Y[i] / kSubPixel;
-        rhw[i] = pv.position[3][index[i]];
     }
-    const PlaneBasis basis(x, y);
-    const float* z = pv.position[2];
-    p->planes[0] = basis.Plane(z[i0], z[i1], z[i2]);
-    p->planes[1] = basis.Plane(rhw[0], rhw[1], rhw[2]);
+    CornerValues cv;
+    float rhw[3];
+    for (int k = 0; k < 3; ++k) {
+        cv.v[k][0] = pv.position[2][index[k]];
+        cv.v[k][1] = rhw[k] = pv.position[3][index[k]];
+        for (int i = 0; i < ds.varyingCount; ++i)
+            cv.v[k][2 + i] = pv.component[ds.varyings[i].component][index[k]];
+        cv.v[k][2 + ds.varyingCount] = 0.0f;
+    }
+    alignas(16) uint64_t perspective[CornerValues::kSlots];
+    PerspectiveMasks(ds, perspective);
+    ValuePlanes(PlaneBasis(x, y), cv, rhw, perspective, 2 + ds.varyingCount, p->planes);
     for (int i = 0; i < ds.varyingCount; ++i) {
         const ZdVarying& var = ds.varyings[i];
-        const float* values = pv.component[var.component];
-        if (var.flat)
-            p->planes[2 + i] = {values[flat], 0.0f, 0.0f};
-        else if (var.perspective)
-            p->planes[2 + i] = basis.Plane((double)values[i0] * rhw[0], (double)values[i1] * rhw[1],
-                                           (double)values[i2] * rhw[2]);
-        else
-            p->planes[2 + i] = basis.Plane(values[i0], values[i1], values[i2]);
+        if (var.flat) p->planes[2 + i] = {pv.component[var.component][flat], 0.0f, 0.0f};
     }
     out.AddPrimitive(p);
 }
