@@ -3,8 +3,10 @@
 // mipmap selection and palettes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/d3d8/names.h"
 #include "platform/d3d8/software_device.h"
@@ -572,6 +574,138 @@ TEST(Pixels, TextureChangesReachLaterDrawsOnly) {
     EXPECT_EQ(t.Pixel(1, 0), 0xff445566u);
     texture->Release();
     (void)FloatArg;
+}
+
+// One triangle per draw, the way the software pipeline submits: a state changed between two
+// such draws reaches the second, whatever the device kept from the first.
+TEST(Pixels, OneTriangleDrawsTakeEveryStateChange) {
+    constexpr DWORD kRed = 0xffff0000, kBlue = 0xff0000ff, kClear = 0xff000000;
+    // A triangle that covers the centre of pixel (x, 0) alone, in any vertex layout whose
+    // position comes first; `fill` writes the rest of corner k.
+    auto drawOne = [](TestDevice& t, int x, UINT stride,
+                      const std::function<void(BYTE*, int)>& fill) {
+        const float corners[3][2] = {{x - 0.1f, -1.0f}, {x + 1.2f, -1.0f}, {x - 0.1f, 3.0f}};
+        std::vector<BYTE> bytes(3 * stride);
+        for (int k = 0; k < 3; ++k) {
+            const float position[4] = {corners[k][0], corners[k][1], 0.5f, 1.0f};
+            memcpy(&bytes[k * stride], position, sizeof position);
+            fill(&bytes[k * stride], k);
+        }
+        return t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, bytes.data(), stride);
+    };
+    // The usual vertex with the given colours at every corner (first corner apart).
+    auto plain = [&](TestDevice& t, int x, DWORD diffuse, DWORD specular = 0, DWORD first = 0) {
+        t->SetVertexShader(kTestVertexFvf);
+        return drawOne(t, x, sizeof(TestVertex), [&](BYTE* v, int k) {
+            TestVertex* vertex = reinterpret_cast<TestVertex*>(v);
+            vertex->diffuse = k == 0 && first ? first : diffuse;
+            vertex->specular = specular;
+            vertex->u = vertex->v = 0.25f;
+        });
+    };
+    struct Fixture {
+        TestDevice t{2, 1, D3DFMT_A8R8G8B8, D3DFMT_D16};
+        IDirect3DTexture8* textures[2] = {
+            t.Texture(1, 1, D3DFMT_A8R8G8B8, {Texels({0xff112233})}),
+            t.Texture(2, 1, D3DFMT_A8R8G8B8, {Texels({0xff445566, 0xff778899})})};
+        ~Fixture() {
+            t->SetTexture(0, nullptr);
+            for (IDirect3DTexture8* texture : textures) texture->Release();
+        }
+    };
+    using Step = std::function<void(Fixture&)>;
+    auto textured = [](Fixture& f, int texture) {
+        f.t->SetTexture(0, f.textures[texture]);
+        SetStage(f.t, 0, {D3DTOP_SELECTARG1, TEX, CUR, D3DTOP_SELECTARG1, TEX, CUR});
+    };
+    struct Case {
+        const char* name;
+        Step before, change, second; // second: null for a plain blue triangle
+        DWORD expected;              // pixel 1 after the second draw
+        DWORD first = kRed;          // pixel 0, from the first draw
+    };
+    const Case cases[] = {
+        {"nothing changed", nullptr, nullptr, nullptr, kBlue},
+        {"a format without colours is white", nullptr, nullptr,
+         [&](Fixture& f) {
+             f.t->SetVertexShader(D3DFVF_XYZRHW);
+             drawOne(f.t, 1, 16, [](BYTE*, int) {});
+         },
+         0xffffffff},
+        {"texels written into the bound texture", [&](Fixture& f) { textured(f, 0); },
+         [](Fixture& f) {
+             D3DLOCKED_RECT locked;
+             f.textures[0]->LockRect(0, &locked, nullptr, 0);
+             *static_cast<DWORD*>(locked.pBits) = 0xffabcdef;
+             f.textures[0]->UnlockRect(0);
+         },
+         nullptr, 0xffabcdef, 0xff112233},
+        {"another texture", [&](Fixture& f) { textured(f, 0); },
+         [&](Fixture& f) { f.t->SetTexture(0, f.textures[1]); }, nullptr, 0xff445566, 0xff112233},
+        {"the stage's operation", nullptr,
+         [](Fixture& f) {
+             f.t->SetRenderState(D3DRS_TEXTUREFACTOR, 0xff00ff00);
+             SetStage(f.t, 0, {D3DTOP_SELECTARG1, TFC, CUR, D3DTOP_SELECTARG1, TFC, CUR});
+         },
+         nullptr, 0xff00ff00},
+        {"flat shading takes the first corner", nullptr,
+         [](Fixture& f) { f.t->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT); },
+         [&](Fixture& f) { plain(f.t, 1, kBlue, 0, 0xff00ff00); }, 0xff00ff00},
+        {"specular added", nullptr,
+         [](Fixture& f) { f.t->SetRenderState(D3DRS_SPECULARENABLE, TRUE); },
+         [&](Fixture& f) { plain(f.t, 1, kRed, 0xff00ff00); }, 0xffffff00},
+        {"clockwise triangles culled", nullptr,
+         [](Fixture& f) { f.t->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW); }, nullptr, kClear},
+        {"a depth test that never passes", nullptr,
+         [](Fixture& f) { f.t->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER); }, nullptr, kClear},
+        {"a viewport without the pixel", nullptr,
+         [](Fixture& f) {
+             D3DVIEWPORT8 viewport = {0, 0, 1, 1, 0.0f, 1.0f};
+             f.t->SetViewport(&viewport);
+         },
+         nullptr, kClear},
+        {"coordinates from the second set", [&](Fixture& f) { textured(f, 1); },
+         [](Fixture& f) { f.t->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1); },
+         [&](Fixture& f) {
+             f.t->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX2);
+             drawOne(f.t, 1, 32, [](BYTE* v, int) {
+                 const float uv[4] = {0.25f, 0.5f, 0.75f, 0.5f};
+                 memcpy(v + 16, uv, sizeof uv);
+             });
+         },
+         0xff778899, 0xff445566},
+        {"vertices farther apart than their size", nullptr, nullptr,
+         [&](Fixture& f) {
+             f.t->SetVertexShader(kTestVertexFvf);
+             drawOne(f.t, 1, sizeof(TestVertex) + 12, [](BYTE* v, int) {
+                 TestVertex* vertex = reinterpret_cast<TestVertex*>(v);
+                 vertex->diffuse = 0xff00ffff;
+                 vertex->specular = 0;
+                 vertex->u = vertex->v = 0;
+             });
+         },
+         0xff00ffff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.t->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+        DiffuseOnly(f.t);
+        f.t->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        f.t->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        if (c.before) c.before(f);
+        ASSERT_EQ(plain(f.t, 0, kRed), D3D_OK);
+        if (c.change) c.change(f);
+        if (c.second)
+            c.second(f);
+        else
+            ASSERT_EQ(plain(f.t, 1, kBlue), D3D_OK);
+        std::string tag = c.name;
+        std::replace(tag.begin(), tag.end(), ' ', '-');
+        f.t.SaveFrame(tag);
+        EXPECT_EQ(f.t.Pixel(0, 0), c.first);
+        EXPECT_EQ(f.t.Pixel(1, 0), c.expected);
+    }
 }
 
 TEST(Pixels, StatesComingBackDrawAsBefore) {

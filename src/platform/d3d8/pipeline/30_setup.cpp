@@ -73,7 +73,7 @@ struct CornerValues {
 #if defined(__SSE2__)
     // Values j and j + 1 at corner k in the low lanes.
     __m128 Pair(int k, int j) const {
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v[k] + j)));
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v[k] + j)));
     }
 #endif
 };
@@ -419,8 +419,8 @@ struct FetchedValues {
         if (!fetch.pairs)
             return _mm_unpacklo_ps(_mm_set_ss((*this)(k, j)), _mm_set_ss((*this)(k, j + 1)));
         const ZdTransformedFetch::Source& s = fetch.values[j];
-        return _mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(places[k][s.base] + s.offset)));
+        return _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(places[k][s.base] + s.offset)));
     }
 #endif
 };
