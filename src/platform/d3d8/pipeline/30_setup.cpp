@@ -526,26 +526,26 @@ void ZdSetupProcessedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
     ZdRasterPrimitive* p = NewTriangle(out, ds, c);
     // The planes as TrianglePlanes makes them, from the vertices' fields.
     const UINT index[3] = {i0, i1, i2};
-    double x[3], y[3];
+    double x[3], y[3], rhw[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = (double)X[i] / kSubPixel;
         y[i] = (double)Y[i] / kSubPixel;
+        rhw[i] = pv.position[3][index[i]];
     }
-    CornerValues cv;
-    float rhw[3];
-    for (int k = 0; k < 3; ++k) {
-        cv.v[k][0] = pv.position[2][index[k]];
-        cv.v[k][1] = rhw[k] = pv.position[3][index[k]];
-        for (int i = 0; i < ds.varyingCount; ++i)
-            cv.v[k][2 + i] = pv.component[ds.varyings[i].component][index[k]];
-        cv.v[k][2 + ds.varyingCount] = 0.0f;
-    }
-    alignas(16) uint64_t perspective[CornerValues::kSlots];
-    PerspectiveMasks(ds, perspective);
-    ValuePlanes(PlaneBasis(x, y), cv, rhw, perspective, 2 + ds.varyingCount, p->planes);
+    const PlaneBasis basis(x, y);
+    const float* z = pv.position[2];
+    p->planes[0] = basis.Plane(z[i0], z[i1], z[i2]);
+    p->planes[1] = basis.Plane(rhw[0], rhw[1], rhw[2]);
     for (int i = 0; i < ds.varyingCount; ++i) {
         const ZdVarying& var = ds.varyings[i];
-        if (var.flat) p->planes[2 + i] = {pv.component[var.component][flat], 0.0f, 0.0f};
+        const float* values = pv.component[var.component];
+        if (var.flat)
+            p->planes[2 + i] = {values[flat], 0.0f, 0.0f};
+        else if (var.perspective)
+            p->planes[2 + i] = basis.Plane((double)values[i0] * rhw[0], (double)values[i1] * rhw[1],
+                                           (double)values[i2] * rhw[2]);
+        else
+            p->planes[2 + i] = basis.Plane(values[i0], values[i1], values[i2]);
     }
     out.AddPrimitive(p);
 }
