@@ -61,12 +61,17 @@ uint32_t KeyBits(float f) {
     return bits;
 }
 
-// The fields two work vertices are compared by, in the order of the comparison.
+// The fields two work vertices are compared by, in the order of the comparison. The normal is
+// one of them: corners that meet at a hard edge (a box's corner, where the faces' texture
+// coordinates agree) would otherwise all be lit by the normal of the first face.
 int KeyFloats(const ZD_TNL_WORK_VERTEX& v, float* out) {
     int n = 0;
     out[n++] = v.x;
     out[n++] = v.y;
     out[n++] = v.z;
+    out[n++] = v.nx;
+    out[n++] = v.ny;
+    out[n++] = v.nz;
     for (int layer = 0; layer < builder.layerCount; ++layer) {
         out[n++] = v.u[layer];
         out[n++] = v.v[layer];
@@ -77,7 +82,7 @@ int KeyFloats(const ZD_TNL_WORK_VERTEX& v, float* out) {
 // A hash of a work vertex's compared fields; false when one of them is not a number, which
 // compares equal to nothing, so the vertex is never shared.
 bool HashOf(const ZD_TNL_WORK_VERTEX& v, uint32_t* hash) {
-    float keys[3 + 16];
+    float keys[6 + 16];
     const int n = KeyFloats(v, keys);
     uint64_t h = 0x9E3779B97F4A7C15ull;
     for (int k = 0; k < n; ++k) {
@@ -93,6 +98,7 @@ bool HashOf(const ZD_TNL_WORK_VERTEX& v, uint32_t* hash) {
 
 bool SameVertex(const ZD_TNL_WORK_VERTEX& a, const ZD_TNL_WORK_VERTEX& b) {
     if (a.x != b.x || a.y != b.y || a.z != b.z) return false;
+    if (a.nx != b.nx || a.ny != b.ny || a.nz != b.nz) return false;
     for (int layer = 0; layer < builder.layerCount; ++layer)
         if (a.u[layer] != b.u[layer] || a.v[layer] != b.v[layer]) return false;
     return !builder.compareColour || a.colour == b.colour;

@@ -224,31 +224,39 @@ TEST_F(TnlBuild, FacesAreSortedIntoOneGroupPerMaterialWithTheirExtraSets) {
     for (int f = 0; f < 4; ++f) EXPECT_EQ(materials[owners[f]], s.faces[f].material);
 }
 
-// Two faces sharing corners 1 and 2; the second face's coordinates and colours vary by case.
-TEST_F(TnlBuild, VerticesAreSharedByPositionCoordinatesAndForPrelitTypesColour) {
+// Two faces sharing corners 1 and 2; the second face's coordinates, colours and normal vary by
+// case. A box's faces meet at corners of one position and, often, the same coordinates: each
+// face must keep its own normal there, or the box is lit by one face's normal all round.
+TEST_F(TnlBuild, VerticesAreSharedByPositionNormalCoordinatesAndForPrelitTypesColour) {
     struct Case {
         const char* name;
         uint32_t type;
         float u1;         // the second face's u at the shared corner 1
         uint32_t colour1; // its colour there
+        int16_t normalX1; // x of the normal of its copy of corner 1 (the same position)
         float x0;         // x of vertex 0 (NaN: never equal)
         int vertices;
     } cases[] = {
-        {"equal", T_GOURAUD_TEXTURED8, 1, 0, 0, 4},
-        {"other uv", T_GOURAUD_TEXTURED8, 0.5f, 0, 0, 5},
-        {"other colour, lit type", T_GOURAUD_TEXTURED8, 1, 0x00FF00, 0, 4},
-        {"other colour, pre-lit type", T_RGB_TEXTURED, 1, 0x00FF00, 0, 5},
-        {"not a number", T_GOURAUD_TEXTURED8, 1, 0, NAN, 4},
+        {"equal", T_GOURAUD_TEXTURED8, 1, 0, 0, 0, 4},
+        {"other uv", T_GOURAUD_TEXTURED8, 0.5f, 0, 0, 0, 5},
+        {"other colour, lit type", T_GOURAUD_TEXTURED8, 1, 0x00FF00, 0, 0, 4},
+        {"other colour, pre-lit type", T_RGB_TEXTURED, 1, 0x00FF00, 0, 0, 5},
+        {"other normal, lit type", T_GOURAUD_TEXTURED8, 1, 0, 1024, 0, 5},
+        {"other normal, pre-lit type", T_RGB_TEXTURED, 1, 0, -1024, 0, 5},
+        {"not a number", T_GOURAUD_TEXTURED8, 1, 0, 0, NAN, 4},
     };
     for (const Case& c : cases) {
         ZdoObject description;
         // Materials of a name already in the table keep their type: a name per case.
         description.materials = {TnlMaterial(c.name, c.type)};
         ZdoSegment seg;
-        seg.vertices = {{c.x0, 0, 10}, {1, 0, 10}, {0, 1, 10}, {1, 1, 10}};
-        // Corner 1 of face 0 and corner 0 of face 1 are vertex 1; both faces share vertex 2.
+        seg.vertices = {{c.x0, 0, 10}, {1, 0, 10}, {0, 1, 10}, {1, 1, 10}, {1, 0, 10}};
+        seg.vertices[4].normal[0] = c.normalX1;
+        if (c.normalX1) seg.vertices[4].normal[2] = 0;
+        // Corner 1 of face 0 is vertex 1, corner 0 of face 1 its copy, vertex 4; both faces
+        // share vertex 2.
         seg.faces = {TnlFace(0, 1, 2, 0, {0, 0, 1, 0, 0, 1}),
-                     TnlFace(1, 3, 2, 0, {c.u1, 0, 1, 1, 0, 1})};
+                     TnlFace(4, 3, 2, 0, {c.u1, 0, 1, 1, 0, 1})};
         seg.faces[1].colour[0] = c.colour1;
         description.segments = {seg};
         ZD_OBJECT* obj = Load(description);
