@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -198,15 +199,17 @@ std::map<long, double> ThreadNanoseconds() {
     return run;
 }
 
-// Processor time of the busiest thread between two accounts, in milliseconds.
-double BusiestMilliseconds(const std::map<long, double>& before,
-                           const std::map<long, double>& after) {
-    double most = 0;
+// Processor time of each thread that ran between two accounts, in milliseconds, busiest first.
+std::vector<double> BusyMilliseconds(const std::map<long, double>& before,
+                                     const std::map<long, double>& after) {
+    std::vector<double> busy;
     for (const auto& [thread, ns] : after) {
         auto earlier = before.find(thread);
-        most = std::max(most, ns - (earlier == before.end() ? 0.0 : earlier->second));
+        const double ms = (ns - (earlier == before.end() ? 0.0 : earlier->second)) / 1e6;
+        if (ms > 0) busy.push_back(ms);
     }
-    return most / 1e6;
+    std::sort(busy.begin(), busy.end(), std::greater<>());
+    return busy;
 }
 
 void RunFrames(benchmark::State& state, Scene scene) {
@@ -217,9 +220,13 @@ void RunFrames(benchmark::State& state, Scene scene) {
     for (auto _ : state) frame.Draw();
     double spent = ProcessMilliseconds() - start;
     // The busiest thread's time bounds a frame from below on cores of its own: on a loaded
-    // machine, one-core cpu_ms/frame over it is the scaling the threads would give.
-    state.counters["busiest_ms/frame"] =
-        BusiestMilliseconds(threadsBefore, ThreadNanoseconds()) / (double)state.iterations();
+    // machine, one-core cpu_ms/frame over it is the scaling the threads would give. Each raster
+    // thread's time shows how evenly the work was shared.
+    const std::vector<double> busy = BusyMilliseconds(threadsBefore, ThreadNanoseconds());
+    const double frames = (double)state.iterations();
+    state.counters["busiest_ms/frame"] = busy.empty() ? 0.0 : busy[0] / frames;
+    for (size_t i = 0; i < busy.size() && i < (size_t)state.range(0); ++i)
+        state.counters["thread" + std::to_string(i + 1) + "_ms/frame"] = busy[i] / frames;
     state.SetItemsProcessed((int64_t)state.iterations() * kLayers * kWidth * kHeight);
     state.counters["frames/s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

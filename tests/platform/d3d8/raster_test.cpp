@@ -343,7 +343,9 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
         std::vector<DWORD> one, many;
         std::vector<float> oneDepth, manyDepth;
         render(c, 1, &one, &oneDepth);
-        for (int threads : {2, 4}) {
+        // Tiles are spread over the threads in blocks; with 13 threads, one has no tile of its
+        // own and others take the tiles of threads that start late.
+        for (int threads : {2, 4, 13}) {
             render(c, threads, &many, &manyDepth);
             EXPECT_TRUE(one == many) << c.name << ", " << threads << " threads";
             EXPECT_TRUE(oneDepth == manyDepth) << c.name << ", " << threads << " threads";

@@ -215,23 +215,26 @@ void RasterLine(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1
 } // namespace
 
 void* ZdArena::Allocate(size_t bytes) {
-    bytes = (bytes + 15) & ~(size_t)15;
+    bytes = (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
     usedBytes_ += bytes;
     while (block_ < blocks_.size()) {
         Block& b = blocks_[block_];
         if (offset_ + bytes <= b.size) {
-            void* p = b.memory.get() + offset_;
+            void* p = b.start + offset_;
             offset_ += bytes;
             return p;
         }
         ++block_;
         offset_ = 0;
     }
-    size_t size = std::max(bytes, kBlockSize);
-    blocks_.push_back({std::unique_ptr<char[]>(new char[size]), size});
+    const size_t size = std::max(bytes, kBlockSize);
+    Block b{std::unique_ptr<char[]>(new char[size + kArenaAlignment]), nullptr, size};
+    const uintptr_t at = reinterpret_cast<uintptr_t>(b.memory.get());
+    b.start = b.memory.get() + ((kArenaAlignment - at % kArenaAlignment) % kArenaAlignment);
+    blocks_.push_back(std::move(b));
     block_ = blocks_.size() - 1;
     offset_ = bytes;
-    return blocks_.back().memory.get();
+    return blocks_.back().start;
 }
 
 void ZdArena::Reset() {
@@ -253,6 +256,15 @@ namespace {
 // Workers get a tile's commands once they cover about this many of its pixels (by their bounds),
 // so that each hand-out pays for the tile's start-up; the rest go at the end of the frame.
 constexpr int kHandOutPixels = kTileWidth * kTileHeight / 2;
+// A clear counts for this fraction of its pixels: filling costs far less per pixel than
+// shading, and a tile handed out for its clear alone is cleared by one thread and drawn by
+// another, which then fetches the cleared pixels from the first one's cache.
+constexpr int kClearShare = 8;
+// Each thread has tiles of its own, blocks of this many tiles across and down spread over the
+// threads: a tile is drawn by the same thread in every hand-out of a frame and from frame to
+// frame, so its pixels stay in that processor's cache, and a primitive's tiles mostly share one
+// thread. A thread with none of its own left takes another's.
+constexpr int kHomeColumns = 2, kHomeRows = 2;
 // Draws between two hand-outs: the lock is taken this seldom while submitting.
 constexpr size_t kHandOutEvery = 16;
 
@@ -271,8 +283,9 @@ struct ZdFrameQueue::Bin {
     ZdBinChunk* head = nullptr;
     ZdBinChunk* tail = nullptr;
     uint32_t count = 0;
-    int pixels = 0;     // covered by the bounds of the commands not handed out yet
-    bool dirty = false; // in dirty_
+    uint32_t handedOut = 0; // commands handed out to the workers
+    int pixels = 0;         // covered by the bounds of the commands not handed out yet
+    bool dirty = false;     // in dirty_
 };
 
 // The workers' side of a tile, one cache line each: `published`, `done` and `queued` change under
@@ -280,26 +293,57 @@ struct ZdFrameQueue::Bin {
 struct alignas(64) ZdFrameQueue::TileWork {
     uint32_t published = 0; // commands handed out
     uint32_t done = 0;      // commands rasterized
-    bool queued = false;    // waiting in the ring or being rasterized
+    bool queued = false;    // waiting for a thread or being rasterized
     bool again = false;     // handed out more while being rasterized
     ZdBinChunk* chunk = nullptr;
     int index = 0; // of the next command in `chunk`
 };
 
-// The workers that rasterize handed-out tiles during a frame: a ring of tiles ready for them.
+// The tiles waiting for one thread, those whose home it is, in the order they were handed out;
+// a line of its own, as every thread reads the lengths of all.
+struct alignas(64) ZdFrameQueue::Waiting {
+    std::vector<int> ring; // room for every tile homed here
+    size_t first = 0, count = 0;
+};
+
+// The workers that rasterize handed-out tiles during a frame.
 struct ZdFrameQueue::Workers {
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<int> ring;
-    size_t first = 0, count = 0;
-    int idle = 0; // workers waiting for a tile
-    // Whether tiles wait in the ring or the workers are to finish: read without the lock by
-    // workers that look for work before they sleep.
-    std::atomic<bool> waiting{false};
+    std::vector<Waiting> waiting; // by thread slot
+    std::vector<int> home;        // the slot of each tile
+    int threads = 0;              // the slots `home` spreads the tiles over
+    size_t queued = 0;            // tiles waiting in all rings
+    int idle = 0;                 // workers waiting for a tile
+    // Whether tiles wait or the workers are to finish: read without the lock by workers that
+    // look for work before they sleep.
+    std::atomic<bool> ready{false};
 
-    // After a change of the ring or of `closing` (under the lock).
-    void Changed() { waiting.store(count != 0 || closing, std::memory_order_relaxed); }
-    bool closing = false; // no more hand-outs: return once the ring is empty
+    // After a change of the rings or of `closing` (under the lock).
+    void Changed() { ready.store(queued != 0 || closing, std::memory_order_relaxed); }
+    void Push(int tile) {
+        Waiting& q = waiting[(size_t)home[(size_t)tile]];
+        q.ring[(q.first + q.count) % q.ring.size()] = tile;
+        ++q.count;
+        ++queued;
+    }
+    // A tile for `slot` (some tile must wait): the first of its own, else the last of the
+    // longest ring, which that ring's own thread would reach last.
+    int Take(int slot) {
+        Waiting* q = &waiting[(size_t)slot];
+        --queued;
+        if (q->count != 0) {
+            const int tile = q->ring[q->first];
+            q->first = (q->first + 1) % q->ring.size();
+            --q->count;
+            return tile;
+        }
+        for (Waiting& other : waiting)
+            if (other.count > q->count) q = &other;
+        --q->count;
+        return q->ring[(q->first + q->count) % q->ring.size()];
+    }
+    bool closing = false; // no more hand-outs: return once no tile waits
     bool running = false;
 };
 
@@ -367,7 +411,7 @@ void ZdFrameQueue::SetTargetSize(int width, int height) {
     const size_t tiles = (size_t)tilesX_ * tilesY_;
     bins_.assign(tiles, Bin{});
     work_ = std::make_unique<TileWork[]>(tiles);
-    workers_->ring.assign(tiles, 0);
+    workers_->home.clear();
     dirty_.clear();
     direct_.width_ = width_;
     direct_.height_ = height_;
@@ -432,7 +476,8 @@ void ZdFrameQueue::AddToTile(int tile, const void* command, int pixels) {
     }
 }
 
-void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX, int maxY) {
+void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX, int maxY,
+                              int share) {
     minX = std::max(minX, 0);
     minY = std::max(minY, 0);
     maxX = std::min(maxX, width_ - 1);
@@ -440,13 +485,14 @@ void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX,
     if (minX > maxX || minY > maxY) return;
     for (int ty = minY / kTileHeight; ty <= maxY / kTileHeight; ++ty)
         for (int tx = minX / kTileWidth; tx <= maxX / kTileWidth; ++tx)
-            AddToTile(ty * tilesX_ + tx, command, PixelsInTile(tx, ty, minX, minY, maxX, maxY));
+            AddToTile(ty * tilesX_ + tx, command,
+                      PixelsInTile(tx, ty, minX, minY, maxX, maxY) / share);
     ++commands_;
 }
 
 void ZdFrameQueue::AddClear(const ZdClearCommand* clear) {
     AddToTiles(clear, clear->rect.left, clear->rect.top, clear->rect.right - 1,
-               clear->rect.bottom - 1);
+               clear->rect.bottom - 1, kClearShare);
 }
 
 void ZdFrameQueue::Keep(std::shared_ptr<const void> object) {
@@ -458,23 +504,27 @@ void ZdFrameQueue::RasterCommands(int tile, uint32_t from, uint32_t end, ZdSpan&
     int x0 = tx * kTileWidth, y0 = ty * kTileHeight;
     int x1 = std::min(x0 + kTileWidth, width_), y1 = std::min(y0 + kTileHeight, height_);
     TileWork& w = work_[(size_t)tile];
-    if (from == 0) {
-        w.chunk = bins_[(size_t)tile].head;
-        w.index = 0;
-    }
+    // The commands of a tile lie scattered over the queue's memory, and a worker's were mostly
+    // written by the submitting thread a moment ago: the one a few places ahead is fetched while
+    // this one is drawn, the first few before any is drawn.
+    ZdBinChunk* aheadChunk = w.chunk;
+    int aheadIndex = w.index;
+    auto fetchAhead = [&] {
+        if (aheadIndex == kChunkCommands) {
+            aheadChunk = aheadChunk->next;
+            aheadIndex = 0;
+        }
+        const char* ahead = static_cast<const char*>(aheadChunk->commands[aheadIndex++]);
+        for (int line = 0; line < kPrefetchLines; ++line) __builtin_prefetch(ahead + 64 * line);
+    };
+    for (uint32_t i = from; i < end && i < from + kPrefetchAhead; ++i) fetchAhead();
     for (uint32_t i = from; i < end; ++i) {
+        if (i + kPrefetchAhead < end) fetchAhead();
         if (w.index == kChunkCommands) {
             w.chunk = w.chunk->next;
             w.index = 0;
         }
         const void* command = w.chunk->commands[w.index++];
-        // The commands of a tile lie scattered over the queue's memory: the one a few places
-        // ahead is fetched while this one is drawn.
-        if (w.index + (int)kPrefetchAhead <= kChunkCommands && i + kPrefetchAhead < end) {
-            const char* ahead =
-                static_cast<const char*>(w.chunk->commands[w.index - 1 + kPrefetchAhead]);
-            for (int line = 0; line < kPrefetchLines; ++line) __builtin_prefetch(ahead + 64 * line);
-        }
         ZdPrimitiveKind kind = *static_cast<const ZdPrimitiveKind*>(command);
         if (kind == ZD_PRIM_CLEAR) {
             ZdFlushSpans(span);
@@ -493,47 +543,53 @@ void ZdFrameQueue::RasterCommands(int tile, uint32_t from, uint32_t end, ZdSpan&
     ZdFlushSpans(span);
 }
 
-// Adds a tile to the workers' ring (under their lock).
-void ZdFrameQueue::QueueTile(int tile) {
-    Workers& k = *workers_;
-    k.ring[(k.first + k.count) % k.ring.size()] = tile;
-    ++k.count;
-    k.Changed();
-    work_[(size_t)tile].queued = true;
-}
-
 // Hands out the commands binned since the last hand-out: every tile's with `all`, else the
 // tiles that gathered enough. Workers must be running.
 void ZdFrameQueue::Publish(bool all) {
     Workers& k = *workers_;
-    size_t queued = 0, idle = 0;
-    {
-        std::lock_guard<std::mutex> lock(k.mutex);
-        auto handOut = [&](int tile) {
-            TileWork& w = work_[(size_t)tile];
-            Bin& b = bins_[(size_t)tile];
-            w.published = b.count;
-            if (w.published == w.done || (!all && b.pixels < kHandOutPixels)) return;
-            b.pixels = 0;
-            // A tile being rasterized goes back into the ring when its thread is done.
-            if (w.queued) {
-                w.again = true;
-                return;
-            }
-            QueueTile(tile);
-            ++queued;
-        };
-        if (all) {
-            for (int tile = 0; tile < (int)bins_.size(); ++tile) handOut(tile);
-            k.closing = true;
-            k.Changed();
-        } else {
-            for (int tile : dirty_) handOut(tile);
+    // The tiles are chosen before the lock is taken: the bins belong to this thread.
+    handOut_.clear();
+    if (all) {
+        for (int tile = 0; tile < (int)bins_.size(); ++tile)
+            if (bins_[(size_t)tile].count != bins_[(size_t)tile].handedOut)
+                handOut_.push_back(tile);
+        // The largest first, so that the frame ends on small tiles the threads share evenly.
+        std::stable_sort(handOut_.begin(), handOut_.end(), [&](int a, int b) {
+            return bins_[(size_t)a].pixels > bins_[(size_t)b].pixels;
+        });
+    } else {
+        for (int tile : dirty_) {
+            const Bin& b = bins_[(size_t)tile];
+            if (b.count != b.handedOut && b.pixels >= kHandOutPixels) handOut_.push_back(tile);
         }
-        idle = (size_t)k.idle;
     }
     for (int tile : dirty_) bins_[(size_t)tile].dirty = false;
     dirty_.clear();
+    if (handOut_.empty() && !all) return;
+    size_t queued = 0, idle = 0;
+    {
+        std::lock_guard<std::mutex> lock(k.mutex);
+        // Only the tiles handed out are touched on the workers' side: their lines are in the
+        // workers' caches.
+        for (int tile : handOut_) {
+            Bin& b = bins_[(size_t)tile];
+            TileWork& w = work_[(size_t)tile];
+            if (b.handedOut == 0) w.chunk = b.head;
+            w.published = b.handedOut = b.count;
+            b.pixels = 0;
+            // A tile being rasterized is taken again by its thread when that is done.
+            if (w.queued) {
+                w.again = true;
+                continue;
+            }
+            w.queued = true;
+            k.Push(tile);
+            ++queued;
+        }
+        if (all) k.closing = true;
+        k.Changed();
+        idle = (size_t)k.idle;
+    }
     // Only workers with nothing to do sleep; each new tile wakes one of them.
     if (all || queued >= idle) {
         if (idle > 0) k.wake.notify_all();
@@ -547,37 +603,31 @@ void ZdFrameQueue::WorkerLoop(int slot) {
     ZdSpan& span = *spans_[(size_t)slot];
     std::unique_lock<std::mutex> lock(k.mutex);
     for (;;) {
-        if (k.count == 0 && !k.closing) {
+        if (k.queued == 0 && !k.closing) {
             lock.unlock();
-            ZdSpinUntil([&] { return k.waiting.load(std::memory_order_relaxed); },
-                        kSpinMicroseconds);
+            ZdSpinUntil([&] { return k.ready.load(std::memory_order_relaxed); }, kSpinMicroseconds);
             lock.lock();
         }
-        if (k.count == 0 && !k.closing) {
+        if (k.queued == 0 && !k.closing) {
             ++k.idle;
-            k.wake.wait(lock, [&] { return k.count != 0 || k.closing; });
+            k.wake.wait(lock, [&] { return k.queued != 0 || k.closing; });
             --k.idle;
         }
-        if (k.count == 0) return;
-        const int tile = k.ring[k.first];
-        k.first = (k.first + 1) % k.ring.size();
-        --k.count;
+        if (k.queued == 0) return;
+        const int tile = k.Take(slot);
         k.Changed();
         TileWork& w = work_[(size_t)tile];
-        const uint32_t from = w.done, end = w.published;
-        lock.unlock();
-        RasterCommands(tile, from, end, span);
-        lock.lock();
-        w.done = end;
-        if (w.published > w.done && (k.closing || w.again)) {
-            // Still queued: back into the ring, most likely for this very thread.
-            k.ring[(k.first + k.count) % k.ring.size()] = tile;
-            ++k.count;
-            k.Changed();
-        } else {
-            w.queued = false;
-        }
-        w.again = false;
+        // Commands handed out while the tile ran are drawn straight after, while its pixels
+        // are in this thread's cache.
+        do {
+            const uint32_t from = w.done, end = w.published;
+            w.again = false;
+            lock.unlock();
+            RasterCommands(tile, from, end, span);
+            lock.lock();
+            w.done = end;
+        } while (w.published > w.done && (k.closing || w.again));
+        w.queued = false;
     }
 }
 
@@ -592,11 +642,32 @@ void ZdFrameQueue::ResetSpans(int threads) {
     }
 }
 
+// Spreads the tiles over `threads` slots in blocks (see kHomeColumns), unless they are already.
+void ZdFrameQueue::SetHomes(int threads) {
+    Workers& k = *workers_;
+    const size_t tiles = bins_.size();
+    if (k.threads != threads || k.home.size() != tiles) {
+        k.threads = threads;
+        k.home.resize(tiles);
+        k.waiting.assign((size_t)threads, Waiting{});
+        const int blocksX = (tilesX_ + kHomeColumns - 1) / kHomeColumns;
+        for (size_t tile = 0; tile < tiles; ++tile) {
+            const int tx = (int)tile % tilesX_, ty = (int)tile / tilesX_;
+            const int block = ty / kHomeRows * blocksX + tx / kHomeColumns;
+            k.home[tile] = block % threads;
+            ++k.waiting[(size_t)k.home[tile]].count;
+        }
+        for (Waiting& q : k.waiting) q.ring.assign(q.count, 0);
+    }
+    for (Waiting& q : k.waiting) q.first = q.count = 0;
+    k.queued = 0;
+}
+
 void ZdFrameQueue::StartWorkers(int threads) {
     Workers& k = *workers_;
     ResetSpans(threads);
+    SetHomes(threads);
     k.closing = false;
-    k.first = k.count = 0;
     k.Changed();
     k.running = ZdStartWorkers(threads - 1, [this](int slot) { WorkerLoop(slot); });
 }
@@ -628,8 +699,10 @@ void ZdFrameQueue::Flush(int threads) {
             ResetSpans(1);
             for (int tile = 0; tile < (int)bins_.size(); ++tile) {
                 TileWork& w = work_[(size_t)tile];
-                const uint32_t end = bins_[(size_t)tile].count;
-                if (end > w.done) RasterCommands(tile, w.done, end, *spans_[0]);
+                const Bin& b = bins_[(size_t)tile];
+                if (b.count == w.done) continue;
+                if (w.done == 0) w.chunk = b.head;
+                RasterCommands(tile, w.done, b.count, *spans_[0]);
             }
         }
         const size_t tiles = bins_.size();

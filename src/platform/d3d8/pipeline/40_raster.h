@@ -10,7 +10,11 @@
 
 #include "platform/d3d8/pipeline/00_pipeline.h"
 
-// Memory that lives until the queue's next flush, handed out in 16-byte aligned pieces.
+// How pieces of a ZdArena are aligned: to cache lines, so that a thread writing the queue's next
+// command never shares a line with one another thread is reading.
+constexpr size_t kArenaAlignment = 64;
+
+// Memory that lives until the queue's next flush, handed out in kArenaAlignment-aligned pieces.
 class ZdArena {
   public:
     void* Allocate(size_t bytes);
@@ -21,6 +25,7 @@ class ZdArena {
   private:
     struct Block {
         std::unique_ptr<char[]> memory;
+        char* start; // the first aligned byte of memory
         size_t size;
     };
     std::vector<Block> blocks_;
@@ -69,7 +74,7 @@ class ZdFrameQueue {
 
     // Sizes the tile grid for a target; the queue must be empty.
     void SetTargetSize(int width, int height);
-    // Memory that lives until the next flush (16-byte aligned).
+    // Memory that lives until the next flush (kArenaAlignment-aligned).
     void* Allocate(size_t bytes) { return arena_.Allocate(bytes); }
     void AddClear(const ZdClearCommand* clear);
     // Keeps an object alive until the queued commands that use it have run.
@@ -101,11 +106,13 @@ class ZdFrameQueue {
     friend class ZdSetupOutput;
     struct Bin;
     struct TileWork;
+    struct Waiting;
 
     void AddToTile(int tile, const void* command, int pixels);
-    void AddToTiles(const void* command, int minX, int minY, int maxX, int maxY);
+    // Bins a command to the tiles its bounds reach, counting 1 / share of its pixels there.
+    void AddToTiles(const void* command, int minX, int minY, int maxX, int maxY, int share);
     void Publish(bool all);
-    void QueueTile(int tile);
+    void SetHomes(int threads);
     void StartWorkers(int threads);
     void WorkerLoop(int slot);
     void ResetSpans(int threads);
@@ -118,7 +125,8 @@ class ZdFrameQueue {
     int outputCount_ = 0;
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
     std::vector<Bin> bins_;
-    std::vector<int> dirty_; // tiles given commands since the last hand-out
+    std::vector<int> dirty_;   // tiles given commands since the last hand-out
+    std::vector<int> handOut_; // tiles of the hand-out being made
     std::unique_ptr<TileWork[]> work_;
     std::vector<std::shared_ptr<const void>> keep_;
     std::vector<std::unique_ptr<ZdSpan>> spans_;
