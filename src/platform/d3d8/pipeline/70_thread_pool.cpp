@@ -17,9 +17,10 @@ namespace {
 struct Job {
     const std::function<void(int, int)>* task = nullptr;
     int count = 0;
-    int workers = 0; // threads besides the caller that may join
+    int workers = 0; // threads besides the caller that join: the pool's first ones
+    // Each worker runs task(slot - 1, slot) once instead of taking tasks in turn.
+    bool onePerWorker = false;
     std::atomic<int> next{0};
-    std::atomic<int> joined{0};
     std::atomic<int> done{0};
 };
 
@@ -61,7 +62,11 @@ void RunTasks(Job& job, int slot) {
     }
 }
 
-void WorkerLoop(Pool* pool) {
+// A pool thread's slot is its place among the pool's threads plus one, the same in every loop:
+// work that a caller hands to the same slot each time (the raster stage's tiles) stays in the
+// cache of the processor that thread runs on.
+void WorkerLoop(Pool* pool, int index) {
+    const int slot = index + 1;
     uint64_t seen = 0;
     for (;;) {
         Job* job;
@@ -71,11 +76,16 @@ void WorkerLoop(Pool* pool) {
             if (pool->stopping) return;
             seen = pool->generation;
             job = pool->job;
-            if (!job) continue; // the loop ended before this worker woke
+            // The loop ended before this worker woke, or needs fewer threads.
+            if (!job || slot > job->workers) continue;
             ++pool->busy;
         }
-        int slot = job->joined.fetch_add(1) + 1;
-        if (slot <= job->workers) RunTasks(*job, slot);
+        if (job->onePerWorker) {
+            (*job->task)(slot - 1, slot);
+            job->done.fetch_add(1);
+        } else {
+            RunTasks(*job, slot);
+        }
         {
             std::lock_guard<std::mutex> lock(pool->mutex);
             --pool->busy;
@@ -124,7 +134,8 @@ namespace {
 void Dispatch(Pool& pool, Job& job, int workers) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     if (pool.owner == 0) pool.owner = getpid();
-    while ((int)pool.threads.size() < workers) pool.threads.emplace_back(WorkerLoop, &pool);
+    while ((int)pool.threads.size() < workers)
+        pool.threads.emplace_back(WorkerLoop, &pool, (int)pool.threads.size());
     pool.job = &job;
     ++pool.generation;
 }
@@ -193,8 +204,8 @@ bool ZdStartWorkers(int workers, const std::function<void(int)>& task) {
     job.task = &pool.backgroundTask;
     job.count = workers;
     job.workers = workers;
+    job.onePerWorker = true;
     job.next = 0;
-    job.joined = 0;
     job.done = 0;
     Dispatch(pool, job, workers);
     pool.wake.notify_all();

@@ -13,9 +13,9 @@
 void ZdParallelFor(int count, int threads, const std::function<void(int index, int slot)>& task);
 
 // Starts task(slot) for slots 1 .. workers on the pool's threads and returns at once, so that
-// the calling thread works beside them; false, with nothing started, when another thread's loop
-// holds the pool or the process is a forked child. Until ZdJoinWorkers has waited for them,
-// parallel loops run on their calling thread alone.
+// the calling thread works beside them; a slot runs on the same thread every time; false, with
+// nothing started, when another thread's loop holds the pool or the process is a forked child.
+// Until ZdJoinWorkers has waited for them, parallel loops run on their calling thread alone.
 bool ZdStartWorkers(int workers, const std::function<void(int slot)>& task);
 void ZdJoinWorkers();
 
