@@ -56,11 +56,21 @@ QMessageBox::Icon IconOf(UINT type) {
     return QMessageBox::NoIcon;
 }
 
-// A filter line as Qt reads it: the description, then the patterns in parentheses.
+// A filter line as Qt reads it: the description, then the patterns in parentheses. Programs
+// often show the patterns in the description already ("Object files (*.zdo)"); such a line is
+// taken as it stands instead of showing them twice.
 QString FilterLine(const std::pair<std::string, std::string>& filter) {
     QString patterns = QtText(filter.second).replace(';', ' ').simplified();
     if (patterns.isEmpty()) patterns = "*";
-    return QtText(filter.first) + " (" + patterns + ")";
+    const QString description = QtText(filter.first).trimmed();
+    const qsizetype open = description.lastIndexOf('(');
+    if (open >= 0 && description.endsWith(')')) {
+        QString shown = description.mid(open + 1, description.size() - open - 2);
+        // Qt splits patterns at spaces only.
+        if (shown.replace(';', ' ').simplified() == patterns)
+            return description.left(open) + "(" + patterns + ")";
+    }
+    return description + " (" + patterns + ")";
 }
 
 // A path from the program, found as the file layer finds it (any case, either slash).

@@ -108,7 +108,8 @@ TEST_F(QtServices, ChoosersReturnThePathInTheCallersBuffer) {
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = main_;
-    ofn.lpstrFilter = "Object files (*.zdo)\0*.zdo\0Pictures\0*.tga;*.bmp\0All files\0\0";
+    ofn.lpstrFilter = "Object files (*.zdo)\0*.zdo\0Pictures\0*.tga;*.bmp\0Scans (old)\0*.pcx\0"
+                      "Sounds (*.wav;*.ogg)\0*.wav;*.ogg\0All files\0\0";
     ofn.nFilterIndex = 2;
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof(path);
@@ -133,8 +134,11 @@ TEST_F(QtServices, ChoosersReturnThePathInTheCallersBuffer) {
     EXPECT_EQ(ofn.nFilterIndex, 1u);
     EXPECT_STREQ(path + ofn.nFileOffset, "level.zdo");
     EXPECT_EQ(title, "Open Object");
-    EXPECT_EQ(filters, (QStringList{"Object files (*.zdo) (*.zdo)", "Pictures (*.tga *.bmp)",
-                                    "All files (*)"}));
+    // A description that shows its patterns already is not given them twice; other text in
+    // parentheses is not taken for patterns.
+    EXPECT_EQ(filters,
+              (QStringList{"Object files (*.zdo)", "Pictures (*.tga *.bmp)", "Scans (old) (*.pcx)",
+                           "Sounds (*.wav *.ogg)", "All files (*)"}));
     EXPECT_EQ(selectedFilter, filters[1]) << "the request's filter is chosen at first";
     EXPECT_EQ(std::filesystem::path(folder.toStdString()), std::filesystem::path(TestFolder()));
 
