@@ -472,9 +472,13 @@ void ZdSetupTransformedTriangle(ZdSetupOutput& out, const ZdDrawState* state,
         finite = finite && std::isfinite(p[k].x) && std::isfinite(p[k].y) &&
                  std::isfinite(p[k].z) && std::isfinite(p[k].rhw);
         outside = outside || std::fabs(p[k].x) > (float)kGuard || std::fabs(p[k].y) > (float)kGuard;
-        snapped[0][k] = ZdSnapInside(p[k].x);
-        snapped[1][k] = ZdSnapInside(p[k].y);
     }
+    // Only corners that fit snap: converting others to integers is undefined.
+    if (finite && !outside)
+        for (int k = 0; k < 3; ++k) {
+            snapped[0][k] = ZdSnapInside(p[k].x);
+            snapped[1][k] = ZdSnapInside(p[k].y);
+        }
 #endif
     if (!finite) return;
     if (outside || ds.fill != D3DFILL_SOLID) {
