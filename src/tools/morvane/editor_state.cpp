@@ -18,11 +18,3 @@ void InitObjectEditorState() {
     editor.multitextureScale = 4.0f;
     editor.spriteScale = 1.0f;
 }
-
-namespace {
-
-// The program starts from these values before its window is made (its tests start over with
-// InitObjectEditorState).
-const bool kEditorDefaultsSet = (InitObjectEditorState(), true);
-
-} // namespace

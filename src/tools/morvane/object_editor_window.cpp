@@ -261,6 +261,8 @@ void CloseEditingDialogs() {
 LRESULT CALLBACK ObjectEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        // The editor starts from its own values, before its control bar shows any of them.
+        InitObjectEditorState();
         if (!ObjectEditorCreateRebar(window))
             MessageBox(nullptr, "Could not create rebar.", nullptr, MB_OK);
         break;

@@ -20,9 +20,9 @@
 // Clock steps of the fake clock, in nanoseconds a read.
 #define HEADLESS_EDITOR_CLOCK_STEP 2'000'000
 
-// Starts the editor with `startFolder` (the folder of its light icon) as its start folder;
-// returns its resource module, or null when the main window could not be made.
-inline HINSTANCE StartHeadlessEditor(const char* startFolder) {
+// Makes the editor's main window as the shell does before the editor's main routine runs;
+// returns its resource module, or null when the window could not be made.
+inline HINSTANCE MakeHeadlessEditorWindow() {
     HeadlessReset();
     zdSettings = ZD_SETTINGS{};
     zdDeviceLinks = ZD_DEVICE_LINKS{};
@@ -30,13 +30,19 @@ inline HINSTANCE StartHeadlessEditor(const char* startFolder) {
     ZD_ResetDriverTable();
     ZdInstallFakeClock();
     ZdSetFakeClockReadHook([] { ZdAdvanceFakeClock(HEADLESS_EDITOR_CLOCK_STEP); });
-    InitObjectEditorState();
     shellProgram = &morvaneProgram;
     shellState = SHELL_STATE{};
     HINSTANCE module = GetModuleHandle(morvaneProgram.moduleName);
     if (!module) module = ZdRegisterModule(morvaneProgram.moduleName, morvaneProgram.resources());
     RegisterDeviceDialog();
-    if (!InitMainWindow(module, SW_SHOWNORMAL)) return nullptr;
+    return InitMainWindow(module, SW_SHOWNORMAL) ? module : nullptr;
+}
+
+// Starts the editor with `startFolder` (the folder of its light icon) as its start folder;
+// returns its resource module, or null when the main window could not be made.
+inline HINSTANCE StartHeadlessEditor(const char* startFolder) {
+    HINSTANCE module = MakeHeadlessEditorWindow();
+    if (!module) return nullptr;
     ZD_InitializePaths((std::string(startFolder) + "/morvane").c_str());
     ObjectEditorStartup();
     return module;

@@ -24,19 +24,6 @@
 
 namespace {
 
-// The program starts from the editor's values with nothing run before it: the light icon's
-// scale (at 0 a new light is placed on the camera and the icon is not seen), the speed, "none"
-// for the background texture and the icon's material (0 names the first of each table).
-// First in the file, so that it runs first when the whole suite runs in one process.
-TEST(MorvaneProgram, StartsWithTheEditorsValues) {
-    EXPECT_EQ(editor.lightIconScale, 10.0f);
-    EXPECT_EQ(editor.speedFactor, 1.0f);
-    EXPECT_EQ(editor.backgroundTexture, -1);
-    EXPECT_EQ(editor.iconMaterial, -1);
-    EXPECT_EQ(editor.multitextureStages, 2);
-    EXPECT_EQ(editor.spriteScale, 1.0f);
-}
-
 TEST(MorvaneProgram, TheShellRunsItWithItsOwnValues) {
     const SHELL_PROGRAM& p = morvaneProgram;
     EXPECT_STREQ(p.title, "Morvane");

@@ -2,6 +2,8 @@
 // modeless dialog exists, the control bar's boxes and trackbar, and the frame step over ticks.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "editor_fixture.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
@@ -21,6 +23,27 @@ using EditorCommands = ObjectEditorTest;
 int TrackbarPosition() {
     return (int)SendMessage(editor.frameTrackbar, TBM_GETPOS, 0, 0);
 }
+
+} // namespace
+
+// The program starts from the editor's values whatever the state held before: once its window
+// is made, before its main routine loads the light icon, the light icon's scale (at 0 a new
+// light is placed on the camera and the icon is not seen), the speed, "none" for the background
+// texture and the icon's material (0 names the first of each table).
+TEST(EditorStart, StartsWithTheEditorsValues) {
+    memset(&editor, 0, sizeof editor);
+    HINSTANCE module = MakeHeadlessEditorWindow();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(editor.lightIconScale, 10.0f);
+    EXPECT_EQ(editor.speedFactor, 1.0f);
+    EXPECT_EQ(editor.backgroundTexture, -1);
+    EXPECT_EQ(editor.iconMaterial, -1);
+    EXPECT_EQ(editor.multitextureStages, 2);
+    EXPECT_EQ(editor.spriteScale, 1.0f);
+    StopHeadlessEditor(module, false);
+}
+
+namespace {
 
 TEST_F(EditorCommands, StartUpCheckTheHardwarePipelineAndClearTheTables) {
     EXPECT_EQ(zdRenderState.transformMode, 1);
