@@ -1,7 +1,9 @@
 // Replay program of a fuzz harness, built with any compiler. Without arguments it runs the
 // harness over its seed corpus and over variants of each seed (every prefix, and each byte
-// inverted, zeroed or set to 13); with files or folders as arguments it runs those inputs
-// instead (a crash file, a libFuzzer corpus). `--write-corpus DIR` writes the seeds as files.
+// inverted, zeroed or set to 13; a harness of slow inputs may limit the positions); with files
+// or folders as arguments it runs those inputs instead (a crash file, a libFuzzer corpus).
+// `--write-corpus DIR` writes the seeds as files.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,12 +29,15 @@ void RunFile(const std::filesystem::path& path) {
     Run(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
-// Runs the harness on a seed and on its variants.
+// Runs the harness on a seed and on its variants, at every position or at evenly spread ones
+// when the seed is longer than the harness's budget.
 void RunSeedAndVariants(const std::vector<uint8_t>& seed) {
     Run(seed);
-    for (size_t length = 0; length < seed.size(); ++length)
+    const size_t budget = FuzzReplayPositions();
+    const size_t step = seed.size() > budget ? (seed.size() + budget - 1) / budget : 1;
+    for (size_t length = 0; length < seed.size(); length += step)
         Run(std::vector<uint8_t>(seed.begin(), seed.begin() + (long)length));
-    for (size_t i = 0; i < seed.size(); ++i) {
+    for (size_t i = 0; i < seed.size(); i += step) {
         for (int change = 0; change < 3; ++change) {
             std::vector<uint8_t> variant = seed;
             variant[i] = change == 0 ? (uint8_t)~seed[i] : change == 1 ? 0 : 13;
@@ -42,6 +47,10 @@ void RunSeedAndVariants(const std::vector<uint8_t>& seed) {
 }
 
 } // namespace
+
+__attribute__((weak)) size_t FuzzReplayPositions() {
+    return SIZE_MAX;
+}
 
 int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> seeds = FuzzSeedInputs();

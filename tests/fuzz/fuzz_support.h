@@ -11,6 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Each harness's seed corpus, built in code.
 std::vector<std::vector<uint8_t>> FuzzSeedInputs();
+// Positions of a seed the replay program varies at most (spread evenly over a longer seed): a
+// harness whose inputs are slow to run defines it to keep its replay quick; by default every one.
+size_t FuzzReplayPositions();
 
 // Once per process: enters a private temporary folder, silences message boxes and starts the
 // memory tracker.
