@@ -203,15 +203,18 @@ class Builder {
         // lies, and handed over by the caller's at the end.
         mapOf_.Reset((size_t)n);
         orderOf_.Reset((size_t)n);
-        heap_.Reset((size_t)n);
+        // Entry 0 (the root) sits three places into the memory, so that every four siblings
+        // share one cache line.
+        heapMemory_.Reset((size_t)n + kHeapSkip);
+        heap_ = heapMemory_.begin() + kHeapSkip;
         heapSize_ = (size_t)n;
         place_.Reset((size_t)n);
         for (int32_t id = 0; id < n; id++) {
             const int32_t v = slot_[(size_t)id];
-            heap_[(size_t)id] = {records_[(size_t)v].cost, id, v};
+            heap_[(size_t)id] = {records_[(size_t)v].cost, id, v, 0};
             place_[(size_t)v] = id;
         }
-        for (int32_t i = n / 2; i-- > 0;) SiftDown((size_t)i);
+        for (size_t i = ((size_t)n + kHeapArity - 2) / kHeapArity; i-- > 0;) SiftDown(i);
         int32_t active = n;
         int32_t highest = n - 1;
         while (active > 1) {
@@ -249,15 +252,16 @@ class Builder {
     // The memory kept for the next build.
     size_t Bytes() const {
         return points_.Bytes() + records_.Bytes() + rings_.Bytes() + faces_.Bytes() +
-               heap_.Bytes() + place_.Bytes() + slot_.Bytes() + ids_.Bytes() + mapOf_.Bytes() +
-               orderOf_.Bytes() + pool_.Bytes();
+               heapMemory_.Bytes() + place_.Bytes() + slot_.Bytes() + ids_.Bytes() +
+               mapOf_.Bytes() + orderOf_.Bytes() + pool_.Bytes();
     }
     void Release() {
         points_.Release();
         records_.Release();
         rings_.Release();
         faces_.Release();
-        heap_.Release();
+        heapMemory_.Release();
+        heap_ = nullptr;
         place_.Release();
         slot_.Release();
         ids_.Release();
@@ -303,7 +307,11 @@ class Builder {
         float cost;
         int32_t vertex; // the caller's number
         int32_t slot;   // the builder's
+        int32_t unused;
     };
+    static constexpr size_t kHeapArity = 4;
+    static constexpr size_t kHeapSkip = kHeapArity - 1;
+    static_assert(sizeof(HeapEntry) * kHeapArity == 64);
     // A face of the vertex whose cost is computed, seen from its other two corners.
     struct Side {
         Vec m;
@@ -425,9 +433,9 @@ class Builder {
     // (it nearly never matters that some do): the least of the root's children, then the least
     // of what remains, and so on.
     void NextInHeap(int32_t next[3]) const {
-        size_t frontier[6];
+        size_t frontier[3 * kHeapArity];
         size_t count = 0;
-        for (size_t i = 1; i < 3 && i < heapSize_; i++) frontier[count++] = i;
+        for (size_t i = 1; i <= kHeapArity && i < heapSize_; i++) frontier[count++] = i;
         for (int k = 0; k < 3; k++) {
             if (count == 0) {
                 next[k] = -1;
@@ -439,7 +447,9 @@ class Builder {
             const size_t at = frontier[best];
             next[k] = heap_[at].slot;
             frontier[best] = frontier[--count];
-            for (size_t child = 2 * at + 1; child < 2 * at + 3 && child < heapSize_; child++)
+            if (k == 2) break; // the last pick's children are never looked at
+            for (size_t child = kHeapArity * at + 1;
+                 child <= kHeapArity * at + kHeapArity && child < heapSize_; child++)
                 frontier[count++] = child;
         }
     }
@@ -706,6 +716,8 @@ class Builder {
     }
 
     // ---- A min-heap of the active vertices by (cost, caller's number) -----------------------
+    // Four children a node: a path from the root to a leaf is half as long as in a binary
+    // heap, and each step down reads one cache line.
 
     static bool Before(const HeapEntry& a, const HeapEntry& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.vertex < b.vertex);
@@ -717,7 +729,7 @@ class Builder {
     void SiftUp(size_t i) {
         const HeapEntry e = heap_[i];
         while (i > 0) {
-            const size_t parent = (i - 1) / 2;
+            const size_t parent = (i - 1) / kHeapArity;
             if (!Before(e, heap_[parent])) break;
             Place(i, heap_[parent]);
             i = parent;
@@ -728,19 +740,24 @@ class Builder {
         const HeapEntry e = heap_[i];
         const size_t n = heapSize_;
         for (;;) {
-            size_t child = 2 * i + 1;
-            if (child >= n) break;
-            if (child + 1 < n && Before(heap_[child + 1], heap_[child])) child++;
+            const size_t first = kHeapArity * i + 1;
+            if (first >= n) break;
+            const size_t end = first + kHeapArity < n ? first + kHeapArity : n;
+            size_t child = first;
+            for (size_t c = first + 1; c < end; c++)
+                if (Before(heap_[c], heap_[child])) child = c;
             if (!Before(heap_[child], e)) break;
             Place(i, heap_[child]);
             i = child;
         }
         Place(i, e);
     }
-    // Moves vertex v (the builder's number) to its new cost.
+    // Moves vertex v (the builder's number) to its new cost. Over half the costs a collapse
+    // works out again come out as they were, and their entries stay without a look at the
+    // entries around them.
     void Update(int32_t v) {
         const int32_t i = place_[(size_t)v];
-        if (i < 0) return;
+        if (i < 0 || heap_[(size_t)i].cost == records_[(size_t)v].cost) return;
         heap_[(size_t)i].cost = records_[(size_t)v].cost;
         SiftUp((size_t)i);
         SiftDown((size_t)place_[(size_t)v]);
@@ -762,7 +779,8 @@ class Builder {
     BigArray<Ring> rings_;
     ListPool pool_;
     BigArray<Face> faces_;
-    BigArray<HeapEntry> heap_;
+    BigArray<HeapEntry> heapMemory_;
+    HeapEntry* heap_ = nullptr;
     size_t heapSize_ = 0;
     BigArray<int32_t> place_; // each vertex's place in the heap; -1 once removed
     BigArray<int32_t> slot_;  // the builder's number of each of the caller's
