@@ -226,11 +226,15 @@ class Builder {
             // A vertex without a target (no face, or its part of the mesh gone) keeps itself.
             mapOf_[(size_t)u] = target >= 0 ? target : u;
             // A collapse the last step did not see coming asks for its data now.
-            if (u != predicted_) LoadNeighbourhood(u);
+            if (u != predicted_) {
+                LoadNeighbourhood(u);
+                AskPending(kPending);
+            }
             PrefetchAhead();
             Remove(u);
             step_++;
             Collapse(u);
+            AskPending(kPending);
             if (failed_) return false;
             active--;
         }
@@ -409,13 +413,23 @@ class Builder {
         __builtin_prefetch(r);
         __builtin_prefetch(r + 64);
     }
-    // Brings the line at p into the cache. A prefetch is only a hint, and on a large mesh too
-    // many of ours came to nothing (the collapse then read the last ring as if never asked
-    // for); a load always brings its line, and the out-of-order core runs on past it, so a
-    // batch of them still overlaps.
-    static void Touch(const void* p) { (void)*(const volatile char*)p; }
+    // Asks for the line at p in the course of the current collapse. The outer ring of the next
+    // collapse is a hundred lines or more: asked for at once, most of those that must come from
+    // memory find the processor's queue of misses full and are lost, and loads in their place
+    // hold up the collapse until they arrive. Handed out a few before each cost the collapse
+    // works out, they find room and are in by the time the next collapse reads them.
+    void Touch(const void* p) {
+        if (pendingEnd_ - pendingStart_ < kPending)
+            pending_[pendingEnd_++ % kPending] = p;
+        else
+            __builtin_prefetch(p);
+    }
+    void AskPending(size_t count) {
+        for (; count > 0 && pendingStart_ != pendingEnd_; count--)
+            __builtin_prefetch(pending_[pendingStart_++ % kPending]);
+    }
     // A face can lie across two cache lines.
-    void LoadFace(int32_t fi) const {
+    void LoadFace(int32_t fi) {
         const Face* f = &faces_[(size_t)fi];
         Touch(f);
         Touch(&f->n.z);
@@ -701,6 +715,7 @@ class Builder {
         for (int32_t i = 0; i < count; i++) {
             const int32_t w = uSlots[2 * i];
             if (!Active(w)) continue;
+            AskPending(kAskPerCost);
             ComputeCost(w);
             if (failed_) return;
             Update(w);
@@ -788,6 +803,11 @@ class Builder {
     BigArray<int32_t> mapOf_; // the tables by the builder's numbers
     BigArray<int32_t> orderOf_;
     std::vector<Side> sides_;
+    static constexpr size_t kPending = 1024;
+    static constexpr size_t kAskPerCost = 24;
+    const void* pending_[kPending]; // lines to ask for, from pendingStart_ to pendingEnd_
+    size_t pendingStart_ = 0;
+    size_t pendingEnd_ = 0;
     int32_t step_ = 0;       // collapses so far
     int32_t predicted_ = -1; // the vertex expected to go next
     bool failed_ = false;
