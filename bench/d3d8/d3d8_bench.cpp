@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -199,34 +200,42 @@ std::map<long, double> ThreadNanoseconds() {
     return run;
 }
 
-// Processor time of each thread that ran between two accounts, in milliseconds, busiest first.
-std::vector<double> BusyMilliseconds(const std::map<long, double>& before,
-                                     const std::map<long, double>& after) {
-    std::vector<double> busy;
-    for (const auto& [thread, ns] : after) {
-        auto earlier = before.find(thread);
-        const double ms = (ns - (earlier == before.end() ? 0.0 : earlier->second)) / 1e6;
-        if (ms > 0) busy.push_back(ms);
-    }
-    std::sort(busy.begin(), busy.end(), std::greater<>());
-    return busy;
-}
-
 void RunFrames(benchmark::State& state, Scene scene) {
-    ZdSetRasterThreads((int)state.range(0));
+    const int threads = (int)state.range(0);
+    ZdSetRasterThreads(threads);
     Frame frame(scene);
-    const std::map<long, double> threadsBefore = ThreadNanoseconds();
+    const std::map<long, double> runBefore = ThreadNanoseconds();
+    const std::vector<ZdSlotWaits> waitsBefore = ZdWaitTimes();
     double start = ProcessMilliseconds();
     for (auto _ : state) frame.Draw();
     double spent = ProcessMilliseconds() - start;
-    // The busiest thread's time bounds a frame from below on cores of its own: on a loaded
-    // machine, one-core cpu_ms/frame over it is the scaling the threads would give. Each raster
-    // thread's time shows how evenly the work was shared.
-    const std::vector<double> busy = BusyMilliseconds(threadsBefore, ThreadNanoseconds());
+    const std::map<long, double> runAfter = ThreadNanoseconds();
+    const std::vector<ZdSlotWaits> waitsAfter = ZdWaitTimes();
     const double frames = (double)state.iterations();
-    state.counters["busiest_ms/frame"] = busy.empty() ? 0.0 : busy[0] / frames;
-    for (size_t i = 0; i < busy.size() && i < (size_t)state.range(0); ++i)
-        state.counters["thread" + std::to_string(i + 1) + "_ms/frame"] = busy[i] / frames;
+    // The busiest thread's time bounds a frame from below on cores of its own: on a loaded
+    // machine, one-core cpu_ms/frame over it is the scaling the threads would give.
+    double busiest = 0;
+    for (const auto& [thread, ns] : runAfter) {
+        auto earlier = runBefore.find(thread);
+        busiest = std::max(busiest, ns - (earlier == runBefore.end() ? 0.0 : earlier->second));
+    }
+    state.counters["busiest_ms/frame"] = busiest / 1e6 / frames;
+    // Each raster thread's processor time, and how much of the frame it waited for work: the
+    // calling thread is thread1. Processor time includes looking for work.
+    for (int slot = 0; slot < threads; ++slot) {
+        const long thread = slot == 0 ? (long)gettid() : waitsAfter[(size_t)slot].thread;
+        auto after = runAfter.find(thread), before = runBefore.find(thread);
+        if (after == runAfter.end()) continue;
+        const double ran = after->second - (before == runBefore.end() ? 0.0 : before->second);
+        const ZdSlotWaits& w0 = waitsBefore[(size_t)slot];
+        const ZdSlotWaits& w1 = waitsAfter[(size_t)slot];
+        const std::string name = "thread" + std::to_string(slot + 1);
+        state.counters[name + "_ms/frame"] = ran / 1e6 / frames;
+        state.counters[name + "_looking_ms/frame"] =
+            (double)(w1.lookingNs - w0.lookingNs) / 1e6 / frames;
+        state.counters[name + "_asleep_ms/frame"] =
+            (double)(w1.asleepNs - w0.asleepNs) / 1e6 / frames;
+    }
     state.SetItemsProcessed((int64_t)state.iterations() * kLayers * kWidth * kHeight);
     state.counters["frames/s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

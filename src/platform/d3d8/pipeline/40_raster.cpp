@@ -268,6 +268,14 @@ constexpr int kHomeColumns = 2, kHomeRows = 2;
 // Draws between two hand-outs: the lock is taken this seldom while submitting.
 constexpr size_t kHandOutEvery = 16;
 
+// Takes a lock, counting the time another thread kept it as the slot's time asleep.
+void LockCounted(std::unique_lock<std::mutex>& lock, int slot) {
+    if (lock.try_lock()) return;
+    const int64_t since = ZdNowNs();
+    lock.lock();
+    ZdCountWait(slot, true, since);
+}
+
 // The pixels of tile (tx, ty) inside inclusive bounds that reach it.
 int PixelsInTile(int tx, int ty, int minX, int minY, int maxX, int maxY) {
     const int x0 = tx * kTileWidth, y0 = ty * kTileHeight;
@@ -568,7 +576,8 @@ void ZdFrameQueue::Publish(bool all) {
     if (handOut_.empty() && !all) return;
     size_t queued = 0, idle = 0;
     {
-        std::lock_guard<std::mutex> lock(k.mutex);
+        std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
+        LockCounted(lock, 0);
         // Only the tiles handed out are touched on the workers' side: their lines are in the
         // workers' caches.
         for (int tile : handOut_) {
@@ -601,16 +610,21 @@ void ZdFrameQueue::Publish(bool all) {
 void ZdFrameQueue::WorkerLoop(int slot) {
     Workers& k = *workers_;
     ZdSpan& span = *spans_[(size_t)slot];
-    std::unique_lock<std::mutex> lock(k.mutex);
+    std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
+    LockCounted(lock, slot);
     for (;;) {
         if (k.queued == 0 && !k.closing) {
             lock.unlock();
+            const int64_t since = ZdNowNs();
             ZdSpinUntil([&] { return k.ready.load(std::memory_order_relaxed); }, kSpinMicroseconds);
-            lock.lock();
+            ZdCountWait(slot, false, since);
+            LockCounted(lock, slot);
         }
         if (k.queued == 0 && !k.closing) {
             ++k.idle;
+            const int64_t since = ZdNowNs();
             k.wake.wait(lock, [&] { return k.queued != 0 || k.closing; });
+            ZdCountWait(slot, true, since);
             --k.idle;
         }
         if (k.queued == 0) return;
@@ -624,7 +638,7 @@ void ZdFrameQueue::WorkerLoop(int slot) {
             w.again = false;
             lock.unlock();
             RasterCommands(tile, from, end, span);
-            lock.lock();
+            LockCounted(lock, slot);
             w.done = end;
         } while (w.published > w.done && (k.closing || w.again));
         w.queued = false;

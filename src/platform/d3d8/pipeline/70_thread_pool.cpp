@@ -14,6 +14,17 @@
 
 namespace {
 
+// A slot's wait counts, a cache line each: every slot writes its own.
+struct alignas(64) SlotWaitCounts {
+    std::atomic<long> thread{0};
+    std::atomic<int64_t> lookingNs{0}, asleepNs{0};
+};
+SlotWaitCounts g_waits[kMaxThreads];
+
+void NoteSlotThread(int slot) {
+    g_waits[slot].thread.store((long)gettid(), std::memory_order_relaxed);
+}
+
 struct Job {
     const std::function<void(int, int)>* task = nullptr;
     int count = 0;
@@ -67,12 +78,15 @@ void RunTasks(Job& job, int slot) {
 // cache of the processor that thread runs on.
 void WorkerLoop(Pool* pool, int index) {
     const int slot = index + 1;
+    NoteSlotThread(slot);
     uint64_t seen = 0;
     for (;;) {
         Job* job;
         {
             std::unique_lock<std::mutex> lock(pool->mutex);
+            const int64_t since = ZdNowNs();
             pool->wake.wait(lock, [&] { return pool->stopping || pool->generation != seen; });
+            ZdCountWait(slot, true, since);
             if (pool->stopping) return;
             seen = pool->generation;
             job = pool->job;
@@ -100,6 +114,28 @@ Pool& ThePool() {
 }
 
 } // namespace
+
+std::vector<ZdSlotWaits> ZdWaitTimes() {
+    std::vector<ZdSlotWaits> waits((size_t)kMaxThreads);
+    for (int slot = 0; slot < kMaxThreads; ++slot) {
+        const SlotWaitCounts& c = g_waits[slot];
+        waits[(size_t)slot] = {c.thread.load(std::memory_order_relaxed),
+                               c.lookingNs.load(std::memory_order_relaxed),
+                               c.asleepNs.load(std::memory_order_relaxed)};
+    }
+    return waits;
+}
+
+int64_t ZdNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ZdCountWait(int slot, bool asleep, int64_t since) {
+    SlotWaitCounts& c = g_waits[slot];
+    (asleep ? c.asleepNs : c.lookingNs).fetch_add(ZdNowNs() - since, std::memory_order_relaxed);
+}
 
 int ZdHardwareThreads() {
     // The processors the process may run on (taskset, cgroup cpusets), not the machine's: a
@@ -142,10 +178,14 @@ void Dispatch(Pool& pool, Job& job, int workers) {
 
 // Waits until every task of `job` has run and no worker is inside it.
 void AwaitJob(Pool& pool, Job& job) {
+    int64_t since = ZdNowNs();
     ZdSpinUntil([&] { return job.done.load() == job.count && pool.busy.load() == 0; },
                 kSpinMicroseconds);
+    ZdCountWait(0, false, since);
     std::unique_lock<std::mutex> lock(pool.mutex);
+    since = ZdNowNs();
     pool.finished.wait(lock, [&] { return job.done.load() == job.count && pool.busy == 0; });
+    ZdCountWait(0, true, since);
     pool.job = nullptr;
 }
 
@@ -179,6 +219,7 @@ void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& 
         for (int i = 0; i < count; ++i) task(i, 0);
         return;
     }
+    NoteSlotThread(0);
     Job job;
     job.task = &task;
     job.count = count;
@@ -199,6 +240,7 @@ bool ZdStartWorkers(int workers, const std::function<void(int)>& task) {
         if (pool.turn != Pool::Turn::Free) return false;
         pool.turn = Pool::Turn::Workers;
     }
+    NoteSlotThread(0);
     pool.backgroundTask = [task](int, int slot) { task(slot); };
     Job& job = pool.background;
     job.task = &pool.backgroundTask;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -37,6 +39,19 @@ template <typename Ready> bool ZdSpinUntil(const Ready& ready, int microseconds)
 
 // How long workers and callers look for each other before they sleep, in microseconds.
 constexpr int kSpinMicroseconds = 50;
+
+// Time the thread of each slot has waited for work since the process started: looking for it
+// (processor time spent) and asleep; `thread` is the thread's id, 0 for a slot never run.
+struct ZdSlotWaits {
+    long thread;
+    int64_t lookingNs, asleepNs;
+};
+// The counts of slots 0 .. kMaxThreads - 1 (the caller is slot 0).
+std::vector<ZdSlotWaits> ZdWaitTimes();
+// The monotonic clock in nanoseconds, as the wait counts take it.
+int64_t ZdNowNs();
+// Adds a wait that began at `since` (ZdNowNs) to the running slot's count.
+void ZdCountWait(int slot, bool asleep, int64_t since);
 
 // The number of processors the process may run on: its affinity mask (at least 1).
 int ZdHardwareThreads();
