@@ -68,7 +68,7 @@ SoftSurface::SoftSurface(SoftDevice* device, ZdSurfaceRole role, const ZdFormatI
       pool_(pool), lockable_(lockable), container_(container),
       refs_(role == ZD_SURFACE_IMPLICIT || role == ZD_SURFACE_LEVEL ? 0 : 1) {
     ZdLevelSize(format, width, height, &pitch_, &rows_, &size_);
-    bits_.reset(new BYTE[size_ ? size_ : 1]());
+    bits_.reset(new (std::align_val_t(kSurfaceAlignment)) BYTE[size_ ? size_ : 1]());
     if (role != ZD_SURFACE_LEVEL && role != ZD_SURFACE_IMPLICIT) device_->ResourceBorn(pool);
 }
 

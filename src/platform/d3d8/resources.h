@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -90,6 +91,15 @@ enum ZdSurfaceRole : BYTE {
     ZD_SURFACE_IMPLICIT,     // back buffer or automatic depth buffer; owned by the device
 };
 
+// Surface memory starts on a cache line, so that raster threads drawing tiles side by side never
+// write to one line (a tile's rows are whole lines when the pitch is).
+constexpr size_t kSurfaceAlignment = 64;
+struct ZdSurfaceBitsFree {
+    void operator()(BYTE* bits) const {
+        ::operator delete[](bits, std::align_val_t(kSurfaceAlignment));
+    }
+};
+
 class SoftSurface final : public IDirect3DSurface8 {
   public:
     SoftSurface(SoftDevice* device, ZdSurfaceRole role, const ZdFormatInfo& format, UINT width,
@@ -149,7 +159,7 @@ class SoftSurface final : public IDirect3DSurface8 {
     bool writeLock_ = false;
     bool spareBitsKnown_ = true; // a new surface is all zeros
     DWORD spareBits_ = 0;
-    std::unique_ptr<BYTE[]> bits_;
+    std::unique_ptr<BYTE[], ZdSurfaceBitsFree> bits_;
     ZdPrivateData private_;
 };
 
