@@ -41,9 +41,10 @@ struct Pool {
     std::condition_variable finished;
     std::vector<std::thread> threads;
     Job* job = nullptr;
-    uint64_t generation = 0;
+    // Changed under `mutex`; read without it by workers looking for the next loop.
+    std::atomic<uint64_t> generation{0};
     std::atomic<int> busy{0}; // workers still inside the current job (changed under `mutex`)
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     pid_t owner = 0;
     // Who holds the pool: nobody, a parallel loop (which others wait for) or started workers
     // (beside which loops run alone, as their holder may be the very thread asking).
@@ -83,8 +84,14 @@ void WorkerLoop(Pool* pool, int index) {
     for (;;) {
         Job* job;
         {
+            // A caller that hands out work frame after frame starts the next loop soon after
+            // this one ends: waking from sleep takes far longer.
+            int64_t since = ZdNowNs();
+            ZdSpinUntil([&] { return pool->stopping || pool->generation.load() != seen; },
+                        kSpinMicroseconds);
+            ZdCountWait(slot, false, since);
             std::unique_lock<std::mutex> lock(pool->mutex);
-            const int64_t since = ZdNowNs();
+            since = ZdNowNs();
             pool->wake.wait(lock, [&] { return pool->stopping || pool->generation != seen; });
             ZdCountWait(slot, true, since);
             if (pool->stopping) return;
