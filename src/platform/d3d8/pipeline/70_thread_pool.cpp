@@ -183,15 +183,16 @@ void Dispatch(Pool& pool, Job& job, int workers) {
     ++pool.generation;
 }
 
-// Waits until every task of `job` has run and no worker is inside it.
-void AwaitJob(Pool& pool, Job& job) {
+// Waits until no worker is inside `job`, and with `everyTask` until each of its tasks has run;
+// workers that come later find no job.
+void AwaitJob(Pool& pool, Job& job, bool everyTask) {
+    auto over = [&] { return (!everyTask || job.done.load() == job.count) && pool.busy == 0; };
     int64_t since = ZdNowNs();
-    ZdSpinUntil([&] { return job.done.load() == job.count && pool.busy.load() == 0; },
-                kSpinMicroseconds);
+    ZdSpinUntil(over, kSpinMicroseconds);
     ZdCountWait(0, false, since);
     std::unique_lock<std::mutex> lock(pool.mutex);
     since = ZdNowNs();
-    pool.finished.wait(lock, [&] { return job.done.load() == job.count && pool.busy == 0; });
+    pool.finished.wait(lock, over);
     ZdCountWait(0, true, since);
     pool.job = nullptr;
 }
@@ -234,7 +235,7 @@ void ZdParallelFor(int count, int threads, const std::function<void(int, int)>& 
     Dispatch(pool, job, threads - 1);
     pool.wake.notify_all();
     RunTasks(job, 0);
-    AwaitJob(pool, job);
+    AwaitJob(pool, job, true);
     GiveTurnBack(pool);
 }
 
@@ -263,8 +264,10 @@ bool ZdStartWorkers(int workers, const std::function<void(int)>& task) {
 
 void ZdJoinWorkers() {
     Pool& pool = ThePool();
-    // A child forked while they ran has none of the workers to wait for.
-    if (pool.owner == getpid()) AwaitJob(pool, pool.background);
+    // A child forked while they ran has none of the workers to wait for. A worker that has not
+    // started its task by now is not waited for: its caller shares the work out, and a thread
+    // whose processor is taken away for a while (a busy virtual machine's host) holds nobody up.
+    if (pool.owner == getpid()) AwaitJob(pool, pool.background, false);
     pool.backgroundTask = nullptr;
     GiveTurnBack(pool);
 }

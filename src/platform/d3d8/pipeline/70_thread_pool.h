@@ -18,6 +18,8 @@ void ZdParallelFor(int count, int threads, const std::function<void(int index, i
 // the calling thread works beside them; a slot runs on the same thread every time; false, with
 // nothing started, when another thread's loop holds the pool or the process is a forked child.
 // Until ZdJoinWorkers has waited for them, parallel loops run on their calling thread alone.
+// The tasks share out work that the caller finishes too: ZdJoinWorkers waits for the tasks that
+// have begun, and one that has not begun by then never runs.
 bool ZdStartWorkers(int workers, const std::function<void(int slot)>& task);
 void ZdJoinWorkers();
 
