@@ -48,28 +48,35 @@ struct ZdDrawState;
 enum ZdPrimitiveKind : BYTE { ZD_PRIM_TRIANGLE, ZD_PRIM_LINE, ZD_PRIM_POINT, ZD_PRIM_CLEAR };
 
 // A primitive ready for rasterization: its coverage, its bounds and its attribute planes
-// (z, rhw, then one per varying of the draw state).
+// (z, rhw, then one per varying of the draw state). Raster threads other than the one that set
+// it up read it whole, so it is kept to two cache lines: the planes follow it in one allocation.
 struct ZdRasterPrimitive {
     ZdPrimitiveKind kind;
-    const ZdDrawState* state;
-    int minX, minY, maxX, maxY; // inclusive pixel bounds, inside the scissor rectangle
-    // Triangles: pixel (x, y) is covered when edge[i].a * x + edge[i].b * y + edge[i].c >= 0 for
-    // all three edges (the fill rule is folded into c).
-    struct Edge {
-        int64_t a, b, c;
-    } edge[3];
     // Triangles with small bounds: their covered pixels, bit (y - minY) * width + x - minX
     // (width = maxX - minX + 1); 0 when set-up left them to the edges.
     uint8_t covered;
-    // Lines: end points in pixels, drawn from 0 to 1; the last pixel only with `lastPixel`.
-    double x0, y0, x1, y1;
     bool xMajor;
-    bool lastPixel;
+    bool lastPixel; // lines: their last pixel is drawn
     int planeCount;
+    const ZdDrawState* state;
+    int minX, minY, maxX, maxY; // inclusive pixel bounds, inside the scissor rectangle
+    struct Edge {
+        int64_t a, b, c;
+    };
+    union {
+        // Triangles: pixel (x, y) is covered when edge[i].a * x + edge[i].b * y + edge[i].c >= 0
+        // for all three edges (the fill rule is folded into c).
+        Edge edge[3];
+        // Lines: end points in pixels, drawn from 0 to 1.
+        struct {
+            double x0, y0, x1, y1;
+        };
+    };
     ZdPlane* planes;
 
     const ZdPlane* Varyings() const { return planes + 2; }
 };
+static_assert(sizeof(ZdRasterPrimitive) <= 128, "a primitive fits two cache lines");
 
 // A queued clear of a rectangle of the colour and/or depth buffer.
 struct ZdClearCommand {
