@@ -118,20 +118,23 @@ class ZdFrameQueue {
     void ResetSpans(int threads);
     void RasterCommands(int tile, uint32_t from, uint32_t end, ZdSpan& span);
 
-    ZdArena arena_;
+    // What the raster threads read while the calling thread submits, on lines of its own: a
+    // line the calling thread writes at every draw would move between processors at every tile.
+    struct Workers;
+    alignas(64) int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
+    std::unique_ptr<TileWork[]> work_;
+    std::vector<std::unique_ptr<ZdSpan>> spans_;
+    std::unique_ptr<Workers> workers_;
+
+    alignas(64) ZdArena arena_;
     std::vector<std::unique_ptr<ZdArena>> slotArenas_;
     std::vector<ZdSetupOutput> outputs_;
     ZdSetupOutput direct_;
     int outputCount_ = 0;
-    int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
     std::vector<Bin> bins_;
     std::vector<int> dirty_;   // tiles given commands since the last hand-out
     std::vector<int> handOut_; // tiles of the hand-out being made
-    std::unique_ptr<TileWork[]> work_;
     std::vector<std::shared_ptr<const void>> keep_;
-    std::vector<std::unique_ptr<ZdSpan>> spans_;
     size_t commands_ = 0;
     size_t handedOutAt_ = 0; // commands_ at the last hand-out
-    struct Workers;
-    std::unique_ptr<Workers> workers_;
 };
