@@ -268,10 +268,21 @@ constexpr int kHomeColumns = 2, kHomeRows = 2;
 // Draws between two hand-outs: the lock is taken this seldom while submitting.
 constexpr size_t kHandOutEvery = 16;
 
-// Takes a lock, counting the time another thread kept it as the slot's time asleep.
+// Takes the workers' lock, which others hold for a few instructions at a time: looking again a
+// while before sleeping on it, as a sleeping thread takes long to wake (counted as the slot's
+// time looking and asleep).
 void LockCounted(std::unique_lock<std::mutex>& lock, int slot) {
     if (lock.try_lock()) return;
     const int64_t since = ZdNowNs();
+    for (int i = 0; i < 256; ++i) {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+        if (lock.try_lock()) {
+            ZdCountWait(slot, false, since);
+            return;
+        }
+    }
     lock.lock();
     ZdCountWait(slot, true, since);
 }
