@@ -177,6 +177,11 @@ class Builder {
         rings_.Reset((size_t)n);
         pool_.Clear();
         for (int32_t i = 0; i < n; i++) {
+            if (i + (int32_t)kAhead < n) {
+                const int32_t ahead = ids_[(size_t)i + kAhead];
+                __builtin_prefetch(&in.positions[(size_t)ahead]);
+                __builtin_prefetch(&in.groups[(size_t)ahead]);
+            }
             Record& r = records_[(size_t)i];
             const int32_t id = ids_[(size_t)i];
             memset(r.q, 0, sizeof(r.q));
@@ -337,11 +342,15 @@ class Builder {
         ids_.Reset((size_t)n);
         for (int32_t& s : slot_) s = -1;
         int32_t next = 0;
-        for (int32_t id : in_->triangles)
+        const std::vector<int32_t>& corners = in_->triangles;
+        for (size_t i = 0; i < corners.size(); i++) {
+            if (i + kAhead < corners.size()) __builtin_prefetch(&slot_[(size_t)corners[i + kAhead]]);
+            const int32_t id = corners[i];
             if (slot_[(size_t)id] < 0) {
                 slot_[(size_t)id] = next;
                 ids_[(size_t)next++] = id;
             }
+        }
         for (int32_t id = 0; id < n; id++)
             if (slot_[(size_t)id] < 0) {
                 slot_[(size_t)id] = next;
@@ -552,6 +561,9 @@ class Builder {
         const int32_t count = (int32_t)in_->triangles.size() / 3;
         faces_.Reset((size_t)count);
         for (int32_t i = 0; i < count; i++) {
+            if (i + (int32_t)kAhead < count)
+                for (size_t k = 0; k < 3; k++)
+                    __builtin_prefetch(&slot_[(size_t)in_->triangles[3 * (i + kAhead) + k]]);
             Face& f = faces_[(size_t)i];
             for (int k = 0; k < 3; k++)
                 f.c[k] = slot_[(size_t)in_->triangles[3 * (size_t)i + (size_t)k]];
@@ -788,6 +800,9 @@ class Builder {
         SiftDown((size_t)place_[(size_t)last.slot]);
     }
 
+    // How far ahead the passes over the input ask for what they read by the caller's numbers:
+    // after the first build those run in the last collapse order, all over a large mesh.
+    static constexpr size_t kAhead = 16;
     const MeshInput* in_ = nullptr;
     BigArray<Point> points_; // by the builder's number
     BigArray<Record> records_;
@@ -926,20 +941,27 @@ bool BuildSegment(ZD_OBJECT* obj, int32_t s) {
     in.groups.assign((size_t)n, 0);
     for (int32_t i = 0; i < n; i++)
         in.positions.push_back({seg->vertices[i].x, seg->vertices[i].y, seg->vertices[i].z});
+    // One pass over the face records, which are large: each face's corners are read a few
+    // faces ahead of the face taken in, so that their positions, which after the first build lie
+    // all over the mesh, are asked for in time.
     std::vector<int32_t>& corners = g_work.corners;
-    corners.resize((size_t)seg->faceCount * 3);
-    for (int32_t f = 0; f < seg->faceCount; f++)
-        for (int k = 0; k < 3; k++) {
-            const ZD_VERTEX* corner = seg->faces[f].corner[k];
-            const ptrdiff_t v = corner - seg->vertices;
-            if (!corner || v < 0 || v >= n) {
-                SetError("Segment %d has a face whose corner is none of its vertices.", s);
-                return false;
+    const int32_t faces = seg->faceCount;
+    corners.resize((size_t)faces * 3);
+    constexpr int32_t kAhead = 8;
+    for (int32_t f = -kAhead; f < faces; f++) {
+        if (const int32_t ahead = f + kAhead; ahead < faces)
+            for (int k = 0; k < 3; k++) {
+                const ZD_VERTEX* corner = seg->faces[ahead].corner[k];
+                const ptrdiff_t v = corner - seg->vertices;
+                if (!corner || v < 0 || v >= n) {
+                    SetError("Segment %d has a face whose corner is none of its vertices.", s);
+                    return false;
+                }
+                corners[3 * (size_t)ahead + k] = (int32_t)v;
+                __builtin_prefetch(&in.positions[(size_t)v]);
             }
-            corners[3 * (size_t)f + k] = (int32_t)v;
-        }
-    for (int32_t f = 0; f < seg->faceCount; f++)
-        AddTriangle(in, corners[3 * f], corners[3 * f + 1], corners[3 * f + 2]);
+        if (f >= 0) AddTriangle(in, corners[3 * f], corners[3 * f + 1], corners[3 * f + 2]);
+    }
     Tables& t = g_work.tables;
     if (!g_work.builder.Build(in, &t)) {
         SetError("Segment %d cannot be simplified: a face keeps a vertex already removed.", s);
