@@ -214,8 +214,10 @@ class Builder {
         heap_ = heapMemory_.begin() + kHeapSkip;
         heapSize_ = (size_t)n;
         place_.Reset((size_t)n);
-        for (int32_t id = 0; id < n; id++) {
-            const int32_t v = slot_[(size_t)id];
+        // The heap starts in the caller's order; filled in the builder's, each record is read
+        // once in passing rather than fetched at random.
+        for (int32_t v = 0; v < n; v++) {
+            const int32_t id = ids_[(size_t)v];
             heap_[(size_t)id] = {records_[(size_t)v].cost, id, v, 0};
             place_[(size_t)v] = id;
         }
@@ -250,8 +252,8 @@ class Builder {
             }
         out->map.resize((size_t)n);
         out->order.resize((size_t)n);
-        for (int32_t id = 0; id < n; id++) {
-            const int32_t v = slot_[(size_t)id];
+        for (int32_t v = 0; v < n; v++) {
+            const int32_t id = ids_[(size_t)v];
             out->order[(size_t)id] = orderOf_[(size_t)v];
             out->map[(size_t)id] = ids_[(size_t)mapOf_[(size_t)v]];
         }
@@ -344,7 +346,8 @@ class Builder {
         int32_t next = 0;
         const std::vector<int32_t>& corners = in_->triangles;
         for (size_t i = 0; i < corners.size(); i++) {
-            if (i + kAhead < corners.size()) __builtin_prefetch(&slot_[(size_t)corners[i + kAhead]]);
+            if (i + kAhead < corners.size())
+                __builtin_prefetch(&slot_[(size_t)corners[i + kAhead]]);
             const int32_t id = corners[i];
             if (slot_[(size_t)id] < 0) {
                 slot_[(size_t)id] = next;
