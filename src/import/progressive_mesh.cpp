@@ -590,7 +590,15 @@ class Builder {
     // ends on the outline.
     void AddBoundaryQuadrics() {
         static const int kEdges[3][2] = {{0, 1}, {1, 2}, {0, 2}};
-        for (const Face& f : faces_) {
+        for (size_t i = 0; i < faces_.size(); i++) {
+            // The first corners' face lists of a face further on, where they are kept.
+            if (i + kAhead < faces_.size())
+                for (int k = 0; k < 2; k++) {
+                    const int32_t w = faces_[i + kAhead].c[k];
+                    __builtin_prefetch((const char*)&records_[(size_t)w] + 64);
+                    __builtin_prefetch((const char*)&rings_[(size_t)w] + 64);
+                }
+            const Face& f = faces_[i];
             for (const auto& edge : kEdges) {
                 const int32_t first = f.c[edge[0]], second = f.c[edge[1]];
                 int32_t sharing = 0;
