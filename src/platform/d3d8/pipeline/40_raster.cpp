@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kWriteAhead = 2048;
 // How far ahead RasterTile fetches commands, and how many cache lines of each (a small
 // triangle with its planes).
 constexpr size_t kPrefetchAhead = 4;
@@ -214,14 +215,30 @@ void RasterLine(const ZdRasterPrimitive& p, ZdSpan& span, int x0, int y0, int x1
 
 } // namespace
 
+namespace {
+// Processors without the instruction treat it as a no-op.
+inline void PrefetchForWriting(const char* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p, 1, 3);
+#endif
+}
+} // namespace
+
 void* ZdArena::Allocate(size_t bytes) {
     bytes = (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
     usedBytes_ += bytes;
     while (block_ < blocks_.size()) {
         Block& b = blocks_[block_];
         if (offset_ + bytes <= b.size) {
-            void* p = b.start + offset_;
+            char* p = b.start + offset_;
             offset_ += bytes;
+            // The arena hands its memory out in the same order every frame, and raster threads
+            // on other processors read last frame's pieces: ask for the lines a little way ahead
+            // for writing, so their owners give them up while this thread works.
+            for (size_t o = 0; o < bytes; o += 64)
+                PrefetchForWriting(p + kWriteAhead + o);
             return p;
         }
         ++block_;
