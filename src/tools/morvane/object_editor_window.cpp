@@ -206,6 +206,11 @@ void ClearMotionList() {
     SendMessage(editor.motionCombo, CB_RESETCONTENT, 0, 0);
 }
 
+void ShowFrameRange() {
+    SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, editor.lastFrame & 0xFFFF));
+    SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, (LPARAM)(int)editor.frame);
+}
+
 void FillMotionList() {
     ClearMotionList();
     const CHR_CHARACTER* character = editor.instances[editor.currentInstance].character;

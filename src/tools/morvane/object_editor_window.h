@@ -27,6 +27,8 @@ LRESULT CALLBACK FrameTrackbarProc(HWND window, UINT message, WPARAM wParam, LPA
 // The "Motion:" box: emptied, or filled with the motions of the current instance's character.
 void ClearMotionList();
 void FillMotionList();
+// The frame trackbar's range from 0 to the last frame, at the current frame.
+void ShowFrameRange();
 // The height the control bar takes from the top of the client area: every rebar row with its
 // border, and a margin.
 int ObjectEditorControlBarHeight();

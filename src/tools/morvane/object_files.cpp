@@ -117,6 +117,14 @@ void FileNameOf(const char* path, char* name) {
     _splitpath(path, nullptr, nullptr, name, nullptr);
 }
 
+// The material of the model's first face; without one (a character), the first material the
+// load added, else the first of the table.
+int32_t FirstMaterialOf(const ZD_OBJECT* object, int32_t materialsBefore) {
+    for (int s = 0; object && s < object->segmentCount; ++s)
+        if (object->segments[s].faceCount > 0) return object->segments[s].faces[0].material;
+    return materialsBefore < zdMaterials.materialCount ? materialsBefore : 0;
+}
+
 // The material flags that make a segment turn its normals at draw time.
 bool NeedsNormals(int firstMaterial, int secondMaterial) {
     const ZD_MATERIAL* materials = zdMaterials.materials;
@@ -367,6 +375,7 @@ void LoadMeshFile() {
     const int slot = FindFreeInstanceSlot();
     if (slot < 0) return;
     editor.currentInstance = slot;
+    const int32_t materialsBefore = zdMaterials.materialCount;
     if (OpenObjectFile(name) < 0) return;
 
     CreateInstanceFromObject();
@@ -387,10 +396,12 @@ void LoadMeshFile() {
     }
 
     editor.frame = 0.0f;
-    SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, editor.lastFrame & 0xFFFF));
+    ShowFrameRange();
     editor.paused = 1;
 
-    editor.currentMaterial = 0;
+    // Edit Materials opens on the opened model's material, not on one loaded before it (the
+    // light icon's, at the start).
+    editor.currentMaterial = FirstMaterialOf(CurrentModel(), materialsBefore);
     editor.currentStage = 0;
     RefillEditMaterialDialog();
     if (editor.backgroundTexture >= 0) {
@@ -443,6 +454,11 @@ void NewScene() {
     editor.currentStage = 0;
     editor.currentTexture = 0;
     editor.backgroundMode = 0;
+    // Nothing is left to animate: the trackbar no longer offers the removed object's frames.
+    editor.lastFrame = 0;
+    editor.frame = 0.0f;
+    ShowFrameRange();
+    ClearMotionList();
 }
 
 namespace {

@@ -173,6 +173,8 @@ void LoadSceneFile() {
     CreateLightIcon();
     ClearMotionList();
     FillMotionList();
+    editor.frame = 0.0f;
+    ShowFrameRange();
     RefillSceneManager();
 }
 

@@ -86,6 +86,13 @@ void ShowSceneStats() {
 }
 
 void CreateHierarchyTree() {
+    // A window with nothing in it would only look broken.
+    if (!CurrentModel()) {
+        MessageBox(shellState.mainWindow,
+                   "There is no model to show: open one, or choose one in the Scene Manager.",
+                   "Segment Hierarchy", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     HWND tree = editor.hierarchyWindow;
     if (tree && IsWindow(tree)) {
         SendMessage(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);

@@ -20,6 +20,8 @@
 #include "support/lwo_builder.h"
 #include "support/tds_builder.h"
 #include "support/zdo_builder.h"
+#include "tools/morvane/edit_material.h"
+#include "tools/morvane/light_icon_model.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
@@ -234,6 +236,44 @@ TEST_F(EditorFiles, ASceneCameraLengthensTheLastFrame) {
     ASSERT_NE(editor.sceneCamera, nullptr);
     EXPECT_EQ(editor.lastFrame, 119);
     EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETRANGEMAX, 0, 0), 119);
+
+    // New Scene leaves nothing to animate: the trackbar no longer offers the old frames.
+    editor.frame = 40.0f;
+    SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, 40);
+    Command(IDM_NEW_SCENE);
+    EXPECT_EQ(editor.lastFrame, 0);
+    EXPECT_EQ(editor.frame, 0.0f);
+    EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETRANGEMAX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETPOS, 0, 0), 0);
+}
+
+// The name Edit Materials shows as its current material.
+std::string EditedMaterialName() {
+    HWND dialog = editor.editMaterialDialog;
+    if (!dialog) return "(no dialog)";
+    const LRESULT row = SendDlgItemMessage(dialog, IDC_MATERIAL_LIST, CB_GETCURSEL, 0, 0);
+    char text[64] = "";
+    if (row >= 0) SendDlgItemMessage(dialog, IDC_MATERIAL_LIST, CB_GETLBTEXT, row, (LPARAM)text);
+    return text;
+}
+
+// The light icon's material is loaded at the start, before any model: Edit Materials shows the
+// material of the model just opened, at the start and with the dialog open while another opens.
+TEST_F(EditorFiles, EditMaterialsShowsTheOpenedModelsMaterial) {
+    ASSERT_GE(ZD_FindMaterial(LIGHT_ICON_MATERIAL), 0);
+    OpenThroughMenu(window, WriteZdo(ModelFolder("first_material")), false);
+    Command(IDM_EDIT_MATERIALS);
+    EXPECT_EQ(EditedMaterialName(), "grey");
+
+    ZdoObject object;
+    ZdoMaterial unused, blue;
+    unused.name = "unused";
+    blue.name = "blue";
+    object.materials = {unused, blue};
+    object.segments.push_back(ZdoGridSegment("tile", 1, 1, 1));
+    OpenThroughMenu(window, ZdoSave(ModelFolder("second_material") + "/tile.zdo", object.Build()),
+                    false);
+    EXPECT_EQ(EditedMaterialName(), "blue");
 }
 
 // Save As offers ZDO files only, adds ".zdo" to a name typed without it and asks before

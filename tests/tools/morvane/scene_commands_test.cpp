@@ -366,7 +366,8 @@ TEST_F(SceneCommands, SceneStatisticsCountTheCurrentObject) {
 
 // Segments A (children B and C) and D: the tree shows A with B and C below it and D beside it,
 // all expanded. The editor keeps one tree window: the command again fills the same window,
-// New Scene closes it, and once closed the command makes a new one.
+// New Scene closes it, without a model the command reports that, and once closed the command
+// makes a new one.
 TEST_F(SceneCommands, TheHierarchyTreeKeepsOneWindow) {
     ZdoObject object;
     for (const char* name : {"A", "B", "C", "D"})
@@ -407,12 +408,22 @@ TEST_F(SceneCommands, TheHierarchyTreeKeepsOneWindow) {
     Command(IDM_NEW_SCENE);
     EXPECT_EQ(editor.hierarchyWindow, nullptr);
     EXPECT_FALSE(IsWindow(tree));
+    // Without a model the command says so instead of opening an empty window.
+    HeadlessReset();
+    Command(IDM_VIEW_HIERARCHY);
+    EXPECT_EQ(editor.hierarchyWindow, nullptr);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "Segment Hierarchy");
+    EXPECT_NE(HeadlessBoxes()[0].text.find("no model"), std::string::npos)
+        << HeadlessBoxes()[0].text;
+
+    Open(ZdoSave(TestFolder() + "/tree.zdo", object.Build()));
     Command(IDM_VIEW_HIERARCHY);
     ASSERT_TRUE(IsWindow(editor.hierarchyWindow));
-    EXPECT_TRUE(HeadlessTreeLines(editor.hierarchyWindow).empty()) << "no object: no segments";
     DestroyWindow(editor.hierarchyWindow); // the user closes it
     Command(IDM_VIEW_HIERARCHY);
     EXPECT_TRUE(IsWindow(editor.hierarchyWindow));
+    EXPECT_EQ(HeadlessTreeLines(editor.hierarchyWindow), lines);
 }
 
 } // namespace
