@@ -359,8 +359,16 @@ void SyncButton(QtWindow& r) {
         if (pushLike && push->isChecked() != (check == BST_CHECKED))
             push->setChecked(check == BST_CHECKED);
         push->setDefault(type == BS_DEFPUSHBUTTON);
+        // Only a change of the program's pushed state shows: a sync while the user holds the
+        // button down (the press moved the focus, which the program answered) must not lift
+        // it, or the release would not click.
         UINT state = (UINT)ZdAskControl(window, BM_GETSTATE, 0, 0);
-        push->setDown((state & BST_PUSHED) != 0);
+        const bool pushed = (state & BST_PUSHED) != 0;
+        const QVariant shown = push->property("zdPushed");
+        if (!shown.isValid() || shown.toBool() != pushed) {
+            push->setProperty("zdPushed", pushed);
+            push->setDown(pushed);
+        }
         if (style & (BS_BITMAP | BS_ICON)) {
             QImage image = QtImageOf((HANDLE)ZdAskControl(window, BM_GETIMAGE, 0, 0));
             push->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));

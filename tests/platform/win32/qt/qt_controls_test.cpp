@@ -315,6 +315,28 @@ TEST_F(QtControls, ProgramChangesShowInTheWidgets) {
     EXPECT_EQ(g_events, expected);
 }
 
+// A press moves the focus to the button, which the program answers (the button becomes the
+// default one) before the mouse comes up: the release still clicks it.
+TEST_F(QtControls, AButtonPressedWhileTheProgramCatchesUpStillClicks) {
+    QTest::mouseClick(WidgetOf<QLineEdit>(Item(kEdit)), Qt::LeftButton);
+    Settle();
+    g_events.clear();
+    QPushButton* push = WidgetOf<QPushButton>(Item(kPush));
+    QTest::mousePress(push, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(GetFocus(), Item(kPush));
+    QTest::mouseRelease(push, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(g_events, std::vector<std::string>{Cmd(kPush, BN_CLICKED)});
+    // The program's own pushed state still shows.
+    SendMessage(Item(kPush), BM_SETSTATE, TRUE, 0);
+    Settle();
+    EXPECT_TRUE(push->isDown());
+    SendMessage(Item(kPush), BM_SETSTATE, FALSE, 0);
+    Settle();
+    EXPECT_FALSE(push->isDown());
+}
+
 TEST_F(QtControls, DialogKeysGoToTheDialogManager) {
     QLineEdit* edit = WidgetOf<QLineEdit>(Item(kEdit));
     QTest::mouseClick(edit, Qt::LeftButton);
