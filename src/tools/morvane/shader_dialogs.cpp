@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/shaders/shader_declaration.h"
 #include "engine/shaders/shaders.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/dialog_sliders.h"
@@ -199,8 +200,17 @@ bool ApplyTypedVertexShaderCode(HWND dialog, ZD_VERTEX_SHADER* shader) {
     const std::string declaration =
         TextFromEdit(DialogItemText(dialog, IDC_VERTEX_DECLARATION), shader->declarationText);
     const int hardwareOnly = IsDlgButtonChecked(dialog, IDC_VERTEX_HARDWARE_ONLY) == BST_CHECKED;
-    return ApplyVertexShaderCode(shader, name.c_str(), sets.c_str(), source.c_str(), format.c_str(),
-                                 declaration.c_str(), hardwareOnly);
+    if (!ApplyVertexShaderCode(shader, name.c_str(), sets.c_str(), source.c_str(), format.c_str(),
+                               declaration.c_str(), hardwareOnly))
+        return false;
+    // Without a declaration of its own or a default one for its count the engine does not
+    // assemble the text at all: the user would never learn why the shader does nothing.
+    if (!shader->declarationText[0] && !ZD_DefaultShaderDeclaration(shader->flags))
+        MessageBox(dialog,
+                   "The shader was not assembled: it needs a declaration, or a number of "
+                   "textures from 1 to 8 for the default declaration.",
+                   "Vertex Shader Code", MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 // Both code dialogs: the shader is the creation parameter; Close applies, Escape and the close

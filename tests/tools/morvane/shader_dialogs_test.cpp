@@ -278,6 +278,45 @@ TEST_F(ShaderDialogs, VertexShaderManagerAddsNewVShader) {
     EXPECT_EQ(shader->constantCount, 0);
 }
 
+// Close tells the user when the typed code could not be assembled: the assembler's error, or
+// that a shader with no declaration and no texture count gets none to be assembled for. The
+// typed text is kept either way.
+TEST_F(ShaderDialogs, VertexShaderCodeThatIsNotAssembledSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string code, sets, declaration;
+        const char* caption; // of the one box, or null for none
+        bool assembled;
+    };
+    const Case cases[] = {
+        {"no declaration, no texture count", PassThroughVertexShader(), "0", "",
+         "Vertex Shader Code", false},
+        {"a declaration of its own", PassThroughVertexShader(), "0",
+         "STREAM 0\r\nREG 0 FLOAT3\r\nEND\r\n", nullptr, true},
+        {"the default declaration", PassThroughVertexShader(), "1", "", nullptr, true},
+        {"a syntax error", "vs.1.1\r\nnot an instruction\r\n", "1", "",
+         "Vertex Shader Compiler Error", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessReset();
+        ZD_VERTEX_SHADER* shader = VertexShader("Typed", "", 0);
+        HeadlessScriptDialog(IDD_VERTEX_SHADER_CODE,
+                             {Step::SetTextOf(1148, c.code), Step::SetTextOf(1188, c.sets),
+                              Step::SetTextOf(1149, c.declaration), Step::PressOk()});
+        EditVertexShaderCode(nullptr, shader);
+        EXPECT_EQ(shader->handle != 0, c.assembled);
+        EXPECT_NE(std::string(shader->source).find("vs.1.1"), std::string::npos);
+        if (c.caption) {
+            ASSERT_EQ(HeadlessBoxes().size(), 1u);
+            EXPECT_EQ(HeadlessBoxes()[0].caption, c.caption);
+        } else {
+            EXPECT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes()[0].text;
+        }
+        ZD_DeleteVertexShader(shader);
+    }
+}
+
 // Edit Material opens both managers. The names typed before are taken into the material first,
 // and a shader deleted in the manager leaves the dialog and the material without its name (Close
 // does not write it back).
