@@ -182,6 +182,7 @@ INT_PTR CALLBACK BackgroundDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
             ChooseBackgroundImage(dialog);
             return TRUE;
         case IDOK:
+        case IDCANCEL: // the close box and Escape: the colour was set as it changed
             CloseDialog(dialog, &editor.backgroundDialog);
             return TRUE;
         }
@@ -247,7 +248,7 @@ INT_PTR CALLBACK FogPropertiesDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             editor.fogEnabled = IsDlgButtonChecked(dialog, IDC_ENABLE_FOG) == BST_CHECKED;
             return TRUE;
         }
-        if (LOWORD(wParam) == IDOK) {
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             CloseDialog(dialog, &editor.fogDialog);
             return TRUE;
         }

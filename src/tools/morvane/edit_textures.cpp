@@ -214,6 +214,7 @@ INT_PTR CALLBACK EditTexturesDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         CopyToLocal(dialog);
         return TRUE;
     case IDOK:
+    case IDCANCEL: // the close box and Escape
         DestroyWindow(dialog);
         editor.editTexturesDialog = nullptr;
         return TRUE;

@@ -62,9 +62,8 @@ extern const ZdDialogTemplate multitexturingDialogTemplate = {
 void ApplyMultitexturing() {
     ZD_OBJECT* object = CurrentModel();
     if (!object) return;
-    if (!ApplyMultitexturingToObject(object, editor.multitextureSingle,
-                                     editor.multitextureMaterial, editor.multitextureStages,
-                                     editor.multitextureScale))
+    if (!ApplyMultitexturingToObject(object, editor.multitextureSingle, editor.multitextureMaterial,
+                                     editor.multitextureStages, editor.multitextureScale))
         MessageBox(nullptr, "There is not enough memory for the texture coordinates.",
                    "Edit Multitexturing", MB_OK | MB_ICONEXCLAMATION);
     // The hardware path draws from buffers that hold the coordinate sets.
@@ -95,6 +94,7 @@ INT_PTR CALLBACK MultitexturingDlgProc(HWND dialog, UINT message, WPARAM wParam,
             Apply(dialog);
             return TRUE;
         case IDOK:
+        case IDCANCEL: // the close box and Escape
             DestroyWindow(dialog);
             editor.editMultitexturingDialog = nullptr;
             return TRUE;

@@ -151,7 +151,7 @@ INT_PTR CALLBACK ProgressiveMeshDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
     if (HIWORD(wParam) != BN_CLICKED) return FALSE;
     const int id = LOWORD(wParam);
-    if (id == IDOK) {
+    if (id == IDOK || id == IDCANCEL) { // IDCANCEL: the close box and Escape
         DestroyWindow(dialog);
         editor.progressiveMeshDialog = nullptr;
         return TRUE;

@@ -138,6 +138,7 @@ INT_PTR CALLBACK MakeSPR(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         Apply(dialog);
         return TRUE;
     case IDOK:
+    case IDCANCEL: // the close box and Escape
         DestroyWindow(dialog);
         editor.spriteDialog = nullptr;
         return TRUE;

@@ -83,13 +83,17 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
     EXPECT_EQ(editor.backgroundMode, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1079)));
     EXPECT_EQ(editor.backgroundMode, 0);
-    // Escape does not close it; OK does, and forgets it.
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
-    HeadlessPump();
-    EXPECT_TRUE(IsWindow(dialog));
+    // OK closes it and forgets it; the close box does the same and keeps the colour set.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(editor.backgroundDialog, nullptr);
+    dialog = OpenBackground();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::CloseBox()));
+    HeadlessPump();
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(editor.backgroundDialog, nullptr);
+    EXPECT_EQ(editor.backgroundColor[1], 222);
 }
 
 // A chosen image becomes the background texture without changing the mode; an image that does

@@ -20,6 +20,7 @@
 #include "tools/morvane/background_fog.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/material_editor.h"
+#include "tools/morvane/object_files.h"
 #include "tools/morvane/morvane_resources.h"
 
 namespace {
@@ -491,7 +492,8 @@ TEST_F(EditMaterial, AWizardTextureThatFailsToLoadIsReported) {
 }
 
 // The dialog follows textures and models that arrive while it is open: a background image and a
-// model opened through File > Open (which shows its first material).
+// model opened through File > Open (which shows the opened model's material, not the light
+// icon's).
 TEST_F(EditMaterial, IsFilledAgainWhenTexturesOrModelsArrive) {
     HWND dialog = Open(glass);
     const size_t textures = HeadlessReadControl(dialog, IDC_MATERIAL_TEXTURE).items.size();
@@ -508,10 +510,10 @@ TEST_F(EditMaterial, IsFilledAgainWhenTexturesOrModelsArrive) {
     fs::create_directories(second);
     HeadlessAnswerNextChooser(WriteModel(second));
     Command(IDM_OPEN);
-    EXPECT_EQ(editor.currentMaterial, 0);
+    EXPECT_EQ(editor.currentMaterial, CurrentModel()->segments[0].faces[0].material);
     EXPECT_EQ(editor.currentStage, 0);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_MATERIAL_STAGE).selection, 0);
-    EXPECT_EQ(SelectedText(dialog, IDC_MATERIAL_LIST), Material(0).name);
+    EXPECT_EQ(SelectedText(dialog, IDC_MATERIAL_LIST), "stone");
 }
 
 } // namespace

@@ -202,6 +202,46 @@ TEST_F(EditorCommands, TabAndEscapeActInModelessDialogs) {
     EXPECT_EQ(editor.lightIconScale, 10.0f);
 }
 
+// Every modeless dialog closes from its close box and from Escape as from its Close or OK
+// button, forgetting its handle; what it changed stays (it is written as the controls change).
+TEST_F(EditorCommands, CloseBoxAndEscapeCloseEveryModelessDialog) {
+    struct Dialog {
+        int command;
+        HWND OBJECT_EDITOR_STATE::*handle;
+    };
+    const Dialog dialogs[] = {
+        {IDM_EDIT_MATERIALS, &OBJECT_EDITOR_STATE::editMaterialDialog},
+        {IDM_EDIT_MULTITEXTURING, &OBJECT_EDITOR_STATE::editMultitexturingDialog},
+        {IDM_EDIT_TEXTURES, &OBJECT_EDITOR_STATE::editTexturesDialog},
+        {IDM_EDIT_LIGHTS, &OBJECT_EDITOR_STATE::editLightsDialog},
+        {IDM_BACKGROUND_PROPERTIES, &OBJECT_EDITOR_STATE::backgroundDialog},
+        {IDM_FOG_PROPERTIES, &OBJECT_EDITOR_STATE::fogDialog},
+        {IDM_REPLACE_WITH_SPRITE, &OBJECT_EDITOR_STATE::spriteDialog},
+        {IDM_SCENE_MANAGER, &OBJECT_EDITOR_STATE::sceneManagerDialog},
+        {IDM_EDIT_PROGRESSIVE_MESH, &OBJECT_EDITOR_STATE::progressiveMeshDialog},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.command);
+        Command(d.command);
+        HWND dialog = editor.*d.handle;
+        ASSERT_TRUE(IsWindow(dialog));
+        SendMessage(dialog, WM_CLOSE, 0, 0);
+        ObjectEditorPumpMessages();
+        EXPECT_FALSE(IsWindow(dialog)) << "the close box";
+        EXPECT_EQ(editor.*d.handle, nullptr);
+
+        Command(d.command);
+        dialog = editor.*d.handle;
+        ASSERT_TRUE(IsWindow(dialog));
+        HWND focus = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        SetFocus(focus ? focus : dialog);
+        PostMessage(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+        ObjectEditorPumpMessages();
+        EXPECT_FALSE(IsWindow(dialog)) << "Escape";
+        EXPECT_EQ(editor.*d.handle, nullptr);
+    }
+}
+
 // The "Speed:" and "Motion:" boxes share an id: a choice in one never reaches the other.
 TEST_F(EditorCommands, SpeedBoxSetsTheSpeedByHandle) {
     ASSERT_NE(editor.speedCombo, nullptr);
