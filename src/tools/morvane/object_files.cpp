@@ -29,6 +29,7 @@
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_editor_main.h"
 #include "tools/morvane/object_editor_window.h"
+#include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/scene_manager.h"
 
 namespace {
@@ -411,6 +412,7 @@ void LoadMeshFile() {
 
     RefillSceneManager();
     RefillEditTexturesDialog();
+    RefillProgressiveMeshDialog();
     CreateLightIcon();
     editor.currentLight = 0;
     editor.moveLights = 0;
@@ -459,6 +461,7 @@ void NewScene() {
     editor.frame = 0.0f;
     ShowFrameRange();
     ClearMotionList();
+    RefillProgressiveMeshDialog();
 }
 
 namespace {

@@ -115,12 +115,17 @@ void FillProgressiveMeshDialog(HWND dialog) {
     SendDlgItemMessage(dialog, IDC_PM_PERCENTAGE, TBM_SETPOS, TRUE,
                        (LPARAM)(percentage < 1 ? 1 : percentage));
     SetDialogNumber(dialog, IDC_PM_PERCENTAGE_LABEL, percentage);
+    // Without an instance there is nothing calculated: the states of one shown before go.
     const ZD_ENTITY* entity = CurrentEntity();
-    if (!entity) return;
-    SetDlgItemText(dialog, IDC_PM_D3D_STATE, HasIndexSets(entity) ? kCalculated : kNotCalculated);
-    const ZD_OBJECT* object = entity->object;
+    const ZD_OBJECT* object = entity ? entity->object : nullptr;
+    const bool hardware = entity && HasIndexSets(entity);
     const bool software = object && object->segmentCount > 0 && object->segments[0].collapseMap;
+    SetDlgItemText(dialog, IDC_PM_D3D_STATE, hardware ? kCalculated : kNotCalculated);
     SetDlgItemText(dialog, IDC_PM_ZD_STATE, software ? kCalculated : kNotCalculated);
+}
+
+void RefillProgressiveMeshDialog() {
+    if (editor.progressiveMeshDialog) FillProgressiveMeshDialog(editor.progressiveMeshDialog);
 }
 
 void OnProgressiveMeshSlider(HWND dialog, HWND slider) {

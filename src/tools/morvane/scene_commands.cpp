@@ -19,6 +19,7 @@
 #include "tools/morvane/lights.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/scene_file.h"
 #include "tools/morvane/scene_manager.h"
 
@@ -175,6 +176,7 @@ void LoadSceneFile() {
     FillMotionList();
     editor.frame = 0.0f;
     ShowFrameRange();
+    RefillProgressiveMeshDialog();
     RefillSceneManager();
 }
 

@@ -8,6 +8,7 @@
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "tools/morvane/progressive_mesh_dialog.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ INT_PTR CALLBACK SceneManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         } else {
             editor.currentInstance = selection;
             ShowInstanceMotion();
+            RefillProgressiveMeshDialog();
         }
         return TRUE;
     }
@@ -162,5 +164,6 @@ INT_PTR CALLBACK SceneManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     }
     FillSceneManager(dialog);
+    RefillProgressiveMeshDialog();
     return TRUE;
 }

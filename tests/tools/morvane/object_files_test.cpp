@@ -247,6 +247,29 @@ TEST_F(EditorFiles, ASceneCameraLengthensTheLastFrame) {
     EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETPOS, 0, 0), 0);
 }
 
+// Progressive Mesh Options stays open through New Scene and File > Open: it shows what the
+// current instance has, never the states of the model that was removed.
+TEST_F(EditorFiles, ProgressiveMeshOptionsFollowTheCurrentModel) {
+    constexpr int kCalculateD3d = 1160, kD3dState = 1163, kZdState = 1164;
+    OpenThroughMenu(window, WriteZdo(ModelFolder("pm_first")), false);
+    Command(IDM_EDIT_PROGRESSIVE_MESH);
+    HWND dialog = editor.progressiveMeshDialog;
+    ASSERT_TRUE(IsWindow(dialog));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(kCalculateD3d)));
+    EXPECT_EQ(HeadlessReadControl(dialog, kD3dState).text, "Calculated");
+
+    Command(IDM_NEW_SCENE);
+    ASSERT_EQ(editor.progressiveMeshDialog, dialog);
+    EXPECT_EQ(HeadlessReadControl(dialog, kD3dState).text, "Not Calculated");
+    EXPECT_EQ(HeadlessReadControl(dialog, kZdState).text, "Not Calculated");
+
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(kCalculateD3d))) << "nothing to build";
+    OpenThroughMenu(window, Write3ds(ModelFolder("pm_second")), true);
+    EXPECT_EQ(HeadlessReadControl(dialog, kD3dState).text, "Not Calculated");
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(kCalculateD3d)));
+    EXPECT_EQ(HeadlessReadControl(dialog, kD3dState).text, "Calculated");
+}
+
 // The name Edit Materials shows as its current material.
 std::string EditedMaterialName() {
     HWND dialog = editor.editMaterialDialog;
