@@ -147,7 +147,7 @@ void ObjectEditorStartup() {
     ResetCamera();
     ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
     ZD_SetCameraFlags(editor.userCamera, 0);
-    editor.userCamera->near = 10.0f;
+    editor.userCamera->near = kUserCameraNear;
     FitCameraToView(editor.userCamera);
     ZD_SetCamera(editor.userCamera);
 

@@ -462,6 +462,7 @@ void NewScene() {
     ShowFrameRange();
     ClearMotionList();
     RefillProgressiveMeshDialog();
+    FitUserCameraNear();
 }
 
 namespace {
@@ -514,6 +515,21 @@ void ResetCamera() {
         ZD_SetCameraPosition(editor.userCamera, 0, 0, 10.0f * instance.entity->object->box.radius);
     else if (instance.character)
         ZD_SetCameraPosition(editor.userCamera, 0, 0, 500.0f);
+    FitUserCameraNear();
+}
+
+void FitUserCameraNear() {
+    if (!editor.userCamera) return;
+    // The radius itself keeps the model, from nine to eleven radii away, behind the plane; a
+    // floor keeps the projection sound for a model of next to no size.
+    constexpr float kSmallest = 0.001f;
+    float nearest = kUserCameraNear;
+    for (const INSTANCE_SLOT& instance : editor.instances) {
+        if (!instance.used || !instance.entity || !instance.entity->object) continue;
+        const float radius = instance.entity->object->box.radius;
+        if (radius > 0.0f && radius < nearest) nearest = radius < kSmallest ? kSmallest : radius;
+    }
+    editor.userCamera->near = nearest;
 }
 
 INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

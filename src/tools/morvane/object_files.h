@@ -66,6 +66,12 @@ void SaveLightFile();
 void LoadLightFile();
 // Places the user camera in front of the current instance.
 void ResetCamera();
+// The user camera's near distance at the start.
+constexpr float kUserCameraNear = 10.0f;
+// The user camera's near distance: kUserCameraNear, or less when a placed model is smaller, so
+// that a model a unit or so across, with the camera at ten times its radius, is not cut away
+// whole by the near plane.
+void FitUserCameraNear();
 
 INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SaveOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

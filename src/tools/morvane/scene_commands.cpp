@@ -171,6 +171,7 @@ void LoadSceneFile() {
     CameraGroundAxes();
 
     RebuildSceneInstances();
+    FitUserCameraNear();
     CreateLightIcon();
     ClearMotionList();
     FillMotionList();

@@ -136,6 +136,31 @@ TEST_F(EditorSession, AnOpenedObjectIsDrawn) {
     EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << "background in the corner";
 }
 
+// A model a unit across is drawn as large as one of two hundred units: the camera stands at ten
+// times its radius, and the near plane comes closer instead of cutting the model away whole;
+// New Scene gives the plane back.
+TEST_F(EditorSession, ASmallModelIsDrawnAsLargeAsABigOne) {
+    HeadlessInstallFrames();
+    const std::string big = WriteZdoSquare();
+    ZdoObject small = RedSquareZdo();
+    for (ZdoVertex& v : small.segments[0].vertices) v.x /= 200, v.y /= 200;
+    const std::string path = ZdoSave(TestFolder() + "/small.zdo", small.Build());
+    Area areas[2];
+    for (int i = 0; i < 2; ++i) {
+        Command(IDM_NEW_SCENE);
+        EXPECT_EQ(editor.userCamera->near, kUserCameraNear);
+        Open(i ? path : big);
+        const HeadlessFrame* frame = RunFrames(2);
+        ASSERT_NE(frame, nullptr);
+        WriteTestPng(TestPngName(i ? "small" : "big"), frame->pixels, frame->width, frame->height);
+        areas[i] = RedArea(*frame);
+        ASSERT_GT(areas[i].width(), 0) << (i ? "small" : "big") << ": nothing drawn";
+    }
+    EXPECT_LT(editor.userCamera->near, 0.5f + 1e-3f);
+    EXPECT_NEAR(areas[1].width(), areas[0].width(), 3);
+    EXPECT_NEAR(areas[1].height(), areas[0].height(), 3);
+}
+
 // Each pipeline draws an object opened in either: the square is found red in the middle of the
 // presented frame whichever pipeline it was opened in and whichever it is viewed through.
 class PipelineDrawing : public EditorSession {
