@@ -82,14 +82,16 @@ void Report(const char* text, const char* caption) {
     MessageBox(shellState.mainWindow, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// An import that returned nothing: the importer's reason under the editor's message.
-void ReportFailedLoad(const char* message, const char* reason, const char* path) {
-    char text[512];
+// An import that returned nothing: the editor's message, the file as the user named it (the
+// caption, the slot's upper-cased path, is cut short in a narrow box) and the importer's reason.
+void ReportFailedLoad(const char* message, const char* reason, const char* file,
+                      const char* caption) {
+    char text[1024];
     if (reason && reason[0])
-        snprintf(text, sizeof(text), "%s\n%s", message, reason);
+        snprintf(text, sizeof(text), "%s\n%s\n%s", message, file, reason);
     else
-        snprintf(text, sizeof(text), "%s", message);
-    Report(text, path);
+        snprintf(text, sizeof(text), "%s\n%s", message, file);
+    Report(text, caption);
 }
 
 // Makes the folder of a path current (the drive is not changed).
@@ -266,7 +268,7 @@ int OpenObjectFile(const char* path) {
         const int type = CHR_LoadCharacterType(name);
         if (type < 0) {
             ReportFailedLoad("Could not open the character package", chrLoadError.message,
-                             slotPath);
+                             modelPath, slotPath);
             return -1;
         }
         file.kind = OBJECT_FILE_CHARACTER;
@@ -294,7 +296,8 @@ int OpenObjectFile(const char* path) {
             break;
         }
         if (!object) {
-            ReportFailedLoad(failure, kind == kZdo ? nullptr : ZD_ImportError(), slotPath);
+            ReportFailedLoad(failure, kind == kZdo ? nullptr : ZD_ImportError(), modelPath,
+                             slotPath);
             return -1;
         }
         file.kind = OBJECT_FILE_OBJECT;

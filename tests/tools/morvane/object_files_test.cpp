@@ -196,6 +196,8 @@ TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
         std::string upper = path;
         for (char& ch : upper) ch = (char)toupper((unsigned char)ch);
         EXPECT_EQ(HeadlessBoxes()[0].caption, upper) << "the file's path as caption";
+        EXPECT_NE(HeadlessBoxes()[0].text.find("\n" + path), std::string::npos)
+            << "and as named in the text, which a narrow box does not cut short";
         EXPECT_EQ(FindFreeObjectSlot(), 0) << c.name;
         EXPECT_FALSE(editor.instances[0].used) << c.name;
     }
