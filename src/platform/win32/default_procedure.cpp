@@ -60,18 +60,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessage(window, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
         return 0;
     }
-    case WM_GETMINMAXINFO: {
-        MINMAXINFO* info = (MINMAXINFO*)lParam;
-        if (info) {
-            info->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-            info->ptMaxPosition = {0, 0};
-            info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK),
-                                    GetSystemMetrics(SM_CYMINTRACK)};
-            info->ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK),
-                                    GetSystemMetrics(SM_CYMAXTRACK)};
-        }
+    case WM_GETMINMAXINFO:
+        // The sender filled in the defaults: what the program's procedure set before passing
+        // the message on stays.
         return 0;
-    }
     case WM_ACTIVATE:
         // An activated window without a focused child takes the focus itself.
         if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {

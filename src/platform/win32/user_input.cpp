@@ -181,8 +181,8 @@ BOOL ZdUserResize(HWND window, int width, int height) {
     if (!ZdUserCanReach(window)) return FALSE;
     ZdCallScope scope;
     SendMessage(window, WM_ENTERSIZEMOVE, 0, 0);
-    MINMAXINFO info{};
-    SendMessage(window, WM_GETMINMAXINFO, 0, (LPARAM)&info);
+    MINMAXINFO info;
+    ZdGetMinMaxInfo(window, &info);
     if (width < info.ptMinTrackSize.x) width = info.ptMinTrackSize.x;
     if (height < info.ptMinTrackSize.y) height = info.ptMinTrackSize.y;
     if (info.ptMaxTrackSize.x > 0 && width > info.ptMaxTrackSize.x) width = info.ptMaxTrackSize.x;

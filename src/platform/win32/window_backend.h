@@ -87,6 +87,9 @@ const ZdWindowBackend* ZdGetWindowBackend();
 // The modal dialogs and sheets running now, outermost first.
 const std::vector<HWND>& ZdModalWindows();
 
+// The sizes a top-level window allows: the defaults, then WM_GETMINMAXINFO sent to the window for
+// its procedure to change them.
+void ZdGetMinMaxInfo(HWND window, MINMAXINFO* info);
 // Whether the user has seen a window (it and its parents were visible at some moment).
 bool ZdWindowEverVisible(HWND window);
 // A window's text as stored, read without sending it a message.

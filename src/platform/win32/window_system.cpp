@@ -51,6 +51,14 @@ LRESULT ZdAskControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     return w->windowClass->proc(control, message, wParam, lParam);
 }
 
+void ZdGetMinMaxInfo(HWND window, MINMAXINFO* info) {
+    *info = MINMAXINFO{};
+    info->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    info->ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    SendMessage(window, WM_GETMINMAXINFO, 0, (LPARAM)info);
+}
+
 bool ZdWindowEverVisible(HWND window) {
     ZdWindow* w = ZdFindWindow(window);
     return w && w->everVisible;

@@ -294,6 +294,17 @@ TEST_F(EditorCommands, FrameTrackbarSetsTheFrame) {
     EXPECT_FLOAT_EQ(editor.frame, 42.0f);
 }
 
+// The user cannot narrow the window below the width the control bar needs.
+TEST_F(EditorCommands, TheUserCannotNarrowTheWindowBelowTheControlBar) {
+    ASSERT_TRUE(ZdUserResize(window, 200, 150));
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 550);
+    ASSERT_TRUE(ZdUserResize(window, 700, 500));
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 700);
+}
+
 // The view starts right below the control bar, at start-up and after a resize: a gap between
 // them would stay black, as nothing draws there.
 TEST_F(EditorCommands, TheViewStartsBelowTheControlBar) {

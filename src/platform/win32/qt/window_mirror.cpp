@@ -133,7 +133,14 @@ void SyncTopLevelGeometry(QtWindow& r) {
     QSize size((int)client.right, (int)client.bottom + bar);
     DWORD style = (DWORD)GetWindowLong(r.window, GWL_STYLE);
     if (style & WS_THICKFRAME) {
-        frame->setMinimumSize(0, 0);
+        // The window system stops the user's sizing at the program's smallest size: sizes
+        // below it would be refused afterwards, with the screen left at the refused size.
+        MINMAXINFO info;
+        ZdGetMinMaxInfo(r.window, &info);
+        const int frameWidth = (int)(outer.right - outer.left) - (int)client.right;
+        const int frameHeight = (int)(outer.bottom - outer.top) - (int)client.bottom;
+        frame->setMinimumSize(std::max(0, (int)info.ptMinTrackSize.x - frameWidth),
+                              std::max(0, (int)info.ptMinTrackSize.y - frameHeight + bar));
         frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         if (frame->size() != size) frame->resize(size);
     } else if (frame->size() != size || frame->minimumSize() != size) {

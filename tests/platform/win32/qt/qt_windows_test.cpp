@@ -327,6 +327,31 @@ TEST_F(QtWindows, TheWindowSystemSizesActivatesAndClosesThroughTheProgram) {
     EXPECT_EQ(QtWidgetOf(other), nullptr);
 }
 
+// A window the system sizes below the smallest size its program allows is held at that size,
+// in the program and on the screen alike. The program sets the size and passes the message on
+// to DefWindowProc, as programs do.
+TEST_F(QtWindows, SizingByTheWindowSystemKeepsTheProgramsSmallestSize) {
+    SetLogHook([](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+        if (message == WM_GETMINMAXINFO) ((MINMAXINFO*)lParam)->ptMinTrackSize = {360, 240};
+        return false;
+    });
+    HWND main = MakeMain(false);
+    QtWidgetOf(main)->windowHandle()->resize(120, 80);
+    Settle();
+    RECT outer;
+    GetWindowRect(main, &outer);
+    EXPECT_EQ(outer.right - outer.left, 360);
+    EXPECT_EQ(outer.bottom - outer.top, 240);
+    RECT client;
+    GetClientRect(main, &client);
+    const QWidget* frame = QtWidgetOf(main);
+    EXPECT_EQ(frame->width(), (int)client.right) << "the screen shows the program's size";
+    EXPECT_EQ(frame->height(), (int)client.bottom);
+    EXPECT_EQ(frame->minimumSize(), QSize((int)client.right, (int)client.bottom))
+        << "the window system is told where to stop";
+    SetLogHook(nullptr);
+}
+
 TEST_F(QtWindows, PresentedFramesArePaintedScaledIntoTheirRectangle) {
     HWND main = MakeMain(false, 300, 200);
     const DWORD pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
