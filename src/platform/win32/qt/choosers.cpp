@@ -180,8 +180,14 @@ BOOL QtShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR folder, int) 
     return open && open(url) ? TRUE : FALSE;
 }
 
-HWND QtHtmlHelp(HWND, LPCSTR file, LPCSTR, UINT command, DWORD_PTR) {
-    if (command == HH_CLOSE_ALL || !file || !*file || !PathExists(file)) return nullptr;
+HWND QtHtmlHelp(HWND owner, LPCSTR file, LPCSTR, UINT command, DWORD_PTR) {
+    if (command == HH_CLOSE_ALL || !file || !*file) return nullptr;
+    // A help command that shows nothing would look broken: the user is told what is missing.
+    if (!PathExists(file)) {
+        const std::string text = std::string("The help file ") + file + " cannot be found.";
+        MessageBox(owner, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     QUrl url = QUrl::fromLocalFile(QFileInfo(Resolved(file)).absoluteFilePath());
     const auto& open = QtBackendState().openUrl;
     if (open) open(url);

@@ -267,6 +267,17 @@ TEST_F(QtServices, OpenAndHelpGoToTheDesktopsHandler) {
               std::filesystem::path(manual));
     EXPECT_EQ(opened[1].toString(), "https://example.org/zandrel");
     EXPECT_EQ(opened[2].fileName(), "fellmor.chm") << "the help file, without its window type";
+
+    // A help file that is not there is reported, and nothing is opened.
+    QString said;
+    WhenReady([] { return Active<QMessageBox>() != nullptr; },
+              [&] {
+                  said = Active<QMessageBox>()->text();
+                  QTest::keyClick(Active<QMessageBox>(), Qt::Key_Return);
+              });
+    EXPECT_EQ(HtmlHelp(main_, "tavrine.chm>Mainwin", HH_DISPLAY_TOPIC, 0), nullptr);
+    EXPECT_TRUE(said.contains("tavrine.chm")) << said.toStdString();
+    EXPECT_EQ(opened.size(), 3u);
     QtSetOpenHandler(nullptr);
 }
 
