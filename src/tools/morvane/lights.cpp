@@ -3,6 +3,7 @@
 #include "tools/morvane/lights.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -438,7 +439,12 @@ INT_PTR CALLBACK EditLightsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case IDC_LIGHT_ICON_SCALE: {
         char text[20] = "";
         GetDlgItemText(dialog, id, text, (int)sizeof(text));
-        editor.lightIconScale = (float)atof(text);
+        // Only a size counts: text that is no number yet (a field emptied to type anew) or a
+        // size of 0 or less would shrink the icons out of sight; the scale stays as it was.
+        char* end = nullptr;
+        const float typed = strtof(text, &end);
+        if (end == text || !std::isfinite(typed) || typed <= 0.0f) return TRUE;
+        editor.lightIconScale = typed;
         const float s = editor.lightIconScale;
         if (editor.lightIconEntity) ZD_SetEntityScale(editor.lightIconEntity, s, s, s);
         return TRUE;

@@ -364,6 +364,12 @@ TEST_F(EditLightsDialog, SlidersAndSwitchesChangeTheTableInPlace) {
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(1092, "2.5")));
     EXPECT_EQ(editor.lightIconScale, 2.5f);
     EXPECT_EQ(editor.lightIconEntity->scale[1], 2.5f);
+    // Text that is no size leaves the icons as they are.
+    for (const char* text : {"", "abc", "0", "-3", "nan"}) {
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(1092, text)));
+        EXPECT_EQ(editor.lightIconScale, 2.5f) << '"' << text << '"';
+        EXPECT_EQ(editor.lightIconEntity->scale[1], 2.5f) << '"' << text << '"';
+    }
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1103)));
     EXPECT_EQ(editor.recalculateLighting, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1101)));
