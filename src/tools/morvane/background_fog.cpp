@@ -181,8 +181,7 @@ INT_PTR CALLBACK BackgroundDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         case IDC_CHOOSE_IMAGE:
             ChooseBackgroundImage(dialog);
             return TRUE;
-        case IDOK:
-        case IDCANCEL: // the close box and Escape: the colour was set as it changed
+        case IDOK: // the only way out: the close box and Escape leave it open
             CloseDialog(dialog, &editor.backgroundDialog);
             return TRUE;
         }
@@ -248,7 +247,7 @@ INT_PTR CALLBACK FogPropertiesDlgProc(HWND dialog, UINT message, WPARAM wParam, 
             editor.fogEnabled = IsDlgButtonChecked(dialog, IDC_ENABLE_FOG) == BST_CHECKED;
             return TRUE;
         }
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        if (LOWORD(wParam) == IDOK) { // the only way out, as for the background
             CloseDialog(dialog, &editor.fogDialog);
             return TRUE;
         }

@@ -83,14 +83,14 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
     EXPECT_EQ(editor.backgroundMode, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1079)));
     EXPECT_EQ(editor.backgroundMode, 0);
-    // OK closes it and forgets it; the close box does the same and keeps the colour set.
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
-    EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(editor.backgroundDialog, nullptr);
-    dialog = OpenBackground();
-    ASSERT_NE(dialog, nullptr);
+    // Neither Escape nor the close box closes it; OK does, and forgets it.
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
+    HeadlessPump();
+    EXPECT_TRUE(IsWindow(dialog));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::CloseBox()));
     HeadlessPump();
+    EXPECT_TRUE(IsWindow(dialog));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(editor.backgroundDialog, nullptr);
     EXPECT_EQ(editor.backgroundColor[1], 222);
@@ -159,6 +159,11 @@ TEST_F(BackgroundFogDialogs, FogShowsAndSetsColourAndRange) {
     EXPECT_EQ(HeadlessReadControl(dialog, 1113).text, "40000");
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1120)));
     EXPECT_EQ(editor.fogEnabled, 0);
+    // OK is the only way out: Escape and the close box leave it open.
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::CloseBox()));
+    HeadlessPump();
+    EXPECT_TRUE(IsWindow(dialog));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
     EXPECT_EQ(editor.fogDialog, nullptr);
 

@@ -202,8 +202,9 @@ TEST_F(EditorCommands, TabAndEscapeActInModelessDialogs) {
     EXPECT_EQ(editor.lightIconScale, 10.0f);
 }
 
-// Every modeless dialog closes from its close box and from Escape as from its Close or OK
-// button, forgetting its handle; what it changed stays (it is written as the controls change).
+// The modeless dialogs close from their close box and from Escape as from their Close or OK
+// button, forgetting their handle; what they changed stays (it is written as the controls
+// change). Background and Fog close from OK alone: see BackgroundShowsAndSetsTheClearColour.
 TEST_F(EditorCommands, CloseBoxAndEscapeCloseEveryModelessDialog) {
     struct Dialog {
         int command;
@@ -214,8 +215,6 @@ TEST_F(EditorCommands, CloseBoxAndEscapeCloseEveryModelessDialog) {
         {IDM_EDIT_MULTITEXTURING, &OBJECT_EDITOR_STATE::editMultitexturingDialog},
         {IDM_EDIT_TEXTURES, &OBJECT_EDITOR_STATE::editTexturesDialog},
         {IDM_EDIT_LIGHTS, &OBJECT_EDITOR_STATE::editLightsDialog},
-        {IDM_BACKGROUND_PROPERTIES, &OBJECT_EDITOR_STATE::backgroundDialog},
-        {IDM_FOG_PROPERTIES, &OBJECT_EDITOR_STATE::fogDialog},
         {IDM_REPLACE_WITH_SPRITE, &OBJECT_EDITOR_STATE::spriteDialog},
         {IDM_SCENE_MANAGER, &OBJECT_EDITOR_STATE::sceneManagerDialog},
         {IDM_EDIT_PROGRESSIVE_MESH, &OBJECT_EDITOR_STATE::progressiveMeshDialog},
