@@ -344,16 +344,11 @@ class Builder {
         ids_.Reset((size_t)n);
         for (int32_t& s : slot_) s = -1;
         int32_t next = 0;
-        const std::vector<int32_t>& corners = in_->triangles;
-        for (size_t i = 0; i < corners.size(); i++) {
-            if (i + kAhead < corners.size())
-                __builtin_prefetch(&slot_[(size_t)corners[i + kAhead]]);
-            const int32_t id = corners[i];
+        for (int32_t id : in_->triangles)
             if (slot_[(size_t)id] < 0) {
                 slot_[(size_t)id] = next;
                 ids_[(size_t)next++] = id;
             }
-        }
         for (int32_t id = 0; id < n; id++)
             if (slot_[(size_t)id] < 0) {
                 slot_[(size_t)id] = next;
