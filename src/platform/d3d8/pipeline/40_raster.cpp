@@ -236,9 +236,11 @@ void* ZdArena::Allocate(size_t bytes) {
             offset_ += bytes;
             // The arena hands its memory out in the same order every frame, and raster threads
             // on other processors read last frame's pieces: ask for the lines a little way ahead
-            // for writing, so their owners give them up while this thread works.
-            for (size_t o = 0; o < bytes; o += 64)
-                PrefetchForWriting(p + kWriteAhead + o);
+            // for writing, so their owners give them up while this thread works. Only lines of
+            // this block: past its end lies memory the arena does not own.
+            const size_t ahead = std::min(offset_ + kWriteAhead, b.size);
+            for (size_t o = ahead; o < std::min(ahead + bytes, b.size); o += 64)
+                PrefetchForWriting(b.start + o);
             return p;
         }
         ++block_;
