@@ -282,7 +282,9 @@ constexpr int kClearShare = 8;
 // Each thread has tiles of its own, blocks of this many tiles across and down spread over the
 // threads: a tile is drawn by the same thread in every hand-out of a frame and from frame to
 // frame, so its pixels stay in that processor's cache, and a primitive's tiles mostly share one
-// thread. A thread with none of its own left takes another's.
+// thread. A thread with none of its own left takes another's, and keeps it: the tile is its own
+// from then on, so that the tiles move between threads only as far as the work between them
+// needs (a tile taken from another thread brings its pixels over from that processor's cache).
 constexpr int kHomeColumns = 2, kHomeRows = 2;
 // Draws between two hand-outs: the lock is taken this seldom while submitting.
 constexpr size_t kHandOutEvery = 16;
@@ -340,7 +342,7 @@ struct alignas(64) ZdFrameQueue::TileWork {
 // The tiles waiting for one thread, those whose home it is, in the order they were handed out;
 // a line of its own, as every thread reads the lengths of all.
 struct alignas(64) ZdFrameQueue::Waiting {
-    std::vector<int> ring; // room for every tile homed here
+    std::vector<int> ring; // room for every tile, as any may come to be homed here
     size_t first = 0, count = 0;
 };
 
@@ -366,7 +368,7 @@ struct ZdFrameQueue::Workers {
         ++queued;
     }
     // A tile for `slot` (some tile must wait): the first of its own, else the last of the
-    // longest ring, which that ring's own thread would reach last.
+    // longest ring, which that ring's own thread would reach last and which becomes `slot`'s.
     int Take(int slot) {
         Waiting* q = &waiting[(size_t)slot];
         --queued;
@@ -379,7 +381,9 @@ struct ZdFrameQueue::Workers {
         for (Waiting& other : waiting)
             if (other.count > q->count) q = &other;
         --q->count;
-        return q->ring[(q->first + q->count) % q->ring.size()];
+        const int tile = q->ring[(q->first + q->count) % q->ring.size()];
+        home[(size_t)tile] = slot;
+        return tile;
     }
     bool closing = false; // no more hand-outs: return once no tile waits
     bool running = false;
@@ -699,9 +703,8 @@ void ZdFrameQueue::SetHomes(int threads) {
             const int tx = (int)tile % tilesX_, ty = (int)tile / tilesX_;
             const int block = ty / kHomeRows * blocksX + tx / kHomeColumns;
             k.home[tile] = block % threads;
-            ++k.waiting[(size_t)k.home[tile]].count;
         }
-        for (Waiting& q : k.waiting) q.ring.assign(q.count, 0);
+        for (Waiting& q : k.waiting) q.ring.assign(tiles, 0);
     }
     for (Waiting& q : k.waiting) q.first = q.count = 0;
     k.queued = 0;
