@@ -279,13 +279,12 @@ constexpr int kHandOutPixels = kTileWidth * kTileHeight / 2;
 // shading, and a tile handed out for its clear alone is cleared by one thread and drawn by
 // another, which then fetches the cleared pixels from the first one's cache.
 constexpr int kClearShare = 8;
-// Each thread has tiles of its own, blocks of this many tiles across and down spread over the
-// threads: a tile is drawn by the same thread in every hand-out of a frame and from frame to
-// frame, so its pixels stay in that processor's cache, and a primitive's tiles mostly share one
-// thread. A thread with none of its own left takes another's, and keeps it: the tile is its own
-// from then on, so that the tiles move between threads only as far as the work between them
-// needs (a tile taken from another thread brings its pixels over from that processor's cache).
-constexpr int kHomeColumns = 2, kHomeRows = 2;
+// Each thread has tiles of its own, whole rows of tiles, every thread's row in turn: a tile is
+// drawn by the same thread in every hand-out of a frame and from frame to frame, so its pixels
+// stay in that processor's cache, and a primitive's tiles mostly share one thread. In whole rows,
+// the lines a thread writes and those the processor fetches ahead of its writes are seldom
+// another thread's (smaller blocks side by side cost about a tenth more processor time). A
+// thread with none of its own left takes another's for the moment.
 // Draws between two hand-outs: the lock is taken this seldom while submitting.
 constexpr size_t kHandOutEvery = 16;
 
@@ -342,7 +341,7 @@ struct alignas(64) ZdFrameQueue::TileWork {
 // The tiles waiting for one thread, those whose home it is, in the order they were handed out;
 // a line of its own, as every thread reads the lengths of all.
 struct alignas(64) ZdFrameQueue::Waiting {
-    std::vector<int> ring; // room for every tile, as any may come to be homed here
+    std::vector<int> ring; // room for every tile homed here
     size_t first = 0, count = 0;
 };
 
@@ -368,7 +367,7 @@ struct ZdFrameQueue::Workers {
         ++queued;
     }
     // A tile for `slot` (some tile must wait): the first of its own, else the last of the
-    // longest ring, which that ring's own thread would reach last and which becomes `slot`'s.
+    // longest ring, which that ring's own thread would reach last.
     int Take(int slot) {
         Waiting* q = &waiting[(size_t)slot];
         --queued;
@@ -381,9 +380,7 @@ struct ZdFrameQueue::Workers {
         for (Waiting& other : waiting)
             if (other.count > q->count) q = &other;
         --q->count;
-        const int tile = q->ring[(q->first + q->count) % q->ring.size()];
-        home[(size_t)tile] = slot;
-        return tile;
+        return q->ring[(q->first + q->count) % q->ring.size()];
     }
     bool closing = false; // no more hand-outs: return once no tile waits
     bool running = false;
@@ -690,7 +687,7 @@ void ZdFrameQueue::ResetSpans(int threads) {
     }
 }
 
-// Spreads the tiles over `threads` slots in blocks (see kHomeColumns), unless they are already.
+// Spreads the rows of tiles over `threads` slots, unless they are already.
 void ZdFrameQueue::SetHomes(int threads) {
     Workers& k = *workers_;
     const size_t tiles = bins_.size();
@@ -698,13 +695,11 @@ void ZdFrameQueue::SetHomes(int threads) {
         k.threads = threads;
         k.home.resize(tiles);
         k.waiting.assign((size_t)threads, Waiting{});
-        const int blocksX = (tilesX_ + kHomeColumns - 1) / kHomeColumns;
         for (size_t tile = 0; tile < tiles; ++tile) {
-            const int tx = (int)tile % tilesX_, ty = (int)tile / tilesX_;
-            const int block = ty / kHomeRows * blocksX + tx / kHomeColumns;
-            k.home[tile] = block % threads;
+            k.home[tile] = (int)tile / tilesX_ % threads;
+            ++k.waiting[(size_t)k.home[tile]].count;
         }
-        for (Waiting& q : k.waiting) q.ring.assign(tiles, 0);
+        for (Waiting& q : k.waiting) q.ring.assign(q.count, 0);
     }
     for (Waiting& q : k.waiting) q.first = q.count = 0;
     k.queued = 0;
