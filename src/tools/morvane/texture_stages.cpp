@@ -42,6 +42,8 @@ int ReplaceSegmentWithSprite(ZD_OBJECT* object, int32_t segment, int32_t materia
     std::swap(to->collapseMap, from->collapseMap);
     std::swap(to->collapseOrder, from->collapseOrder);
     to->collapseOrdered = 0;
+    // The object is culled, framed and saved by its boxes: they must hold the sprite's corners.
+    ZD_ComputeObjectBox(object);
     ZD_FreeObject(sprite);
     RemakeObjectTnl(object);
     return 1;

@@ -1,0 +1,250 @@
+// What an artist sets on an object comes back after Save As, New Scene and Open, for each Save
+// Options choice: material colours and power, texture stages and formats, multitexturing, a
+// sprite, shaders with their constants and progressive-mesh data of either pipeline; the object
+// is drawn as before, and saving the reopened object writes the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/memory.h"
+#include "engine/core/render_state.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/tnl_data.h"
+#include "engine/shaders/shaders.h"
+#include "support/png_writer.h"
+#include "texture_dialogs_fixture.h"
+#include "tools/morvane/multitexturing.h"
+#include "tools/morvane/object_files.h"
+#include "tools/morvane/progressive_mesh_dialog.h"
+#include "tools/morvane/shader_editor.h"
+#include "tools/morvane/sprite_dialog.h"
+
+namespace {
+
+using Step = HeadlessStep;
+
+// A Save Options choice: the boxes ticked, and which data the file holds.
+struct SaveChoice {
+    const char* name;
+    bool softwareOnly, hardwareOnly;
+    bool software() const { return !hardwareOnly; }
+    bool hardware() const { return !softwareOnly; }
+};
+
+class RoundTrip : public TextureDialogTest {
+  protected:
+    // Saves the current object through File > Save As with the Save Options boxes as chosen.
+    void SaveAs(const std::string& path, const SaveChoice& choice) {
+        HeadlessAnswerNextChooser(path);
+        std::vector<HeadlessStep> steps;
+        if (choice.softwareOnly) steps.push_back(Step::ClickOn(IDC_SAVE_SOFTWARE_ONLY));
+        if (choice.hardwareOnly) steps.push_back(Step::ClickOn(IDC_SAVE_HARDWARE_ONLY));
+        steps.push_back(Step::PressOk());
+        HeadlessScriptDialog(IDD_SAVE_OPTIONS, steps);
+        Command(IDM_SAVE_AS);
+    }
+    void Open(const std::string& path) {
+        HeadlessAnswerNextChooser(path);
+        Command(IDM_OPEN);
+    }
+    ZD_OBJECT* Current() { return editor.objectFiles[editor.currentObjectSlot].object; }
+
+    // The "stone" material given colours, power, two sides, a bump matrix and a second stage
+    // mapped from the normals; its texture given stage, format and the multitexturing flag;
+    // two coordinate sets on every segment, the bulb a sprite, a pixel shader with a constant
+    // and a vertex shader named in the material, and progressive-mesh data for both pipelines
+    // (the view is left in the device pipeline).
+    void SetEverything() {
+        const int32_t stone = ZD_FindMaterial("stone"), lamp = ZD_FindMaterial("lamp");
+        ASSERT_GE(stone, 0);
+        ASSERT_GE(lamp, 0);
+        ZD_MATERIAL& m = zdMaterials.materials[stone];
+        const float colour[4] = {40, 200, 90, 128}, specular[4] = {10, 20, 30, 40};
+        std::copy(colour, colour + 4, m.colour);
+        std::copy(specular, specular + 4, m.specular);
+        m.specularPower = 17;
+        m.twoSided = 1;
+        m.stageCount = 2;
+        m.textures[1] = zdMaterials.materials[lamp].textures[0];
+        m.envMap[1] = 1;
+        m.envMapAxis[1] = 2;
+        m.bumpScale = 0.5f;
+        m.bumpMatrix[1] = 0.25f;
+        ZD_TEXTURE& t = zdTextures.textureTable[m.textures[0]];
+        t.stage = 1;
+        t.format = 3;
+        t.multiTexture = 1;
+
+        editor.multitextureSingle = 0;
+        editor.multitextureStages = 2;
+        editor.multitextureScale = 4;
+        ApplyMultitexturing();
+
+        ZD_PIXEL_SHADER* ps = ZD_NewPixelShader();
+        ASSERT_EQ(ApplyPixelShaderCode(ps, "Tint", "ps.1.1\nmul r0, v0, c1\n"), 1);
+        ps->constants = (ZD_SHADER_CONSTANT*)ZD_MALLOC(sizeof(ZD_SHADER_CONSTANT));
+        ps->constantCount = 1;
+        *ps->constants = {1, ZD_PS_CONSTANT_CUSTOM, {0.25f, 0, 0, 1}};
+        snprintf(m.pixelShaderName, sizeof(m.pixelShaderName), "Tint");
+        ZD_VERTEX_SHADER* vs = ZD_NewVertexShader();
+        ASSERT_EQ(ApplyVertexShaderCode(vs, "Wave", "1", "vs.1.1\nmov oPos, v0\n", "", "", 0), 1);
+        snprintf(m.vertexShaderName, sizeof(m.vertexShaderName), "Wave");
+
+        Command(IDM_REPLACE_WITH_SPRITE);
+        HWND sprite = editor.spriteDialog;
+        ASSERT_TRUE(HeadlessDo(sprite, Step::SelectEntry(1125, "lamp")));
+        ASSERT_TRUE(HeadlessDo(sprite, Step::SelectEntry(1123, "bulb")));
+        ASSERT_TRUE(HeadlessDo(sprite, Step::ClickOn(1124)));
+        ASSERT_TRUE(HeadlessDo(sprite, Step::PressOk()));
+
+        Command(IDM_EDIT_PROGRESSIVE_MESH);
+        HWND pm = editor.progressiveMeshDialog;
+        ASSERT_TRUE(HeadlessDo(pm, Step::ClickOn(1161)));
+        ASSERT_TRUE(HeadlessDo(pm, Step::ClickOn(1160)));
+        ASSERT_TRUE(HeadlessDo(pm, Step::PressOk()));
+        ASSERT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().front().text;
+    }
+
+    // What SetEverything set, found again in the tables and the current object.
+    void CheckEverything(const SaveChoice& choice) {
+        const int32_t stone = ZD_FindMaterial("stone"), lamp = ZD_FindMaterial("lamp");
+        ASSERT_GE(stone, 0);
+        ASSERT_GE(lamp, 0);
+        const ZD_MATERIAL& m = zdMaterials.materials[stone];
+        EXPECT_EQ(std::vector<float>(m.colour, m.colour + 4),
+                  (std::vector<float>{40, 200, 90, 128}));
+        EXPECT_EQ(std::vector<float>(m.specular, m.specular + 4),
+                  (std::vector<float>{10, 20, 30, 40}));
+        EXPECT_EQ(m.specularPower, 17);
+        EXPECT_EQ(m.twoSided, 1);
+        EXPECT_EQ(m.stageCount, 2);
+        EXPECT_EQ(m.textures[1], zdMaterials.materials[lamp].textures[0]);
+        EXPECT_EQ(m.envMap[1], 1);
+        EXPECT_EQ(m.envMapAxis[1], 2);
+        EXPECT_EQ(m.bumpScale, 0.5f);
+        EXPECT_EQ(m.bumpMatrix[1], 0.25f);
+        const ZD_TEXTURE& t = zdTextures.textureTable[m.textures[0]];
+        ASSERT_NE(t.name, nullptr);
+        EXPECT_EQ(t.stage, 1);
+        EXPECT_EQ(t.format, 3);
+        EXPECT_EQ(t.multiTexture, 1);
+
+        const ZD_PIXEL_SHADER* ps = ZD_MaterialPixelShader(&m);
+        ASSERT_NE(ps, nullptr);
+        EXPECT_STREQ(ps->source, "ps.1.1\nmul r0, v0, c1\n");
+        ASSERT_EQ(ps->constantCount, 1);
+        EXPECT_EQ(ps->constants[0].registerIndex, 1);
+        EXPECT_EQ(ps->constants[0].type, ZD_PS_CONSTANT_CUSTOM);
+        EXPECT_EQ(ps->constants[0].value[0], 0.25f);
+        const ZD_VERTEX_SHADER* vs = ZD_MaterialVertexShader(&m);
+        ASSERT_NE(vs, nullptr);
+        EXPECT_STREQ(vs->source, "vs.1.1\nmov oPos, v0\n");
+        EXPECT_EQ(vs->flags & 15, 1u);
+
+        const ZD_OBJECT* object = Current();
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->segmentCount, 2);
+        const ZD_SEGMENT& body = object->segments[0];
+        const ZD_SEGMENT& bulb = object->segments[1];
+        EXPECT_STREQ(bulb.name, "bulb");
+        EXPECT_TRUE(bulb.flags & ZD_SEGMENT_FACING);
+        if (choice.software()) {
+            EXPECT_EQ(bulb.vertexCount, 5);
+            EXPECT_EQ(body.extraUVCount, 1);
+            EXPECT_NE(body.collapseMap, nullptr);
+            EXPECT_NE(bulb.collapseMap, nullptr);
+        }
+        if (choice.hardware()) {
+            ASSERT_NE(object->tnl, nullptr);
+            EXPECT_NE(object->tnl[0].collapseMap, nullptr);
+            EXPECT_NE(object->tnl[1].collapseMap, nullptr);
+        }
+    }
+
+    // A frame of the current object from a fixed camera.
+    std::vector<DWORD> Frame(const std::string& tag) {
+        ZD_SetCameraPosition(editor.userCamera, 1, 0.5f, 12);
+        ZD_SetCameraTarget(editor.userCamera, 1, 0.5f, 0);
+        ObjectEditorFrame();
+        ObjectEditorFrame();
+        const HeadlessFrame* frame = HeadlessLastFrame(window);
+        if (!frame) return {};
+        WriteTestPng(TestPngName(tag), frame->pixels, frame->width, frame->height);
+        return frame->pixels;
+    }
+};
+
+// Each Save Options choice keeps what it saves: the reopened object has every setting and is
+// drawn as before; saving it and what that save reopens to write the same bytes. (The first
+// save may differ from the second in what the object's last frame left: segment flags, and
+// for a hardware-only file the software tables that no saved vertex belongs to.)
+TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
+    HeadlessInstallFrames();
+    const SaveChoice choices[] = {
+        {"both", false, false}, {"software", true, false}, {"hardware", false, true}};
+    for (const SaveChoice& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        Command(IDM_NEW_SCENE);
+        const std::string folder = Folder(choice.name);
+        OpenModel(folder);
+        SetEverything();
+        const std::vector<DWORD> before = Frame(std::string(choice.name) + "-set");
+        const std::string saves[3] = {folder + "/first.zdo", folder + "/second.zdo",
+                                      folder + "/third.zdo"};
+        SaveAs(saves[0], choice);
+        for (int reopen = 1; reopen < 3; reopen++) {
+            SCOPED_TRACE(reopen);
+            ASSERT_TRUE(std::filesystem::exists(saves[reopen - 1]));
+            Command(IDM_NEW_SCENE);
+            Open(saves[reopen - 1]);
+            ASSERT_NE(CurrentObjectFile(), nullptr);
+            CheckEverything(choice);
+            const std::vector<DWORD> after =
+                Frame(std::string(choice.name) + "-reopened" + std::to_string(reopen));
+            ASSERT_FALSE(before.empty());
+            EXPECT_TRUE(before == after) << "the reopened object is drawn as it was";
+            SaveAs(saves[reopen], choice);
+        }
+        EXPECT_TRUE(ReadFileBytes(saves[1]) == ReadFileBytes(saves[2]));
+        EXPECT_TRUE(HeadlessBoxes().empty());
+    }
+}
+
+// A segment replaced by a sprite gives the object boxes that hold the sprite's corners, so it
+// is saved with the boxes the reader computes from it, and framed by its new size.
+TEST_F(RoundTrip, ASpriteSavesTheBoxesOfItsCorners) {
+    const std::string folder = Folder("sprite_box");
+    OpenModel(folder);
+    editor.spriteMaterial = ZD_FindMaterial("lamp");
+    editor.spriteSegment = 1;
+    editor.spriteScale = 2;
+    Command(IDM_REPLACE_WITH_SPRITE);
+    ASSERT_TRUE(HeadlessDo(editor.spriteDialog, Step::ClickOn(1124)));
+    ASSERT_TRUE(HeadlessBoxes().empty());
+    // lamp.tga is 8 x 8, the scale 2: corners 16 from the centre in x and y
+    const ZD_BOX bulb = Segment(1)->box;
+    EXPECT_EQ(bulb.minX, -16);
+    EXPECT_EQ(bulb.maxY, 16);
+    EXPECT_EQ(bulb.radius, 16);
+    EXPECT_EQ(object->box.minY, -16);
+    EXPECT_EQ(object->box.radius, 16);
+
+    const std::string saved = folder + "/sprite.zdo";
+    SaveAs(saved, {"both", false, false});
+    Command(IDM_NEW_SCENE);
+    Open(saved);
+    ASSERT_NE(Current(), nullptr);
+    for (const auto& [name, a, b] :
+         {std::tuple{"bulb", bulb, Current()->segments[1].box},
+          std::tuple{"object", ZD_BOX{-16, 16, -16, 16, 0, 0}, Current()->box}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::vector<float>({a.minX, a.maxX, a.minY, a.maxY, a.minZ, a.maxZ}),
+                  std::vector<float>({b.minX, b.maxX, b.minY, b.maxY, b.minZ, b.maxZ}));
+    }
+}
+
+} // namespace
