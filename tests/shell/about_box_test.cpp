@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/win32/headless/headless.h"
@@ -96,6 +97,36 @@ TEST_F(AboutBoxTest, TheChooserReturnsAnExistingFileOrNothing) {
 
     HeadlessCancelNextChooser();
     EXPECT_EQ(ChooseFile(main, typed, "Open Level", filter), nullptr);
+}
+
+// A chosen path longer than the chooser's buffer is no silent cancel: either chooser says how
+// long it is and how long a path may be, and gives nothing.
+TEST_F(AboutBoxTest, AChosenPathTooLongForTheBufferIsReported) {
+    HWND main = OpenMainWindow();
+    const char filter[] = "Objects (*.zdo)\0*.zdo\0";
+    const std::string folder = TestFolder() + "/" + std::string(200, 'f');
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + std::string(60, 'n') + ".zdo";
+    fclose(fopen(path.c_str(), "w"));
+    using Chooser = char* (*)(HWND, char*, const char*, const char*);
+    const std::pair<const char*, Chooser> choosers[] = {{"open", ChooseFile},
+                                                        {"save", ChooseSaveFile}};
+    for (const auto& [name, choose] : choosers) {
+        SCOPED_TRACE(name);
+        const size_t boxes = HeadlessBoxes().size();
+        char file[256] = "object.zdo";
+        HeadlessAnswerNextChooser(path);
+        if (choose == ChooseSaveFile) HeadlessAnswerNextBox(IDYES); // replace the file
+        EXPECT_EQ(choose(main, file, "Objects", filter), nullptr);
+        ASSERT_GT(HeadlessBoxes().size(), boxes);
+        const HeadlessBox& box = HeadlessBoxes().back();
+        EXPECT_EQ(box.text.find("The chosen path is " + std::to_string(path.size()) +
+                                " characters long; paths of at most 254 characters"),
+                  0u)
+            << box.text;
+        EXPECT_EQ(box.caption, "Objects");
+        EXPECT_EQ(file[0], 0) << "no half path is left in the buffer";
+    }
 }
 
 } // namespace

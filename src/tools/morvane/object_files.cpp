@@ -1,6 +1,7 @@
 // Object files, instances and saving.
 #include "tools/morvane/object_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +83,8 @@ void Report(const char* text, const char* caption) {
     MessageBox(shellState.mainWindow, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// An import that returned nothing: the editor's message, the file as the user named it (the
-// caption, the slot's upper-cased path, is cut short in a narrow box) and the importer's reason.
+// A file that could not be read or written: the editor's message, the file as the user named it
+// (the caption, such as the slot's upper-cased path, is cut short in a narrow box) and the reason.
 void ReportFailedLoad(const char* message, const char* reason, const char* file,
                       const char* caption) {
     char text[1024];
@@ -149,7 +150,16 @@ INT_PTR RunModal(int id, DLGPROC procedure) {
 void SaveCurrentObject(const char* name) {
     RunModal(IDD_SAVE_OPTIONS, SaveOptionsDlgProc);
     ZD_OBJECT* object = editor.objectFiles[editor.currentObjectSlot].object;
-    if (!SaveZDO(name, object, editor.saveOption)) Report("Could not save the ZDO file", name);
+    // The writer touches no file before it has chosen what fits in one: without a system error
+    // the object is beyond the format.
+    errno = 0;
+    if (SaveZDO(name, object, editor.saveOption)) return;
+    const char* reason = errno ? strerror(errno)
+                               : "A ZDO file holds at most 256 textures and 512 materials, and "
+                                 "texture names of at most 79 characters.";
+    char path[MAX_PATH + 16];
+    if (!AbsolutePath(name, path, sizeof(path))) snprintf(path, sizeof(path), "%s", name);
+    ReportFailedLoad("Could not save the ZDO file", reason, path, name);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // light icon of the start folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "editor_fixture.h"
+#include "engine/core/memory.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
@@ -350,16 +352,57 @@ TEST_F(EditorFiles, SaveAsOffersTheObjectsNameBesideIt) {
     EXPECT_TRUE(HeadlessBoxes().empty());
 }
 
+// A save that fails says so with the file and the reason: a folder in the way, a folder that is
+// not there, an object beyond what the format holds. What was on the disk stays.
 TEST_F(EditorFiles, AFailedSaveIsReported) {
     const std::string folder = ModelFolder("failed_save");
     OpenThroughMenu(window, WriteZdo(folder), false);
     fs::create_directories(folder + "/taken.zdo");
-    HeadlessAnswerNextChooser(folder + "/taken.zdo");
-    HeadlessAnswerNextBox(IDYES);
-    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
-    Command(IDM_SAVE_AS);
-    ASSERT_FALSE(HeadlessBoxes().empty());
-    EXPECT_EQ(HeadlessBoxes().back().text, "Could not save the ZDO file");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool replace;  // the chooser asks before replacing
+        bool longName; // a texture name longer than a file holds
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder in the way", folder + "/taken.zdo", true, false, "Is a directory"},
+        {"no such folder", folder + "/gone/object.zdo", false, false, "No such file or directory"},
+        {"beyond the format", folder + "/long.zdo", false, true,
+         "A ZDO file holds at most 256 textures and 512 materials, and texture names of at most "
+         "79 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* kept = nullptr;
+        if (c.longName) {
+            // The grid's material gets a texture whose name is too long to store.
+            const int32_t grey = ZD_FindMaterial("grey");
+            ASSERT_GE(grey, 0);
+            ZD_TEXTURE& texture = zdTextures.textureTable[zdTextures.textureCapacity - 1];
+            kept = texture.name;
+            texture.name = (char*)ZD_MALLOC(100);
+            memset(texture.name, 'x', 99);
+            texture.name[99] = 0;
+            zdMaterials.materials[grey].textures[0] = zdTextures.textureCapacity - 1;
+        }
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(c.target);
+        if (c.replace) HeadlessAnswerNextBox(IDYES);
+        HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+        Command(IDM_SAVE_AS);
+        ASSERT_GT(HeadlessBoxes().size(), boxes);
+        const HeadlessBox& box = HeadlessBoxes().back();
+        EXPECT_EQ(box.text, "Could not save the ZDO file\n" + c.target + "\n" + c.reason);
+        EXPECT_FALSE(fs::is_regular_file(c.target));
+        if (c.longName) {
+            ZD_TEXTURE& texture = zdTextures.textureTable[zdTextures.textureCapacity - 1];
+            ZD_FREE(texture.name);
+            texture.name = kept;
+            zdMaterials.materials[ZD_FindMaterial("grey")].textures[0] = 0;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder + "/taken.zdo"));
 }
 
 // Lights > Save Lights and Load Lights through their choosers: the table and the camera go out

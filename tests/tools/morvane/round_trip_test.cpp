@@ -4,6 +4,7 @@
 // is drawn as before, and saving the reopened object writes the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
+#include "platform/win32/user_input.h"
 #include "support/png_writer.h"
 #include "texture_dialogs_fixture.h"
 #include "tools/morvane/multitexturing.h"
@@ -184,6 +186,9 @@ class RoundTrip : public TextureDialogTest {
 // for a hardware-only file the software tables that no saved vertex belongs to.)
 TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
     HeadlessInstallFrames();
+    // A small view keeps the nine frames quick.
+    ASSERT_TRUE(ZdUserResize(window, 320, 260));
+    ObjectEditorPumpMessages();
     const SaveChoice choices[] = {
         {"both", false, false}, {"software", true, false}, {"hardware", false, true}};
     for (const SaveChoice& choice : choices) {
@@ -193,6 +198,10 @@ TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
         OpenModel(folder);
         SetEverything();
         const std::vector<DWORD> before = Frame(std::string(choice.name) + "-set");
+        EXPECT_GT(std::count_if(before.begin(), before.end(),
+                                [](DWORD pixel) { return (pixel & 0xFFFFFF) != 0; }),
+                  1000)
+            << "the object is in view";
         const std::string saves[3] = {folder + "/first.zdo", folder + "/second.zdo",
                                       folder + "/third.zdo"};
         SaveAs(saves[0], choice);
