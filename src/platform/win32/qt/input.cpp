@@ -143,6 +143,9 @@ class InputFilter : public QObject {
         HWND window = QtWindowOfWidget(widget);
         if (IsDialog(top) && DialogKey(key->key()) && !KeepsEnter(widget, window)) {
             if (event->type() == QEvent::KeyPress) {
+                // The dialog is used from the keyboard: the control the keys move the focus to
+                // shows it, as the style draws the focus only after a keyboard focus change.
+                widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
                 UINT vk = QtVirtualKey(key->key());
                 HWND target = window;
                 QtQueue([target, vk] { ZdUserKey(IsWindow(target) ? target : nullptr, vk); });

@@ -354,6 +354,8 @@ TEST_F(QtControls, DialogKeysGoToTheDialogManager) {
     Settle();
     EXPECT_EQ(GetFocus(), Item(kMemo)) << "Tab goes to the next tab stop";
     EXPECT_TRUE(WidgetOf<QPlainTextEdit>(Item(kMemo))->hasFocus());
+    EXPECT_TRUE(edit->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        << "the focus the keys moved is drawn";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     Settle();
     EXPECT_EQ(GetFocus(), Item(kEdit)) << "Shift+Tab goes back";
