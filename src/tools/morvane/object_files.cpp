@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "chars/character.h"
 #include "chars/character_types.h"
@@ -233,7 +234,47 @@ int FindLastInstanceSlot() {
     return 0;
 }
 
+namespace {
+
+// The textures a model being opened names that do not load (missing, a folder, an image the
+// readers refuse), one name a line, and the loader they pass through.
+std::string unloadedTextures;
+int (*loadTexture)(const char* fileName) = nullptr;
+
+int LoadTextureNotingFailures(const char* fileName) {
+    const int index = loadTexture(fileName);
+    if (index < 0 || index >= zdTextures.textureCapacity) {
+        const std::string line = std::string(fileName ? fileName : "") + "\n";
+        if (unloadedTextures.find(line) == std::string::npos) unloadedTextures += line;
+    }
+    return index;
+}
+
+int LoadObjectFile(const char* path);
+
+} // namespace
+
 int OpenObjectFile(const char* path) {
+    // Every texture load of the importers and readers goes through the driver table.
+    unloadedTextures.clear();
+    loadTexture = zdDriver.ZDGFX_LoadTexture;
+    if (loadTexture) zdDriver.ZDGFX_LoadTexture = LoadTextureNotingFailures;
+    const int slot = LoadObjectFile(path);
+    if (loadTexture) zdDriver.ZDGFX_LoadTexture = loadTexture;
+    if (slot >= 0 && !unloadedTextures.empty()) {
+        const std::string text =
+            "These textures of the model could not be loaded; the parts that use them are drawn "
+            "without them, and a save keeps no reference to them:\n" +
+            unloadedTextures;
+        Report(text.c_str(), editor.objectFiles[slot].path);
+    }
+    unloadedTextures.clear();
+    return slot;
+}
+
+namespace {
+
+int LoadObjectFile(const char* path) {
     snprintf(editor.currentFilePath, sizeof(editor.currentFilePath), "%s", path);
     char modelPath[MAX_PATH];
     char slotPath[sizeof(OBJECT_FILE_SLOT::path)];
@@ -325,6 +366,8 @@ int OpenObjectFile(const char* path) {
         editor.lastFrame = camera->keys[camera->keyCount - 1].frame;
     return slot;
 }
+
+} // namespace
 
 void CreateInstanceFromObject() {
     INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];

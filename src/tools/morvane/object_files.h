@@ -34,7 +34,8 @@ int FindLastInstanceSlot();
 // Opens a model or character package by its extension (.ZDO, .3DS, .LWO, .LWS, .CHR) into a
 // free object-file slot and makes that file's folder current. Returns the slot, or -1 when
 // nothing was opened: no free slot, another extension, a path too long to keep, or a file that
-// could not be loaded (reported in a message box).
+// could not be loaded (reported in a message box). Textures the model names that do not load are
+// reported in one message box after it opened.
 int OpenObjectFile(const char* path);
 // The current object-file slot when it holds a model (not a character package), and its object;
 // null otherwise. Saving, the statistics and the material wizards work on nothing else.

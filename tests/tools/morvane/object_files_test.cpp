@@ -18,6 +18,7 @@
 #include "import/import_state.h"
 #include "import/object_fixups.h"
 #include "chars/character_fixture.h"
+#include "support/image_builders.h"
 #include "support/jmx_builder.h"
 #include "support/lwo_builder.h"
 #include "support/tds_builder.h"
@@ -350,6 +351,43 @@ TEST_F(EditorFiles, SaveAsOffersTheObjectsNameBesideIt) {
     EXPECT_EQ(chooser.initialName, "GRID.zdo");
     EXPECT_TRUE(fs::exists(folder + "/offered.zdo")) << "a bare name lands beside the object";
     EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+// Textures a model names that do not load, a missing file and a folder of an image's name, are
+// named in one box after the model opened; the one that loads is not, and the model is placed.
+TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
+    const std::string folder = ModelFolder("unloaded_textures");
+    TgaBuilder tga(4, 4, 32);
+    for (int i = 0; i < 16; i++) tga.Pixel({200, 100, 40, 255});
+    WriteFileBytes(folder + "/brick.tga", AsText(tga.bytes));
+    fs::create_directories(folder + "/folder.tga");
+    ZdoObject object;
+    for (const char* name : {"missing.tga", "brick.tga", "folder.tga"}) {
+        ZdoTexture texture;
+        texture.name = name;
+        object.textures.push_back(texture);
+    }
+    for (uint32_t t = 0; t < 3; t++) {
+        ZdoMaterial material;
+        material.name = "paint" + std::to_string(t);
+        material.type = 8;
+        material.textures[0] = t;
+        object.materials.push_back(material);
+        object.segments.push_back(ZdoGridSegment("part" + std::to_string(t), 1, 1, (uint16_t)t));
+    }
+    OpenThroughMenu(window, ZdoSave(folder + "/patchy.zdo", object.Build()), false);
+    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    EXPECT_TRUE(editor.instances[0].used);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    const HeadlessBox& box = HeadlessBoxes()[0];
+    EXPECT_EQ(box.text, "These textures of the model could not be loaded; the parts that use them "
+                        "are drawn without them, and a save keeps no reference to them:\n"
+                        "missing.tga\nfolder.tga\n");
+    EXPECT_STREQ(box.caption.c_str(), editor.objectFiles[0].path);
+
+    // The loader is the engine's own again: the next model's textures are not reported.
+    OpenThroughMenu(window, WriteZdo(ModelFolder("whole")), false);
+    EXPECT_EQ(HeadlessBoxes().size(), 1u);
 }
 
 // A save that fails says so with the file and the reason: a folder in the way, a folder that is
