@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -247,13 +246,11 @@ TEST_F(RoundTrip, ASpriteSavesTheBoxesOfItsCorners) {
     Command(IDM_NEW_SCENE);
     Open(saved);
     ASSERT_NE(Current(), nullptr);
-    for (const auto& [name, a, b] :
-         {std::tuple{"bulb", bulb, Current()->segments[1].box},
-          std::tuple{"object", ZD_BOX{-16, 16, -16, 16, 0, 0}, Current()->box}}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(std::vector<float>({a.minX, a.maxX, a.minY, a.maxY, a.minZ, a.maxZ}),
-                  std::vector<float>({b.minX, b.maxX, b.minY, b.maxY, b.minZ, b.maxZ}));
-    }
+    auto extent = [](const ZD_BOX& box) {
+        return std::vector<float>{box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
+    };
+    EXPECT_EQ(extent(Current()->segments[1].box), extent(bulb));
+    EXPECT_EQ(extent(Current()->box), (std::vector<float>{-16, 16, -16, 16, 0, 0}));
 }
 
 } // namespace
