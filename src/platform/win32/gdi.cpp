@@ -4,6 +4,7 @@
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/handle_table.h"
+#include "platform/win32/window_backend.h"
 #include "platform/win32/window_records.h"
 
 namespace {
@@ -240,6 +241,12 @@ HCURSOR SetCursor(HCURSOR cursor) {
     static HCURSOR current = nullptr;
     HCURSOR old = current;
     current = cursor;
+    const char* table = Gdi().standardCursors;
+    const int id = cursor && IsStandard(cursor, table, sizeof(Gdi().standardCursors))
+                       ? 32512 + (int)((const char*)cursor - table)
+                       : 0;
+    if (const ZdWindowBackend* backend = ZdGetWindowBackend(); backend && backend->showCursor)
+        backend->showCursor(id);
     return old;
 }
 

@@ -78,6 +78,10 @@ struct ZdWindowBackend {
     // The dialog base units of a template's font (average character width, line height), which
     // lay out its dialog units in pixels. Null keeps the classic 6 x 13 of an 8-point font.
     void (*dialogBaseUnits)(LPCSTR font, int points, int* baseX, int* baseY);
+    // The cursor the program set with SetCursor: a standard cursor's id (32514 for IDC_WAIT), 0
+    // for none or one of its own. Shown over every window at once, so that a long task that
+    // pumps no messages shows it too. Null leaves the cursor to the window system.
+    void (*showCursor)(int standardCursor);
 };
 
 // Installs the active backend (null for none: nothing is shown and nothing is ever waited for).

@@ -66,9 +66,13 @@ void SetPipeline(int hardware) {
                       MF_BYCOMMAND | (hardware ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// Builds the tables; a segment the builder refused is reported (it keeps its old tables).
+// Builds the tables; a segment the builder refused is reported (it keeps its old tables). A large
+// model takes seconds: the wait cursor shows meanwhile.
 void Calculate(HWND dialog, ZD_ENTITY* entity) {
-    if (ZD_CalculateProgressiveMesh(entity->object)) return;
+    const HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    const int32_t built = ZD_CalculateProgressiveMesh(entity->object);
+    SetCursor(cursor);
+    if (built) return;
     char text[300];
     snprintf(text, sizeof(text), "A segment's level-of-detail data could not be built:\n%s",
              ZD_ProgressiveMeshError());

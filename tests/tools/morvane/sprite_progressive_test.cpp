@@ -208,4 +208,22 @@ TEST_F(ProgressiveMeshDialog, CalculatesRemovesAndPreviews) {
     zdRenderState.lodFactor = 1.0f;
 }
 
+// Either Calculate shows the wait cursor while it builds, and the cursor before it afterwards.
+TEST_F(ProgressiveMeshDialog, CalculateShowsTheWaitCursorMeanwhile) {
+    OpenModel(Folder("pm_cursor"));
+    Command(IDM_EDIT_PROGRESSIVE_MESH);
+    HWND dialog = editor.progressiveMeshDialog;
+    ASSERT_NE(dialog, nullptr);
+    for (int button : {1161, 1160}) {
+        SCOPED_TRACE(button);
+        const size_t before = HeadlessCursors().size();
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(button)));
+        const std::vector<int> shown(HeadlessCursors().begin() + (ptrdiff_t)before,
+                                     HeadlessCursors().end());
+        EXPECT_EQ(shown, (std::vector<int>{32514, 0}));
+    }
+    EXPECT_NE(Segment(0)->collapseMap, nullptr);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+}
+
 } // namespace

@@ -160,10 +160,15 @@ HWND HtmlHelpRecord(HWND owner, LPCSTR file, LPCSTR windowType, UINT command, DW
     return nullptr;
 }
 
+// Journals a cursor the program set.
+void ShowCursorRecord(int standardCursor) {
+    Headless().cursors.push_back(standardCursor);
+}
+
 const ZdWindowBackend kHeadlessBackend = {
     WindowCreated,      WindowDestroyed, WindowChanged,   nullptr,
     WaitInput,          ChooseFile,      BrowseForFolder, TrackPopupMenuAnswer,
-    ShellExecuteRecord, HtmlHelpRecord,  nullptr,
+    ShellExecuteRecord, HtmlHelpRecord,  nullptr,         ShowCursorRecord,
 };
 
 } // namespace
@@ -315,6 +320,10 @@ const std::vector<HeadlessFolderRecord>& HeadlessFolderBrowsers() {
 
 const std::vector<HeadlessPopupRecord>& HeadlessPopupMenus() {
     return Headless().popups;
+}
+
+const std::vector<int>& HeadlessCursors() {
+    return Headless().cursors;
 }
 
 const std::vector<HeadlessShellRecord>& HeadlessShellCalls() {

@@ -214,6 +214,9 @@ struct HeadlessShellRecord {
     UINT command;
 };
 const std::vector<HeadlessShellRecord>& HeadlessShellCalls();
+// The cursors the program set since the last reset, in order: a standard cursor's id (32514 for
+// the wait cursor), 0 for none or one of its own.
+const std::vector<int>& HeadlessCursors();
 
 // The last frame presented to a window, as X8R8G8B8 pixels (width x height, no padding).
 struct HeadlessFrame {

@@ -36,6 +36,7 @@ struct HeadlessState {
     std::vector<HeadlessFolderRecord> folders;
     std::vector<HeadlessPopupRecord> popups;
     std::vector<HeadlessShellRecord> shell;
+    std::vector<int> cursors;
 };
 
 HeadlessState& Headless();

@@ -46,10 +46,20 @@ BOOL WaitInput(HWND modal) {
     return TRUE;
 }
 
+// The wait cursor over the whole program while the program has it set; any other cursor gives
+// the widgets theirs back.
+void ShowProgramCursor(int standardCursor) {
+    if (standardCursor == 32514) {
+        if (!QGuiApplication::overrideCursor()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
 const ZdWindowBackend kQtBackend = {
     QtCreateWindow, QtDestroyWindow, WindowChanged,     PollInput,
     WaitInput,      QtChooseFile,    QtBrowseForFolder, QtTrackPopupMenu,
-    QtShellExecute, QtHtmlHelp,      QtDialogBaseUnits,
+    QtShellExecute, QtHtmlHelp,      QtDialogBaseUnits, ShowProgramCursor,
 };
 
 // True when QT_QPA_PLATFORM (or the default) has a display to open.

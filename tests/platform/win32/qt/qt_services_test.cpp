@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/message_log.h"
 #include "platform/win32/window_backend.h"
 #include "qt_test_support.h"
@@ -310,6 +311,21 @@ TEST_F(QtServices, DialogUnitsAreMeasuredOnTheDialogFont) {
         EXPECT_EQ(QtClientWidgetOf(dialog)->size(), QSize((int)client.right, (int)client.bottom));
         DestroyWindow(dialog);
     }
+}
+
+// The wait cursor the program sets shows over every window at once, without waiting for the
+// program to pump its messages; setting another cursor gives the widgets theirs back.
+TEST_F(QtServices, TheWaitCursorShowsUntilTheProgramSetsAnother) {
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetCursor(before);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one restore ends the wait";
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(QtServices, TheProgramsLoopStopsWaitingWhenNoWindowIsLeft) {
