@@ -539,7 +539,9 @@ bool ZD_WriteZDOSegments(Writer& w) {
         o.Begin(0x1020);
         o.U32(seg->flags);
         o.End();
-        if (software) {
+        // A camera-facing segment keeps its centre and corners in every file: only they turn
+        // it to the camera, in either pipeline.
+        if (software || (seg->flags & ZD_SEGMENT_FACING)) {
             WriteVertices(o, seg);
             if (!WriteFaces(w, seg)) return false;
             WriteExtraUVs(o, seg);

@@ -26,17 +26,44 @@ void ZD_DrawSegment(ZD_ENTITY* e, ZD_SEGMENT* seg) {
     zdDriver.ZD_RenderFaceList(seg->faces, seg->vertices, seg->work, seg->faceCount);
 }
 
+namespace {
+
+// Draws the entity's segments that have all the flags of `required` through the software
+// pipeline, the hardware transform mode off meanwhile and on again afterwards when it was on.
+void DrawSoftwareSegments(ZD_ENTITY* e, uint32_t required) {
+    ZD_OBJECT* obj = e->object;
+    const int32_t mode = zdRenderState.transformMode;
+    if (mode == 1) ZD_SetTransformMode(0);
+    ZD_SetVertexFormat(ZD_FVF_TLVERTEX);
+    for (int32_t s = 0; s < obj->segmentCount; ++s) {
+        ZD_SEGMENT* seg = &obj->segments[s];
+        if ((seg->flags & required) == required) ZD_DrawSegment(e, seg);
+    }
+    ZD_SetTransformMode(mode);
+}
+
+} // namespace
+
 void ZD_DrawEntity(ZD_ENTITY* e) {
     if (!e || !e->object || !zdEngine.device) return;
     ZD_OBJECT* obj = e->object;
-    const int32_t mode = zdRenderState.transformMode;
-    if (mode == 1 && obj->tnl && zdDrawEntityTnl) {
+    if (zdRenderState.transformMode == 1 && obj->tnl && zdDrawEntityTnl) {
         zdDrawEntityTnl(e);
         return;
     }
     if (e->flags & ZD_ENTITY_HIDDEN) return;
-    if (mode == 1) ZD_SetTransformMode(0);
-    ZD_SetVertexFormat(ZD_FVF_TLVERTEX);
-    for (int32_t s = 0; s < obj->segmentCount; ++s) ZD_DrawSegment(e, &obj->segments[s]);
-    ZD_SetTransformMode(mode);
+    DrawSoftwareSegments(e, 0);
+}
+
+void ZD_DrawFacingSegments(ZD_ENTITY* e) {
+    if (!e || !e->object || !e->object->segments || !zdEngine.device) return;
+    const ZD_OBJECT* obj = e->object;
+    constexpr uint32_t kShown = ZD_SEGMENT_FACING | ZD_SEGMENT_VISIBLE;
+    bool any = false;
+    for (int32_t s = 0; s < obj->segmentCount && !any; ++s)
+        any = (obj->segments[s].flags & kShown) == kShown;
+    if (!any) return;
+    // A pixel shader the hardware groups left bound would replace the sprite's texture stages.
+    if (zdRenderState.transformMode == 1) zdEngine.device->SetPixelShader(0);
+    DrawSoftwareSegments(e, kShown);
 }

@@ -17,3 +17,7 @@ void ZD_DrawSegment(ZD_ENTITY* e, ZD_SEGMENT* seg);
 // when it is on and the object has its data, else every segment in the software pipeline (the
 // transform mode in force on entry is restored afterwards). A hidden entity is not drawn.
 void ZD_DrawEntity(ZD_ENTITY* e);
+// Draws the entity's visible camera-facing segments through the software pipeline, from the
+// corners their transform turned to the camera, in either pipeline: the hardware path draws a
+// segment's buffers in the segment's own plane and cannot face it to the camera.
+void ZD_DrawFacingSegments(ZD_ENTITY* e);

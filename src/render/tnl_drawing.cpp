@@ -12,6 +12,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
+#include "render/object_drawing.h"
 #include "render/shading_types.h"
 #include "render/tnl_buffers.h"
 
@@ -248,7 +249,9 @@ void ZD_DrawTnlSegmentLod(ZD_ENTITY* e, int32_t segment, ZD_TNL_SEGMENT* tnl) {
 }
 
 void ZD_DrawTnlSegmentEntity(ZD_ENTITY* e, ZD_SEGMENT* seg) {
-    if (!(seg->flags & ZD_SEGMENT_VISIBLE)) return;
+    // A camera-facing segment's buffers hold its quad in its own plane: ZD_DrawEntityTnl draws
+    // it from the corners the transform turned to the camera instead.
+    if (!(seg->flags & ZD_SEGMENT_VISIBLE) || (seg->flags & ZD_SEGMENT_FACING)) return;
     const ZD_OBJECT* obj = e->object;
     const int32_t index = seg->index;
     if (!obj->tnl || index < 0 || index >= obj->segmentCount) return;
@@ -277,6 +280,7 @@ void ZD_DrawEntityTnl(ZD_ENTITY* e) {
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     for (int32_t s = 0; s < e->object->segmentCount; ++s)
         ZD_DrawTnlSegmentEntity(e, &e->object->segments[s]);
+    ZD_DrawFacingSegments(e);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 

@@ -12,9 +12,10 @@ struct ZD_SEGMENT_TRANSFORM;
 struct ZD_TNL_SEGMENT;
 
 // Draws every segment of the entity (nothing when it is hidden, flag 0x10): culling
-// counter-clockwise, Direct3D lighting on, vertex colours off; culling is off afterwards.
+// counter-clockwise, Direct3D lighting on, vertex colours off; then its camera-facing segments
+// through the software pipeline (ZD_DrawFacingSegments); culling is off afterwards.
 void ZD_DrawEntityTnl(ZD_ENTITY* e);
-// Draws one visible segment of the entity.
+// Draws one visible segment of the entity; a camera-facing one is left to ZD_DrawEntityTnl.
 void ZD_DrawTnlSegmentEntity(ZD_ENTITY* e, ZD_SEGMENT* seg);
 // Sets the device lights for one segment from the active-light table: enabled lights of types 0
 // to 2 take device lights 0, 1, 2... in table order up to the device's maximum; the rest are off.

@@ -20,6 +20,34 @@ namespace {
 
 constexpr int kRecordingType = 150; // an application type with the recording method
 
+// A camera-facing segment as a sprite object has it: the centre, then corners at +-half in x and
+// y in the segment's plane; two faces of the material, the texture whole across them.
+ZdoSegment SpriteSegment(const std::string& name, float half, uint16_t material) {
+    ZdoSegment s;
+    s.name = name;
+    s.flags = ZD_SEGMENT_FACING;
+    const float xy[5][2] = {{0, 0}, {-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    const float uv[5][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const auto& p : xy) {
+        ZdoVertex v;
+        v.x = p[0], v.y = p[1];
+        s.vertices.push_back(v);
+    }
+    const uint32_t corners[2][3] = {{2, 1, 3}, {3, 1, 4}};
+    for (const auto& c : corners) {
+        ZdoFace face;
+        face.material = face.material2 = material;
+        face.flags = 6;
+        for (int k = 0; k < 3; ++k) {
+            face.corner[k] = c[k];
+            face.u[k] = uv[c[k]][0];
+            face.v[k] = uv[c[k]][1];
+        }
+        s.faces.push_back(face);
+    }
+    return s;
+}
+
 class TnlDraw : public TnlFixture {
   protected:
     void SetUp() override {
@@ -91,6 +119,55 @@ TEST_F(TnlDraw, EachNodeIsOneIndexedDrawAfterTheGroupsMethodSetItsStates) {
     EXPECT_EQ(zdRenderState.boundMaterial, nullptr);
     EXPECT_EQ(zdStreamSources[0].buffer, e->object->tnl[0].groups[0].nodes->vertexBuffer);
     EXPECT_EQ(zdStreamSources[0].stride, 36u);
+}
+
+// A camera-facing segment is not drawn from its buffers, which hold its quad in its own plane,
+// but through the face list from the corners its transform turned to the camera, after the
+// other segments, with no pixel shader: culling is off and the hardware pipeline on afterwards.
+TEST_F(TnlDraw, ACameraFacingSegmentIsDrawnFromItsTurnedCorners) {
+    ZdoObject description;
+    description.materials = {TnlMaterial("rec", kRecordingType)};
+    description.segments = {ZdoGridSegment("q", 1, 1), SpriteSegment("flare", 1, 0)};
+    ZD_OBJECT* obj = Load(description);
+    ASSERT_TRUE(obj && obj->tnl);
+    ASSERT_GT(obj->tnl[1].groupCount, 0) << "the sprite has buffers of its own";
+    ZD_ENTITY* e = Entity(obj);
+    ASSERT_TRUE(e);
+    ZD_SetEntityPosition(e, 0, 0, 10);
+    ZD_TransformEntity(e);
+    const ZD_SEGMENT& sprite = obj->segments[1];
+    ASSERT_TRUE(sprite.flags & ZD_SEGMENT_VISIBLE);
+
+    g_methodCalls.clear();
+    std::vector<std::string> calls = DrawCalls(e);
+    EXPECT_EQ(Only(calls, "DrawIndexedPrimitive"),
+              (std::vector<std::string>{"DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2)"}))
+        << "only the quad's node";
+    const std::vector<std::string> faces = Only(calls, "DrawPrimitiveUP");
+    EXPECT_EQ(faces.size(), 2u) << "the sprite's two faces";
+    EXPECT_EQ(g_methodCalls.size(), 3u) << "the quad's group, then each sprite face";
+    ASSERT_FALSE(faces.empty());
+    const auto firstFace = std::find(calls.begin(), calls.end(), faces.front());
+    const auto lastIndexed =
+        std::find_if(std::make_reverse_iterator(firstFace), calls.rend(), [](const auto& c) {
+            return c.rfind("DrawIndexedPrimitive(", 0) == 0;
+        }).base();
+    ASSERT_NE(lastIndexed, calls.begin()) << "the quad is drawn first";
+    const auto clear = std::find(lastIndexed, firstFace, "SetPixelShader(0x00000000)");
+    EXPECT_NE(clear, firstFace) << "no pixel shader left for the sprite";
+    EXPECT_NE(std::find(clear, firstFace, "SetVertexShader(0x000001C4)"), firstFace)
+        << "the pre-transformed format before the faces";
+    EXPECT_EQ(calls.back(), "SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE)");
+    EXPECT_EQ(zdRenderState.transformMode, 1);
+
+    // Out of view (or hidden) the sprite costs no switch of pipeline.
+    e->object->segments[1].flags &= ~(uint32_t)ZD_SEGMENT_VISIBLE;
+    calls = DrawCalls(e);
+    EXPECT_TRUE(Only(calls, "DrawPrimitiveUP").empty());
+    EXPECT_TRUE(Only(calls, "SetTextureStageState").empty());
+    e->flags |= ZD_ENTITY_HIDDEN;
+    e->object->segments[1].flags |= ZD_SEGMENT_VISIBLE;
+    EXPECT_TRUE(DrawCalls(e).empty());
 }
 
 TEST_F(TnlDraw, HiddenEntitiesAndInvisibleSegmentsSendNothing) {
@@ -315,6 +392,45 @@ TEST_F(TnlPicture, ALitTexturedObjectMatchesTheSoftwarePipeline) {
     int background = 0;
     for (DWORD p : hardware) background += (p & 0xFFFFFF) == 0x203040u;
     EXPECT_LT(background, 128 * 128 - 1000); // the cube is there
+}
+
+// A sprite segment of an object turned almost edge-on to the camera still faces it in the
+// hardware pipeline: a whole square of the checkered texture above the cube, as the software
+// pipeline draws it.
+TEST_F(TnlPicture, ASpriteSegmentFacesTheCameraInEitherPipeline) {
+    ZdoObject description = ZdoCubeObject(T_GOURAUD_TEXTURED8);
+    ZdoMaterial flat;
+    flat.name = "flare";
+    flat.type = T_TEXTURED;
+    flat.textures[0] = 0;
+    description.materials.push_back(flat);
+    description.segments.push_back(SpriteSegment("flare", 0.6f, 6));
+    description.segments[1].local[13] = 1.8f;
+    ZD_OBJECT* obj = Load(description);
+    ASSERT_TRUE(obj && obj->tnl);
+    ZD_ENTITY* e = Entity(obj);
+    ASSERT_TRUE(e);
+    ZD_SetEntityPosition(e, 0, 0, 4.5f);
+    ZD_SetEntityRotation(e, 0, 80, 0);
+    const std::vector<DWORD> software = Frame(e, 0);
+    SaveFrame(".software");
+    const std::vector<DWORD> hardware = Frame(e, 1);
+    SaveFrame(".hardware");
+    // The square's centre stands 1.8 x 64 / 4.5 = 25.6 pixels above the frame's, its half side
+    // 0.6 x 64 / 4.5 = 8.5 pixels: its middle row is textured from edge to edge.
+    for (int x : {57, 60, 64, 68, 71}) {
+        SCOPED_TRACE(x);
+        for (const std::vector<DWORD>* frame : {&software, &hardware}) {
+            const DWORD pixel = (*frame)[38 * 128 + x];
+            EXPECT_GE((int)(pixel & 0xFF), 145) << (frame == &hardware ? "hardware" : "software");
+            EXPECT_EQ((pixel >> 16) & 0xFF, pixel & 0xFF);
+        }
+    }
+    EXPECT_EQ(hardware[38 * 128 + 52] & 0xFFFFFF, 0x203040u) << "background beside it";
+    EXPECT_EQ(hardware[38 * 128 + 76] & 0xFFFFFF, 0x203040u);
+    int largest = 0;
+    EXPECT_LE(Differences(software, hardware, 6, &largest), 128 * 128 / 100)
+        << "largest difference " << largest;
 }
 
 TEST_F(TnlPicture, ALostDeviceRecoversWithTheObjectStillDrawn) {

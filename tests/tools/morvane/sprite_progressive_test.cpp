@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/render_state.h"
 #include "engine/files/zdo_reader.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/tnl_data.h"
 #include "import/zdo_writer.h"
 #include "render/tnl_object.h"
+#include "support/png_writer.h"
 #include "texture_dialogs_fixture.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/sprite_dialog.h"
@@ -142,6 +145,146 @@ TEST_F(SpriteDialog, NewMaterialAndRefusedApplies) {
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1124)));
     EXPECT_EQ(Segment(1)->vertexCount, 4);
     EXPECT_EQ(HeadlessBoxes().size(), 1u);
+}
+
+// A sprite segment is drawn by either pipeline, made in the editor or opened from a file saved
+// with any Save Options choice: the lamp's yellow square stands where the software pipeline puts
+// it, as large, in the hardware pipeline too. (The hardware path draws segments from buffers in
+// their own plane; only the software placement turns a sprite to the camera.)
+class SpriteDrawing : public TextureDialogTest {
+  protected:
+    // The rectangle around a frame's yellow (lamp) pixels; empty when there are none.
+    struct Area {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        int width() const { return right - left + 1; }
+        int height() const { return bottom - top + 1; }
+    };
+    static bool Yellow(DWORD pixel) {
+        return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 150 && (pixel & 0xFF) < 80;
+    }
+    // Draws two frames in the pipeline asked for, writes the last as a PNG and returns the area
+    // of its yellow pixels and their count.
+    Area Draw(int pipeline, const std::string& tag, int* count) {
+        if (zdRenderState.transformMode != pipeline) Command(IDM_USE_D3D_PIPELINE);
+        EXPECT_EQ(zdRenderState.transformMode, pipeline);
+        ZD_SetCameraPosition(editor.userCamera, cameraAt[0], cameraAt[1], cameraAt[2]);
+        editor.userCamera->angles[1] = cameraYaw;
+        ObjectEditorFrame();
+        ObjectEditorFrame();
+        Area area;
+        *count = 0;
+        const HeadlessFrame* frame = HeadlessLastFrame(window);
+        if (!frame) return area;
+        WriteTestPng(TestPngName(tag), frame->pixels, frame->width, frame->height);
+        for (int y = 0; y < frame->height; ++y)
+            for (int x = 0; x < frame->width; ++x)
+                if (Yellow(frame->pixels[(size_t)y * frame->width + x])) {
+                    ++*count;
+                    area.left = std::min(area.left, x), area.right = std::max(area.right, x);
+                    area.top = std::min(area.top, y), area.bottom = std::max(area.bottom, y);
+                }
+        return area;
+    }
+    // The bulb replaced by a sprite of the lamp texture, twice its size: of the "lamp" material,
+    // or of a glowing (additive) one made by "Create New Material" and given that texture.
+    void MakeSprite(bool newMaterial = false) {
+        const int32_t lamp = ZD_FindMaterial("lamp");
+        editor.spriteMaterial = lamp;
+        editor.spriteSegment = 1;
+        editor.spriteScale = 2;
+        Command(IDM_REPLACE_WITH_SPRITE);
+        if (newMaterial) {
+            ASSERT_TRUE(HeadlessDo(editor.spriteDialog, HeadlessStep::ClickOn(1121)));
+            ASSERT_NE(editor.spriteMaterial, lamp);
+            zdMaterials.materials[editor.spriteMaterial].textures[0] =
+                zdMaterials.materials[lamp].textures[0];
+        }
+        ASSERT_TRUE(HeadlessDo(editor.spriteDialog, HeadlessStep::ClickOn(1124)));
+        ASSERT_TRUE(HeadlessDo(editor.spriteDialog, HeadlessStep::PressOk()));
+        ASSERT_TRUE(HeadlessBoxes().empty());
+        ASSERT_TRUE(Segment(1)->flags & ZD_SEGMENT_FACING);
+    }
+    // Draws the current object in the software pipeline, then the hardware one: the sprite is
+    // a filled yellow square in both, of the same place and size.
+    void ExpectDrawnInBoth(const std::string& name) {
+        int count[2];
+        const Area software = Draw(0, name + "-sw", &count[0]);
+        const Area hardware = Draw(1, name + "-hw", &count[1]);
+        ASSERT_GT(software.width(), 10) << name << ": the software pipeline draws the sprite";
+        EXPECT_NEAR(software.width(), software.height(), 2) << name;
+        EXPECT_GT(count[0], software.width() * software.height() * 9 / 10) << name;
+        ASSERT_GT(hardware.width(), 0) << name << ": the hardware pipeline draws nothing";
+        EXPECT_NEAR(hardware.left, software.left, 1) << name;
+        EXPECT_NEAR(hardware.top, software.top, 1) << name;
+        EXPECT_NEAR(hardware.right, software.right, 1) << name;
+        EXPECT_NEAR(hardware.bottom, software.bottom, 1) << name;
+        EXPECT_NEAR(count[1], count[0], software.width() * 2) << name;
+    }
+    // Where the camera stands, and its yaw in degrees: in front of the object, looking at the
+    // body's middle, far enough for the sprite, 32 units across, to stand whole in the view.
+    float cameraAt[3] = {1, 0.5f, 150};
+    float cameraYaw = 0;
+
+    void SaveAs(const std::string& path, int choice) {
+        HeadlessAnswerNextChooser(path);
+        std::vector<HeadlessStep> steps;
+        if (choice) steps.push_back(HeadlessStep::ClickOn(choice));
+        steps.push_back(HeadlessStep::PressOk());
+        HeadlessScriptDialog(IDD_SAVE_OPTIONS, steps);
+        Command(IDM_SAVE_AS);
+    }
+};
+
+TEST_F(SpriteDrawing, ASpriteMadeInTheEditorIsDrawnByEitherPipeline) {
+    HeadlessInstallFrames();
+    // Made while either pipeline is on (the hardware data are made again for the current one),
+    // of the model's material or of a new glowing one.
+    const struct {
+        const char* name;
+        int madeIn; // 1: the hardware pipeline
+        bool newMaterial;
+    } cases[] = {{"made-hw", 1, false}, {"made-sw", 0, false}, {"glowing", 1, true}};
+    for (const auto& c : cases) {
+        Command(IDM_NEW_SCENE);
+        if (zdRenderState.transformMode != c.madeIn) Command(IDM_USE_D3D_PIPELINE);
+        OpenModel(Folder(c.name));
+        MakeSprite(c.newMaterial);
+        ExpectDrawnInBoth(c.name);
+    }
+    // Seen from the side, where the segment's own plane is edge-on, the sprite still faces the
+    // camera.
+    cameraAt[0] = 150, cameraAt[1] = 0, cameraAt[2] = 0;
+    cameraYaw = 90;
+    ExpectDrawnInBoth("side");
+}
+
+TEST_F(SpriteDrawing, ASpriteOpenedFromAFileIsDrawnByEitherPipeline) {
+    HeadlessInstallFrames();
+    const std::string folder = Folder("opened");
+    OpenModel(folder);
+    MakeSprite();
+    const struct {
+        const char* name;
+        int box; // the Save Options box ticked, 0 for both kinds of data
+    } choices[] = {
+        {"both", 0}, {"software", IDC_SAVE_SOFTWARE_ONLY}, {"hardware", IDC_SAVE_HARDWARE_ONLY}};
+    for (const auto& choice : choices) {
+        const std::string path = folder + "/" + choice.name + ".zdo";
+        SaveAs(path, choice.box);
+        ASSERT_TRUE(std::filesystem::exists(path)) << choice.name;
+    }
+    for (const auto& choice : choices)
+        for (int openedIn : {1, 0}) {
+            const std::string name = std::string(choice.name) + (openedIn ? "-in-hw" : "-in-sw");
+            Command(IDM_NEW_SCENE);
+            if (zdRenderState.transformMode != openedIn) Command(IDM_USE_D3D_PIPELINE);
+            HeadlessAnswerNextChooser(folder + "/" + choice.name + ".zdo");
+            Command(IDM_OPEN);
+            ZD_OBJECT* opened = editor.objectFiles[editor.currentObjectSlot].object;
+            ASSERT_NE(opened, nullptr) << name;
+            ASSERT_TRUE(opened->segments[1].flags & ZD_SEGMENT_FACING) << name;
+            ExpectDrawnInBoth(name);
+        }
 }
 
 using ProgressiveMeshDialog = TextureDialogTest;
