@@ -252,6 +252,12 @@ TEST_F(ZdoWriterTest, ChunkOrderPerOption) {
     ZD_OBJECT* hard = Object(withTnl);
     ZD_OBJECT* soft = Object(without);
     ASSERT_NE(hard->tnl, nullptr);
+    // A camera-facing segment keeps its vertices and faces in every file: the hardware path
+    // places it only through them.
+    withTnl.segments[0].flags = without.segments[0].flags = ZD_SEGMENT_FACING;
+    ZD_OBJECT* hardSprite = Object(withTnl);
+    ZD_OBJECT* softSprite = Object(without);
+    ASSERT_NE(hardSprite->tnl, nullptr);
     const std::vector<uint16_t> head = {0x1010, 0x1020};
     const std::vector<uint16_t> tail = {0x1F00, 0x1F10, 0x1F20, 0x1F30,
                                         0x1F40, 0x1F50, 0x1060, 0x1022};
@@ -267,6 +273,9 @@ TEST_F(ZdoWriterTest, ChunkOrderPerOption) {
         {hard, 1, {0x1030, 0x1040, 0x4000, 0x1051}},
         {soft, 0, {0x1030, 0x1040, 0x4000}},
         {soft, 2, {}},
+        {hardSprite, 2, {0x1030, 0x1040, 0x4000, 0x1051}},
+        {hardSprite, 4, {0x1030, 0x1040, 0x4000}},
+        {softSprite, 2, {0x1030, 0x1040, 0x4000}},
     };
     for (const Case& c : cases) {
         std::vector<Entry> entries = Save(c.obj, c.option);
