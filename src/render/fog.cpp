@@ -76,6 +76,9 @@ void ZD_ApplyTransformMode(int on) {
     }
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_NORMALIZENORMALS, FALSE);
+    // A material's pixel shader that the hardware path left bound would colour every pixel the
+    // software pipeline draws after it: sprites, particles, sorted triangles.
+    device->SetPixelShader(0);
     for (DWORD stage = 0; stage < 8; ++stage)
         device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
     // A specular material of the hardware pipeline leaves specular on; the software pipeline's

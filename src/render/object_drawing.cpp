@@ -63,7 +63,5 @@ void ZD_DrawFacingSegments(ZD_ENTITY* e) {
     for (int32_t s = 0; s < obj->segmentCount && !any; ++s)
         any = (obj->segments[s].flags & kShown) == kShown;
     if (!any) return;
-    // A pixel shader the hardware groups left bound would replace the sprite's texture stages.
-    if (zdRenderState.transformMode == 1) zdEngine.device->SetPixelShader(0);
     DrawSoftwareSegments(e, kShown);
 }

@@ -166,7 +166,8 @@ class RenderFixture : public EngineFixture {
 // The device states of a switch to the software pipeline, as the recording device shows them.
 inline std::vector<std::string> SoftwarePipelineStates() {
     std::vector<std::string> calls = {"SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE)",
-                                      "SetRenderState(D3DRS_NORMALIZENORMALS, 0)"};
+                                      "SetRenderState(D3DRS_NORMALIZENORMALS, 0)",
+                                      "SetPixelShader(0x00000000)"};
     for (int stage = 0; stage < 8; ++stage)
         calls.push_back("SetTextureStageState(" + std::to_string(stage) +
                         ", D3DTSS_TEXCOORDINDEX, " + std::to_string(stage) + ")");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "engine/core/engine_state.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/light.h"
+#include "engine/shaders/shaders.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/software_device.h"
@@ -431,6 +434,59 @@ TEST_F(TnlPicture, ASpriteSegmentFacesTheCameraInEitherPipeline) {
     int largest = 0;
     EXPECT_LE(Differences(software, hardware, 6, &largest), 128 * 128 / 100)
         << "largest difference " << largest;
+}
+
+// A sprite object, as particles use, drawn in the hardware pipeline after an object whose
+// material has a pixel shader shows its own texture: the software pipeline draws it without the
+// shader the hardware path left bound.
+TEST_F(TnlPicture, ASpriteObjectAfterAShadedObjectKeepsItsTexture) {
+    ZD_OBJECT* cube = Load(ZdoCubeObject(T_GOURAUD_TEXTURED8));
+    ASSERT_TRUE(cube && cube->tnl);
+    ZD_PIXEL_SHADER* red = ZD_NewPixelShader();
+    ASSERT_TRUE(red);
+    strncpy(red->name, "Red", sizeof(red->name) - 1);
+    const std::string source = "ps.1.1\ndef c0, 1, 0, 0, 1\nmov r0, c0\n";
+    red->sourceSize = (int32_t)source.size() + 1;
+    red->source = (char*)ZD_MALLOC(source.size() + 1);
+    memcpy(red->source, source.c_str(), source.size() + 1);
+    ZD_CreatePixelShader(red);
+    ASSERT_NE(red->handle, 0u);
+    zdEngine.usePixelShaders = 1;
+    for (int32_t i = 0; i < zdMaterials.materialCount; ++i)
+        strcpy(zdMaterials.materials[i].pixelShaderName, "Red");
+    ZD_ENTITY* shaded = Entity(cube);
+    ZD_SetEntityPosition(shaded, 0, 0, 4.5f);
+
+    ZdoObject description;
+    description.textures = ZdoCubeObject(T_GOURAUD_TEXTURED8).textures;
+    ZdoMaterial flat;
+    flat.name = "flare";
+    flat.type = T_TEXTURED;
+    flat.textures[0] = 0;
+    description.materials = {flat};
+    description.segments = {SpriteSegment("flare", 0.6f, 0)};
+    ZD_OBJECT* sprite = Load(description, false); // in the software pipeline: no hardware data
+    ASSERT_TRUE(sprite && !sprite->tnl);
+    ZD_ENTITY* particle = Entity(sprite);
+    ZD_SetEntityPosition(particle, 0, 1.8f, 4.5f);
+
+    ZD_SetTransformMode(1);
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+    ZD_SetCamera(camera);
+    ZD_BeginFrame();
+    ZD_TransformLights(&lights);
+    for (ZD_ENTITY* e : {shaded, particle}) {
+        ZD_TransformEntity(e);
+        ZD_DrawEntity(e);
+    }
+    ZD_EndScene();
+    SaveFrame();
+    const std::vector<DWORD> frame = BackBuffer();
+    EXPECT_EQ(frame[64 * 128 + 64], 0xFFFF0000u) << "the cube through its shader";
+    const DWORD pixel = frame[38 * 128 + 64];
+    EXPECT_GE((int)(pixel & 0xFF), 145) << std::hex << pixel << ": the sprite's grey checker";
+    EXPECT_EQ((pixel >> 16) & 0xFF, pixel & 0xFF) << std::hex << pixel;
+    ZD_DeletePixelShader(red);
 }
 
 TEST_F(TnlPicture, ALostDeviceRecoversWithTheObjectStillDrawn) {
