@@ -500,11 +500,11 @@ int32_t ReadMap(Load& load, const Chunk& map, bool stageZero) {
         if (zdImport.options & ZD_IMPORT_NO_TEXTURE_MAPS) return;
         ZD_ReplaceImportExtension(name);
         if (stageZero) ZD_SetTextureStage(0);
-        // A map the user's file names but the disk lacks leaves the material untextured; it
-        // never ends the program.
+        // A map the user's file names but the disk lacks never ends the program: the material
+        // keeps the map's name in a record without image, so a save does not drop it.
         const uint8_t fatal = zdSettings.missingTextureFatal;
         zdSettings.missingTextureFatal = 0;
-        result = ZDGFX_LoadTexture(name);
+        result = ZD_LoadTextureKeepingName(name);
         zdSettings.missingTextureFatal = fatal;
     });
     return result;

@@ -467,7 +467,8 @@ int ClipTexture(Load& load, int32_t entry) {
         ZD_SetTextureStage(0);
         ZD_SetTextureFormat(0);
         ZD_SetTextureMultiFlag(0);
-        texture = zdDriver.ZDGFX_LoadTexture(zdImport.clips[entry].name);
+        // An image the disk lacks stays the material's texture by name, so a save keeps it.
+        texture = ZD_LoadTextureKeepingName(zdImport.clips[entry].name);
     }
     return texture;
 }

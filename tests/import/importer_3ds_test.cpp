@@ -245,7 +245,10 @@ TEST_F(Import3dsTest, TextureAndReflectionMaps) {
     EXPECT_EQ(zdSettings.missingTextureFatal, 1);
     EXPECT_EQ(zdImport.textureMap[0], wood);
     EXPECT_EQ(zdImport.reflectionMap[1], sky);
-    EXPECT_LT(zdImport.textureMap[3], 0);
+    // A map that could not be loaded stays the material's texture by its name, without image.
+    const int32_t gone = zdImport.textureMap[3];
+    EXPECT_EQ(gone, ZD_FindTexture("gone.JPG"));
+    EXPECT_TRUE(ZD_TextureWithoutImage(gone));
     const ZD_SEGMENT& s = Seg(0);
     // Materials read before any mesh mark none.
     EXPECT_EQ(s.flags & ZD_SEGMENT_TURN_NORMALS, 0u);
@@ -256,16 +259,20 @@ TEST_F(Import3dsTest, TextureAndReflectionMaps) {
     EXPECT_FLOAT_EQ(w.u[0], 0.5f);
     EXPECT_FLOAT_EQ(w.v[0], 1.0f);
     EXPECT_FLOAT_EQ(s.work[0].u, 0.25f);
-    // Reflection maps, no material and a map that could not be loaded leave u and v at 0.
-    for (int i = 1; i < 4; i++)
+    // Reflection maps and no material leave u and v at 0; a map that could not be loaded maps
+    // the face as one that did.
+    for (int i = 1; i < 3; i++)
         for (int k = 0; k < 3; k++) EXPECT_EQ(s.faces[i].u[k] + s.faces[i].v[k], 0.0f) << i;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(s.faces[3].u[k], w.u[k]) << k;
 
     ZD_MakePaletteMaterials();
     const ZD_MATERIAL& chrome = zdMaterials.materials[s.faces[1].material];
     EXPECT_EQ(chrome.shadingType, 8);
     EXPECT_EQ(chrome.textures[0], sky);
     EXPECT_EQ(zdMaterials.materials[s.faces[0].material].shadingType, 45);
-    EXPECT_EQ(zdMaterials.materials[s.faces[3].material].shadingType, 5);
+    const ZD_MATERIAL& lost = zdMaterials.materials[s.faces[3].material];
+    EXPECT_EQ(lost.shadingType, 45);
+    EXPECT_EQ(lost.textures[0], gone);
 
     ASSERT_NE(Load(f, 1, ZD_IMPORT_NO_TEXTURE_MAPS), nullptr);
     EXPECT_EQ(zdImport.textureMap[0], -1);

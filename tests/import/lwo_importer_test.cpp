@@ -304,7 +304,7 @@ TEST_F(LwoTest, ImageBlocksMapTheFacesTheirMaterialHasThen) {
     } faces[] = {
         {skinSlot, 0.75f},  // the second block: 1 / 4 + 0.5
         {otherSlot, 0.75f}, // tagged away after the block
-        {otherSlot, 0.0f},  // its material's image is missing
+        {otherSlot, 1.5f},  // its material's image is missing: mapped as if it were there
         {skinSlot, 0.0f},   // made and tagged after the blocks
     };
     ASSERT_EQ(Seg().faceCount, 4);
@@ -312,13 +312,14 @@ TEST_F(LwoTest, ImageBlocksMapTheFacesTheirMaterialHasThen) {
         EXPECT_EQ(Seg().faces[i].material, faces[i].material) << "face " << i;
         EXPECT_FLOAT_EQ(Seg().faces[i].u[0], faces[i].u) << "face " << i;
     }
-    EXPECT_FLOAT_EQ(Seg().work[0].u, 0.75f);
+    EXPECT_FLOAT_EQ(Seg().work[0].u, 1.5f) << "the mapping of the last block, the missing image's";
     EXPECT_FLOAT_EQ(Seg().work[3].u, 0.0f) << "a point read after the blocks";
     EXPECT_EQ(ImportTextureLoads(), (std::vector<std::string>{"map.tga", "missing.tga"}));
 }
 
-// A clip that names no loaded image, a block of another kind and a clip index without a clip
-// leave the material untextured and the faces without coordinates.
+// A block of another kind and a clip index without a clip leave the material untextured and
+// the faces without coordinates. A clip whose image does not load keeps the image's name as
+// the material's texture, a record without image, so a save does not drop it.
 TEST_F(LwoTest, BlocksThatGiveNoTexture) {
     AddTextureRecord("map.tga", 1, 1);
     const struct {
@@ -346,6 +347,13 @@ TEST_F(LwoTest, BlocksThatGiveNoTexture) {
         s.blocks = {b};
         f.surfaces = {s};
         ASSERT_NE(Load(f), nullptr) << c.name << ": " << ZD_ImportError();
+        if (c.still == "missing.tga") {
+            const int32_t missing = ZD_FindTexture("missing.tga");
+            EXPECT_TRUE(ZD_TextureWithoutImage(missing));
+            EXPECT_EQ(Material("skin").shadingType, 8);
+            EXPECT_EQ(Material("skin").textures[0], missing);
+            continue;
+        }
         EXPECT_EQ(Material("skin").shadingType, 5) << c.name;
         EXPECT_EQ(Material("skin").textures[0], 0) << c.name;
         EXPECT_EQ(Seg().faces[0].u[0], 0.0f) << c.name;

@@ -245,16 +245,16 @@ bool ZD_ReadZDOTextures(ZdoLoad& load, ChunkReader& r) {
         ZD_SetTextureFormat(format);
         ZD_SetTextureStage(load.stage[i]);
         ZD_SetTextureMultiFlag(load.multiTexture[i]);
-        int index = zdDriver.ZDGFX_LoadTexture(name);
+        // The format has no "no texture" for a material's stage: a texture dropped here would
+        // come back from a save as another one, so one that does not load keeps its name.
+        int index = ZD_LoadTextureKeepingName(name);
         if (index >= 0 && index < zdTextures.textureCapacity) {
             load.textureMap[i] = index;
             zdTextures.textureTable[index].colourKey = load.colourKey[i];
             zdTextures.textureTable[index].multiTexture = load.multiTexture[i];
         } else {
-            // A texture that did not load is no texture, never the table's texture 0.
+            // Only when memory ran out: no texture, never the table's texture 0.
             load.textureMap[i] = -1;
-            ZD_LogErrorCode(index, name);
-            if (zdSettings.verbose) ZD_Log("LoadZDO: texture %s did not load (%d)", name, index);
         }
     }
     return true;

@@ -184,6 +184,23 @@ int LoadFile(const char* name, const char* path) {
     }
 }
 
+// A record for a texture whose image did not load: the load options, the coordinate scales of
+// a loaded image and no image.
+int AddTextureWithoutImage(const char* name) {
+    int index = NewRecord(name, true);
+    if (index < 0) return index;
+    ZD_TEXTURE& record = zdTextures.textureTable[index];
+    // The scales of a loaded image, so that coordinates read with this record need nothing
+    // else once an image is loaded for it, and are written back as they were read.
+    record.uScale = record.vScale = kCoordinateScale;
+    return index;
+}
+
+// A load through the driver table, where the loads of the readers and importers go.
+int DriverLoad(const char* name) {
+    return zdDriver.ZDGFX_LoadTexture ? zdDriver.ZDGFX_LoadTexture(name) : ZDGFX_LoadTexture(name);
+}
+
 } // namespace
 
 void ZD_ResetTextureState() {
@@ -365,6 +382,21 @@ int ZD_DeleteTexture(const char* name) {
     if (index < 0) return index;
     ReleaseRecord(zdTextures.textureTable[index]);
     return ZD_ERR_TEXTURE_DELETED;
+}
+
+bool ZD_TextureWithoutImage(int index) {
+    const ZD_TEXTURE_STATE& s = zdTextures;
+    return s.textureTable && index >= 0 && index < s.textureCapacity &&
+           s.textureTable[index].name && !s.textureTable[index].texture;
+}
+
+int ZD_LoadTextureKeepingName(const char* name) {
+    if (!name) return ZD_ERR_TEXTURE_NOT_FOUND;
+    const int index = DriverLoad(name);
+    if (index >= 0) return index;
+    ZD_LogErrorCode(index, name);
+    if (zdSettings.verbose) ZD_Log("Texture %s did not load (%d)", name, index);
+    return AddTextureWithoutImage(name);
 }
 
 int ZD_AllocateTextureSlot(const char* name) {

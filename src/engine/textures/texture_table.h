@@ -84,6 +84,13 @@ int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName);
 int ZD_FindTexture(const char* name);
 // Releases the named texture and frees its slot: -6, or -4 when there is none.
 int ZD_DeleteTexture(const char* name);
+// Whether the index holds a named record without device texture.
+bool ZD_TextureWithoutImage(int index);
+// The texture of that name for a model that names it, loaded through the driver table; when
+// its file does not load (missing, a folder, an image the readers refuse), a record of the
+// name without image, so that the model keeps the name for a save and draws that stage without
+// texture. Negative only when memory runs out.
+int ZD_LoadTextureKeepingName(const char* name);
 // Takes the first free slot (growing the table when it is full) and names it; -1 when memory
 // runs out. The record is otherwise empty.
 int ZD_AllocateTextureSlot(const char* name);

@@ -84,7 +84,14 @@ void LoadAgain(HWND dialog, int stage, int format, int multi) {
     const std::string name = zdTextures.textureTable[index].name;
     const int loaded = ReloadTextureWithStage(index, stage, format);
     RestoreLoadOptions(options);
-    if (loaded < 0)
+    if (loaded < 0 && ZD_TextureWithoutImage(index)) {
+        // A texture whose image did not load when its model opened (and still does not) takes
+        // the settings as they are, for the save.
+        ZD_TEXTURE& record = zdTextures.textureTable[index];
+        record.stage = (uint8_t)stage;
+        record.format = (uint8_t)format;
+        record.multiTexture = (uint8_t)multi;
+    } else if (loaded < 0)
         Report(dialog,
                "The texture could not be loaded again and keeps its settings:", name.c_str());
     else {

@@ -264,7 +264,7 @@ int OpenObjectFile(const char* path) {
     if (slot >= 0 && !unloadedTextures.empty()) {
         const std::string text =
             "These textures of the model could not be loaded; the parts that use them are drawn "
-            "without them, and a save keeps no reference to them:\n" +
+            "without them, and a save keeps their names:\n" +
             unloadedTextures;
         Report(text.c_str(), editor.objectFiles[slot].path);
     }

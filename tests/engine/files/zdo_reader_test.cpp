@@ -320,17 +320,20 @@ TEST_F(ZdoReaderTest, TexturesLoadWithTheirOptionsAndScaleCoordinates) {
     const ZD_MATERIAL& inherits = Material(ZD_FindMaterial("inherits"));
     EXPECT_EQ(inherits.textures[0], leaf);
     EXPECT_EQ(inherits.textures[1], wood);
-    // A texture that did not load is no texture: -1, not the table's texture 0.
-    EXPECT_EQ(Material(ZD_FindMaterial("lost")).textures[0], -1);
+    // A texture that did not load keeps its name in a record without image, never the
+    // table's texture 0; its faces are scaled as for a loaded image.
+    const int lost = Material(ZD_FindMaterial("lost")).textures[0];
+    EXPECT_EQ(lost, ZD_FindTexture("missing.bmp"));
+    EXPECT_TRUE(ZD_TextureWithoutImage(lost));
     const ZD_FACE* f = obj->segments[0].faces;
     EXPECT_EQ(f[0].material, ZD_FindMaterial("woody"));
     EXPECT_EQ(f[0].u[1], 127.5f);
     EXPECT_EQ(f[0].v[2], 0.5f * 255 * 0.25f);
-    EXPECT_EQ(f[1].u[1], 255) << "a face on a material without texture";
+    EXPECT_EQ(f[1].u[1], 1) << "a face on a material whose texture did not load";
     // Extra set 0 scales by the texture of stage 0 of each face's material.
     EXPECT_EQ(obj->segments[0].extraUV[0][0], 127.5f);
     EXPECT_EQ(obj->segments[0].extraUV[0][3], 255 * 0.25f);
-    EXPECT_EQ(obj->segments[0].extraUV[0][6], 2 * 255);
+    EXPECT_EQ(obj->segments[0].extraUV[0][6], 2);
     EXPECT_EQ(obj->segments[0].extraUVCount, 1);
 }
 

@@ -381,7 +381,7 @@ TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     const HeadlessBox& box = HeadlessBoxes()[0];
     EXPECT_EQ(box.text, "These textures of the model could not be loaded; the parts that use them "
-                        "are drawn without them, and a save keeps no reference to them:\n"
+                        "are drawn without them, and a save keeps their names:\n"
                         "missing.tga\nfolder.tga\n");
     EXPECT_STREQ(box.caption.c_str(), editor.objectFiles[0].path);
 

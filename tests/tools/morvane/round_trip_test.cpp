@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +167,35 @@ class RoundTrip : public TextureDialogTest {
         }
     }
 
+    // Whether a pixel shows an image's colour, give or take the texture format's rounding.
+    static bool Shows(DWORD pixel, Rgba colour) {
+        const int got[3] = {(int)(pixel >> 16 & 255), (int)(pixel >> 8 & 255), (int)(pixel & 255)};
+        const int want[3] = {colour.r, colour.g, colour.b};
+        for (int k = 0; k < 3; k++)
+            if (std::abs(got[k] - want[k]) > 16) return false;
+        return true;
+    }
+    // A pixel of each quad of a 2 x 1 grid across the middle row of the last frame: a quarter
+    // and three quarters along the drawn span. The view looks down the z axis from the front,
+    // so the grid's second quad (x from 1 to 2) is the one on the left.
+    struct Quads {
+        DWORD second = 0, first = 0;
+    };
+    Quads QuadPixels(const std::vector<DWORD>& pixels) {
+        const HeadlessFrame* frame = HeadlessLastFrame(window);
+        if (!frame || pixels.size() != (size_t)frame->width * frame->height) return {};
+        const DWORD* row = &pixels[(size_t)frame->width * (frame->height / 2)];
+        int first = -1, last = -1;
+        for (int x = 0; x < frame->width; x++)
+            if (row[x] & 0xFFFFFF) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) return {};
+        const int span = last - first;
+        return {row[first + span / 4], row[first + 3 * span / 4]};
+    }
+
     // A frame of the current object from a fixed camera.
     std::vector<DWORD> Frame(const std::string& tag) {
         ZD_SetCameraPosition(editor.userCamera, 1, 0.5f, 12);
@@ -251,6 +281,127 @@ TEST_F(RoundTrip, ASpriteSavesTheBoxesOfItsCorners) {
     };
     EXPECT_EQ(extent(Current()->segments[1].box), extent(bulb));
     EXPECT_EQ(extent(Current()->box), (std::vector<float>{-16, 16, -16, 16, 0, 0}));
+}
+
+// A texture whose file is not there when the model opens (missing, or a folder of its name)
+// keeps its name and load options through Save As and Open: it is not dropped, and never
+// becomes the other texture, the file's first. Its part draws as a stage without texture, the
+// other part with its image; saving the reopened model writes the same bytes, and giving the
+// texture an image through Edit Textures draws the part with it.
+TEST_F(RoundTrip, ATextureThatDidNotLoadKeepsItsNameThroughASave) {
+    HeadlessInstallFrames();
+    ASSERT_TRUE(ZdUserResize(window, 320, 260));
+    ObjectEditorPumpMessages();
+    const struct {
+        const char* name;
+        bool folderInTheWay;
+    } cases[] = {{"missing file", false}, {"folder of its name", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Command(IDM_NEW_SCENE);
+        const std::string folder =
+            Folder(std::string("unloaded_") + (c.folderInTheWay ? "folder" : "file"));
+        const Rgba brickColour = {200, 40, 30, 255}, greenColour = {30, 200, 40, 255};
+        WriteTga(folder + "/brick.tga", 8, brickColour);
+        if (c.folderInTheWay) std::filesystem::create_directories(folder + "/missing.tga");
+        // "missing.tga" first, so that a save writing it as the first texture would hand its
+        // material the brick; left quad "paint" on it, right quad "brick".
+        ZdoObject file;
+        ZdoTexture missing, brick;
+        missing.name = "missing.tga";
+        missing.stage = 1;
+        missing.format = 3;
+        missing.multiTexture = 1;
+        brick.name = "brick.tga";
+        file.textures = {missing, brick};
+        ZdoMaterial paint, wall;
+        paint.name = "paint";
+        paint.type = 8;
+        paint.textures[0] = 0;
+        wall.name = "brick";
+        wall.type = 8;
+        wall.textures[0] = 1;
+        file.materials = {paint, wall};
+        ZdoSegment grid = ZdoGridSegment("wall", 2, 1, 0);
+        for (size_t f = 2; f < grid.faces.size(); f++)
+            grid.faces[f].material = grid.faces[f].material2 = 1;
+        file.segments = {grid};
+        const size_t boxes = HeadlessBoxes().size();
+        Open(ZdoSave(folder + "/patchy.zdo", file.Build()));
+        ASSERT_NE(CurrentObjectFile(), nullptr);
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "the texture that did not load is named";
+        EXPECT_NE(HeadlessBoxes().back().text.find("missing.tga"), std::string::npos);
+
+        // Each material's stage-0 texture: its name, and whether it has an image.
+        auto named = [](const char* material) {
+            const int32_t m = ZD_FindMaterial(material);
+            const int32_t t = m >= 0 ? zdMaterials.materials[m].textures[0] : -1;
+            const ZD_TEXTURE* record =
+                t >= 0 && t < zdTextures.textureCapacity ? &zdTextures.textureTable[t] : nullptr;
+            return std::string(record && record->name ? record->name : "(none)") +
+                   (record && record->texture ? "" : " without image");
+        };
+        auto checkNames = [&] {
+            EXPECT_EQ(named("paint"), "missing.tga without image");
+            EXPECT_EQ(named("brick"), "brick.tga");
+            const ZD_TEXTURE& t = zdTextures.textureTable[ZD_FindTexture("missing.tga")];
+            EXPECT_EQ(t.stage, 1);
+            EXPECT_EQ(t.format, 3);
+            EXPECT_EQ(t.multiTexture, 1);
+        };
+        checkNames();
+        const std::vector<DWORD> before = Frame(std::string("unloaded-") + c.name);
+        ASSERT_FALSE(before.empty());
+        // The quad drawn as the material drew when such a texture was no texture at all.
+        {
+            ZD_MATERIAL& m = zdMaterials.materials[ZD_FindMaterial("paint")];
+            const int32_t kept = m.textures[0];
+            m.textures[0] = -1;
+            EXPECT_TRUE(Frame(std::string("unloaded-") + c.name + "-no-texture") == before);
+            m.textures[0] = kept;
+        }
+        const Quads drawn = QuadPixels(before);
+        EXPECT_NE(drawn.first & 0xFFFFFF, 0u) << "the quad without image is drawn";
+        EXPECT_TRUE(Shows(drawn.second, brickColour)) << std::hex << drawn.second;
+
+        const std::string saves[3] = {folder + "/first.zdo", folder + "/second.zdo",
+                                      folder + "/third.zdo"};
+        SaveAs(saves[0], {"both", false, false});
+        for (int reopen = 1; reopen < 3; reopen++) {
+            SCOPED_TRACE(reopen);
+            Command(IDM_NEW_SCENE);
+            Open(saves[reopen - 1]);
+            ASSERT_NE(CurrentObjectFile(), nullptr);
+            checkNames();
+            EXPECT_TRUE(Frame(std::string("unloaded-") + c.name + "-reopened") == before)
+                << "the reopened object is drawn as it was";
+            SaveAs(saves[reopen], {"both", false, false});
+        }
+        EXPECT_TRUE(ReadFileBytes(saves[1]) == ReadFileBytes(saves[2]));
+
+        // Edit Textures: the texture without image takes stage 0 as it is (nothing to load, no
+        // box), then "Change Texture Image" loads the chosen image for its material.
+        editor.currentTexture = ZD_FindTexture("missing.tga");
+        Command(IDM_EDIT_TEXTURES);
+        HWND dialog = editor.editTexturesDialog;
+        ASSERT_NE(dialog, nullptr);
+        const size_t shown = HeadlessBoxes().size();
+        ASSERT_TRUE(HeadlessDo(dialog, Step::SelectIndex(1055, 0)));
+        EXPECT_EQ(HeadlessBoxes().size(), shown);
+        EXPECT_EQ(named("paint"), "missing.tga without image");
+        EXPECT_EQ(zdTextures.textureTable[editor.currentTexture].stage, 0);
+        const std::string green = folder + "/green.tga";
+        WriteTga(green, 8, greenColour);
+        HeadlessAnswerNextChooser(green);
+        ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(1061)));
+        EXPECT_EQ(HeadlessBoxes().size(), shown);
+        EXPECT_EQ(named("paint"), green);
+        EXPECT_LT(ZD_FindTexture("missing.tga"), 0) << "the record without image is let go";
+        ASSERT_TRUE(HeadlessDo(dialog, Step::PressOk()));
+        const Quads painted = QuadPixels(Frame(std::string("unloaded-") + c.name + "-given"));
+        EXPECT_TRUE(Shows(painted.first, greenColour)) << std::hex << painted.first;
+        EXPECT_TRUE(Shows(painted.second, brickColour)) << std::hex << painted.second;
+    }
 }
 
 } // namespace
