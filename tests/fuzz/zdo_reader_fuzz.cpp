@@ -150,8 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
     FreeShaderLists();
-    // Materials the file added go with their table.
+    // Materials the file added go with their table, and so do the records it added for
+    // textures that did not load (the table keeps its own block, grown or not).
     ZD_FreeMaterials();
+    for (int i = 1; i < zdTextures.textureCapacity; i++) ZD_DeleteTextureIndex(i);
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 1);
     return 0;
 }

@@ -40,11 +40,14 @@ constexpr ZdDialogItem kItems[] = {
     DlgDefPushButton("Close", IDOK, 140, 84, 50, 14),
 };
 
-// Whether the material exists with a texture to give the sprite its size.
+// Whether the material exists with a texture to give the sprite its size (a texture whose
+// image did not load has none).
 bool SpriteMaterialUsable(int32_t material) {
-    return material >= 0 && material < zdMaterials.materialCount &&
-           zdMaterials.materials[material].name[0] &&
-           LoadedTexture(zdMaterials.materials[material].textures[0]);
+    if (material < 0 || material >= zdMaterials.materialCount ||
+        !zdMaterials.materials[material].name[0])
+        return false;
+    const int texture = zdMaterials.materials[material].textures[0];
+    return LoadedTexture(texture) && !ZD_TextureWithoutImage(texture);
 }
 
 void CreateNewMaterial(HWND dialog) {

@@ -133,18 +133,22 @@ TEST_F(SpriteDialog, NewMaterialAndRefusedApplies) {
     EXPECT_NE(std::find(materials.begin(), materials.end(), "flaremat"), materials.end())
         << "the open Edit Material dialog lists it";
 
-    // A material whose texture is gone cannot size a sprite.
-    zdMaterials.materials[flare].textures[0] = 999;
+    // A material whose texture is gone, or has no image (its file did not load), cannot size
+    // a sprite.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectEntry(1123, "bulb")));
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1124)));
-    ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_EQ(Segment(1)->vertexCount, 4);
+    const int32_t unsized[] = {999, ZD_LoadTextureKeepingName("not_there.tga")};
+    for (size_t i = 0; i < std::size(unsized); i++) {
+        zdMaterials.materials[flare].textures[0] = unsized[i];
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1124)));
+        ASSERT_EQ(HeadlessBoxes().size(), i + 1);
+        EXPECT_EQ(Segment(1)->vertexCount, 4);
+    }
 
     editor.spriteMaterial = ZD_FindMaterial("lamp");
     editor.currentObjectSlot = 9; // empty
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1124)));
     EXPECT_EQ(Segment(1)->vertexCount, 4);
-    EXPECT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes().size(), 2u);
 }
 
 // A sprite segment is drawn by either pipeline, made in the editor or opened from a file saved
