@@ -13,6 +13,7 @@
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
+#include "tools/morvane/material_editor.h"
 #include "tools/morvane/texture_chooser.h"
 
 namespace {
@@ -92,6 +93,9 @@ void FreeBackgroundTexture() {
     const int index = editor.backgroundTexture;
     editor.backgroundTexture = -1;
     if (index < 0) return;
+    // The loader gives an image already in the table its record: a model's material may name
+    // the background's image too, and keeps it.
+    if (MaterialUsesTexture(index)) return;
     if (zdDriver.ZDGFX_FreeTexture) zdDriver.ZDGFX_FreeTexture(index);
     ZD_DeleteTextureIndex(index);
 }

@@ -242,6 +242,47 @@ TEST_F(EditTexturesDialog, CopyToLocalBringsTheFileBesideTheModel) {
     EXPECT_FALSE(fs::exists(folder + "/gone.tga"));
 }
 
+// The loader gives an image already in the table its record, so the background and a material
+// can share one: a new background image must leave the material its texture (a material left
+// with a freed texture would be saved naming the file's first texture instead).
+TEST_F(EditTexturesDialog, ANewBackgroundImageLeavesAMaterialTheImageTheyShared) {
+    HWND dialog = Open("share", "stone.tga");
+    const std::string marble = folder + "/marble.tga", sky = folder + "/sky.tga",
+                      granite = folder + "/granite.tga";
+    WriteTga(marble, 8, {200, 200, 210, 255});
+    WriteTga(sky, 4, {100, 150, 255, 255});
+    WriteTga(granite, 4, {60, 60, 60, 255});
+    HeadlessAnswerNextChooser(marble);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
+    const int shared = MaterialTexture("stone");
+    ASSERT_EQ(zdTextures.textureTable[shared].name, marble);
+    Command(IDM_BACKGROUND_PROPERTIES);
+    ASSERT_NE(editor.backgroundDialog, nullptr);
+    HeadlessAnswerNextChooser(marble);
+    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_EQ(editor.backgroundTexture, shared) << "one record for one image";
+
+    // A new background image: the material keeps the one they shared.
+    HeadlessAnswerNextChooser(sky);
+    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    EXPECT_NE(editor.backgroundTexture, shared);
+    EXPECT_EQ(MaterialTexture("stone"), shared);
+    ASSERT_NE(zdTextures.textureTable[shared].name, nullptr);
+    EXPECT_EQ(zdTextures.textureTable[shared].name, marble);
+
+    // Back to sharing, then a new image for the material: the background follows its record to
+    // the new image and never names a freed one.
+    HeadlessAnswerNextChooser(marble);
+    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_EQ(editor.backgroundTexture, shared);
+    HeadlessAnswerNextChooser(granite);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
+    const int moved = MaterialTexture("stone");
+    EXPECT_EQ(zdTextures.textureTable[moved].name, granite);
+    EXPECT_EQ(editor.backgroundTexture, moved);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
 // Textures that Open or the background's Choose Image bring show in an open dialog at once.
 TEST_F(EditTexturesDialog, OpenAndTheBackgroundImageFillItAgain) {
     HWND dialog = Open("refill");
