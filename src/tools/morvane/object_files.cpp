@@ -244,8 +244,10 @@ int (*loadTexture)(const char* fileName) = nullptr;
 int LoadTextureNotingFailures(const char* fileName) {
     const int index = loadTexture(fileName);
     if (index < 0 || index >= zdTextures.textureCapacity) {
+        // Once each, compared whole: "sing.tga" is not "missing.tga".
         const std::string line = std::string(fileName ? fileName : "") + "\n";
-        if (unloadedTextures.find(line) == std::string::npos) unloadedTextures += line;
+        if (("\n" + unloadedTextures).find("\n" + line) == std::string::npos)
+            unloadedTextures += line;
     }
     return index;
 }
@@ -263,8 +265,7 @@ int OpenObjectFile(const char* path) {
     if (loadTexture) zdDriver.ZDGFX_LoadTexture = loadTexture;
     if (slot >= 0 && !unloadedTextures.empty()) {
         const std::string text =
-            "These textures of the model could not be loaded; the parts that use them are drawn "
-            "without them, and a save keeps their names:\n" +
+            "These textures of the model could not be loaded; a save keeps their names:\n" +
             unloadedTextures;
         Report(text.c_str(), editor.objectFiles[slot].path);
     }

@@ -360,9 +360,10 @@ TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
     TgaBuilder tga(4, 4, 32);
     for (int i = 0; i < 16; i++) tga.Pixel({200, 100, 40, 255});
     WriteFileBytes(folder + "/brick.tga", AsText(tga.bytes));
-    fs::create_directories(folder + "/folder.tga");
+    // The folder's name ends the missing file's: each is named all the same.
+    fs::create_directories(folder + "/sing.tga");
     ZdoObject object;
-    for (const char* name : {"missing.tga", "brick.tga", "folder.tga"}) {
+    for (const char* name : {"missing.tga", "brick.tga", "sing.tga"}) {
         ZdoTexture texture;
         texture.name = name;
         object.textures.push_back(texture);
@@ -380,9 +381,9 @@ TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
     EXPECT_TRUE(editor.instances[0].used);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     const HeadlessBox& box = HeadlessBoxes()[0];
-    EXPECT_EQ(box.text, "These textures of the model could not be loaded; the parts that use them "
-                        "are drawn without them, and a save keeps their names:\n"
-                        "missing.tga\nfolder.tga\n");
+    EXPECT_EQ(box.text, "These textures of the model could not be loaded; a save keeps their "
+                        "names:\n"
+                        "missing.tga\nsing.tga\n");
     EXPECT_STREQ(box.caption.c_str(), editor.objectFiles[0].path);
 
     // The loader is the engine's own again: the next model's textures are not reported.
