@@ -1,6 +1,6 @@
 // A terrain made in code on the software device: a height map and a tile map written to the test
-// folder (height.tga through the TGA builder, map1.jmm through the tile-map writer), loaded as
-// the level loader loads them, with page materials of plain colours and a camera to move.
+// folder by the level-folder builder, loaded as the level loader loads them, with page materials of
+// plain colours and a camera to move.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,28 +18,7 @@
 #include "render/shading_types.h"
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
-
-using CellValue = std::function<int(int row, int column)>;
-
-// Writes `name` as a 24-bit TGA of side x side cells whose red component is height(row, column)
-// (green and blue differ, so that a reader of the wrong component is caught).
-inline void WriteHeightTga(const std::string& name, int side, const CellValue& height) {
-    TgaBuilder tga(side, side, 24);
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c)
-            tga.Pixel({(uint8_t)height(r, c), (uint8_t)(255 - height(r, c)), 7, 255});
-    WriteFileBytes(name, AsText(tga.bytes));
-}
-
-// Writes `name` as the tile map of side x side cells with tile(row, column).
-inline void WriteTiles(const std::string& name, int side, const CellValue& tile) {
-    std::vector<uint16_t> tiles((size_t)side * side);
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) tiles[(size_t)r * side + c] = (uint16_t)tile(r, c);
-    tileMapSizes[0] = {(int16_t)side, (int16_t)side};
-    const uint8_t record[TILE_MAP_RECORD_SIZE] = {};
-    ASSERT_EQ(WriteTileMap(0, name.c_str(), tiles.data(), nullptr, record, 1), 1);
-}
+#include "support/level_folder.h"
 
 class TerrainFixture : public RenderFixture {
   protected:
@@ -63,10 +42,10 @@ class TerrainFixture : public RenderFixture {
     }
     // Writes the two maps and loads them into a new terrain of that view range, spacing and
     // height scale.
-    TERRAIN* Make(int side, const CellValue& height, const CellValue& tile, int viewRange = 8,
+    TERRAIN* Make(int side, const CellFunction& height, const CellFunction& tile, int viewRange = 8,
                   int spacing = 100, int heightScale = 2) {
-        WriteHeightTga("height.tga", side, height);
-        WriteTiles("map1.jmm", side, tile);
+        EXPECT_TRUE(WriteHeightTga("height.tga", side, height));
+        EXPECT_TRUE(WriteTileMapFile("map1.jmm", side, tile));
         terrain = CreateTerrain(viewRange, 1, spacing, heightScale, 0);
         EXPECT_NE(terrain, nullptr);
         if (!terrain) return nullptr;

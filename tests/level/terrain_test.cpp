@@ -134,7 +134,7 @@ TEST_F(TerrainTest, HeightMapsOfEveryReadableTypeLoad) {
     bmp.rows.assign(pixels.begin(), pixels.end());
     WriteFileBytes("height.bmp", AsText(bmp.Build()));
     WriteHeightTga("height.tga", 16, [&](int r, int c) { return pixels[(size_t)r * 16 + c]; });
-    WriteTiles("map1.jmm", 16, OneTile);
+    WriteTileMapFile("map1.jmm", 16, OneTile);
     for (const char* name : {"height.pcx", "height.bmp", "height.tga"}) {
         SCOPED_TRACE(name);
         TERRAIN* t = CreateTerrain(8, 1, 100, 1, 0);
@@ -165,9 +165,9 @@ TEST_F(TerrainTest, MapsThatAreNotALevelsAreRefusedWithTheirReason) {
     WriteHeightTga("odd.tga", 24, Flat);
     WriteFileBytes("broken.tga", "not an image");
     WriteFileBytes("height.jpg", AsText(JpegBytes(16, 16, 1, 1, std::vector<uint8_t>(256, 9))));
-    WriteTiles("map1.jmm", 16, OneTile);
-    WriteTiles("map32.jmm", 32, OneTile);
-    WriteFileBytes("bad.jmm", "\x0C\x23\x10\x00\x10\x00");
+    WriteTileMapFile("map1.jmm", 16, OneTile);
+    WriteTileMapFile("map32.jmm", 32, OneTile);
+    WriteFileBytes("bad.jmm", std::string_view("\x0C\x23\x10\x00\x10\x00", 6));
     const struct {
         const char* what;
         const char* height;

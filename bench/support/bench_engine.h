@@ -1,0 +1,50 @@
+// The engine started for a benchmark: the software device in a headless window of the frame's
+// size, the renderer registered, and the shutdown that gives everything back.
+#pragma once
+
+#include "engine/core/engine_state.h"
+#include "engine/core/startup.h"
+#include "engine/device/device_setup.h"
+#include "engine/device/driver_table.h"
+#include "platform/d3d8/profiles.h"
+#include "platform/d3d8/software_device.h"
+#include "platform/win32/headless/headless.h"
+#include "platform/win32/windows.h"
+#include "render/renderer.h"
+
+inline LRESULT CALLBACK BenchEngineWindowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Starts the engine windowed on a width x height back buffer with a deferred list of
+// `deferred` triangles.
+inline void StartBenchEngine(int width, int height, int deferred = 10000) {
+    HeadlessReset();
+    zdSettings = ZD_SETTINGS{};
+    zdSettings.windowed = 1;
+    ZD_RegisterRenderer();
+    ZdSetDeviceProfile(ZdDefaultDeviceProfile());
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = BenchEngineWindowProc;
+        wc.lpszClassName = "ZDBenchEngine";
+        RegisterClass(&wc);
+        registered = true;
+    }
+    HWND window = CreateWindowEx(0, "ZDBenchEngine", "Bench", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                                 height, nullptr, nullptr, nullptr, nullptr);
+    ZD_SetWindowHandle(window);
+    ZD_InitializeEngine(deferred);
+    EnumDisplaymodes();
+    ZD_InstallD3DDriver();
+    zdDriver.ZD_SetMode(width, height, 0);
+}
+
+// Shuts the engine down and closes its window.
+inline void StopBenchEngine() {
+    ZD_ShutdownEngine();
+    ZD_ResetDriverTable();
+    HeadlessDestroyAllWindows();
+}
