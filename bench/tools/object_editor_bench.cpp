@@ -105,10 +105,10 @@ struct EditorScene {
 
         HeadlessAnswerNextChooser(WriteObject(folder));
         SendMessage(window, WM_COMMAND, IDM_OPEN, 0);
-        opened = editor.instances[0].entity != nullptr;
+        opened = sceneView.instances[0].entity != nullptr;
         if (hardware != zdRenderState.transformMode)
             SendMessage(window, WM_COMMAND, IDM_USE_D3D_PIPELINE, 0);
-        editor.paused = 0;
+        sceneView.paused = 0;
     }
 
     ~EditorScene() { StopHeadlessEditor(module, true); }

@@ -13,7 +13,7 @@
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/material_editor.h"
 #include "tools/morvane/table_lists.h"
-#include "tools/morvane/texture_chooser.h"
+#include "tools/scene_view/texture_chooser.h"
 #include "tools/morvane/texture_stages.h"
 
 namespace {
@@ -52,7 +52,7 @@ void Report(HWND dialog, const char* what, const char* file) {
 // The texture moved from index `from` to `to`: what the editor keeps of it follows (the
 // materials follow in the texture model).
 void FollowTexture(int from, int to) {
-    if (editor.backgroundTexture == from) editor.backgroundTexture = to;
+    if (sceneView.backgroundTexture == from) sceneView.backgroundTexture = to;
     editor.currentTexture = to;
 }
 
@@ -79,7 +79,7 @@ void Refill(HWND dialog) {
 void LoadAgain(HWND dialog, int stage, int format, int multi) {
     const int index = editor.currentTexture;
     if (!LoadedTexture(index)) return;
-    if (editor.openFolder[0]) SetCurrentDirectory(editor.openFolder);
+    if (sceneView.openFolder[0]) SetCurrentDirectory(sceneView.openFolder);
     const LOAD_OPTIONS options = SaveLoadOptions();
     const std::string name = zdTextures.textureTable[index].name;
     const int loaded = ReloadTextureWithStage(index, stage, format);
@@ -134,13 +134,13 @@ void LoadNewTexture(HWND dialog) {
 void CopyToLocal(HWND dialog) {
     const int index = editor.currentTexture;
     if (!LoadedTexture(index)) return;
-    if (editor.openFolder[0]) SetCurrentDirectory(editor.openFolder);
+    if (sceneView.openFolder[0]) SetCurrentDirectory(sceneView.openFolder);
     const std::string name = zdTextures.textureTable[index].name;
     char file[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(name.c_str(), nullptr, nullptr, file, extension);
     const std::string local =
-        std::string(editor.openFolder[0] ? editor.openFolder : ".") + "/" + file + extension;
-    CopyTextureToLocal(index, editor.openFolder);
+        std::string(sceneView.openFolder[0] ? sceneView.openFolder : ".") + "/" + file + extension;
+    CopyTextureToLocal(index, sceneView.openFolder);
     if (!PathExists(local.c_str()))
         Report(dialog, "The texture's file could not be copied beside the model:", name.c_str());
     Refill(dialog);

@@ -1,49 +1,21 @@
-// The object editor's state: the loaded files and their placed instances, the view and playback
-// variables of the frame loop, the control bar and the modeless dialogs, the editor lights, the
-// background and the fog. One record, read and changed by every module of the editor between
-// frames; the character editor uses the same slot tables.
+// The object editor's state beside the scene view it shares with the character editor (which
+// holds the loaded files and their placed instances, the camera, the mouse, the playback and the
+// background and fog): the scene camera, the speed and the frame range, the control bar's own
+// windows, the modeless dialogs, the import and save options and the editor lights. One record,
+// read and changed by every module of the editor between frames.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/scene/light.h"
 #include "platform/win32/windows.h"
+#include "tools/scene_view/scene_view.h"
 
 struct ZD_CAMERA;
-struct ZD_ENTITY;
 struct ZD_OBJECT;
-struct CHR_CHARACTER;
+struct ZD_ENTITY;
 
-#define MAX_OBJECT_FILES 512
-#define MAX_INSTANCES 2048
 #define MAX_EDITOR_LIGHTS 512
-// The engine's active-light table: the editor lights, the head light and room to spare.
-#define ACTIVE_LIGHT_CAPACITY 515
-
-// Kinds of an object-file slot.
-#define OBJECT_FILE_EMPTY 0
-#define OBJECT_FILE_OBJECT 1    // a ZDO file or an imported model
-#define OBJECT_FILE_CHARACTER 2 // a character package
-
-// One loaded file.
-struct OBJECT_FILE_SLOT {
-    int32_t kind;
-    char path[256];        // as opened, upper-cased
-    ZD_OBJECT* object;     // kind 1
-    int32_t characterType; // index in the character-type table, kind 2
-};
-
-// One placed copy of a loaded file.
-struct INSTANCE_SLOT {
-    int32_t used;
-    char path[256];    // the file it was made from, as its object-file slot holds it
-    float position[3]; // filled when a scene file is read
-    float spin[3];     // degrees added to angle every frame
-    float angle[3];    // degrees
-    ZD_ENTITY* entity;
-    CHR_CHARACTER* character;
-    int32_t motion;
-};
 
 // Light types of an editor light.
 #define EDITOR_LIGHT_INACTIVE 0
@@ -61,30 +33,14 @@ struct LIGHT_SLOT {
 
 struct OBJECT_EDITOR_STATE {
     // View and playback.
-    ZD_CAMERA* userCamera;   // the camera the mouse moves
-    ZD_CAMERA* sceneCamera;  // head of the engine's camera list after the last open, or null
-    int32_t sceneCameraMode; // 1: view through sceneCamera
-    float frame;
-    int32_t lastFrame; // last key frame of what is loaded; 0: nothing animated
-    int32_t paused;
-    float speedFactor; // frames per tick
-    int32_t quitRequested;
+    ZD_CAMERA* sceneCamera;      // head of the engine's camera list after the last open, or null
+    int32_t sceneCameraMode;     // 1: view through sceneCamera
+    int32_t lastFrame;           // last key frame of what is loaded; 0: nothing animated
+    float speedFactor;           // frames per tick
     int32_t recalculateLighting; // the editor lights light the vertices every frame
-    ZD_LIGHT_SET headLight;      // one white light at the user camera
 
-    // Mouse.
-    int32_t dragMode; // 0 move, 1 rotate
-    int32_t flyMode;  // the mouse moves the camera
-    int32_t rotationInertia;
-    int32_t dragging;
-    int32_t lastMouseX, lastMouseY;
-    float orbitRoll;
-
-    // The control bar's windows, kept by handle ("Speed:" and "Motion:" share an id).
-    HWND rebar;
-    HWND toolbar;
+    // The control bar's own windows ("Speed:" shares its id with "Motion:").
     HWND speedCombo;
-    HWND motionCombo;
     HWND frameTrackbar;
 
     // Modeless dialogs (null while closed) and the help window.
@@ -92,24 +48,16 @@ struct OBJECT_EDITOR_STATE {
     HWND editTexturesDialog;
     HWND editMultitexturingDialog;
     HWND editLightsDialog;
-    HWND backgroundDialog;
-    HWND fogDialog;
     HWND spriteDialog;
     HWND sceneManagerDialog;
     HWND progressiveMeshDialog;
     HWND hierarchyWindow;
     HWND helpWindow;
 
-    // Loaded files and instances.
-    OBJECT_FILE_SLOT objectFiles[MAX_OBJECT_FILES];
-    INSTANCE_SLOT instances[MAX_INSTANCES];
-    int32_t currentInstance;   // what commands, dialogs and the mouse act on
-    int32_t currentObjectSlot; // what dialogs and saving act on
+    // Opening and saving.
     float importScale;
     int32_t importOption; // importer option bits: 0 textures imported, 4 no texture maps
-    char currentFilePath[256];
-    char openFolder[256];
-    int32_t saveOption; // 0 both kinds of data, 2 vertex buffers only, 4 software data only
+    int32_t saveOption;   // 0 both kinds of data, 2 vertex buffers only, 4 software data only
     char currentSceneFile[256];
 
     // Selections of the material and texture dialogs (indices into the tables New Scene frees).
@@ -137,21 +85,10 @@ struct OBJECT_EDITOR_STATE {
     ZD_ENTITY* lightIconEntity;
     int32_t iconMaterial;    // index of "lightpointer", negative when missing
     char lightFileName[256]; // last light file loaded, offered by Save Lights
-
-    // Background.
-    int32_t backgroundMode; // 0 colour, 1 texture
-    int32_t backgroundColor[3];
-    char backgroundTextureName[256];
-    int32_t backgroundTexture; // -1: none
-
-    // Fog.
-    int32_t fogEnabled;
-    int32_t fogColor[3];
-    int32_t fogNear, fogFar; // world units
 };
 
 extern OBJECT_EDITOR_STATE editor;
 
-// Puts every variable at its start value: nothing loaded, no dialog open, no light in use.
-// Handles and pointers are forgotten, not freed.
+// Puts every variable of the editor and its scene view at its start value: nothing loaded, no
+// dialog open, no light in use. Handles and pointers are forgotten, not freed.
 void InitObjectEditorState();

@@ -20,7 +20,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
 #include "render/lighting.h"
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/light_file.h"
 #include "tools/morvane/light_icon_model.h"
@@ -112,7 +112,7 @@ LIGHT_SLOT& CurrentSlot() {
 
 // A new light is put where the user looks: three icon sizes in front of the user camera.
 void PlaceInFrontOfCamera(LIGHT_SLOT& slot) {
-    const ZD_CAMERA* camera = editor.userCamera;
+    const ZD_CAMERA* camera = sceneView.userCamera;
     if (!camera) return;
     for (int i = 0; i < 3; i++)
         slot.position[i] =
@@ -283,7 +283,7 @@ void DrawLightIcons() {
 int WriteLightFile(const char* name) {
     FindHighestUsedLight();
     static const float kNoCamera[3] = {0, 0, 0};
-    const ZD_CAMERA* camera = editor.userCamera;
+    const ZD_CAMERA* camera = sceneView.userCamera;
     const std::vector<uint8_t> bytes =
         EncodeLightFile(std::span<const LIGHT_SLOT>(editor.lights, editor.highestLight + 1),
                         camera ? camera->position : kNoCamera, camera ? camera->angles : kNoCamera);
@@ -320,7 +320,7 @@ int ReadLightFile(const char* name) {
     }
     const LIGHT_FILE_CONTENT& c = content[0];
     std::copy(c.slots, c.slots + c.count, editor.lights);
-    if (ZD_CAMERA* camera = editor.userCamera) {
+    if (ZD_CAMERA* camera = sceneView.userCamera) {
         std::copy(c.cameraPosition, c.cameraPosition + 3, camera->position);
         std::copy(c.cameraAngles, c.cameraAngles + 3, camera->angles);
     }

@@ -273,16 +273,6 @@ void RemapTexture(int oldIndex, int newIndex) {
             if (texture == oldIndex) texture = newIndex;
 }
 
-bool MaterialUsesTexture(int index) {
-    for (int32_t m = 0; m < zdMaterials.materialCount; m++) {
-        const ZD_MATERIAL& material = zdMaterials.materials[m];
-        if (material.name[0] == 0) continue; // a free record
-        for (int32_t texture : material.textures)
-            if (texture == index) return true;
-    }
-    return false;
-}
-
 int ReloadTextureWithStage(int index, int stage, int format) {
     if (!LoadedTexture(index)) return -4;
     ZD_TEXTURE* old = &zdTextures.textureTable[index];

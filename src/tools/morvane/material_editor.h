@@ -71,8 +71,6 @@ int32_t CheckedMaterialIndex(int32_t index);
 bool LoadedTexture(int index);
 // Every material's texture `oldIndex`, at any stage, becomes `newIndex`.
 void RemapTexture(int oldIndex, int newIndex);
-// Whether a material in use names the texture at any stage.
-bool MaterialUsesTexture(int index);
 typedef int (*TEXTURE_RELOADER)(int index, int stage, int format);
 int ReloadTextureWithStage(int index, int stage, int format);
 

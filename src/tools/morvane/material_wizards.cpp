@@ -56,7 +56,7 @@ void FillWizardMethods(HWND dialog, int control, const MATERIAL_METHOD* methods,
 // Loads a texture again from the model's folder, where its file name was found.
 int ReloadInModelFolder(int index, int stage, int format) {
     char drive[_MAX_DRIVE], folder[_MAX_DIR];
-    _splitpath(editor.currentFilePath, drive, folder, nullptr, nullptr);
+    _splitpath(sceneView.currentFilePath, drive, folder, nullptr, nullptr);
     const std::string path = std::string(drive) + folder;
     if (!path.empty()) SetCurrentDirectory(path.c_str());
     return ReloadTextureWithStage(index, stage, format);

@@ -4,7 +4,7 @@
 
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
-#include "tools/morvane/background_fog.h"
+#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/lights.h"

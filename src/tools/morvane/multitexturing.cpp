@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/material_editor.h"

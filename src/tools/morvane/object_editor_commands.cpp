@@ -11,7 +11,7 @@
 #include "shell/program_entry.h"
 #include "shell/program_help.h"
 #include "shell/shell_resources.h"
-#include "tools/morvane/background_fog.h"
+#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
@@ -33,25 +33,21 @@ namespace {
 struct MODELESS_DIALOG {
     int command;
     int templateId;
-    HWND OBJECT_EDITOR_STATE::*handle;
+    HWND* handle;
     DLGPROC procedure;
 };
 
 constexpr MODELESS_DIALOG kModelessDialogs[] = {
-    {IDM_EDIT_MATERIALS, IDD_EDIT_MATERIAL, &OBJECT_EDITOR_STATE::editMaterialDialog,
-     EditMaterialDlgProc},
-    {IDM_EDIT_MULTITEXTURING, IDD_MULTITEXTURING, &OBJECT_EDITOR_STATE::editMultitexturingDialog,
+    {IDM_EDIT_MATERIALS, IDD_EDIT_MATERIAL, &editor.editMaterialDialog, EditMaterialDlgProc},
+    {IDM_EDIT_MULTITEXTURING, IDD_MULTITEXTURING, &editor.editMultitexturingDialog,
      MultitexturingDlgProc},
-    {IDM_EDIT_TEXTURES, IDD_EDIT_TEXTURES, &OBJECT_EDITOR_STATE::editTexturesDialog,
-     EditTexturesDlgProc},
-    {IDM_EDIT_LIGHTS, IDD_EDIT_LIGHTS, &OBJECT_EDITOR_STATE::editLightsDialog, EditLightsDlgProc},
-    {IDM_BACKGROUND_PROPERTIES, IDD_BACKGROUND, &OBJECT_EDITOR_STATE::backgroundDialog,
-     BackgroundDlgProc},
-    {IDM_FOG_PROPERTIES, IDD_FOG_PROPERTIES, &OBJECT_EDITOR_STATE::fogDialog, FogPropertiesDlgProc},
-    {IDM_REPLACE_WITH_SPRITE, IDD_REPLACE_WITH_SPRITE, &OBJECT_EDITOR_STATE::spriteDialog, MakeSPR},
-    {IDM_SCENE_MANAGER, IDD_SCENE_MANAGER, &OBJECT_EDITOR_STATE::sceneManagerDialog,
-     SceneManagerDlgProc},
-    {IDM_EDIT_PROGRESSIVE_MESH, IDD_PROGRESSIVE_MESH, &OBJECT_EDITOR_STATE::progressiveMeshDialog,
+    {IDM_EDIT_TEXTURES, IDD_EDIT_TEXTURES, &editor.editTexturesDialog, EditTexturesDlgProc},
+    {IDM_EDIT_LIGHTS, IDD_EDIT_LIGHTS, &editor.editLightsDialog, EditLightsDlgProc},
+    {IDM_BACKGROUND_PROPERTIES, IDD_BACKGROUND, &sceneView.backgroundDialog, BackgroundDlgProc},
+    {IDM_FOG_PROPERTIES, IDD_FOG_PROPERTIES, &sceneView.fogDialog, FogPropertiesDlgProc},
+    {IDM_REPLACE_WITH_SPRITE, IDD_REPLACE_WITH_SPRITE, &editor.spriteDialog, MakeSPR},
+    {IDM_SCENE_MANAGER, IDD_SCENE_MANAGER, &editor.sceneManagerDialog, SceneManagerDlgProc},
+    {IDM_EDIT_PROGRESSIVE_MESH, IDD_PROGRESSIVE_MESH, &editor.progressiveMeshDialog,
      ProgressiveMeshDlgProc},
 };
 
@@ -60,7 +56,7 @@ constexpr MODELESS_DIALOG kModelessDialogs[] = {
 bool OpenModelessDialog(HWND window, int command) {
     for (const MODELESS_DIALOG& dialog : kModelessDialogs) {
         if (dialog.command != command) continue;
-        HWND& handle = editor.*dialog.handle;
+        HWND& handle = *dialog.handle;
         if (!handle && dialog.procedure) {
             handle = CreateDialog(shellState.instance, MAKEINTRESOURCE(dialog.templateId), window,
                                   dialog.procedure);
@@ -77,7 +73,7 @@ void CheckItem(HWND window, int command, int on) {
 }
 
 void MoveTrackbarToFrame() {
-    SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, (LPARAM)(int)editor.frame);
+    SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, (LPARAM)(int)sceneView.frame);
 }
 
 void TogglePipeline(HWND window) {
@@ -92,8 +88,8 @@ struct TOGGLE {
 };
 
 constexpr TOGGLE kToggles[] = {
-    {IDM_FLY_MODE, &editor.flyMode},
-    {IDM_ROTATION_INERTIA, &editor.rotationInertia},
+    {IDM_FLY_MODE, &sceneView.flyMode},
+    {IDM_ROTATION_INERTIA, &sceneView.rotationInertia},
     // Whether the hardware pipeline draws materials with their own shaders.
     {IDM_ENABLE_VERTEX_SHADERS, &zdEngine.useVertexShaders},
     {IDM_ENABLE_PIXEL_SHADERS, &zdEngine.usePixelShaders},
@@ -110,48 +106,29 @@ bool Toggle(HWND window, int command) {
     return false;
 }
 
-void ResetCameraCommand(HWND) {
-    ResetCamera();
-    ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
-    float* angles = editor.userCamera->angles;
-    angles[0] = angles[1] = angles[2] = 0.0f;
-}
-
-void ResetObject(HWND) {
-    INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
-    if (instance.entity) {
-        ZD_SetEntityPosition(instance.entity, 0, 0, 0);
-        ZD_SetEntityRotation(instance.entity, 0, 0, 0);
-    } else if (instance.character) {
-        CHR_SetCharacterPosition(instance.character, 0, 0, 0);
-        CHR_SetCharacterRotation(instance.character, 0, 0, 0);
-    }
-    for (int axis = 0; axis < 3; ++axis) instance.angle[axis] = instance.spin[axis] = 0.0f;
-}
-
 void Play(HWND) {
-    editor.paused = 0;
+    sceneView.paused = 0;
 }
 
 void Pause(HWND) {
-    editor.paused = !editor.paused;
+    sceneView.paused = !sceneView.paused;
 }
 
 void Stop(HWND) {
-    editor.paused = 1;
-    editor.frame = 0.0f;
+    sceneView.paused = 1;
+    sceneView.frame = 0.0f;
     MoveTrackbarToFrame();
 }
 
 void PreviousFrame(HWND) {
-    editor.frame -= 1.0f;
-    if (editor.frame < 0.0f) editor.frame = 0.0f;
+    sceneView.frame -= 1.0f;
+    if (sceneView.frame < 0.0f) sceneView.frame = 0.0f;
     MoveTrackbarToFrame();
 }
 
 void NextFrame(HWND) {
-    editor.frame += 1.0f;
-    if (editor.frame >= (float)editor.lastFrame) editor.frame = (float)editor.lastFrame;
+    sceneView.frame += 1.0f;
+    if (sceneView.frame >= (float)editor.lastFrame) sceneView.frame = (float)editor.lastFrame;
     MoveTrackbarToFrame();
 }
 
@@ -163,15 +140,15 @@ struct COMMAND {
 
 constexpr COMMAND kCommands[] = {
     {IDM_SAVE, [](HWND) { SaveObject(); }},
-    {IDM_EXIT, [](HWND) { editor.quitRequested = 1; }},
+    {IDM_EXIT, [](HWND) { sceneView.quitRequested = 1; }},
     {IDM_SCENE_CAMERA, [](HWND) { editor.sceneCameraMode = 1; }},
     {IDM_USER_CAMERA, [](HWND) { editor.sceneCameraMode = 0; }},
     {IDM_OPEN, [](HWND) { LoadMeshFile(); }},
     {IDM_NEW_SCENE, [](HWND) { NewScene(); }},
     {IDM_SAVE_AS, [](HWND) { SaveObjectAs(); }},
-    {IDM_RESET_CAMERA, ResetCameraCommand},
+    {IDM_RESET_CAMERA, [](HWND) { ResetViewCamera(); }},
     {IDM_ABOUT, ShowAboutBox},
-    {IDM_RESET_OBJECT, ResetObject},
+    {IDM_RESET_OBJECT, [](HWND) { ResetCurrentObject(); }},
     {IDM_LOAD_LIGHTS, [](HWND) { LoadLightFile(); }},
     {IDM_SAVE_LIGHTS, [](HWND) { SaveLightFile(); }},
     {IDM_CLEAR_ALL_LIGHTS, [](HWND) { ClearAllLights(); }},
@@ -182,8 +159,8 @@ constexpr COMMAND kCommands[] = {
     {IDM_STOP, Stop},
     {IDM_PREVIOUS_FRAME, PreviousFrame},
     {IDM_NEXT_FRAME, NextFrame},
-    {IDM_DRAG_MOVE, [](HWND) { editor.dragMode = 0; }},
-    {IDM_DRAG_ROTATE, [](HWND) { editor.dragMode = 1; }},
+    {IDM_DRAG_MOVE, [](HWND) { sceneView.dragMode = 0; }},
+    {IDM_DRAG_ROTATE, [](HWND) { sceneView.dragMode = 1; }},
     {IDM_SCENE_STATS, [](HWND) { ShowSceneStats(); }},
     {IDM_VIEW_HIERARCHY, [](HWND) { CreateHierarchyTree(); }},
     {IDM_LOAD_SCENE, [](HWND) { LoadSceneFile(); }},
@@ -194,7 +171,7 @@ constexpr COMMAND kCommands[] = {
 
 bool ObjectEditorDialogMessage(MSG* message) {
     for (const MODELESS_DIALOG& dialog : kModelessDialogs) {
-        HWND handle = editor.*dialog.handle;
+        HWND handle = *dialog.handle;
         if (handle && IsDialogMessage(handle, message)) return true;
     }
     return false;

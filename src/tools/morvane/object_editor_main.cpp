@@ -37,40 +37,26 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/shader_editor.h"
+#include "tools/scene_view/character_system.h"
+#include "tools/scene_view/view_camera.h"
+#include "tools/scene_view/view_window.h"
 
 namespace {
 
 // The editor's viewport over the whole screen.
 ZD_VIEWPORT g_viewport;
 
-// The background: the chosen image stretched over the view, or the clear colour.
-void DrawBackground() {
-    if (editor.backgroundMode == 1 && editor.backgroundTexture >= 0) {
-        zdDriver.ZDGFX_ClearScreen();
-        ZD_SetImageDepth(zdCameraState.currentCamera->near + 1.0f);
-        ZDGFX_SetZEnable(0);
-        ZDGFX_SetZWrite(0);
-        zdDriver.ZDGFX_DrawTextureRect(0, 0, (int)g_viewport.width, (int)g_viewport.height,
-                                       editor.backgroundTexture, 0);
-        ZDGFX_SetZWrite(1);
-        ZDGFX_SetZEnable(1);
-    } else {
-        const int* c = editor.backgroundColor;
-        zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(c[0], c[1], c[2]));
-        zdDriver.ZDGFX_ClearScreen();
-    }
-}
-
-void ApplyFog() {
-    if (!editor.fogEnabled) {
-        ZD_EnableFog(0);
-        return;
-    }
-    const int* c = editor.fogColor;
-    ZD_SetFogColor((uint32_t)zdDriver.ZDGFX_MakeColor(c[0], c[1], c[2]));
-    ZD_SetFogRange((float)editor.fogNear, (float)editor.fogFar);
-    ZD_EnableFog(1);
-}
+// Sound without 3D, and room for the characters a user opens.
+constexpr CHARACTER_SYSTEM_SIZES kObjectEditorSizes = {
+    .sound3D = 0,
+    .samples = 128,
+    .soundInstances = 32,
+    .distanceFactor = 3000.0f,
+    .dopplerFactor = 100.0f,
+    .characterTypes = 128,
+    .particles = 500,
+    .emitters = 50,
+};
 
 // Angles grow by the spin every frame, paused or not.
 void Spin(INSTANCE_SLOT& instance) {
@@ -78,34 +64,25 @@ void Spin(INSTANCE_SLOT& instance) {
 }
 
 void DrawInstances(int ticks) {
-    for (INSTANCE_SLOT& instance : editor.instances) {
+    for (INSTANCE_SLOT& instance : sceneView.instances) {
         if (CHR_CHARACTER* character = instance.character) {
             if (character->motion == CHR_MOTION_ENDED) CHR_SetMotion(character, instance.motion);
             Spin(instance);
             CHR_SetCharacterRotation(character, instance.angle[0], instance.angle[1],
                                      instance.angle[2]);
             character->updatePose = 1;
-            if (!editor.paused) CHR_AnimateCharacter(character, (int)(ticks * editor.speedFactor));
+            if (!sceneView.paused)
+                CHR_AnimateCharacter(character, (int)(ticks * editor.speedFactor));
             CHR_DrawCharacter(character);
         }
         if (ZD_ENTITY* entity = instance.entity) {
-            if (editor.lastFrame > 0) ZD_SetEntityFrame(entity, (int)editor.frame);
+            if (editor.lastFrame > 0) ZD_SetEntityFrame(entity, (int)sceneView.frame);
             Spin(instance);
             ZD_SetEntityRotation(entity, instance.angle[0], instance.angle[1], instance.angle[2]);
             ZD_TransformEntity(entity);
             ZD_DrawEntity(entity);
         }
     }
-}
-
-// The whole client area is drawn and presentation squeezes it into the view below the control
-// bar: a camera shows objects in their proportions with the view's width over its height, not
-// the client area's (the shell's resize gives it that) nor its initial aspect, which the window
-// had no chance to change before the camera was made.
-void FitCameraToView(ZD_CAMERA* camera) {
-    const RECT& view = zdEngine.presentDestRect;
-    if (camera && view.bottom > view.top && view.right > view.left)
-        camera->aspect = (float)(view.right - view.left) / (float)(view.bottom - view.top);
 }
 
 void FreeSceneCameras() {
@@ -118,7 +95,7 @@ void FreeSceneCameras() {
 
 int ObjectEditorMain(int, char**) {
     ObjectEditorStartup();
-    while (!editor.quitRequested) ObjectEditorFrame();
+    while (!sceneView.quitRequested) ObjectEditorFrame();
     ObjectEditorShutdown();
     return 0;
 }
@@ -143,34 +120,19 @@ void ObjectEditorStartup() {
     ZD_SetTransformMode(1);
     CheckMenuItem(GetMenu(shellState.mainWindow), IDM_USE_D3D_PIPELINE, MF_BYCOMMAND | MF_CHECKED);
 
-    editor.userCamera = ZD_InitCamera(ZD_AllocCamera());
-    ResetCamera();
-    ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
-    ZD_SetCameraFlags(editor.userCamera, 0);
-    editor.userCamera->near = kUserCameraNear;
-    FitCameraToView(editor.userCamera);
-    ZD_SetCamera(editor.userCamera);
-
-    ZD_InitLightSet(&zdLightState.activeLights, ACTIVE_LIGHT_CAPACITY);
-    ZD_InitLightSet(&editor.headLight, 1);
-    ZD_SetLightPosition(&editor.headLight, 0, 0, 0, 4000.0f);
-    ZD_EnableLight(&editor.headLight, 0);
-    ZD_SetLightType(&editor.headLight, 0, ZD_LIGHT_DIRECTIONAL);
-    ZD_SetLightColor(&editor.headLight, 0, 1.0f, 1.0f, 1.0f);
-    ZD_SetLightIntensity(&editor.headLight, 0, 1.0f);
-    editor.headLight.count = 1;
+    CreateViewCameraAndLights();
 
     ZD_EnableProgressiveMesh(1);
     zdDriver.ZDGFX_SetActivePage(1);
     ZD_InitTimer(60);
-    ShowWindow(editor.rebar, SW_SHOWNORMAL);
-    UpdateWindow(editor.rebar);
-    BringWindowToTop(editor.rebar);
+    ShowWindow(sceneView.rebar, SW_SHOWNORMAL);
+    UpdateWindow(sceneView.rebar);
+    BringWindowToTop(sceneView.rebar);
     ZD_SetFogRange(5000.0f, 10000.0f);
     zdImport.materialBase = 0;
     ObjectEditorInitSoundAndCharacters();
-    memset(editor.instances, 0, sizeof(editor.instances));
-    memset(editor.objectFiles, 0, sizeof(editor.objectFiles));
+    memset(sceneView.instances, 0, sizeof(sceneView.instances));
+    memset(sceneView.objectFiles, 0, sizeof(sceneView.objectFiles));
 
     // Without its icon the editor still runs; the lights are then not shown.
     if (!CreateLightIcon())
@@ -181,31 +143,28 @@ void ObjectEditorStartup() {
 void ObjectEditorFrame() {
     ObjectEditorPumpMessages();
     // A close box or Exit handled by the pump ends the loop before anything is drawn.
-    if (editor.quitRequested) return;
+    if (sceneView.quitRequested) return;
     zdDriver.ZDGFX_SetActivePage(1);
-    DrawBackground();
+    DrawViewBackground((int)g_viewport.width, (int)g_viewport.height);
     ZD_BeginFrame();
-    ApplyFog();
+    ApplyViewFog();
     const int ticks = ZD_WaitTicks();
     ObjectEditorStepFrame(ticks);
 
     if (editor.sceneCamera && editor.sceneCameraMode == 1) {
-        ZD_SetCameraFrame(editor.sceneCamera, (int)editor.frame);
+        ZD_SetCameraFrame(editor.sceneCamera, (int)sceneView.frame);
         ZD_SetCamera(editor.sceneCamera);
     } else {
-        ZD_SetCamera(editor.userCamera);
+        ZD_SetCamera(sceneView.userCamera);
     }
     if (editor.recalculateLighting)
-        for (INSTANCE_SLOT& instance : editor.instances)
+        for (INSTANCE_SLOT& instance : sceneView.instances)
             if (instance.entity) {
                 BeginVertexLighting(instance.entity);
                 CalculateVertexLighting(instance.entity);
                 EndVertexLighting(instance.entity);
             }
-    zdLightState.activeLights.count = 0;
-    const float* eye = editor.userCamera->position;
-    ZD_SetLightPosition(&editor.headLight, 0, eye[0], eye[1], eye[2]);
-    ZD_TransformLights(&editor.headLight);
+    PlaceHeadLight();
 
     DrawInstances(ticks);
     CHR_UpdateEmitters(ticks);
@@ -217,10 +176,10 @@ void ObjectEditorFrame() {
 }
 
 void ObjectEditorStepFrame(int ticks) {
-    if (editor.paused) return;
-    editor.frame += (float)ticks * editor.speedFactor;
-    if ((float)editor.lastFrame <= editor.frame) editor.frame = 0.0f;
-    SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, (LPARAM)(int)editor.frame);
+    if (sceneView.paused) return;
+    sceneView.frame += (float)ticks * editor.speedFactor;
+    if ((float)editor.lastFrame <= sceneView.frame) sceneView.frame = 0.0f;
+    SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, (LPARAM)(int)sceneView.frame);
 }
 
 void ObjectEditorShutdown() {
@@ -228,10 +187,7 @@ void ObjectEditorShutdown() {
     ObjectEditorShutdownSoundAndCharacters();
     FreeLightIcon();
     ZD_FreeLightSet(&editor.editorLightSet);
-    ZD_FreeLightSet(&editor.headLight);
-    ZD_FreeLightSet(&zdLightState.activeLights);
-    ZD_FreeCamera(editor.userCamera);
-    editor.userCamera = nullptr;
+    FreeViewCameraAndLights();
     FreeSceneCameras();
     zdDriver.ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
@@ -245,44 +201,9 @@ void ObjectEditorSelectRenderer() {
 }
 
 void ObjectEditorInitSoundAndCharacters() {
-    snd3DSound = 0;
-    SND_InitializeSound();
-    if (snd3DSound) SND_DetectEAX();
-    SND_CreateSampleTable(128);
-    SND_CreateInstanceTable(32);
-    SND_SetDistanceFactor(3000.0f);
-    SND_SetListenerPosition(0, 100.0f, 500.0f);
-    SND_SetDopplerFactor(100.0f);
-    if (sndState.eaxProperties) SND_SetEAXEnvironment(18);
-    CHR_InitCharacterTypes(128);
-    CHR_InitParticlePool(500);
-    CHR_InitEmitterPool(50);
+    StartSoundAndCharacters(kObjectEditorSizes);
 }
 
 void ObjectEditorShutdownSoundAndCharacters() {
-    SND_FreeInstanceTable();
-    SND_FreeSampleTable();
-    SND_ShutdownSound();
-    CHR_FreeParticlePool();
-    CHR_FreeEmitterPool();
-    CHR_FreeAllCharacterTypes();
-}
-
-void ObjectEditorPumpMessages() {
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (ObjectEditorDialogMessage(&message)) continue;
-        TranslateMessage(&message);
-        DispatchMessage(&message);
-    }
-}
-
-void ObjectEditorResizeDevice(int width, int height) {
-    zdRenderState.cachedState = -1;
-    zdRenderState.boundMaterial = nullptr;
-    // The shell's resize: the viewport, the device reset (a failed one leaves the device lost
-    // for presentation to recover) and the camera's aspect.
-    ResizeDevice(width, height);
-    FitCameraToView(zdCameraState.currentCamera);
-    if (editor.userCamera != zdCameraState.currentCamera) FitCameraToView(editor.userCamera);
+    StopSoundAndCharacters();
 }

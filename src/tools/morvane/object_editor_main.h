@@ -2,6 +2,8 @@
 // times a second while the user edits, and the orderly shutdown.
 #pragma once
 
+#include "tools/scene_view/view_window.h"
+
 // Start-up, the frame loop until Exit, shutdown; returns 0. The arguments open nothing.
 int ObjectEditorMain(int argumentCount, char** arguments);
 
@@ -23,8 +25,3 @@ void ObjectEditorSelectRenderer();
 // Sound (without 3D sound) and characters with the editor's table sizes, and their release.
 void ObjectEditorInitSoundAndCharacters();
 void ObjectEditorShutdownSoundAndCharacters();
-// Dispatches every waiting message, without dialog routing; returns when the queue is empty.
-void ObjectEditorPumpMessages();
-// The device and the view follow a new client size; a failed device reset leaves the device lost
-// for the next presentation to recover.
-void ObjectEditorResizeDevice(int width, int height);

@@ -1,13 +1,15 @@
 // The object editor's main window: its window procedure, the control bar (tool bar, "Speed:" and
-// "Motion:" boxes, frame trackbar), the menu and tool-bar commands and the mouse in the view.
+// "Motion:" boxes, frame trackbar; the motion box is the scene view's), the menu and tool-bar
+// commands and the mouse in the view.
 #pragma once
 
 #include "platform/win32/windows.h"
+#include "tools/scene_view/motion_box.h"
+#include "tools/scene_view/view_window.h"
 
 // Control ids of the control bar. "Speed:" and "Motion:" share theirs: the editor keeps both
 // boxes by handle.
-#define IDC_SPEED_COMBO 13002
-#define IDC_MOTION_COMBO 13002
+#define IDC_SPEED_COMBO IDC_MOTION_COMBO
 #define IDC_FRAME_TRACKBAR 13003
 
 // The tool bar's entries: drag modes move and rotate, a separator, play, pause, stop, previous
@@ -19,21 +21,11 @@ LRESULT CALLBACK ObjectEditorWndProc(HWND window, UINT message, WPARAM wParam, L
 // made is reported and left out).
 int ObjectEditorCreateRebar(HWND parent);
 HWND CreateSpeedCombo(HWND rebar, HWND parent);
-HWND CreateMotionCombo(HWND rebar, HWND parent);
 HWND CreateFrameTrackbar(HWND rebar);
 LRESULT CALLBACK SpeedComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK MotionComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK FrameTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The "Motion:" box: emptied, or filled with the motions of the current instance's character.
-void ClearMotionList();
-void FillMotionList();
 // The frame trackbar's range from 0 to the last frame, at the current frame.
 void ShowFrameRange();
-// The height the control bar takes from the top of the client area: every rebar row with its
-// border, and a margin.
-int ObjectEditorControlBarHeight();
-// The client rectangle into the engine's client and view rectangles, the view below the bar.
-void UpdateObjectEditorViewRectangle(HWND window);
 // Closes the modeless dialogs New Scene closes (every editing dialog and the hierarchy window;
 // the Scene Manager and Progressive Mesh Options stay).
 void CloseEditingDialogs();

@@ -26,6 +26,7 @@
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/edit_material.h"
+#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
@@ -117,11 +118,6 @@ void FinishImportedObject(ZD_OBJECT* object, bool faceFlags) {
     UpdateSegmentNormalFlags(object);
 }
 
-// The slot's file name without folder and extension.
-void FileNameOf(const char* path, char* name) {
-    _splitpath(path, nullptr, nullptr, name, nullptr);
-}
-
 // The material of the model's first face; without one (a character), the first material the
 // load added, else the first of the table.
 int32_t FirstMaterialOf(const ZD_OBJECT* object, int32_t materialsBefore) {
@@ -150,7 +146,7 @@ INT_PTR RunModal(int id, DLGPROC procedure) {
 // reported.
 void SaveCurrentObject(const char* name) {
     RunModal(IDD_SAVE_OPTIONS, SaveOptionsDlgProc);
-    ZD_OBJECT* object = editor.objectFiles[editor.currentObjectSlot].object;
+    ZD_OBJECT* object = sceneView.objectFiles[sceneView.currentObjectSlot].object;
     // The writer touches no file before it has chosen what fits in one: without a system error
     // the object is beyond the format.
     errno = 0;
@@ -166,9 +162,9 @@ void SaveCurrentObject(const char* name) {
 } // namespace
 
 OBJECT_FILE_SLOT* CurrentObjectFile() {
-    const int32_t slot = editor.currentObjectSlot;
+    const int32_t slot = sceneView.currentObjectSlot;
     if (slot < 0 || slot >= MAX_OBJECT_FILES) return nullptr;
-    OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
+    OBJECT_FILE_SLOT& file = sceneView.objectFiles[slot];
     return file.kind == OBJECT_FILE_OBJECT ? &file : nullptr;
 }
 
@@ -210,30 +206,6 @@ bool AbsolutePath(const char* path, char* out, size_t size) {
     return (size_t)snprintf(out, size, "%s/%s", folder, path) < size;
 }
 
-int FindFreeObjectSlot() {
-    for (int i = 0; i < MAX_OBJECT_FILES; ++i)
-        if (editor.objectFiles[i].kind == OBJECT_FILE_EMPTY) return i;
-    return -1;
-}
-
-int FindLastObjectSlot() {
-    for (int i = MAX_OBJECT_FILES - 1; i > 0; --i)
-        if (editor.objectFiles[i].kind != OBJECT_FILE_EMPTY) return i;
-    return 0;
-}
-
-int FindFreeInstanceSlot() {
-    for (int i = 0; i < MAX_INSTANCES; ++i)
-        if (!editor.instances[i].used) return i;
-    return -1;
-}
-
-int FindLastInstanceSlot() {
-    for (int i = MAX_INSTANCES - 1; i > 0; --i)
-        if (editor.instances[i].used) return i;
-    return 0;
-}
-
 namespace {
 
 // The textures a model being opened names that do not load (missing, a folder, an image the
@@ -267,7 +239,7 @@ int OpenObjectFile(const char* path) {
         const std::string text =
             "These textures of the model could not be loaded; a save keeps their names:\n" +
             unloadedTextures;
-        Report(text.c_str(), editor.objectFiles[slot].path);
+        Report(text.c_str(), sceneView.objectFiles[slot].path);
     }
     unloadedTextures.clear();
     return slot;
@@ -276,7 +248,7 @@ int OpenObjectFile(const char* path) {
 namespace {
 
 int LoadObjectFile(const char* path) {
-    snprintf(editor.currentFilePath, sizeof(editor.currentFilePath), "%s", path);
+    snprintf(sceneView.currentFilePath, sizeof(sceneView.currentFilePath), "%s", path);
     char modelPath[MAX_PATH];
     char slotPath[sizeof(OBJECT_FILE_SLOT::path)];
     if (strlen(path) >= sizeof(slotPath) || !AbsolutePath(path, modelPath, sizeof(modelPath)) ||
@@ -290,7 +262,7 @@ int LoadObjectFile(const char* path) {
     _splitpath(slotPath, nullptr, nullptr, nullptr, extension);
     // Textures that a model names lie beside it.
     SwitchToFolderOf(slotPath);
-    GetCurrentDirectory(sizeof(editor.openFolder), editor.openFolder);
+    GetCurrentDirectory(sizeof(sceneView.openFolder), sceneView.openFolder);
 
     const ModelKind kind = KindOfExtension(extension);
     if (kind == kNoModel) return -1;
@@ -311,12 +283,12 @@ int LoadObjectFile(const char* path) {
     }
     const int slot = FindFreeObjectSlot();
     if (slot < 0) return -1;
-    editor.currentObjectSlot = slot;
-    OBJECT_FILE_SLOT& file = editor.objectFiles[slot];
+    sceneView.currentObjectSlot = slot;
+    OBJECT_FILE_SLOT& file = sceneView.objectFiles[slot];
 
     if (kind == kCharacter) {
         char name[_MAX_FNAME];
-        FileNameOf(slotPath, name);
+        SlotFileName(slotPath, name);
         const int type = CHR_LoadCharacterType(name);
         if (type < 0) {
             ReportFailedLoad("Could not open the character package", chrLoadError.message,
@@ -370,39 +342,8 @@ int LoadObjectFile(const char* path) {
 
 } // namespace
 
-void CreateInstanceFromObject() {
-    INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
-    const OBJECT_FILE_SLOT& file = editor.objectFiles[editor.currentObjectSlot];
-    instance.entity = nullptr;
-    instance.character = nullptr;
-    if (file.kind == OBJECT_FILE_OBJECT) {
-        instance.entity = ZD_CreateEntity(file.object, "TEST ENTITY");
-    } else if (file.kind == OBJECT_FILE_CHARACTER) {
-        char name[_MAX_FNAME];
-        FileNameOf(file.path, name);
-        instance.character = CHR_CreateCharacter(name);
-        if (instance.character) {
-            CHR_SetMotion(instance.character, 0);
-            CHR_AnimateCharacter(instance.character, 1);
-        }
-    }
-    if (instance.entity || instance.character) {
-        memcpy(instance.path, file.path, sizeof(instance.path));
-        instance.used = 1;
-    }
-}
-
-void DeleteCurrentInstance() {
-    INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
-    ZD_FreeEntity(instance.entity);
-    CHR_DestroyCharacter(instance.character);
-    instance.entity = nullptr;
-    instance.character = nullptr;
-    instance.used = 0;
-}
-
 void RemoveCurrentObject() {
-    OBJECT_FILE_SLOT& file = editor.objectFiles[editor.currentObjectSlot];
+    OBJECT_FILE_SLOT& file = sceneView.objectFiles[sceneView.currentObjectSlot];
     if (file.object) ZD_FreeObject(file.object);
     file.object = nullptr;
     if (file.kind == OBJECT_FILE_CHARACTER) CHR_FreeCharacterType(file.characterType);
@@ -423,7 +364,7 @@ void UpdateSegmentNormalFlags(ZD_OBJECT* object) {
 }
 
 void UpdateAllSegmentNormalFlags() {
-    for (OBJECT_FILE_SLOT& file : editor.objectFiles)
+    for (OBJECT_FILE_SLOT& file : sceneView.objectFiles)
         if (file.kind == OBJECT_FILE_OBJECT) UpdateSegmentNormalFlags(file.object);
 }
 
@@ -432,40 +373,37 @@ void LoadMeshFile() {
     if (!ChooseFile(shellState.mainWindow, name, "Load Mesh File", kMeshFilter) || !name[0]) return;
     const int slot = FindFreeInstanceSlot();
     if (slot < 0) return;
-    editor.currentInstance = slot;
+    sceneView.currentInstance = slot;
     const int32_t materialsBefore = zdMaterials.materialCount;
     if (OpenObjectFile(name) < 0) return;
 
     CreateInstanceFromObject();
-    INSTANCE_SLOT& instance = editor.instances[slot];
+    INSTANCE_SLOT& instance = sceneView.instances[slot];
     instance.motion = 0;
     memset(instance.angle, 0, sizeof(instance.angle));
     memset(instance.spin, 0, sizeof(instance.spin));
     // An instance that could not be made does not hold its slot.
     if (!instance.used) {
-        Report("Could not place the opened file in the scene", editor.currentFilePath);
+        Report("Could not place the opened file in the scene", sceneView.currentFilePath);
         return;
     }
-    if (editor.objectFiles[editor.currentObjectSlot].kind == OBJECT_FILE_CHARACTER) {
+    if (sceneView.objectFiles[sceneView.currentObjectSlot].kind == OBJECT_FILE_CHARACTER) {
         FillMotionList();
         CHR_SetMotion(instance.character, instance.motion);
         CHR_AnimateCharacter(instance.character, 1);
-        SendMessage(editor.motionCombo, CB_SETCURSEL, (WPARAM)instance.motion, 0);
+        SendMessage(sceneView.motionCombo, CB_SETCURSEL, (WPARAM)instance.motion, 0);
     }
 
-    editor.frame = 0.0f;
+    sceneView.frame = 0.0f;
     ShowFrameRange();
-    editor.paused = 1;
+    sceneView.paused = 1;
 
     // Edit Materials opens on the opened model's material, not on one loaded before it (the
     // light icon's, at the start).
     editor.currentMaterial = FirstMaterialOf(CurrentModel(), materialsBefore);
     editor.currentStage = 0;
     RefillEditMaterialDialog();
-    if (editor.backgroundTexture >= 0) {
-        editor.backgroundTexture = zdDriver.ZDGFX_LoadTexture(editor.backgroundTextureName);
-        if (editor.backgroundTexture < 0) editor.backgroundTexture = -1;
-    }
+    if (sceneView.backgroundTexture >= 0) ReloadBackgroundTexture();
 
     RefillSceneManager();
     RefillEditTexturesDialog();
@@ -475,27 +413,12 @@ void LoadMeshFile() {
     editor.moveLights = 0;
     editor.recalculateLighting = 0;
 
-    ResetCamera();
-    ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
-    memset(editor.userCamera->angles, 0, sizeof(editor.userCamera->angles));
+    ResetViewCamera();
 }
 
 void NewScene() {
     zdImport.materialBase = 0;
-    for (INSTANCE_SLOT& instance : editor.instances) {
-        ZD_FreeEntity(instance.entity);
-        CHR_DestroyCharacter(instance.character);
-        instance.entity = nullptr;
-        instance.character = nullptr;
-        instance.used = 0;
-    }
-    for (OBJECT_FILE_SLOT& file : editor.objectFiles) {
-        if (file.kind == OBJECT_FILE_EMPTY) continue;
-        ZD_FreeObject(file.object);
-        file.object = nullptr;
-        file.kind = OBJECT_FILE_EMPTY;
-    }
-    editor.currentFilePath[0] = 0;
+    FreeAllSlots();
     ObjectEditorShutdownSoundAndCharacters();
     CloseEditingDialogs();
     ObjectEditorInitSoundAndCharacters();
@@ -508,14 +431,14 @@ void NewScene() {
     ZD_FreeMaterials();
     ZD_InitMaterials(1);
     zdDriver.ZDGFX_InitTextures(1);
-    editor.backgroundTexture = -1;
+    sceneView.backgroundTexture = -1;
     editor.currentMaterial = 0;
     editor.currentStage = 0;
     editor.currentTexture = 0;
-    editor.backgroundMode = 0;
+    sceneView.backgroundMode = 0;
     // Nothing is left to animate: the trackbar no longer offers the removed object's frames.
     editor.lastFrame = 0;
-    editor.frame = 0.0f;
+    sceneView.frame = 0.0f;
     ShowFrameRange();
     ClearMotionList();
     RefillProgressiveMeshDialog();
@@ -551,7 +474,7 @@ void SaveObjectAs() {
 }
 
 void SaveLightFile() {
-    SwitchToFolderOf(editor.currentFilePath);
+    SwitchToFolderOf(sceneView.currentFilePath);
     char name[256];
     snprintf(name, sizeof(name), "%s", editor.lightFileName);
     if (!ChooseSaveFile(shellState.mainWindow, name, "Save Light File", kLightFilter)) return;
@@ -564,29 +487,6 @@ void LoadLightFile() {
         return;
     memcpy(editor.lightFileName, name, sizeof(editor.lightFileName));
     ReadLightFile(name);
-}
-
-void ResetCamera() {
-    const INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
-    if (instance.entity)
-        ZD_SetCameraPosition(editor.userCamera, 0, 0, 10.0f * instance.entity->object->box.radius);
-    else if (instance.character)
-        ZD_SetCameraPosition(editor.userCamera, 0, 0, 500.0f);
-    FitUserCameraNear();
-}
-
-void FitUserCameraNear() {
-    if (!editor.userCamera) return;
-    // The radius itself keeps the model, from nine to eleven radii away, behind the plane; a
-    // floor keeps the projection sound for a model of next to no size.
-    constexpr float kSmallest = 0.001f;
-    float nearest = kUserCameraNear;
-    for (const INSTANCE_SLOT& instance : editor.instances) {
-        if (!instance.used || !instance.entity || !instance.entity->object) continue;
-        const float radius = instance.entity->object->box.radius;
-        if (radius > 0.0f && radius < nearest) nearest = radius < kSmallest ? kSmallest : radius;
-    }
-    editor.userCamera->near = nearest;
 }
 
 INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -633,7 +533,7 @@ INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
 INT_PTR CALLBACK SaveOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
-        const ZD_OBJECT* object = editor.objectFiles[editor.currentObjectSlot].object;
+        const ZD_OBJECT* object = sceneView.objectFiles[sceneView.currentObjectSlot].object;
         const bool hardware = object && object->tnl;
         const bool software = object && object->segmentCount > 0 && object->segments[0].vertices;
         EnableWindow(GetDlgItem(dialog, IDC_SAVE_HARDWARE_ONLY), hardware);

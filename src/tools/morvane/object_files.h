@@ -1,11 +1,14 @@
 // Object files and instances: opening models and character packages into the object-file
-// slots, placing instances of them, New Scene, saving objects as ZDO files, the Import Settings
-// and Save Options dialogs, the choosers of the light-file commands and the camera reset.
+// slots (the slot tables and the camera reset are the scene view's), placing instances of them,
+// New Scene, saving objects as ZDO files, the Import Settings and Save Options dialogs and the
+// choosers of the light-file commands.
 #pragma once
 
 #include <cstddef>
 
 #include "platform/win32/windows.h"
+#include "tools/scene_view/slot_tables.h"
+#include "tools/scene_view/view_camera.h"
 
 struct ZD_OBJECT;
 struct OBJECT_FILE_SLOT;
@@ -25,11 +28,6 @@ extern const ZdDialogTemplate saveOptionsDialogTemplate;
 // The path made absolute from the current folder, so that it still names the same file once
 // another folder is current. False when it does not fit in `size`.
 bool AbsolutePath(const char* path, char* out, size_t size);
-// Slot lookups: the first free slot (-1 when all are used) and the last used one (0 when none).
-int FindFreeObjectSlot();
-int FindLastObjectSlot();
-int FindFreeInstanceSlot();
-int FindLastInstanceSlot();
 
 // Opens a model or character package by its extension (.ZDO, .3DS, .LWO, .LWS, .CHR) into a
 // free object-file slot and makes that file's folder current. Returns the slot, or -1 when
@@ -41,10 +39,6 @@ int OpenObjectFile(const char* path);
 // null otherwise. Saving, the statistics and the material wizards work on nothing else.
 OBJECT_FILE_SLOT* CurrentObjectFile();
 ZD_OBJECT* CurrentModel();
-// Makes the instance in slot currentInstance from object-file slot currentObjectSlot.
-void CreateInstanceFromObject();
-// Frees the entity and character of slot currentInstance; the slot becomes unused.
-void DeleteCurrentInstance();
 // Frees the object or character type of slot currentObjectSlot; the slot becomes empty.
 void RemoveCurrentObject();
 // Segment flag 0x20 (normals turned at draw) where a face's material needs the normals: an
@@ -65,14 +59,6 @@ void SaveObjectAs();
 // cannot write or read).
 void SaveLightFile();
 void LoadLightFile();
-// Places the user camera in front of the current instance.
-void ResetCamera();
-// The user camera's near distance at the start.
-constexpr float kUserCameraNear = 10.0f;
-// The user camera's near distance: kUserCameraNear, or less when a placed model is smaller, so
-// that a model a unit or so across, with the camera at ten times its radius, is not cut away
-// whole by the near plane.
-void FitUserCameraNear();
 
 INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SaveOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

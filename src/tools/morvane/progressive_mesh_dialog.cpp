@@ -11,7 +11,7 @@
 #include "render/tnl_drawing.h"
 #include "render/tnl_object.h"
 #include "shell/program_entry.h"
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
 
@@ -49,9 +49,9 @@ constexpr ZdDialogItem kItems[] = {
 };
 
 ZD_ENTITY* CurrentEntity() {
-    const int32_t i = editor.currentInstance;
-    if (i < 0 || i >= MAX_INSTANCES || !editor.instances[i].used) return nullptr;
-    return editor.instances[i].entity;
+    const int32_t i = sceneView.currentInstance;
+    if (i < 0 || i >= MAX_INSTANCES || !sceneView.instances[i].used) return nullptr;
+    return sceneView.instances[i].entity;
 }
 
 bool HasIndexSets(const ZD_ENTITY* entity) {
@@ -88,7 +88,7 @@ void CalculateHardware(HWND dialog, ZD_ENTITY* entity) {
     ZD_CreateEntityTnl(entity);
     ZD_UpdateEntityLOD(entity, 0);
     // Other instances of the object read the renumbered buffers through their own sets.
-    for (const INSTANCE_SLOT& instance : editor.instances) {
+    for (const INSTANCE_SLOT& instance : sceneView.instances) {
         ZD_ENTITY* other = instance.used ? instance.entity : nullptr;
         if (other && other != entity && other->object == entity->object && HasIndexSets(other))
             ZD_UpdateEntityLOD(other, 0);
@@ -138,7 +138,7 @@ void OnProgressiveMeshSlider(HWND dialog, HWND slider) {
     zdRenderState.lodFactor = (float)position * 0.01f;
     // The position itself: the factor times 100 can fall just short of it.
     SetDialogNumber(dialog, IDC_PM_PERCENTAGE_LABEL, position);
-    const INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
+    const INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
     ZD_ENTITY* entity = instance.entity;
     if (instance.character && instance.character->layerEntities)
         entity = instance.character->layerEntities[0];

@@ -91,14 +91,14 @@ int FindObjectSlotByPath(char* path) {
     if (!path || !path[0]) return -1;
     _strupr(path);
     for (int i = 0; i < MAX_OBJECT_FILES; ++i) {
-        const OBJECT_FILE_SLOT& file = editor.objectFiles[i];
+        const OBJECT_FILE_SLOT& file = sceneView.objectFiles[i];
         if (file.kind != OBJECT_FILE_EMPTY && SamePath(file.path, path)) return i;
     }
     return -1;
 }
 
 void SaveSceneFile() {
-    if (editor.openFolder[0]) SetCurrentDirectory(editor.openFolder);
+    if (sceneView.openFolder[0]) SetCurrentDirectory(sceneView.openFolder);
     char name[256] = "";
     if (!ChooseSaveFile(shellState.mainWindow, name, "Save Scene File", kSceneFilter) || !name[0])
         return;
@@ -111,7 +111,7 @@ void SaveSceneFile() {
     const int n = FindLastInstanceSlot() + 1;
     std::vector<SCENE_ENTRY> entries((size_t)n, SCENE_ENTRY{});
     for (int i = 0; i < n; ++i) {
-        INSTANCE_SLOT& instance = editor.instances[i];
+        INSTANCE_SLOT& instance = sceneView.instances[i];
         SCENE_ENTRY& entry = entries[(size_t)i];
         if (!instance.used) continue;
         entry.used = 1;
@@ -122,7 +122,7 @@ void SaveSceneFile() {
         entry.motion = instance.motion;
     }
     SCENE_CAMERA camera = {};
-    if (const ZD_CAMERA* user = editor.userCamera) {
+    if (const ZD_CAMERA* user = sceneView.userCamera) {
         memcpy(camera.position, user->position, sizeof(camera.position));
         memcpy(camera.angle, user->angles, sizeof(camera.angle));
     }
@@ -154,7 +154,7 @@ void LoadSceneFile() {
     // The entries take the place of what slots 0 to n - 1 held.
     for (size_t i = 0; i < entries.size(); ++i) {
         const SCENE_ENTRY& entry = entries[i];
-        INSTANCE_SLOT& instance = editor.instances[i];
+        INSTANCE_SLOT& instance = sceneView.instances[i];
         ReleaseInstance(instance);
         instance.used = entry.used;
         memcpy(instance.path, entry.path, sizeof(instance.path));
@@ -163,7 +163,7 @@ void LoadSceneFile() {
         memcpy(instance.angle, entry.angle, sizeof(instance.angle));
         instance.motion = entry.motion;
     }
-    if (ZD_CAMERA* user = editor.userCamera) {
+    if (ZD_CAMERA* user = sceneView.userCamera) {
         memcpy(user->position, camera.position, sizeof(camera.position));
         memcpy(user->angles, camera.angle, sizeof(camera.angle));
         ZD_UpdateCameraDirection(user);
@@ -175,7 +175,7 @@ void LoadSceneFile() {
     CreateLightIcon();
     ClearMotionList();
     FillMotionList();
-    editor.frame = 0.0f;
+    sceneView.frame = 0.0f;
     ShowFrameRange();
     RefillProgressiveMeshDialog();
     RefillSceneManager();
@@ -191,9 +191,9 @@ void RebuildSceneInstances() {
     std::vector<int> made;
     std::vector<std::string> failed;
     for (int i = 0; i < MAX_INSTANCES; ++i) {
-        INSTANCE_SLOT& instance = editor.instances[i];
+        INSTANCE_SLOT& instance = sceneView.instances[i];
         if (!instance.used || instance.entity || instance.character) continue;
-        editor.currentInstance = i;
+        sceneView.currentInstance = i;
         if (sceneFolder[0]) SetCurrentDirectory(sceneFolder);
         char path[sizeof(instance.path)];
         if (!AbsolutePath(instance.path, path, sizeof(path))) {
@@ -211,12 +211,12 @@ void RebuildSceneInstances() {
 
     // Second pass: the instances made and placed.
     for (int i : made) {
-        INSTANCE_SLOT& instance = editor.instances[i];
-        editor.currentInstance = i;
+        INSTANCE_SLOT& instance = sceneView.instances[i];
+        sceneView.currentInstance = i;
         const int slot = FindObjectSlotByPath(instance.path);
         instance.used = 0;
         if (slot < 0) continue;
-        editor.currentObjectSlot = slot;
+        sceneView.currentObjectSlot = slot;
         ReleaseInstance(instance);
         CreateInstanceFromObject();
         const float* a = instance.angle;
@@ -231,5 +231,5 @@ void RebuildSceneInstances() {
         instance.motion = ClampSceneMotion(instance.motion, MotionCount(instance.character));
         if (instance.character) CHR_SetMotion(instance.character, instance.motion);
     }
-    editor.currentInstance = FindLastInstanceSlot();
+    sceneView.currentInstance = FindLastInstanceSlot();
 }

@@ -38,41 +38,42 @@ void AddSlotEntry(HWND list, int index, bool used, const char* path) {
 void ShowInstanceMotion() {
     ClearMotionList();
     FillMotionList();
-    SendMessage(editor.motionCombo, CB_SETCURSEL,
-                (WPARAM)editor.instances[editor.currentInstance].motion, 0);
+    SendMessage(sceneView.motionCombo, CB_SETCURSEL,
+                (WPARAM)sceneView.instances[sceneView.currentInstance].motion, 0);
 }
 
 void NewInstance() {
-    if (editor.objectFiles[editor.currentObjectSlot].kind == OBJECT_FILE_EMPTY) return;
-    editor.currentInstance = FindFreeInstanceSlot();
-    if (editor.currentInstance < 0) {
-        editor.currentInstance = 0;
+    if (sceneView.objectFiles[sceneView.currentObjectSlot].kind == OBJECT_FILE_EMPTY) return;
+    sceneView.currentInstance = FindFreeInstanceSlot();
+    if (sceneView.currentInstance < 0) {
+        sceneView.currentInstance = 0;
         return;
     }
     CreateInstanceFromObject();
     // The angle and spin stay as the slot held them.
-    editor.instances[editor.currentInstance].motion = 0;
+    sceneView.instances[sceneView.currentInstance].motion = 0;
 }
 
 void DeleteInstance() {
-    if (!editor.instances[editor.currentInstance].used) return;
+    if (!sceneView.instances[sceneView.currentInstance].used) return;
     DeleteCurrentInstance();
-    if (editor.currentInstance > 0) editor.currentInstance--;
+    if (sceneView.currentInstance > 0) sceneView.currentInstance--;
 }
 
 // The current object file goes, and every instance made from it before it.
 void RemoveObject() {
-    const OBJECT_FILE_SLOT& file = editor.objectFiles[editor.currentObjectSlot];
+    const OBJECT_FILE_SLOT& file = sceneView.objectFiles[sceneView.currentObjectSlot];
     if (file.kind == OBJECT_FILE_EMPTY) return;
-    const int current = editor.currentInstance;
+    const int current = sceneView.currentInstance;
     for (int i = 0; i < MAX_INSTANCES; ++i) {
-        if (!editor.instances[i].used || strcmp(editor.instances[i].path, file.path) != 0) continue;
-        editor.currentInstance = i;
+        if (!sceneView.instances[i].used || strcmp(sceneView.instances[i].path, file.path) != 0)
+            continue;
+        sceneView.currentInstance = i;
         DeleteCurrentInstance();
     }
-    editor.currentInstance = current > 0 ? current - 1 : 0;
+    sceneView.currentInstance = current > 0 ? current - 1 : 0;
     RemoveCurrentObject();
-    if (editor.currentObjectSlot > 0) editor.currentObjectSlot--;
+    if (sceneView.currentObjectSlot > 0) sceneView.currentObjectSlot--;
 }
 
 void CloseSceneManager(HWND dialog) {
@@ -99,18 +100,18 @@ void FillSceneManager(HWND dialog) {
     HWND files = GetDlgItem(dialog, IDC_SCENE_OBJECT_FILE);
     SendMessage(files, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i <= FindLastObjectSlot(); ++i) {
-        const OBJECT_FILE_SLOT& file = editor.objectFiles[i];
+        const OBJECT_FILE_SLOT& file = sceneView.objectFiles[i];
         AddSlotEntry(files, i, file.kind != OBJECT_FILE_EMPTY, file.path);
     }
-    SendMessage(files, CB_SETCURSEL, (WPARAM)editor.currentObjectSlot, 0);
+    SendMessage(files, CB_SETCURSEL, (WPARAM)sceneView.currentObjectSlot, 0);
 
     HWND instances = GetDlgItem(dialog, IDC_SCENE_INSTANCE);
     SendMessage(instances, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i <= FindLastInstanceSlot(); ++i) {
-        const INSTANCE_SLOT& instance = editor.instances[i];
+        const INSTANCE_SLOT& instance = sceneView.instances[i];
         AddSlotEntry(instances, i, instance.used != 0, instance.path);
     }
-    SendMessage(instances, CB_SETCURSEL, (WPARAM)editor.currentInstance, 0);
+    SendMessage(instances, CB_SETCURSEL, (WPARAM)sceneView.currentInstance, 0);
 }
 
 void RefillSceneManager() {
@@ -137,9 +138,9 @@ INT_PTR CALLBACK SceneManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         const int selection = (int)SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
         if (selection < 0) return TRUE;
         if (id == IDC_SCENE_OBJECT_FILE) {
-            editor.currentObjectSlot = selection;
+            sceneView.currentObjectSlot = selection;
         } else {
-            editor.currentInstance = selection;
+            sceneView.currentInstance = selection;
             ShowInstanceMotion();
             RefillProgressiveMeshDialog();
         }

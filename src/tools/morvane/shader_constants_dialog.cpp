@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/shaders/shaders.h"
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/shader_dialogs.h"
 #include "tools/morvane/shader_editor.h"
 

@@ -7,7 +7,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/object_files.h"

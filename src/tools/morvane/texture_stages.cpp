@@ -61,7 +61,7 @@ void RemakeObjectTnl(ZD_OBJECT* object) {
 
 void FreeInstanceIndexSets(const ZD_OBJECT* object) {
     if (!zdRenderLinks.freeEntityTnl) return;
-    for (const INSTANCE_SLOT& instance : editor.instances) {
+    for (const INSTANCE_SLOT& instance : sceneView.instances) {
         ZD_ENTITY* entity = instance.used ? instance.entity : nullptr;
         if (entity && entity->object == object && (entity->indexSets[0] || entity->indexSets[1]))
             zdRenderLinks.freeEntityTnl(entity);

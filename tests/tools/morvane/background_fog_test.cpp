@@ -11,7 +11,7 @@
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
 #include "support/test_folder.h"
-#include "tools/morvane/background_fog.h"
+#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
 
@@ -41,28 +41,30 @@ class BackgroundFogDialogs : public testing::Test {
         freed.clear();
     }
     void TearDown() override {
-        if (editor.backgroundDialog) DestroyWindow(editor.backgroundDialog);
-        if (editor.fogDialog) DestroyWindow(editor.fogDialog);
+        if (sceneView.backgroundDialog) DestroyWindow(sceneView.backgroundDialog);
+        if (sceneView.fogDialog) DestroyWindow(sceneView.fogDialog);
         zdDriver = savedDriver;
         HeadlessCheckScriptsUsed();
     }
     HWND OpenBackground() {
-        editor.backgroundDialog =
+        sceneView.backgroundDialog =
             CreateDialog(module, MAKEINTRESOURCE(IDD_BACKGROUND), nullptr, BackgroundDlgProc);
-        return editor.backgroundDialog;
+        return sceneView.backgroundDialog;
     }
     HWND OpenFog() {
-        editor.fogDialog = CreateDialog(module, MAKEINTRESOURCE(IDD_FOG_PROPERTIES), nullptr,
-                                        FogPropertiesDlgProc);
-        return editor.fogDialog;
+        sceneView.fogDialog = CreateDialog(module, MAKEINTRESOURCE(IDD_FOG_PROPERTIES), nullptr,
+                                           FogPropertiesDlgProc);
+        return sceneView.fogDialog;
     }
     HINSTANCE module = nullptr;
     ZD_DRIVER_TABLE savedDriver;
 };
 
 TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
-    editor.backgroundColor[0] = 10, editor.backgroundColor[1] = 20, editor.backgroundColor[2] = 30;
-    snprintf(editor.backgroundTextureName, sizeof(editor.backgroundTextureName), "C:\\SKY.JPG");
+    sceneView.backgroundColor[0] = 10, sceneView.backgroundColor[1] = 20,
+    sceneView.backgroundColor[2] = 30;
+    snprintf(sceneView.backgroundTextureName, sizeof(sceneView.backgroundTextureName),
+             "C:\\SKY.JPG");
     HWND dialog = OpenBackground();
     ASSERT_NE(dialog, nullptr);
     const int sliders[3] = {1104, 1105, 1106}, labels[3] = {1107, 1108, 1109};
@@ -76,13 +78,13 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
     EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, "C:\\SKY.JPG");
 
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1105, 222)));
-    EXPECT_EQ(editor.backgroundColor[1], 222);
+    EXPECT_EQ(sceneView.backgroundColor[1], 222);
     EXPECT_EQ(HeadlessReadControl(dialog, 1108).text, "222");
-    EXPECT_EQ(editor.backgroundColor[0], 10);
+    EXPECT_EQ(sceneView.backgroundColor[0], 10);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1078)));
-    EXPECT_EQ(editor.backgroundMode, 1);
+    EXPECT_EQ(sceneView.backgroundMode, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1079)));
-    EXPECT_EQ(editor.backgroundMode, 0);
+    EXPECT_EQ(sceneView.backgroundMode, 0);
     // Neither Escape nor the close box closes it; OK does, and forgets it.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
     HeadlessPump();
@@ -92,14 +94,14 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
     EXPECT_TRUE(IsWindow(dialog));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(editor.backgroundDialog, nullptr);
-    EXPECT_EQ(editor.backgroundColor[1], 222);
+    EXPECT_EQ(sceneView.backgroundDialog, nullptr);
+    EXPECT_EQ(sceneView.backgroundColor[1], 222);
 }
 
 // A chosen image becomes the background texture without changing the mode; an image that does
 // not load leaves none, and says so.
 TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
-    snprintf(editor.currentFilePath, sizeof(editor.currentFilePath), "D:\\MODELS\\CAR.3DS");
+    snprintf(sceneView.currentFilePath, sizeof(sceneView.currentFilePath), "D:\\MODELS\\CAR.3DS");
     HWND dialog = OpenBackground();
     // The chooser takes existing files only.
     const std::string good = TestFolder() + "/good.jpg", broken = TestFolder() + "/broken.jpg";
@@ -115,16 +117,16 @@ TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
     EXPECT_EQ(chooser.filters[0].first, "JPG Files (*.jpg)");
     EXPECT_EQ(chooser.filters[4].second, "*.bmp");
     EXPECT_EQ(chooser.initialName, "D:\\MODELS\\*.jpg");
-    EXPECT_EQ(editor.backgroundTexture, 7);
-    EXPECT_EQ(editor.backgroundTextureName, good);
+    EXPECT_EQ(sceneView.backgroundTexture, 7);
+    EXPECT_EQ(sceneView.backgroundTextureName, good);
     EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, good);
-    EXPECT_EQ(editor.backgroundMode, 0) << "the mode stays until Use texture is chosen";
+    EXPECT_EQ(sceneView.backgroundMode, 0) << "the mode stays until Use texture is chosen";
     EXPECT_TRUE(freed.empty());
 
     HeadlessAnswerNextChooser(broken);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
     EXPECT_EQ(freed, std::vector<int>{7}) << "the old image is released first";
-    EXPECT_EQ(editor.backgroundTexture, -1);
+    EXPECT_EQ(sceneView.backgroundTexture, -1);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_NE(HeadlessBoxes()[0].text.find(broken), std::string::npos);
 
@@ -134,8 +136,8 @@ TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
 }
 
 TEST_F(BackgroundFogDialogs, FogShowsAndSetsColourAndRange) {
-    editor.fogNear = 400;
-    editor.fogEnabled = 1;
+    sceneView.fogNear = 400;
+    sceneView.fogEnabled = 1;
     HWND dialog = OpenFog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(HeadlessReadControl(dialog, 1120).checked, BST_CHECKED);
@@ -144,28 +146,28 @@ TEST_F(BackgroundFogDialogs, FogShowsAndSetsColourAndRange) {
     EXPECT_EQ(HeadlessReadControl(dialog, 1112).text, "400");
 
     // A red fog: red, green and blue beside their trackbars, whatever the background.
-    editor.backgroundColor[1] = 90;
+    sceneView.backgroundColor[1] = 90;
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1114, 255)));
     EXPECT_EQ(HeadlessReadControl(dialog, 1119).text, "255");
     EXPECT_EQ(HeadlessReadControl(dialog, 1118).text, "0");
     EXPECT_EQ(HeadlessReadControl(dialog, 1117).text, "0");
-    EXPECT_EQ(editor.fogColor[0], 255);
+    EXPECT_EQ(sceneView.fogColor[0], 255);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1116, 9)));
-    EXPECT_EQ(editor.fogColor[2], 9);
+    EXPECT_EQ(sceneView.fogColor[2], 9);
     EXPECT_EQ(HeadlessReadControl(dialog, 1117).text, "9");
 
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1111, 10000)));
-    EXPECT_EQ(editor.fogFar, 40000);
+    EXPECT_EQ(sceneView.fogFar, 40000);
     EXPECT_EQ(HeadlessReadControl(dialog, 1113).text, "40000");
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1120)));
-    EXPECT_EQ(editor.fogEnabled, 0);
+    EXPECT_EQ(sceneView.fogEnabled, 0);
     // OK is the only way out: Escape and the close box leave it open.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::CloseBox()));
     HeadlessPump();
     EXPECT_TRUE(IsWindow(dialog));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
-    EXPECT_EQ(editor.fogDialog, nullptr);
+    EXPECT_EQ(sceneView.fogDialog, nullptr);
 
     dialog = OpenFog();
     EXPECT_EQ(HeadlessReadControl(dialog, 1111).position, 10000) << "reopened where it was left";

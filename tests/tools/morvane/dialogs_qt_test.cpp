@@ -16,7 +16,7 @@
 #include "dialog_photograph.h"
 #include "engine/core/memory.h"
 #include "engine/shaders/shaders.h"
-#include "tools/morvane/background_fog.h"
+#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
 #include "engine/scene/object.h"
@@ -36,8 +36,9 @@ class MorvaneDialogsOnQt : public testing::Test {
         module = ZdRegisterModule("morvane-dialogs-qt", MorvaneResources());
     }
     void TearDown() override {
-        for (HWND* handle : {&editor.editLightsDialog, &editor.backgroundDialog, &editor.fogDialog,
-                             &editor.sceneManagerDialog, &editor.hierarchyWindow})
+        for (HWND* handle :
+             {&editor.editLightsDialog, &sceneView.backgroundDialog, &sceneView.fogDialog,
+              &editor.sceneManagerDialog, &editor.hierarchyWindow})
             if (*handle) DestroyWindow(*handle);
         Settle();
     }
@@ -58,26 +59,28 @@ TEST_F(MorvaneDialogsOnQt, EditLights) {
 }
 
 TEST_F(MorvaneDialogsOnQt, BackgroundProperties) {
-    editor.backgroundColor[0] = 40, editor.backgroundColor[1] = 80, editor.backgroundColor[2] = 160;
-    snprintf(editor.backgroundTextureName, sizeof(editor.backgroundTextureName), "C:\\SKY.JPG");
-    editor.backgroundDialog =
+    sceneView.backgroundColor[0] = 40, sceneView.backgroundColor[1] = 80,
+    sceneView.backgroundColor[2] = 160;
+    snprintf(sceneView.backgroundTextureName, sizeof(sceneView.backgroundTextureName),
+             "C:\\SKY.JPG");
+    sceneView.backgroundDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_BACKGROUND), nullptr, BackgroundDlgProc);
-    const DialogShot shot = Photograph(editor.backgroundDialog);
+    const DialogShot shot = Photograph(sceneView.backgroundDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    const std::vector<int> sliders = SliderValues(editor.backgroundDialog);
+    const std::vector<int> sliders = SliderValues(sceneView.backgroundDialog);
     EXPECT_EQ(sliders.size(), 3u);
     for (int v : {40, 80, 160}) EXPECT_TRUE(Holds(sliders, v)) << v;
 }
 
 TEST_F(MorvaneDialogsOnQt, FogProperties) {
-    editor.fogEnabled = 1;
-    editor.fogColor[0] = 255;
-    editor.fogNear = 4000, editor.fogFar = 40000;
-    editor.fogDialog =
+    sceneView.fogEnabled = 1;
+    sceneView.fogColor[0] = 255;
+    sceneView.fogNear = 4000, sceneView.fogFar = 40000;
+    sceneView.fogDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_FOG_PROPERTIES), nullptr, FogPropertiesDlgProc);
-    const DialogShot shot = Photograph(editor.fogDialog);
+    const DialogShot shot = Photograph(sceneView.fogDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    const std::vector<int> sliders = SliderValues(editor.fogDialog);
+    const std::vector<int> sliders = SliderValues(sceneView.fogDialog);
     EXPECT_EQ(sliders.size(), 5u);
     for (int v : {255, 1000, 10000}) EXPECT_TRUE(Holds(sliders, v)) << v;
 }
@@ -87,17 +90,17 @@ TEST_F(MorvaneDialogsOnQt, SceneManager) {
     const char* files[] = {"/MODELS/CARS/RED.ZDO", nullptr, "/MODELS/BLUE.3DS"};
     for (int i = 0; i < 3; i++)
         if (files[i]) {
-            editor.objectFiles[i].kind = OBJECT_FILE_OBJECT;
-            snprintf(editor.objectFiles[i].path, sizeof(editor.objectFiles[i].path), "%s",
+            sceneView.objectFiles[i].kind = OBJECT_FILE_OBJECT;
+            snprintf(sceneView.objectFiles[i].path, sizeof(sceneView.objectFiles[i].path), "%s",
                      files[i]);
         }
     for (int i : {0, 1, 3}) {
-        editor.instances[i].used = 1;
-        snprintf(editor.instances[i].path, sizeof(editor.instances[i].path), "%s",
+        sceneView.instances[i].used = 1;
+        snprintf(sceneView.instances[i].path, sizeof(sceneView.instances[i].path), "%s",
                  files[i == 1 ? 2 : 0]);
     }
-    editor.currentObjectSlot = 2;
-    editor.currentInstance = 3;
+    sceneView.currentObjectSlot = 2;
+    sceneView.currentInstance = 3;
     editor.sceneManagerDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_MANAGER), nullptr, SceneManagerDlgProc);
     const DialogShot shot = Photograph(editor.sceneManagerDialog);
@@ -120,8 +123,8 @@ TEST_F(MorvaneDialogsOnQt, SceneStatistics) {
     ZD_OBJECT object = {};
     object.segments = segments;
     object.segmentCount = 2;
-    editor.objectFiles[0].kind = OBJECT_FILE_OBJECT;
-    editor.objectFiles[0].object = &object;
+    sceneView.objectFiles[0].kind = OBJECT_FILE_OBJECT;
+    sceneView.objectFiles[0].object = &object;
     HWND box = CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_STATS), nullptr, SceneStatsDlgProc);
     const DialogShot shot = Photograph(box);
     EXPECT_GT(Colours(shot.image), 4) << shot.png;
@@ -154,8 +157,8 @@ TEST_F(MorvaneDialogsOnQt, SegmentHierarchy) {
     ZD_OBJECT object = {};
     object.segments = segments;
     object.segmentCount = 4;
-    editor.objectFiles[0].kind = OBJECT_FILE_OBJECT;
-    editor.objectFiles[0].object = &object;
+    sceneView.objectFiles[0].kind = OBJECT_FILE_OBJECT;
+    sceneView.objectFiles[0].object = &object;
     HWND main = CreateWindowEx(0, "STATIC", "Morvane", WS_OVERLAPPEDWINDOW, 0, 0, 420, 300, nullptr,
                                nullptr, module, nullptr);
     const HWND savedMain = shellState.mainWindow;

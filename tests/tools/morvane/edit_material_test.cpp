@@ -17,7 +17,7 @@
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
-#include "tools/morvane/background_fog.h"
+#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/material_editor.h"
 #include "tools/morvane/object_files.h"
@@ -83,7 +83,7 @@ class EditMaterial : public ObjectEditorTest {
         glass = ZD_FindMaterial("glass");
         ASSERT_GE(stone, 0);
         ASSERT_GE(glass, 0);
-        model = editor.objectFiles[editor.currentObjectSlot].object;
+        model = sceneView.objectFiles[sceneView.currentObjectSlot].object;
         ASSERT_NE(model, nullptr);
     }
     HWND Open(int32_t material) {
@@ -501,8 +501,8 @@ TEST_F(EditMaterial, IsFilledAgainWhenTexturesOrModelsArrive) {
     WriteTga(sky, {0, 0, 255, 255});
     Command(IDM_BACKGROUND_PROPERTIES);
     HeadlessAnswerNextChooser(sky);
-    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
-    ASSERT_GE(editor.backgroundTexture, 0);
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_GE(sceneView.backgroundTexture, 0);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_MATERIAL_TEXTURE).items.size(), textures + 1);
 
     editor.currentStage = 3;

@@ -78,7 +78,7 @@ TEST_F(EditTexturesDialog, ShowsTheTextureWithItsStageFormatAndFlag) {
 TEST_F(EditTexturesDialog, StageFormatAndFlagLoadTheTextureAgain) {
     HWND dialog = Open("again");
     const int loadStage = zdTextures.textureStageOption;
-    editor.backgroundTexture = editor.currentTexture; // the same file as the background image
+    sceneView.backgroundTexture = editor.currentTexture; // the same file as the background image
     struct Case {
         HeadlessStep step;
         int stage, format, multi;
@@ -103,7 +103,7 @@ TEST_F(EditTexturesDialog, StageFormatAndFlagLoadTheTextureAgain) {
         EXPECT_EQ(Current().multiTexture, c.multi);
         EXPECT_NE(Current().texture, nullptr) << "a device texture again";
         EXPECT_EQ(MaterialTexture("lamp"), editor.currentTexture);
-        EXPECT_EQ(editor.backgroundTexture, editor.currentTexture);
+        EXPECT_EQ(sceneView.backgroundTexture, editor.currentTexture);
         EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), "lamp.tga");
         EXPECT_EQ(HeadlessReadControl(dialog, 1054).selection, c.format);
         EXPECT_EQ(HeadlessReadControl(dialog, 1055).selection, c.stage);
@@ -257,15 +257,15 @@ TEST_F(EditTexturesDialog, ANewBackgroundImageLeavesAMaterialTheImageTheyShared)
     const int shared = MaterialTexture("stone");
     ASSERT_EQ(zdTextures.textureTable[shared].name, marble);
     Command(IDM_BACKGROUND_PROPERTIES);
-    ASSERT_NE(editor.backgroundDialog, nullptr);
+    ASSERT_NE(sceneView.backgroundDialog, nullptr);
     HeadlessAnswerNextChooser(marble);
-    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
-    ASSERT_EQ(editor.backgroundTexture, shared) << "one record for one image";
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_EQ(sceneView.backgroundTexture, shared) << "one record for one image";
 
     // A new background image: the material keeps the one they shared.
     HeadlessAnswerNextChooser(sky);
-    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
-    EXPECT_NE(editor.backgroundTexture, shared);
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    EXPECT_NE(sceneView.backgroundTexture, shared);
     EXPECT_EQ(MaterialTexture("stone"), shared);
     ASSERT_NE(zdTextures.textureTable[shared].name, nullptr);
     EXPECT_EQ(zdTextures.textureTable[shared].name, marble);
@@ -273,13 +273,13 @@ TEST_F(EditTexturesDialog, ANewBackgroundImageLeavesAMaterialTheImageTheyShared)
     // Back to sharing, then a new image for the material: the background follows its record to
     // the new image and never names a freed one.
     HeadlessAnswerNextChooser(marble);
-    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
-    ASSERT_EQ(editor.backgroundTexture, shared);
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_EQ(sceneView.backgroundTexture, shared);
     HeadlessAnswerNextChooser(granite);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
     const int moved = MaterialTexture("stone");
     EXPECT_EQ(zdTextures.textureTable[moved].name, granite);
-    EXPECT_EQ(editor.backgroundTexture, moved);
+    EXPECT_EQ(sceneView.backgroundTexture, moved);
     EXPECT_TRUE(HeadlessBoxes().empty());
 }
 
@@ -308,9 +308,9 @@ TEST_F(EditTexturesDialog, OpenAndTheBackgroundImageFillItAgain) {
     const std::string sky = folder + "/sky.tga";
     WriteTga(sky, 4, {100, 150, 255, 255});
     Command(IDM_BACKGROUND_PROPERTIES);
-    ASSERT_NE(editor.backgroundDialog, nullptr);
+    ASSERT_NE(sceneView.backgroundDialog, nullptr);
     HeadlessAnswerNextChooser(sky);
-    ASSERT_TRUE(HeadlessDo(editor.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
     EXPECT_TRUE(listed(sky));
 }
 

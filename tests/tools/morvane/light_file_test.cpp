@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/light_file.h"
 
 namespace {

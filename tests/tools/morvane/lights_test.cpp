@@ -60,9 +60,9 @@ class EditorLights : public testing::Test {
         ZD_InitMaterials(1);
         ZD_InitLightSet(&zdLightState.activeLights, ACTIVE_LIGHT_CAPACITY);
         InitObjectEditorState();
-        editor.userCamera = ZD_InitCamera(ZD_AllocCamera());
-        ZD_SetCameraPosition(editor.userCamera, 0, 0, 500);
-        ZD_UpdateCameraDirection(editor.userCamera);
+        sceneView.userCamera = ZD_InitCamera(ZD_AllocCamera());
+        ZD_SetCameraPosition(sceneView.userCamera, 0, 0, 500);
+        ZD_UpdateCameraDirection(sceneView.userCamera);
         // The start folder holds the icon the build made.
         start = TestFolder() + "/start";
         std::filesystem::create_directories(start);
@@ -82,7 +82,7 @@ class EditorLights : public testing::Test {
         FreeLightIcon();
         ZD_FreeLightSet(&editor.editorLightSet);
         ZD_FreeLightSet(&zdLightState.activeLights);
-        ZD_FreeCamera(editor.userCamera);
+        ZD_FreeCamera(sceneView.userCamera);
         ZD_FreeMaterials();
         EXPECT_EQ(ZD_MemBlockCount(), 0);
         ZD_MemShutdown();
@@ -108,7 +108,7 @@ TEST_F(EditorLights, LightFileOfTheTable) {
     editor.lights[0].type = EDITOR_LIGHT_POINT;
     editor.lights[3].colour[1] = 17; // inactive, yet written as it is
     editor.lights[5] = {EDITOR_LIGHT_DIRECTIONAL, {1, 2, 3}, {4, 5, 6}, 7, 8};
-    editor.userCamera->angles[1] = 90;
+    sceneView.userCamera->angles[1] = 90;
     ASSERT_EQ(WriteLightFile(path.c_str()), 1);
     bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 4u + 6 * 36 + 24);
@@ -118,16 +118,16 @@ TEST_F(EditorLights, LightFileOfTheTable) {
     // Read back over a changed table: slots 0 to 5 and the camera return, slot 6 on stays.
     ClearAllLights();
     editor.lights[6].type = EDITOR_LIGHT_POINT;
-    editor.userCamera->position[2] = 1;
-    editor.userCamera->angles[1] = 0;
+    sceneView.userCamera->position[2] = 1;
+    sceneView.userCamera->angles[1] = 0;
     ASSERT_EQ(ReadLightFile(path.c_str()), 1);
     EXPECT_EQ(editor.lights[0].type, EDITOR_LIGHT_POINT);
     EXPECT_EQ(editor.lights[3].colour[1], 17.0f);
     EXPECT_EQ(editor.lights[5].radius, 8.0f);
     EXPECT_EQ(editor.lights[6].type, EDITOR_LIGHT_POINT);
     EXPECT_EQ(editor.highestLight, 6);
-    EXPECT_EQ(editor.userCamera->position[2], 500.0f);
-    EXPECT_EQ(editor.userCamera->angles[1], 90.0f);
+    EXPECT_EQ(sceneView.userCamera->position[2], 500.0f);
+    EXPECT_EQ(sceneView.userCamera->angles[1], 90.0f);
     EXPECT_TRUE(HeadlessBoxes().empty());
 }
 
@@ -148,7 +148,7 @@ TEST_F(EditorLights, AFileThatIsNoLightFileChangesNothing) {
         editor.lights[2].type = EDITOR_LIGHT_POINT;
         EXPECT_EQ(ReadLightFile(c.path.c_str()), 0) << c.path;
         EXPECT_EQ(editor.lights[2].type, EDITOR_LIGHT_POINT);
-        EXPECT_EQ(editor.userCamera->position[2], 500.0f);
+        EXPECT_EQ(sceneView.userCamera->position[2], 500.0f);
         ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.path;
         EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
             << HeadlessBoxes()[0].text;
@@ -334,7 +334,7 @@ TEST_F(EditLightsDialog, ANewLightStandsInFrontOfTheCamera) {
     EXPECT_FLOAT_EQ(slot.position[0], 0.0f);
     EXPECT_EQ(Read(1087).items[0], "(0) Directional");
     // A light already in use keeps its place when its type changes.
-    editor.userCamera->position[2] = 900;
+    sceneView.userCamera->position[2] = 900;
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1090)));
     EXPECT_EQ(slot.type, EDITOR_LIGHT_POINT);
     EXPECT_FLOAT_EQ(slot.position[2], 470.0f);

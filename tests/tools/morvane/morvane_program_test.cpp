@@ -171,8 +171,8 @@ TEST(MorvaneWindow, OpensAnObjectShowsItAndClosesWithoutALeak) {
     EXPECT_EQ(exitCode, 1u) << "the close box ends the process with exit code 1";
     EXPECT_FALSE(ZD_MemTrackerOn()) << "the engine was shut down";
     EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
-    EXPECT_EQ(editor.objectFiles[0].kind, 0) << "the teardown freed the scene";
-    EXPECT_EQ(editor.instances[0].used, 0) << "the object was placed and freed again";
+    EXPECT_EQ(sceneView.objectFiles[0].kind, 0) << "the teardown freed the scene";
+    EXPECT_EQ(sceneView.instances[0].used, 0) << "the object was placed and freed again";
     ASSERT_FALSE(shot.isNull());
     std::vector<DWORD> argb;
     for (int y = 0; y < shot.height(); ++y) {

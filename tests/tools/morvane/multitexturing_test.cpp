@@ -66,7 +66,7 @@ TEST_F(MultitexturingDialog, ApplyGivesTheChosenSegmentsScaledSets) {
         {false, "lamp", 0, "1", 0, 0},   // one stage over the whole model frees every set
     };
     // The instance draws through index sets of its own, which name the hardware data.
-    ZD_ENTITY* entity = editor.instances[editor.currentInstance].entity;
+    ZD_ENTITY* entity = sceneView.instances[sceneView.currentInstance].entity;
     ASSERT_NE(entity, nullptr);
     ZD_CreateEntityTnl(entity);
     Command(IDM_EDIT_MULTITEXTURING);
@@ -128,7 +128,7 @@ TEST_F(MultitexturingDialog, ABadFactorOrNoObjectChangesNothing) {
     ASSERT_EQ(HeadlessBoxes().size(), 3u);
     EXPECT_EQ(HeadlessBoxes()[0].text, "The scaling factor must be a number.");
 
-    editor.currentObjectSlot = 7; // an empty slot
+    sceneView.currentObjectSlot = 7; // an empty slot
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::CheckBox(1066, false)));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(1072, "2")));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1086)));

@@ -36,7 +36,7 @@ TEST(EditorStart, StartsWithTheEditorsValues) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(editor.lightIconScale, 10.0f);
     EXPECT_EQ(editor.speedFactor, 1.0f);
-    EXPECT_EQ(editor.backgroundTexture, -1);
+    EXPECT_EQ(sceneView.backgroundTexture, -1);
     EXPECT_EQ(editor.iconMaterial, -1);
     EXPECT_EQ(editor.multitextureStages, 2);
     EXPECT_EQ(editor.spriteScale, 1.0f);
@@ -52,10 +52,10 @@ TEST_F(EditorCommands, StartUpCheckTheHardwarePipelineAndClearTheTables) {
     EXPECT_EQ(FindFreeInstanceSlot(), 0);
     EXPECT_EQ(FindFreeObjectSlot(), 0);
     EXPECT_EQ(FindLastInstanceSlot(), 0);
-    EXPECT_EQ(editor.headLight.count, 1);
+    EXPECT_EQ(sceneView.headLight.count, 1);
     EXPECT_FLOAT_EQ(editor.speedFactor, 1.0f);
     EXPECT_EQ(zdLightState.activeLights.capacity, ACTIVE_LIGHT_CAPACITY);
-    EXPECT_EQ(editor.userCamera->near, 10.0f);
+    EXPECT_EQ(sceneView.userCamera->near, 10.0f);
 }
 
 // Each toggle twice: the state and the check mark follow it, and the second use restores both.
@@ -66,8 +66,8 @@ TEST_F(EditorCommands, TogglesKeepTheirCheckMarks) {
         int start;
     };
     const Toggle toggles[] = {
-        {IDM_FLY_MODE, [] { return (int)editor.flyMode; }, 0},
-        {IDM_ROTATION_INERTIA, [] { return (int)editor.rotationInertia; }, 0},
+        {IDM_FLY_MODE, [] { return (int)sceneView.flyMode; }, 0},
+        {IDM_ROTATION_INERTIA, [] { return (int)sceneView.rotationInertia; }, 0},
         {IDM_USE_D3D_PIPELINE, [] { return (int)zdRenderState.transformMode; }, 1},
         {IDM_ENABLE_VERTEX_SHADERS, [] { return zdEngine.useVertexShaders; }, 0},
         {IDM_ENABLE_PIXEL_SHADERS, [] { return zdEngine.usePixelShaders; }, 0},
@@ -108,12 +108,12 @@ TEST_F(EditorCommands, PlaybackButtonsMoveTheFrame) {
     editor.lastFrame = 20;
     SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 20));
     for (const Case& c : cases) {
-        editor.frame = c.frame;
-        editor.paused = c.paused;
+        sceneView.frame = c.frame;
+        sceneView.paused = c.paused;
         SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, 11);
         Command(c.command);
-        EXPECT_FLOAT_EQ(editor.frame, c.frameAfter) << c.command << " from " << c.frame;
-        EXPECT_EQ(editor.paused, c.pausedAfter) << c.command << " from " << c.frame;
+        EXPECT_FLOAT_EQ(sceneView.frame, c.frameAfter) << c.command << " from " << c.frame;
+        EXPECT_EQ(sceneView.paused, c.pausedAfter) << c.command << " from " << c.frame;
         if (c.command != IDM_PLAY && c.command != IDM_PAUSE) {
             EXPECT_EQ(TrackbarPosition(), (int)c.frameAfter) << c.command;
         }
@@ -126,11 +126,11 @@ TEST_F(EditorCommands, SimpleCommandsSetTheirVariables) {
     Command(IDM_USER_CAMERA);
     EXPECT_EQ(editor.sceneCameraMode, 0);
     Command(IDM_DRAG_ROTATE);
-    EXPECT_EQ(editor.dragMode, 1);
+    EXPECT_EQ(sceneView.dragMode, 1);
     Command(IDM_DRAG_MOVE);
-    EXPECT_EQ(editor.dragMode, 0);
+    EXPECT_EQ(sceneView.dragMode, 0);
     Command(IDM_EXIT);
-    EXPECT_EQ(editor.quitRequested, 1);
+    EXPECT_EQ(sceneView.quitRequested, 1);
     Command(IDM_HELP_CONTENTS);
     ASSERT_FALSE(HeadlessShellCalls().empty());
     EXPECT_EQ(HeadlessShellCalls().back().file, "morvane.chm");
@@ -145,8 +145,8 @@ TEST_F(EditorCommands, ModelessDialogsExistOnce) {
         HWND* handle;
     };
     const Dialog dialogs[] = {{IDM_EDIT_LIGHTS, &editor.editLightsDialog},
-                              {IDM_BACKGROUND_PROPERTIES, &editor.backgroundDialog},
-                              {IDM_FOG_PROPERTIES, &editor.fogDialog}};
+                              {IDM_BACKGROUND_PROPERTIES, &sceneView.backgroundDialog},
+                              {IDM_FOG_PROPERTIES, &sceneView.fogDialog}};
     for (const Dialog& dialog : dialogs) {
         Command(dialog.command);
         HWND first = *dialog.handle;
@@ -157,11 +157,11 @@ TEST_F(EditorCommands, ModelessDialogsExistOnce) {
     Command(IDM_NEW_SCENE);
     for (const Dialog& dialog : dialogs) EXPECT_EQ(*dialog.handle, nullptr) << dialog.command;
     Command(IDM_FOG_PROPERTIES);
-    ASSERT_TRUE(IsWindow(editor.fogDialog));
-    SendMessage(editor.fogDialog, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(editor.fogDialog, nullptr) << "the dialog forgets itself when it closes";
+    ASSERT_TRUE(IsWindow(sceneView.fogDialog));
+    SendMessage(sceneView.fogDialog, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(sceneView.fogDialog, nullptr) << "the dialog forgets itself when it closes";
     Command(IDM_FOG_PROPERTIES);
-    EXPECT_TRUE(IsWindow(editor.fogDialog));
+    EXPECT_TRUE(IsWindow(sceneView.fogDialog));
 }
 
 // Lights > Edit Lights shows the light icon's scale as it stands and leaves it so, opened and
@@ -183,7 +183,7 @@ TEST_F(EditorCommands, EditLightsKeepsTheIconScale) {
 // box does.
 TEST_F(EditorCommands, TabAndEscapeActInModelessDialogs) {
     Command(IDM_BACKGROUND_PROPERTIES);
-    HWND background = editor.backgroundDialog;
+    HWND background = sceneView.backgroundDialog;
     ASSERT_TRUE(IsWindow(background));
     HWND red = GetDlgItem(background, 1104);
     SetFocus(red);
@@ -244,8 +244,8 @@ TEST_F(EditorCommands, CloseBoxAndEscapeCloseEveryModelessDialog) {
 // The "Speed:" and "Motion:" boxes share an id: a choice in one never reaches the other.
 TEST_F(EditorCommands, SpeedBoxSetsTheSpeedByHandle) {
     ASSERT_NE(editor.speedCombo, nullptr);
-    ASSERT_NE(editor.motionCombo, nullptr);
-    EXPECT_NE(editor.speedCombo, editor.motionCombo);
+    ASSERT_NE(sceneView.motionCombo, nullptr);
+    EXPECT_NE(editor.speedCombo, sceneView.motionCombo);
     const HeadlessControl speed = HeadlessReadControl(editor.speedCombo);
     const std::vector<std::string> texts = {"0.25", "0.5", "1.0", "2.0", "4.0", "8.0"};
     EXPECT_EQ(speed.items, texts);
@@ -255,7 +255,7 @@ TEST_F(EditorCommands, SpeedBoxSetsTheSpeedByHandle) {
         ASSERT_TRUE(ZdUserSelectItem(editor.speedCombo, entry));
         EXPECT_FLOAT_EQ(editor.speedFactor, factors[entry]) << entry;
     }
-    EXPECT_EQ(editor.instances[0].motion, 0) << "the motion box was not told";
+    EXPECT_EQ(sceneView.instances[0].motion, 0) << "the motion box was not told";
 }
 
 // The frame over ticks: advanced by ticks x speed, back to 0 once it reaches the last frame,
@@ -266,31 +266,31 @@ TEST_F(EditorCommands, FrameStepsOverTicks) {
     SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
     for (int step = 1; step < 50; ++step) {
         ObjectEditorStepFrame(1);
-        ASSERT_FLOAT_EQ(editor.frame, 2.0f * step);
+        ASSERT_FLOAT_EQ(sceneView.frame, 2.0f * step);
         ASSERT_EQ(TrackbarPosition(), 2 * step);
     }
     ObjectEditorStepFrame(1);
-    EXPECT_FLOAT_EQ(editor.frame, 0.0f) << "100 reached: back to the start";
+    EXPECT_FLOAT_EQ(sceneView.frame, 0.0f) << "100 reached: back to the start";
 
     editor.speedFactor = 0.25f;
     ObjectEditorStepFrame(3);
-    EXPECT_FLOAT_EQ(editor.frame, 0.75f);
+    EXPECT_FLOAT_EQ(sceneView.frame, 0.75f);
     EXPECT_EQ(TrackbarPosition(), 0) << "the trackbar shows the frame truncated";
-    editor.paused = 1;
+    sceneView.paused = 1;
     ObjectEditorStepFrame(40);
-    EXPECT_FLOAT_EQ(editor.frame, 0.75f);
+    EXPECT_FLOAT_EQ(sceneView.frame, 0.75f);
 
-    editor.paused = 0;
+    sceneView.paused = 0;
     editor.lastFrame = 0;
     ObjectEditorStepFrame(5);
-    EXPECT_FLOAT_EQ(editor.frame, 0.0f) << "nothing animated: 0 <= frame resets it";
+    EXPECT_FLOAT_EQ(sceneView.frame, 0.0f) << "nothing animated: 0 <= frame resets it";
 }
 
 // The trackbar dragged by the user sets the frame.
 TEST_F(EditorCommands, FrameTrackbarSetsTheFrame) {
     SendMessage(editor.frameTrackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 60));
     ASSERT_TRUE(ZdUserDragTrackbar(editor.frameTrackbar, 42));
-    EXPECT_FLOAT_EQ(editor.frame, 42.0f);
+    EXPECT_FLOAT_EQ(sceneView.frame, 42.0f);
 }
 
 // The user cannot narrow the window below the width the control bar needs.
@@ -310,7 +310,7 @@ TEST_F(EditorCommands, TheViewStartsBelowTheControlBar) {
     for (const SIZE size : {SIZE{800, 600}, SIZE{500, 700}, SIZE{1200, 400}}) {
         if (size.cx != 800) MoveWindow(window, 0, 0, size.cx, size.cy, TRUE);
         RECT bar;
-        GetWindowRect(editor.rebar, &bar);
+        GetWindowRect(sceneView.rebar, &bar);
         POINT bottom{0, bar.bottom};
         ScreenToClient(window, &bottom);
         const LONG top = zdEngine.presentDestRect.top;
@@ -342,7 +342,7 @@ TEST_F(EditorCommands, ShaderSwitchesChooseHowAShadedMaterialIsDrawn) {
     HeadlessInstallFrames();
     HeadlessAnswerNextChooser(ZdoSave(TestFolder() + "/shaded.zdo", object.Build()));
     Command(IDM_OPEN);
-    ASSERT_TRUE(editor.instances[0].used);
+    ASSERT_TRUE(sceneView.instances[0].used);
     EXPECT_EQ(zdEngine.useVertexShaders, 0);
     EXPECT_EQ(zdEngine.usePixelShaders, 0);
 

@@ -25,12 +25,12 @@ class EditorMouse : public ObjectEditorTest {
         object.segments.push_back(ZdoGridSegment("grid", 1, 1));
         const std::string path = ZdoSave(TestFolder() + "/mouse.zdo", object.Build());
         ASSERT_EQ(OpenObjectFile(path.c_str()), 0);
-        editor.currentInstance = 0;
+        sceneView.currentInstance = 0;
         CreateInstanceFromObject();
-        ASSERT_NE(editor.instances[0].entity, nullptr);
-        ZD_SetCameraPosition(editor.userCamera, 0, 0, 500);
-        ZD_SetCameraTarget(editor.userCamera, 0, 0, 0);
-        ZD_SetCamera(editor.userCamera);
+        ASSERT_NE(sceneView.instances[0].entity, nullptr);
+        ZD_SetCameraPosition(sceneView.userCamera, 0, 0, 500);
+        ZD_SetCameraTarget(sceneView.userCamera, 0, 0, 0);
+        ZD_SetCamera(sceneView.userCamera);
     }
     // A drag from (100, 100) by (dx, dy) with the buttons held, then a move without buttons.
     void Drag(int dx, int dy, WPARAM keys) {
@@ -43,19 +43,19 @@ class EditorMouse : public ObjectEditorTest {
         ASSERT_TRUE(ZdUserMouse(window, message, x, y, keys));
         ObjectEditorPumpMessages();
     }
-    ZD_ENTITY* Entity() { return editor.instances[0].entity; }
+    ZD_ENTITY* Entity() { return sceneView.instances[0].entity; }
 };
 
 TEST_F(EditorMouse, WithNoInstanceDraggingDoesNothing) {
-    const float before[3] = {editor.userCamera->position[0], editor.userCamera->position[1],
-                             editor.userCamera->position[2]};
+    const float before[3] = {sceneView.userCamera->position[0], sceneView.userCamera->position[1],
+                             sceneView.userCamera->position[2]};
     for (int fly = 0; fly < 2; ++fly) {
-        editor.flyMode = fly;
+        sceneView.flyMode = fly;
         Drag(0, -30, MK_LBUTTON);
         Drag(0, -30, MK_RBUTTON);
-        EXPECT_EQ(editor.dragging, 0);
+        EXPECT_EQ(sceneView.dragging, 0);
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_EQ(editor.userCamera->position[axis], before[axis]) << fly;
+            EXPECT_EQ(sceneView.userCamera->position[axis], before[axis]) << fly;
     }
 }
 
@@ -88,16 +88,16 @@ TEST_F(EditorMouse, RotationWithInertiaSpinsUntilAClick) {
     Command(IDM_DRAG_ROTATE);
     Command(IDM_ROTATION_INERTIA);
     Drag(0, 10, MK_LBUTTON);
-    EXPECT_FLOAT_EQ(editor.instances[0].spin[0], 10.0f);
-    EXPECT_FLOAT_EQ(editor.instances[0].angle[0], 0.0f);
+    EXPECT_FLOAT_EQ(sceneView.instances[0].spin[0], 10.0f);
+    EXPECT_FLOAT_EQ(sceneView.instances[0].angle[0], 0.0f);
     Mouse(WM_LBUTTONDOWN, 100, 100, MK_LBUTTON);
-    EXPECT_FLOAT_EQ(editor.instances[0].spin[0], 0.0f);
+    EXPECT_FLOAT_EQ(sceneView.instances[0].spin[0], 0.0f);
 
     Command(IDM_ROTATION_INERTIA);
     Drag(3, 0, MK_LBUTTON);
-    EXPECT_FLOAT_EQ(editor.instances[0].angle[1], -3.0f) << "angles below 0 stay negative";
+    EXPECT_FLOAT_EQ(sceneView.instances[0].angle[1], -3.0f) << "angles below 0 stay negative";
     Drag(0, 380, MK_RBUTTON);
-    EXPECT_FLOAT_EQ(editor.instances[0].angle[2], 20.0f) << "380 degrees wrap to 20";
+    EXPECT_FLOAT_EQ(sceneView.instances[0].angle[2], 20.0f) << "380 degrees wrap to 20";
 }
 
 // With "Move Lights" chosen in the open Edit Lights dialog the drag moves the current light.
@@ -122,21 +122,22 @@ TEST_F(EditorMouse, FlyModeDolliesAndOrbitsTheCamera) {
     PlaceInstance();
     Command(IDM_FLY_MODE);
     Drag(0, -20, MK_LBUTTON);
-    EXPECT_NEAR(editor.userCamera->position[2], 600, 1e-2);
+    EXPECT_NEAR(sceneView.userCamera->position[2], 600, 1e-2);
     Drag(0, 10, MK_RBUTTON);
-    EXPECT_NEAR(editor.userCamera->position[2], 550, 1e-2);
+    EXPECT_NEAR(sceneView.userCamera->position[2], 550, 1e-2);
     Drag(0, -200, MK_RBUTTON);
-    EXPECT_NEAR(editor.userCamera->position[2], 550, 1e-2) << "longer than the distance: refused";
+    EXPECT_NEAR(sceneView.userCamera->position[2], 550, 1e-2)
+        << "longer than the distance: refused";
 
     Command(IDM_DRAG_ROTATE);
-    editor.userCamera->angles[0] = 80.0f;
+    sceneView.userCamera->angles[0] = 80.0f;
     Drag(50, -50, MK_LBUTTON);
-    EXPECT_FLOAT_EQ(editor.userCamera->angles[1], 10.0f);
-    EXPECT_FLOAT_EQ(editor.userCamera->angles[0], 100.0f);
-    EXPECT_FLOAT_EQ(editor.orbitRoll, 180.0f);
-    EXPECT_FLOAT_EQ(editor.userCamera->roll, 180.0f);
+    EXPECT_FLOAT_EQ(sceneView.userCamera->angles[1], 10.0f);
+    EXPECT_FLOAT_EQ(sceneView.userCamera->angles[0], 100.0f);
+    EXPECT_FLOAT_EQ(sceneView.orbitRoll, 180.0f);
+    EXPECT_FLOAT_EQ(sceneView.userCamera->roll, 180.0f);
     Drag(-100, 0, MK_LBUTTON);
-    EXPECT_FLOAT_EQ(editor.userCamera->angles[1], 350.0f) << "yaw wraps below 0";
+    EXPECT_FLOAT_EQ(sceneView.userCamera->angles[1], 350.0f) << "yaw wraps below 0";
 }
 
 } // namespace

@@ -109,19 +109,19 @@ class EditorSession : public ObjectEditorTest {
 // With nothing loaded the loop clears to the background colour and presents; the frame stays 0.
 TEST_F(EditorSession, AnEmptySceneClearsToTheBackground) {
     HeadlessInstallFrames();
-    editor.backgroundColor[0] = 40;
-    editor.backgroundColor[2] = 90;
+    sceneView.backgroundColor[0] = 40;
+    sceneView.backgroundColor[2] = 90;
     const HeadlessFrame* frame = RunFrames(2);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->pixels[frame->pixels.size() / 2] & 0xFFFFFF, 0x28005Au);
-    EXPECT_EQ(editor.frame, 0.0f);
+    EXPECT_EQ(sceneView.frame, 0.0f);
 }
 
 // The object drawn by the software pipeline fills the middle of the view.
 TEST_F(EditorSession, AnOpenedObjectIsDrawn) {
     HeadlessInstallFrames();
     Open(WriteSquare());
-    ASSERT_TRUE(editor.instances[0].used);
+    ASSERT_TRUE(sceneView.instances[0].used);
     Command(IDM_USE_D3D_PIPELINE);
     ASSERT_EQ(zdRenderState.transformMode, 0);
     const HeadlessFrame* frame = RunFrames(2);
@@ -148,7 +148,7 @@ TEST_F(EditorSession, ASmallModelIsDrawnAsLargeAsABigOne) {
     Area areas[2];
     for (int i = 0; i < 2; ++i) {
         Command(IDM_NEW_SCENE);
-        EXPECT_EQ(editor.userCamera->near, kUserCameraNear);
+        EXPECT_EQ(sceneView.userCamera->near, kUserCameraNear);
         Open(i ? path : big);
         const HeadlessFrame* frame = RunFrames(2);
         ASSERT_NE(frame, nullptr);
@@ -156,7 +156,7 @@ TEST_F(EditorSession, ASmallModelIsDrawnAsLargeAsABigOne) {
         areas[i] = RedArea(*frame);
         ASSERT_GT(areas[i].width(), 0) << (i ? "small" : "big") << ": nothing drawn";
     }
-    EXPECT_LT(editor.userCamera->near, 0.5f + 1e-3f);
+    EXPECT_LT(sceneView.userCamera->near, 0.5f + 1e-3f);
     EXPECT_NEAR(areas[1].width(), areas[0].width(), 3);
     EXPECT_NEAR(areas[1].height(), areas[0].height(), 3);
 }
@@ -177,7 +177,7 @@ class PipelineDrawing : public EditorSession {
             Command(IDM_NEW_SCENE);
             if (zdRenderState.transformMode != c.openedIn) Command(IDM_USE_D3D_PIPELINE);
             Open(path);
-            ASSERT_TRUE(editor.instances[0].used) << name;
+            ASSERT_TRUE(sceneView.instances[0].used) << name;
             if (zdRenderState.transformMode != c.viewedIn) Command(IDM_USE_D3D_PIPELINE);
             ASSERT_EQ(zdRenderState.transformMode, c.viewedIn);
             const HeadlessFrame* frame = RunFrames(2);
@@ -220,22 +220,22 @@ TEST_F(PipelineDrawing, An3dsFileInEitherPipeline) {
 // follows the user camera even while the view goes through the scene camera.
 TEST_F(EditorSession, PausedInstancesSpinAndTheHeadLightFollowsTheUserCamera) {
     Open(WriteSquare());
-    INSTANCE_SLOT& instance = editor.instances[0];
+    INSTANCE_SLOT& instance = sceneView.instances[0];
     instance.spin[1] = 3.0f;
-    editor.paused = 1;
+    sceneView.paused = 1;
     editor.lastFrame = 50;
-    editor.frame = 7.0f;
+    sceneView.frame = 7.0f;
     ZD_CAMERA* scene = ZD_InitCamera(ZD_AllocCamera());
     ZD_SetCameraPosition(scene, 900, 0, 0);
     ZD_AddCamera(scene);
     editor.sceneCamera = scene;
     editor.sceneCameraMode = 1;
-    ZD_SetCameraPosition(editor.userCamera, 10, 20, 700);
+    ZD_SetCameraPosition(sceneView.userCamera, 10, 20, 700);
     RunFrames(4);
-    EXPECT_FLOAT_EQ(editor.frame, 7.0f);
+    EXPECT_FLOAT_EQ(sceneView.frame, 7.0f);
     EXPECT_FLOAT_EQ(instance.angle[1], 12.0f);
     EXPECT_EQ(zdCameraState.currentCamera, scene);
-    const float* light = editor.headLight.lights[0].position;
+    const float* light = sceneView.headLight.lights[0].position;
     EXPECT_EQ(light[0], 10.0f);
     EXPECT_EQ(light[1], 20.0f);
     EXPECT_EQ(light[2], 700.0f);
@@ -252,8 +252,8 @@ int Brightness(uint32_t colour) {
 // the tracked allocator.
 TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     Open(WriteSquare());
-    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
-    const int faces = ZD_CountObjectFaces(editor.objectFiles[0].object);
+    ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    const int faces = ZD_CountObjectFaces(sceneView.objectFiles[0].object);
     EXPECT_EQ(faces, 128);
 
     Command(IDM_EDIT_LIGHTS);
@@ -261,7 +261,7 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     ASSERT_NE(lights, nullptr);
     // With the camera close to the square, a point light in front of it at half strength,
     // reaching past the square's corners.
-    editor.userCamera->position[2] = 230;
+    sceneView.userCamera->position[2] = 230;
     ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(1090)));
     ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(1093, 128)));
     ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(1041, 1000)));
@@ -278,8 +278,8 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
 
     Command(IDM_NEW_SCENE);
     Open(saved);
-    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
-    const ZD_OBJECT* object = editor.objectFiles[0].object;
+    ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    const ZD_OBJECT* object = sceneView.objectFiles[0].object;
     EXPECT_EQ(ZD_CountObjectFaces(object), faces);
     // The corner nearest the middle against the corner farthest from it.
     int middle = -1, edge = -1;
@@ -308,7 +308,7 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
 TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     using Step = HeadlessStep;
     Open(WriteSquare());
-    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT);
     const int32_t paint = ZD_FindMaterial("paint");
     ASSERT_GE(paint, 0);
 
@@ -361,7 +361,7 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     ASSERT_EQ(ZD_FindPixelShader("Tint"), nullptr);
 
     Open(saved);
-    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT);
     const int32_t reopened = ZD_FindMaterial("paint");
     ASSERT_GE(reopened, 0);
     material = &zdMaterials.materials[reopened];

@@ -130,16 +130,16 @@ TEST_F(EditorFiles, EveryFormatOpensSavesAndOpensAgain) {
         const std::string folder = ModelFolder(std::string("round_") + format.name);
         const std::string model = format.write(folder);
         OpenThroughMenu(window, model, format.importSettings);
-        const int slot = editor.currentObjectSlot;
-        ASSERT_EQ(editor.objectFiles[slot].kind, OBJECT_FILE_OBJECT);
-        const int faces = Faces(editor.objectFiles[slot]);
-        const int vertices = ZD_CountObjectVertices(editor.objectFiles[slot].object);
+        const int slot = sceneView.currentObjectSlot;
+        ASSERT_EQ(sceneView.objectFiles[slot].kind, OBJECT_FILE_OBJECT);
+        const int faces = Faces(sceneView.objectFiles[slot]);
+        const int vertices = ZD_CountObjectVertices(sceneView.objectFiles[slot].object);
         EXPECT_EQ(faces, 12);
-        const INSTANCE_SLOT& instance = editor.instances[editor.currentInstance];
+        const INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
         EXPECT_TRUE(instance.used);
         ASSERT_NE(instance.entity, nullptr);
-        EXPECT_STREQ(instance.path, editor.objectFiles[slot].path);
-        EXPECT_EQ(editor.paused, 1);
+        EXPECT_STREQ(instance.path, sceneView.objectFiles[slot].path);
+        EXPECT_EQ(sceneView.paused, 1);
 
         const std::string saved = folder + "/saved.zdo";
         HeadlessAnswerNextChooser(saved);
@@ -151,9 +151,9 @@ TEST_F(EditorFiles, EveryFormatOpensSavesAndOpensAgain) {
         Command(IDM_NEW_SCENE);
         EXPECT_EQ(FindFreeObjectSlot(), 0);
         OpenThroughMenu(window, saved, false);
-        ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
-        EXPECT_EQ(Faces(editor.objectFiles[0]), faces);
-        EXPECT_EQ(ZD_CountObjectVertices(editor.objectFiles[0].object), vertices);
+        ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+        EXPECT_EQ(Faces(sceneView.objectFiles[0]), faces);
+        EXPECT_EQ(ZD_CountObjectVertices(sceneView.objectFiles[0].object), vertices);
         Command(IDM_NEW_SCENE);
     }
 }
@@ -164,9 +164,9 @@ TEST_F(EditorFiles, SaveWritesBesideTheModel) {
     const std::string model = Write3ds(folder);
     fs::rename(model, folder + "/car.3ds");
     OpenThroughMenu(window, folder + "/car.3ds", true);
-    const std::string path = editor.objectFiles[0].path;
+    const std::string path = sceneView.objectFiles[0].path;
     EXPECT_EQ(path.substr(path.size() - 8), "/CAR.3DS");
-    EXPECT_EQ(std::string(editor.currentFilePath), folder + "/car.3ds");
+    EXPECT_EQ(std::string(sceneView.currentFilePath), folder + "/car.3ds");
     HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
     Command(IDM_SAVE);
     EXPECT_TRUE(fs::exists(folder + "/CAR.zdo"));
@@ -202,10 +202,10 @@ TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
         EXPECT_NE(HeadlessBoxes()[0].text.find("\n" + path), std::string::npos)
             << "and as named in the text, which a narrow box does not cut short";
         EXPECT_EQ(FindFreeObjectSlot(), 0) << c.name;
-        EXPECT_FALSE(editor.instances[0].used) << c.name;
+        EXPECT_FALSE(sceneView.instances[0].used) << c.name;
     }
     OpenThroughMenu(window, WriteZdo(folder), false);
-    EXPECT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT) << "the editor goes on";
+    EXPECT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT) << "the editor goes on";
 }
 
 TEST_F(EditorFiles, OtherExtensionsOpenNothing) {
@@ -213,8 +213,8 @@ TEST_F(EditorFiles, OtherExtensionsOpenNothing) {
     const std::string path = ZdoSave(folder + "/notes.txt", {'x'});
     EXPECT_EQ(OpenObjectFile(path.c_str()), -1);
     EXPECT_EQ(FindFreeObjectSlot(), 0);
-    EXPECT_EQ(std::string(editor.currentFilePath), path);
-    EXPECT_EQ(std::string(editor.openFolder), fs::canonical(folder).string());
+    EXPECT_EQ(std::string(sceneView.currentFilePath), path);
+    EXPECT_EQ(std::string(sceneView.openFolder), fs::canonical(folder).string());
 }
 
 // A texture dialog may leave the load options at another stage, format or multitexture flag;
@@ -243,11 +243,11 @@ TEST_F(EditorFiles, ASceneCameraLengthensTheLastFrame) {
     EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETRANGEMAX, 0, 0), 119);
 
     // New Scene leaves nothing to animate: the trackbar no longer offers the old frames.
-    editor.frame = 40.0f;
+    sceneView.frame = 40.0f;
     SendMessage(editor.frameTrackbar, TBM_SETPOS, TRUE, 40);
     Command(IDM_NEW_SCENE);
     EXPECT_EQ(editor.lastFrame, 0);
-    EXPECT_EQ(editor.frame, 0.0f);
+    EXPECT_EQ(sceneView.frame, 0.0f);
     EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETRANGEMAX, 0, 0), 0);
     EXPECT_EQ(SendMessage(editor.frameTrackbar, TBM_GETPOS, 0, 0), 0);
 }
@@ -377,14 +377,14 @@ TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
         object.segments.push_back(ZdoGridSegment("part" + std::to_string(t), 1, 1, (uint16_t)t));
     }
     OpenThroughMenu(window, ZdoSave(folder + "/patchy.zdo", object.Build()), false);
-    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_OBJECT);
-    EXPECT_TRUE(editor.instances[0].used);
+    ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT);
+    EXPECT_TRUE(sceneView.instances[0].used);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     const HeadlessBox& box = HeadlessBoxes()[0];
     EXPECT_EQ(box.text, "These textures of the model could not be loaded; a save keeps their "
                         "names:\n"
                         "missing.tga\nsing.tga\n");
-    EXPECT_STREQ(box.caption.c_str(), editor.objectFiles[0].path);
+    EXPECT_STREQ(box.caption.c_str(), sceneView.objectFiles[0].path);
 
     // The loader is the engine's own again: the next model's textures are not reported.
     OpenThroughMenu(window, WriteZdo(ModelFolder("whole")), false);
@@ -451,18 +451,18 @@ TEST_F(EditorFiles, LightCommandsRoundTripAndReportAFailureOnce) {
     const std::string folder = ModelFolder("light_commands");
     ClearAllLights();
     editor.lights[4] = {EDITOR_LIGHT_POINT, {10, 20, 30}, {255, 128, 0}, 128, 500};
-    editor.userCamera->position[0] = 77;
+    sceneView.userCamera->position[0] = 77;
     HeadlessAnswerNextChooser(folder + "/lights.lgt");
     Command(IDM_SAVE_LIGHTS);
     ASSERT_TRUE(fs::exists(folder + "/lights.lgt"));
     ClearAllLights();
-    editor.userCamera->position[0] = 0;
+    sceneView.userCamera->position[0] = 0;
     HeadlessAnswerNextChooser(folder + "/lights.lgt");
     Command(IDM_LOAD_LIGHTS);
     EXPECT_EQ(editor.lights[4].type, EDITOR_LIGHT_POINT);
     EXPECT_EQ(editor.lights[4].colour[1], 128.0f);
     EXPECT_EQ(editor.highestLight, 4);
-    EXPECT_EQ(editor.userCamera->position[0], 77.0f);
+    EXPECT_EQ(sceneView.userCamera->position[0], 77.0f);
     EXPECT_TRUE(HeadlessBoxes().empty());
 
     ZdoSave(folder + "/short.lgt", {2, 0, 0, 0, 'a', 'b', 'c'});
@@ -488,7 +488,7 @@ TEST_F(EditorFiles, LightCommandsRoundTripAndReportAFailureOnce) {
         EXPECT_NE(HeadlessBoxes().back().text.find(c.says), std::string::npos)
             << HeadlessBoxes().back().text;
         EXPECT_EQ(editor.lights[4].strength, 99.0f) << c.path;
-        EXPECT_EQ(editor.userCamera->position[0], 77.0f) << c.path;
+        EXPECT_EQ(sceneView.userCamera->position[0], 77.0f) << c.path;
     }
     EXPECT_FALSE(fs::exists(folder + "/no"));
 }
@@ -497,7 +497,7 @@ TEST_F(EditorFiles, LightCommandsRoundTripAndReportAFailureOnce) {
 // an object with hardware-path data.
 TEST_F(EditorFiles, SaveOptionsChooseWhatIsSaved) {
     OpenThroughMenu(window, WriteZdo(ModelFolder("options_dialog")), false);
-    const bool hardware = editor.objectFiles[0].object->tnl != nullptr;
+    const bool hardware = sceneView.objectFiles[0].object->tnl != nullptr;
     struct Case {
         bool software, hardware;
         int option;
@@ -522,20 +522,20 @@ TEST_F(EditorFiles, SaveOptionsChooseWhatIsSaved) {
 // New Scene frees the tables the editor's indices point into: the indices start again.
 TEST_F(EditorFiles, NewSceneResetsTheIndicesIntoTheFreedTables) {
     OpenThroughMenu(window, WriteZdo(ModelFolder("new_scene")), false);
-    editor.backgroundTexture = 3;
-    editor.backgroundMode = 1;
+    sceneView.backgroundTexture = 3;
+    sceneView.backgroundMode = 1;
     editor.currentMaterial = 5;
     editor.currentTexture = 2;
     editor.recalculateLighting = 1;
     Command(IDM_NEW_SCENE);
-    EXPECT_EQ(editor.backgroundTexture, -1);
-    EXPECT_EQ(editor.backgroundMode, 0);
+    EXPECT_EQ(sceneView.backgroundTexture, -1);
+    EXPECT_EQ(sceneView.backgroundMode, 0);
     EXPECT_EQ(editor.currentMaterial, 0);
     EXPECT_EQ(editor.currentTexture, 0);
     EXPECT_EQ(editor.recalculateLighting, 0);
     EXPECT_EQ(editor.lightIconEntity, nullptr);
-    EXPECT_FALSE(editor.instances[0].used);
-    EXPECT_EQ(editor.currentFilePath[0], 0);
+    EXPECT_FALSE(sceneView.instances[0].used);
+    EXPECT_EQ(sceneView.currentFilePath[0], 0);
     EXPECT_EQ(zdMaterials.materialCount, 1);
 }
 
@@ -561,7 +561,7 @@ TEST_F(EditorFiles, ImportSettingsReachTheImporter) {
     EXPECT_FLOAT_EQ(editor.importScale, 2.5f);
     EXPECT_EQ(editor.importOption, 0) << "textures imported";
     EXPECT_STREQ(zdImport.textureExtension, "TGA");
-    const ZD_OBJECT* object = editor.objectFiles[0].object;
+    const ZD_OBJECT* object = sceneView.objectFiles[0].object;
     ASSERT_NE(object, nullptr);
     EXPECT_FLOAT_EQ(object->box.maxX - object->box.minX, 3 * 2.5f) << "scaled by 2.5";
 }
@@ -574,11 +574,11 @@ TEST_F(EditorFiles, ACharacterPackageOpensWithItsMotions) {
     for (const auto& [entry, data] : character_fixture::MorphPackage()) package.Entry(entry, data);
     package.Save(folder + "/blob.chr");
     OpenThroughMenu(window, folder + "/blob.chr", false);
-    ASSERT_EQ(editor.objectFiles[0].kind, OBJECT_FILE_CHARACTER);
-    const INSTANCE_SLOT& instance = editor.instances[0];
+    ASSERT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_CHARACTER);
+    const INSTANCE_SLOT& instance = sceneView.instances[0];
     ASSERT_NE(instance.character, nullptr);
     EXPECT_EQ(instance.entity, nullptr);
-    const HeadlessControl motions = HeadlessReadControl(editor.motionCombo);
+    const HeadlessControl motions = HeadlessReadControl(sceneView.motionCombo);
     EXPECT_EQ(motions.items, std::vector<std::string>{"Wobble"});
     EXPECT_EQ(motions.selection, 0);
     EXPECT_EQ(instance.character->motion, 0);
@@ -588,9 +588,9 @@ TEST_F(EditorFiles, ACharacterPackageOpensWithItsMotions) {
 
     // A second character instance, and New Scene frees both with their type.
     OpenThroughMenu(window, folder + "/blob.chr", false);
-    EXPECT_NE(editor.instances[1].character, nullptr);
+    EXPECT_NE(sceneView.instances[1].character, nullptr);
     Command(IDM_NEW_SCENE);
-    EXPECT_EQ(editor.instances[1].character, nullptr);
+    EXPECT_EQ(sceneView.instances[1].character, nullptr);
     EXPECT_EQ(chrTypes.count, 0);
 }
 
@@ -604,7 +604,7 @@ TEST_F(EditorFiles, ABrokenCharacterPackageIsReported) {
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_EQ(HeadlessBoxes()[0].text.rfind("Could not open the character package", 0), 0u);
     EXPECT_EQ(FindFreeObjectSlot(), 0);
-    EXPECT_FALSE(editor.instances[0].used);
+    EXPECT_FALSE(sceneView.instances[0].used);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ class RoundTrip : public TextureDialogTest {
         HeadlessAnswerNextChooser(path);
         Command(IDM_OPEN);
     }
-    ZD_OBJECT* Current() { return editor.objectFiles[editor.currentObjectSlot].object; }
+    ZD_OBJECT* Current() { return sceneView.objectFiles[sceneView.currentObjectSlot].object; }
 
     // The "stone" material given colours, power, two sides, a bump matrix and a second stage
     // mapped from the normals; its texture given stage, format and the multitexturing flag;
@@ -198,8 +198,8 @@ class RoundTrip : public TextureDialogTest {
 
     // A frame of the current object from a fixed camera.
     std::vector<DWORD> Frame(const std::string& tag) {
-        ZD_SetCameraPosition(editor.userCamera, 1, 0.5f, 12);
-        ZD_SetCameraTarget(editor.userCamera, 1, 0.5f, 0);
+        ZD_SetCameraPosition(sceneView.userCamera, 1, 0.5f, 12);
+        ZD_SetCameraTarget(sceneView.userCamera, 1, 0.5f, 0);
         ObjectEditorFrame();
         ObjectEditorFrame();
         const HeadlessFrame* frame = HeadlessLastFrame(window);

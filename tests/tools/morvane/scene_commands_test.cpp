@@ -77,12 +77,12 @@ class SceneCommands : public ObjectEditorTest {
     }
     // A further instance of an object-file slot in an instance slot.
     void Place(int objectSlot, int instanceSlot) {
-        editor.currentObjectSlot = objectSlot;
-        editor.currentInstance = instanceSlot;
+        sceneView.currentObjectSlot = objectSlot;
+        sceneView.currentInstance = instanceSlot;
         CreateInstanceFromObject();
-        ASSERT_TRUE(editor.instances[instanceSlot].used);
+        ASSERT_TRUE(sceneView.instances[instanceSlot].used);
     }
-    static const float* PositionOf(int slot) { return editor.instances[slot].entity->position; }
+    static const float* PositionOf(int slot) { return sceneView.instances[slot].entity->position; }
 };
 
 // A scene of instances in slots 0 and 2 holds three entries; the object in the scene's folder is
@@ -94,15 +94,15 @@ TEST_F(SceneCommands, ASavedSceneLoadsBackFromItsMovedFolder) {
     Open(WriteGrid(scenes + "/cars/red.zdo"));
     Open(WriteGrid(TestFolder() + "/other/blue.zdo"));
     Place(1, 2);
-    editor.currentInstance = 1;
+    sceneView.currentInstance = 1;
     DeleteCurrentInstance();
-    ZD_SetEntityPosition(editor.instances[0].entity, 10, 20, 30);
-    editor.instances[0].angle[1] = 90;
-    editor.instances[0].spin[1] = 1.5f;
-    ZD_SetEntityPosition(editor.instances[2].entity, -5, 0, 0);
-    editor.instances[2].motion = 3; // an object has no motions
-    ZD_SetCameraPosition(editor.userCamera, 1, 2, 3);
-    editor.userCamera->angles[1] = 45;
+    ZD_SetEntityPosition(sceneView.instances[0].entity, 10, 20, 30);
+    sceneView.instances[0].angle[1] = 90;
+    sceneView.instances[0].spin[1] = 1.5f;
+    ZD_SetEntityPosition(sceneView.instances[2].entity, -5, 0, 0);
+    sceneView.instances[2].motion = 3; // an object has no motions
+    ZD_SetCameraPosition(sceneView.userCamera, 1, 2, 3);
+    sceneView.userCamera->angles[1] = 45;
 
     SaveScene(scenes + "/a.scn");
     EXPECT_EQ(std::string(editor.currentSceneFile), scenes + "/a.scn");
@@ -111,31 +111,32 @@ TEST_F(SceneCommands, ASavedSceneLoadsBackFromItsMovedFolder) {
     EXPECT_EQ(bytes[0], 3);
     EXPECT_STREQ((const char*)&bytes[8], "CARS/RED.ZDO");
     EXPECT_EQ(bytes[4 + 300], 0) << "slot 1 is empty";
-    EXPECT_STREQ((const char*)&bytes[4 + 600 + 4], editor.objectFiles[1].path);
-    EXPECT_EQ(editor.objectFiles[1].path[0], '/') << "the full path";
+    EXPECT_STREQ((const char*)&bytes[4 + 600 + 4], sceneView.objectFiles[1].path);
+    EXPECT_EQ(sceneView.objectFiles[1].path[0], '/') << "the full path";
 
     Command(IDM_NEW_SCENE);
-    ZD_SetCameraPosition(editor.userCamera, 0, 0, 0);
-    editor.userCamera->angles[1] = 0;
+    ZD_SetCameraPosition(sceneView.userCamera, 0, 0, 0);
+    sceneView.userCamera->angles[1] = 0;
     fs::rename(scenes, TestFolder() + "/moved");
     LoadScene(TestFolder() + "/moved/a.scn");
 
     EXPECT_TRUE(HeadlessBoxes().empty());
-    ASSERT_TRUE(editor.instances[0].used && editor.instances[0].entity);
-    EXPECT_FALSE(editor.instances[1].used);
-    ASSERT_TRUE(editor.instances[2].used && editor.instances[2].entity);
-    EXPECT_EQ(std::string(editor.instances[0].path), Upper(TestFolder() + "/moved/cars/red.zdo"));
+    ASSERT_TRUE(sceneView.instances[0].used && sceneView.instances[0].entity);
+    EXPECT_FALSE(sceneView.instances[1].used);
+    ASSERT_TRUE(sceneView.instances[2].used && sceneView.instances[2].entity);
+    EXPECT_EQ(std::string(sceneView.instances[0].path),
+              Upper(TestFolder() + "/moved/cars/red.zdo"));
     EXPECT_EQ(std::vector<float>(PositionOf(0), PositionOf(0) + 3),
               (std::vector<float>{10, 20, 30}));
-    EXPECT_EQ(editor.instances[0].entity->angles[1], 90.0f);
-    EXPECT_EQ(editor.instances[0].spin[1], 1.5f);
+    EXPECT_EQ(sceneView.instances[0].entity->angles[1], 90.0f);
+    EXPECT_EQ(sceneView.instances[0].spin[1], 1.5f);
     EXPECT_EQ(PositionOf(2)[0], -5.0f);
-    EXPECT_EQ(editor.instances[2].motion, 0) << "clamped to the motions the object has";
-    EXPECT_EQ(editor.instances[2].entity->object, editor.objectFiles[1].object);
+    EXPECT_EQ(sceneView.instances[2].motion, 0) << "clamped to the motions the object has";
+    EXPECT_EQ(sceneView.instances[2].entity->object, sceneView.objectFiles[1].object);
     EXPECT_EQ(FindLastObjectSlot(), 1) << "each file opened once";
-    EXPECT_EQ(editor.currentInstance, 2);
-    EXPECT_EQ(editor.userCamera->position[2], 3.0f);
-    EXPECT_EQ(editor.userCamera->angles[1], 45.0f);
+    EXPECT_EQ(sceneView.currentInstance, 2);
+    EXPECT_EQ(sceneView.userCamera->position[2], 3.0f);
+    EXPECT_EQ(sceneView.userCamera->angles[1], 45.0f);
     EXPECT_EQ(std::string(editor.currentSceneFile), TestFolder() + "/moved/a.scn");
     // The chooser offered scene files from the start folder, and saving offered ".scn".
     const auto& choosers = HeadlessChoosers();
@@ -153,9 +154,9 @@ TEST_F(SceneCommands, LoadingReplacesOnlyTheScenesSlots) {
     const std::string grid = WriteGrid(TestFolder() + "/grid.zdo");
     Open(grid);
     for (int slot = 1; slot < 5; ++slot) Place(0, slot);
-    ZD_SetEntityPosition(editor.instances[3].entity, 7, 0, 0);
+    ZD_SetEntityPosition(sceneView.instances[3].entity, 7, 0, 0);
     ZD_ENTITY* kept[5];
-    for (int slot = 0; slot < 5; ++slot) kept[slot] = editor.instances[slot].entity;
+    for (int slot = 0; slot < 5; ++slot) kept[slot] = sceneView.instances[slot].entity;
 
     const SCENE_ENTRY entries[] = {Entry("grid.zdo", 1), SCENE_ENTRY{}};
     ASSERT_TRUE(WriteSceneFile((TestFolder() + "/two.scn").c_str(), entries, {}));
@@ -163,13 +164,13 @@ TEST_F(SceneCommands, LoadingReplacesOnlyTheScenesSlots) {
 
     EXPECT_TRUE(HeadlessBoxes().empty());
     EXPECT_EQ(FindLastObjectSlot(), 0) << "the scene's file is the one already open";
-    ASSERT_TRUE(editor.instances[0].entity);
+    ASSERT_TRUE(sceneView.instances[0].entity);
     EXPECT_EQ(PositionOf(0)[0], 1.0f);
-    EXPECT_FALSE(editor.instances[1].used);
-    EXPECT_EQ(editor.instances[1].entity, nullptr);
-    for (int slot = 2; slot < 5; ++slot) EXPECT_EQ(editor.instances[slot].entity, kept[slot]);
+    EXPECT_FALSE(sceneView.instances[1].used);
+    EXPECT_EQ(sceneView.instances[1].entity, nullptr);
+    for (int slot = 2; slot < 5; ++slot) EXPECT_EQ(sceneView.instances[slot].entity, kept[slot]);
     EXPECT_EQ(PositionOf(3)[0], 7.0f);
-    EXPECT_EQ(editor.currentInstance, 4);
+    EXPECT_EQ(sceneView.currentInstance, 4);
 
     ObjectEditorShutdown();
     running = false;
@@ -192,9 +193,9 @@ TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
     EXPECT_TRUE(HeadlessBoxes().empty());
     EXPECT_EQ(FindLastObjectSlot(), 0);
     for (int slot : {0, 1}) {
-        CHR_CHARACTER* character = editor.instances[slot].character;
+        CHR_CHARACTER* character = sceneView.instances[slot].character;
         ASSERT_NE(character, nullptr) << slot;
-        EXPECT_EQ(editor.instances[slot].motion, 0);
+        EXPECT_EQ(sceneView.instances[slot].motion, 0);
         EXPECT_EQ(character->motion, 0);
         float position[3];
         CHR_GetCharacterPosition(character, position);
@@ -206,7 +207,7 @@ TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
     Command(IDM_SCENE_MANAGER);
     ASSERT_TRUE(
         HeadlessDo(editor.sceneManagerDialog, HeadlessStep::SelectIndex(IDC_SCENE_INSTANCE, 0)));
-    const HeadlessControl motions = HeadlessReadControl(editor.motionCombo);
+    const HeadlessControl motions = HeadlessReadControl(sceneView.motionCombo);
     EXPECT_EQ(motions.items, std::vector<std::string>{"Wobble"});
     EXPECT_EQ(motions.selection, 0);
 
@@ -226,7 +227,7 @@ TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
 TEST_F(SceneCommands, FailuresAreReportedAndChangeNothing) {
     const std::string grid = WriteGrid(TestFolder() + "/grid.zdo");
     Open(grid);
-    ZD_ENTITY* entity = editor.instances[0].entity;
+    ZD_ENTITY* entity = sceneView.instances[0].entity;
     std::vector<uint8_t> valid =
         EncodeSceneFile(std::vector<SCENE_ENTRY>{Entry("grid.zdo", 0)}, {});
     std::vector<uint8_t> tooMany = valid;
@@ -252,7 +253,7 @@ TEST_F(SceneCommands, FailuresAreReportedAndChangeNothing) {
         ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << c.name;
         EXPECT_NE(HeadlessBoxes().back().text.find(c.says), std::string::npos)
             << HeadlessBoxes().back().text;
-        EXPECT_EQ(editor.instances[0].entity, entity) << c.name;
+        EXPECT_EQ(sceneView.instances[0].entity, entity) << c.name;
         EXPECT_STREQ(editor.currentSceneFile, "") << c.name;
     }
 
@@ -262,9 +263,9 @@ TEST_F(SceneCommands, FailuresAreReportedAndChangeNothing) {
     const size_t boxes = HeadlessBoxes().size();
     LoadScene(TestFolder() + "/lost.scn");
     EXPECT_EQ(HeadlessBoxes().size(), boxes + 1) << "the lost file is reported once";
-    EXPECT_FALSE(editor.instances[0].used);
-    EXPECT_FALSE(editor.instances[1].used);
-    ASSERT_TRUE(editor.instances[2].used);
+    EXPECT_FALSE(sceneView.instances[0].used);
+    EXPECT_FALSE(sceneView.instances[1].used);
+    ASSERT_TRUE(sceneView.instances[2].used);
     EXPECT_EQ(PositionOf(2)[0], 2.0f);
 
     SaveScene(TestFolder() + "/no/such/folder/a.scn");
@@ -290,36 +291,36 @@ TEST_F(SceneCommands, TheSceneManagerChoosesPlacesAndRemoves) {
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) RED", "(1) BLUE"}));
 
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_OBJECT_FILE, 0)));
-    EXPECT_EQ(editor.currentObjectSlot, 0);
+    EXPECT_EQ(sceneView.currentObjectSlot, 0);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) RED", "(1) BLUE", "(2) RED"}));
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_SCENE_INSTANCE).selection, 2);
-    EXPECT_EQ(editor.instances[2].entity->object, editor.objectFiles[0].object);
+    EXPECT_EQ(sceneView.instances[2].entity->object, sceneView.objectFiles[0].object);
 
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_INSTANCE, 1)));
-    EXPECT_EQ(editor.currentInstance, 1);
+    EXPECT_EQ(sceneView.currentInstance, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_DELETE_INSTANCE)));
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) RED", "Empty", "(2) RED"}));
-    EXPECT_EQ(editor.currentInstance, 0);
+    EXPECT_EQ(sceneView.currentInstance, 0);
 
     // Red goes with both its instances; blue, without any, stays loaded.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_REMOVE_OBJECT)));
     EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"Empty", "(1) BLUE"}));
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"Empty"}));
     EXPECT_EQ(FindFreeInstanceSlot(), 0);
-    EXPECT_EQ(editor.currentObjectSlot, 0);
+    EXPECT_EQ(sceneView.currentObjectSlot, 0);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
-    EXPECT_FALSE(editor.instances[0].used) << "an empty file slot places nothing";
+    EXPECT_FALSE(sceneView.instances[0].used) << "an empty file slot places nothing";
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_OBJECT_FILE, 1)));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) BLUE"}));
 
     // With every instance slot taken, New Instance makes nothing and chooses slot 0.
-    for (INSTANCE_SLOT& instance : editor.instances) instance.used = 1;
+    for (INSTANCE_SLOT& instance : sceneView.instances) instance.used = 1;
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
-    EXPECT_EQ(editor.currentInstance, 0);
-    EXPECT_EQ(editor.instances[1].entity, nullptr);
-    for (INSTANCE_SLOT& instance : editor.instances) instance.used = instance.entity != nullptr;
+    EXPECT_EQ(sceneView.currentInstance, 0);
+    EXPECT_EQ(sceneView.instances[1].entity, nullptr);
+    for (INSTANCE_SLOT& instance : sceneView.instances) instance.used = instance.entity != nullptr;
 
     Command(IDM_NEW_SCENE);
     ASSERT_EQ(editor.sceneManagerDialog, dialog) << "New Scene keeps the Scene Manager";

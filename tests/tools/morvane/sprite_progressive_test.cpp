@@ -27,7 +27,7 @@ std::string Selected(const HeadlessControl& control) {
 }
 
 ZD_ENTITY* CurrentEntity() {
-    return editor.instances[editor.currentInstance].entity;
+    return sceneView.instances[sceneView.currentInstance].entity;
 }
 
 TEST_F(SpriteDialog, ShowsTheMaterialsSegmentsAndScale) {
@@ -145,7 +145,7 @@ TEST_F(SpriteDialog, NewMaterialAndRefusedApplies) {
     }
 
     editor.spriteMaterial = ZD_FindMaterial("lamp");
-    editor.currentObjectSlot = 9; // empty
+    sceneView.currentObjectSlot = 9; // empty
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1124)));
     EXPECT_EQ(Segment(1)->vertexCount, 4);
     EXPECT_EQ(HeadlessBoxes().size(), 2u);
@@ -171,8 +171,8 @@ class SpriteDrawing : public TextureDialogTest {
     Area Draw(int pipeline, const std::string& tag, int* count) {
         if (zdRenderState.transformMode != pipeline) Command(IDM_USE_D3D_PIPELINE);
         EXPECT_EQ(zdRenderState.transformMode, pipeline);
-        ZD_SetCameraPosition(editor.userCamera, cameraAt[0], cameraAt[1], cameraAt[2]);
-        editor.userCamera->angles[1] = cameraYaw;
+        ZD_SetCameraPosition(sceneView.userCamera, cameraAt[0], cameraAt[1], cameraAt[2]);
+        sceneView.userCamera->angles[1] = cameraYaw;
         ObjectEditorFrame();
         ObjectEditorFrame();
         Area area;
@@ -284,7 +284,7 @@ TEST_F(SpriteDrawing, ASpriteOpenedFromAFileIsDrawnByEitherPipeline) {
             if (zdRenderState.transformMode != openedIn) Command(IDM_USE_D3D_PIPELINE);
             HeadlessAnswerNextChooser(folder + "/" + choice.name + ".zdo");
             Command(IDM_OPEN);
-            ZD_OBJECT* opened = editor.objectFiles[editor.currentObjectSlot].object;
+            ZD_OBJECT* opened = sceneView.objectFiles[sceneView.currentObjectSlot].object;
             ASSERT_NE(opened, nullptr) << name;
             ASSERT_TRUE(opened->segments[1].flags & ZD_SEGMENT_FACING) << name;
             ExpectDrawnInBoth(name);
@@ -308,13 +308,13 @@ TEST_F(ProgressiveMeshDialog, CalculatesRemovesAndPreviews) {
     EXPECT_EQ(HeadlessReadControl(dialog, 1164).text, "Not Calculated");
     ZD_ENTITY* entity = CurrentEntity();
     // A second instance of the object drawing through index sets of its own.
-    const int first = editor.currentInstance;
-    editor.currentInstance = FindFreeInstanceSlot();
+    const int first = sceneView.currentInstance;
+    sceneView.currentInstance = FindFreeInstanceSlot();
     CreateInstanceFromObject();
     ZD_ENTITY* other = CurrentEntity();
     ASSERT_NE(other, nullptr);
     ZD_CreateEntityTnl(other);
-    editor.currentInstance = first;
+    sceneView.currentInstance = first;
 
     // The software pipeline's tables: the view switches to it, the menu says so.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1161)));
@@ -347,7 +347,7 @@ TEST_F(ProgressiveMeshDialog, CalculatesRemovesAndPreviews) {
     ObjectEditorFrame();
 
     // Without an instance the buttons do nothing.
-    editor.currentInstance = 5;
+    sceneView.currentInstance = 5;
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1161)));
     EXPECT_EQ(zdRenderState.transformMode, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));

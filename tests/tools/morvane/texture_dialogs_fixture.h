@@ -55,8 +55,8 @@ class TextureDialogTest : public ObjectEditorTest {
         model = ZdoSave(folder + "/two.zdo", file.Build());
         HeadlessAnswerNextChooser(model);
         Command(IDM_OPEN);
-        ASSERT_EQ(editor.objectFiles[editor.currentObjectSlot].kind, OBJECT_FILE_OBJECT);
-        object = editor.objectFiles[editor.currentObjectSlot].object;
+        ASSERT_EQ(sceneView.objectFiles[sceneView.currentObjectSlot].kind, OBJECT_FILE_OBJECT);
+        object = sceneView.objectFiles[sceneView.currentObjectSlot].object;
         ASSERT_NE(object, nullptr);
         ASSERT_EQ(object->segmentCount, 2);
     }

@@ -99,7 +99,7 @@ TEST_F(TextureDialogsOnQt, ReplaceSegmentWithSprite) {
     file.segments = {ZdoGridSegment("hull", 1, 1), ZdoGridSegment("lantern", 1, 1)};
     object = ZdoLoadObject(file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
     ASSERT_NE(object, nullptr);
-    editor.objectFiles[0] = {OBJECT_FILE_OBJECT, "SHIP.ZDO", object, 0};
+    sceneView.objectFiles[0] = {OBJECT_FILE_OBJECT, "SHIP.ZDO", object, 0};
     editor.spriteMaterial = 2;
     editor.spriteSegment = 1;
     editor.spriteScale = 2.0f;

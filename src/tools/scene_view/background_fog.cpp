@@ -1,6 +1,6 @@
-// The Background Properties and Fog Properties dialogs: they change the editor's background and
-// fog settings in place, and the next frame clears and fogs the view with them.
-#include "tools/morvane/background_fog.h"
+// The Background Properties and Fog Properties dialogs: they change the scene view's background
+// and fog settings in place, and the next frame clears and fogs the view with them.
+#include "tools/scene_view/background_fog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,12 +9,10 @@
 #include "engine/device/driver_table.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
-#include "tools/morvane/dialog_sliders.h"
-#include "tools/morvane/edit_material.h"
-#include "tools/morvane/edit_textures.h"
-#include "tools/morvane/editor_state.h"
-#include "tools/morvane/material_editor.h"
-#include "tools/morvane/texture_chooser.h"
+#include "engine/materials/material.h"
+#include "tools/scene_view/dialog_sliders.h"
+#include "tools/scene_view/scene_view.h"
+#include "tools/scene_view/texture_chooser.h"
 
 namespace {
 
@@ -90,8 +88,8 @@ constexpr ZdDialogItem kFogItems[] = {
 
 // Releases the background image's texture.
 void FreeBackgroundTexture() {
-    const int index = editor.backgroundTexture;
-    editor.backgroundTexture = -1;
+    const int index = sceneView.backgroundTexture;
+    sceneView.backgroundTexture = -1;
     if (index < 0) return;
     // The loader gives an image already in the table its record: a model's material may name
     // the background's image too, and keeps it.
@@ -114,14 +112,13 @@ void ChooseBackgroundImage(HWND dialog) {
         MessageBox(dialog, text, "Load Background Texture", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    editor.backgroundTexture = texture;
+    sceneView.backgroundTexture = texture;
     // The chooser's buffer is the size of the name the editor keeps, less its terminator.
-    const size_t length = strnlen(file, sizeof(editor.backgroundTextureName) - 1);
-    memcpy(editor.backgroundTextureName, file, length);
-    editor.backgroundTextureName[length] = 0;
+    const size_t length = strnlen(file, sizeof(sceneView.backgroundTextureName) - 1);
+    memcpy(sceneView.backgroundTextureName, file, length);
+    sceneView.backgroundTextureName[length] = 0;
     FillBackgroundDialog(dialog);
-    RefillEditMaterialDialog();
-    RefillEditTexturesDialog();
+    if (sceneView.backgroundChanged) sceneView.backgroundChanged();
 }
 
 // OK destroys a modeless dialog and forgets its handle.
@@ -142,24 +139,41 @@ extern const ZdDialogTemplate fogDialogTemplate = {
     IDD_FOG_PROPERTIES, kDialogStyle,    0, 0,        0, 210, 161,
     "Fog Properties",   "MS Sans Serif", 8, kFogItems};
 
+bool MaterialUsesTexture(int index) {
+    for (int32_t m = 0; m < zdMaterials.materialCount; m++) {
+        const ZD_MATERIAL& material = zdMaterials.materials[m];
+        if (material.name[0] == 0) continue; // a free record
+        for (int32_t texture : material.textures)
+            if (texture == index) return true;
+    }
+    return false;
+}
+
+void ReloadBackgroundTexture() {
+    const int texture = zdDriver.ZDGFX_LoadTexture
+                            ? zdDriver.ZDGFX_LoadTexture(sceneView.backgroundTextureName)
+                            : -1;
+    sceneView.backgroundTexture = texture < 0 ? -1 : texture;
+}
+
 void FillBackgroundDialog(HWND dialog) {
     const int ids[3] = {IDC_BACKGROUND_RED, IDC_BACKGROUND_GREEN, IDC_BACKGROUND_BLUE};
     const int labels[3] = {IDC_BACKGROUND_RED_LABEL, IDC_BACKGROUND_GREEN_LABEL,
                            IDC_BACKGROUND_BLUE_LABEL};
     for (int c = 0; c < 3; c++) {
-        SetDialogSlider(dialog, ids[c], 255, 5, editor.backgroundColor[c]);
-        SetDialogNumber(dialog, labels[c], editor.backgroundColor[c]);
+        SetDialogSlider(dialog, ids[c], 255, 5, sceneView.backgroundColor[c]);
+        SetDialogNumber(dialog, labels[c], sceneView.backgroundColor[c]);
     }
     CheckRadioButton(dialog, IDC_USE_TEXTURE, IDC_USE_COLOR,
-                     editor.backgroundMode == 1 ? IDC_USE_TEXTURE : IDC_USE_COLOR);
-    SetDlgItemText(dialog, IDC_IMAGE_NAME, editor.backgroundTextureName);
+                     sceneView.backgroundMode == 1 ? IDC_USE_TEXTURE : IDC_USE_COLOR);
+    SetDlgItemText(dialog, IDC_IMAGE_NAME, sceneView.backgroundTextureName);
 }
 
 void OnBackgroundSlider(HWND dialog, HWND slider) {
     const int position = (int)SendMessage(slider, TBM_GETPOS, 0, 0);
     const int id = GetDlgCtrlID(slider);
     if (id < IDC_BACKGROUND_RED || id > IDC_BACKGROUND_BLUE) return;
-    editor.backgroundColor[id - IDC_BACKGROUND_RED] = position;
+    sceneView.backgroundColor[id - IDC_BACKGROUND_RED] = position;
     SetDialogNumber(dialog, IDC_BACKGROUND_RED_LABEL + (id - IDC_BACKGROUND_RED), position);
 }
 
@@ -176,17 +190,18 @@ INT_PTR CALLBACK BackgroundDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         switch (LOWORD(wParam)) {
         case IDC_USE_COLOR:
-            if (IsDlgButtonChecked(dialog, IDC_USE_COLOR) == BST_CHECKED) editor.backgroundMode = 0;
+            if (IsDlgButtonChecked(dialog, IDC_USE_COLOR) == BST_CHECKED)
+                sceneView.backgroundMode = 0;
             return TRUE;
         case IDC_USE_TEXTURE:
             if (IsDlgButtonChecked(dialog, IDC_USE_TEXTURE) == BST_CHECKED)
-                editor.backgroundMode = 1;
+                sceneView.backgroundMode = 1;
             return TRUE;
         case IDC_CHOOSE_IMAGE:
             ChooseBackgroundImage(dialog);
             return TRUE;
         case IDOK: // the only way out: the close box and Escape leave it open
-            CloseDialog(dialog, &editor.backgroundDialog);
+            CloseDialog(dialog, &sceneView.backgroundDialog);
             return TRUE;
         }
         return FALSE;
@@ -199,38 +214,38 @@ void FillFogDialog(HWND dialog) {
     const int ids[3] = {IDC_FOG_RED, IDC_FOG_GREEN, IDC_FOG_BLUE};
     const int labels[3] = {IDC_FOG_RED_LABEL, IDC_FOG_GREEN_LABEL, IDC_FOG_BLUE_LABEL};
     for (int c = 0; c < 3; c++) {
-        SetDialogSlider(dialog, ids[c], 255, 5, editor.fogColor[c]);
-        SetDialogNumber(dialog, labels[c], editor.fogColor[c]);
+        SetDialogSlider(dialog, ids[c], 255, 5, sceneView.fogColor[c]);
+        SetDialogNumber(dialog, labels[c], sceneView.fogColor[c]);
     }
-    SetDialogSlider(dialog, IDC_FOG_NEAR, 16383, 255, editor.fogNear / 4);
-    SetDialogSlider(dialog, IDC_FOG_FAR, 16383, 255, editor.fogFar / 4);
-    SetDialogNumber(dialog, IDC_FOG_NEAR_LABEL, editor.fogNear);
-    SetDialogNumber(dialog, IDC_FOG_FAR_LABEL, editor.fogFar);
-    CheckDlgButton(dialog, IDC_ENABLE_FOG, editor.fogEnabled ? BST_CHECKED : BST_UNCHECKED);
+    SetDialogSlider(dialog, IDC_FOG_NEAR, 16383, 255, sceneView.fogNear / 4);
+    SetDialogSlider(dialog, IDC_FOG_FAR, 16383, 255, sceneView.fogFar / 4);
+    SetDialogNumber(dialog, IDC_FOG_NEAR_LABEL, sceneView.fogNear);
+    SetDialogNumber(dialog, IDC_FOG_FAR_LABEL, sceneView.fogFar);
+    CheckDlgButton(dialog, IDC_ENABLE_FOG, sceneView.fogEnabled ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void OnFogSlider(HWND dialog, HWND slider) {
     const int position = (int)SendMessage(slider, TBM_GETPOS, 0, 0);
     switch (GetDlgCtrlID(slider)) {
     case IDC_FOG_RED:
-        editor.fogColor[0] = position;
+        sceneView.fogColor[0] = position;
         SetDialogNumber(dialog, IDC_FOG_RED_LABEL, position);
         break;
     case IDC_FOG_GREEN:
-        editor.fogColor[1] = position;
+        sceneView.fogColor[1] = position;
         SetDialogNumber(dialog, IDC_FOG_GREEN_LABEL, position);
         break;
     case IDC_FOG_BLUE:
-        editor.fogColor[2] = position;
+        sceneView.fogColor[2] = position;
         SetDialogNumber(dialog, IDC_FOG_BLUE_LABEL, position);
         break;
     case IDC_FOG_NEAR:
-        editor.fogNear = 4 * position;
-        SetDialogNumber(dialog, IDC_FOG_NEAR_LABEL, editor.fogNear);
+        sceneView.fogNear = 4 * position;
+        SetDialogNumber(dialog, IDC_FOG_NEAR_LABEL, sceneView.fogNear);
         break;
     case IDC_FOG_FAR:
-        editor.fogFar = 4 * position;
-        SetDialogNumber(dialog, IDC_FOG_FAR_LABEL, editor.fogFar);
+        sceneView.fogFar = 4 * position;
+        SetDialogNumber(dialog, IDC_FOG_FAR_LABEL, sceneView.fogFar);
         break;
     default:
         break;
@@ -248,11 +263,11 @@ INT_PTR CALLBACK FogPropertiesDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
         if (LOWORD(wParam) == IDC_ENABLE_FOG) {
-            editor.fogEnabled = IsDlgButtonChecked(dialog, IDC_ENABLE_FOG) == BST_CHECKED;
+            sceneView.fogEnabled = IsDlgButtonChecked(dialog, IDC_ENABLE_FOG) == BST_CHECKED;
             return TRUE;
         }
         if (LOWORD(wParam) == IDOK) { // the only way out, as for the background
-            CloseDialog(dialog, &editor.fogDialog);
+            CloseDialog(dialog, &sceneView.fogDialog);
             return TRUE;
         }
         return FALSE;

@@ -1,11 +1,11 @@
 // The texture image chooser.
-#include "tools/morvane/texture_chooser.h"
+#include "tools/scene_view/texture_chooser.h"
 
 #include <cstdio>
 
 #include "platform/win32/files.h"
 #include "shell/file_chooser.h"
-#include "tools/morvane/editor_state.h"
+#include "tools/scene_view/scene_view.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr char kTextureFilter[] = "JPG Files (*.jpg)\0*.jpg\0"
 
 bool ChooseTextureFile(HWND owner, const char* title, char* file) {
     char drive[_MAX_DRIVE], folder[_MAX_DIR];
-    _splitpath(editor.currentFilePath, drive, folder, nullptr, nullptr);
+    _splitpath(sceneView.currentFilePath, drive, folder, nullptr, nullptr);
     // A folder too long for the pattern starts the chooser in its own default place.
     if (snprintf(file, TEXTURE_FILE_SIZE, "%s%s*.jpg", drive, folder) >= TEXTURE_FILE_SIZE)
         snprintf(file, TEXTURE_FILE_SIZE, "*.jpg");

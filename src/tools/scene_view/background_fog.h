@@ -1,4 +1,5 @@
-// The Background Properties and Fog Properties dialogs: how the view is cleared and fogged.
+// The Background Properties and Fog Properties dialogs of the object and character editors: how
+// the view is cleared and fogged.
 #pragma once
 
 #include "platform/win32/windows.h"
@@ -9,6 +10,12 @@
 // Dialogs 125 "Background Properties" and 132 "Fog Properties".
 extern const ZdDialogTemplate backgroundDialogTemplate;
 extern const ZdDialogTemplate fogDialogTemplate;
+
+// Whether a material in use names the texture at any stage.
+bool MaterialUsesTexture(int index);
+// Loads the background image again by its name (after the texture table was emptied), keeping the
+// new index; -1 when it does not load.
+void ReloadBackgroundTexture();
 
 // The modeless Background Properties dialog.
 INT_PTR CALLBACK BackgroundDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,5 @@
 // Trackbars and their numbers in the editor's dialogs.
-#include "tools/morvane/dialog_sliders.h"
+#include "tools/scene_view/dialog_sliders.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,169 @@
+// The mouse in the view.
+#include "tools/scene_view/view_mouse.h"
+
+#include "chars/character.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "shell/ground_axes.h"
+#include "shell/program_entry.h"
+#include "tools/scene_view/scene_view.h"
+
+namespace {
+
+// World units per pixel of a drag.
+constexpr float kUnitsPerPixel = 5.0f;
+
+// A drag starts at its first move with a button held; that move only records the position.
+bool StartDrag(int x, int y) {
+    if (sceneView.dragging) return false;
+    sceneView.dragging = 1;
+    sceneView.lastMouseX = x;
+    sceneView.lastMouseY = y;
+    return true;
+}
+
+void Dolly(int x, int y) {
+    ZD_CAMERA* camera = sceneView.userCamera;
+    ZD_UpdateCameraDirection(camera);
+    const float d = (float)(sceneView.lastMouseY - y) * kUnitsPerPixel;
+    const float* p = camera->position;
+    const float* t = camera->target;
+    // The camera never passes its target.
+    if (d < zdMath.ZD_Distance3D(p[0], p[1], p[2], t[0], t[1], t[2])) ZD_MoveCamera(camera, d);
+    sceneView.lastMouseX = x;
+    sceneView.lastMouseY = y;
+}
+
+// The pitch after a step, with the roll turned over whenever the camera passes straight up or
+// down (90 or 270 degrees).
+float StepPitch(float pitch, float step) {
+    float next = pitch + step;
+    if (step < 0) {
+        if (pitch >= 90.0f && pitch <= 270.0f) {
+            if (next < 90.0f) sceneView.orbitRoll += 180.0f;
+        } else if (pitch > 270.0f) {
+            if (next < 270.0f) sceneView.orbitRoll -= 180.0f;
+        } else if (next < 0.0f) {
+            next += 360.0f;
+        }
+    } else if (step > 0) {
+        if (pitch <= 90.0f) {
+            if (next > 90.0f) sceneView.orbitRoll += 180.0f;
+        } else if (pitch <= 270.0f) {
+            if (next > 270.0f) sceneView.orbitRoll -= 180.0f;
+        } else if (next >= 360.0f) {
+            next -= 360.0f;
+        }
+    }
+    return next;
+}
+
+void Orbit(int x, int y) {
+    ZD_CAMERA* camera = sceneView.userCamera;
+    const float yaw = (float)(x - sceneView.lastMouseX) * 0.2f;
+    const float pitch = (float)(sceneView.lastMouseY - y) * 0.4f;
+    sceneView.lastMouseX = x;
+    sceneView.lastMouseY = y;
+    float& angleY = camera->angles[1];
+    angleY += yaw;
+    if (yaw > 0 && angleY >= 360.0f) angleY -= 360.0f;
+    if (yaw < 0 && angleY < 0.0f) angleY += 360.0f;
+    camera->angles[0] = StepPitch(camera->angles[0], pitch);
+    camera->roll = sceneView.orbitRoll;
+}
+
+void DragCamera(int x, int y, WPARAM keys) {
+    if (keys & MK_LBUTTON) {
+        if (StartDrag(x, y)) return;
+        if (sceneView.dragMode == 0)
+            Dolly(x, y);
+        else
+            Orbit(x, y);
+    } else if (keys & MK_RBUTTON) {
+        if (StartDrag(x, y)) return;
+        Dolly(x, y);
+    } else {
+        sceneView.dragging = 0;
+    }
+}
+
+// Moves the point when there is one, else the instance.
+void Move(INSTANCE_SLOT& instance, float* point, float dx, float dy, float dz) {
+    if (point) {
+        point[0] += dx;
+        point[1] += dy;
+        point[2] += dz;
+    } else if (instance.entity) {
+        ZD_MoveEntity(instance.entity, dx, dy, dz);
+    } else {
+        CHR_MoveCharacter(instance.character, dx, dy, dz);
+    }
+}
+
+// Turns the instance about one axis: with inertia the step becomes its spin, without it the
+// angle takes the step once. Angles wrap only at the top.
+void TurnInstance(INSTANCE_SLOT& instance, int axis, float step) {
+    if (sceneView.rotationInertia) {
+        instance.spin[axis] = step;
+    } else {
+        instance.angle[axis] += step;
+        instance.spin[axis] = 0.0f;
+    }
+    if (instance.angle[axis] >= 360.0f) instance.angle[axis] -= 360.0f;
+    const float* a = instance.angle;
+    if (instance.entity)
+        ZD_SetEntityRotation(instance.entity, a[0], a[1], a[2]);
+    else
+        CHR_SetCharacterRotation(instance.character, a[0], a[1], a[2]);
+}
+
+void DragInstance(INSTANCE_SLOT& instance, float* point, int x, int y, WPARAM keys) {
+    if (StartDrag(x, y)) return;
+    CameraGroundAxes();
+    const ZD_VECTOR forward = shellState.groundForward;
+    const ZD_VECTOR side = shellState.groundSide;
+    // A point (a light) moves in either drag mode.
+    const bool move = point || sceneView.dragMode == 0;
+    const float v = (float)(y - sceneView.lastMouseY) * kUnitsPerPixel;
+    if (keys & MK_LBUTTON) {
+        if (move)
+            Move(instance, point, forward.x * v, forward.y * v, forward.z * v);
+        else
+            TurnInstance(instance, 0, v * 0.2f);
+        const float h = (float)(x - sceneView.lastMouseX) * kUnitsPerPixel;
+        if (move)
+            Move(instance, point, side.x * h, 0, side.z * h);
+        else
+            TurnInstance(instance, 1, -h * 0.2f);
+    } else if (move) {
+        Move(instance, point, 0, -v, 0);
+    } else {
+        TurnInstance(instance, 2, v * 0.2f);
+    }
+    sceneView.lastMouseX = x;
+    sceneView.lastMouseY = y;
+}
+
+} // namespace
+
+void DragSceneView(int x, int y, WPARAM keys, float* point) {
+    INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
+    if (!instance.entity && !instance.character) return;
+    if (sceneView.flyMode) {
+        DragCamera(x, y, keys);
+        return;
+    }
+    if (!(keys & (MK_LBUTTON | MK_RBUTTON))) {
+        sceneView.dragging = 0;
+        return;
+    }
+    DragInstance(instance, point, x, y, keys);
+}
+
+void StopSpinOnClick() {
+    if (sceneView.rotationInertia && sceneView.dragMode == 1) {
+        float* spin = sceneView.instances[sceneView.currentInstance].spin;
+        spin[0] = spin[1] = spin[2] = 0.0f;
+    }
+}
