@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/win32/files.h"
 #include "support/jmx_builder.h"
-#include "tools/fellmor/package_writer.h"
+#include "engine/files/package_writer.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {

@@ -17,7 +17,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
 #include "support/jmx_builder.h"
-#include "tools/fellmor/package_writer.h"
+#include "engine/files/package_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Package writer: the empty package, one appended entry, and an entry added in place of an old
 // one by rewriting the package. Every package is written to a temporary file beside it and
 // renamed over it, so a failed write never leaves a damaged package behind.
-#include "tools/fellmor/package_writer.h"
+#include "engine/files/package_writer.h"
 
 #include <cctype>
 #include <climits>
