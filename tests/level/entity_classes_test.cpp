@@ -1,0 +1,276 @@
+// Entity classes: the registry, binding by type name, triggering, and each built-in class as a
+// table of callbacks and their effects on instances built in code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "level/level_fixture.h"
+
+namespace {
+
+class EntityClassesTest : public LevelTest {
+  protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        RegisterBuiltinEntityClasses();
+    }
+    // An instance of the type named in the description, with its parameter block.
+    static OBJECT_INSTANCE* Make(OBJECT_TYPE* type, float x = 0) {
+        OBJECT_INSTANCE* instance = CreateInstance(type, x, 0, 0);
+        EXPECT_NE(instance, nullptr);
+        return instance;
+    }
+    static void SetInt(OBJECT_INSTANCE* i, int offset, int32_t value) {
+        memcpy(i->parameterBlock + offset, &value, 4);
+    }
+    static int32_t Int(const OBJECT_INSTANCE* i, int offset) {
+        int32_t value;
+        memcpy(&value, i->parameterBlock + offset, 4);
+        return value;
+    }
+    static void SetText(OBJECT_INSTANCE* i, int offset, const char* text) {
+        strcpy((char*)i->parameterBlock + offset, text);
+    }
+};
+
+// A class of the tests: counts the triggers an instance receives.
+std::vector<std::string> triggered;
+void RecordTrigger(OBJECT_INSTANCE* instance, OBJECT_INSTANCE* source, const char* name) {
+    char display[32];
+    InstanceDisplayName(instance, display);
+    triggered.push_back(std::string(display) + "<" + name + (source ? "" : "!"));
+}
+OBJECT_TYPE* ProbeSetup(OBJECT_TYPE* type) {
+    type->callbacks.OnInstanceTrigger = RecordTrigger;
+    type->callbacks.mask = CALLBACK_TRIGGER;
+    return type;
+}
+
+TEST_F(EntityClassesTest, RegistryHoldsTheBuiltinClassesInOrder) {
+    std::vector<std::string> names;
+    for (int i = 0; i < entityClasses.count; ++i) names.push_back(entityClasses.classes[i].name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Counter", "Path", "Teleport", "JumpPad", "Ammo",
+                                               "Armor", "AmbientSound", "Camera"}));
+    // Registering again starts afresh.
+    RegisterBuiltinEntityClasses();
+    EXPECT_EQ(entityClasses.count, 8);
+    // The table's end and names too long for an entry are refused.
+    EXPECT_FALSE(RegisterEntityClass(std::string(32, 'n').c_str(), ProbeSetup));
+    while (entityClasses.count < MAX_ENTITY_CLASSES) ASSERT_TRUE(RegisterEntityClass("Probe", ProbeSetup));
+    EXPECT_FALSE(RegisterEntityClass("Late", ProbeSetup));
+    EXPECT_EQ(entityClasses.count, MAX_ENTITY_CLASSES);
+}
+
+TEST_F(EntityClassesTest, TypesGetTheCallbacksOfTheirNameExactly) {
+    OBJECT_TYPE* lower = Describe("NAME: counter\n\n");
+    OBJECT_TYPE* counter = Describe("NAME: Counter\n\n");
+    OBJECT_TYPE* teleport = Describe("NAME: Teleport\n\n");
+    OBJECT_TYPE* sound = Describe("NAME: AmbientSound\n\n");
+    ApplyEntityClasses();
+    EXPECT_EQ(lower->callbacks.mask, 0u);
+    EXPECT_EQ(counter->callbacks.mask, (uint32_t)CALLBACK_TRIGGER);
+    EXPECT_EQ(counter->callbacks.OnInstanceTrigger, CounterTrigger);
+    EXPECT_EQ(teleport->callbacks.mask, (uint32_t)(CALLBACK_TOUCH | CALLBACK_TRIGGER));
+    EXPECT_EQ(teleport->callbacks.OnInstanceTouch, TeleportTouch);
+    EXPECT_EQ(sound->callbacks.mask, (uint32_t)CALLBACK_INIT);
+    // A later class of the same name writes the whole mask again.
+    RegisterEntityClass("Teleport", ProbeSetup);
+    ApplyEntityClasses();
+    EXPECT_EQ(teleport->callbacks.mask, (uint32_t)CALLBACK_TRIGGER);
+    EXPECT_EQ(teleport->callbacks.OnInstanceTrigger, RecordTrigger);
+}
+
+TEST_F(EntityClassesTest, TriggersReachEveryInstanceTaggedWithTheName) {
+    RegisterEntityClass("Door", ProbeSetup);
+    OBJECT_TYPE* door = Describe("NAME: Door\n\n");
+    OBJECT_TYPE* wall = Describe("NAME: Wall\n\n");
+    ApplyEntityClasses();
+    OBJECT_INSTANCE* d1 = Make(door);
+    OBJECT_INSTANCE* d2 = Make(door);
+    OBJECT_INSTANCE* w = Make(wall);
+    OBJECT_INSTANCE* untyped = AppendInstance(&instanceList);
+    for (OBJECT_INSTANCE* i : {d1, d2, w, untyped}) strcpy(i->eventTag, "open");
+    strcpy(d2->eventTag, "open");
+    triggered.clear();
+    TriggerByName(w, "open");
+    EXPECT_EQ(triggered, (std::vector<std::string>{"Door1<open", "Door2<open"}));
+    triggered.clear();
+    TriggerByName(w, "Open");
+    TriggerByName(w, "");
+    EXPECT_TRUE(triggered.empty());
+}
+
+// Built-in classes: one row per behaviour, on instances of a type with the class's layout.
+struct ClassCase {
+    const char* name;
+    const char* description;
+    std::function<void(OBJECT_INSTANCE* self, OBJECT_INSTANCE* other)> act;
+};
+
+constexpr const char* kCounter = "NAME: Counter\nINTEGER: count\nINTEGER: limit\nSTRING: note\n"
+                                 "INTEGER: once\nINTEGER: done\n\n";
+
+TEST_F(EntityClassesTest, CounterFiresOnItsLimitAndCountsAgain) {
+    RegisterEntityClass("Door", ProbeSetup);
+    OBJECT_TYPE* counter = Describe(kCounter);
+    OBJECT_TYPE* door = Describe("NAME: Door\n\n");
+    ApplyEntityClasses();
+    OBJECT_INSTANCE* c = Make(counter);
+    OBJECT_INSTANCE* d = Make(door);
+    strcpy(c->eventTag, "switch");
+    strcpy(c->eventName, "open");
+    strcpy(d->eventTag, "open");
+    SetInt(c, 4, 3);
+    triggered.clear();
+    std::vector<size_t> fired;
+    for (int i = 0; i < 7; ++i) {
+        TriggerByName(nullptr, "switch");
+        fired.push_back(triggered.size());
+    }
+    EXPECT_EQ(fired, (std::vector<size_t>{0, 0, 1, 1, 1, 2, 2}));
+    EXPECT_EQ(triggered[0], "Door1<open");
+    EXPECT_EQ(Int(c, 0), 1);
+
+    // Once: a single firing, then it ignores every trigger.
+    SetInt(c, 0, 0);
+    SetInt(c, 136, 1);
+    triggered.clear();
+    for (int i = 0; i < 9; ++i) TriggerByName(nullptr, "switch");
+    EXPECT_EQ(triggered.size(), 1u);
+    EXPECT_EQ(Int(c, 140), 1);
+    EXPECT_EQ(Int(c, 0), 0);
+}
+
+TEST_F(EntityClassesTest, CountersThatAnswerTheirOwnEventsEnd) {
+    OBJECT_TYPE* counter = Describe(kCounter);
+    ApplyEntityClasses();
+    OBJECT_INSTANCE* a = Make(counter);
+    OBJECT_INSTANCE* b = Make(counter);
+    // A fires B, B fires A, each on every trigger.
+    strcpy(a->eventTag, "ping");
+    strcpy(a->eventName, "pong");
+    strcpy(b->eventTag, "pong");
+    strcpy(b->eventName, "ping");
+    SetInt(a, 4, 1);
+    SetInt(b, 4, 1);
+    TriggerByName(nullptr, "ping");
+    EXPECT_EQ(Int(a, 0), 0);
+    EXPECT_EQ(Int(b, 0), 0);
+}
+
+TEST_F(EntityClassesTest, ClassesReadOnlyTheLayoutTheyExpect) {
+    const char* wrong[] = {
+        "NAME: Counter\nFLOAT: count\nINTEGER: limit\n\n",       // wrong kind
+        "NAME: Counter\nINTEGER: count\nINTEGER: limit\n\n",     // block too short
+        "NAME: Counter\n\n",                                     // no parameters at all
+    };
+    for (const char* text : wrong) {
+        SCOPED_TRACE(text);
+        OBJECT_TYPE* counter = Describe(text);
+        ApplyEntityClasses();
+        OBJECT_INSTANCE* c = Make(counter);
+        strcpy(c->eventTag, "go");
+        strcpy(c->eventName, "go");
+        TriggerByName(nullptr, "go");
+        if (c->parameterBlock) {
+            EXPECT_EQ(Int(c, 0), 0);
+        }
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+        while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+    }
+}
+
+TEST_F(EntityClassesTest, TouchAndTriggerClasses) {
+    OBJECT_TYPE* teleport = Describe("NAME: Teleport\nSTRING: to\nINTEGER: active\n\n");
+    OBJECT_TYPE* pad = Describe("NAME: JumpPad\nNODE: to\n\n");
+    OBJECT_TYPE* ammo = Describe("NAME: Ammo\nINTEGER: slot\nINTEGER: amount\n\n");
+    OBJECT_TYPE* armor = Describe("NAME: Armor\nINTEGER: unused\nINTEGER: amount\n\n");
+    OBJECT_TYPE* mark = Describe("NAME: Mark\n\n");
+    ApplyEntityClasses();
+    OBJECT_INSTANCE* gate = Make(teleport);
+    OBJECT_INSTANCE* jump = Make(pad);
+    OBJECT_INSTANCE* box = Make(ammo);
+    OBJECT_INSTANCE* vest = Make(armor);
+    OBJECT_INSTANCE* target = Make(mark, 500);
+    OBJECT_INSTANCE* player = Make(mark, 1);
+    SetText(gate, 0, "Mark1");
+    SetText(jump, 0, "Mark1");
+    strcpy(gate->eventTag, "beam");
+
+    // An inactive teleport ignores triggers; its touch still moves the toucher.
+    TriggerByName(player, "beam");
+    EXPECT_EQ(player->position[0], 1);
+    TeleportTouch(gate, player);
+    EXPECT_EQ(player->position[0], 500);
+    player->position[0] = 1;
+    SetInt(gate, 128, 1);
+    TriggerByName(player, "beam");
+    EXPECT_EQ(player->position[0], 500);
+    player->position[0] = 1;
+    jump->type->callbacks.OnInstanceTouch(jump, player);
+    EXPECT_EQ(player->position[0], 500);
+    // A destination that does not exist moves nobody.
+    player->position[0] = 1;
+    SetText(jump, 0, "Mark9");
+    TeleportTouch(jump, player);
+    EXPECT_EQ(player->position[0], 1);
+
+    // Ammunition and armour go into the toucher's game data, within its size.
+    SetInt(box, 0, 2);
+    SetInt(box, 4, 5);
+    SetInt(vest, 4, 30);
+    AmmoTouch(box, player); // no game data: nothing
+    player->gameDataSize = 9368 + 4 * 3;
+    player->gameData = ZD_MALLOC(player->gameDataSize);
+    AmmoTouch(box, player);
+    AmmoTouch(box, player);
+    ArmorTouch(vest, player);
+    int32_t value;
+    memcpy(&value, (uint8_t*)player->gameData + 9368 + 8, 4);
+    EXPECT_EQ(value, 10);
+    memcpy(&value, (uint8_t*)player->gameData + 8, 4);
+    EXPECT_EQ(value, 30);
+    for (int32_t slot : {3, -1, 1 << 30, INT32_MIN}) {
+        SetInt(box, 0, slot);
+        AmmoTouch(box, player); // past the block: nothing written
+    }
+    EXPECT_EQ(target->position[0], 500);
+}
+
+TEST_F(EntityClassesTest, AmbientSoundWithoutItsSamplePlaysNothing) {
+    OBJECT_TYPE* sound = Describe(
+        "NAME: AmbientSound\nFLOAT: volume\nFLOAT: near\nFLOAT: far\nSTRING: sample\n\n");
+    ApplyEntityClasses();
+    SND_CreateInstanceTable(2);
+    OBJECT_INSTANCE* s = Make(sound);
+    SetText(s, 12, "wind.wav");
+    AmbientSoundInit(s);
+    EXPECT_EQ(sndState.instances[0].used, 0);
+    EXPECT_EQ(sndState.instances[1].used, 0);
+    SND_FreeInstanceTable();
+}
+
+int wrapped;
+void CountWrap(float*) {
+    ++wrapped;
+}
+
+TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
+    OBJECT_TYPE* path = Describe("NAME: Path\nNODE: next\n\n");
+    OBJECT_TYPE* camera = Describe("NAME: Camera\nINTEGER: show\nNODE: target\n\n");
+    ApplyEntityClasses();
+    levelLinks.wrapPointNearCamera = CountWrap;
+    OBJECT_INSTANCE* p = Make(path);
+    OBJECT_INSTANCE* c = Make(camera);
+    SetText(p, 0, "Path7");
+    SetText(c, 4, "Path1");
+    wrapped = 0;
+    PathRender(p);  // no Path7
+    CameraRender(c); // show is 0
+    EXPECT_EQ(wrapped, 0);
+}
+
+} // namespace

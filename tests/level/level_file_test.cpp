@@ -1,0 +1,500 @@
+// Level file: byte-built files through the reader, the writer's bytes back through the reader,
+// chunk by chunk, and damaged files that must change nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "level/level_fixture.h"
+#include "level/level_file.h"
+#include "support/jmx_builder.h"
+#include "support/level_builder.h"
+
+namespace {
+
+using Chunks = std::vector<std::pair<uint16_t, std::vector<uint8_t>>>;
+
+class LevelFileTest : public LevelTest {
+  protected:
+    // Reads bytes as terrain.lvl, pass 1; returns the reader's answer.
+    static int ReadBytes(const std::vector<uint8_t>& bytes) {
+        WriteFileBytes("terrain.lvl", std::string(bytes.begin(), bytes.end()));
+        return ReadLevelSettings("terrain.lvl");
+    }
+    static int Count() {
+        int n = 0;
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
+        return n;
+    }
+    // Writes the level and returns the file's chunks.
+    static Chunks Written() {
+        EXPECT_EQ(WriteLevelFile("terrain.lvl"), 1);
+        return LevelFileChunks(ReadFileBytes("terrain.lvl"));
+    }
+    static std::vector<uint8_t> PayloadOf(const Chunks& chunks, uint16_t id) {
+        for (const auto& chunk : chunks)
+            if (chunk.first == id) return chunk.second;
+        return {};
+    }
+};
+
+// One level chunk written by hand at the offsets of the format, what the reader must make of
+// it, and (the writer writing it back) the same payload again.
+struct ChunkCase {
+    const char* name;
+    uint16_t id;
+    LevelPayload payload;
+    std::function<void(const LEVEL_SETTINGS&)> check;
+};
+
+std::vector<ChunkCase> LevelChunkCases() {
+    std::vector<ChunkCase> cases;
+    cases.push_back({"tile scale", 0x1001, LevelPayload().I32(256),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.tileScale, 256); }});
+    cases.push_back({"height scale", 0x1002, LevelPayload().I32(7),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.heightScale, 7); }});
+    cases.push_back({"visibility", 0x1003, LevelPayload().I32(33),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.visibilityRadius, 33); }});
+    cases.push_back({"second unused", 0x1004, LevelPayload().I32(1),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.unused[1], 1); }});
+    cases.push_back({"bsp", 0x0500, LevelPayload().I32(1).Text("castle.zbs", 32),
+                     [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.bspOnly, 1);
+                         EXPECT_STREQ(s.bspFile, "castle.zbs");
+                     }});
+    cases.push_back({"fog", 0x1005,
+                     LevelPayload().I32(1).F32(10).F32(900).U8(1).U8(2).U8(3).F32(0).F32(65535),
+                     [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.fogEnable, 1);
+                         EXPECT_EQ(s.fogNear, 10);
+                         EXPECT_EQ(s.fogFar, 900);
+                         EXPECT_EQ(s.fogRed * 65536 + s.fogGreen * 256 + s.fogBlue, 0x010203);
+                         EXPECT_EQ(s.fogExtra[1], 65535);
+                     }});
+    cases.push_back({"first unused", 0x1006, LevelPayload().I32(-9),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.unused[0], -9); }});
+    LevelPayload water;
+    water.I32(1).F32(12.5f).F32(2).F32(0.25f).F32(0.5f).F32(0.01f).F32(0.02f).F32(128);
+    water.Text("bump.tga", 128).Text("water.tga", 128);
+    cases.push_back({"water", 0x1007, water, [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.bumpWater, 1);
+                         EXPECT_EQ(s.waterHeight, 12.5f);
+                         // Water offsets read back as stored.
+                         EXPECT_EQ(s.waterOffsetU, 0.25f);
+                         EXPECT_EQ(s.waterOffsetV, 0.5f);
+                         EXPECT_EQ(s.waterScrollV, 0.02f);
+                         EXPECT_EQ(s.waterAlpha, 128);
+                         EXPECT_STREQ(s.bumpWaterFile, "bump.tga");
+                         EXPECT_STREQ(s.waterFile, "water.tga");
+                     }});
+    LevelPayload sky;
+    sky.F32(5000).F32(3).F32(40).F32(0).F32(0).F32(0.1f).F32(0.2f).F32(200);
+    sky.Text("cube.zdo", 128).Text("clouds.tga", 128);
+    cases.push_back({"sky", 0x1008, sky, [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.skyPlaneHeight, 5000);
+                         EXPECT_EQ(s.skyCubeScale, 40);
+                         EXPECT_EQ(s.cloudScrollV, 0.2f);
+                         EXPECT_EQ(s.skyPlaneAlpha, 200);
+                         EXPECT_STREQ(s.skyPlaneFile, "clouds.tga");
+                     }});
+    cases.push_back({"sky colours", 0x1010, LevelPayload().U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(1),
+                     [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.skyCubeBlue, 3);
+                         EXPECT_EQ(s.skyPlaneRed, 4);
+                         EXPECT_EQ(s.skyModulate, 1);
+                     }});
+    cases.push_back({"wash", 0x1011, LevelPayload().U8(9).U8(8).U8(7),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.washGreen, 8); }});
+    cases.push_back({"sky texture scale", 0x1012, LevelPayload().F32(4),
+                     [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.skyPlaneTextureScale, 4); }});
+    LevelPayload ranges;
+    for (int i = 0; i < 8; ++i) {
+        ranges.U8((uint8_t)(i & 1)).Text("grass" + std::to_string(i), 32).Text("rock", 32);
+        ranges.F32((float)i * 256).F32((float)(i + 1) * 256).F32(0.5f).I32(i);
+    }
+    ranges.I32(8);
+    cases.push_back({"texture ranges", 0x1009, ranges, [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.ranges[7].enabled, 1);
+                         EXPECT_STREQ(s.ranges[7].textureFile, "grass7");
+                         EXPECT_STREQ(s.ranges[3].slopeTextureFile, "rock");
+                         EXPECT_EQ(s.ranges[5].upperHeight, 1536);
+                         EXPECT_EQ(s.ranges[6].slopeEnable, 6);
+                         EXPECT_EQ(s.fractalMultiplier, 8);
+                     }});
+    LevelPayload flare;
+    flare.F32(1).F32(2).F32(3);
+    const char* names[8] = {"a", "", "b", "", "", "", "", ""};
+    for (int i = 0; i < 8; ++i) flare.Text(names[i], 32).F32(0.1f * (float)i).F32((float)i + 1);
+    flare.U8(1);
+    cases.push_back({"lens flare", 0x1013, flare, [](const LEVEL_SETTINGS& s) {
+                         // The count ends after the last named flare, gaps included.
+                         EXPECT_EQ(s.lensFlare.count, 3);
+                         EXPECT_EQ(s.lensFlare.sunLocation[2], 3);
+                         EXPECT_STREQ(s.lensFlare.textureNames[2], "b");
+                         EXPECT_EQ(s.lensFlare.distances[2], 0.2f);
+                         EXPECT_EQ(s.lensFlare.scales[7], 8);
+                         EXPECT_EQ(s.lensFlare.enable, 1);
+                     }});
+    cases.push_back({"float wave", 0x1014,
+                     LevelPayload().F32(1).F32(2).F32(3).F32(4).F32(5).F32(6),
+                     [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.waveAmplitudeX, 1);
+                         EXPECT_EQ(s.wavePeriodX, 2);
+                         EXPECT_EQ(s.waveSpeedX, 3);
+                         EXPECT_EQ(s.waveAmplitudeZ, 4);
+                         EXPECT_EQ(s.waveSpeedZ, 6);
+                     }});
+    cases.push_back({"packages", 0x2500, LevelPayload().U32(2).Text("trees.dat", 32).Text("rocks.dat", 32),
+                     [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.packageCount, 2);
+                         EXPECT_STREQ(s.packages[1], "rocks.dat");
+                     }});
+    LevelPayload properties;
+    properties.I32(2).I32(5).I32(1).F32(8).Text("theme.wav", 128).Text("shot.jpg", 128);
+    properties.Text("The Long Name", 128).Text("Author", 128).Text("A level.", 1024);
+    cases.push_back({"level properties", 0x2600, properties, [](const LEVEL_SETTINGS& s) {
+                         EXPECT_EQ(s.musicType, 2);
+                         EXPECT_EQ(s.cdTrack, 5);
+                         EXPECT_EQ(s.detailTexturing, 1);
+                         EXPECT_EQ(s.detailScale, 8);
+                         EXPECT_STREQ(s.musicFile, "theme.wav");
+                         EXPECT_STREQ(s.longName, "The Long Name");
+                         EXPECT_STREQ(s.description, "A level.");
+                     }});
+    return cases;
+}
+
+TEST_F(LevelFileTest, EveryLevelChunkReadsIntoItsFieldsAndIsWrittenBackAlike) {
+    for (const ChunkCase& c : LevelChunkCases()) {
+        SCOPED_TRACE(c.name);
+        levelSettings = LEVEL_SETTINGS{};
+        ASSERT_EQ(ReadBytes(LevelFileBuilder().Chunk(c.id, c.payload).Objects().End().bytes), 1);
+        c.check(levelSettings);
+        EXPECT_EQ(PayloadOf(Written(), c.id), c.payload.bytes);
+    }
+}
+
+TEST_F(LevelFileTest, WriterPutsEveryChunkInTheFormatsOrder) {
+    snprintf(levelSettings.levelName, sizeof(levelSettings.levelName), "%s", "Island");
+    levelSettings.packageCount = 1;
+    OBJECT_INSTANCE* tree = AppendInstance(&instanceList);
+    snprintf(tree->typeName, sizeof(tree->typeName), "%s", "Tree");
+    ASSERT_EQ(WriteLevelFile("terrain.lvl"), 1);
+    std::vector<uint8_t> bytes = ReadFileBytes("terrain.lvl");
+    ASSERT_GE(bytes.size(), 61u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 25), "Fellmoor Vistrel Project\n");
+    EXPECT_EQ(bytes[25], 4);
+    EXPECT_EQ(std::string((const char*)&bytes[29]), "Island");
+    std::vector<uint16_t> ids;
+    std::vector<size_t> sizes;
+    for (const auto& chunk : LevelFileChunks(bytes)) {
+        ids.push_back(chunk.first);
+        sizes.push_back(chunk.second.size());
+    }
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x1001, 0x1002, 0x1003, 0x1004, 0x0500, 0x1005, 0x1006,
+                                          0x1007, 0x1008, 0x1010, 0x1011, 0x1012, 0x1009, 0x1013,
+                                          0x1014, 0x2500, 0x2600, 0x2100, 0x3110, 0x3011, 0x3016,
+                                          0x3017, 0x3012, 0x3019, 0x3013, 0x3014, 0x3015,
+                                          0x3018}));
+    EXPECT_EQ(sizes, (std::vector<size_t>{4, 4, 4, 4, 36, 23, 4, 288, 288, 7, 3, 4, 652, 333, 24,
+                                          36, 1552, 4, 4, 16, 4, 64, 6, 1, 48, 5, 8, 12}));
+    // The end chunk closes the file.
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 6, bytes.end()),
+              (std::vector<uint8_t>{0xEE, 0xEE, 0, 0, 0, 0}));
+    EXPECT_EQ(PayloadOf(LevelFileChunks(bytes), 0x3110), (std::vector<uint8_t>{4, 0, 0, 0}));
+}
+
+TEST_F(LevelFileTest, InstanceGroupsRoundTrip) {
+    LevelPayload events, flags, placement, lod, physics, collision;
+    events.Text("open", 32).Text("lever", 32);
+    flags.U16(0x0104 | 0x0100 | 0x2000).F32(1.5f);
+    for (int i = 0; i < 12; ++i) placement.F32((float)i + 0.5f);
+    lod.U8(4).F32(100);
+    physics.I32(3).F32(2.5f);
+    collision.F32(30).F32(60).F32(-5);
+    LevelFileBuilder file;
+    file.Objects().Instance("Gate", 7);
+    file.Chunk(0x3017, events).Chunk(0x3012, flags).Chunk(0x3019, LevelPayload().U8(2));
+    file.Chunk(0x3013, placement).Chunk(0x3014, lod).Chunk(0x3015, physics);
+    file.Chunk(0x3018, collision).Instance("Rock", 1).End();
+    ASSERT_EQ(ReadBytes(file.bytes), 1);
+    ASSERT_EQ(Count(), 2);
+    const OBJECT_INSTANCE& gate = *instanceList;
+    EXPECT_STREQ(gate.typeName, "Gate");
+    EXPECT_EQ(gate.number, 7);
+    EXPECT_STREQ(gate.eventName, "open");
+    EXPECT_STREQ(gate.eventTag, "lever");
+    // Stored selected: read back unselected, the other bits kept.
+    EXPECT_EQ(gate.flags, 0x2004);
+    EXPECT_EQ(gate.animationSpeed, 1.5f);
+    EXPECT_EQ(gate.visibilityClass, 2);
+    EXPECT_EQ(gate.position[0], 0.5f);
+    EXPECT_EQ(gate.rotation[1], 4.5f);
+    EXPECT_EQ(gate.scale[2], 8.5f);
+    EXPECT_EQ(gate.spin[0], 9.5f);
+    EXPECT_EQ(gate.lodMode, 4);
+    EXPECT_EQ(gate.lodBias, 100);
+    EXPECT_EQ(gate.physicsMode, 3);
+    EXPECT_EQ(gate.hoverHeight, 2.5f);
+    EXPECT_EQ(gate.collisionRadius, 30);
+    EXPECT_EQ(gate.collisionTop, 60);
+    EXPECT_EQ(gate.collisionBottom, -5);
+    // A group without visibility chunk sees both.
+    EXPECT_EQ(instanceList->next->visibilityClass, 3);
+    EXPECT_EQ(gate.type, nullptr);
+
+    Chunks written = Written();
+    flags.bytes[1] &= ~0x01; // the selected bit was cleared
+    for (const auto& [id, payload] : std::vector<std::pair<uint16_t, LevelPayload>>{
+             {0x3017, events}, {0x3012, flags}, {0x3013, placement}, {0x3014, lod},
+             {0x3015, physics}, {0x3018, collision}})
+        EXPECT_EQ(PayloadOf(written, id), payload.bytes) << std::hex << id;
+}
+
+TEST_F(LevelFileTest, ReadingFixesWhatTheFormatSays) {
+    levelSettings.tileScale = 64;
+    levelSettings.waveAmplitudeX = 99;
+    levelSettings.waveOffsetZ = 7;
+    // Only the object marker: every setting stays, except the float-wave defaults.
+    ASSERT_EQ(ReadBytes(LevelFileBuilder().Objects().End().bytes), 1);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(levelSettings.tileScale, 64);
+    EXPECT_EQ(levelSettings.waveAmplitudeX, 5.0f);
+    EXPECT_EQ(levelSettings.waveAmplitudeZ, 5.0f);
+    EXPECT_EQ(levelSettings.wavePeriodZ, 0.001f);
+    EXPECT_EQ(levelSettings.waveSpeedX, 0.01f);
+    EXPECT_EQ(levelSettings.waveOffsetZ, 0);
+
+    LevelPayload sky;
+    sky.F32(1).F32(2).F32(3).F32(0.75f).F32(-0.5f).Fill(288 - 20);
+    ASSERT_EQ(ReadBytes(LevelFileBuilder()
+                            .Chunk(0x1003, LevelPayload().I32(-5))
+                            .Chunk(0x1008, sky)
+                            .Objects()
+                            .End()
+                            .bytes),
+              1);
+    EXPECT_EQ(levelSettings.visibilityRadius, 20);
+    EXPECT_EQ(levelSettings.cloudOffsetU, 0);
+    EXPECT_EQ(levelSettings.cloudOffsetV, 0);
+    EXPECT_EQ(levelSettings.skyCubeScale, 3);
+}
+
+TEST_F(LevelFileTest, UnknownAndMisplacedChunksAreSkipped) {
+    LevelFileBuilder file;
+    file.Chunk(0x7777, LevelPayload())
+        .Chunk(0x1234, LevelPayload().Fill(1000, 0xEE))
+        .Chunk(0x2009, LevelPayload().U32(5))
+        // Instance chunks before any instance header belong to nobody.
+        .Chunk(0x3016, LevelPayload().I32(99))
+        .Chunk(0x1001, LevelPayload().I32(128))
+        .Objects()
+        .Instance("Tree", 2)
+        .Chunk(0x0FFF, LevelPayload().Fill(3, 0xEE))
+        .Chunk(0x3019, LevelPayload().U8(1))
+        .End()
+        // Bytes after the end chunk are never read.
+        .Raw("garbage");
+    ASSERT_EQ(ReadBytes(file.bytes), 1);
+    EXPECT_EQ(levelSettings.tileScale, 128);
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(instanceList->number, 2);
+    EXPECT_EQ(instanceList->visibilityClass, 1);
+}
+
+TEST_F(LevelFileTest, ShortAndLongChunksReadTheWholeFieldsTheyHold) {
+    levelSettings.fogFar = 777;
+    levelSettings.fogBlue = 9;
+    LevelFileBuilder file;
+    // A fog chunk of 8 bytes: enable and near; far and the colours keep their values.
+    file.Chunk(0x1005, LevelPayload().I32(1).F32(50));
+    // A tile-scale chunk with 4 more bytes than the format's: they are skipped.
+    file.Chunk(0x1001, LevelPayload().I32(16).I32(-1));
+    file.Chunk(0x1002, LevelPayload().I32(3));
+    // A name chunk of 2 bytes: too short for the name, which stays empty.
+    file.Objects().Chunk(0x3110, LevelPayload()).Chunk(0x3011, LevelPayload().Text("AB", 2));
+    ASSERT_EQ(ReadBytes(file.End().bytes), 1);
+    EXPECT_EQ(levelSettings.fogEnable, 1);
+    EXPECT_EQ(levelSettings.fogNear, 50);
+    EXPECT_EQ(levelSettings.fogFar, 777);
+    EXPECT_EQ(levelSettings.fogBlue, 9);
+    EXPECT_EQ(levelSettings.tileScale, 16);
+    EXPECT_EQ(levelSettings.heightScale, 3);
+    ASSERT_EQ(Count(), 1);
+    EXPECT_STREQ(instanceList->typeName, "");
+}
+
+TEST_F(LevelFileTest, CountsAndTextsAreKeptWithinTheirFields) {
+    // A count past the chunk: only the names the chunk holds.
+    ASSERT_EQ(ReadBytes(LevelFileBuilder()
+                            .Chunk(0x2500, LevelPayload().U32(1000).Text("a.dat", 32).Text("b.dat", 32))
+                            .End()
+                            .bytes),
+              1);
+    EXPECT_EQ(levelSettings.packageCount, 2);
+    EXPECT_STREQ(levelSettings.packages[1], "b.dat");
+    // More names than the record holds: the first 512.
+    LevelPayload many;
+    many.U32(600);
+    for (int i = 0; i < 600; ++i) many.Text("p" + std::to_string(i), 32);
+    ASSERT_EQ(ReadBytes(LevelFileBuilder().Chunk(0x2500, many).End().bytes), 1);
+    EXPECT_EQ(levelSettings.packageCount, 512);
+    EXPECT_STREQ(levelSettings.packages[511], "p511");
+    // A chunk too short for its count.
+    ASSERT_EQ(ReadBytes(LevelFileBuilder().Chunk(0x2500, LevelPayload().U16(1)).End().bytes), 1);
+    EXPECT_EQ(levelSettings.packageCount, 512);
+
+    // Texts filling their fields without a terminator are cut to end in one.
+    std::string full(40, 'x');
+    LevelFileBuilder file;
+    file.Chunk(0x0500, LevelPayload().I32(0).Text(full, 32));
+    file.Chunk(0x2500, LevelPayload().U32(1).Text(full, 32));
+    file.Objects().Instance(full, 1);
+    file.Chunk(0x3017, LevelPayload().Text(full, 32).Text(full, 32));
+    ASSERT_EQ(ReadBytes(file.End().bytes), 1);
+    EXPECT_EQ(std::string(levelSettings.bspFile), std::string(31, 'x'));
+    EXPECT_EQ(std::string(levelSettings.packages[0]), std::string(31, 'x'));
+    EXPECT_EQ(std::string(instanceList->typeName), std::string(15, 'x'));
+    EXPECT_EQ(std::string(instanceList->eventTag), std::string(31, 'x'));
+}
+
+TEST_F(LevelFileTest, DamagedFilesAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    LevelFileBuilder good;
+    good.Chunk(0x1001, LevelPayload().I32(512)).Objects().Instance("Tree", 1);
+    std::vector<Case> cases = {
+        {"empty", {}, "0 bytes long"},
+        {"header cut", LevelFileBuilder().Cut(1).bytes, "60 bytes long"},
+        {"chunk header cut", LevelFileBuilder(good).Raw("\x01\x10\x04").bytes,
+         "ends inside a chunk header"},
+        {"payload cut", LevelFileBuilder(good).Chunk(0x1002, LevelPayload().I32(9)).Cut(1).bytes,
+         "holds 4 bytes but the file has 3 left"},
+        {"length past the end", LevelFileBuilder(good).Chunk(0x4444, LevelPayload(), 0xFFFFFFFF).bytes,
+         "holds 4294967295 bytes"},
+        {"end chunk cut", LevelFileBuilder(good).End().Cut(2).bytes, "ends inside a chunk header"},
+    };
+    OBJECT_INSTANCE* kept = AppendInstance(&instanceList);
+    kept->number = 41;
+    levelSettings.tileScale = 3;
+    levelSettings.waveAmplitudeX = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadBytes(c.bytes), 0);
+        EXPECT_EQ(levelSettings.tileScale, 3);
+        EXPECT_EQ(levelSettings.waveAmplitudeX, 1);
+        EXPECT_EQ(Count(), 1);
+        std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("The level file terrain.lvl is damaged and was not loaded: "),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+    }
+    // A file that ends cleanly between two chunks, without its end chunk, reads to its end.
+    EXPECT_EQ(ReadBytes(good.bytes), 1);
+    EXPECT_EQ(levelSettings.tileScale, 512);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(LevelFileTest, MissingFileIsToldAndALibraryEntryIsReadFromThePackage) {
+    EXPECT_EQ(ReadLevelSettings("nowhere.lvl"), 0);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Cannot open nowhere.lvl | Level File Error"}));
+
+    std::vector<uint8_t> level =
+        LevelFileBuilder().Chunk(0x1002, LevelPayload().I32(77)).Objects().Instance("Tree", 5).End().bytes;
+    JmxBuilder().Entry("TERRAIN.LVL", std::string(level.begin(), level.end())).Save("level.lib");
+    ZD_OpenLibrary("level.lib");
+    EXPECT_EQ(ReadLevelSettings("terrain.lvl"), 1);
+    EXPECT_EQ(levelSettings.heightScale, 77);
+    ASSERT_EQ(Count(), 1);
+    // An open library without the entry: nothing read, nothing told.
+    EXPECT_EQ(ReadLevelSettings("other.lvl"), 0);
+    EXPECT_EQ(ReadInstanceParameters("other.lvl"), 0);
+    ZD_CloseLibrary();
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(LevelFileTest, ParametersAreStoredByNameAndKind) {
+    OBJECT_TYPE* sign = Describe(
+        "NAME: Sign\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\nINTEGER: e\n\n");
+    ASSERT_NE(sign, nullptr);
+    ASSERT_EQ(sign->parameterBlockSize, 204);
+    std::string node64(64, 'n');
+    LevelFileBuilder file;
+    file.Objects().Instance("Sign", 1);
+    file.IntegerParameter("a", -12)
+        .StringParameter("b", "hello")
+        .IntegerParameter("zz", 5) // not declared: skipped, the rest still read
+        .NodeParameter("c", node64)
+        .FloatParameter("d", 2.5f)
+        .FloatParameter("e", 9.0f) // declared as an integer: not stored
+        .Instance("Sign", 2)
+        .IntegerParameter("a", 3)
+        .Instance("Ghost", 1) // a type that is not loaded
+        .IntegerParameter("a", 4)
+        .End();
+    ASSERT_EQ(ReadBytes(file.bytes), 1);
+    ASSERT_EQ(Count(), 3);
+    instanceList->type = sign;
+    instanceList->next->type = sign;
+    ReadInstanceParametersData(file.bytes.data(), file.bytes.size());
+    const uint8_t* block = instanceList->parameterBlock;
+    ASSERT_NE(block, nullptr);
+    int32_t a, e;
+    float d;
+    memcpy(&a, block + 0, 4);
+    memcpy(&d, block + 196, 4);
+    memcpy(&e, block + 200, 4);
+    EXPECT_EQ(a, -12);
+    EXPECT_STREQ((const char*)block + 4, "hello");
+    // A node keeps the 60 characters its chunk holds.
+    EXPECT_EQ(std::string((const char*)block + 132), std::string(60, 'n'));
+    EXPECT_EQ(d, 2.5f);
+    EXPECT_EQ(e, 0);
+    memcpy(&a, instanceList->next->parameterBlock, 4);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(instanceList->next->next->parameterBlock, nullptr);
+
+    // Written back: one chunk per token in token order, each of its kind.
+    Chunks written = Written();
+    std::vector<uint16_t> parameterIds;
+    for (const auto& chunk : written)
+        if (chunk.first >= 0x3020 && chunk.first <= 0x3023) parameterIds.push_back(chunk.first);
+    EXPECT_EQ(parameterIds, (std::vector<uint16_t>{0x3020, 0x3022, 0x3023, 0x3021, 0x3020, 0x3020,
+                                                   0x3022, 0x3023, 0x3021, 0x3020}));
+    EXPECT_EQ(PayloadOf(written, 0x3023),
+              LevelPayload().Text("c", 32).Text(std::string(60, 'n'), 60).bytes);
+    EXPECT_EQ(PayloadOf(written, 0x3022), LevelPayload().Text("b", 32).Text("hello", 128).bytes);
+}
+
+TEST_F(LevelFileTest, MoreGroupsThanInstancesStayWithTheLast) {
+    OBJECT_TYPE* sign = Describe("NAME: Sign\nINTEGER: a\n\n");
+    LevelFileBuilder file;
+    file.Objects().Instance("Sign", 1).IntegerParameter("a", 1).Instance("Sign", 2);
+    file.IntegerParameter("a", 2).Instance("Sign", 3).IntegerParameter("a", 3).End();
+    OBJECT_INSTANCE* only = AppendInstance(&instanceList);
+    only->type = sign;
+    ReadInstanceParametersData(file.bytes.data(), file.bytes.size());
+    int32_t a;
+    memcpy(&a, only->parameterBlock, 4);
+    EXPECT_EQ(a, 3);
+    // No list at all: nothing to store into.
+    RemoveInstanceAt(0, &instanceList);
+    ReadInstanceParametersData(file.bytes.data(), file.bytes.size());
+}
+
+TEST_F(LevelFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
+    WriteFileBytes("terrain.lvl", "old level");
+    EXPECT_EQ(WriteLevelFile("missing/terrain.lvl"), 0);
+    EXPECT_EQ(ReadFileBytes("terrain.lvl"), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'l', 'e', 'v', 'e', 'l'}));
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// Shared set-up of the level suites: the engine tables a package load fills (textures,
+// materials, sounds, character types), empty level state, and the check that every test gives
+// back all it allocated, the level's types and instances included.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chars/chars_fixture.h"
+#include "level/entity_classes.h"
+#include "level/level_links.h"
+#include "level/level_settings.h"
+#include "level/object_description.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "platform/win32/headless/headless.h"
+
+class LevelTest : public CharsTest {
+  protected:
+    void SetUp() override {
+        CharsTest::SetUp();
+        levelSettings = LEVEL_SETTINGS{};
+        objectTypeList = nullptr;
+        instanceList = nullptr;
+        CurrentObjectType = nullptr;
+        CurrentInstance = nullptr;
+        objectDisplayMode = DISPLAY_MESHES;
+        entityClasses = ENTITY_CLASS_REGISTRY{};
+        levelLinks = LEVEL_LINKS{};
+    }
+    void TearDown() override {
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+        while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+        CharsTest::TearDown();
+    }
+
+    // A type read from description text (its files are not loaded).
+    static OBJECT_TYPE* Describe(const std::string& text, const char* package = "test.dat") {
+        return ReadObjectDescriptionText(text.data(), (int32_t)text.size(), package);
+    }
+    // The message boxes shown so far as "text | caption", then forgets them.
+    static std::vector<std::string> TakeBoxes() {
+        std::vector<std::string> boxes;
+        for (const auto& box : HeadlessBoxes()) boxes.push_back(box.text + " | " + box.caption);
+        HeadlessReset();
+        return boxes;
+    }
+};

@@ -1,0 +1,290 @@
+// Object types: the description parser by tables of texts, packages built with the package
+// writer and loaded as types, and the type list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/files/package_writer.h"
+#include "engine/scene/object.h"
+#include "level/level_file.h"
+#include "level/level_fixture.h"
+#include "support/image_builders.h"
+#include "support/jmx_builder.h"
+#include "support/zdo_builder.h"
+
+namespace {
+
+class ObjectTypesTest : public LevelTest {};
+
+struct DescriptionCase {
+    const char* name;
+    std::string text;
+    std::function<void(const OBJECT_TYPE&)> check;
+};
+
+TEST_F(ObjectTypesTest, DescriptionsReadAsTheirKeywordsSay) {
+    std::vector<DescriptionCase> cases = {
+        {"defaults", "[DESCRIPTION]\nNAME: Tree\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_STREQ(t.name, "Tree");
+             EXPECT_EQ(t.flags, 0);
+             EXPECT_EQ(t.visibilityClass, 3);
+             EXPECT_EQ(t.scale[0], 1);
+             EXPECT_EQ(t.scale[2], 1);
+             EXPECT_EQ(t.animationSpeed, 1);
+             EXPECT_STREQ(t.package, "test.dat");
+         }},
+        {"files", "NAME: Tree\nLODMESH1: tree.zdo\nLODMESH5: far.zdo\nICON: tree.tga\n"
+                  "SHADOW: s.zdo\nCOLLISION: c.zdo\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_STREQ(t.fileNames[0], "tree.zdo");
+             EXPECT_STREQ(t.fileNames[4], "far.zdo");
+             EXPECT_STREQ(t.fileNames[TYPE_FILE_ICON], "tree.tga");
+             EXPECT_STREQ(t.fileNames[TYPE_FILE_SHADOW], "s.zdo");
+             EXPECT_STREQ(t.fileNames[TYPE_FILE_COLLISION], "c.zdo");
+         }},
+        {"lower-case flags", "NAME: A\nFLAGS: shadow_static hidden\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.flags, 0x0081); }},
+        {"flag lines accumulate", "NAME: A\nFLAGS: ANIMATE\nFLAGS: HARDWARETNL NO_COLLISION\n"
+                                  "FLAGS: COLLISION_SOLID SHADOW_NONE SHADOW_DYNAMIC\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.flags, 0x4 | 0x2 | 0x2000 | 0x1000 | 0x20 | 0x40); }},
+        {"both visibility words", "NAME: A\nFLAGS: VISIBLE_OUTDOORS VISIBLE_INDOORS\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.visibilityClass, 1); }},
+        {"indoors", "NAME: A\nFLAGS: visible_indoors\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.visibilityClass, 2); }},
+        {"lod mode lower case", "NAME: A\nLODMODE: lod_dynamic\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.lodMode, 2); }},
+        {"unknown lod mode keeps the last", "NAME: A\nLODMODE: LOD_FIXED\nLODMODE: LOD_SOMETIMES\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.lodMode, 4); }},
+        {"physics", "NAME: A\nPHYSICS: physics_float_wave\nHOVERHEIGHT: 3.5\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_EQ(t.physicsMode, 4);
+             EXPECT_EQ(t.hoverHeight, 3.5f);
+         }},
+        {"unknown physics keeps the last", "NAME: A\nPHYSICS: PHYSICS_BOUNCE\nPHYSICS: FLY\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.physicsMode, 5); }},
+        {"numbers", "NAME: A\nANIMATESPEED: 0.5\nROTATION: 10 20 30\nSCALE: 2 3 4\n"
+                    "DELTAROTATION: 0 1.5 0\nLODBIAS: -100\nCOLLISION_RADIUS: 12\n"
+                    "COLLISION_TOPHEIGHT: 40\nCOLLISION_BOTTOMHEIGHT: -2\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_EQ(t.animationSpeed, 0.5f);
+             EXPECT_EQ(t.rotation[2], 30);
+             EXPECT_EQ(t.scale[1], 3);
+             EXPECT_EQ(t.spin[1], 1.5f);
+             EXPECT_EQ(t.lodBias, -100);
+             EXPECT_EQ(t.collisionRadius, 12);
+             EXPECT_EQ(t.collisionTop, 40);
+             EXPECT_EQ(t.collisionBottom, -2);
+         }},
+        {"a keyword given twice takes its last value", "NAME: A\nSCALE: 2 2 2\nSCALE: 5 6 7\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.scale[0], 5); }},
+        {"keywords are matched exactly", "NAME: A\nscale: 2 2 2\nSCALE 3 3 3\nSCALE:4 4 4\n\n",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.scale[0], 2); }},
+        {"lines before the name belong to no type", "SCALE: 9 9 9\nINTEGER: early\nNAME: A\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_EQ(t.scale[0], 1);
+             EXPECT_EQ(t.parameterTokenCount, 0);
+         }},
+        {"the last line is never read", "NAME: A\nSCALE: 2 2 2",
+         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.scale[0], 1); }},
+        {"a second name is ignored", "NAME: A\nNAME: B\nSCALE: 2 2 2\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_STREQ(t.name, "A");
+             EXPECT_EQ(t.scale[0], 2);
+         }},
+        {"parameter offsets", "NAME: A\n[USER_VARIABLES]\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\n\n",
+         [](const OBJECT_TYPE& t) {
+             ASSERT_EQ(t.parameterTokenCount, 4);
+             EXPECT_EQ(t.parameterBlockSize, 200);
+             const int offsets[] = {0, 4, 132, 196};
+             const int kinds[] = {1, 3, 4, 2};
+             const char* names[] = {"a", "b", "c", "d"};
+             for (int i = 0; i < 4; ++i) {
+                 EXPECT_EQ(t.parameterTokens[i].offset, offsets[i]);
+                 EXPECT_EQ(t.parameterTokens[i].kind, kinds[i]);
+                 EXPECT_STREQ(t.parameterTokens[i].name, names[i]);
+             }
+         }},
+        {"words too long for their fields are refused",
+         "NAME: A\nLODMESH1: keep.zdo\nLODMESH1: " + std::string(32, 'm') + "\nINTEGER: " +
+             std::string(32, 'p') + "\nINTEGER: " + std::string(31, 'q') + "\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_STREQ(t.fileNames[0], "keep.zdo");
+             ASSERT_EQ(t.parameterTokenCount, 1);
+             EXPECT_EQ(std::string(t.parameterTokens[0].name), std::string(31, 'q'));
+         }},
+    };
+    for (const DescriptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJECT_TYPE* type = Describe(c.text);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(CurrentObjectType, type);
+        c.check(*type);
+        while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+    }
+}
+
+TEST_F(ObjectTypesTest, DescriptionsWithoutAUsableNameMakeNoType) {
+    const std::string texts[] = {
+        "",
+        "SCALE: 2 2 2\n\n",
+        "NAME:\n\n",
+        "NAME: SixteenCharacter\nSCALE: 2 2 2\n\n", // one over the 15 a name holds
+        "NAME: Tree\n",                             // the name line is the last
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Describe(text), nullptr);
+        EXPECT_EQ(objectTypeList, nullptr);
+    }
+    // A name that is taken: the first description wins and the second changes nothing.
+    ASSERT_NE(Describe("NAME: Tree\nSCALE: 2 2 2\n\n", "first.dat"), nullptr);
+    EXPECT_EQ(Describe("NAME: Tree\nSCALE: 3 3 3\nINTEGER: x\n\n", "second.dat"), nullptr);
+    EXPECT_EQ(GetTypeByIndex(1, objectTypeList), nullptr);
+    EXPECT_EQ(objectTypeList->scale[0], 2);
+    EXPECT_STREQ(objectTypeList->package, "first.dat");
+    EXPECT_EQ(objectTypeList->parameterTokenCount, 0);
+}
+
+TEST_F(ObjectTypesTest, ParametersStopAtWhatATypeHolds) {
+    std::string text = "NAME: Many\n";
+    for (int i = 0; i < 520; ++i) text += "INTEGER: p" + std::to_string(i) + "\n";
+    text += "\n";
+    OBJECT_TYPE* type = Describe(text);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->parameterTokenCount, 512);
+    EXPECT_EQ(type->parameterBlockSize, 2048);
+    EXPECT_STREQ(type->parameterTokens[511].name, "p511");
+    EXPECT_EQ(FindParameterToken("p511", type), 511);
+    EXPECT_EQ(FindParameterToken("p512", type), -1);
+    EXPECT_EQ(FindParameterToken("P1", type), -1);
+    EXPECT_EQ(FindParameterToken("p1", nullptr), -1);
+}
+
+TEST_F(ObjectTypesTest, FileKindsByExtension) {
+    const std::pair<const char*, int> character[] = {
+        {"knight.chr", 1}, {"KNIGHT.CHR", 1}, {"a.Chr", 1}, {"chr", 0}, {"", 0},
+        {"knight.chrx", 0}, {"dir.chr\\knight", 0}, {"knight.zbs", 0}};
+    for (const auto& [name, expected] : character) EXPECT_EQ(IsCharacterFile(name), expected) << name;
+    EXPECT_EQ(IsBspFile("castle.zbs"), 1);
+    EXPECT_EQ(IsBspFile("CASTLE.ZBS"), 1);
+    EXPECT_EQ(IsBspFile("castle.zdo"), 0);
+    EXPECT_EQ(IsBspFile(nullptr), 0);
+}
+
+TEST_F(ObjectTypesTest, TypeListOperations) {
+    EXPECT_EQ(GetLastType(nullptr), nullptr);
+    OBJECT_TYPE* head = nullptr;
+    OBJECT_TYPE* a = AppendType(&head);
+    OBJECT_TYPE* b = AppendType(&head);
+    OBJECT_TYPE* c = AppendType(&head);
+    strcpy(a->name, "Tree");
+    strcpy(b->name, "Rock");
+    strcpy(c->name, "tree");
+    EXPECT_EQ(a->scale[1], 1);
+    EXPECT_EQ(a->animationSpeed, 1);
+    EXPECT_EQ(FindTypeByName("tree", head), c);
+    EXPECT_EQ(FindTypeByName("Tree", head), a);
+    EXPECT_EQ(FindTypeByName("TREE", head), nullptr);
+    EXPECT_EQ(GetTypeByIndex(1, head), b);
+    EXPECT_EQ(GetTypeByIndex(3, head), nullptr);
+    EXPECT_EQ(GetTypeByIndex(-1, head), nullptr);
+    EXPECT_EQ(GetLastType(head), c);
+    RemoveTypeAt(1, &head);
+    EXPECT_EQ(a->next, c);
+    RemoveTypeAt(5, &head);
+    RemoveTypeAt(0, &head);
+    EXPECT_EQ(head, c);
+    RemoveTypeAt(0, &head);
+    EXPECT_EQ(head, nullptr);
+}
+
+// A package written with the package writer from files made in code.
+class ObjectPackageTest : public ObjectTypesTest {
+  protected:
+    static void AddFile(const char* name, const std::string& bytes) {
+        WriteFileBytes(name, bytes);
+        ASSERT_EQ(AddOrReplacePackageEntry(name), 1) << name;
+        remove(name);
+    }
+    static std::string Cube() {
+        std::vector<uint8_t> bytes = ZdoCubeObject(10).Build();
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(ObjectPackageTest, PackagesLoadAsTypesWithTheirFiles) {
+    snprintf(packageFilePath, sizeof(packageFilePath), "%s", "forest.dat");
+    AddFile("tree.fm", "[DESCRIPTION]\nNAME: Tree\nLODMESH1: tree.zdo\nLODMESH2: tree2.zdo\n"
+                       "LODMESH3: missing.zdo\nSHADOW: tree.zdo\nCOLLISION: tree.zdo\n"
+                       "ICON: tree.tga\n[USER_VARIABLES]\nINTEGER: height\n\n");
+    AddFile("tree.zdo", Cube());
+    AddFile("tree2.zdo", Cube());
+    TgaBuilder icon(4, 4, 24);
+    for (int i = 0; i < 16; ++i) icon.Pixel({0, 255, 0, 255});
+    AddFile("tree.tga", std::string(AsText(icon.bytes)));
+    AddFile("marker.fm", "NAME: Marker\nICON: none.tga\n\n");
+    AddFile("knight.fm", "NAME: Knight\nLODMESH1: knight.chr\nLODMESH2: tree.zdo\n\n");
+    AddFile("castle.fm", "NAME: Castle\nLODMESH1: castle.zbs\n\n");
+    AddFile("readme.txt", "NAME: NotADescription\n\n");
+
+    LoadObjectPackage("forest.dat");
+    EXPECT_EQ(zdLibrary.libraryOpen, 0);
+    OBJECT_TYPE* tree = FindTypeByName("Tree", objectTypeList);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->loaded, 1);
+    EXPECT_STREQ(tree->package, "forest.dat");
+    EXPECT_NE(tree->lodMeshes[0], nullptr);
+    EXPECT_NE(tree->lodMeshes[1], nullptr);
+    EXPECT_EQ(tree->lodMeshes[2], nullptr);
+    // Shadow and collision meshes wait for the type property sheet.
+    EXPECT_EQ(tree->shadowMesh, nullptr);
+    ZD_OpenLibrary("forest.dat");
+    LoadTypeShadowMesh(tree);
+    LoadTypeCollisionMesh(tree);
+    ZD_CloseLibrary();
+    EXPECT_NE(tree->shadowMesh, nullptr);
+    EXPECT_NE(tree->collisionMesh, nullptr);
+    ASSERT_NE(tree->iconSprite, nullptr);
+    ASSERT_NE(tree->iconEntity, nullptr);
+    EXPECT_STREQ(tree->iconEntity->name, "overlay");
+    EXPECT_EQ(tree->parameterBlockSize, 4);
+    EXPECT_EQ(zdRenderState.transformMode, 0) << "the transform mode is restored";
+
+    OBJECT_TYPE* marker = FindTypeByName("Marker", objectTypeList);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->iconSprite, nullptr);
+    OBJECT_TYPE* knight = FindTypeByName("Knight", objectTypeList);
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(knight->flags, OBJECT_CHARACTER);
+    EXPECT_EQ(knight->lodMeshes[0], nullptr);
+    EXPECT_EQ(knight->lodMeshes[1], nullptr);
+    OBJECT_TYPE* castle = FindTypeByName("Castle", objectTypeList);
+    ASSERT_NE(castle, nullptr);
+    EXPECT_EQ(castle->flags, OBJECT_BSP);
+    EXPECT_STREQ(castle->fileNames[0], "castle.zbs");
+    EXPECT_EQ(FindTypeByName("NotADescription", objectTypeList), nullptr);
+
+    // A second package describing Tree again adds only what is new.
+    snprintf(packageFilePath, sizeof(packageFilePath), "%s", "more.dat");
+    AddFile("tree.fm", "NAME: Tree\nSCALE: 9 9 9\n\n");
+    AddFile("bush.fm", "NAME: Bush\n\n");
+    LoadObjectPackage("more.dat");
+    EXPECT_EQ(tree->scale[0], 1);
+    EXPECT_STREQ(FindTypeByName("Tree", objectTypeList)->package, "forest.dat");
+    ASSERT_NE(FindTypeByName("Bush", objectTypeList), nullptr);
+    EXPECT_STREQ(GetLastType(objectTypeList)->name, "Bush");
+
+    // A missing package loads nothing.
+    OBJECT_TYPE* last = GetLastType(objectTypeList);
+    LoadObjectPackage("none.dat");
+    EXPECT_EQ(GetLastType(objectTypeList), last);
+
+    // Freeing a type frees everything it owns (the fixture checks the tracker).
+    while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+}
+
+} // namespace
