@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "chars/character.h"
 #include "chars/sound_3d.h"
@@ -133,61 +134,41 @@ int32_t* GameInteger(OBJECT_INSTANCE* instance, int64_t offset) {
     return (int32_t*)((uint8_t*)instance->gameData + offset);
 }
 
-OBJECT_TYPE* CounterSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTrigger = CounterTrigger;
-    type->callbacks.mask = CALLBACK_TRIGGER;
-    return type;
-}
-
-OBJECT_TYPE* PathSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceRender = PathRender;
-    type->callbacks.mask = CALLBACK_RENDER;
-    return type;
-}
-
-OBJECT_TYPE* TeleportSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTouch = TeleportTouch;
-    type->callbacks.OnInstanceTrigger = TeleportTrigger;
-    type->callbacks.mask = CALLBACK_TOUCH | CALLBACK_TRIGGER;
-    return type;
-}
-
-OBJECT_TYPE* JumpPadSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTouch = TeleportTouch;
-    type->callbacks.mask = CALLBACK_TOUCH;
-    return type;
-}
-
-OBJECT_TYPE* AmmoSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTouch = AmmoTouch;
-    type->callbacks.mask = CALLBACK_TOUCH;
-    return type;
-}
-
-OBJECT_TYPE* ArmorSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTouch = ArmorTouch;
-    type->callbacks.mask = CALLBACK_TOUCH;
-    return type;
-}
-
-OBJECT_TYPE* AmbientSoundSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceInit = AmbientSoundInit;
-    type->callbacks.mask = CALLBACK_INIT;
-    return type;
-}
-
-OBJECT_TYPE* CameraSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceRender = CameraRender;
-    type->callbacks.mask = CALLBACK_RENDER;
-    return type;
-}
-
-const ENTITY_CLASS kBuiltinClasses[] = {
-    {"Counter", CounterSetup},   {"Path", PathSetup},
-    {"Teleport", TeleportSetup}, {"JumpPad", JumpPadSetup},
-    {"Ammo", AmmoSetup},         {"Armor", ArmorSetup},
-    {"AmbientSound", AmbientSoundSetup}, {"Camera", CameraSetup},
+// The callbacks and mask each built-in class gives its types, in registration order.
+const struct {
+    const char* name;
+    ENTITY_CALLBACKS callbacks;
+} kBuiltinClasses[] = {
+    {"Counter", {nullptr, nullptr, nullptr, nullptr, nullptr, CounterTrigger, CALLBACK_TRIGGER}},
+    {"Path", {nullptr, nullptr, nullptr, PathRender, nullptr, nullptr, CALLBACK_RENDER}},
+    {"Teleport", {nullptr, nullptr, nullptr, nullptr, TeleportTouch, TeleportTrigger,
+                  CALLBACK_TOUCH | CALLBACK_TRIGGER}},
+    {"JumpPad", {nullptr, nullptr, nullptr, nullptr, TeleportTouch, nullptr, CALLBACK_TOUCH}},
+    {"Ammo", {nullptr, nullptr, nullptr, nullptr, AmmoTouch, nullptr, CALLBACK_TOUCH}},
+    {"Armor", {nullptr, nullptr, nullptr, nullptr, ArmorTouch, nullptr, CALLBACK_TOUCH}},
+    {"AmbientSound", {AmbientSoundInit, nullptr, nullptr, nullptr, nullptr, nullptr, CALLBACK_INIT}},
+    {"Camera", {nullptr, nullptr, nullptr, CameraRender, nullptr, nullptr, CALLBACK_RENDER}},
 };
+
+// The setup function of built-in class N: stores the class's callbacks in their slots and
+// writes the whole mask.
+template <int N> OBJECT_TYPE* BuiltinSetup(OBJECT_TYPE* type) {
+    const ENTITY_CALLBACKS& from = kBuiltinClasses[N].callbacks;
+    ENTITY_CALLBACKS& to = type->callbacks;
+    if (from.OnInstanceInit) to.OnInstanceInit = from.OnInstanceInit;
+    if (from.OnInstanceUpdate) to.OnInstanceUpdate = from.OnInstanceUpdate;
+    if (from.OnInstanceRender) to.OnInstanceRender = from.OnInstanceRender;
+    if (from.OnInstanceTouch) to.OnInstanceTouch = from.OnInstanceTouch;
+    if (from.OnInstanceTrigger) to.OnInstanceTrigger = from.OnInstanceTrigger;
+    to.mask = from.mask;
+    return type;
+}
+
+OBJECT_TYPE* (*const kBuiltinSetups[])(OBJECT_TYPE*) = {
+    BuiltinSetup<0>, BuiltinSetup<1>, BuiltinSetup<2>, BuiltinSetup<3>,
+    BuiltinSetup<4>, BuiltinSetup<5>, BuiltinSetup<6>, BuiltinSetup<7>,
+};
+static_assert(std::size(kBuiltinSetups) == std::size(kBuiltinClasses));
 
 } // namespace
 
@@ -205,7 +186,8 @@ bool RegisterEntityClass(const char* name, OBJECT_TYPE* (*setup)(OBJECT_TYPE* ty
 
 void RegisterBuiltinEntityClasses() {
     entityClasses.count = 0;
-    for (const ENTITY_CLASS& entry : kBuiltinClasses) RegisterEntityClass(entry.name, entry.setup);
+    for (size_t i = 0; i < std::size(kBuiltinClasses); ++i)
+        RegisterEntityClass(kBuiltinClasses[i].name, kBuiltinSetups[i]);
 }
 
 void ApplyEntityClasses() {

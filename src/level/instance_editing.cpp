@@ -73,6 +73,8 @@ void DuplicateInstance(const OBJECT_INSTANCE* original) {
     copy->meshEntity = nullptr;
     copy->character = nullptr;
     copy->bspEntity = nullptr;
+    copy->storedParameters = nullptr;
+    copy->storedParametersSize = 0;
     copy->parameterBlock = (uint8_t*)CopyBlock(original->parameterBlock, type->parameterBlockSize);
     copy->gameData = CopyBlock(original->gameData, original->gameDataSize);
     if (!copy->gameData) copy->gameDataSize = 0;

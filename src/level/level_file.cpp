@@ -123,6 +123,23 @@ void StoreParameter(OBJECT_INSTANCE* instance, const PARAMETER_CHUNK_LAYOUT& lay
     memcpy(slot, payload + 32, copy);
 }
 
+// Keeps a parameter chunk of an instance whose type is not loaded, header and all, after those
+// kept before.
+void KeepParameterChunk(OBJECT_INSTANCE* instance, const uint8_t* chunk, uint32_t length) {
+    // No type holds more parameters than this, so no more chunks are worth keeping.
+    constexpr int64_t most = MAX_PARAMETER_TOKENS * (LEVEL_CHUNK_HEADER_SIZE + 160);
+    int64_t size = (int64_t)instance->storedParametersSize + LEVEL_CHUNK_HEADER_SIZE + length;
+    if (size > most) return;
+    uint8_t* kept = (uint8_t*)ZD_MALLOC(size);
+    if (!kept) return;
+    if (instance->storedParameters)
+        memcpy(kept, instance->storedParameters, (size_t)instance->storedParametersSize);
+    memcpy(kept + instance->storedParametersSize, chunk, LEVEL_CHUNK_HEADER_SIZE + (size_t)length);
+    ZD_FREE(instance->storedParameters);
+    instance->storedParameters = kept;
+    instance->storedParametersSize = (int32_t)size;
+}
+
 } // namespace
 
 int FindParameterToken(const char* name, const OBJECT_TYPE* type) {
@@ -148,6 +165,7 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
     work.waveOffsetX = work.waveOffsetZ = 0;
 
     OBJECT_INSTANCE* head = nullptr;
+    OBJECT_INSTANCE** tail = &head; // appending at the tail keeps a long list linear to read
     OBJECT_INSTANCE* current = nullptr;
     ChunkWalk walk = {data, size, LEVEL_FILE_HEADER_SIZE};
     for (;;) {
@@ -163,7 +181,8 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
             ZD_Log("Level file without end chunk: read to its end\n");
         if (step != STEP_CHUNK) break;
         if (id == CHUNK_INSTANCE) {
-            current = AppendInstance(&head);
+            current = AppendInstance(tail);
+            if (current) tail = &current->next;
             if (!current) {
                 snprintf(error, errorSize, "out of memory for its objects");
                 FreeInstanceList(head);
@@ -187,9 +206,9 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
         }
     }
     levelSettings = work;
-    OBJECT_INSTANCE** tail = &instanceList;
-    while (*tail) tail = &(*tail)->next;
-    *tail = head;
+    OBJECT_INSTANCE** end = &instanceList;
+    while (*end) end = &(*end)->next;
+    *end = head;
     return 1;
 }
 
@@ -206,6 +225,11 @@ void ReadInstanceParametersData(const uint8_t* data, size_t size) {
         if (id == CHUNK_INSTANCE) {
             // More groups than instances: the last instance stays current.
             current = !current ? instanceList : current->next ? current->next : current;
+            if (current) {
+                ZD_FREE(current->storedParameters);
+                current->storedParameters = nullptr;
+                current->storedParametersSize = 0;
+            }
             if (current && current->type && current->type->parameterBlockSize > 0) {
                 ZD_FREE(current->parameterBlock);
                 current->parameterBlock = (uint8_t*)ZD_MALLOC(current->type->parameterBlockSize);
@@ -213,7 +237,11 @@ void ReadInstanceParametersData(const uint8_t* data, size_t size) {
             continue;
         }
         const PARAMETER_CHUNK_LAYOUT* layout = FindParameterChunk(id);
-        if (layout && current) StoreParameter(current, *layout, payload, length);
+        if (!layout || !current) continue;
+        if (current->type)
+            StoreParameter(current, *layout, payload, length);
+        else
+            KeepParameterChunk(current, payload - LEVEL_CHUNK_HEADER_SIZE, length);
     }
 }
 
@@ -271,6 +299,10 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
             if (!WriteLevelChunk(file, id, layout.size, payload)) return false;
         }
         const OBJECT_TYPE* type = instance->type;
+        if (!type && instance->storedParameters &&
+            fwrite(instance->storedParameters, 1, (size_t)instance->storedParametersSize, file) !=
+                (size_t)instance->storedParametersSize)
+            return false;
         if (!type || !instance->parameterBlock || !type->parameterTokens) continue;
         for (int32_t t = 0; t < type->parameterTokenCount; ++t) {
             const PARAMETER_TOKEN& token = type->parameterTokens[t];

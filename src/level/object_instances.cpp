@@ -160,6 +160,7 @@ void FreeInstance(OBJECT_INSTANCE* instance) {
     ZD_FreeEntity(instance->meshEntity);
     ZD_FREE(instance->parameterBlock);
     ZD_FREE(instance->gameData);
+    ZD_FREE(instance->storedParameters);
     ZD_FREE(instance);
 }
 

@@ -461,7 +461,9 @@ TEST_F(LevelFileTest, ParametersAreStoredByNameAndKind) {
     EXPECT_EQ(e, 0);
     memcpy(&a, instanceList->next->parameterBlock, 4);
     EXPECT_EQ(a, 3);
+    // The instance whose type is not loaded keeps its chunks as they were, to be saved again.
     EXPECT_EQ(instanceList->next->next->parameterBlock, nullptr);
+    EXPECT_EQ(instanceList->next->next->storedParametersSize, 6 + 36);
 
     // Written back: one chunk per token in token order, each of its kind.
     Chunks written = Written();
@@ -469,7 +471,9 @@ TEST_F(LevelFileTest, ParametersAreStoredByNameAndKind) {
     for (const auto& chunk : written)
         if (chunk.first >= 0x3020 && chunk.first <= 0x3023) parameterIds.push_back(chunk.first);
     EXPECT_EQ(parameterIds, (std::vector<uint16_t>{0x3020, 0x3022, 0x3023, 0x3021, 0x3020, 0x3020,
-                                                   0x3022, 0x3023, 0x3021, 0x3020}));
+                                                   0x3022, 0x3023, 0x3021, 0x3020, 0x3020}));
+    EXPECT_EQ(written.back(), (std::pair<uint16_t, std::vector<uint8_t>>{
+                                  0x3020, LevelPayload().Text("a", 32).I32(4).bytes}));
     EXPECT_EQ(PayloadOf(written, 0x3023),
               LevelPayload().Text("c", 32).Text(std::string(60, 'n'), 60).bytes);
     EXPECT_EQ(PayloadOf(written, 0x3022), LevelPayload().Text("b", 32).Text("hello", 128).bytes);

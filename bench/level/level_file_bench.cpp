@@ -1,0 +1,57 @@
+// The level file reader. Items are placed objects.
+//   LevelFile_Read1000Instances   a level file of 1,000 instances, each a full group with four
+//                                 parameters (integer, float, string, node), read from memory in
+//                                 both passes into a fresh instance list, which is freed again
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/memory.h"
+#include "level/level_file.h"
+#include "level/level_settings.h"
+#include "level/object_description.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "support/level_builder.h"
+
+namespace {
+
+void LevelFile_Read1000Instances(benchmark::State& state) {
+    ZD_MemInit();
+    const std::string description =
+        "NAME: Torch\nINTEGER: lit\nFLOAT: flicker\nSTRING: note\nNODE: next\n\n";
+    OBJECT_TYPE* torch =
+        ReadObjectDescriptionText(description.data(), (int32_t)description.size(), "bench.dat");
+    LevelFileBuilder file;
+    file.Chunk(0x1001, LevelPayload().I32(256)).Objects();
+    for (int i = 1; i <= 1000; ++i) {
+        file.Instance("Torch", i);
+        file.Chunk(0x3017, LevelPayload().Text("", 32).Text("lights", 32));
+        file.Chunk(0x3012, LevelPayload().U16(0x4).F32(1));
+        file.Chunk(0x3019, LevelPayload().U8(3));
+        file.Chunk(0x3013, LevelPayload().Fill(48));
+        file.Chunk(0x3014, LevelPayload().U8(1).F32(0));
+        file.Chunk(0x3015, LevelPayload().I32(1).F32(0));
+        file.Chunk(0x3018, LevelPayload().F32(10).F32(20).F32(0));
+        file.IntegerParameter("lit", 1).FloatParameter("flicker", 0.5f);
+        file.StringParameter("note", "a torch by the gate").NodeParameter("next", "Torch2");
+    }
+    file.End();
+    char error[200];
+    for (auto _ : state) {
+        if (!ReadLevelSettingsData(file.bytes.data(), file.bytes.size(), error, sizeof(error))) {
+            state.SkipWithError(error);
+            break;
+        }
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) i->type = torch;
+        ReadInstanceParametersData(file.bytes.data(), file.bytes.size());
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * 1000);
+    while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+    ZD_MemShutdown();
+}
+BENCHMARK(LevelFile_Read1000Instances)->Unit(benchmark::kMicrosecond);
+
+} // namespace
