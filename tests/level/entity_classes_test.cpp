@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/driver_table.h"
+#include "engine/materials/material.h"
+#include "engine/scene/object.h"
 #include "level/level_fixture.h"
+#include "platform/dsound/audio_output.h"
+#include "support/sound_support.h"
 
 namespace {
 
@@ -62,6 +67,43 @@ TEST_F(EntityClassesTest, RegistryHoldsTheBuiltinClassesInOrder) {
     while (entityClasses.count < MAX_ENTITY_CLASSES) ASSERT_TRUE(RegisterEntityClass("Probe", ProbeSetup));
     EXPECT_FALSE(RegisterEntityClass("Late", ProbeSetup));
     EXPECT_EQ(entityClasses.count, MAX_ENTITY_CLASSES);
+}
+
+TEST_F(EntityClassesTest, EachClassFillsItsSlotsAndMask) {
+    using Init = void (*)(OBJECT_INSTANCE*);
+    using Touch = void (*)(OBJECT_INSTANCE*, OBJECT_INSTANCE*);
+    using Trigger = void (*)(OBJECT_INSTANCE*, OBJECT_INSTANCE*, const char*);
+    const struct {
+        const char* name;
+        Init init;
+        Init render;
+        Touch touch;
+        Trigger trigger;
+        uint32_t mask;
+    } rows[] = {
+        {"Counter", nullptr, nullptr, nullptr, CounterTrigger, 32},
+        {"Path", nullptr, PathRender, nullptr, nullptr, 8},
+        {"Teleport", nullptr, nullptr, TeleportTouch, TeleportTrigger, 48},
+        {"JumpPad", nullptr, nullptr, TeleportTouch, nullptr, 16},
+        {"Ammo", nullptr, nullptr, AmmoTouch, nullptr, 16},
+        {"Armor", nullptr, nullptr, ArmorTouch, nullptr, 16},
+        {"AmbientSound", AmbientSoundInit, nullptr, nullptr, nullptr, 1},
+        {"Camera", nullptr, CameraRender, nullptr, nullptr, 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OBJECT_TYPE* type = Describe(std::string("NAME: ") + row.name + "\n\n");
+        ApplyEntityClasses();
+        const ENTITY_CALLBACKS& c = type->callbacks;
+        EXPECT_EQ(c.OnInstanceInit, row.init);
+        EXPECT_EQ(c.OnInstanceReserved, nullptr);
+        EXPECT_EQ(c.OnInstanceUpdate, nullptr);
+        EXPECT_EQ(c.OnInstanceRender, row.render);
+        EXPECT_EQ(c.OnInstanceTouch, row.touch);
+        EXPECT_EQ(c.OnInstanceTrigger, row.trigger);
+        EXPECT_EQ(c.mask, row.mask);
+        while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+    }
 }
 
 TEST_F(EntityClassesTest, TypesGetTheCallbacksOfTheirNameExactly) {
@@ -253,9 +295,49 @@ TEST_F(EntityClassesTest, AmbientSoundWithoutItsSamplePlaysNothing) {
     SND_FreeInstanceTable();
 }
 
+TEST_F(EntityClassesTest, AmbientSoundPlaysItsSampleLoopingAtTheInstance) {
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_LOOPBACK);
+    ASSERT_EQ(SND_InitializeSound(), 1);
+    SND_CreateInstanceTable(2);
+    WavSpec wav;
+    wav.data = SampleBytes(SineSamples(256, 0.5f));
+    WriteFileBytes("wind.wav", Text(BuildWav(wav)));
+    char wind[] = "wind.wav";
+    ASSERT_GE(SND_LoadWav(wind), 0);
+    OBJECT_TYPE* type = Describe(
+        "NAME: AmbientSound\nFLOAT: volume\nFLOAT: near\nFLOAT: far\nSTRING: sample\n\n");
+    type->iconSprite = ZD_CreateSpriteObject(0);
+    ApplyEntityClasses();
+    OBJECT_INSTANCE* s = Make(type); // no sample named yet: nothing plays
+    EXPECT_EQ(sndState.instances[0].used, 0);
+    float volume = 0.5f, near = 10, far = 700;
+    memcpy(s->parameterBlock, &volume, 4);
+    memcpy(s->parameterBlock + 4, &near, 4);
+    memcpy(s->parameterBlock + 8, &far, 4);
+    SetText(s, 12, "wind.wav");
+    type->callbacks.OnInstanceInit(s);
+    const SND_INSTANCE& played = sndState.instances[0];
+    EXPECT_EQ(played.used, 1);
+    EXPECT_EQ(played.looping, 1);
+    EXPECT_EQ(played.source, s->meshEntity);
+    EXPECT_EQ(played.maxDistanceSquared, 700.0f * 700.0f);
+    // The instance goes; its sound stays where it was.
+    RemoveInstance(s);
+    EXPECT_EQ(played.used, 1);
+    EXPECT_EQ(played.source, nullptr);
+    SND_FreeInstanceTable();
+    SND_ShutdownSound();
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
+}
+
 int wrapped;
 void CountWrap(float*) {
     ++wrapped;
+}
+// The lines handed to the face-list renderer: their two ends' x.
+std::vector<std::pair<float, float>> lines;
+void RecordLine(ZD_FACE*, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, int) {
+    lines.emplace_back(vertices[0].x, vertices[1].x);
 }
 
 TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
@@ -263,6 +345,8 @@ TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
     OBJECT_TYPE* camera = Describe("NAME: Camera\nINTEGER: show\nNODE: target\n\n");
     ApplyEntityClasses();
     levelLinks.wrapPointNearCamera = CountWrap;
+    zdDriver.ZD_RenderFaceList = RecordLine;
+    lines.clear();
     OBJECT_INSTANCE* p = Make(path);
     OBJECT_INSTANCE* c = Make(camera);
     SetText(p, 0, "Path7");
@@ -271,6 +355,24 @@ TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
     PathRender(p);  // no Path7
     CameraRender(c); // show is 0
     EXPECT_EQ(wrapped, 0);
+    EXPECT_LT(ZD_FindMaterial("3DLineMat"), 0);
+
+    // Drawn: both ends moved near the camera, a line in the class's colour.
+    OBJECT_INSTANCE* q = Make(path, 100);
+    SetText(p, 0, "Path2");
+    PathRender(p);
+    EXPECT_EQ(wrapped, 2);
+    int line = ZD_FindMaterial("3DLineMat");
+    ASSERT_GE(line, 0);
+    const float* colour = zdMaterials.materials[line].colour;
+    EXPECT_EQ(std::vector<float>(colour, colour + 3), (std::vector<float>{0, 255, 0}));
+    SetInt(c, 0, 1);
+    SetText(c, 4, "Path2");
+    CameraRender(c);
+    EXPECT_EQ(wrapped, 4);
+    EXPECT_EQ(std::vector<float>(colour, colour + 3), (std::vector<float>{255, 255, 0}));
+    EXPECT_EQ(lines, (std::vector<std::pair<float, float>>{{0, 100}, {0, 100}}));
+    (void)q;
 }
 
 } // namespace
