@@ -34,9 +34,10 @@ struct EXPECTED_PARAMETER {
 };
 #define TEXT_PARAMETER 0
 
-const EXPECTED_PARAMETER kCounterLayout[] = {
-    {0, PARAMETER_INTEGER}, {4, PARAMETER_INTEGER}, {136, PARAMETER_INTEGER},
-    {140, PARAMETER_INTEGER}};
+const EXPECTED_PARAMETER kCounterLayout[] = {{0, PARAMETER_INTEGER},
+                                             {4, PARAMETER_INTEGER},
+                                             {136, PARAMETER_INTEGER},
+                                             {140, PARAMETER_INTEGER}};
 const EXPECTED_PARAMETER kPathLayout[] = {{0, TEXT_PARAMETER}};
 const EXPECTED_PARAMETER kTeleportLayout[] = {{0, TEXT_PARAMETER}, {128, PARAMETER_INTEGER}};
 const EXPECTED_PARAMETER kAmmoLayout[] = {{0, PARAMETER_INTEGER}, {4, PARAMETER_INTEGER}};
@@ -141,12 +142,14 @@ const struct {
 } kBuiltinClasses[] = {
     {"Counter", {nullptr, nullptr, nullptr, nullptr, nullptr, CounterTrigger, CALLBACK_TRIGGER}},
     {"Path", {nullptr, nullptr, nullptr, PathRender, nullptr, nullptr, CALLBACK_RENDER}},
-    {"Teleport", {nullptr, nullptr, nullptr, nullptr, TeleportTouch, TeleportTrigger,
-                  CALLBACK_TOUCH | CALLBACK_TRIGGER}},
+    {"Teleport",
+     {nullptr, nullptr, nullptr, nullptr, TeleportTouch, TeleportTrigger,
+      CALLBACK_TOUCH | CALLBACK_TRIGGER}},
     {"JumpPad", {nullptr, nullptr, nullptr, nullptr, TeleportTouch, nullptr, CALLBACK_TOUCH}},
     {"Ammo", {nullptr, nullptr, nullptr, nullptr, AmmoTouch, nullptr, CALLBACK_TOUCH}},
     {"Armor", {nullptr, nullptr, nullptr, nullptr, ArmorTouch, nullptr, CALLBACK_TOUCH}},
-    {"AmbientSound", {AmbientSoundInit, nullptr, nullptr, nullptr, nullptr, nullptr, CALLBACK_INIT}},
+    {"AmbientSound",
+     {AmbientSoundInit, nullptr, nullptr, nullptr, nullptr, nullptr, CALLBACK_INIT}},
     {"Camera", {nullptr, nullptr, nullptr, CameraRender, nullptr, nullptr, CALLBACK_RENDER}},
 };
 
@@ -254,7 +257,8 @@ void AmmoTouch(OBJECT_INSTANCE* instance, OBJECT_INSTANCE* toucher) {
     if (!toucher || !HasLayout(instance, kAmmoLayout)) return;
     int32_t* ammunition =
         GameInteger(toucher, GAME_DATA_AMMO + 4 * (int64_t)IntegerAt(instance, 0));
-    if (ammunition) *ammunition = (int32_t)((uint32_t)*ammunition + (uint32_t)IntegerAt(instance, 4));
+    if (ammunition)
+        *ammunition = (int32_t)((uint32_t)*ammunition + (uint32_t)IntegerAt(instance, 4));
 }
 
 void ArmorTouch(OBJECT_INSTANCE* instance, OBJECT_INSTANCE* toucher) {

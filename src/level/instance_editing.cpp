@@ -28,8 +28,8 @@ bool Selectable(const OBJECT_INSTANCE* instance) {
 // has none.
 bool EntityPlacement(const OBJECT_INSTANCE* instance, float position[3], float angles[3]) {
     if (instance->character) {
-        ZD_ENTITY* first = instance->character->layerEntities ? instance->character->layerEntities[0]
-                                                              : nullptr;
+        ZD_ENTITY* first =
+            instance->character->layerEntities ? instance->character->layerEntities[0] : nullptr;
         if (!first) return false;
         memcpy(position, first->position, sizeof(float) * 3);
         memcpy(angles, first->angles, sizeof(float) * 3);

@@ -11,8 +11,10 @@ namespace {
 
 #define S(field) offsetof(LEVEL_SETTINGS, field)
 #define I(field) offsetof(OBJECT_INSTANCE, field)
-#define FIELD(at, size, member) {at, size, member, false, 1, 0, 0}
-#define TEXT(at, size, member) {at, size, member, true, 1, 0, 0}
+#define FIELD(at, size, member)                                                                    \
+    { at, size, member, false, 1, 0, 0 }
+#define TEXT(at, size, member)                                                                     \
+    { at, size, member, true, 1, 0, 0 }
 #define ROWS(n) (int32_t)(sizeof(n) / sizeof(n[0]))
 
 const LEVEL_CHUNK_FIELD tileScale[] = {FIELD(0, 4, S(tileScale))};
@@ -21,41 +23,39 @@ const LEVEL_CHUNK_FIELD visibility[] = {FIELD(0, 4, S(visibilityRadius))};
 const LEVEL_CHUNK_FIELD unused2[] = {FIELD(0, 4, S(unused[1]))};
 const LEVEL_CHUNK_FIELD bsp[] = {FIELD(0, 4, S(bspOnly)), TEXT(4, 32, S(bspFile))};
 const LEVEL_CHUNK_FIELD fog[] = {
-    FIELD(0, 4, S(fogEnable)),    FIELD(4, 4, S(fogNear)),       FIELD(8, 4, S(fogFar)),
-    FIELD(12, 1, S(fogRed)),      FIELD(13, 1, S(fogGreen)),     FIELD(14, 1, S(fogBlue)),
+    FIELD(0, 4, S(fogEnable)),    FIELD(4, 4, S(fogNear)),      FIELD(8, 4, S(fogFar)),
+    FIELD(12, 1, S(fogRed)),      FIELD(13, 1, S(fogGreen)),    FIELD(14, 1, S(fogBlue)),
     FIELD(15, 4, S(fogExtra[0])), FIELD(19, 4, S(fogExtra[1])),
 };
 const LEVEL_CHUNK_FIELD unused1[] = {FIELD(0, 4, S(unused[0]))};
 const LEVEL_CHUNK_FIELD water[] = {
-    FIELD(0, 4, S(bumpWater)),      FIELD(4, 4, S(waterHeight)),
-    FIELD(8, 4, S(waterTextureScale)), FIELD(12, 4, S(waterOffsetU)),
-    FIELD(16, 4, S(waterOffsetV)),  FIELD(20, 4, S(waterScrollU)),
-    FIELD(24, 4, S(waterScrollV)),  FIELD(28, 4, S(waterAlpha)),
-    TEXT(32, 128, S(bumpWaterFile)), TEXT(160, 128, S(waterFile)),
+    FIELD(0, 4, S(bumpWater)),     FIELD(4, 4, S(waterHeight)),   FIELD(8, 4, S(waterTextureScale)),
+    FIELD(12, 4, S(waterOffsetU)), FIELD(16, 4, S(waterOffsetV)), FIELD(20, 4, S(waterScrollU)),
+    FIELD(24, 4, S(waterScrollV)), FIELD(28, 4, S(waterAlpha)),   TEXT(32, 128, S(bumpWaterFile)),
+    TEXT(160, 128, S(waterFile)),
 };
 const LEVEL_CHUNK_FIELD sky[] = {
-    FIELD(0, 4, S(skyPlaneHeight)), FIELD(4, 4, S(skyPlaneScale)),
-    FIELD(8, 4, S(skyCubeScale)),   FIELD(12, 4, S(cloudOffsetU)),
-    FIELD(16, 4, S(cloudOffsetV)),  FIELD(20, 4, S(cloudScrollU)),
-    FIELD(24, 4, S(cloudScrollV)),  FIELD(28, 4, S(skyPlaneAlpha)),
-    TEXT(32, 128, S(skyCubeFile)),  TEXT(160, 128, S(skyPlaneFile)),
+    FIELD(0, 4, S(skyPlaneHeight)),  FIELD(4, 4, S(skyPlaneScale)),  FIELD(8, 4, S(skyCubeScale)),
+    FIELD(12, 4, S(cloudOffsetU)),   FIELD(16, 4, S(cloudOffsetV)),  FIELD(20, 4, S(cloudScrollU)),
+    FIELD(24, 4, S(cloudScrollV)),   FIELD(28, 4, S(skyPlaneAlpha)), TEXT(32, 128, S(skyCubeFile)),
+    TEXT(160, 128, S(skyPlaneFile)),
 };
 const LEVEL_CHUNK_FIELD skyColours[] = {
     FIELD(0, 1, S(skyCubeRed)),  FIELD(1, 1, S(skyCubeGreen)),  FIELD(2, 1, S(skyCubeBlue)),
     FIELD(3, 1, S(skyPlaneRed)), FIELD(4, 1, S(skyPlaneGreen)), FIELD(5, 1, S(skyPlaneBlue)),
     FIELD(6, 1, S(skyModulate)),
 };
-const LEVEL_CHUNK_FIELD wash[] = {
-    FIELD(0, 1, S(washRed)), FIELD(1, 1, S(washGreen)), FIELD(2, 1, S(washBlue))};
+const LEVEL_CHUNK_FIELD wash[] = {FIELD(0, 1, S(washRed)), FIELD(1, 1, S(washGreen)),
+                                  FIELD(2, 1, S(washBlue))};
 const LEVEL_CHUNK_FIELD skyTextureScale[] = {FIELD(0, 4, S(skyPlaneTextureScale))};
 // Eight records of 81 bytes, one per height range.
 #define RANGE(at, size, field, text)                                                               \
-    {at, size, S(ranges[0].field), text, LEVEL_TEXTURE_RANGES, 81, sizeof(TEXTURE_RANGE)}
+    { at, size, S(ranges[0].field), text, LEVEL_TEXTURE_RANGES, 81, sizeof(TEXTURE_RANGE) }
 const LEVEL_CHUNK_FIELD textureRanges[] = {
-    RANGE(0, 1, enabled, false),       RANGE(1, 32, textureFile, true),
+    RANGE(0, 1, enabled, false),           RANGE(1, 32, textureFile, true),
     RANGE(33, 32, slopeTextureFile, true), RANGE(65, 4, lowerHeight, false),
-    RANGE(69, 4, upperHeight, false),  RANGE(73, 4, slopeThreshold, false),
-    RANGE(77, 4, slopeEnable, false),  FIELD(648, 4, S(fractalMultiplier)),
+    RANGE(69, 4, upperHeight, false),      RANGE(73, 4, slopeThreshold, false),
+    RANGE(77, 4, slopeEnable, false),      FIELD(648, 4, S(fractalMultiplier)),
 };
 // The sun, then eight flare records of 40 bytes: name, distance, scale.
 const LEVEL_CHUNK_FIELD lensFlare[] = {
@@ -66,15 +66,13 @@ const LEVEL_CHUNK_FIELD lensFlare[] = {
     FIELD(332, 1, S(lensFlare.enable)),
 };
 const LEVEL_CHUNK_FIELD floatWave[] = {
-    FIELD(0, 4, S(waveAmplitudeX)),  FIELD(4, 4, S(wavePeriodX)), FIELD(8, 4, S(waveSpeedX)),
+    FIELD(0, 4, S(waveAmplitudeX)),  FIELD(4, 4, S(wavePeriodX)),  FIELD(8, 4, S(waveSpeedX)),
     FIELD(12, 4, S(waveAmplitudeZ)), FIELD(16, 4, S(wavePeriodZ)), FIELD(20, 4, S(waveSpeedZ)),
 };
 const LEVEL_CHUNK_FIELD levelProperties[] = {
-    FIELD(0, 4, S(musicType)),        FIELD(4, 4, S(cdTrack)),
-    FIELD(8, 4, S(detailTexturing)),  FIELD(12, 4, S(detailScale)),
-    TEXT(16, 128, S(musicFile)),      TEXT(144, 128, S(screenshot)),
-    TEXT(272, 128, S(longName)),      TEXT(400, 128, S(author)),
-    TEXT(528, 1024, S(description)),
+    FIELD(0, 4, S(musicType)),    FIELD(4, 4, S(cdTrack)),     FIELD(8, 4, S(detailTexturing)),
+    FIELD(12, 4, S(detailScale)), TEXT(16, 128, S(musicFile)), TEXT(144, 128, S(screenshot)),
+    TEXT(272, 128, S(longName)),  TEXT(400, 128, S(author)),   TEXT(528, 1024, S(description)),
 };
 
 const LEVEL_CHUNK_FIELD instanceType[] = {TEXT(0, 16, I(typeName))};
@@ -83,18 +81,21 @@ const LEVEL_CHUNK_FIELD instanceEvents[] = {TEXT(0, 32, I(eventName)), TEXT(32, 
 const LEVEL_CHUNK_FIELD instanceFlags[] = {FIELD(0, 2, I(flags)), FIELD(2, 4, I(animationSpeed))};
 const LEVEL_CHUNK_FIELD instanceVisibility[] = {FIELD(0, 1, I(visibilityClass))};
 const LEVEL_CHUNK_FIELD instancePlacement[] = {
-    FIELD(0, 12, I(position)), FIELD(12, 12, I(rotation)),
-    FIELD(24, 12, I(scale)),   FIELD(36, 12, I(spin)),
+    FIELD(0, 12, I(position)),
+    FIELD(12, 12, I(rotation)),
+    FIELD(24, 12, I(scale)),
+    FIELD(36, 12, I(spin)),
 };
 const LEVEL_CHUNK_FIELD instanceLod[] = {FIELD(0, 1, I(lodMode)), FIELD(1, 4, I(lodBias))};
-const LEVEL_CHUNK_FIELD instancePhysics[] = {
-    FIELD(0, 4, I(physicsMode)), FIELD(4, 4, I(hoverHeight))};
+const LEVEL_CHUNK_FIELD instancePhysics[] = {FIELD(0, 4, I(physicsMode)),
+                                             FIELD(4, 4, I(hoverHeight))};
 const LEVEL_CHUNK_FIELD instanceCollision[] = {
-    FIELD(0, 4, I(collisionRadius)), FIELD(4, 4, I(collisionTop)),
-    FIELD(8, 4, I(collisionBottom))};
+    FIELD(0, 4, I(collisionRadius)), FIELD(4, 4, I(collisionTop)), FIELD(8, 4, I(collisionBottom))};
 
-#define CHUNK(id, size, fields) {id, size, CHUNK_OF_SETTINGS, 0, fields, ROWS(fields)}
-#define INSTANCE_CHUNK(id, size, fields) {id, size, CHUNK_OF_INSTANCE, 0, fields, ROWS(fields)}
+#define CHUNK(id, size, fields)                                                                    \
+    { id, size, CHUNK_OF_SETTINGS, 0, fields, ROWS(fields) }
+#define INSTANCE_CHUNK(id, size, fields)                                                           \
+    { id, size, CHUNK_OF_INSTANCE, 0, fields, ROWS(fields) }
 
 } // namespace
 

@@ -74,8 +74,8 @@ struct LEVEL_CHUNK_FIELD {
 // One chunk of fixed size.
 struct LEVEL_CHUNK_LAYOUT {
     uint16_t id;
-    uint32_t size; // payload bytes the writer writes and the reader expects
-    uint8_t record; // CHUNK_OF_*
+    uint32_t size;   // payload bytes the writer writes and the reader expects
+    uint8_t record;  // CHUNK_OF_*
     uint32_t marker; // the u32 payload of a chunk without fields (0x2100 holds 0, 0x3110 4)
     const LEVEL_CHUNK_FIELD* fields;
     int32_t fieldCount;

@@ -258,8 +258,8 @@ int ReadLevelSettings(const char* fileName) {
         return 0;
     }
     char error[200];
-    int read = ReadLevelSettingsData((const uint8_t*)file->data, (size_t)file->size, error,
-                                     sizeof(error));
+    int read =
+        ReadLevelSettingsData((const uint8_t*)file->data, (size_t)file->size, error, sizeof(error));
     ZD_MemFileClose(file);
     if (!read) {
         char text[500];
@@ -331,7 +331,8 @@ int WriteLevelFile(const char* fileName) {
         const LEVEL_CHUNK_LAYOUT& layout = levelChunks[c];
         uint32_t length = layout.size;
         if (layout.id == CHUNK_PACKAGES) {
-            uint32_t count = levelSettings.packageCount < 0 ? 0 : (uint32_t)levelSettings.packageCount;
+            uint32_t count =
+                levelSettings.packageCount < 0 ? 0 : (uint32_t)levelSettings.packageCount;
             if (count > LEVEL_MAX_PACKAGES) count = LEVEL_MAX_PACKAGES;
             memcpy(payload, &count, 4);
             memcpy(payload + 4, levelSettings.packages, count * PACKAGE_NAME_SIZE);

@@ -63,7 +63,7 @@ struct LEVEL_SETTINGS {
     TEXTURE_RANGE ranges[LEVEL_TEXTURE_RANGES];
     int32_t fractalMultiplier;
     // Terrain.
-    int32_t tileScale;        // world units per height-field cell
+    int32_t tileScale; // world units per height-field cell
     int32_t heightScale;
     int32_t visibilityRadius; // cells
     // Fog.

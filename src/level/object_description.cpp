@@ -77,7 +77,7 @@ template <int Slot> const char* FileName(DescriptionState& s, const char* line) 
 }
 
 // Rows for the keywords that store floats of the type.
-template <float OBJECT_TYPE::* Field> const char* Float(DescriptionState& s, const char* line) {
+template <float OBJECT_TYPE::*Field> const char* Float(DescriptionState& s, const char* line) {
     if (s.type) StoreFloats(line, &(s.type->*Field), 1);
     return nullptr;
 }

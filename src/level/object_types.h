@@ -88,7 +88,7 @@ struct ENTITY_CALLBACKS {
 };
 
 struct OBJECT_TYPE {
-    char name[16]; // at most 15 characters; unique in the list
+    char name[16];                       // at most 15 characters; unique in the list
     char fileNames[TYPE_FILE_COUNT][32]; // entries of the package, by TYPE_FILE_*
     int32_t nextInstanceNumber;          // last number given to an instance of this type
     uint16_t flags;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(type->name[0] != 0 && strlen(type->name) <= 15);
     for (const char* file : type->fileNames) FUZZ_CHECK(memchr(file, 0, 32) != nullptr);
     FUZZ_CHECK(type->visibilityClass >= 1 && type->visibilityClass <= 3);
-    FUZZ_CHECK(type->lodMode == 0 || type->lodMode == 1 || type->lodMode == 2 || type->lodMode == 4);
+    FUZZ_CHECK(type->lodMode == 0 || type->lodMode == 1 || type->lodMode == 2 ||
+               type->lodMode == 4);
     FUZZ_CHECK(type->physicsMode >= 0 && type->physicsMode <= 5);
     FUZZ_CHECK(type->parameterTokenCount >= 0 && type->parameterTokenCount <= MAX_PARAMETER_TOKENS);
     int32_t offset = 0;

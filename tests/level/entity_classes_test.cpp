@@ -64,7 +64,8 @@ TEST_F(EntityClassesTest, RegistryHoldsTheBuiltinClassesInOrder) {
     EXPECT_EQ(entityClasses.count, 8);
     // The table's end and names too long for an entry are refused.
     EXPECT_FALSE(RegisterEntityClass(std::string(32, 'n').c_str(), ProbeSetup));
-    while (entityClasses.count < MAX_ENTITY_CLASSES) ASSERT_TRUE(RegisterEntityClass("Probe", ProbeSetup));
+    while (entityClasses.count < MAX_ENTITY_CLASSES)
+        ASSERT_TRUE(RegisterEntityClass("Probe", ProbeSetup));
     EXPECT_FALSE(RegisterEntityClass("Late", ProbeSetup));
     EXPECT_EQ(entityClasses.count, MAX_ENTITY_CLASSES);
 }
@@ -205,9 +206,9 @@ TEST_F(EntityClassesTest, CountersThatAnswerTheirOwnEventsEnd) {
 
 TEST_F(EntityClassesTest, ClassesReadOnlyTheLayoutTheyExpect) {
     const char* wrong[] = {
-        "NAME: Counter\nFLOAT: count\nINTEGER: limit\n\n",       // wrong kind
-        "NAME: Counter\nINTEGER: count\nINTEGER: limit\n\n",     // block too short
-        "NAME: Counter\n\n",                                     // no parameters at all
+        "NAME: Counter\nFLOAT: count\nINTEGER: limit\n\n",   // wrong kind
+        "NAME: Counter\nINTEGER: count\nINTEGER: limit\n\n", // block too short
+        "NAME: Counter\n\n",                                 // no parameters at all
     };
     for (const char* text : wrong) {
         SCOPED_TRACE(text);
@@ -283,8 +284,8 @@ TEST_F(EntityClassesTest, TouchAndTriggerClasses) {
 }
 
 TEST_F(EntityClassesTest, AmbientSoundWithoutItsSamplePlaysNothing) {
-    OBJECT_TYPE* sound = Describe(
-        "NAME: AmbientSound\nFLOAT: volume\nFLOAT: near\nFLOAT: far\nSTRING: sample\n\n");
+    OBJECT_TYPE* sound =
+        Describe("NAME: AmbientSound\nFLOAT: volume\nFLOAT: near\nFLOAT: far\nSTRING: sample\n\n");
     ApplyEntityClasses();
     SND_CreateInstanceTable(2);
     OBJECT_INSTANCE* s = Make(sound);
@@ -304,8 +305,8 @@ TEST_F(EntityClassesTest, AmbientSoundPlaysItsSampleLoopingAtTheInstance) {
     WriteFileBytes("wind.wav", Text(BuildWav(wav)));
     char wind[] = "wind.wav";
     ASSERT_GE(SND_LoadWav(wind), 0);
-    OBJECT_TYPE* type = Describe(
-        "NAME: AmbientSound\nFLOAT: volume\nFLOAT: near\nFLOAT: far\nSTRING: sample\n\n");
+    OBJECT_TYPE* type =
+        Describe("NAME: AmbientSound\nFLOAT: volume\nFLOAT: near\nFLOAT: far\nSTRING: sample\n\n");
     type->iconSprite = ZD_CreateSpriteObject(0);
     ApplyEntityClasses();
     OBJECT_INSTANCE* s = Make(type); // no sample named yet: nothing plays
@@ -352,7 +353,7 @@ TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
     SetText(p, 0, "Path7");
     SetText(c, 4, "Path1");
     wrapped = 0;
-    PathRender(p);  // no Path7
+    PathRender(p);   // no Path7
     CameraRender(c); // show is 0
     EXPECT_EQ(wrapped, 0);
     EXPECT_LT(ZD_FindMaterial("3DLineMat"), 0);

@@ -59,11 +59,11 @@ std::vector<ChunkCase> LevelChunkCases() {
                      [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.visibilityRadius, 33); }});
     cases.push_back({"second unused", 0x1004, LevelPayload().I32(1),
                      [](const LEVEL_SETTINGS& s) { EXPECT_EQ(s.unused[1], 1); }});
-    cases.push_back({"bsp", 0x0500, LevelPayload().I32(1).Text("castle.zbs", 32),
-                     [](const LEVEL_SETTINGS& s) {
-                         EXPECT_EQ(s.bspOnly, 1);
-                         EXPECT_STREQ(s.bspFile, "castle.zbs");
-                     }});
+    cases.push_back(
+        {"bsp", 0x0500, LevelPayload().I32(1).Text("castle.zbs", 32), [](const LEVEL_SETTINGS& s) {
+             EXPECT_EQ(s.bspOnly, 1);
+             EXPECT_STREQ(s.bspFile, "castle.zbs");
+         }});
     cases.push_back({"fog", 0x1005,
                      LevelPayload().I32(1).F32(10).F32(900).U8(1).U8(2).U8(3).F32(0).F32(65535),
                      [](const LEVEL_SETTINGS& s) {
@@ -99,7 +99,8 @@ std::vector<ChunkCase> LevelChunkCases() {
                          EXPECT_EQ(s.skyPlaneAlpha, 200);
                          EXPECT_STREQ(s.skyPlaneFile, "clouds.tga");
                      }});
-    cases.push_back({"sky colours", 0x1010, LevelPayload().U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(1),
+    cases.push_back({"sky colours", 0x1010,
+                     LevelPayload().U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(1),
                      [](const LEVEL_SETTINGS& s) {
                          EXPECT_EQ(s.skyCubeBlue, 3);
                          EXPECT_EQ(s.skyPlaneRed, 4);
@@ -137,8 +138,7 @@ std::vector<ChunkCase> LevelChunkCases() {
                          EXPECT_EQ(s.lensFlare.scales[7], 8);
                          EXPECT_EQ(s.lensFlare.enable, 1);
                      }});
-    cases.push_back({"float wave", 0x1014,
-                     LevelPayload().F32(1).F32(2).F32(3).F32(4).F32(5).F32(6),
+    cases.push_back({"float wave", 0x1014, LevelPayload().F32(1).F32(2).F32(3).F32(4).F32(5).F32(6),
                      [](const LEVEL_SETTINGS& s) {
                          EXPECT_EQ(s.waveAmplitudeX, 1);
                          EXPECT_EQ(s.wavePeriodX, 2);
@@ -146,7 +146,8 @@ std::vector<ChunkCase> LevelChunkCases() {
                          EXPECT_EQ(s.waveAmplitudeZ, 4);
                          EXPECT_EQ(s.waveSpeedZ, 6);
                      }});
-    cases.push_back({"packages", 0x2500, LevelPayload().U32(2).Text("trees.dat", 32).Text("rocks.dat", 32),
+    cases.push_back({"packages", 0x2500,
+                     LevelPayload().U32(2).Text("trees.dat", 32).Text("rocks.dat", 32),
                      [](const LEVEL_SETTINGS& s) {
                          EXPECT_EQ(s.packageCount, 2);
                          EXPECT_STREQ(s.packages[1], "rocks.dat");
@@ -196,10 +197,10 @@ TEST_F(LevelFileTest, WriterPutsEveryChunkInTheFormatsOrder) {
     EXPECT_EQ(ids, (std::vector<uint16_t>{0x1001, 0x1002, 0x1003, 0x1004, 0x0500, 0x1005, 0x1006,
                                           0x1007, 0x1008, 0x1010, 0x1011, 0x1012, 0x1009, 0x1013,
                                           0x1014, 0x2500, 0x2600, 0x2100, 0x3110, 0x3011, 0x3016,
-                                          0x3017, 0x3012, 0x3019, 0x3013, 0x3014, 0x3015,
-                                          0x3018}));
-    EXPECT_EQ(sizes, (std::vector<size_t>{4, 4, 4, 4, 36, 23, 4, 288, 288, 7, 3, 4, 652, 333, 24,
-                                          36, 1552, 4, 4, 16, 4, 64, 6, 1, 48, 5, 8, 12}));
+                                          0x3017, 0x3012, 0x3019, 0x3013, 0x3014, 0x3015, 0x3018}));
+    EXPECT_EQ(sizes,
+              (std::vector<size_t>{4,  4,  4,    4, 36, 23, 4, 288, 288, 7, 3,  4, 652, 333,
+                                   24, 36, 1552, 4, 4,  16, 4, 64,  6,   1, 48, 5, 8,   12}));
     // The end chunk closes the file.
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 6, bytes.end()),
               (std::vector<uint8_t>{0xEE, 0xEE, 0, 0, 0, 0}));
@@ -247,9 +248,13 @@ TEST_F(LevelFileTest, InstanceGroupsRoundTrip) {
 
     Chunks written = Written();
     flags.bytes[1] &= ~0x01; // the selected bit was cleared
-    for (const auto& [id, payload] : std::vector<std::pair<uint16_t, LevelPayload>>{
-             {0x3017, events}, {0x3012, flags}, {0x3013, placement}, {0x3014, lod},
-             {0x3015, physics}, {0x3018, collision}})
+    for (const auto& [id, payload] :
+         std::vector<std::pair<uint16_t, LevelPayload>>{{0x3017, events},
+                                                        {0x3012, flags},
+                                                        {0x3013, placement},
+                                                        {0x3014, lod},
+                                                        {0x3015, physics},
+                                                        {0x3018, collision}})
         EXPECT_EQ(PayloadOf(written, id), payload.bytes) << std::hex << id;
 }
 
@@ -328,11 +333,12 @@ TEST_F(LevelFileTest, ShortAndLongChunksReadTheWholeFieldsTheyHold) {
 
 TEST_F(LevelFileTest, CountsAndTextsAreKeptWithinTheirFields) {
     // A count past the chunk: only the names the chunk holds.
-    ASSERT_EQ(ReadBytes(LevelFileBuilder()
-                            .Chunk(0x2500, LevelPayload().U32(1000).Text("a.dat", 32).Text("b.dat", 32))
-                            .End()
-                            .bytes),
-              1);
+    ASSERT_EQ(
+        ReadBytes(LevelFileBuilder()
+                      .Chunk(0x2500, LevelPayload().U32(1000).Text("a.dat", 32).Text("b.dat", 32))
+                      .End()
+                      .bytes),
+        1);
     EXPECT_EQ(levelSettings.packageCount, 2);
     EXPECT_STREQ(levelSettings.packages[1], "b.dat");
     // More names than the record holds: the first 512.
@@ -375,7 +381,8 @@ TEST_F(LevelFileTest, DamagedFilesAreRefusedAndChangeNothing) {
          "ends inside a chunk header"},
         {"payload cut", LevelFileBuilder(good).Chunk(0x1002, LevelPayload().I32(9)).Cut(1).bytes,
          "holds 4 bytes but the file has 3 left"},
-        {"length past the end", LevelFileBuilder(good).Chunk(0x4444, LevelPayload(), 0xFFFFFFFF).bytes,
+        {"length past the end",
+         LevelFileBuilder(good).Chunk(0x4444, LevelPayload(), 0xFFFFFFFF).bytes,
          "holds 4294967295 bytes"},
         {"end chunk cut", LevelFileBuilder(good).End().Cut(2).bytes, "ends inside a chunk header"},
     };
@@ -405,10 +412,15 @@ TEST_F(LevelFileTest, DamagedFilesAreRefusedAndChangeNothing) {
 
 TEST_F(LevelFileTest, MissingFileIsToldAndALibraryEntryIsReadFromThePackage) {
     EXPECT_EQ(ReadLevelSettings("nowhere.lvl"), 0);
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::string>{"Cannot open nowhere.lvl | Level File Error"}));
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<std::string>{"Cannot open nowhere.lvl | Level File Error"}));
 
-    std::vector<uint8_t> level =
-        LevelFileBuilder().Chunk(0x1002, LevelPayload().I32(77)).Objects().Instance("Tree", 5).End().bytes;
+    std::vector<uint8_t> level = LevelFileBuilder()
+                                     .Chunk(0x1002, LevelPayload().I32(77))
+                                     .Objects()
+                                     .Instance("Tree", 5)
+                                     .End()
+                                     .bytes;
     JmxBuilder().Entry("TERRAIN.LVL", std::string(level.begin(), level.end())).Save("level.lib");
     ZD_OpenLibrary("level.lib");
     EXPECT_EQ(ReadLevelSettings("terrain.lvl"), 1);
@@ -423,8 +435,8 @@ TEST_F(LevelFileTest, MissingFileIsToldAndALibraryEntryIsReadFromThePackage) {
 }
 
 TEST_F(LevelFileTest, ParametersAreStoredByNameAndKind) {
-    OBJECT_TYPE* sign = Describe(
-        "NAME: Sign\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\nINTEGER: e\n\n");
+    OBJECT_TYPE* sign =
+        Describe("NAME: Sign\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\nINTEGER: e\n\n");
     ASSERT_NE(sign, nullptr);
     ASSERT_EQ(sign->parameterBlockSize, 204);
     std::string node64(64, 'n');
@@ -498,7 +510,8 @@ TEST_F(LevelFileTest, MoreGroupsThanInstancesStayWithTheLast) {
 TEST_F(LevelFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     WriteFileBytes("terrain.lvl", "old level");
     EXPECT_EQ(WriteLevelFile("missing/terrain.lvl"), 0);
-    EXPECT_EQ(ReadFileBytes("terrain.lvl"), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'l', 'e', 'v', 'e', 'l'}));
+    EXPECT_EQ(ReadFileBytes("terrain.lvl"),
+              (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'l', 'e', 'v', 'e', 'l'}));
 }
 
 } // namespace

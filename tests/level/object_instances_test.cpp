@@ -214,7 +214,8 @@ TEST_F(ObjectInstancesTest, DuplicatesAreCopiesOfTheirOwn) {
     // The copy of a turned mesh is turned alike.
     ASSERT_NE(tree3->meshEntity, tree1->meshEntity);
     for (int k = 0; k < 16; ++k)
-        EXPECT_NEAR(tree3->meshEntity->orientation.m[k], tree1->meshEntity->orientation.m[k], 1e-5f);
+        EXPECT_NEAR(tree3->meshEntity->orientation.m[k], tree1->meshEntity->orientation.m[k],
+                    1e-5f);
     EXPECT_EQ(tree2->next, tree3);
 
     // With nothing selected, nothing changes.

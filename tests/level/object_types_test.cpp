@@ -37,8 +37,9 @@ TEST_F(ObjectTypesTest, DescriptionsReadAsTheirKeywordsSay) {
              EXPECT_EQ(t.animationSpeed, 1);
              EXPECT_STREQ(t.package, "test.dat");
          }},
-        {"files", "NAME: Tree\nLODMESH1: tree.zdo\nLODMESH5: far.zdo\nICON: tree.tga\n"
-                  "SHADOW: s.zdo\nCOLLISION: c.zdo\n\n",
+        {"files",
+         "NAME: Tree\nLODMESH1: tree.zdo\nLODMESH5: far.zdo\nICON: tree.tga\n"
+         "SHADOW: s.zdo\nCOLLISION: c.zdo\n\n",
          [](const OBJECT_TYPE& t) {
              EXPECT_STREQ(t.fileNames[0], "tree.zdo");
              EXPECT_STREQ(t.fileNames[4], "far.zdo");
@@ -48,16 +49,20 @@ TEST_F(ObjectTypesTest, DescriptionsReadAsTheirKeywordsSay) {
          }},
         {"lower-case flags", "NAME: A\nFLAGS: shadow_static hidden\n\n",
          [](const OBJECT_TYPE& t) { EXPECT_EQ(t.flags, 0x0081); }},
-        {"flag lines accumulate", "NAME: A\nFLAGS: ANIMATE\nFLAGS: HARDWARETNL NO_COLLISION\n"
-                                  "FLAGS: COLLISION_SOLID SHADOW_NONE SHADOW_DYNAMIC\n\n",
-         [](const OBJECT_TYPE& t) { EXPECT_EQ(t.flags, 0x4 | 0x2 | 0x2000 | 0x1000 | 0x20 | 0x40); }},
+        {"flag lines accumulate",
+         "NAME: A\nFLAGS: ANIMATE\nFLAGS: HARDWARETNL NO_COLLISION\n"
+         "FLAGS: COLLISION_SOLID SHADOW_NONE SHADOW_DYNAMIC\n\n",
+         [](const OBJECT_TYPE& t) {
+             EXPECT_EQ(t.flags, 0x4 | 0x2 | 0x2000 | 0x1000 | 0x20 | 0x40);
+         }},
         {"both visibility words", "NAME: A\nFLAGS: VISIBLE_OUTDOORS VISIBLE_INDOORS\n\n",
          [](const OBJECT_TYPE& t) { EXPECT_EQ(t.visibilityClass, 1); }},
         {"indoors", "NAME: A\nFLAGS: visible_indoors\n\n",
          [](const OBJECT_TYPE& t) { EXPECT_EQ(t.visibilityClass, 2); }},
         {"lod mode lower case", "NAME: A\nLODMODE: lod_dynamic\n\n",
          [](const OBJECT_TYPE& t) { EXPECT_EQ(t.lodMode, 2); }},
-        {"unknown lod mode keeps the last", "NAME: A\nLODMODE: LOD_FIXED\nLODMODE: LOD_SOMETIMES\n\n",
+        {"unknown lod mode keeps the last",
+         "NAME: A\nLODMODE: LOD_FIXED\nLODMODE: LOD_SOMETIMES\n\n",
          [](const OBJECT_TYPE& t) { EXPECT_EQ(t.lodMode, 4); }},
         {"physics", "NAME: A\nPHYSICS: physics_float_wave\nHOVERHEIGHT: 3.5\n\n",
          [](const OBJECT_TYPE& t) {
@@ -66,9 +71,10 @@ TEST_F(ObjectTypesTest, DescriptionsReadAsTheirKeywordsSay) {
          }},
         {"unknown physics keeps the last", "NAME: A\nPHYSICS: PHYSICS_BOUNCE\nPHYSICS: FLY\n\n",
          [](const OBJECT_TYPE& t) { EXPECT_EQ(t.physicsMode, 5); }},
-        {"numbers", "NAME: A\nANIMATESPEED: 0.5\nROTATION: 10 20 30\nSCALE: 2 3 4\n"
-                    "DELTAROTATION: 0 1.5 0\nLODBIAS: -100\nCOLLISION_RADIUS: 12\n"
-                    "COLLISION_TOPHEIGHT: 40\nCOLLISION_BOTTOMHEIGHT: -2\n\n",
+        {"numbers",
+         "NAME: A\nANIMATESPEED: 0.5\nROTATION: 10 20 30\nSCALE: 2 3 4\n"
+         "DELTAROTATION: 0 1.5 0\nLODBIAS: -100\nCOLLISION_RADIUS: 12\n"
+         "COLLISION_TOPHEIGHT: 40\nCOLLISION_BOTTOMHEIGHT: -2\n\n",
          [](const OBJECT_TYPE& t) {
              EXPECT_EQ(t.animationSpeed, 0.5f);
              EXPECT_EQ(t.rotation[2], 30);
@@ -95,7 +101,8 @@ TEST_F(ObjectTypesTest, DescriptionsReadAsTheirKeywordsSay) {
              EXPECT_STREQ(t.name, "A");
              EXPECT_EQ(t.scale[0], 2);
          }},
-        {"parameter offsets", "NAME: A\n[USER_VARIABLES]\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\n\n",
+        {"parameter offsets",
+         "NAME: A\n[USER_VARIABLES]\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\n\n",
          [](const OBJECT_TYPE& t) {
              ASSERT_EQ(t.parameterTokenCount, 4);
              EXPECT_EQ(t.parameterBlockSize, 200);
@@ -109,8 +116,8 @@ TEST_F(ObjectTypesTest, DescriptionsReadAsTheirKeywordsSay) {
              }
          }},
         {"words too long for their fields are refused",
-         "NAME: A\nLODMESH1: keep.zdo\nLODMESH1: " + std::string(32, 'm') + "\nINTEGER: " +
-             std::string(32, 'p') + "\nINTEGER: " + std::string(31, 'q') + "\n\n",
+         "NAME: A\nLODMESH1: keep.zdo\nLODMESH1: " + std::string(32, 'm') +
+             "\nINTEGER: " + std::string(32, 'p') + "\nINTEGER: " + std::string(31, 'q') + "\n\n",
          [](const OBJECT_TYPE& t) {
              EXPECT_STREQ(t.fileNames[0], "keep.zdo");
              ASSERT_EQ(t.parameterTokenCount, 1);
@@ -166,9 +173,10 @@ TEST_F(ObjectTypesTest, ParametersStopAtWhatATypeHolds) {
 
 TEST_F(ObjectTypesTest, FileKindsByExtension) {
     const std::pair<const char*, int> character[] = {
-        {"knight.chr", 1}, {"KNIGHT.CHR", 1}, {"a.Chr", 1}, {"chr", 0}, {"", 0},
-        {"knight.chrx", 0}, {"dir.chr\\knight", 0}, {"knight.zbs", 0}};
-    for (const auto& [name, expected] : character) EXPECT_EQ(IsCharacterFile(name), expected) << name;
+        {"knight.chr", 1}, {"KNIGHT.CHR", 1},  {"a.Chr", 1},           {"chr", 0},
+        {"", 0},           {"knight.chrx", 0}, {"dir.chr\\knight", 0}, {"knight.zbs", 0}};
+    for (const auto& [name, expected] : character)
+        EXPECT_EQ(IsCharacterFile(name), expected) << name;
     EXPECT_EQ(IsBspFile("castle.zbs"), 1);
     EXPECT_EQ(IsBspFile("CASTLE.ZBS"), 1);
     EXPECT_EQ(IsBspFile("castle.zdo"), 0);

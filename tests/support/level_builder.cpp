@@ -104,8 +104,8 @@ std::string LevelFileBuilder::Save(const std::string& path) const {
     return path;
 }
 
-std::vector<std::pair<uint16_t, std::vector<uint8_t>>> LevelFileChunks(
-    const std::vector<uint8_t>& file) {
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>>
+LevelFileChunks(const std::vector<uint8_t>& file) {
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chunks;
     size_t at = 61;
     while (at + 6 <= file.size()) {

@@ -51,5 +51,5 @@ struct LevelFileBuilder {
 
 // The chunks of a level file after its header: {id, payload}, up to the end chunk or to where
 // the file stops holding whole chunks.
-std::vector<std::pair<uint16_t, std::vector<uint8_t>>> LevelFileChunks(
-    const std::vector<uint8_t>& file);
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>>
+LevelFileChunks(const std::vector<uint8_t>& file);
