@@ -2,12 +2,16 @@
 // chunk by chunk, and damaged files that must change nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "level/level_fixture.h"
+#include "platform/win32/files.h"
 #include "level/level_file.h"
 #include "support/jmx_builder.h"
 #include "support/level_builder.h"
@@ -507,9 +511,27 @@ TEST_F(LevelFileTest, MoreGroupsThanInstancesStayWithTheLast) {
     ReadInstanceParametersData(file.bytes.data(), file.bytes.size());
 }
 
+// Writes the level under a file size limit smaller than a level file; says so and exits 0 when
+// the writer answered 0 and the old file and its folder are as they were.
+[[noreturn]] void WriteUnderASizeLimit() {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved, limit;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = {2000, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int written = WriteLevelFile("terrain.lvl");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    if (written != 0 || ReadFileBytes("terrain.lvl").size() != 9 || PathExists("terrain.lvl.tmp"))
+        _exit(1);
+    fprintf(stderr, "old level kept\n");
+    _exit(0);
+}
+
 TEST_F(LevelFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     WriteFileBytes("terrain.lvl", "old level");
     EXPECT_EQ(WriteLevelFile("missing/terrain.lvl"), 0);
+    // A write that fails part way: the settings alone are larger than the limit.
+    EXPECT_EXIT(WriteUnderASizeLimit(), testing::ExitedWithCode(0), "old level kept");
     EXPECT_EQ(ReadFileBytes("terrain.lvl"),
               (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'l', 'e', 'v', 'e', 'l'}));
 }
