@@ -10,10 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/images/bmp_reader.h"
-#include "engine/images/iff_reader.h"
 #include "engine/images/image_surface.h"
-#include "engine/images/pcx_reader.h"
 #include "engine/images/tga_reader.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
@@ -112,19 +109,7 @@ IDirect3DSurface8* EmptySurface(int32_t width, int32_t height) {
 // image type or a file that does not load.
 IDirect3DSurface8* Load8BitMap(const char* fileName) {
     uint8_t palette[768];
-    switch (ZD_TextureFileType(fileName)) {
-    case ZD_IMAGE_PCX:
-        ZD_ErrorLog(fileName, "Loading PCX");
-        return ZD_LoadPCX(fileName, palette);
-    case ZD_IMAGE_LBM:
-        ZD_ErrorLog(fileName, "Loading LBM");
-        return ZD_LoadLBM(fileName, palette);
-    case ZD_IMAGE_BMP:
-        ZD_ErrorLog(fileName, "Loading BMP");
-        return ZD_LoadBMP(fileName, palette);
-    default:
-        return nullptr;
-    }
+    return ZD_Load8BitImage(fileName, ZD_TextureFileType(fileName), palette);
 }
 
 // A TGA height map: the first component of every pixel into a new 8-bit surface. Null when the
@@ -637,18 +622,9 @@ void DrawTerrainBlock(int32_t index) {
     const int32_t type = material->shadingType;
     if (type <= 0 || type >= ZD_SHADE_TYPE_COUNT) return;
     ZD_RENDER_STATE& rs = zdRenderState;
-    rs.material = material;
-    rs.materialIndex = (uint16_t)block.material;
-    rs.type = type;
-    rs.setStates = 1;
-    rs.computeVertexData = 0;
-    rs.pass = 1;
-    rs.passCount = zdEngine.passCount[type];
-    rs.bumpSlot = zdEngine.bumpSlot[type];
+    ZD_SetUpTnlMaterial(material, (uint16_t)block.material);
     rs.layerSetCount = ts.vertexFormat - 1;
     rs.layerSets = nullptr;
-    ZD_SetD3DMaterial(material);
-    rs.boundMaterial = nullptr;
     if (zdRenderMethods[type]) zdRenderMethods[type]();
     device->SetVertexShader(block.vertexFormat);
     rs.vertexFormat = block.vertexFormat;

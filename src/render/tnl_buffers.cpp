@@ -170,3 +170,18 @@ void ZD_CopyMatrix(const ZD_MATRIX* engine, D3DMATRIX* device) {
 void ZD_SetWorldMatrix(const D3DMATRIX* matrix) {
     if (zdEngine.device) zdEngine.device->SetTransform(D3DTS_WORLD, matrix);
 }
+
+void ZD_SetUpTnlMaterial(ZD_MATERIAL* material, uint16_t index) {
+    ZD_RENDER_STATE& rs = zdRenderState;
+    const int32_t type = material->shadingType;
+    rs.material = material;
+    rs.materialIndex = index;
+    rs.type = type;
+    rs.setStates = 1;
+    rs.computeVertexData = 0;
+    rs.pass = 1;
+    rs.passCount = zdEngine.passCount[type];
+    rs.bumpSlot = zdEngine.bumpSlot[type];
+    ZD_SetD3DMaterial(material);
+    rs.boundMaterial = nullptr;
+}

@@ -45,6 +45,11 @@ int32_t ZD_SelectVertexProcessing(int32_t shaderWanted, int32_t forceSoftware);
 // and SPECULARENABLE as the power asks.
 void ZD_SetD3DMaterial(const ZD_MATERIAL* material);
 
+// Makes a material of a hardware draw the render state's current one: its index and type, the
+// type's pass count and bump slot, the first pass with states to set and no vertex data, the
+// device material, and no bound material (so that the method binds its textures again).
+void ZD_SetUpTnlMaterial(ZD_MATERIAL* material, uint16_t index);
+
 // The fixed-function states of the current material drawn with a pixel shader: its textures,
 // environment mapping of stages 0 to 3 when `fixedTextureGeneration` is set (no vertex shader),
 // the cull mode, lighting, alpha blending and the bump matrices of stages 1, 0 and 2.

@@ -57,7 +57,6 @@ void SetNodeShader(const ZD_TNL_NODE* node, ZD_VERTEX_SHADER* shader) {
 // its nodes) the sets' index buffers and live counts, else the nodes' own.
 void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
     IDirect3DDevice8* device = zdEngine.device;
-    ZD_RENDER_STATE& rs = zdRenderState;
     if (!device || !tnl || !tnl->groups) return;
     for (int32_t g = 0; g < tnl->groupCount; ++g) {
         const ZD_TNL_GROUP& group = tnl->groups[g];
@@ -65,16 +64,7 @@ void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
         if (!material) continue;
         const int32_t type = material->shadingType;
         if (type <= 0 || type > 255) continue;
-        rs.material = material;
-        rs.materialIndex = (uint16_t)group.material;
-        rs.type = type;
-        rs.setStates = 1;
-        rs.computeVertexData = 0;
-        rs.pass = 1;
-        rs.passCount = zdEngine.passCount[type];
-        rs.bumpSlot = zdEngine.bumpSlot[type];
-        ZD_SetD3DMaterial(material);
-        rs.boundMaterial = nullptr;
+        ZD_SetUpTnlMaterial(material, (uint16_t)group.material);
         ZD_VERTEX_SHADER* vertexShader = ZD_MaterialVertexShader(material);
         if (!vertexShader || !zdEngine.useVertexShaders || !vertexShader->handle)
             vertexShader = nullptr;

@@ -132,22 +132,6 @@ bool TexturePath(const char* name, char path[ZD_MAX_TEXTURE_PATH + 1]) {
     return length >= 0 && length <= ZD_MAX_TEXTURE_PATH;
 }
 
-// Reads an 8-bit image of a PCX, LBM/IFF or BMP path; null for any other type.
-IDirect3DSurface8* Read8BitImage(const char* path, int type, uint8_t* palette) {
-    switch (type) {
-    case ZD_IMAGE_PCX:
-        ZD_ErrorLog(path, "Loading PCX");
-        return ZD_LoadPCX(path, palette);
-    case ZD_IMAGE_LBM:
-        ZD_ErrorLog(path, "Loading LBM");
-        return ZD_LoadLBM(path, palette);
-    case ZD_IMAGE_BMP:
-        ZD_ErrorLog(path, "Loading BMP");
-        return ZD_LoadBMP(path, palette);
-    default:
-        return nullptr;
-    }
-}
 
 // Reads the file at path and adds it under name; -4 when nothing could be read.
 int LoadFile(const char* name, const char* path) {
@@ -158,7 +142,7 @@ int LoadFile(const char* name, const char* path) {
     case ZD_IMAGE_PCX:
     case ZD_IMAGE_LBM:
     case ZD_IMAGE_BMP: {
-        IDirect3DSurface8* surface = Read8BitImage(path, type, palette);
+        IDirect3DSurface8* surface = ZD_Load8BitImage(path, type, palette);
         if (!surface) return ZD_ERR_TEXTURE_NOT_FOUND;
         if (zdSettings.useImagePalette) memcpy(zdTextures.currentPalette, palette, 768);
         return zdDriver.ZDGFX_AddSurfaceTexture(name, surface);
@@ -360,11 +344,11 @@ int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName) {
     uint8_t palette[768], alphaPalette[768];
     IDirect3DSurface8* colour = nullptr;
     if (TexturePath(colourName, colourPath))
-        colour = Read8BitImage(colourPath, ZD_TextureFileType(colourPath), palette);
+        colour = ZD_Load8BitImage(colourPath, ZD_TextureFileType(colourPath), palette);
     if (!colour) return ZD_ERR_TEXTURE_NOT_FOUND;
     IDirect3DSurface8* alpha = nullptr;
     if (alphaName && TexturePath(alphaName, alphaPath))
-        alpha = Read8BitImage(alphaPath, ZD_TextureFileType(alphaPath), alphaPalette);
+        alpha = ZD_Load8BitImage(alphaPath, ZD_TextureFileType(alphaPath), alphaPalette);
     if (zdSettings.useImagePalette) memcpy(zdTextures.currentPalette, palette, 768);
     return zdDriver.ZDGFX_AddAlphaSurfaceTexture(colourName, colour, alpha);
 }
@@ -434,4 +418,20 @@ void ZD_SetTextureStage(int stage) {
 
 void ZD_SetTextureMultiFlag(int flag) {
     zdTextures.textureMultiOption = flag;
+}
+
+IDirect3DSurface8* ZD_Load8BitImage(const char* path, int type, uint8_t* palette) {
+    switch (type) {
+    case ZD_IMAGE_PCX:
+        ZD_ErrorLog(path, "Loading PCX");
+        return ZD_LoadPCX(path, palette);
+    case ZD_IMAGE_LBM:
+        ZD_ErrorLog(path, "Loading LBM");
+        return ZD_LoadLBM(path, palette);
+    case ZD_IMAGE_BMP:
+        ZD_ErrorLog(path, "Loading BMP");
+        return ZD_LoadBMP(path, palette);
+    default:
+        return nullptr;
+    }
 }

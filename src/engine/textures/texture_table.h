@@ -98,6 +98,9 @@ int ZD_AllocateTextureSlot(const char* name);
 void ZD_DeleteTextureIndex(int index);
 // The image type of a file name by its extension.
 int ZD_TextureFileType(const char* name);
+// An 8-bit image of a PCX, LBM/IFF or BMP file of that image type as a surface, its palette into
+// `palette` (768 bytes); null for another type or a file that does not load.
+IDirect3DSurface8* ZD_Load8BitImage(const char* path, int type, uint8_t* palette);
 // The load options for the next adds.
 void ZD_SetTextureFormat(int format);
 void ZD_SetTextureStage(int stage);
