@@ -35,6 +35,7 @@ struct OBJECT_INSTANCE {
     char eventTag[32];        // the name of the events this instance answers to
     OBJECT_INSTANCE* next;
     int32_t gameDataSize; // bytes of gameData, so a copy can be made
+    float frameFraction;  // how far the animation has moved past `frame`, below 1
     // The parameter chunks of an instance whose type is not loaded, as the file held them, so a
     // save writes them back unchanged (owned).
     uint8_t* storedParameters;

@@ -18,6 +18,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
+#include "level/instance_drawing.h"
 #include "level/object_description.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
@@ -78,7 +79,16 @@ void LoadTypeLodMesh(OBJECT_TYPE* type, int index) {
         type->flags |= OBJECT_BSP;
     } else {
         type->flags &= ~(OBJECT_CHARACTER | OBJECT_BSP);
-        type->lodMeshes[index] = LoadTypeMesh(type->fileNames[index]);
+        ZD_OBJECT* mesh = LoadTypeMesh(type->fileNames[index]);
+        // The entity of LOD mesh 1 draws the other LOD meshes in its place: only a mesh of the
+        // same segment layout can stand in.
+        if (mesh && index > 0 && !LodMeshFits(type->lodMeshes[0], mesh)) {
+            ZD_ErrorLog(type->fileNames[index], "LOD mesh not used: its segments differ from LOD "
+                                                "mesh 1's");
+            ZD_FreeObject(mesh);
+            mesh = nullptr;
+        }
+        type->lodMeshes[index] = mesh;
     }
 }
 

@@ -1,0 +1,10 @@
+// The lens-flare and pointer-icon calls of the level frame, which draw nothing yet.
+#include "level/lens_flare.h"
+
+void DrawLensFlare(LENS_FLARE*) {}
+
+bool PointerIconsShown() {
+    return false;
+}
+
+void DrawPointerIcons() {}

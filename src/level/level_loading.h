@@ -1,0 +1,26 @@
+// Loading and freeing a level: the level folder (terrain.lvl, height.tga, map1.jmm, terrain.jpg,
+// the object packages it names) becomes the running level, and goes again without a trace.
+#pragma once
+
+#include <cstddef>
+
+struct TERRAIN;
+
+// The level's terrain; null without a level and for a BSP-only level.
+extern TERRAIN* levelTerrain;
+// Why the last load was refused, for the caller to show.
+extern char levelLoadMessage[512];
+
+// Loads the level of the current folder (levelSettings.levelFolder names it). 1 when loaded; 0
+// when the level cannot be loaded, with the reason in levelLoadMessage and no level left.
+int LoadLevel();
+// Frees the level: instances, types, terrain and pages, music, the level's sounds, particles
+// and character types, textures and materials (fresh empty tables follow).
+void FreeLevel();
+// Frees the level and loads it again from its folder (after a save or a new terrain texture).
+int ReloadLevel();
+// Gives every loaded instance whose type is loaded its character, BSP entity, mesh or icon.
+void CreateInstanceEntities();
+// The terrain, its pages and the level fog from the settings (also for a new level). 1, or 0
+// with the reason in `message` (what was made stays for FreeLevel).
+int CreateLevelTerrain(char* message = nullptr, size_t messageSize = 0);

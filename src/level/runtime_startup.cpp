@@ -1,0 +1,86 @@
+// The level runtime's start-up.
+#include "level/runtime_startup.h"
+
+#include <cstring>
+
+#include "chars/character_types.h"
+#include "chars/particles.h"
+#include "chars/sound_3d.h"
+#include "engine/core/engine_state.h"
+#include "engine/device/driver_table.h"
+#include "engine/materials/material.h"
+#include "level/entity_classes.h"
+#include "level/environment.h"
+#include "level/instance_drawing.h"
+#include "level/instance_physics.h"
+#include "level/level_frame.h"
+#include "level/level_links.h"
+#include "level/object_instances.h"
+#include "level/terrain_pages.h"
+
+TERRAIN_ENGINE_CONFIG terrainEngineConfig;
+ZD_VIEWPORT levelViewport;
+int levelEaxDetected = 0;
+
+void SetTerrainEditorConfig() {
+    TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
+    c = TERRAIN_ENGINE_CONFIG{};
+    c.screenWidth = 640;
+    c.screenHeight = 480;
+    c.reservedCount = 4000;
+    c.textureTableSize = 1024;
+    c.materialTableSize = 1024;
+    c.characterTypeCapacity = 64;
+    c.particlePoolSize = 5000;
+    c.emitterPoolSize = 500;
+    c.soundSampleTableSize = 32;
+    c.soundInstanceTableSize = 32;
+    strcpy(c.packagesFolder, "packages");
+    c.editorMode = 1;
+}
+
+void InitTerrainEngine() {
+    const TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
+    ZD_InitMaterials(c.materialTableSize);
+    zdDriver.ZDGFX_InitTextures(c.textureTableSize);
+    zdDriver.ZD_SetMode(c.screenWidth, c.screenHeight, 60);
+    ZD_InitViewport(&levelViewport, 0, 0, zdEngine.screenWidth - 1, zdEngine.screenHeight - 1, 8);
+    ZD_SetViewport(&levelViewport);
+    ResetEnvironmentState();
+    SetObjectDisplayMode(DISPLAY_MESHES);
+    collisionWireframes = 0;
+    terrainPages.shadowLight[0] = 32000.0f;
+    terrainPages.shadowLight[1] = 27000.0f;
+    terrainPages.shadowLight[2] = 20000.0f;
+    terrainPages.pageSize = TERRAIN_PAGE_SIZE;
+    RegisterBuiltinEntityClasses();
+    levelLinks.terrainHeight = LevelTerrainHeight;
+    levelLinks.applyInstancePhysics = ApplyInstancePhysics;
+    levelLinks.wrapPointNearCamera = WrapPointNearCamera;
+}
+
+void InitSoundAndCharacters() {
+    const TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
+    snd3DSound = 1;
+    SND_InitializeSound();
+    levelEaxDetected = SND_DetectEAX();
+    SND_CreateSampleTable(c.soundSampleTableSize);
+    SND_CreateInstanceTable(c.soundInstanceTableSize);
+    SND_SetDistanceFactor(0.03906f);
+    SND_SetListenerPosition(0, 100, 500);
+    SND_SetDopplerFactor(1.0f);
+    // EAX 1.0 environment 18, the quarry.
+    if (levelEaxDetected) SND_SetEAXEnvironment(18);
+    CHR_InitCharacterTypes(c.characterTypeCapacity);
+    CHR_InitParticlePool(c.particlePoolSize);
+    CHR_InitEmitterPool(c.emitterPoolSize);
+}
+
+void ShutdownSoundAndCharacters() {
+    SND_FreeInstanceTable();
+    SND_FreeSampleTable();
+    SND_ShutdownSound();
+    CHR_FreeParticlePool();
+    CHR_FreeEmitterPool();
+    CHR_FreeAllCharacterTypes();
+}

@@ -1,0 +1,226 @@
+// Loading and freeing whole levels built with the level-folder builder: what a level becomes,
+// what freeing gives back, levels that are refused whole, BSP-only levels, icon-only types and
+// reloads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/scene/entity.h"
+#include "engine/textures/texture_table.h"
+#include "level/terrain.h"
+#include "level_runtime_fixture.h"
+#include "support/jmx_builder.h"
+#include "support/sound_support.h"
+
+namespace {
+
+class LevelLoading : public LevelRuntimeFixture {};
+
+TEST_F(LevelLoading, AWholeLevelLoadsAndFreesWithoutALeak) {
+    LevelFolder level = SmallLevel();
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.heightScale = 2;
+        s.visibilityRadius = 16;
+        s.fogEnable = 1;
+        s.fogRed = 10, s.fogGreen = 20, s.fogBlue = 30;
+        s.fogNear = 100;
+        s.fogFar = 3000;
+    };
+    level.objects = {{.type = "Cube", .number = 1, .position = {500, 40, 600}},
+                     {.type = "Cube", .number = 2, .position = {900, 0, 100}, .flags = 0x0100},
+                     {.type = "Ghost", .number = 1, .position = {1, 2, 3}}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    EXPECT_STREQ(levelLoadMessage, "");
+
+    // The terrain, its pages and their materials.
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(levelTerrain->width, 128);
+    EXPECT_EQ(levelTerrain->spacing, 100);
+    EXPECT_EQ(levelTerrain->viewRange, 16);
+    EXPECT_EQ(terrainPages.pageCount, 256);
+    EXPECT_STREQ(zdMaterials.materials[0].name, "NULL");
+    EXPECT_STREQ(zdMaterials.materials[1].name, "tile-1");
+    EXPECT_STREQ(zdMaterials.materials[2].name, "tile0");
+    EXPECT_EQ(zdMaterials.materials[256].shadingType, 8);
+    EXPECT_EQ(terrainState.vertexFormat, 1);
+    // The level fog, and the driver colour kept in the settings.
+    EXPECT_EQ(levelSettings.fogColor, (uint32_t)zdDriver.ZDGFX_MakeColor(10, 20, 30));
+
+    // The instances: the cubes with their type and entity where the file put them, the one of
+    // a type in no package with its stored fields and nothing else.
+    const std::vector<OBJECT_INSTANCE*> instances = Instances();
+    ASSERT_EQ(instances.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(instances[i]->type, nullptr);
+        EXPECT_STREQ(instances[i]->type->name, "Cube");
+        ASSERT_NE(instances[i]->meshEntity, nullptr);
+        EXPECT_EQ(instances[i]->meshEntity->position[0], instances[i]->position[0]);
+    }
+    EXPECT_EQ(instances[0]->meshEntity->position[1], 40.0f);
+    // A stored selection does not survive the load.
+    EXPECT_EQ(instances[1]->flags & 0x0100, 0);
+    EXPECT_EQ(instances[2]->type, nullptr);
+    EXPECT_EQ(instances[2]->meshEntity, nullptr);
+    EXPECT_EQ(instances[2]->position[2], 3.0f);
+    EXPECT_EQ(CurrentObjectType, objectTypeList);
+    // Loading ends in the level's folder.
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(TestFolder() + "/valley"));
+
+    FreeLevel();
+    EXPECT_EQ(instanceList, nullptr);
+    EXPECT_EQ(objectTypeList, nullptr);
+    EXPECT_EQ(levelTerrain, nullptr);
+    EXPECT_EQ(terrainPages.pageCount, 0);
+    EXPECT_EQ(zdMaterials.materialCount, 1024);
+    EXPECT_EQ(UsedMaterials(), 0);
+    EXPECT_EQ(zdTextures.textureCapacity, 1024);
+    EXPECT_EQ(UsedTextures(), 0);
+    EXPECT_EQ(ZD_MemBlockCount(), blocksBeforeLevel);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+TEST_F(LevelLoading, ALevelThatCannotLoadIsRefusedWholeWithItsReason) {
+    ASSERT_TRUE(WriteLevelFolder(TestFolder() + "/good", SmallLevel()));
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        const char* file;    // replaced in a copy of the good level ("" for none)
+        std::string content; // empty: the file is removed
+        const char* message;
+    } cases[] = {
+        {"no level file", "terrain.lvl", "", "Cannot open terrain.lvl"},
+        {"a damaged level file", "terrain.lvl", "Fellmoor Vistrel Project\n",
+         "The level file terrain.lvl is damaged and was not loaded: "},
+        {"no height map", "height.tga", "", "Cannot open heightfield height.tga"},
+        {"a height map of no level's size", "height.tga", "",
+         "height.tga is 100 x 100 cells; a terrain needs a square map of 16, 32, 64, 128, 256, "
+         "512, "
+         "1024 or 2048 cells."},
+        {"no tile map", "map1.jmm", "", "Cannot open map1.jmm"},
+        {"a tile map of another size", "map1.jmm", "",
+         "map1.jmm is 64 x 64 cells; the height map is 128 x 128."},
+        {"no terrain texture", "terrain.jpg", "", "Cannot open terrain.jpg"},
+        {"a terrain texture that is no image", "terrain.jpg", "garbage", "Cannot open terrain.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = TestFolder() + "/broken";
+        std::error_code ec;
+        fs::current_path(TestFolder(), ec);
+        fs::remove_all(folder, ec);
+        fs::copy(TestFolder() + "/good", folder, ec);
+        const std::string path = folder + "/" + c.file;
+        fs::remove(path, ec);
+        if (!c.content.empty()) WriteFileBytes(path, c.content);
+        if (std::string(c.what) == "a height map of no level's size")
+            WriteHeightTga(path, 100, [](int, int) { return 0; });
+        if (std::string(c.what) == "a tile map of another size")
+            WriteTileMapFile(path, 64, [](int, int) { return 1; });
+        const int blocks = ZD_MemBlockCount();
+        EXPECT_EQ(LoadFrom(folder), 0);
+        EXPECT_EQ(std::string(levelLoadMessage).rfind(c.message, 0), 0u) << levelLoadMessage;
+        EXPECT_EQ(instanceList, nullptr);
+        EXPECT_EQ(objectTypeList, nullptr);
+        EXPECT_EQ(levelTerrain, nullptr);
+        EXPECT_EQ(UsedMaterials(), 0);
+        EXPECT_EQ(ZD_MemBlockCount(), blocks);
+    }
+    // The settings that make no terrain.
+    LevelFolder wide = SmallLevel();
+    wide.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.visibilityRadius = 5000;
+    };
+    EXPECT_EQ(Load(wide, "wide"), 0);
+    EXPECT_STREQ(levelLoadMessage,
+                 "The terrain cannot be made: a visibility radius of 5000 cells (0 to 1024) and a "
+                 "tile scale of 100 (1 or more) are needed.");
+    // The editor shows the reason; nothing was shown on the way.
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    // A good level still loads after all that.
+    EXPECT_EQ(LoadFrom(TestFolder() + "/good"), 1) << levelLoadMessage;
+}
+
+TEST_F(LevelLoading, ABspOnlyLevelHasNoTerrainButItsObjects) {
+    LevelFolder level = SmallLevel();
+    level.terrainFiles = false;
+    level.objects = {{.type = "Cube", .position = {10, 20, 30}}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    EXPECT_EQ(levelTerrain, nullptr);
+    EXPECT_EQ(terrainPages.pageCount, 0);
+    ASSERT_NE(instanceList, nullptr);
+    EXPECT_NE(instanceList->meshEntity, nullptr);
+}
+
+TEST_F(LevelLoading, TypesWithOnlyAnIconShowItInTheEditorAlone) {
+    for (int editor : {1, 0}) {
+        SCOPED_TRACE(editor);
+        terrainEngineConfig.editorMode = editor;
+        LevelFolder level = SmallLevel();
+        LevelPackage package = CubePackage("icons.dat", "Marker");
+        // The description without its mesh: the icon alone.
+        package.entries[0].bytes = DescriptionText(
+            {"NAME: Marker", "ICON: ICON.TGA", "FLAGS: SHADOW_STATIC", "SCALE: 1 1 1"});
+        level.packages = {package};
+        level.objects = {{.type = "Marker", .position = {5, 6, 7}, .flags = 0x00C0}};
+        ASSERT_EQ(Load(level, editor ? "editor" : "game"), 1) << levelLoadMessage;
+        ASSERT_NE(instanceList, nullptr);
+        EXPECT_NE(instanceList->type, nullptr);
+        EXPECT_EQ(instanceList->meshEntity != nullptr, editor == 1);
+        // An icon casts no shadow, whatever the file said; its collision flag stays.
+        EXPECT_EQ(instanceList->flags & 0x20E0, 0x0020);
+        FreeLevel();
+    }
+}
+
+TEST_F(LevelLoading, FreeingTheLevelLetsItsSoundsAndCharacterTypesGo) {
+    LevelFolder level = SmallLevel();
+    WavSpec wav;
+    wav.data = SampleBytes(SineSamples(400, 0.5f));
+    const std::vector<uint8_t> bytes = BuildWav(wav);
+    LevelPackage package = CubePackage("loud.dat", "Loud", 4, 50, "SOUND: HUM.WAV");
+    package.entries.push_back({"HUM.WAV", std::string(bytes.begin(), bytes.end())});
+    level.packages = {package};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    char hum[] = "hum.wav";
+    EXPECT_GE(SND_FindSample(hum), 0);
+    FreeLevel();
+    EXPECT_LT(SND_FindSample(hum), 0);
+    // The tables stay for the next level.
+    EXPECT_EQ(sndState.sampleCount, 32);
+    EXPECT_EQ(chrTypes.capacity, 64);
+}
+
+TEST_F(LevelLoading, AReloadReadsTheLevelFromItsFolderAgain) {
+    LevelFolder level = SmallLevel();
+    level.objects = {{.type = "Cube", .position = {500, 0, 500}}};
+    ASSERT_EQ(Load(level), 1);
+    ZD_MoveEntity(instanceList->meshEntity, 100, 0, 0);
+    instanceList->position[0] = 600;
+    const int blocks = ZD_MemBlockCount();
+    ASSERT_EQ(ReloadLevel(), 1) << levelLoadMessage;
+    ASSERT_NE(instanceList, nullptr);
+    EXPECT_EQ(instanceList->position[0], 500.0f);
+    EXPECT_EQ(instanceList->meshEntity->position[0], 500.0f);
+    EXPECT_EQ(instanceList->next, nullptr);
+    EXPECT_EQ(ZD_MemBlockCount(), blocks);
+}
+
+TEST_F(LevelLoading, EntityClassesAndTheirInitRunOnTheLoadedTypes) {
+    LevelFolder level = SmallLevel();
+    LevelPackage counter = CubePackage("classes.dat", "Counter", 4, 50, "INTEGER: count");
+    level.packages = {counter};
+    level.objects = {{.type = "Counter", .position = {0, 0, 0}}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    ASSERT_NE(objectTypeList, nullptr);
+    EXPECT_EQ(objectTypeList->callbacks.mask, 32u);
+    EXPECT_EQ(objectTypeList->callbacks.OnInstanceTrigger, CounterTrigger);
+    // The parameter pass gave the instance its block.
+    EXPECT_NE(instanceList->parameterBlock, nullptr);
+}
+
+} // namespace
