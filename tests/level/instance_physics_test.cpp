@@ -1,0 +1,108 @@
+// Instance physics: each mode as a row of where an instance ends and how it is tilted, on a
+// terrain with a hill and a slope.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/scene/entity.h"
+#include "level/instance_editing.h"
+#include "level/instance_physics.h"
+#include "level/terrain.h"
+#include "level_runtime_fixture.h"
+
+namespace {
+
+// Height bytes of a 128-cell map of spacing 100 and height scale 2: flat at 0, a 300-unit
+// plateau on rows and columns 20 to 29, and a slope rising 20 units a cell along x (rows) on
+// rows 60 to 85.
+int HillAndSlope(int r, int c) {
+    if (r >= 20 && r < 30 && c >= 20 && c < 30) return 150;
+    if (r >= 60 && r <= 85) return (r - 60) * 10;
+    return 0;
+}
+
+class InstancePhysics : public LevelRuntimeFixture {
+  protected:
+    void SetUp() override {
+        LevelRuntimeFixture::SetUp();
+        LevelFolder level = SmallLevel();
+        level.height = HillAndSlope;
+        level.settings = [](LEVEL_SETTINGS& s) {
+            s.tileScale = 100;
+            s.heightScale = 2;
+            s.visibilityRadius = 16;
+            s.waterHeight = 55;
+            s.waveAmplitudeX = 5, s.waveAmplitudeZ = 4;
+            s.wavePeriodX = 0.001f, s.wavePeriodZ = 0.002f;
+        };
+        ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+        ASSERT_NE(objectTypeList, nullptr);
+    }
+    // A cube instance at (x, y, z) turned (0, ay, 0), of a physics mode and hover height.
+    OBJECT_INSTANCE* Place(float x, float y, float z, int mode, float hover = 0, float ay = 0) {
+        OBJECT_INSTANCE* instance = CreateInstance(objectTypeList, x, y, z);
+        ZD_SetEntityPosition(instance->meshEntity, x, y, z);
+        ZD_SetEntityRotation(instance->meshEntity, 0, ay, 0);
+        instance->physicsMode = mode;
+        instance->hoverHeight = hover;
+        return instance;
+    }
+};
+
+TEST_F(InstancePhysics, ModesPlaceAndTiltAsATable) {
+    const float slope = (float)(std::atan(20.0 / 100.0) * 57.29578);
+    levelSettings.waveOffsetX = 0.5f;
+    levelSettings.waveOffsetZ = 0.25f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        int mode;
+        float x, y, z, hover, ay;
+        float endY, ax, endAy, az;
+    } cases[] = {
+        {"none", 0, 2500, 999, 2500, 10, 30, 999, 0, 30, 0},
+        {"ground: on the plateau plus the hover height", 1, 2500, 0, 2500, 25, 0, 325, 0, 0, 0},
+        {"ground: at the hill's foot", 1, 5000, 500, 5000, 25, 0, 25, 0, 0, 0},
+        {"match slope: flat ground keeps the heading", 2, 1000, 80, 1000, 0, 40, 0, 0, 40, 0},
+        // The first probe (x + 100) stands higher than the second (x - 100).
+        {"match slope: rising along x", 2, 8000, 0, 1000, 0, 0, 400, 0, 0, slope},
+        {"float: at the water, whatever the hover height", 3, 2500, 0, 2500, 50, 0, 55, 0, 0, 0},
+        {"float wave: tilted by the wave", 4, 1000, 0, 3000, 0, 20, 55,
+         5 * std::sin(0.001f * 1000 + 0.5f), 20, 4 * std::sin(0.002f * 3000 + 0.25f)},
+        {"bounce", 5, 2500, 999, 2500, 10, 0, 999, 0, 0, 0},
+        {"an unknown mode", 9, 2500, 999, 2500, 10, 0, 999, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJECT_INSTANCE* instance = Place(c.x, c.y, c.z, c.mode, c.hover, c.ay);
+        ApplyInstancePhysics(instance);
+        const ZD_ENTITY* e = instance->meshEntity;
+        EXPECT_FLOAT_EQ(e->position[0], c.x);
+        EXPECT_NEAR(e->position[1], c.endY, 1e-3);
+        EXPECT_FLOAT_EQ(e->position[2], c.z);
+        EXPECT_NEAR(e->angles[0], c.ax, 1e-3);
+        EXPECT_NEAR(e->angles[1], c.endAy, 1e-3);
+        EXPECT_NEAR(e->angles[2], c.az, 1e-3);
+    }
+    // An object thrown out of the world stays where it is.
+    OBJECT_INSTANCE* lost = Place(0, 0, 0, 1, 10);
+    ZD_SetEntityPosition(lost->meshEntity, nan, 0, 0);
+    ApplyInstancePhysics(lost);
+    EXPECT_TRUE(std::isnan(lost->meshEntity->position[0]));
+    EXPECT_EQ(lost->meshEntity->position[1], 0.0f);
+}
+
+TEST_F(InstancePhysics, MovingASelectedInstanceAppliesItsMode) {
+    OBJECT_INSTANCE* instance = Place(5000, 0, 5000, 1, 10);
+    // Creation of a grounded type's instance puts it on the terrain already.
+    instance->flags |= OBJECT_SELECTED;
+    MoveSelectedInstances(-2500, 0, -2500);
+    EXPECT_FLOAT_EQ(instance->meshEntity->position[1], 310.0f);
+    EXPECT_FLOAT_EQ(instance->position[1], 310.0f);
+    // Without a terrain the ground modes change nothing.
+    FreeLevel();
+    EXPECT_FALSE(LevelTerrainHeight(0, 0, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The level frame: scrolling offsets, points kept near the camera on the wrap-around terrain,
+// the reflection's projection, the editor's event links, and whole frames of a level with
+// terrain and objects drawn in both pipelines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/render_state.h"
+#include "engine/device/driver_table.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/light.h"
+#include "level/terrain.h"
+#include "level_runtime_fixture.h"
+#include "render/fog.h"
+
+namespace {
+
+std::vector<std::pair<float, float>> lines;
+void RecordLine(ZD_FACE*, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, int) {
+    lines.emplace_back(vertices[0].x, vertices[1].x);
+}
+
+class LevelFrame : public LevelRuntimeFixture {};
+
+TEST_F(LevelFrame, OffsetsScrollByTheTicksAsATable) {
+    const struct {
+        const char* what;
+        float offset, speed;
+        int ticks;
+        float expected;
+    } cases[] = {
+        {"wrapped past 1", 0.0f, 0.4f, 3, 0.2f},
+        {"not yet 1", 0.5f, 0.1f, 2, 0.7f},
+        {"backwards past -1", -0.5f, -0.3f, 3, -0.4f},
+        {"standing", 0.25f, 0.0f, 9, 0.25f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LEVEL_SETTINGS& s = levelSettings;
+        s.waterOffsetU = s.waterOffsetV = s.cloudOffsetU = s.cloudOffsetV = c.offset;
+        s.waterScrollU = s.cloudScrollV = c.speed;
+        s.waterScrollV = s.cloudScrollU = c.speed / 2;
+        s.waveOffsetX = 1.0f;
+        s.waveSpeedX = c.speed;
+        RenderLevelFrame(c.ticks);
+        EXPECT_NEAR(s.waterOffsetU, c.expected, 1e-5);
+        EXPECT_NEAR(s.cloudOffsetV, c.expected, 1e-5);
+        EXPECT_NEAR(s.waterOffsetV, std::fmod(c.offset + c.ticks * c.speed / 2, 1.0f), 1e-5);
+        EXPECT_NEAR(s.cloudOffsetU, std::fmod(c.offset + c.ticks * c.speed / 2, 1.0f), 1e-5);
+        // The float wave is not wrapped.
+        EXPECT_NEAR(s.waveOffsetX, 1.0f + c.ticks * c.speed, 1e-5);
+    }
+}
+
+TEST_F(LevelFrame, PointsAreKeptWithinHalfAPeriodOfTheCameraAsATable) {
+    LevelFolder level = SmallLevel();
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    // 128 cells of 100 units: a period of 12800.
+    ZD_SetCameraPosition(camera, 1000, 50, 2000);
+    const struct {
+        const char* what;
+        float x, z, wrappedX, wrappedZ;
+    } cases[] = {
+        {"near the camera", 1500, 2500, 1500, 2500},
+        {"0.6 periods east", 1000 + 7680, 2000, 1000 - 5120, 2000},
+        {"0.6 periods south", 1000, 2000 - 7680, 1000, 2000 + 5120},
+        {"just within half a period", 1000 + 6400, 2000, 1000 + 6400, 2000},
+        {"far out moves one period only", 1000 + 3 * 12800, 2000, 1000 + 2 * 12800, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        float point[3] = {c.x, 7, c.z};
+        WrapPointNearCamera(point);
+        EXPECT_FLOAT_EQ(point[0], c.wrappedX);
+        EXPECT_FLOAT_EQ(point[1], 7.0f);
+        EXPECT_FLOAT_EQ(point[2], c.wrappedZ);
+    }
+    float far[3] = {INFINITY, 0, 0};
+    WrapPointNearCamera(far);
+    EXPECT_EQ(far[0], INFINITY);
+    FreeLevel();
+    // Without a terrain nothing moves.
+    float point[3] = {1000 + 7680, 0, 0};
+    WrapPointNearCamera(point);
+    EXPECT_EQ(point[0], 1000.0f + 7680);
+}
+
+TEST_F(LevelFrame, TheReflectionProjectionIsAnOffCentrePerspective) {
+    ZD_MATRIX m;
+    EXPECT_EQ(BuildReflectionProjection(&m, 1.5707964f, 1.0f, 1.0f, 1.005f, 0, 0, 256, 256),
+              E_INVALIDARG);
+    EXPECT_EQ(BuildReflectionProjection(&m, 0.01f, 1.0f, 1.0f, 100.0f, 0, 0, 256, 256),
+              E_INVALIDARG);
+    ASSERT_EQ(BuildReflectionProjection(&m, 1.5707964f, 2.0f, 1.0f, 101.0f, 0, 0, 256, 256),
+              D3D_OK);
+    // h = tan(45 degrees) = 1, w = 2: a frustum from -2 to 2 across and -1 to 1 up.
+    const float expected[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.01f, 1, 0, 0, -1.01f, 0};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.m[i], expected[i], 1e-5) << i;
+    // An offset moves the frustum off centre.
+    ZD_MATRIX shifted;
+    BuildReflectionProjection(&shifted, 1.5707964f, 2.0f, 1.0f, 101.0f, 64, 0, 256, 256);
+    EXPECT_NEAR(shifted.m[8], -0.5f, 1e-5);
+}
+
+TEST_F(LevelFrame, EventLinksJoinEveryInstanceTaggedWithAnEventName) {
+    LevelFolder level = SmallLevel();
+    level.objects = {{.type = "Cube", .number = 1, .position = {100, 0, 0}, .eventName = "open"},
+                     {.type = "Cube", .number = 2, .position = {200, 0, 0}, .eventTag = "open"},
+                     {.type = "Cube", .number = 3, .position = {300, 0, 0}, .eventTag = "open"},
+                     {.type = "Cube", .number = 4, .position = {400, 0, 0}, .eventTag = "Open"},
+                     {.type = "Cube", .number = 5, .position = {500, 0, 0}, .eventTag = "open"}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    ZD_SetTransformMode(1);
+    zdDriver.ZD_RenderFaceList = RecordLine;
+    lines.clear();
+    DrawEventLinks(instanceList);
+    // Three white lines from the named instance; the tag of another case is not the name.
+    EXPECT_EQ(lines, (std::vector<std::pair<float, float>>{{100, 200}, {100, 300}, {100, 500}}));
+    const int line = ZD_FindMaterial("3DLineMat");
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(zdMaterials.materials[line].colour[1], 255.0f);
+    EXPECT_EQ(zdMaterials.materials[line].colour[2], 255.0f);
+    EXPECT_EQ(zdRenderState.transformMode, 1);
+}
+
+// Whole frames of a small level on a 160 x 120 view.
+// The sun of the terrain editor lights the scene: one white directional light that the frame
+// moves to the camera.
+class LevelFrameDrawing : public LevelRuntimeFixture, public testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        frameWidth = 160;
+        frameHeight = 120;
+        LevelRuntimeFixture::SetUp();
+        camera->aspect = 160.0f / 120.0f;
+        ZD_InitLightSet(&zdLightState.activeLights, 8);
+        ZD_InitLightSet(&sun, 1);
+        sun.count = 1;
+        ZD_SetLightType(&sun, 0, ZD_LIGHT_DIRECTIONAL);
+        ZD_SetLightColor(&sun, 0, 1, 1, 1);
+        ZD_SetLightIntensity(&sun, 0, 1.0f);
+        ZD_EnableLight(&sun, 0);
+        ZD_SetAmbientLight(40, 40, 40);
+        levelSceneLights = &sun;
+    }
+    void TearDown() override {
+        levelSceneLights = nullptr;
+        ZD_FreeLightSet(&sun);
+        ZD_FreeLightSet(&zdLightState.activeLights);
+        LevelRuntimeFixture::TearDown();
+    }
+    ZD_LIGHT_SET sun = {};
+};
+
+// The pages of the terrain texture: pages of the first page row (world x 0 to 800 on a 128-cell
+// map of spacing 100) orange, the others teal.
+uint32_t TwoPageRows(int, int y) {
+    return y < 128 ? 0xE08020 : 0x20A0A0;
+}
+
+TEST_P(LevelFrameDrawing, ALevelFrameShowsTheTerrainAndItsObjects) {
+    LevelFolder level = SmallLevel();
+    level.height = [](int, int) { return 0; };
+    level.texel = TwoPageRows;
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.heightScale = 2;
+        s.visibilityRadius = 16;
+        s.fogRed = 40, s.fogGreen = 40, s.fogBlue = 200;
+    };
+    // Two cubes of side 100 standing on the ground either side of the view's centre; the
+    // second one selected.
+    level.packages = {CubePackage("cubes.dat", "Cube", 5, 50)};
+    level.objects = {{.type = "Cube", .number = 1, .position = {700, 50, 700}},
+                     {.type = "Cube", .number = 2, .position = {900, 50, 700}}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        if (GetParam()) i->flags |= OBJECT_HARDWARE_TNL;
+    instanceList->next->flags |= OBJECT_SELECTED;
+    ZD_SetTransformMode(GetParam());
+    // Looking down on the row boundary from above.
+    ZD_SetCameraPosition(camera, 800, 700, 600);
+    ZD_SetCameraTarget(camera, 800, 0, 700);
+    ZD_SetCamera(camera);
+    UpdateInstances(instanceList, 1);
+    UpdateTerrainWindow(levelTerrain);
+    RenderLevelFrame(1);
+    SaveFrame(GetParam() ? "-hardware" : "-software");
+
+    // Count the page colours over the view, the lit green top of the first cube and the red of
+    // the selected one in its highlight fog.
+    int orange = 0, teal = 0, green = 0, red = 0, sky = 0;
+    for (DWORD p : BackBuffer()) {
+        const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        if (r > 180 && g > 100 && g < 160 && b < 80)
+            ++orange;
+        else if (r < 70 && g > 130 && b > 130)
+            ++teal;
+        else if (g > r + 60 && g > b + 60)
+            ++green;
+        else if (r > 200 && g < 60 && b < 60)
+            ++red;
+        else if (r == 40 && g == 40 && b == 200)
+            ++sky;
+    }
+    EXPECT_GT(orange, 2000);
+    EXPECT_GT(teal, 2000);
+    EXPECT_GT(green, 100);
+    EXPECT_GT(red, 100);
+    // The ground covers the view: the fog colour shows nowhere.
+    EXPECT_EQ(sky, 0);
+    // Orange on the left, teal on the right.
+    const DWORD left = BackBufferPixel(10, 100), right = BackBufferPixel(150, 100);
+    EXPECT_GT((left >> 16) & 255, 180u);
+    EXPECT_LT((right >> 16) & 255, 70u);
+    // Both cubes were seen.
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        EXPECT_NE(i->flags & OBJECT_ON_SCREEN, 0);
+    EXPECT_EQ(zdRenderState.transformMode, GetParam());
+}
+
+TEST_P(LevelFrameDrawing, IndoorsTheFrameIsClearedToTheFogColourAndHasNoTerrain) {
+    LevelFolder level = SmallLevel();
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.visibilityRadius = 16;
+        s.fogRed = 90, s.fogGreen = 10, s.fogBlue = 60;
+    };
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    ZD_SetTransformMode(GetParam());
+    ZD_SetCameraPosition(camera, 800, 700, 600);
+    ZD_SetCameraTarget(camera, 800, 0, 700);
+    ZD_SetCamera(camera);
+    UpdateTerrainWindow(levelTerrain);
+    levelOutdoors = 0;
+    Record();
+    RenderLevelScene(0);
+    int draws = 0;
+    for (const std::string& call : Calls())
+        if (call.rfind("DrawIndexedPrimitive", 0) == 0) ++draws;
+    StopRecording();
+    EXPECT_EQ(draws, 0);
+    zdDriver.ZD_EndScene();
+    EXPECT_EQ(BackBufferPixel(80, 60) & 0xFFFFFF, 0x5A0A3Cu);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPipelines, LevelFrameDrawing, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param ? "Hardware" : "Software";
+                         });
+
+} // namespace
