@@ -60,9 +60,16 @@ inline int32_t WrapCell(int64_t value, int32_t limit) {
     return (int32_t)(r < 0 ? r + limit : r);
 }
 
-// A world coordinate wrapped into 0 .. period.
+// A world coordinate wrapped into 0 .. period: by a floor division where that is exact enough
+// (it is much quicker), by the remainder of the library further out.
 inline double WrapWorld(double value, double period) {
-    double r = std::fmod(value, period);
+    double r;
+    if (std::fabs(value) < 1e12) {
+        r = value - std::floor(value / period) * period;
+        if (r >= period) r -= period;
+    } else {
+        r = std::fmod(value, period);
+    }
     return r < 0 ? r + period : r;
 }
 
@@ -402,12 +409,16 @@ float GetTerrainHeight(TERRAIN* t, float x, float z, IDirect3DSurface8* heightSu
                        const uint16_t* tileMap) {
     if (!t || !tileMap || t->width <= 0 || t->height <= 0) return 0.0f;
     if (!std::isfinite(x) || !std::isfinite(z)) return 0.0f;
-    const int64_t xi = std::llrint(WrapWorld(x, t->worldSizeX));
-    const int64_t zi = std::llrint(WrapWorld(z, t->worldSizeZ));
-    const int32_t spacing = t->spacing;
-    const int32_t dx = (int32_t)(xi % spacing), dz = (int32_t)(zi % spacing);
-    const int32_t row = WrapCell(xi / spacing, t->height);
-    const int32_t column = WrapCell(zi / spacing, t->width);
+    // Coordinates within the world need no wrapping, which is most of them.
+    const double wx = x >= 0 && x < t->worldSizeX ? (double)x : WrapWorld(x, t->worldSizeX);
+    const double wz = z >= 0 && z < t->worldSizeZ ? (double)z : WrapWorld(z, t->worldSizeZ);
+    const int64_t xi = std::llrint(wx), zi = std::llrint(wz);
+    const int64_t spacing = t->spacing;
+    const int64_t rowCell = xi / spacing, columnCell = zi / spacing;
+    const int32_t dx = (int32_t)(xi - rowCell * spacing), dz = (int32_t)(zi - columnCell * spacing);
+    // The world's far edge (and a rounding onto it) is the first cell again.
+    const int32_t row = rowCell >= t->height ? 0 : (int32_t)rowCell;
+    const int32_t column = columnCell >= t->width ? 0 : (int32_t)columnCell;
     if (!TileHasGround(tileMap[(size_t)row * t->width + column])) return 0.0f;
     HeightBits heights(heightSurface);
     if (!heights.bits) return 0.0f;
