@@ -141,14 +141,7 @@ struct LevelScene {
         ZD_SetCameraPosition(camera, 12800, 1800, 12000);
         ZD_SetCameraTarget(camera, 12800, 0, 16000);
         ZD_SetCamera(camera);
-        ZD_InitLightSet(&zdLightState.activeLights, 8);
-        ZD_InitLightSet(&sun, 1);
-        sun.count = 1;
-        ZD_SetLightType(&sun, 0, ZD_LIGHT_DIRECTIONAL);
-        ZD_SetLightColor(&sun, 0, 1, 1, 1);
-        ZD_SetLightIntensity(&sun, 0, 1.0f);
-        ZD_EnableLight(&sun, 0);
-        levelSceneLights = &sun;
+        InitLevelSun(&sun);
         const std::string level = folder.path + "/valley";
         built = WriteLevelFolder(level, BenchLevel(hardware));
         snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s", level.c_str());

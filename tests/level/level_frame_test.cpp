@@ -136,15 +136,8 @@ class LevelFrameDrawing : public LevelRuntimeFixture, public testing::WithParamI
         frameHeight = 120;
         LevelRuntimeFixture::SetUp();
         camera->aspect = 160.0f / 120.0f;
-        ZD_InitLightSet(&zdLightState.activeLights, 8);
-        ZD_InitLightSet(&sun, 1);
-        sun.count = 1;
-        ZD_SetLightType(&sun, 0, ZD_LIGHT_DIRECTIONAL);
-        ZD_SetLightColor(&sun, 0, 1, 1, 1);
-        ZD_SetLightIntensity(&sun, 0, 1.0f);
-        ZD_EnableLight(&sun, 0);
+        InitLevelSun(&sun);
         ZD_SetAmbientLight(40, 40, 40);
-        levelSceneLights = &sun;
     }
     void TearDown() override {
         levelSceneLights = nullptr;

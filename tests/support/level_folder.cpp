@@ -9,6 +9,8 @@
 
 #include "engine/files/package_writer.h"
 #include "engine/images/jpeg_files.h"
+#include "engine/scene/light.h"
+#include "level/level_frame.h"
 #include "level/level_file.h"
 #include "level/level_settings.h"
 #include "level/object_instances.h"
@@ -221,4 +223,15 @@ bool WriteLevelFolder(const std::string& folder, const LevelFolder& level) {
     const bool written = WriteLevelFileOf(level);
     fs::current_path(previous, ec);
     return written;
+}
+
+void InitLevelSun(ZD_LIGHT_SET* sun) {
+    ZD_InitLightSet(&zdLightState.activeLights, 8);
+    ZD_InitLightSet(sun, 1);
+    sun->count = 1;
+    ZD_SetLightType(sun, 0, ZD_LIGHT_DIRECTIONAL);
+    ZD_SetLightColor(sun, 0, 1, 1, 1);
+    ZD_SetLightIntensity(sun, 0, 1.0f);
+    ZD_EnableLight(sun, 0);
+    levelSceneLights = sun;
 }

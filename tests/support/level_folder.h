@@ -16,6 +16,7 @@
 #include <vector>
 
 struct LEVEL_SETTINGS;
+struct ZD_LIGHT_SET;
 
 // A value per height-map cell (row, column), or per texel of the terrain texture (x, y).
 using CellFunction = std::function<int(int row, int column)>;
@@ -91,5 +92,9 @@ bool WriteHeightTga(const std::string& path, int side, const CellFunction& heigh
 bool WriteTileMapFile(const std::string& path, int side, const CellFunction& tile);
 // terrain.jpg of 2048 x 2048 texels.
 bool WriteTerrainJpg(const std::string& path, const TexelFunction& texel, int quality = 90);
+// The scene's light as the terrain editor sets it up: the active-light table of 8 and one white
+// directional sun in `sun`, made the level's scene lights.
+void InitLevelSun(ZD_LIGHT_SET* sun);
+
 // A package of the given entries, through the package writer.
 bool WritePackage(const std::string& path, const std::vector<PackageEntry>& entries);
