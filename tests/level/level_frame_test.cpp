@@ -215,6 +215,41 @@ TEST_P(LevelFrameDrawing, ALevelFrameShowsTheTerrainAndItsObjects) {
     EXPECT_EQ(zdRenderState.transformMode, GetParam());
 }
 
+TEST_P(LevelFrameDrawing, TheLevelFogFadesTheDistantGround) {
+    LevelFolder level = SmallLevel();
+    level.height = [](int, int) { return 0; };
+    level.texel = [](int, int) { return 0x20C020u; };
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.visibilityRadius = 64;
+        s.fogEnable = 1;
+        s.fogRed = 250, s.fogGreen = 0, s.fogBlue = 250;
+        s.fogNear = 300;
+        s.fogFar = 2500;
+    };
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    ZD_SetTransformMode(GetParam());
+    // Low over the ground, looking along it towards the horizon.
+    ZD_SetCameraPosition(camera, 6400, 60, 6400);
+    ZD_SetCameraTarget(camera, 6400, 0, 7400);
+    ZD_SetCamera(camera);
+    UpdateTerrainWindow(levelTerrain);
+    RenderLevelFrame(1);
+    SaveFrame(GetParam() ? "-hardware" : "-software");
+    // Near the camera the ground is its own green. Beyond the fog's end (and above the
+    // horizon, where the frame is cleared to it) everything is the fog's magenta; the first row
+    // that is not shows the ground fading into it, redder than the ground itself.
+    const DWORD nearGround = BackBufferPixel(80, 115);
+    EXPECT_LT((nearGround >> 16) & 255, 45u);
+    EXPECT_GT((nearGround >> 8) & 255, 180u);
+    int row = 0;
+    while (row < 119 && (BackBufferPixel(80, row) & 0xFFFFFF) == 0xFA00FA) ++row;
+    ASSERT_GT(row, 40);
+    const DWORD fading = BackBufferPixel(80, row);
+    EXPECT_GE((fading >> 16) & 255, 64u) << std::hex << fading;
+    EXPECT_LT((fading >> 8) & 255, 190u) << std::hex << fading;
+}
+
 TEST_P(LevelFrameDrawing, IndoorsTheFrameIsClearedToTheFogColourAndHasNoTerrain) {
     LevelFolder level = SmallLevel();
     level.settings = [](LEVEL_SETTINGS& s) {
