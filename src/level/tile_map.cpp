@@ -67,19 +67,22 @@ uint16_t* ReadTileMap(int slot, const char* fileName, char* message, size_t mess
         ZD_MemFileClose(file);
         return nullptr;
     }
+    // The file must hold the whole array before any of it is allocated.
     const long long bytes = 2LL * columns * rows;
-    uint16_t* tiles = (uint16_t*)ZD_MALLOC(bytes);
-    if (!tiles) {
-        ZD_MemFileClose(file);
-        return nullptr;
-    }
-    if (ZD_MemFileRead(tiles, 1, (int32_t)bytes, file) != bytes) {
+    if ((long long)file->size - file->position < bytes) {
         snprintf(text, sizeof text, "%s ends inside its %i x %i tiles", fileName, columns, rows);
         Report(message, messageSize, text);
-        ZD_FREE(tiles);
         ZD_MemFileClose(file);
         return nullptr;
     }
+    uint16_t* tiles = (uint16_t*)ZD_MALLOC(bytes);
+    if (!tiles) {
+        snprintf(text, sizeof text, "%s: out of memory for %i x %i tiles", fileName, columns, rows);
+        Report(message, messageSize, text);
+        ZD_MemFileClose(file);
+        return nullptr;
+    }
+    ZD_MemFileRead(tiles, 1, (int32_t)bytes, file);
     ZD_MemFileClose(file);
     return tiles;
 }

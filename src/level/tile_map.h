@@ -25,9 +25,9 @@ struct TILE_MAP_SIZE {
 extern TILE_MAP_SIZE tileMapSizes[TILE_MAP_SLOTS];
 
 // Reads the tile map (an entry of the current library while one is open) into a new tracked
-// array of columns x rows values and stores its dimensions under the slot. Null when the file
-// cannot be opened or memory runs out, and, with the reason in `message`, when its magic is not
-// the 5.0 map's, its dimensions are not positive or its tile array is cut short.
+// array of columns x rows values and stores its dimensions under the slot. Null, with the reason
+// in `message`, when the file cannot be opened, its magic is not the 5.0 map's, its dimensions
+// are not positive, its tile array is cut short or memory runs out.
 uint16_t* ReadTileMap(int slot, const char* fileName, char* message = nullptr,
                       size_t messageSize = 0);
 // Writes a tile map of the slot's dimensions: the tile values, the attribute table (256 values,

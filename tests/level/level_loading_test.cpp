@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "chars/level_music.h"
 #include "engine/scene/entity.h"
 #include "engine/textures/texture_table.h"
 #include "level/terrain.h"
@@ -193,6 +194,37 @@ TEST_F(LevelLoading, FreeingTheLevelLetsItsSoundsAndCharacterTypesGo) {
     // The tables stay for the next level.
     EXPECT_EQ(sndState.sampleCount, 32);
     EXPECT_EQ(chrTypes.capacity, 64);
+}
+
+// With an audio device the level's music file plays from the start folder's "music" folder
+// until the level is freed.
+class LevelMusic : public LevelRuntimeFixture {
+  protected:
+    void SetUp() override {
+        audioOutput = ZD_AUDIO_OUTPUT_LOOPBACK;
+        LevelRuntimeFixture::SetUp();
+    }
+};
+
+TEST_F(LevelMusic, TheLevelsMusicPlaysUntilTheLevelIsFreed) {
+    std::filesystem::create_directories(TestFolder() + "/music");
+    WavSpec wav;
+    wav.data = SampleBytes(SineSamples(22050, 0.5f));
+    WriteBytes(TestFolder() + "/music/theme.wav", BuildWav(wav));
+    LevelFolder level = SmallLevel();
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.visibilityRadius = 16;
+        s.musicType = LEVEL_MUSIC_FILE;
+        snprintf(s.musicFile, sizeof s.musicFile, "theme.wav");
+    };
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    EXPECT_EQ(musState.playing, 1);
+    EXPECT_EQ(musState.loop, 1);
+    EXPECT_EQ(musState.volumeIndex, 32);
+    FreeLevel();
+    EXPECT_EQ(musState.fileInitialised, 0);
+    EXPECT_EQ(musState.filePlayer, nullptr);
 }
 
 TEST_F(LevelLoading, AReloadReadsTheLevelFromItsFolderAgain) {
