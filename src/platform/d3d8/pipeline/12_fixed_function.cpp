@@ -197,116 +197,145 @@ void EmitLight(Builder& b, const D3DLIGHT8& light, const Matrix& view, int posit
            {position, normal, accumulators, viewVector}, reinterpret_cast<const float*>(l));
 }
 
-void Build(Builder& b) {
-    const ZdTransformInputs& in = b.in;
-    const ZdFvfLayout& l = *in.layout;
-    ZdVertexProgram& p = b.p;
-    const uint64_t outputs = in.outputs;
-    const bool lighting = b.Rs(D3DRS_LIGHTING) != FALSE;
-    const bool localViewer = b.Rs(D3DRS_LOCALVIEWER) != FALSE;
-    const int lightCount = lighting ? in.lightCount : 0;
-    const bool specularLive = Live(outputs, ZD_VERTEX_SPECULAR) ||
-                              Live(outputs, ZD_VERTEX_SPECULAR + 1) ||
-                              Live(outputs, ZD_VERTEX_SPECULAR + 2);
-    const bool fogLive = Live(outputs, ZD_VERTEX_SPECULAR + 3);
-    const DWORD fogMode = b.Rs(D3DRS_FOGVERTEXMODE);
-    const bool vertexFog = fogLive && b.Rs(D3DRS_FOGENABLE) != FALSE &&
-                           b.Rs(D3DRS_FOGTABLEMODE) == D3DFOG_NONE && fogMode != D3DFOG_NONE;
+// What the program computes: decided from the components the draw reads before any step.
+struct TransformPlan {
+    bool lighting, localViewer;
+    int lightCount;      // lights taken into account
+    bool specularLive;   // the draw reads the specular colour
+    bool fogLive;        // the draw reads the fog factor
+    bool vertexFog;      // the fog factor is computed here
+    DWORD fogMode;       // D3DRS_FOGVERTEXMODE
+    bool stageLive[8];   // the draw reads the stage's coordinates
+    DWORD generation[8]; // the stage's coordinate generation (TEXCOORDINDEX high word)
+    bool needPosition;   // the camera-space position
+    bool needNormal;     // the camera-space normal
+};
 
-    bool stageLive[8] = {};
-    DWORD generation[8] = {};
-    bool needPosition = vertexFog, needNormal = lightCount > 0;
+TransformPlan PlanOf(const Builder& b) {
+    const ZdTransformInputs& in = b.in;
+    const uint64_t outputs = in.outputs;
+    TransformPlan plan{};
+    plan.lighting = b.Rs(D3DRS_LIGHTING) != FALSE;
+    plan.localViewer = b.Rs(D3DRS_LOCALVIEWER) != FALSE;
+    plan.lightCount = plan.lighting ? in.lightCount : 0;
+    plan.specularLive = Live(outputs, ZD_VERTEX_SPECULAR) ||
+                        Live(outputs, ZD_VERTEX_SPECULAR + 1) ||
+                        Live(outputs, ZD_VERTEX_SPECULAR + 2);
+    plan.fogLive = Live(outputs, ZD_VERTEX_SPECULAR + 3);
+    plan.fogMode = b.Rs(D3DRS_FOGVERTEXMODE);
+    plan.vertexFog = plan.fogLive && b.Rs(D3DRS_FOGENABLE) != FALSE &&
+                     b.Rs(D3DRS_FOGTABLEMODE) == D3DFOG_NONE && plan.fogMode != D3DFOG_NONE;
+    plan.needPosition = plan.vertexFog;
+    plan.needNormal = plan.lightCount > 0;
     for (int s = 0; s < 8; ++s) {
         for (int c = 0; c < 4; ++c)
-            stageLive[s] = stageLive[s] || Live(outputs, ZD_VERTEX_TEX + 4 * s + c);
-        if (!stageLive[s]) continue;
-        generation[s] = b.Ts(s, D3DTSS_TEXCOORDINDEX) & 0xffff0000u;
-        if (generation[s] == D3DTSS_TCI_CAMERASPACEPOSITION) needPosition = true;
-        if (generation[s] == D3DTSS_TCI_CAMERASPACENORMAL) needNormal = true;
-        if (generation[s] == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
-            needNormal = true;
-            needPosition = needPosition || localViewer;
+            plan.stageLive[s] = plan.stageLive[s] || Live(outputs, ZD_VERTEX_TEX + 4 * s + c);
+        if (!plan.stageLive[s]) continue;
+        plan.generation[s] = b.Ts(s, D3DTSS_TEXCOORDINDEX) & 0xffff0000u;
+        if (plan.generation[s] == D3DTSS_TCI_CAMERASPACEPOSITION) plan.needPosition = true;
+        if (plan.generation[s] == D3DTSS_TCI_CAMERASPACENORMAL) plan.needNormal = true;
+        if (plan.generation[s] == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) {
+            plan.needNormal = true;
+            plan.needPosition = plan.needPosition || plan.localViewer;
         }
     }
-    for (int i = 0; i < lightCount; ++i)
-        if (in.lights[i]->Type != D3DLIGHT_DIRECTIONAL || (specularLive && localViewer))
-            needPosition = true;
+    for (int i = 0; i < plan.lightCount; ++i)
+        if (in.lights[i]->Type != D3DLIGHT_DIRECTIONAL || (plan.specularLive && plan.localViewer))
+            plan.needPosition = true;
+    return plan;
+}
 
-    const Matrix world = Of(*in.world), view = Of(*in.view);
-    const Matrix worldView = Multiply(world, view);
-    const Matrix clip = Multiply(worldView, Of(*in.projection));
-    const int source = InputRow(ZD_INPUT_POSITION);
-    b.Step(ZdTransformPointOp(4), {source, ZD_VREG_POSITION}, b.Data(&clip.m[0][0], 16));
+// Registers the transforms fill: the camera-space position and normal, or kNoVertexRegister.
+struct CameraSpace {
     int position = kNoVertexRegister, normal = kNoVertexRegister;
-    if (needPosition) {
-        position = b.Alloc(3);
-        b.Step(ZdTransformPointOp(3), {source, position}, b.Data(&worldView.m[0][0], 16));
+};
+
+// The clip-space position, and the camera-space position and normal where the plan needs them.
+CameraSpace EmitTransforms(Builder& b, const TransformPlan& plan, const Matrix& worldView) {
+    const int source = InputRow(ZD_INPUT_POSITION);
+    const Matrix clip = Multiply(worldView, Of(*b.in.projection));
+    b.Step(ZdTransformPointOp(4), {source, ZD_VREG_POSITION}, b.Data(&clip.m[0][0], 16));
+    CameraSpace camera;
+    if (plan.needPosition) {
+        camera.position = b.Alloc(3);
+        b.Step(ZdTransformPointOp(3), {source, camera.position}, b.Data(&worldView.m[0][0], 16));
     }
-    if (needNormal) {
-        normal = b.Alloc(3);
+    if (plan.needNormal) {
+        camera.normal = b.Alloc(3);
         float carry[9];
         NormalMatrix(worldView, carry);
-        int from = l.normal >= 0 ? InputRow(ZD_INPUT_NORMAL) : b.Constant({0.0f, 0.0f, 0.0f});
-        b.Step(ZdTransformVectorOp(b.Rs(D3DRS_NORMALIZENORMALS) != FALSE), {from, normal},
+        int from =
+            b.in.layout->normal >= 0 ? InputRow(ZD_INPUT_NORMAL) : b.Constant({0.0f, 0.0f, 0.0f});
+        b.Step(ZdTransformVectorOp(b.Rs(D3DRS_NORMALIZENORMALS) != FALSE), {from, camera.normal},
                b.Data(carry, 9));
     }
+    return camera;
+}
 
-    // Colours.
+// The diffuse and specular colours: lit from the material and lights, or the vertices' own.
+void EmitColours(Builder& b, const TransformPlan& plan, const CameraSpace& camera,
+                 const Matrix& view) {
+    const ZdFvfLayout& l = *b.in.layout;
     const int diffuseOut = (int)ZD_VREG_OUTPUT + ZD_VERTEX_DIFFUSE;
     const int specularOut = (int)ZD_VREG_OUTPUT + ZD_VERTEX_SPECULAR;
-    if (lighting) {
-        const D3DMATERIAL8& m = *in.material;
-        int accumulators = b.Alloc(9);
-        DWORD a = b.Rs(D3DRS_AMBIENT);
-        const float ambient[3] = {(float)((a >> 16) & 255) / 255.0f,
-                                  (float)((a >> 8) & 255) / 255.0f, (float)(a & 255) / 255.0f};
-        b.Step(ZdLightBeginOp(), {accumulators}, b.Data(ambient, 3));
-        // Every light's specular term of a local viewer looks along the same view vectors.
-        int viewVector = kNoVertexRegister;
-        if (lightCount > 0 && specularLive && localViewer) {
-            viewVector = b.Alloc(3);
-            b.Step(ZdViewVectorOp(), {position, viewVector});
-        }
-        for (int i = 0; i < lightCount; ++i)
-            EmitLight(b, *in.lights[i], view, position, normal, accumulators, viewVector,
-                      specularLive, localViewer);
-        int ca = ColourSource(b, b.Rs(D3DRS_AMBIENTMATERIALSOURCE), m.Ambient);
-        int cd = ColourSource(b, b.Rs(D3DRS_DIFFUSEMATERIALSOURCE), m.Diffuse);
-        int cs =
-            specularLive ? ColourSource(b, b.Rs(D3DRS_SPECULARMATERIALSOURCE), m.Specular) : ca;
-        int ce = ColourSource(b, b.Rs(D3DRS_EMISSIVEMATERIALSOURCE), m.Emissive);
-        b.Step(ZdLightEndOp(), {accumulators, ca, cd, cs, ce, diffuseOut,
-                                specularLive ? specularOut : kNoVertexRegister});
-    } else {
+    if (!plan.lighting) {
         // Unlit vertices keep their colours: white and black where they carry none.
         b.Copy(l.diffuse >= 0 ? InputRow(ZD_INPUT_DIFFUSE) : b.Constant({1.0f, 1.0f, 1.0f, 1.0f}),
                diffuseOut, 4);
-        if (specularLive)
+        if (plan.specularLive)
             b.Copy(l.specular >= 0 ? InputRow(ZD_INPUT_SPECULAR) : b.Constant({0.0f, 0.0f, 0.0f}),
                    specularOut, 3);
+        return;
     }
-
-    // Fog factor in the specular alpha: computed, or the vertices' own.
-    if (fogLive) {
-        const int fogOut = specularOut + 3;
-        if (vertexFog) {
-            const float k[3] = {FloatOf(b.Rs(D3DRS_FOGSTART)), FloatOf(b.Rs(D3DRS_FOGEND)),
-                                FloatOf(b.Rs(D3DRS_FOGDENSITY))};
-            b.Step(ZdVertexFogOp((D3DFOGMODE)fogMode, b.Rs(D3DRS_RANGEFOGENABLE) != FALSE),
-                   {position, fogOut}, b.Data(k, 3));
-        } else {
-            b.Copy(l.specular >= 0 ? InputRow(ZD_INPUT_SPECULAR) + 3 : b.Constant({0.0f}), fogOut,
-                   1);
-        }
+    const D3DMATERIAL8& m = *b.in.material;
+    int accumulators = b.Alloc(9);
+    DWORD a = b.Rs(D3DRS_AMBIENT);
+    const float ambient[3] = {(float)((a >> 16) & 255) / 255.0f, (float)((a >> 8) & 255) / 255.0f,
+                              (float)(a & 255) / 255.0f};
+    b.Step(ZdLightBeginOp(), {accumulators}, b.Data(ambient, 3));
+    // Every light's specular term of a local viewer looks along the same view vectors.
+    int viewVector = kNoVertexRegister;
+    if (plan.lightCount > 0 && plan.specularLive && plan.localViewer) {
+        viewVector = b.Alloc(3);
+        b.Step(ZdViewVectorOp(), {camera.position, viewVector});
     }
+    for (int i = 0; i < plan.lightCount; ++i)
+        EmitLight(b, *b.in.lights[i], view, camera.position, camera.normal, accumulators,
+                  viewVector, plan.specularLive, plan.localViewer);
+    int ca = ColourSource(b, b.Rs(D3DRS_AMBIENTMATERIALSOURCE), m.Ambient);
+    int cd = ColourSource(b, b.Rs(D3DRS_DIFFUSEMATERIALSOURCE), m.Diffuse);
+    int cs =
+        plan.specularLive ? ColourSource(b, b.Rs(D3DRS_SPECULARMATERIALSOURCE), m.Specular) : ca;
+    int ce = ColourSource(b, b.Rs(D3DRS_EMISSIVEMATERIALSOURCE), m.Emissive);
+    b.Step(ZdLightEndOp(), {accumulators, ca, cd, cs, ce, diffuseOut,
+                            plan.specularLive ? specularOut : kNoVertexRegister});
+}
 
-    // Texture coordinates, one set per stage.
+// The fog factor in the specular alpha: computed, or the vertices' own.
+void EmitFogFactor(Builder& b, const TransformPlan& plan, const CameraSpace& camera) {
+    if (!plan.fogLive) return;
+    const int fogOut = (int)ZD_VREG_OUTPUT + ZD_VERTEX_SPECULAR + 3;
+    if (plan.vertexFog) {
+        const float k[3] = {FloatOf(b.Rs(D3DRS_FOGSTART)), FloatOf(b.Rs(D3DRS_FOGEND)),
+                            FloatOf(b.Rs(D3DRS_FOGDENSITY))};
+        b.Step(ZdVertexFogOp((D3DFOGMODE)plan.fogMode, b.Rs(D3DRS_RANGEFOGENABLE) != FALSE),
+               {camera.position, fogOut}, b.Data(k, 3));
+    } else {
+        b.Copy(b.in.layout->specular >= 0 ? InputRow(ZD_INPUT_SPECULAR) + 3 : b.Constant({0.0f}),
+               fogOut, 1);
+    }
+}
+
+// Texture coordinates, one set per stage: generated or passed through, then transformed.
+void EmitTexCoords(Builder& b, const TransformPlan& plan, const CameraSpace& camera) {
+    const ZdFvfLayout& l = *b.in.layout;
+    const uint64_t outputs = b.in.outputs;
     int one = -1, zero = -1;
     auto One = [&] { return one >= 0 ? one : (one = b.Constant({1.0f})); };
     auto Zero = [&] { return zero >= 0 ? zero : (zero = b.Constant({0.0f})); };
     int reflection = -1;
     for (int s = 0; s < 8; ++s) {
-        if (!stageLive[s]) continue;
+        if (!plan.stageLive[s]) continue;
         const int out = (int)ZD_VREG_OUTPUT + ZD_VERTEX_TEX + 4 * s;
         const DWORD flags = b.Ts(s, D3DTSS_TEXTURETRANSFORMFLAGS);
         const int count = (int)(flags & 0xff);
@@ -314,19 +343,20 @@ void Build(Builder& b) {
         const int target = transformed ? b.Alloc(4) : out;
         // The source vector: the present components, then 1, then zeros.
         int from = -1, present = 0;
-        switch (generation[s]) {
+        switch (plan.generation[s]) {
         case D3DTSS_TCI_CAMERASPACENORMAL:
-            from = normal;
+            from = camera.normal;
             present = 3;
             break;
         case D3DTSS_TCI_CAMERASPACEPOSITION:
-            from = position;
+            from = camera.position;
             present = 3;
             break;
         case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR:
             if (reflection < 0) {
                 reflection = b.Alloc(3);
-                b.Step(ZdReflectionOp(localViewer), {position, normal, reflection});
+                b.Step(ZdReflectionOp(plan.localViewer),
+                       {camera.position, camera.normal, reflection});
             }
             from = reflection;
             present = 3;
@@ -355,32 +385,51 @@ void Build(Builder& b) {
         for (int c = present; c < 4; ++c)
             if (wanted(c)) b.Copy(c == present ? One() : Zero(), target + c, 1);
         if (transformed) {
-            Matrix t = Of(in.textureMatrices[s]);
+            Matrix t = Of(b.in.textureMatrices[s]);
             b.Step(ZdTransform4Op(), {target, out}, b.Data(&t.m[0][0], 16));
             for (int c = count; c < 4; ++c) b.Copy(Zero(), out + c, 1);
         }
     }
+}
 
-    // User clip planes, carried from world space into the vertices' own.
+// User clip planes, carried from world space into the vertices' own.
+void EmitClipPlanes(Builder& b, const Matrix& world) {
+    ZdVertexProgram& p = b.p;
     const DWORD enabled = b.Rs(D3DRS_CLIPPLANEENABLE);
-    for (int i = 0; i < in.clipPlaneCount && p.clipDistances < kMaxClipDistances; ++i) {
+    for (int i = 0; i < b.in.clipPlaneCount && p.clipDistances < kMaxClipDistances; ++i) {
         if (!(enabled & (1u << i))) continue;
-        const float* plane = in.clipPlanes[i];
+        const float* plane = b.in.clipPlanes[i];
         float model[4];
         for (int r = 0; r < 4; ++r)
             model[r] = world.m[r][0] * plane[0] + world.m[r][1] * plane[1] +
                        world.m[r][2] * plane[2] + world.m[r][3] * plane[3];
-        b.Step(ZdPlaneDistanceOp(), {source, ZD_VREG_CLIP + p.clipDistances}, b.Data(model, 4));
+        b.Step(ZdPlaneDistanceOp(), {InputRow(ZD_INPUT_POSITION), ZD_VREG_CLIP + p.clipDistances},
+               b.Data(model, 4));
         ++p.clipDistances;
     }
+}
 
-    p.outputs = 0xfull << ZD_VERTEX_DIFFUSE;
-    if (specularLive) p.outputs |= 0x7ull << ZD_VERTEX_SPECULAR;
-    if (fogLive) p.outputs |= 1ull << (ZD_VERTEX_SPECULAR + 3);
+// The components the program leaves in the processed vertices: those it computes that the
+// draw reads.
+uint64_t OutputsOf(const TransformPlan& plan, uint64_t reads) {
+    uint64_t outputs = 0xfull << ZD_VERTEX_DIFFUSE;
+    if (plan.specularLive) outputs |= 0x7ull << ZD_VERTEX_SPECULAR;
+    if (plan.fogLive) outputs |= 1ull << (ZD_VERTEX_SPECULAR + 3);
     for (int s = 0; s < 8; ++s)
-        if (stageLive[s]) p.outputs |= 0xfull << (ZD_VERTEX_TEX + 4 * s);
-    // Components the draw does not read are left out of the processed vertices.
-    p.outputs &= outputs;
+        if (plan.stageLive[s]) outputs |= 0xfull << (ZD_VERTEX_TEX + 4 * s);
+    return outputs & reads;
+}
+
+void Build(Builder& b) {
+    const TransformPlan plan = PlanOf(b);
+    const Matrix world = Of(*b.in.world), view = Of(*b.in.view);
+    const Matrix worldView = Multiply(world, view);
+    const CameraSpace camera = EmitTransforms(b, plan, worldView);
+    EmitColours(b, plan, camera, view);
+    EmitFogFactor(b, plan, camera);
+    EmitTexCoords(b, plan, camera);
+    EmitClipPlanes(b, world);
+    b.p.outputs = OutputsOf(plan, b.in.outputs);
 }
 
 } // namespace
