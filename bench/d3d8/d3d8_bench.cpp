@@ -7,13 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -21,6 +14,7 @@
 #include "platform/d3d8/software_device.h"
 #include "support/bench_cores.h"
 #include "support/bench_device.h"
+#include "support/thread_times.h"
 
 namespace {
 
@@ -177,71 +171,16 @@ struct Frame {
     }
 };
 
-// Processor time of the whole process (all threads), in milliseconds.
-double ProcessMilliseconds() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Nanoseconds each thread of the process has run, by thread id (the scheduler's own account).
-std::map<long, double> ThreadNanoseconds() {
-    std::map<long, double> run;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return run;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/schedstat");
-        double ns = 0;
-        if (stat >> ns) run[atol(entry->d_name)] = ns;
-    }
-    closedir(tasks);
-    return run;
-}
-
 void RunFrames(benchmark::State& state, Scene scene) {
     const int threads = (int)state.range(0);
     ZdSetRasterThreads(threads);
     Frame frame(scene);
-    const std::map<long, double> runBefore = ThreadNanoseconds();
-    const std::vector<ZdSlotWaits> waitsBefore = ZdWaitTimes();
-    double start = ProcessMilliseconds();
+    const ThreadTimes times;
     for (auto _ : state) frame.Draw();
-    double spent = ProcessMilliseconds() - start;
-    const std::map<long, double> runAfter = ThreadNanoseconds();
-    const std::vector<ZdSlotWaits> waitsAfter = ZdWaitTimes();
-    const double frames = (double)state.iterations();
-    // The busiest thread's time bounds a frame from below on cores of its own: on a loaded
-    // machine, one-core cpu_ms/frame over it is the scaling the threads would give.
-    double busiest = 0;
-    for (const auto& [thread, ns] : runAfter) {
-        auto earlier = runBefore.find(thread);
-        busiest = std::max(busiest, ns - (earlier == runBefore.end() ? 0.0 : earlier->second));
-    }
-    state.counters["busiest_ms/frame"] = busiest / 1e6 / frames;
-    // Each raster thread's processor time, and how much of the frame it waited for work: the
-    // calling thread is thread1. Processor time includes looking for work.
-    for (int slot = 0; slot < threads; ++slot) {
-        const long thread = slot == 0 ? (long)gettid() : waitsAfter[(size_t)slot].thread;
-        auto after = runAfter.find(thread), before = runBefore.find(thread);
-        if (after == runAfter.end()) continue;
-        const double ran = after->second - (before == runBefore.end() ? 0.0 : before->second);
-        const ZdSlotWaits& w0 = waitsBefore[(size_t)slot];
-        const ZdSlotWaits& w1 = waitsAfter[(size_t)slot];
-        const std::string name = "thread" + std::to_string(slot + 1);
-        state.counters[name + "_ms/frame"] = ran / 1e6 / frames;
-        state.counters[name + "_looking_ms/frame"] =
-            (double)(w1.lookingNs - w0.lookingNs) / 1e6 / frames;
-        state.counters[name + "_asleep_ms/frame"] =
-            (double)(w1.asleepNs - w0.asleepNs) / 1e6 / frames;
-    }
+    times.Report(state, threads);
     state.SetItemsProcessed((int64_t)state.iterations() * kLayers * kWidth * kHeight);
     state.counters["frames/s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    // Processor time per frame over all threads: equal on one core and on many when the
-    // tiles add no work of their own.
-    state.counters["cpu_ms/frame"] = spent / (double)state.iterations();
     ZdSetRasterThreads(0);
 }
 

@@ -290,6 +290,7 @@ void SoftDevice::Flush() {
     queue_.Flush(queue_.Empty() ? 1 : ZdRasterThreads());
     // The draw states lived in the queue's memory.
     drawState_ = nullptr;
+    deferredDraw_ = nullptr;
     stateCache_.clear();
 }
 
@@ -356,32 +357,37 @@ void SoftDevice::CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh)
     const ZdFormatInfo& format = back.Format();
     const bool sameWidth = sw == dw;
     std::vector<int> columns;
-    std::vector<DWORD> row;
     if (!sameWidth) {
         columns.resize((size_t)dw);
         for (int x = 0; x < dw; ++x)
             columns[(size_t)x] = src.left + (int)(((int64_t)2 * x + 1) * sw / (2 * (int64_t)dw));
-        row.resize(back.Width());
     }
-    int decoded = -1;
-    for (int y = 0; y < dh; ++y) {
-        const int sy = src.top + (int)(((int64_t)2 * y + 1) * sh / (2 * (int64_t)dh));
-        DWORD* out = frontBuffer_.data() + (size_t)y * dw;
-        if (sy == decoded) {
-            memcpy(out, out - dw, (size_t)dw * sizeof(DWORD));
-            continue;
+    // Rows go to the raster threads in bands: a frame's copy is a large part of a light frame,
+    // and the rows are independent.
+    constexpr int kBandRows = 32;
+    const int bands = (dh + kBandRows - 1) / kBandRows;
+    ZdParallelFor(bands, std::min(bands, ZdRasterThreads()), [&](int band, int) {
+        std::vector<DWORD> row(sameWidth ? 0 : back.Width());
+        int decoded = -1;
+        for (int y = band * kBandRows; y < std::min(dh, band * kBandRows + kBandRows); ++y) {
+            const int sy = src.top + (int)(((int64_t)2 * y + 1) * sh / (2 * (int64_t)dh));
+            DWORD* out = frontBuffer_.data() + (size_t)y * dw;
+            if (sy == decoded) {
+                memcpy(out, out - dw, (size_t)dw * sizeof(DWORD));
+                continue;
+            }
+            decoded = sy;
+            const BYTE* bits = back.Bits() + (size_t)sy * back.Pitch();
+            if (sameWidth) {
+                // Whole rows of a non-compressed format start at a pixel boundary.
+                ZdDecodeLevel(format, bits + (size_t)src.left * format.bytesPerPixel, back.Pitch(),
+                              (UINT)dw, 1, nullptr, out);
+                continue;
+            }
+            ZdDecodeLevel(format, bits, back.Pitch(), back.Width(), 1, nullptr, row.data());
+            for (int x = 0; x < dw; ++x) out[x] = row[(size_t)columns[(size_t)x]];
         }
-        decoded = sy;
-        const BYTE* bits = back.Bits() + (size_t)sy * back.Pitch();
-        if (sameWidth) {
-            // Whole rows of a non-compressed format start at a pixel boundary.
-            ZdDecodeLevel(format, bits + (size_t)src.left * format.bytesPerPixel, back.Pitch(),
-                          (UINT)dw, 1, nullptr, out);
-            continue;
-        }
-        ZdDecodeLevel(format, bits, back.Pitch(), back.Width(), 1, nullptr, row.data());
-        for (int x = 0; x < dw; ++x) out[x] = row[(size_t)columns[(size_t)x]];
-    }
+    });
 }
 
 HRESULT SoftDevice::Present(const RECT* pSourceRect, const RECT* pDestRect,

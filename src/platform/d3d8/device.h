@@ -314,6 +314,10 @@ class SoftDevice final : public IDirect3DDevice8 {
     uint32_t drawTextures_ = 0;              // a bit per stage that had a texture for it
     // Where drawState_ finds its values in pre-transformed vertices of layout_.
     ZdTransformedFetch drawFetch_{};
+    // The copy of the draw state, fetch and layout that triangles left to the raster threads'
+    // set-up read (queue memory; null when none since the last flush).
+    struct DeferredDraw* deferredDraw_ = nullptr;
+    int drawsSinceSizeCheck_ = 0;
     // Draw states built since the last flush, by the hash of their key.
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;
@@ -338,6 +342,8 @@ class SoftDevice final : public IDirect3DDevice8 {
 
     friend class SoftDirect3D;
 };
+
+struct DeferredDraw;
 
 // The software device behind an interface, looking through a recording wrapper (or null).
 SoftDevice* ZdSoftDevice(IDirect3DDevice8* device);

@@ -87,37 +87,50 @@ TEST(Raster, TopLeftRuleOnPixelCentres) {
     }
 }
 
+// Small triangles test each pixel against their edges; wide ones (spanning tiles) step each
+// edge's bound down the rows: both take every pixel centre of a shared edge exactly once.
 TEST(Raster, SharedEdgesCoverEveryPixelExactlyOnce) {
-    TestDevice t(24, 24);
-    UseDiffuseOnly(t);
-    t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    // A fan of thin triangles around an off-centre point, corners off the pixel grid.
-    const float cx = 11.37f, cy = 12.61f;
-    std::vector<TestVertex> v;
-    const int n = 13;
-    for (int i = 0; i < n; ++i) {
-        float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
-        v.push_back(V(cx, cy, 0x40404040));
-        v.push_back(V(cx + 9.7f * std::cos(a0), cy + 9.3f * std::sin(a0), 0x40404040));
-        v.push_back(V(cx + 9.7f * std::cos(a1), cy + 9.3f * std::sin(a1), 0x40404040));
-    }
-    t.Draw(v);
-    std::vector<DWORD> p = t.Pixels();
-    int covered = 0;
-    for (UINT y = 0; y < 24; ++y)
-        for (UINT x = 0; x < 24; ++x) {
-            DWORD c = p[y * 24 + x];
-            EXPECT_TRUE(c == 0 || c == 0x40404040) << x << "," << y << " " << std::hex << c;
-            float dx = (x - cx) / 9.7f, dy = (y - cy) / 9.3f;
-            if (dx * dx + dy * dy < 0.9f) {
-                EXPECT_EQ(c, 0x40404040u) << "hole at " << x << "," << y;
-            }
-            covered += c != 0;
+    struct Case {
+        const char* name;
+        UINT width, height;
+        float cx, cy, rx, ry;
+    } cases[] = {
+        {"narrow triangles", 24, 24, 11.37f, 12.61f, 9.7f, 9.3f},
+        {"wide triangles over several tiles", 330, 270, 161.37f, 130.61f, 157.3f, 128.9f},
+    };
+    for (const Case& c : cases) {
+        TestDevice t(c.width, c.height);
+        UseDiffuseOnly(t);
+        t->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        t->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        // A fan of thin triangles around an off-centre point, corners off the pixel grid.
+        std::vector<TestVertex> v;
+        const int n = 13;
+        for (int i = 0; i < n; ++i) {
+            float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+            v.push_back(V(c.cx, c.cy, 0x40404040));
+            v.push_back(V(c.cx + c.rx * std::cos(a0), c.cy + c.ry * std::sin(a0), 0x40404040));
+            v.push_back(V(c.cx + c.rx * std::cos(a1), c.cy + c.ry * std::sin(a1), 0x40404040));
         }
-    EXPECT_GT(covered, 200);
+        t.Draw(v);
+        std::vector<DWORD> p = t.Pixels();
+        int covered = 0, holes = 0, twice = 0;
+        for (UINT y = 0; y < c.height; ++y)
+            for (UINT x = 0; x < c.width; ++x) {
+                DWORD colour = p[y * c.width + x];
+                twice += colour != 0 && colour != 0x40404040;
+                float dx = (x - c.cx) / c.rx, dy = (y - c.cy) / c.ry;
+                holes += dx * dx + dy * dy < 0.9f && colour != 0x40404040;
+                covered += colour != 0;
+            }
+        EXPECT_EQ(twice, 0) << c.name;
+        EXPECT_EQ(holes, 0) << c.name;
+        // The polygon's area, give or take its outline's length in pixels.
+        const double area = 0.5 * n * c.rx * c.ry * std::sin(6.2831853 / n);
+        EXPECT_NEAR(covered, area, 3.2 * (c.rx + c.ry)) << c.name;
+    }
 }
 
 TEST(Raster, ColoursArePerspectiveCorrect) {
@@ -305,6 +318,32 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
              t.Draw(many);
              t->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
              DrawEach(t, v, half, v.size());
+         }},
+        // Triangles whose set-up the raster threads do read a copy of the vertex format and
+        // state of their draw: the format changes between them, corners lie far outside the
+        // target (set-up clips them) and some are drawn as edges.
+        {"a vertex format change, far corners and wireframe between",
+         [](TestDevice& t, const std::vector<TestVertex>& v) {
+             const size_t third = v.size() / 9 * 3;
+             DrawEach(t, v, 0, third);
+             struct Short {
+                 float x, y, z, rhw;
+                 DWORD diffuse;
+                 float u, v;
+             };
+             t->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+             for (size_t i = third; i + 3 <= 2 * third; i += 3) {
+                 Short s[3];
+                 for (int k = 0; k < 3; ++k) {
+                     const TestVertex& o = v[i + (size_t)k];
+                     s[k] = {o.x, o.y, o.z, o.rhw, o.diffuse, o.u, o.v};
+                 }
+                 if (i % 4 == 0) s[1].x = 1e5f;
+                 if (i % 5 == 0) t->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+                 t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, s, sizeof(Short));
+                 t->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+             }
+             DrawEach(t, v, 2 * third, v.size());
          }},
     };
     auto render = [](const Case& c, int threads, std::vector<DWORD>* colour,

@@ -18,6 +18,8 @@
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/user_input.h"
 #include "red_square.h"
+#include "render/shading_types.h"
+#include "support/image_builders.h"
 #include "support/png_writer.h"
 #include "support/tds_builder.h"
 #include "support/zdo_builder.h"
@@ -134,6 +136,54 @@ TEST_F(EditorSession, AnOpenedObjectIsDrawn) {
     // The square, in its proportions, covers about a twenty-fifth of the view.
     EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 30);
     EXPECT_EQ(frame->pixels[5] & 0xFFFFFF, 0u) << "background in the corner";
+}
+
+// The frame of the editor's benchmarks, a lit, textured grid as the editor first shows it, is the
+// same on any number of raster threads in both pipelines: the threads transform, set up and
+// rasterize parts of it beside the frame loop.
+TEST_F(EditorSession, AFrameIsTheSameOnAnyNumberOfThreads) {
+    HeadlessInstallFrames();
+    TgaBuilder bands(64, 64, 32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            bands.Pixel(
+                {(uint8_t)(128 + x * 2), (uint8_t)(96 + y), (uint8_t)(64 + ((x ^ y) & 63)), 255});
+    ZdoSave(TestFolder() + "/bands.tga", bands.bytes);
+    ZdoObject zdo;
+    ZdoTexture texture;
+    texture.name = "bands.tga";
+    zdo.textures = {texture};
+    ZdoMaterial material;
+    material.name = "ground";
+    material.type = T_GOURAUD_TEXTURED8;
+    material.textures[0] = 0;
+    material.colour[0] = 255, material.colour[1] = 230, material.colour[2] = 200;
+    material.twoSided = 1;
+    zdo.materials = {material};
+    // Enough triangles and vertices that set-up and transform go to the threads in pieces.
+    zdo.segments = {ZdoGridSegment("grid", 100, 40)};
+    Open(ZdoSave(TestFolder() + "/grid.zdo", zdo.Build()));
+    ASSERT_TRUE(sceneView.instances[0].used);
+    sceneView.paused = 1;
+    for (int hardware : {0, 1}) {
+        if (zdRenderState.transformMode != hardware) Command(IDM_USE_D3D_PIPELINE);
+        ASSERT_EQ(zdRenderState.transformMode, hardware);
+        const char* pipeline = hardware ? "hardware" : "software";
+        std::vector<DWORD> one;
+        for (int threads : {1, 2, 4, 13}) {
+            ZdSetRasterThreads(threads);
+            const HeadlessFrame* frame = RunFrames(2);
+            ASSERT_NE(frame, nullptr);
+            if (threads == 1) {
+                one = frame->pixels;
+                WriteTestPng(TestPngName(pipeline), one, frame->width, frame->height);
+                EXPECT_GT(LitPixels(*frame), frame->width * frame->height / 100) << pipeline;
+                continue;
+            }
+            EXPECT_TRUE(frame->pixels == one) << pipeline << ", " << threads << " threads";
+        }
+    }
+    ZdSetRasterThreads(0);
 }
 
 // A model a unit across is drawn as large as one of two hundred units: the camera stands at ten
