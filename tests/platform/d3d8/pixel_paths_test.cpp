@@ -4,12 +4,15 @@
 // and the colour and depth buffers compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "platform/d3d8/names.h"
+#include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/pipeline/52_pixel_stages.h"
 #include "platform/d3d8/software_device.h"
 #include "support/png_writer.h"
@@ -299,9 +302,11 @@ struct Frame {
     std::vector<float> depth;
 };
 
-// Draws the scene with a program through the base or the wide steps.
-Frame Draw(const Program& program, bool base) {
+// Draws the scene with a program through the base or the wide steps, and for draws without a
+// pixel shader on fixed-point colours or on floats.
+Frame Draw(const Program& program, bool base, bool fixedPoint = true) {
     ZdUseBasePixelSteps(base);
+    ZdSetFixedPointColour(fixedPoint);
     TestDevice t(kWidth, kHeight, program.target, program.depth);
     EXPECT_TRUE(t.device) << program.name;
     if (!t.device) return {};
@@ -338,6 +343,7 @@ Frame Draw(const Program& program, bool base) {
     colours->Release();
     bump->Release();
     ZdUseBasePixelSteps(false);
+    ZdSetFixedPointColour(true);
     return f;
 }
 
@@ -363,7 +369,58 @@ void ExpectPathsEqual(const std::vector<Program>& programs) {
     }
 }
 
+// The largest difference of one channel of two ARGB words.
+int ChannelDistance(DWORD a, DWORD b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)));
+    return most;
+}
+
 } // namespace
+
+// Draws without a pixel shader run on fixed-point colours where their stages allow: each
+// operation keeps 8 bits below the 8-bit step and the write rounds to nearest, so every channel
+// lies within one step of the float result (itself the exact value rounded to nearest), the
+// depth is the same, and both instruction sets give the same bits (the tests above). Blending
+// reads back written values: over the scene's layers the difference may grow by a step a layer
+// at most, and the frame stays within three.
+TEST(PixelPaths, FixedPointColoursLieWithinAStepOfTheFloatOnes) {
+    std::vector<Program> single;
+    for (auto family : {StagePrograms, SamplerPrograms, ShadingAndTestPrograms, TargetPrograms})
+        for (const Program& p : family())
+            // An alpha test near its reference may keep a pixel on one path and not the other.
+            if (p.name.find("alpha test") == std::string::npos &&
+                p.name.find("blend") == std::string::npos &&
+                p.name.find("target") == std::string::npos)
+                single.push_back(p);
+    size_t differing = 0;
+    auto compare = [&](const std::vector<Program>& programs, int bound) {
+        for (const Program& program : programs) {
+            const Frame fixed = Draw(program, false, true), exact = Draw(program, false, false);
+            ASSERT_EQ(fixed.colour.size(), exact.colour.size());
+            int most = 0;
+            for (size_t i = 0; i < fixed.colour.size(); ++i) {
+                const int d = ChannelDistance(fixed.colour[i], exact.colour[i]);
+                most = std::max(most, d);
+                differing += d != 0;
+            }
+            EXPECT_LE(most, bound) << program.name;
+            EXPECT_TRUE(fixed.depth == exact.depth) << program.name;
+        }
+    };
+    compare(single, 1);
+    std::vector<Program> blended;
+    for (const Program& p : BlendPrograms())
+        if (p.name.find("blend operation") == std::string::npos) blended.push_back(p);
+    Program opaque{"target X8R8G8B8 blended",
+                   Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD)};
+    opaque.target = D3DFMT_X8R8G8B8;
+    blended.push_back(opaque);
+    compare(blended, 3);
+    // The two paths are distinct: rounding tells them apart somewhere.
+    EXPECT_GT(differing, 0u);
+}
 
 TEST(PixelPaths, StageOperationsAndArguments) {
     ExpectPathsEqual(StagePrograms());

@@ -9,6 +9,8 @@
 
 namespace {
 
+bool fixedPointColour = true;
+
 using Value = ZdColourValue;
 using Builder = ZdPixelBuilder;
 
@@ -229,9 +231,37 @@ DWORD ChannelMask(ZdChannel c) {
     return (c.bits >= 32 ? 0xffffffffu : ((1u << c.bits) - 1)) << c.shift;
 }
 
-// Builds the draw state: coverage and depth test, varyings, cascade, specular, fog, alpha test,
-// depth write, blending and the write.
-void Build(Builder& b) {
+// The switches of the device state that decide which sections the pixel program has.
+struct DrawPlan {
+    int stageCount;  // texture stages that run: up to the first colour DISABLE
+    bool depthOn;    // depth test against a bound depth buffer
+    bool lateDepth;  // the test follows a pixel shader that replaces the depth
+    bool depthWrite; // the depth is written
+    bool fogOn;      // fog of either kind
+    bool vertexFog;  // the factor interpolated from the vertices
+    bool tableFog;   // the factor computed per pixel from its depth
+    bool specularOn; // the specular colour is added
+    DWORD fogTable;  // D3DRS_FOGTABLEMODE
+};
+
+DrawPlan PlanOf(const Builder& b) {
+    const ZdPipelineInputs& in = b.in;
+    DrawPlan plan{};
+    while (plan.stageCount < 8 && EffectiveColourOp(b, plan.stageCount) != D3DTOP_DISABLE)
+        ++plan.stageCount;
+    plan.depthOn = b.Rs(D3DRS_ZENABLE) != D3DZB_FALSE && in.depthBits != nullptr;
+    plan.lateDepth = plan.depthOn && in.pixelShader && in.pixelShader->replacesDepth;
+    plan.depthWrite = plan.depthOn && b.Rs(D3DRS_ZWRITEENABLE) != FALSE;
+    plan.fogOn = b.Rs(D3DRS_FOGENABLE) != FALSE;
+    plan.fogTable = b.Rs(D3DRS_FOGTABLEMODE);
+    plan.vertexFog = plan.fogOn && plan.fogTable == D3DFOG_NONE;
+    plan.tableFog = plan.fogOn && plan.fogTable != D3DFOG_NONE;
+    plan.specularOn = b.Rs(D3DRS_SPECULARENABLE) != FALSE;
+    return plan;
+}
+
+// The target, depth buffer, scissor and primitive set-up states of the draw.
+void CopyTargetStates(Builder& b) {
     ZdDrawState& ds = b.ds;
     const ZdPipelineInputs& in = b.in;
     ds.colourBits = in.colourBits;
@@ -245,44 +275,31 @@ void Build(Builder& b) {
     ds.fill = (D3DFILLMODE)b.Rs(D3DRS_FILLMODE);
     ds.flat = b.Rs(D3DRS_SHADEMODE) == D3DSHADE_FLAT;
     ds.lastPixel = b.Rs(D3DRS_LASTPIXEL) != FALSE;
+}
 
-    // Which stages run: up to the first colour DISABLE.
-    int stageCount = 0;
-    while (stageCount < 8 && EffectiveColourOp(b, stageCount) != D3DTOP_DISABLE) ++stageCount;
+// True when a texture stage that runs names the specular colour as an argument.
+bool StageReadsSpecular(const Builder& b, int stageCount) {
+    for (int stage = 0; stage < stageCount; ++stage) {
+        for (D3DTEXTURESTAGESTATETYPE arg :
+             {D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2})
+            if ((b.Ts(stage, arg) & D3DTA_SELECTMASK) == D3DTA_SPECULAR) return true;
+    }
+    return false;
+}
 
-    const bool depthOn = b.Rs(D3DRS_ZENABLE) != D3DZB_FALSE && in.depthBits != nullptr;
-    const bool fogOn = b.Rs(D3DRS_FOGENABLE) != FALSE;
-    const DWORD fogTable = b.Rs(D3DRS_FOGTABLEMODE);
-    const bool vertexFog = fogOn && fogTable == D3DFOG_NONE;
-    const bool tableFog = fogOn && fogTable != D3DFOG_NONE;
-    const bool specularOn = b.Rs(D3DRS_SPECULARENABLE) != FALSE;
-
-    BYTE zq = b.Alloc(1);
-    BYTE fx = b.Alloc(1);
-    BYTE zf = tableFog ? b.Alloc(1) : kNoRegister;
-    CascadeInputs c{};
-    c.w = b.Alloc(1);
-
-    // Coverage and depth test come first, so the rest shades only the visible pixels.
-    // A pixel shader that replaces the depth is depth-tested after it ran.
-    const bool lateDepth = depthOn && in.pixelShader && in.pixelShader->replacesDepth;
-    b.Step(ZdCoverageOp(depthOn && !lateDepth ? in.depthFormat : nullptr,
-                        (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC)),
-           {zq, zf}, &ds);
-
-    // Varyings: colours always, specular and coordinate sets when something reads them.
+// Declares the varyings: colours always, specular and coordinate sets when something reads
+// them; a pixel shader declares the coordinates it reads itself.
+void DeclareVaryings(Builder& b, const DrawPlan& plan, CascadeInputs& c,
+                     ZdPixelShaderContext& shading) {
+    ZdDrawState& ds = b.ds;
+    const ZdPipelineInputs& in = b.in;
     BYTE diffuse = (BYTE)b.nextRegister;
     for (int i = 0; i < 4; ++i) b.Varying(ZD_VERTEX_DIFFUSE + i, true, ds.flat);
     c.diffuse = {diffuse, (BYTE)(diffuse + 3)};
     const ZdPixelShaderProgram* shader = in.pixelShader;
-    bool stageReadsSpecular = false;
-    for (int stage = 0; stage < stageCount; ++stage) {
-        for (D3DTEXTURESTAGESTATETYPE arg :
-             {D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2})
-            if ((b.Ts(stage, arg) & D3DTA_SELECTMASK) == D3DTA_SPECULAR) stageReadsSpecular = true;
-    }
-    const bool readsSpecular =
-        specularOn || vertexFog || (shader && shader->readsSpecular) || stageReadsSpecular;
+    const bool stageReadsSpecular = StageReadsSpecular(b, plan.stageCount);
+    const bool readsSpecular = plan.specularOn || plan.vertexFog ||
+                               (shader && shader->readsSpecular) || stageReadsSpecular;
     c.zero = b.Constant({0.0f});
     if (readsSpecular) {
         BYTE specular = (BYTE)b.nextRegister;
@@ -290,14 +307,16 @@ void Build(Builder& b) {
         c.specular = {specular, c.zero};
         // The fog factor in the specular alpha is interpolated even with flat shading; only
         // vertex fog, a pixel shader or a stage argument reads it.
-        if (vertexFog || shader || stageReadsSpecular)
+        if (plan.vertexFog || shader || stageReadsSpecular)
             c.specular.alpha = b.Varying(ZD_VERTEX_SPECULAR + 3, true, false);
     } else {
         c.specular = {c.zero, c.zero};
     }
-    ZdPixelShaderContext shading{};
-    if (shader) ZdDeclarePixelShaderVaryings(b, *shader, &shading);
-    for (int stage = 0; !shader && stage < stageCount; ++stage) {
+    if (shader) {
+        ZdDeclarePixelShaderVaryings(b, *shader, &shading);
+        return;
+    }
+    for (int stage = 0; stage < plan.stageCount; ++stage) {
         if (!ReadsTexture(b, stage) || !in.stages[stage].image) continue;
         // A bump stage also needs the coordinates of the stage it perturbs.
         for (int s : {stage, stage + 1}) {
@@ -313,16 +332,18 @@ void Build(Builder& b) {
                     b.Varying(ZD_VERTEX_TEX + 4 * set + in.projectDivisor[set], true, false);
         }
     }
-    b.Step(ZdInterpolateOp(), {c.w, fx}, &ds);
-    // Projected coordinates are divided once interpolated.
+}
+
+// Interpolates the varyings, divides projected coordinates, and sets the cascade's constants.
+void EmitInterpolation(Builder& b, CascadeInputs& c, BYTE fx) {
+    b.Step(ZdInterpolateOp(), {c.w, fx}, &b.ds);
     for (int set = 0; set < 8; ++set) {
-        if (!c.hasSet[set] || in.projectDivisor[set] < 0) continue;
+        if (!c.hasSet[set] || b.in.projectDivisor[set] < 0) continue;
         BYTE u = b.Alloc(1), v = b.Alloc(1);
         b.Step(ZdProjectOp(), {c.texU[set], c.texV[set], c.texQ[set], u, v});
         c.texU[set] = u;
         c.texV[set] = v;
     }
-
     DWORD tf = b.Rs(D3DRS_TEXTUREFACTOR);
     BYTE tfactor =
         b.Constant({(float)((tf >> 16) & 255) / 255.0f, (float)((tf >> 8) & 255) / 255.0f,
@@ -330,66 +351,265 @@ void Build(Builder& b) {
     c.tfactor = {tfactor, (BYTE)(tfactor + 3)};
     BYTE black = b.Constant({0.0f, 0.0f, 0.0f, 1.0f});
     c.black = {black, (BYTE)(black + 3)};
+}
 
-    const bool depthWrite = depthOn && b.Rs(D3DRS_ZWRITEENABLE) != FALSE;
-    Value colour;
-    if (shader) {
-        shading.diffuse = c.diffuse;
-        shading.specular = c.specular;
-        shading.w = c.w;
-        shading.zero = c.zero;
-        shading.keep[0] = depthWrite ? zq : kNoRegister;
-        shading.keep[1] = zf;
-        shading.keep[2] = vertexFog ? c.specular.alpha : kNoRegister;
-        if (lateDepth) {
-            shading.lateDepthTest =
-                ZdLateDepthTestOp(*in.depthFormat, (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC));
-            shading.lateDepthData = &ds;
-            shading.zq = zq;
-        }
-        colour = ZdEmitPixelShader(b, *shader, shading);
-    } else {
-        colour = EmitCascade(b, c, stageCount);
-    }
+// Adds the specular colour (pixel shaders add it themselves) and blends towards the fog colour;
+// the colour that results.
+Value EmitSpecularAndFog(Builder& b, const DrawPlan& plan, const CascadeInputs& c, BYTE zf,
+                         Value colour) {
     BYTE result = b.Alloc(4);
-    // Pixel shaders add the specular colour themselves.
-    if (specularOn && !shader) {
+    if (plan.specularOn && !b.in.pixelShader) {
         b.Step(ZdSpecularAddOp(), {result, colour.rgb, c.specular.rgb});
         colour.rgb = result;
     }
-    if (fogOn) {
+    if (!plan.fogOn) return colour;
+    BYTE factor = c.specular.alpha;
+    if (plan.tableFog) {
+        factor = b.Alloc(1);
+        ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)plan.fogTable), {factor, zf});
+        st.k[0] = FloatOf(b.Rs(D3DRS_FOGSTART));
+        st.k[1] = FloatOf(b.Rs(D3DRS_FOGEND));
+        st.k[2] = FloatOf(b.Rs(D3DRS_FOGDENSITY));
+    }
+    DWORD fc = b.Rs(D3DRS_FOGCOLOR);
+    ZdPixelStep& st = b.Step(ZdFogBlendOp(), {result, colour.rgb, factor});
+    st.k[0] = (float)((fc >> 16) & 255) / 255.0f;
+    st.k[1] = (float)((fc >> 8) & 255) / 255.0f;
+    st.k[2] = (float)(fc & 255) / 255.0f;
+    colour.rgb = result;
+    return colour;
+}
+
+// The alpha test, which compacts the colour and the depth still to be written with the live
+// pixels.
+void EmitAlphaTest(Builder& b, Value colour, BYTE zq) {
+    const DWORD alphaFunc = b.Rs(D3DRS_ALPHAFUNC);
+    if (b.Rs(D3DRS_ALPHATESTENABLE) == FALSE || alphaFunc == D3DCMP_ALWAYS) return;
+    int regs[5] = {colour.rgb, colour.rgb + 1, colour.rgb + 2, colour.alpha, zq};
+    ZdPixelStep& st = b.Step(ZdAlphaTestOp((D3DCMPFUNC)alphaFunc), {colour.alpha});
+    int n = 1;
+    for (int r : regs) {
+        bool seen = r == kNoRegister;
+        for (int j = 1; j < n; ++j) seen = seen || st.r[j] == r;
+        if (!seen) st.r[n++] = (BYTE)r;
+    }
+    st.k[0] = (float)(b.Rs(D3DRS_ALPHAREF) & 255);
+}
+
+// The blend factors of the draw (ONE and ZERO without blending), the BOTH factors split.
+void BlendFactors(const Builder& b, D3DBLEND* src, D3DBLEND* dst) {
+    *src = D3DBLEND_ONE;
+    *dst = D3DBLEND_ZERO;
+    if (b.Rs(D3DRS_ALPHABLENDENABLE) == FALSE) return;
+    *src = (D3DBLEND)b.Rs(D3DRS_SRCBLEND);
+    *dst = (D3DBLEND)b.Rs(D3DRS_DESTBLEND);
+    if (*src == D3DBLEND_BOTHSRCALPHA) *src = D3DBLEND_SRCALPHA, *dst = D3DBLEND_INVSRCALPHA;
+    if (*src == D3DBLEND_BOTHINVSRCALPHA) *src = D3DBLEND_INVSRCALPHA, *dst = D3DBLEND_SRCALPHA;
+}
+
+// ---- Fixed-point colours: the cascade and what follows it on pairs of 8.8 channels ----
+
+// A colour as fixed pairs: blue and red, green and alpha.
+struct Pair {
+    BYTE br, ga;
+    bool operator==(const Pair&) const = default;
+};
+
+// The fixed-point counterparts of the cascade's inputs.
+struct FixedInputs {
+    Pair diffuse, specular, tfactor, black;
+    Pair texel[8];
+};
+
+// A register holding a fixed pair for every pixel.
+BYTE PairConstant(Builder& b, DWORD pair) {
+    float f;
+    memcpy(&f, &pair, sizeof f);
+    return b.Constant({f});
+}
+
+// The fixed pairs of a D3DCOLOR (ARGB) constant.
+Pair ColourConstant(Builder& b, DWORD argb) {
+    const DWORD br = (argb & 0x00ff00ffu) << 8, ga = argb & 0xff00ff00u;
+    return {PairConstant(b, br), PairConstant(b, ga)};
+}
+
+// Float colour registers (r, g, b from `rgb`, alpha at `alpha`) turned into a fixed pair.
+Pair FixedColour(Builder& b, Value v) {
+    const BYTE out = b.Alloc(2);
+    b.Step(ZdFixedColourOp(), {out, out + 1, v.rgb, v.alpha});
+    return {out, (BYTE)(out + 1)};
+}
+
+// Resolves a stage argument to fixed pairs, emitting its modifiers.
+Pair FixedArgument(Builder& b, const FixedInputs& f, DWORD arg, int stage, Pair current) {
+    Pair v;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+        v = f.diffuse;
+        break;
+    case D3DTA_TEXTURE:
+        v = f.texel[stage];
+        break;
+    case D3DTA_TFACTOR:
+        v = f.tfactor;
+        break;
+    case D3DTA_SPECULAR:
+        v = f.specular;
+        break;
+    default:
+        v = current;
+        break;
+    }
+    if (arg & D3DTA_ALPHAREPLICATE) {
+        const BYTE t = b.Alloc(2);
+        b.Step(ZdFixedReplicateAlphaOp(), {t, t + 1, v.ga});
+        v = {t, (BYTE)(t + 1)};
+    }
+    if (arg & D3DTA_COMPLEMENT) {
+        const BYTE t = b.Alloc(2);
+        b.Step(ZdFixedComplementOp(), {t, t + 1, v.br, v.ga});
+        v = {t, (BYTE)(t + 1)};
+    }
+    return v;
+}
+
+// Emits the sampling of a stage's texture as fixed pairs into f.texel[stage].
+void EmitFixedSampling(Builder& b, const CascadeInputs& c, FixedInputs& f, int stage) {
+    if (!b.in.stages[stage].image) {
+        f.texel[stage] = f.black;
+        return;
+    }
+    const int set = b.in.coordSet[stage];
+    const bool hasSet = set >= 0 && set < 8 && c.hasSet[set];
+    const BYTE u = hasSet ? c.texU[set] : c.zero, v = hasSet ? c.texV[set] : c.zero;
+    // Projected lookups sample the first level: their coordinates are no plane over the screen.
+    const bool levels = hasSet && b.in.projectDivisor[set] < 0;
+    const BYTE texel = b.Alloc(2);
+    f.texel[stage] = {texel, (BYTE)(texel + 1)};
+    ZdLookupRegisters r{
+        u,           v,          levels ? u : kNoRegister, levels ? v : kNoRegister, c.w, texel,
+        kNoRegister, kNoRegister};
+    r.fixed = true;
+    ZdEmitTextureLookup(b, stage, r);
+}
+
+// Emits the texture cascade on fixed pairs; returns the colour it leaves.
+Pair EmitFixedCascade(Builder& b, const CascadeInputs& c, FixedInputs& f, int stageCount) {
+    Pair current = f.diffuse;
+    const BYTE out = b.Alloc(2);
+    for (int stage = 0; stage < stageCount; ++stage) {
+        const DWORD colourOp = EffectiveColourOp(b, stage), alphaOp = EffectiveAlphaOp(b, stage);
+        if (ReadsTexture(b, stage)) EmitFixedSampling(b, c, f, stage);
+        const Pair before = current;
+        auto argument = [&](D3DTEXTURESTAGESTATETYPE arg) {
+            return FixedArgument(b, f, b.Ts(stage, arg), stage, before);
+        };
+        const Pair a1 = UsesArg1(colourOp) ? argument(D3DTSS_COLORARG1) : before;
+        const Pair a2 = UsesArg2(colourOp) ? argument(D3DTSS_COLORARG2) : before;
+        // A disabled alpha operation keeps the alpha: the first argument's, selected.
+        const DWORD alphaUsed = alphaOp == D3DTOP_DISABLE ? (DWORD)D3DTOP_SELECTARG1 : alphaOp;
+        const Pair b1 =
+            alphaOp != D3DTOP_DISABLE && UsesArg1(alphaOp) ? argument(D3DTSS_ALPHAARG1) : before;
+        const Pair b2 =
+            alphaOp != D3DTOP_DISABLE && UsesArg2(alphaOp) ? argument(D3DTSS_ALPHAARG2) : before;
+        // Selections of one value for both colour and alpha take no step.
+        const Pair colourPick = colourOp == D3DTOP_SELECTARG1 ? a1 : a2;
+        const Pair alphaPick = alphaUsed == D3DTOP_SELECTARG1 ? b1 : b2;
+        const bool selections = (colourOp == D3DTOP_SELECTARG1 || colourOp == D3DTOP_SELECTARG2) &&
+                                (alphaUsed == D3DTOP_SELECTARG1 || alphaUsed == D3DTOP_SELECTARG2);
+        if (selections && colourPick.br == alphaPick.br && colourPick.ga == alphaPick.ga) {
+            current = colourPick;
+            continue;
+        }
+        b.Step(ZdFixedStageOp(CombineOf(colourOp), CombineOf(alphaUsed)),
+               {out, out + 1, a1.br, a1.ga, a2.br, a2.ga, b1.ga, b2.ga});
+        current = {out, (BYTE)(out + 1)};
+    }
+    return current;
+}
+
+// True for stage operations the fixed steps carry out.
+bool FixedStageOperation(DWORD op) {
+    return op != D3DTOP_BUMPENVMAP && op != D3DTOP_DOTPRODUCT3;
+}
+
+// Whether a draw without a pixel shader runs on fixed-point colours: a stage samples a texture,
+// every stage's operations have fixed steps, and the target is a 32-bit ARGB one written whole,
+// blended (if at all) by a pair of factors the fixed write has.
+bool FixedPointDraw(const Builder& b, const DrawPlan& plan) {
+    if (b.in.pixelShader || !fixedPointColour) return false;
+    // Interpolated colours alone cost more to turn into fixed pairs than the float write does:
+    // textures, which the sampler hands over as pairs, make the pairs pay.
+    bool textured = false;
+    for (int stage = 0; stage < plan.stageCount; ++stage) {
+        if (!FixedStageOperation(EffectiveColourOp(b, stage)) ||
+            !FixedStageOperation(EffectiveAlphaOp(b, stage)))
+            return false;
+        textured = textured || (ReadsTexture(b, stage) && b.in.stages[stage].image);
+    }
+    if (!textured) return false;
+    const DWORD all = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                      D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
+    if ((b.Rs(D3DRS_COLORWRITEENABLE) & all) != all) return false;
+    if (b.Rs(D3DRS_ALPHABLENDENABLE) != FALSE && b.Rs(D3DRS_BLENDOP) != D3DBLENDOP_ADD)
+        return false;
+    D3DBLEND src, dst;
+    BlendFactors(b, &src, &dst);
+    return ZdFixedWriteOp(*b.in.colourFormat, src, dst) != nullptr;
+}
+
+// The cascade, specular, fog, alpha test, depth write and the write on fixed pairs.
+void EmitFixedColour(Builder& b, const DrawPlan& plan, const CascadeInputs& c, BYTE zq, BYTE zf) {
+    FixedInputs f{};
+    f.diffuse = FixedColour(b, c.diffuse);
+    if (c.specular.rgb != c.zero)
+        f.specular = FixedColour(b, c.specular);
+    else
+        f.specular = ColourConstant(b, 0);
+    const DWORD tf = b.Rs(D3DRS_TEXTUREFACTOR);
+    f.tfactor = ColourConstant(b, tf);
+    f.black = ColourConstant(b, 0xff000000u);
+    Pair colour = EmitFixedCascade(b, c, f, plan.stageCount);
+    const BYTE result = b.Alloc(2);
+    if (plan.specularOn) {
+        b.Step(ZdFixedSpecularAddOp(),
+               {result, result + 1, colour.br, colour.ga, f.specular.br, f.specular.ga});
+        colour = {result, (BYTE)(result + 1)};
+    }
+    if (plan.fogOn) {
         BYTE factor = c.specular.alpha;
-        if (tableFog) {
+        if (plan.tableFog) {
             factor = b.Alloc(1);
-            ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)fogTable), {factor, zf});
+            ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)plan.fogTable), {factor, zf});
             st.k[0] = FloatOf(b.Rs(D3DRS_FOGSTART));
             st.k[1] = FloatOf(b.Rs(D3DRS_FOGEND));
             st.k[2] = FloatOf(b.Rs(D3DRS_FOGDENSITY));
         }
-        DWORD fc = b.Rs(D3DRS_FOGCOLOR);
-        ZdPixelStep& st = b.Step(ZdFogBlendOp(), {result, colour.rgb, factor});
+        const DWORD fc = b.Rs(D3DRS_FOGCOLOR);
+        ZdPixelStep& st =
+            b.Step(ZdFixedFogBlendOp(), {result, result + 1, colour.br, colour.ga, factor});
         st.k[0] = (float)((fc >> 16) & 255) / 255.0f;
         st.k[1] = (float)((fc >> 8) & 255) / 255.0f;
         st.k[2] = (float)(fc & 255) / 255.0f;
-        colour.rgb = result;
+        colour = {result, (BYTE)(result + 1)};
     }
-
     const DWORD alphaFunc = b.Rs(D3DRS_ALPHAFUNC);
     if (b.Rs(D3DRS_ALPHATESTENABLE) != FALSE && alphaFunc != D3DCMP_ALWAYS) {
-        int regs[5] = {colour.rgb, colour.rgb + 1, colour.rgb + 2, colour.alpha,
-                       depthWrite ? zq : kNoRegister};
-        ZdPixelStep& st = b.Step(ZdAlphaTestOp((D3DCMPFUNC)alphaFunc), {colour.alpha});
-        int n = 1;
-        for (int r : regs) {
-            bool seen = r == kNoRegister;
-            for (int j = 1; j < n; ++j) seen = seen || st.r[j] == r;
-            if (!seen) st.r[n++] = (BYTE)r;
-        }
+        ZdPixelStep& st =
+            b.Step(ZdFixedAlphaTestOp((D3DCMPFUNC)alphaFunc),
+                   {colour.ga, colour.br, colour.ga, plan.depthWrite ? zq : kNoRegister});
         st.k[0] = (float)(b.Rs(D3DRS_ALPHAREF) & 255);
     }
-    if (depthWrite) b.Step(ZdDepthWriteOp(*in.depthFormat), {zq}, &ds);
+    if (plan.depthWrite) b.Step(ZdDepthWriteOp(*b.in.depthFormat), {zq}, &b.ds);
+    D3DBLEND src, dst;
+    BlendFactors(b, &src, &dst);
+    b.Step(ZdFixedWriteOp(*b.in.colourFormat, src, dst), {colour.br, colour.ga}, &b.ds);
+}
 
-    const ZdFormatInfo& target = *in.colourFormat;
+// Blends with the target where blending is on, and writes the channels COLORWRITEENABLE keeps.
+void EmitOutput(Builder& b, Value colour) {
+    const ZdFormatInfo& target = *b.in.colourFormat;
     DWORD writeMask = 0, enabled = b.Rs(D3DRS_COLORWRITEENABLE);
     if (enabled & D3DCOLORWRITEENABLE_RED) writeMask |= ChannelMask(target.r);
     if (enabled & D3DCOLORWRITEENABLE_GREEN) writeMask |= ChannelMask(target.g);
@@ -400,9 +620,8 @@ void Build(Builder& b) {
     if (writeMask == 0) return;
 
     if (b.Rs(D3DRS_ALPHABLENDENABLE) != FALSE) {
-        D3DBLEND src = (D3DBLEND)b.Rs(D3DRS_SRCBLEND), dst = (D3DBLEND)b.Rs(D3DRS_DESTBLEND);
-        if (src == D3DBLEND_BOTHSRCALPHA) src = D3DBLEND_SRCALPHA, dst = D3DBLEND_INVSRCALPHA;
-        if (src == D3DBLEND_BOTHINVSRCALPHA) src = D3DBLEND_INVSRCALPHA, dst = D3DBLEND_SRCALPHA;
+        D3DBLEND src, dst;
+        BlendFactors(b, &src, &dst);
         D3DBLENDOP op = (D3DBLENDOP)b.Rs(D3DRS_BLENDOP);
         bool plain = src == D3DBLEND_ONE && dst == D3DBLEND_ZERO &&
                      (op == D3DBLENDOP_ADD || op == D3DBLENDOP_SUBTRACT);
@@ -410,12 +629,12 @@ void Build(Builder& b) {
                               ? ZdBlendWriteOp(target, src, dst)
                               : nullptr;
         if (!plain && fused) {
-            b.Step(fused, {colour.rgb, colour.alpha}, &ds);
+            b.Step(fused, {colour.rgb, colour.alpha}, &b.ds);
             return;
         }
         if (!plain) {
             BYTE dest = b.Alloc(4), sf = b.Alloc(4), df = b.Alloc(4), blended = b.Alloc(4);
-            b.Step(ZdReadDestOp(target), {dest}, &ds);
+            b.Step(ZdReadDestOp(target), {dest}, &b.ds);
             b.Step(ZdBlendFactorOp(src), {sf, colour.rgb, colour.alpha, dest});
             b.Step(ZdBlendFactorOp(dst), {df, colour.rgb, colour.alpha, dest});
             b.Step(ZdBlendCombineOp(op), {blended, colour.rgb, colour.alpha, sf, dest, df});
@@ -423,8 +642,60 @@ void Build(Builder& b) {
         }
     }
     ZdPixelStep& write =
-        b.Step(ZdWriteOp(target, writeMask != fullMask), {colour.rgb, colour.alpha}, &ds);
+        b.Step(ZdWriteOp(target, writeMask != fullMask), {colour.rgb, colour.alpha}, &b.ds);
     write.bits = writeMask;
+}
+
+// Builds the draw state: coverage and depth test, varyings, cascade or pixel shader, specular,
+// fog, alpha test, depth write, blending and the write.
+void Build(Builder& b) {
+    const ZdPipelineInputs& in = b.in;
+    CopyTargetStates(b);
+    const DrawPlan plan = PlanOf(b);
+
+    BYTE zq = b.Alloc(1);
+    BYTE fx = b.Alloc(1);
+    BYTE zf = plan.tableFog ? b.Alloc(1) : kNoRegister;
+    CascadeInputs c{};
+    c.w = b.Alloc(1);
+
+    // Coverage and depth test come first, so the rest shades only the visible pixels.
+    // A pixel shader that replaces the depth is depth-tested after it ran.
+    b.Step(ZdCoverageOp(plan.depthOn && !plan.lateDepth ? in.depthFormat : nullptr,
+                        (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC)),
+           {zq, zf}, &b.ds);
+
+    ZdPixelShaderContext shading{};
+    DeclareVaryings(b, plan, c, shading);
+    EmitInterpolation(b, c, fx);
+
+    if (FixedPointDraw(b, plan)) {
+        EmitFixedColour(b, plan, c, zq, zf);
+        return;
+    }
+    Value colour;
+    if (const ZdPixelShaderProgram* shader = in.pixelShader) {
+        shading.diffuse = c.diffuse;
+        shading.specular = c.specular;
+        shading.w = c.w;
+        shading.zero = c.zero;
+        shading.keep[0] = plan.depthWrite ? zq : kNoRegister;
+        shading.keep[1] = zf;
+        shading.keep[2] = plan.vertexFog ? c.specular.alpha : kNoRegister;
+        if (plan.lateDepth) {
+            shading.lateDepthTest =
+                ZdLateDepthTestOp(*in.depthFormat, (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC));
+            shading.lateDepthData = &b.ds;
+            shading.zq = zq;
+        }
+        colour = ZdEmitPixelShader(b, *shader, shading);
+    } else {
+        colour = EmitCascade(b, c, plan.stageCount);
+    }
+    colour = EmitSpecularAndFog(b, plan, c, zf, colour);
+    EmitAlphaTest(b, colour, plan.depthWrite ? zq : kNoRegister);
+    if (plan.depthWrite) b.Step(ZdDepthWriteOp(*in.depthFormat), {zq}, &b.ds);
+    EmitOutput(b, colour);
 }
 
 } // namespace
@@ -456,8 +727,10 @@ void ZdEmitTextureLookup(ZdPixelBuilder& b, int stage, const ZdLookupRegisters& 
         ss.magLinear == ss.minLinear
             ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
             : (needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
-    ZdPixelOp sample = ZdSampleOp(filter, ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU)),
-                                  ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV)));
+    const ZdAddress addressU = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU));
+    const ZdAddress addressV = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV));
+    ZdPixelOp sample = r.fixed ? ZdSampleFixedOp(filter, addressU, addressV)
+                               : ZdSampleOp(filter, addressU, addressV);
     const BYTE u = r.u, v = r.v, out = r.out;
     if (!needLod) {
         b.Step(sample, {u, v, out, kNoRegister, kNoRegister}, &ss);
@@ -468,10 +741,13 @@ void ZdEmitTextureLookup(ZdPixelBuilder& b, int stage, const ZdLookupRegisters& 
     b.Step(ZdLodOp(mip), {r.lodU, r.lodV, r.w, lod, lod + 1, lod + 2, lod + 3}, &ss);
     if (mip == ZD_MIP_LINEAR) {
         // The second level first: the texel may overwrite the coordinates.
-        const BYTE second = r.second != kNoRegister ? r.second : b.Alloc(4);
+        const BYTE second = r.second != kNoRegister ? r.second : b.Alloc(r.fixed ? 2 : 4);
         b.Step(sample, {u, v, second, lod + 1, lod + 3}, &ss);
         b.Step(sample, {u, v, out, lod, lod + 3}, &ss);
-        b.Step(ZdLerpOp(), {out, out, second, lod + 2});
+        if (r.fixed)
+            b.Step(ZdFixedLerpOp(), {out, out + 1, out, out + 1, second, second + 1, lod + 2});
+        else
+            b.Step(ZdLerpOp(), {out, out, second, lod + 2});
     } else {
         b.Step(sample, {u, v, out, mip == ZD_MIP_POINT ? lod : kNoRegister, lod + 3}, &ss);
     }
@@ -492,6 +768,10 @@ bool ZdIsImplementedOp(DWORD op) {
     default:
         return false;
     }
+}
+
+void ZdSetFixedPointColour(bool on) {
+    fixedPointColour = on;
 }
 
 void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out) {

@@ -46,6 +46,11 @@ struct ZdResolvedDraw {
 // True when the texture operation is one the pipeline carries out.
 bool ZdIsImplementedOp(DWORD op);
 
+// Whether textured draws without a pixel shader whose stages, target and blend allow it run on
+// fixed-point colours (the default); off, on floats as pixel shaders do. Test hook: a draw
+// state built before keeps the way it was built with.
+void ZdSetFixedPointColour(bool on);
+
 // Builds the draw state for the inputs into `out` (which must stay where it is while queued).
 void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out);
 

@@ -84,13 +84,14 @@ struct ZdPixelBuilder {
 
 // Registers of one texture lookup.
 struct ZdLookupRegisters {
-    BYTE u, v;       // the coordinates the lookup reads
-    BYTE lodU, lodV; // the varyings the level is selected from; kNoRegister for a lookup that
-                     // takes the first level (projected or missing coordinates)
-    BYTE w;          // the pixel's 1/w, for level selection
-    BYTE out;        // four registers for the texel; may overlap u and v
-    BYTE lod;        // four registers for level selection, kNoRegister to allocate when needed
-    BYTE second;     // four registers for a second level's texel, likewise
+    BYTE u, v;          // the coordinates the lookup reads
+    BYTE lodU, lodV;    // the varyings the level is selected from; kNoRegister for a lookup that
+                        // takes the first level (projected or missing coordinates)
+    BYTE w;             // the pixel's 1/w, for level selection
+    BYTE out;           // four registers for the texel; may overlap u and v
+    BYTE lod;           // four registers for level selection, kNoRegister to allocate when needed
+    BYTE second;        // four registers for a second level's texel, likewise
+    bool fixed = false; // the texel as two registers of fixed pairs (52_pixel_stages.h)
 };
 
 // Sets up a stage's sampler from its texture-stage states and emits its lookup, with level

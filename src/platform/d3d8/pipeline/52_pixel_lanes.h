@@ -145,3 +145,85 @@ inline VI LoadBytes(const uint8_t* p) {
     return (VI)_mm_unpacklo_epi16(v, _mm_setzero_si128());
 #endif
 }
+
+// ---- Fixed-point colour: two channels of a pixel in the 16-bit halves of a 32-bit lane ----
+// A channel c in 0..1 is c x 65280 (255 x 256: the 8-bit value with 8 bits below it), so a
+// texel's byte b is exactly b x 256 and the 8-bit result of a value v is (v + 128) >> 8. A
+// pixel's colour is two such lanes: blue and red (blue low, as in an ARGB word), green and alpha.
+
+constexpr uint32_t kFixedOne = 65280;
+
+// (a x b) / 65536 per 16-bit half, the high half of the product.
+inline VH MulHigh(VH a, VH b) {
+#if defined(__AVX2__)
+    return (VH)_mm256_mulhi_epu16((__m256i)a, (__m256i)b);
+#else
+    return (VH)_mm_mulhi_epu16((__m128i)a, (__m128i)b);
+#endif
+}
+
+// a + b per 16-bit half, saturated at 65535.
+inline VH AddSaturated(VH a, VH b) {
+#if defined(__AVX2__)
+    return (VH)_mm256_adds_epu16((__m256i)a, (__m256i)b);
+#else
+    return (VH)_mm_adds_epu16((__m128i)a, (__m128i)b);
+#endif
+}
+
+// a - b per 16-bit half, 0 where b is larger.
+inline VH SubSaturated(VH a, VH b) {
+#if defined(__AVX2__)
+    return (VH)_mm256_subs_epu16((__m256i)a, (__m256i)b);
+#else
+    return (VH)_mm_subs_epu16((__m128i)a, (__m128i)b);
+#endif
+}
+
+inline VH SplatH(uint16_t h) {
+    return (VH)SplatU((uint32_t)h * 0x10001u);
+}
+
+// Channels above one come down to one.
+inline VH ClampFixed(VH v) {
+    return v - SubSaturated(v, SplatH((uint16_t)kFixedOne));
+}
+
+// The product of two fixed channels in 0..1: (a b) / 65280, within a 256th of the 8-bit step
+// below the exact value (a b / 65536 scaled up by 1 + 1/256).
+inline VH MulFixed(VH a, VH b) {
+    const VH m = MulHigh(a, b);
+    return m + (m >> 8);
+}
+
+// a (1 - f) + b f for a fraction f in 0 .. 65535 / 65536 per half (mipmap levels, bilinear rows).
+inline VH LerpFixed(VH a, VH b, VH f) {
+    return a - MulHigh(a, f) + MulHigh(b, f);
+}
+
+// Float channels (0..1, saturated) as fixed, rounded to nearest.
+inline VU FixedOf(VF low, VF high) {
+    const VU l = (VU)Truncate(SatV(low) * (float)kFixedOne + 0.5f);
+    const VU h = (VU)Truncate(SatV(high) * (float)kFixedOne + 0.5f);
+    return l | (h << 16);
+}
+
+// A fixed pair as float channels 0..1 (exactly: every fixed value divided by 65280).
+inline VF LowFloat(VU pair) {
+    return ToFloat((VI)(pair & 0xffff)) * (1.0f / (float)kFixedOne);
+}
+inline VF HighFloat(VU pair) {
+    return ToFloat((VI)(pair >> 16)) * (1.0f / (float)kFixedOne);
+}
+
+// The 8-bit channels of a pixel from its two fixed pairs: an ARGB word.
+inline VU PackFixed(VU blueRed, VU greenAlpha) {
+    const VU round = SplatU(0x00800080u);
+    return (((blueRed + round) >> 8) & 0x00ff00ffu) | ((greenAlpha + round) & 0xff00ff00u);
+}
+
+// An ARGB word's channels as fixed pairs.
+inline void UnpackFixed(VU argb, VU& blueRed, VU& greenAlpha) {
+    blueRed = (argb & 0x00ff00ffu) << 8;
+    greenAlpha = argb & 0xff00ff00u;
+}

@@ -874,6 +874,237 @@ template <D3DBLENDOP O> void BlendCombineStep(ZdSpan& s, const ZdPixelStep& st) 
     }
 }
 
+// ---- Fixed-point steps: colours as pairs of 8.8 channels (52_pixel_lanes.h) ----
+
+// The uint32 view of a register that holds fixed pairs.
+inline uint32_t* Pairs(ZdSpan& s, int r) {
+    return reinterpret_cast<uint32_t*>(s.reg[r]);
+}
+
+// Float colour registers as fixed pairs: r[0] blue and red out, r[1] green and alpha out, from
+// r, g, b at r[2] .. r[2] + 2 and alpha at r[3].
+void FixedColourStep(ZdSpan& s, const ZdPixelStep& st) {
+    uint32_t* br = Pairs(s, st.r[0]);
+    uint32_t* ga = Pairs(s, st.r[1]);
+    const float* r = s.reg[st.r[2]];
+    const float* g = s.reg[st.r[2] + 1];
+    const float* b = s.reg[st.r[2] + 2];
+    const float* a = s.reg[st.r[3]];
+    for (int i = 0; i < s.n; i += kLanes) {
+        Store(br + i, FixedOf(Load<VF>(b + i), Load<VF>(r + i)));
+        Store(ga + i, FixedOf(Load<VF>(g + i), Load<VF>(a + i)));
+    }
+}
+
+// One fixed channel pair of a texture operation.
+template <ZdCombine C> inline VH CombineFixed(VH a, VH b) {
+    switch (C) {
+    case ZD_COMBINE_SELECT1:
+        return a;
+    case ZD_COMBINE_SELECT2:
+        return b;
+    case ZD_COMBINE_MODULATE:
+        return MulFixed(a, b);
+    case ZD_COMBINE_MODULATE2X: {
+        const VH m = MulFixed(a, b);
+        return ClampFixed(AddSaturated(m, m));
+    }
+    case ZD_COMBINE_MODULATE4X: {
+        VH m = MulFixed(a, b);
+        m = AddSaturated(m, m);
+        return ClampFixed(AddSaturated(m, m));
+    }
+    default:
+        return ClampFixed(AddSaturated(a, b));
+    }
+}
+
+// A texture stage on fixed colours: the colour operation C on the colour arguments and the
+// alpha operation A on the alpha arguments. r[0], r[1] the result's pairs; r[2], r[3] colour
+// argument 1; r[4], r[5] colour argument 2; r[6], r[7] the green-alpha pairs of the alpha
+// arguments.
+template <ZdCombine C, ZdCombine A> void FixedStageStep(ZdSpan& s, const ZdPixelStep& st) {
+    uint32_t* br = Pairs(s, st.r[0]);
+    uint32_t* ga = Pairs(s, st.r[1]);
+    const uint32_t* a1br = Pairs(s, st.r[2]);
+    const uint32_t* a1ga = Pairs(s, st.r[3]);
+    const uint32_t* a2br = Pairs(s, st.r[4]);
+    const uint32_t* a2ga = Pairs(s, st.r[5]);
+    const uint32_t* b1 = Pairs(s, st.r[6]);
+    const uint32_t* b2 = Pairs(s, st.r[7]);
+    for (int i = 0; i < s.n; i += kLanes) {
+        Store(br + i, (VU)CombineFixed<C>(Load<VH>(a1br + i), Load<VH>(a2br + i)));
+        const VU colour = (VU)CombineFixed<C>(Load<VH>(a1ga + i), Load<VH>(a2ga + i));
+        const VU alpha = (VU)CombineFixed<A>(Load<VH>(b1 + i), Load<VH>(b2 + i));
+        Store(ga + i, (colour & 0xffffu) | (alpha & 0xffff0000u));
+    }
+}
+
+// The COMPLEMENT modifier on fixed pairs: r[0], r[1] = 1 - r[2], r[3].
+void FixedComplementStep(ZdSpan& s, const ZdPixelStep& st) {
+    for (int k = 0; k < 2; ++k) {
+        uint32_t* out = Pairs(s, st.r[k]);
+        const uint32_t* in = Pairs(s, st.r[2 + k]);
+        for (int i = 0; i < s.n; i += kLanes)
+            Store(out + i, (VU)(SplatH((uint16_t)kFixedOne) - Load<VH>(in + i)));
+    }
+}
+
+// The ALPHAREPLICATE modifier on fixed pairs: r[0], r[1] take the alpha of the pair r[2].
+void FixedReplicateAlphaStep(ZdSpan& s, const ZdPixelStep& st) {
+    uint32_t* br = Pairs(s, st.r[0]);
+    uint32_t* ga = Pairs(s, st.r[1]);
+    const uint32_t* in = Pairs(s, st.r[2]);
+    for (int i = 0; i < s.n; i += kLanes) {
+        const VU a = Load<VU>(in + i) >> 16;
+        Store(br + i, a | (a << 16));
+        Store(ga + i, a | (a << 16));
+    }
+}
+
+// Adds the specular colour to r, g and b: r[0], r[1] out, r[2], r[3] the colour, r[4], r[5]
+// the specular colour.
+void FixedSpecularAddStep(ZdSpan& s, const ZdPixelStep& st) {
+    uint32_t* br = Pairs(s, st.r[0]);
+    uint32_t* ga = Pairs(s, st.r[1]);
+    const uint32_t* cbr = Pairs(s, st.r[2]);
+    const uint32_t* cga = Pairs(s, st.r[3]);
+    const uint32_t* sbr = Pairs(s, st.r[4]);
+    const uint32_t* sga = Pairs(s, st.r[5]);
+    for (int i = 0; i < s.n; i += kLanes) {
+        Store(br + i, (VU)ClampFixed(AddSaturated(Load<VH>(cbr + i), Load<VH>(sbr + i))));
+        const VU c = Load<VU>(cga + i);
+        const VU green = (VU)ClampFixed(AddSaturated((VH)c, Load<VH>(sga + i)));
+        Store(ga + i, (green & 0xffffu) | (c & 0xffff0000u));
+    }
+}
+
+// Blends r, g and b towards the fog colour (k) by the float factor r[4]: r[0], r[1] out,
+// r[2], r[3] the colour.
+void FixedFogBlendStep(ZdSpan& s, const ZdPixelStep& st) {
+    uint32_t* br = Pairs(s, st.r[0]);
+    uint32_t* ga = Pairs(s, st.r[1]);
+    const uint32_t* cbr = Pairs(s, st.r[2]);
+    const uint32_t* cga = Pairs(s, st.r[3]);
+    const float* f = s.reg[st.r[4]];
+    const VH fogBR = (VH)FixedOf(SplatF(st.k[2]), SplatF(st.k[0]));
+    const VH fogGA = (VH)FixedOf(SplatF(st.k[1]), VF{});
+    for (int i = 0; i < s.n; i += kLanes) {
+        const VU q = FixedOf(Load<VF>(f + i), VF{}) & 0xffffu;
+        const VH k = (VH)(q | (q << 16)), rest = SplatH((uint16_t)kFixedOne) - k;
+        Store(br + i,
+              (VU)ClampFixed(AddSaturated(MulFixed(Load<VH>(cbr + i), k), MulFixed(fogBR, rest))));
+        const VU c = Load<VU>(cga + i);
+        const VU green = (VU)ClampFixed(AddSaturated(MulFixed((VH)c, k), MulFixed(fogGA, rest)));
+        Store(ga + i, (green & 0xffffu) | (c & 0xffff0000u));
+    }
+}
+
+// Blends two fixed colours by a float fraction r[6] (between mipmap levels): r[0], r[1] out,
+// r[2], r[3] and r[4], r[5] the colours.
+void FixedLerpStep(ZdSpan& s, const ZdPixelStep& st) {
+    const float* f = s.reg[st.r[6]];
+    for (int k = 0; k < 2; ++k) {
+        uint32_t* out = Pairs(s, st.r[k]);
+        const uint32_t* a = Pairs(s, st.r[2 + k]);
+        const uint32_t* b = Pairs(s, st.r[4 + k]);
+        for (int i = 0; i < s.n; i += kLanes) {
+            // The fraction in 1/65536 steps, below one.
+            const VF scaled = MinF(MaxF(Load<VF>(f + i) * 65536.0f, VF{}), SplatF(65535.0f));
+            const VU q = (VU)Truncate(scaled);
+            Store(out + i, (VU)LerpFixed(Load<VH>(a + i), Load<VH>(b + i), (VH)(q | (q << 16))));
+        }
+    }
+}
+
+// The alpha test on the fixed alpha in r[0]'s high halves against k[0] (0..255); failing
+// pixels leave the span with the registers r[1] .. r[7].
+template <D3DCMPFUNC C> void FixedAlphaTestStep(ZdSpan& s, const ZdPixelStep& st) {
+    const uint32_t* ga = Pairs(s, st.r[0]);
+    const VI reference = SplatI((int)st.k[0]);
+    int keep[kSpanMax];
+    int n = 0;
+    for (int i = 0; i < s.n; i += kLanes) {
+        const VI a8 = (VI)(((Load<VU>(ga + i) >> 16) + 128) >> 8);
+        const int live = s.n - i < kLanes ? s.n - i : kLanes;
+        int bits = Bits(Passes<C>(a8, reference)) & ((1 << live) - 1);
+        while (bits) {
+            keep[n++] = i + __builtin_ctz((unsigned)bits);
+            bits &= bits - 1;
+        }
+    }
+    if (n == s.n) return;
+    for (int r = 1; r < 8 && st.r[r] != kNoRegister; ++r) {
+        float* reg = s.reg[st.r[r]];
+        for (int j = 0; j < n; ++j) reg[j] = reg[keep[j]];
+    }
+    ZdKeepPixels(s, keep, n);
+}
+
+// Writes fixed colours r[0], r[1] into a 32-bit ARGB target; without alpha bits the top byte
+// stays 0.
+template <typename T> void FixedWriteStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const uint32_t* br = Pairs(s, st.r[0]);
+    const uint32_t* ga = Pairs(s, st.r[1]);
+    const VU keep = SplatU(std::is_same_v<T, TargetX8R8G8B8> ? 0x00ffffffu : 0xffffffffu);
+    const bool run = IsRun(s);
+    for (int i = 0; i < s.n; i += kLanes)
+        WriteTarget<T>(s, ds, i, BlockAt(s, i, run),
+                       PackFixed(Load<VU>(br + i), Load<VU>(ga + i)) & keep);
+}
+
+// A blend factor on fixed pairs of the source and target colours.
+template <D3DBLEND F> inline VH FixedFactor(VH src, VH srcAlpha, VH dst) {
+    const VH one = SplatH((uint16_t)kFixedOne);
+    switch (F) {
+    case D3DBLEND_ZERO:
+        return VH{};
+    case D3DBLEND_ONE:
+        return one;
+    case D3DBLEND_SRCCOLOR:
+        return src;
+    case D3DBLEND_INVSRCCOLOR:
+        return one - src;
+    case D3DBLEND_SRCALPHA:
+        return srcAlpha;
+    case D3DBLEND_INVSRCALPHA:
+        return one - srcAlpha;
+    case D3DBLEND_DESTCOLOR:
+        return dst;
+    default:
+        return one - dst;
+    }
+}
+
+// The common blends on fixed colours r[0], r[1] with a 32-bit ARGB target: read, combined and
+// written in one pass. The target's alpha reads as one where it has none.
+template <typename T, D3DBLEND S, D3DBLEND D>
+void FixedBlendWriteStep(ZdSpan& s, const ZdPixelStep& st) {
+    const ZdDrawState& ds = *static_cast<const ZdDrawState*>(st.data);
+    const uint32_t* br = Pairs(s, st.r[0]);
+    const uint32_t* ga = Pairs(s, st.r[1]);
+    constexpr bool opaque = std::is_same_v<T, TargetX8R8G8B8>;
+    const bool run = IsRun(s);
+    for (int i = 0; i < s.n; i += kLanes) {
+        const bool block = BlockAt(s, i, run);
+        VU dbr, dga;
+        UnpackFixed(ReadTarget<T>(s, ds, i, block), dbr, dga);
+        if (opaque) dga |= 0xff000000u;
+        const VU sbr = Load<VU>(br + i), sga = Load<VU>(ga + i);
+        const VU a = sga >> 16;
+        const VH alpha = (VH)(a | (a << 16));
+        auto blend = [&](VU src, VU dst) {
+            return (VU)ClampFixed(
+                AddSaturated(MulFixed((VH)src, FixedFactor<S>((VH)src, alpha, (VH)dst)),
+                             MulFixed((VH)dst, FixedFactor<D>((VH)src, alpha, (VH)dst))));
+        };
+        VU out = PackFixed(blend(sbr, dbr), blend(sga, dga));
+        if (opaque) out &= 0x00ffffffu;
+        WriteTarget<T>(s, ds, i, block, out);
+    }
+}
+
 // ---- The lookups: the step for a state ----
 
 ZdPixelOp CoverageOp(const ZdFormatInfo* depthFormat, D3DCMPFUNC func) {
@@ -1087,6 +1318,111 @@ ZdPixelOp BlendCombineOp(D3DBLENDOP op) {
         return BlendCombineStep<D3DBLENDOP_MAX>;
     default:
         return BlendCombineStep<D3DBLENDOP_ADD>;
+    }
+}
+
+// ---- The fixed-point lookups ----
+
+ZdPixelOp FixedColourOp() {
+    return FixedColourStep;
+}
+
+template <ZdCombine C> ZdPixelOp FixedStageFor(ZdCombine alpha) {
+    switch (alpha) {
+    case ZD_COMBINE_SELECT1:
+        return FixedStageStep<C, ZD_COMBINE_SELECT1>;
+    case ZD_COMBINE_SELECT2:
+        return FixedStageStep<C, ZD_COMBINE_SELECT2>;
+    case ZD_COMBINE_MODULATE:
+        return FixedStageStep<C, ZD_COMBINE_MODULATE>;
+    case ZD_COMBINE_MODULATE2X:
+        return FixedStageStep<C, ZD_COMBINE_MODULATE2X>;
+    case ZD_COMBINE_MODULATE4X:
+        return FixedStageStep<C, ZD_COMBINE_MODULATE4X>;
+    default:
+        return FixedStageStep<C, ZD_COMBINE_ADD>;
+    }
+}
+
+ZdPixelOp FixedStageOp(ZdCombine colour, ZdCombine alpha) {
+    switch (colour) {
+    case ZD_COMBINE_SELECT1:
+        return FixedStageFor<ZD_COMBINE_SELECT1>(alpha);
+    case ZD_COMBINE_SELECT2:
+        return FixedStageFor<ZD_COMBINE_SELECT2>(alpha);
+    case ZD_COMBINE_MODULATE:
+        return FixedStageFor<ZD_COMBINE_MODULATE>(alpha);
+    case ZD_COMBINE_MODULATE2X:
+        return FixedStageFor<ZD_COMBINE_MODULATE2X>(alpha);
+    case ZD_COMBINE_MODULATE4X:
+        return FixedStageFor<ZD_COMBINE_MODULATE4X>(alpha);
+    default:
+        return FixedStageFor<ZD_COMBINE_ADD>(alpha);
+    }
+}
+
+ZdPixelOp FixedComplementOp() {
+    return FixedComplementStep;
+}
+ZdPixelOp FixedReplicateAlphaOp() {
+    return FixedReplicateAlphaStep;
+}
+ZdPixelOp FixedSpecularAddOp() {
+    return FixedSpecularAddStep;
+}
+ZdPixelOp FixedFogBlendOp() {
+    return FixedFogBlendStep;
+}
+ZdPixelOp FixedLerpOp() {
+    return FixedLerpStep;
+}
+
+ZdPixelOp FixedAlphaTestOp(D3DCMPFUNC func) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return FixedAlphaTestStep<D3DCMP_NEVER>;
+    case D3DCMP_LESS:
+        return FixedAlphaTestStep<D3DCMP_LESS>;
+    case D3DCMP_EQUAL:
+        return FixedAlphaTestStep<D3DCMP_EQUAL>;
+    case D3DCMP_LESSEQUAL:
+        return FixedAlphaTestStep<D3DCMP_LESSEQUAL>;
+    case D3DCMP_GREATER:
+        return FixedAlphaTestStep<D3DCMP_GREATER>;
+    case D3DCMP_NOTEQUAL:
+        return FixedAlphaTestStep<D3DCMP_NOTEQUAL>;
+    case D3DCMP_GREATEREQUAL:
+        return FixedAlphaTestStep<D3DCMP_GREATEREQUAL>;
+    default:
+        return FixedAlphaTestStep<D3DCMP_ALWAYS>;
+    }
+}
+
+template <typename T> ZdPixelOp FixedBlendWriteFor(D3DBLEND src, D3DBLEND dst) {
+    if (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) return FixedWriteStep<T>;
+    if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA)
+        return FixedBlendWriteStep<T, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA>;
+    if (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_ONE)
+        return FixedBlendWriteStep<T, D3DBLEND_SRCALPHA, D3DBLEND_ONE>;
+    if (src == D3DBLEND_ONE && dst == D3DBLEND_ONE)
+        return FixedBlendWriteStep<T, D3DBLEND_ONE, D3DBLEND_ONE>;
+    if (src == D3DBLEND_ZERO && dst == D3DBLEND_SRCCOLOR)
+        return FixedBlendWriteStep<T, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR>;
+    if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_ZERO)
+        return FixedBlendWriteStep<T, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO>;
+    if (src == D3DBLEND_DESTCOLOR && dst == D3DBLEND_SRCCOLOR)
+        return FixedBlendWriteStep<T, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR>;
+    return nullptr;
+}
+
+ZdPixelOp FixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst) {
+    switch (target.format) {
+    case D3DFMT_A8R8G8B8:
+        return FixedBlendWriteFor<TargetA8R8G8B8>(src, dst);
+    case D3DFMT_X8R8G8B8:
+        return FixedBlendWriteFor<TargetX8R8G8B8>(src, dst);
+    default:
+        return nullptr;
     }
 }
 

@@ -34,6 +34,15 @@ ZdPixelOp BlendWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst);
 ZdPixelOp ReadDestOp(const ZdFormatInfo& target);
 ZdPixelOp BlendFactorOp(D3DBLEND factor);
 ZdPixelOp BlendCombineOp(D3DBLENDOP op);
+ZdPixelOp FixedColourOp();
+ZdPixelOp FixedStageOp(ZdCombine colour, ZdCombine alpha);
+ZdPixelOp FixedComplementOp();
+ZdPixelOp FixedReplicateAlphaOp();
+ZdPixelOp FixedSpecularAddOp();
+ZdPixelOp FixedFogBlendOp();
+ZdPixelOp FixedLerpOp();
+ZdPixelOp FixedAlphaTestOp(D3DCMPFUNC func);
+ZdPixelOp FixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst);
 } // namespace zd_pixel_steps_avx2
 #endif
 
@@ -119,6 +128,34 @@ ZdPixelOp ZdBlendFactorOp(D3DBLEND factor) {
 }
 ZdPixelOp ZdBlendCombineOp(D3DBLENDOP op) {
     return ZD_STEP(BlendCombineOp(op));
+}
+
+ZdPixelOp ZdFixedColourOp() {
+    return ZD_STEP(FixedColourOp());
+}
+ZdPixelOp ZdFixedStageOp(ZdCombine colour, ZdCombine alpha) {
+    return ZD_STEP(FixedStageOp(colour, alpha));
+}
+ZdPixelOp ZdFixedComplementOp() {
+    return ZD_STEP(FixedComplementOp());
+}
+ZdPixelOp ZdFixedReplicateAlphaOp() {
+    return ZD_STEP(FixedReplicateAlphaOp());
+}
+ZdPixelOp ZdFixedSpecularAddOp() {
+    return ZD_STEP(FixedSpecularAddOp());
+}
+ZdPixelOp ZdFixedFogBlendOp() {
+    return ZD_STEP(FixedFogBlendOp());
+}
+ZdPixelOp ZdFixedLerpOp() {
+    return ZD_STEP(FixedLerpOp());
+}
+ZdPixelOp ZdFixedAlphaTestOp(D3DCMPFUNC func) {
+    return ZD_STEP(FixedAlphaTestOp(func));
+}
+ZdPixelOp ZdFixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst) {
+    return ZD_STEP(FixedWriteOp(target, src, dst));
 }
 
 bool ZdCanRenderTo(D3DFORMAT format) {

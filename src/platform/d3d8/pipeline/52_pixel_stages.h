@@ -86,3 +86,29 @@ ZdPixelOp ZdReadDestOp(const ZdFormatInfo& target);
 ZdPixelOp ZdBlendFactorOp(D3DBLEND factor);
 // r[0] = source (rgb r[1], alpha r[2]) x factor r[3] combined with dest r[4] x factor r[5].
 ZdPixelOp ZdBlendCombineOp(D3DBLENDOP op);
+
+// ---- Fixed-point steps: a colour is two registers of pairs of 8.8 channels (blue and red,
+// green and alpha; 52_pixel_lanes.h). One rounding rule: each operation rounds or truncates
+// within a 256th of an 8-bit step and the write rounds to nearest, so every channel written
+// lies within one 8-bit step of the exact value; both instruction sets give the same bits. ----
+
+// Float colour registers as fixed: r[0], r[1] out, r[2] r, g, b, r[3] alpha.
+ZdPixelOp ZdFixedColourOp();
+// A texture stage: colour operation on r[2], r[3] and r[4], r[5], alpha operation on the
+// green-alpha pairs r[6], r[7], into r[0], r[1] (DOT3 is not one of them).
+ZdPixelOp ZdFixedStageOp(ZdCombine colour, ZdCombine alpha);
+// r[0], r[1] = 1 - r[2], r[3].
+ZdPixelOp ZdFixedComplementOp();
+// r[0], r[1]: every channel takes the alpha of r[2].
+ZdPixelOp ZdFixedReplicateAlphaOp();
+// r[0], r[1] = r[2], r[3] with r, g, b plus those of r[4], r[5], saturated.
+ZdPixelOp ZdFixedSpecularAddOp();
+// r[0], r[1] = r[2], r[3] blended towards the fog colour in k by the float factor r[4].
+ZdPixelOp ZdFixedFogBlendOp();
+// r[0], r[1] = r[2], r[3] + (r[4], r[5] - r[2], r[3]) x the float fraction r[6].
+ZdPixelOp ZdFixedLerpOp();
+// The alpha test on the alpha of r[0] against k[0]; compacts r[1] .. r[7].
+ZdPixelOp ZdFixedAlphaTestOp(D3DCMPFUNC func);
+// Writes r[0], r[1] into a 32-bit ARGB target with the blend (ONE, ZERO for none); null for the
+// targets and blends it does not take. data is the ZdDrawState.
+ZdPixelOp ZdFixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst);

@@ -14,6 +14,7 @@
 // The same filters built for AVX2 (60_texture_sampler_avx2.cpp); they give the same bits.
 namespace zd_sampler_avx2 {
 ZdPixelOp SampleOp(ZdFilter filter, ZdAddress u, ZdAddress v);
+ZdPixelOp SampleFixedOp(ZdFilter filter, ZdAddress u, ZdAddress v);
 } // namespace zd_sampler_avx2
 #endif
 
@@ -113,6 +114,13 @@ ZdPixelOp ZdSampleOp(ZdFilter filter, ZdAddress u, ZdAddress v) {
     if (ZdWidePixelSteps()) return zd_sampler_avx2::SampleOp(filter, u, v);
 #endif
     return zd_sampler_base::SampleOp(filter, u, v);
+}
+
+ZdPixelOp ZdSampleFixedOp(ZdFilter filter, ZdAddress u, ZdAddress v) {
+#if defined(__x86_64__)
+    if (ZdWidePixelSteps()) return zd_sampler_avx2::SampleFixedOp(filter, u, v);
+#endif
+    return zd_sampler_base::SampleFixedOp(filter, u, v);
 }
 
 ZdPixelOp ZdLodOp(ZdMipMode mip) {

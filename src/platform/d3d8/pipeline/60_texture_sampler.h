@@ -54,6 +54,9 @@ ZdAddress ZdAddressOf(DWORD address);
 // Sampling step: r[0] u, r[1] v, r[2] first of four output registers (r, g, b, a),
 // r[3] level register or 255 for the first level, r[4] per-pixel linear flag (ZD_FILTER_SELECT).
 ZdPixelOp ZdSampleOp(ZdFilter filter, ZdAddress u, ZdAddress v);
+// The sampling step with fixed output: r[2] and r[2] + 1 take the texel as fixed pairs (blue
+// and red, green and alpha; 52_pixel_stages.h).
+ZdPixelOp ZdSampleFixedOp(ZdFilter filter, ZdAddress u, ZdAddress v);
 
 // Level selection step: r[0] u, r[1] v, r[2] w (1 / rhw), r[3] level out, r[4] next level out,
 // r[5] blend fraction out, r[6] linear flag out; data is the ZdSamplerState.

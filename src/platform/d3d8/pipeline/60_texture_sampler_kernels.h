@@ -79,8 +79,10 @@ struct Taps {
     uint32_t texel[4][kSpanMax];
 };
 
-// Samples the n pixels of a span into the four channel registers.
-template <ZdAddress AU, ZdAddress AV, bool Linear, bool PerPixel>
+// Samples the n pixels of a span into the four channel registers, or with `Fixed` into two
+// registers of fixed pairs (blue and red, green and alpha; 52_pixel_lanes.h): the bilinear sum
+// along y then goes in 16-bit halves too, within a 256th of a step of the exact sum.
+template <ZdAddress AU, ZdAddress AV, bool Linear, bool PerPixel, bool Fixed = false>
 void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const int* level, int n,
                 float* out[4], Taps& tp) {
     constexpr bool border = AU == ZD_ADDRESS_BORDER || AV == ZD_ADDRESS_BORDER;
@@ -135,6 +137,13 @@ void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const 
     }
     for (int i = 0; i < n; i += kLanes) {
         const VU t00 = Load<VU>(tp.texel[0] + i);
+        if (Fixed && !Linear) {
+            VU blueRed, greenAlpha;
+            UnpackFixed(t00, blueRed, greenAlpha);
+            Store(reinterpret_cast<uint32_t*>(out[0]) + i, blueRed);
+            Store(reinterpret_cast<uint32_t*>(out[1]) + i, greenAlpha);
+            continue;
+        }
         if (!Linear) {
             Store(out[0] + i, ToFloat((VI)((t00 >> 16) & 255)) * kByte);
             Store(out[1] + i, ToFloat((VI)((t00 >> 8) & 255)) * kByte);
@@ -155,6 +164,14 @@ void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const 
         const VU topGA = lerp((t00 >> 8) & low, (t10 >> 8) & low);
         const VU botBR = lerp(t01 & low, t11 & low);
         const VU botGA = lerp((t01 >> 8) & low, (t11 >> 8) & low);
+        if (Fixed) {
+            // The weight of the bottom row in 1/65536 steps (below one), in both halves.
+            const VU fy = Load<VU>(tp.fy + i);
+            const VH wy = (VH)((fy << 8) | (fy << 24));
+            Store(reinterpret_cast<uint32_t*>(out[0]) + i, (VU)LerpFixed((VH)topBR, (VH)botBR, wy));
+            Store(reinterpret_cast<uint32_t*>(out[1]) + i, (VU)LerpFixed((VH)topGA, (VH)botGA, wy));
+            continue;
+        }
         // Along y in floats: every product and sum is a whole number below 2^24, so exact.
         const VF w1 = ToFloat(Load<VI>(tp.fy + i)), w0 = 256.0f - w1;
         auto blend = [&](VU top, VU bottom) {
@@ -167,7 +184,7 @@ void SampleSpan(const ZdSamplerState& ss, const float* u, const float* v, const 
     }
 }
 
-template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool PerPixel>
+template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool PerPixel, bool Fixed>
 void SampleFiltered(ZdSpan& s, const ZdPixelStep& st) {
     const ZdSamplerState& ss = *static_cast<const ZdSamplerState*>(st.data);
     const float* u = s.reg[st.r[0]];
@@ -176,65 +193,73 @@ void SampleFiltered(ZdSpan& s, const ZdPixelStep& st) {
     const int* level = PerPixel ? reinterpret_cast<const int*>(s.reg[st.r[3]]) : nullptr;
     Taps tp;
     if (F != ZD_FILTER_SELECT) {
-        SampleSpan<AU, AV, F == ZD_FILTER_LINEAR, PerPixel>(ss, u, v, level, s.n, out, tp);
+        SampleSpan<AU, AV, F == ZD_FILTER_LINEAR, PerPixel, Fixed>(ss, u, v, level, s.n, out, tp);
         return;
     }
     // Minification and magnification filters differ: both, then the one each pixel wants.
     alignas(32) float point[4][kSpanMax];
     float* pointOut[4] = {point[0], point[1], point[2], point[3]};
-    SampleSpan<AU, AV, false, PerPixel>(ss, u, v, level, s.n, pointOut, tp);
-    SampleSpan<AU, AV, true, PerPixel>(ss, u, v, level, s.n, out, tp);
+    SampleSpan<AU, AV, false, PerPixel, Fixed>(ss, u, v, level, s.n, pointOut, tp);
+    SampleSpan<AU, AV, true, PerPixel, Fixed>(ss, u, v, level, s.n, out, tp);
     const int* linear = reinterpret_cast<const int*>(s.reg[st.r[4]]);
     for (int i = 0; i < s.n; i += kLanes) {
         const VI useLinear = Load<VI>(linear + i) != 0;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < (Fixed ? 2 : 4); ++c)
             Store(out[c] + i, Select(useLinear, Load<VF>(out[c] + i), Load<VF>(point[c] + i)));
     }
 }
 
-template <ZdFilter F, ZdAddress AU, ZdAddress AV>
+template <ZdFilter F, ZdAddress AU, ZdAddress AV, bool Fixed>
 void SampleStep(ZdSpan& s, const ZdPixelStep& st) {
     if (st.r[3] == 255)
-        SampleFiltered<F, AU, AV, false>(s, st);
+        SampleFiltered<F, AU, AV, false, Fixed>(s, st);
     else
-        SampleFiltered<F, AU, AV, true>(s, st);
+        SampleFiltered<F, AU, AV, true, Fixed>(s, st);
 }
 
-template <ZdFilter F, ZdAddress AU> ZdPixelOp SampleOpV(ZdAddress v) {
+template <ZdFilter F, ZdAddress AU, bool Fixed> ZdPixelOp SampleOpV(ZdAddress v) {
     switch (v) {
     case ZD_ADDRESS_WRAP:
-        return SampleStep<F, AU, ZD_ADDRESS_WRAP>;
+        return SampleStep<F, AU, ZD_ADDRESS_WRAP, Fixed>;
     case ZD_ADDRESS_MIRROR:
-        return SampleStep<F, AU, ZD_ADDRESS_MIRROR>;
+        return SampleStep<F, AU, ZD_ADDRESS_MIRROR, Fixed>;
     case ZD_ADDRESS_CLAMP:
-        return SampleStep<F, AU, ZD_ADDRESS_CLAMP>;
+        return SampleStep<F, AU, ZD_ADDRESS_CLAMP, Fixed>;
     default:
-        return SampleStep<F, AU, ZD_ADDRESS_BORDER>;
+        return SampleStep<F, AU, ZD_ADDRESS_BORDER, Fixed>;
     }
 }
 
-template <ZdFilter F> ZdPixelOp SampleOpUV(ZdAddress u, ZdAddress v) {
+template <ZdFilter F, bool Fixed> ZdPixelOp SampleOpUV(ZdAddress u, ZdAddress v) {
     switch (u) {
     case ZD_ADDRESS_WRAP:
-        return SampleOpV<F, ZD_ADDRESS_WRAP>(v);
+        return SampleOpV<F, ZD_ADDRESS_WRAP, Fixed>(v);
     case ZD_ADDRESS_MIRROR:
-        return SampleOpV<F, ZD_ADDRESS_MIRROR>(v);
+        return SampleOpV<F, ZD_ADDRESS_MIRROR, Fixed>(v);
     case ZD_ADDRESS_CLAMP:
-        return SampleOpV<F, ZD_ADDRESS_CLAMP>(v);
+        return SampleOpV<F, ZD_ADDRESS_CLAMP, Fixed>(v);
     default:
-        return SampleOpV<F, ZD_ADDRESS_BORDER>(v);
+        return SampleOpV<F, ZD_ADDRESS_BORDER, Fixed>(v);
+    }
+}
+
+template <bool Fixed> ZdPixelOp SampleOpOf(ZdFilter filter, ZdAddress u, ZdAddress v) {
+    switch (filter) {
+    case ZD_FILTER_POINT:
+        return SampleOpUV<ZD_FILTER_POINT, Fixed>(u, v);
+    case ZD_FILTER_LINEAR:
+        return SampleOpUV<ZD_FILTER_LINEAR, Fixed>(u, v);
+    default:
+        return SampleOpUV<ZD_FILTER_SELECT, Fixed>(u, v);
     }
 }
 
 ZdPixelOp SampleOp(ZdFilter filter, ZdAddress u, ZdAddress v) {
-    switch (filter) {
-    case ZD_FILTER_POINT:
-        return SampleOpUV<ZD_FILTER_POINT>(u, v);
-    case ZD_FILTER_LINEAR:
-        return SampleOpUV<ZD_FILTER_LINEAR>(u, v);
-    default:
-        return SampleOpUV<ZD_FILTER_SELECT>(u, v);
-    }
+    return SampleOpOf<false>(filter, u, v);
+}
+
+ZdPixelOp SampleFixedOp(ZdFilter filter, ZdAddress u, ZdAddress v) {
+    return SampleOpOf<true>(filter, u, v);
 }
 
 } // namespace ZD_SAMPLER_KERNELS
