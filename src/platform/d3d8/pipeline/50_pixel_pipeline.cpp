@@ -89,26 +89,27 @@ struct CascadeInputs {
     int bumpedStage = -1; // the stage that reads them
 };
 
-// Resolves an argument to registers, emitting the modifier steps it needs.
-Value Argument(Builder& b, CascadeInputs& c, DWORD arg, int stage, Value current) {
-    Value v;
+// The value an argument names before its modifiers, from the cascade's inputs (floats or
+// fixed pairs alike).
+template <typename V, typename Inputs>
+V SourceOf(const Inputs& in, DWORD arg, int stage, V current) {
     switch (arg & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
-        v = c.diffuse;
-        break;
+        return in.diffuse;
     case D3DTA_TEXTURE:
-        v = c.texel[stage];
-        break;
+        return in.texel[stage];
     case D3DTA_TFACTOR:
-        v = c.tfactor;
-        break;
+        return in.tfactor;
     case D3DTA_SPECULAR:
-        v = c.specular;
-        break;
+        return in.specular;
     default:
-        v = current;
-        break;
+        return current;
     }
+}
+
+// Resolves an argument to registers, emitting the modifier steps it needs.
+Value Argument(Builder& b, CascadeInputs& c, DWORD arg, int stage, Value current) {
+    Value v = SourceOf(c, arg, stage, current);
     if (arg & D3DTA_ALPHAREPLICATE) {
         BYTE t = b.Alloc(4);
         b.Step(ZdReplicateAlphaOp(), {t, v.alpha});
@@ -443,24 +444,7 @@ Pair FixedColour(Builder& b, Value v) {
 
 // Resolves a stage argument to fixed pairs, emitting its modifiers.
 Pair FixedArgument(Builder& b, const FixedInputs& f, DWORD arg, int stage, Pair current) {
-    Pair v;
-    switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE:
-        v = f.diffuse;
-        break;
-    case D3DTA_TEXTURE:
-        v = f.texel[stage];
-        break;
-    case D3DTA_TFACTOR:
-        v = f.tfactor;
-        break;
-    case D3DTA_SPECULAR:
-        v = f.specular;
-        break;
-    default:
-        v = current;
-        break;
-    }
+    Pair v = SourceOf(f, arg, stage, current);
     if (arg & D3DTA_ALPHAREPLICATE) {
         const BYTE t = b.Alloc(2);
         b.Step(ZdFixedReplicateAlphaOp(), {t, t + 1, v.ga});

@@ -41,6 +41,28 @@ template <D3DCMPFUNC C, typename T> inline auto Passes(T value, T reference) {
     }
 }
 
+// The step `pick` gives for a comparison, named by std::integral_constant<D3DCMPFUNC, C>.
+template <typename Pick> ZdPixelOp ByCompare(D3DCMPFUNC func, Pick pick) {
+    switch (func) {
+    case D3DCMP_NEVER:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_NEVER>{});
+    case D3DCMP_LESS:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_LESS>{});
+    case D3DCMP_EQUAL:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_EQUAL>{});
+    case D3DCMP_LESSEQUAL:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_LESSEQUAL>{});
+    case D3DCMP_GREATER:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_GREATER>{});
+    case D3DCMP_NOTEQUAL:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_NOTEQUAL>{});
+    case D3DCMP_GREATEREQUAL:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_GREATEREQUAL>{});
+    default:
+        return pick(std::integral_constant<D3DCMPFUNC, D3DCMP_ALWAYS>{});
+    }
+}
+
 // Depth buffer layouts: the pixel type, where the depth sits and its largest value.
 template <typename P, int Shift, uint32_t Max> struct DepthLayout {
     using Pixel = P;
@@ -207,24 +229,8 @@ template <D3DCMPFUNC C, typename L> void DepthTestStep(ZdSpan& s, const ZdPixelS
 
 // The depth-test step for a comparison.
 template <typename L> ZdPixelOp DepthTestFor(D3DCMPFUNC func) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return DepthTestStep<D3DCMP_NEVER, L>;
-    case D3DCMP_LESS:
-        return DepthTestStep<D3DCMP_LESS, L>;
-    case D3DCMP_EQUAL:
-        return DepthTestStep<D3DCMP_EQUAL, L>;
-    case D3DCMP_LESSEQUAL:
-        return DepthTestStep<D3DCMP_LESSEQUAL, L>;
-    case D3DCMP_GREATER:
-        return DepthTestStep<D3DCMP_GREATER, L>;
-    case D3DCMP_NOTEQUAL:
-        return DepthTestStep<D3DCMP_NOTEQUAL, L>;
-    case D3DCMP_GREATEREQUAL:
-        return DepthTestStep<D3DCMP_GREATEREQUAL, L>;
-    default:
-        return DepthTestStep<D3DCMP_ALWAYS, L>;
-    }
+    return ByCompare(func,
+                     [](auto c) -> ZdPixelOp { return DepthTestStep<decltype(c)::value, L>; });
 }
 
 // The depth test after a pixel shader that replaced the depth: r[0] the depth (0..1) in, r[1]
@@ -252,24 +258,8 @@ template <D3DCMPFUNC C, typename L> void LateDepthTestStep(ZdSpan& s, const ZdPi
 }
 
 template <typename L> ZdPixelOp LateDepthTestFor(D3DCMPFUNC func) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return LateDepthTestStep<D3DCMP_NEVER, L>;
-    case D3DCMP_LESS:
-        return LateDepthTestStep<D3DCMP_LESS, L>;
-    case D3DCMP_EQUAL:
-        return LateDepthTestStep<D3DCMP_EQUAL, L>;
-    case D3DCMP_LESSEQUAL:
-        return LateDepthTestStep<D3DCMP_LESSEQUAL, L>;
-    case D3DCMP_GREATER:
-        return LateDepthTestStep<D3DCMP_GREATER, L>;
-    case D3DCMP_NOTEQUAL:
-        return LateDepthTestStep<D3DCMP_NOTEQUAL, L>;
-    case D3DCMP_GREATEREQUAL:
-        return LateDepthTestStep<D3DCMP_GREATEREQUAL, L>;
-    default:
-        return LateDepthTestStep<D3DCMP_ALWAYS, L>;
-    }
+    return ByCompare(func,
+                     [](auto c) -> ZdPixelOp { return LateDepthTestStep<decltype(c)::value, L>; });
 }
 
 // Where the kLanes live pixels from i on lie in a buffer whose rows are `stride` pixels apart,
@@ -1230,24 +1220,7 @@ ZdPixelOp FogFactorOp(D3DFOGMODE mode) {
 }
 
 ZdPixelOp AlphaTestOp(D3DCMPFUNC func) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return AlphaTestStep<D3DCMP_NEVER>;
-    case D3DCMP_LESS:
-        return AlphaTestStep<D3DCMP_LESS>;
-    case D3DCMP_EQUAL:
-        return AlphaTestStep<D3DCMP_EQUAL>;
-    case D3DCMP_LESSEQUAL:
-        return AlphaTestStep<D3DCMP_LESSEQUAL>;
-    case D3DCMP_GREATER:
-        return AlphaTestStep<D3DCMP_GREATER>;
-    case D3DCMP_NOTEQUAL:
-        return AlphaTestStep<D3DCMP_NOTEQUAL>;
-    case D3DCMP_GREATEREQUAL:
-        return AlphaTestStep<D3DCMP_GREATEREQUAL>;
-    default:
-        return AlphaTestStep<D3DCMP_ALWAYS>;
-    }
+    return ByCompare(func, [](auto c) -> ZdPixelOp { return AlphaTestStep<decltype(c)::value>; });
 }
 
 // The step of a target format.
@@ -1378,24 +1351,8 @@ ZdPixelOp FixedLerpOp() {
 }
 
 ZdPixelOp FixedAlphaTestOp(D3DCMPFUNC func) {
-    switch (func) {
-    case D3DCMP_NEVER:
-        return FixedAlphaTestStep<D3DCMP_NEVER>;
-    case D3DCMP_LESS:
-        return FixedAlphaTestStep<D3DCMP_LESS>;
-    case D3DCMP_EQUAL:
-        return FixedAlphaTestStep<D3DCMP_EQUAL>;
-    case D3DCMP_LESSEQUAL:
-        return FixedAlphaTestStep<D3DCMP_LESSEQUAL>;
-    case D3DCMP_GREATER:
-        return FixedAlphaTestStep<D3DCMP_GREATER>;
-    case D3DCMP_NOTEQUAL:
-        return FixedAlphaTestStep<D3DCMP_NOTEQUAL>;
-    case D3DCMP_GREATEREQUAL:
-        return FixedAlphaTestStep<D3DCMP_GREATEREQUAL>;
-    default:
-        return FixedAlphaTestStep<D3DCMP_ALWAYS>;
-    }
+    return ByCompare(func,
+                     [](auto c) -> ZdPixelOp { return FixedAlphaTestStep<decltype(c)::value>; });
 }
 
 template <typename T> ZdPixelOp FixedBlendWriteFor(D3DBLEND src, D3DBLEND dst) {
