@@ -242,6 +242,8 @@ class SoftDevice final : public IDirect3DDevice8 {
     void RunShaderBatch(ZdVertexWork& w, const ZdStreamData* streams, UINT first);
     // After queueing: rasterizes a long queue now, else lets the workers take what is ready.
     void FlushIfLong();
+    // FlushIfLong after a draw of one triangle.
+    void FlushIfLongAfterOne();
     void CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh);
 
     SoftDirect3D* d3d_;

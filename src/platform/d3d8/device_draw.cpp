@@ -21,8 +21,8 @@ struct DeferredDraw {
 
 namespace {
 
-// Queued work is rasterized early once it holds this much memory, looked at every so many
-// draws (at most a few hundred kilobytes each).
+// Queued work is rasterized early once it holds this much memory, looked at after every draw
+// but those of one triangle (about a kilobyte each), after every so many of them.
 constexpr size_t kFlushBytes = 64u << 20;
 constexpr int kDrawsBetweenSizeChecks = 32;
 
@@ -218,14 +218,19 @@ bool SoftDevice::BuildVertexProgram(const ZdDrawState& state) {
 }
 
 void SoftDevice::FlushIfLong() {
-    // The queue's size is the sum of every thread's memory: looked at every few draws only, as
-    // reading what raster threads write costs a transfer between processors.
+    if (queue_.QueuedBytes() > kFlushBytes)
+        Flush();
+    else
+        queue_.Submitted(ZdRasterThreads());
+}
+
+void SoftDevice::FlushIfLongAfterOne() {
+    // The queue's size is the sum of every thread's memory: looked at every few one-triangle
+    // draws only, as reading what raster threads write costs a transfer between processors.
     if (++drawsSinceSizeCheck_ >= kDrawsBetweenSizeChecks) {
         drawsSinceSizeCheck_ = 0;
-        if (queue_.QueuedBytes() > kFlushBytes) {
-            Flush();
-            return;
-        }
+        FlushIfLong();
+        return;
     }
     queue_.Submitted(ZdRasterThreads());
 }
@@ -659,7 +664,7 @@ bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
     if (!queue_.WorkersRunning(ZdRasterThreads())) {
         ZdSetupTransformedTriangle(queue_.DirectOutput(), ds, drawFetch_, vertices,
                                    vertices + stride, vertices + 2 * (size_t)stride, vertices);
-        FlushIfLong();
+        FlushIfLongAfterOne();
         return true;
     }
     if (!deferredDraw_) {
@@ -676,7 +681,7 @@ bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
     BYTE* copy = reinterpret_cast<BYTE*>(t + 1);
     for (int k = 0; k < 3; ++k) memcpy(copy + k * size, vertices + k * (size_t)stride, size);
     queue_.DeferSetup(SetupDeferredTriangle, t);
-    FlushIfLong();
+    FlushIfLongAfterOne();
     return true;
 }
 
