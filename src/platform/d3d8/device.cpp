@@ -290,7 +290,6 @@ void SoftDevice::Flush() {
     queue_.Flush(queue_.Empty() ? 1 : ZdRasterThreads());
     // The draw states lived in the queue's memory.
     drawState_ = nullptr;
-    deferredDraw_ = nullptr;
     stateCache_.clear();
 }
 

@@ -242,8 +242,6 @@ class SoftDevice final : public IDirect3DDevice8 {
     void RunShaderBatch(ZdVertexWork& w, const ZdStreamData* streams, UINT first);
     // After queueing: rasterizes a long queue now, else lets the workers take what is ready.
     void FlushIfLong();
-    // FlushIfLong after a draw of one triangle.
-    void FlushIfLongAfterOne();
     void CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh);
 
     SoftDirect3D* d3d_;
@@ -316,10 +314,6 @@ class SoftDevice final : public IDirect3DDevice8 {
     uint32_t drawTextures_ = 0;              // a bit per stage that had a texture for it
     // Where drawState_ finds its values in pre-transformed vertices of layout_.
     ZdTransformedFetch drawFetch_{};
-    // The copy of the draw state, fetch and layout that triangles left to the raster threads'
-    // set-up read (queue memory; null when none since the last flush).
-    struct DeferredDraw* deferredDraw_ = nullptr;
-    int drawsSinceSizeCheck_ = 0;
     // Draw states built since the last flush, by the hash of their key.
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;
@@ -344,8 +338,6 @@ class SoftDevice final : public IDirect3DDevice8 {
 
     friend class SoftDirect3D;
 };
-
-struct DeferredDraw;
 
 // The software device behind an interface, looking through a recording wrapper (or null).
 SoftDevice* ZdSoftDevice(IDirect3DDevice8* device);

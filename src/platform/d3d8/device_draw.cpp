@@ -11,20 +11,10 @@
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 
-// What the set-up of a triangle left to the raster threads reads besides its vertices: copies
-// in queue memory, as the device's own change with the next state.
-struct DeferredDraw {
-    const ZdDrawState* state;
-    ZdFvfLayout layout;
-    ZdTransformedFetch fetch; // reads `layout`
-};
-
 namespace {
 
-// Queued work is rasterized early once it holds this much memory, looked at after every draw
-// but those of one triangle (about a kilobyte each), after every so many of them.
+// Queued work is rasterized early once it holds this much memory.
 constexpr size_t kFlushBytes = 64u << 20;
-constexpr int kDrawsBetweenSizeChecks = 32;
 
 // Vertices a primitive count takes; 0 for an unknown primitive type.
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
@@ -46,14 +36,6 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
 }
 
 const PALETTEENTRY kBlackPalette[256] = {};
-
-// Whether two vertex layouts place every element alike.
-bool SameLayout(const ZdFvfLayout& a, const ZdFvfLayout& b) {
-    return a.size == b.size && a.transformed == b.transformed && a.weights == b.weights &&
-           a.normal == b.normal && a.pointSize == b.pointSize && a.diffuse == b.diffuse &&
-           a.specular == b.specular && a.texCount == b.texCount &&
-           std::equal(a.tex, a.tex + 8, b.tex) && std::equal(a.texSize, a.texSize + 8, b.texSize);
-}
 
 // The lowest and highest of the first `count` indices (0xffffffff and 0 for none).
 template <typename Index> void IndexRange(const BYTE* bytes, UINT count, UINT* lo, UINT* hi) {
@@ -103,10 +85,6 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     drawState_ = FindDrawState();
     drawParts_ = ZdPartsOfComponents(ReadComponents(*drawState_));
     if (layout_.transformed) ZdPlanTransformedFetch(layout_, *drawState_, drawParts_, &drawFetch_);
-    // Triangles left to the raster threads keep reading the copy made for them while it holds.
-    if (deferredDraw_ &&
-        (deferredDraw_->state != drawState_ || !SameLayout(deferredDraw_->layout, layout_)))
-        deferredDraw_ = nullptr;
     // The vertex stage's program also follows transforms, lights, material and clip planes,
     // which the draw state's key leaves out: it is built again after every state change.
     vertexProgramReady_ =
@@ -222,17 +200,6 @@ void SoftDevice::FlushIfLong() {
         Flush();
     else
         queue_.Submitted(ZdRasterThreads());
-}
-
-void SoftDevice::FlushIfLongAfterOne() {
-    // The queue's size is the sum of every thread's memory: looked at every few one-triangle
-    // draws only, as reading what raster threads write costs a transfer between processors.
-    if (++drawsSinceSizeCheck_ >= kDrawsBetweenSizeChecks) {
-        drawsSinceSizeCheck_ = 0;
-        FlushIfLong();
-        return;
-    }
-    queue_.Submitted(ZdRasterThreads());
 }
 
 namespace {
@@ -632,56 +599,20 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
     return D3D_OK;
 }
 
-namespace {
-
-// A triangle left to the raster threads: its draw and then its three vertices (the layout's
-// size each), with room after them for the fetch's reads in pairs.
-struct DeferredTriangle {
-    const DeferredDraw* draw;
-};
-constexpr size_t kVertexSlack = 16;
-
-void SetupDeferredTriangle(ZdSetupOutput& out, const void* item) {
-    const auto* t = static_cast<const DeferredTriangle*>(item);
-    const BYTE* v = reinterpret_cast<const BYTE*>(t + 1);
-    const size_t size = t->draw->layout.size;
-    ZdSetupTransformedTriangle(out, t->draw->state, t->draw->fetch, v, v + size, v + 2 * size, v);
-}
-
-} // namespace
-
 // Draws one pre-transformed triangle from the caller's memory straight into set-up when the
 // device state allows it unchanged since the last draw; false leaves the draw to the general
-// path. The software pipeline submits every triangle this way. With raster threads, the
-// triangle's vertices are copied and its set-up is left to them.
+// path. The software pipeline submits every triangle this way.
 bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
     if (!HasVertexFormat() || !layout_.transformed || vertexShader_ || stride < layout_.size ||
         streams_[0].buffer || health_ != Health::Operational || !renderTarget_)
         return false;
     const ZdDrawState* ds = CurrentDrawState();
-    if (ds->stepCount == 0) return true;
-    renderTarget_->MarkChanged();
-    if (!queue_.WorkersRunning(ZdRasterThreads())) {
+    if (ds->stepCount != 0) {
+        renderTarget_->MarkChanged();
         ZdSetupTransformedTriangle(queue_.DirectOutput(), ds, drawFetch_, vertices,
                                    vertices + stride, vertices + 2 * (size_t)stride, vertices);
-        FlushIfLongAfterOne();
-        return true;
+        FlushIfLong();
     }
-    if (!deferredDraw_) {
-        deferredDraw_ = new (queue_.Allocate(sizeof(DeferredDraw))) DeferredDraw;
-        deferredDraw_->state = ds;
-        deferredDraw_->layout = layout_;
-        deferredDraw_->fetch = drawFetch_;
-        deferredDraw_->fetch.layout = &deferredDraw_->layout;
-    }
-    const size_t size = layout_.size;
-    auto* t = static_cast<DeferredTriangle*>(
-        queue_.Allocate(sizeof(DeferredTriangle) + 3 * size + kVertexSlack));
-    t->draw = deferredDraw_;
-    BYTE* copy = reinterpret_cast<BYTE*>(t + 1);
-    for (int k = 0; k < 3; ++k) memcpy(copy + k * size, vertices + k * (size_t)stride, size);
-    queue_.DeferSetup(SetupDeferredTriangle, t);
-    FlushIfLongAfterOne();
     return true;
 }
 

@@ -3,13 +3,11 @@
 #include "platform/d3d8/pipeline/40_raster.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -255,8 +253,7 @@ inline void PrefetchForWriting(const char* p) {
 
 void* ZdArena::Allocate(size_t bytes) {
     bytes = (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
-    // One thread writes the count: no read-modify-write instruction is needed.
-    usedBytes_.store(usedBytes_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    usedBytes_ += bytes;
     while (block_ < blocks_.size()) {
         Block& b = blocks_[block_];
         if (offset_ + bytes <= b.size) {
@@ -287,7 +284,7 @@ void* ZdArena::Allocate(size_t bytes) {
 void ZdArena::Reset() {
     block_ = 0;
     offset_ = 0;
-    usedBytes_.store(0, std::memory_order_relaxed);
+    usedBytes_ = 0;
 }
 
 // Commands a tile chunk holds: a chunk is four cache lines.
@@ -296,22 +293,6 @@ constexpr int kChunkCommands = 31;
 struct ZdBinChunk {
     ZdBinChunk* next;
     const void* commands[kChunkCommands];
-};
-
-// Items of deferred set-up a batch holds: enough that handing a batch over costs little beside
-// setting it up, few enough that the workers start on a frame's first draws soon.
-constexpr int kBatchItems = 64;
-// Batches waiting before the submitting thread sets one up itself: the workers are busy
-// rasterizing, and the queue should not grow without bound.
-constexpr size_t kBatchBacklog = 32;
-
-struct ZdFrameQueue::SetupBatch {
-    std::atomic<bool> done{false};
-    bool taken = false; // by a thread that sets it up (under the workers' lock)
-    int count = 0;
-    ZdDeferredSetup setup[kBatchItems];
-    const void* item[kBatchItems];
-    ZdSetupOutput out;
 };
 
 namespace {
@@ -398,15 +379,12 @@ struct ZdFrameQueue::Workers {
     int threads = 0;              // the slots `home` spreads the tiles over
     size_t queued = 0;            // tiles waiting in all rings
     int idle = 0;                 // workers waiting for a tile
-    // Batches of set-up handed out and not yet taken, in submission order.
-    std::deque<SetupBatch*> setups;
-    // Whether tiles or set-ups wait or the workers are to finish: read without the lock by
-    // workers that look for work before they sleep.
+    // Whether tiles wait or the workers are to finish: read without the lock by workers that
+    // look for work before they sleep.
     std::atomic<bool> ready{false};
 
-    bool HasWork() const { return queued != 0 || !setups.empty(); }
-    // After a change of the rings, the set-ups or `closing` (under the lock).
-    void Changed() { ready.store(HasWork() || closing, std::memory_order_relaxed); }
+    // After a change of the rings or of `closing` (under the lock).
+    void Changed() { ready.store(queued != 0 || closing, std::memory_order_relaxed); }
     void Push(int tile) {
         Waiting& q = waiting[(size_t)home[(size_t)tile]];
         q.ring[(q.first + q.count) % q.ring.size()] = tile;
@@ -430,6 +408,7 @@ struct ZdFrameQueue::Workers {
         return q->ring[(q->first + q->count) % q->ring.size()];
     }
     bool closing = false; // no more hand-outs: return once no tile waits
+    bool running = false;
 };
 
 void ZdSetupOutput::Add(int tile, const void* command, int pixels) {
@@ -510,7 +489,6 @@ size_t ZdFrameQueue::QueuedBytes() const {
 }
 
 void ZdFrameQueue::BeginSetup(int count, int threads) {
-    SettleSetups();
     if (threads < 1) threads = 1;
     while ((int)slotArenas_.size() < threads) slotArenas_.push_back(std::make_unique<ZdArena>());
     if ((int)outputs_.size() < count) outputs_.resize((size_t)count);
@@ -577,7 +555,6 @@ void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX,
 }
 
 void ZdFrameQueue::AddClear(const ZdClearCommand* clear) {
-    SettleSetups();
     AddToTiles(clear, clear->rect.left, clear->rect.top, clear->rect.right - 1,
                clear->rect.bottom - 1, kClearShare);
 }
@@ -692,30 +669,19 @@ void ZdFrameQueue::WorkerLoop(int slot) {
     std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
     LockCounted(lock, slot);
     for (;;) {
-        if (!k.HasWork() && !k.closing) {
+        if (k.queued == 0 && !k.closing) {
             lock.unlock();
             const int64_t since = ZdNowNs();
             ZdSpinUntil([&] { return k.ready.load(std::memory_order_relaxed); }, kSpinMicroseconds);
             ZdCountWait(slot, false, since);
             LockCounted(lock, slot);
         }
-        if (!k.HasWork() && !k.closing) {
+        if (k.queued == 0 && !k.closing) {
             ++k.idle;
             const int64_t since = ZdNowNs();
-            k.wake.wait(lock, [&] { return k.HasWork() || k.closing; });
+            k.wake.wait(lock, [&] { return k.queued != 0 || k.closing; });
             ZdCountWait(slot, true, since);
             --k.idle;
-        }
-        // Set-up first: the tiles wait for its primitives.
-        if (!k.setups.empty()) {
-            SetupBatch* batch = k.setups.front();
-            k.setups.pop_front();
-            batch->taken = true;
-            k.Changed();
-            lock.unlock();
-            RunBatch(*batch, slot);
-            LockCounted(lock, slot);
-            continue;
         }
         if (k.queued == 0) return;
         const int tile = k.Take(slot);
@@ -733,84 +699,6 @@ void ZdFrameQueue::WorkerLoop(int slot) {
         } while (w.published > w.done && (k.closing || w.again));
         w.queued = false;
     }
-}
-
-void ZdFrameQueue::DeferSetup(ZdDeferredSetup setup, const void* item) {
-    if (openBatch_ == closedBatches_) {
-        if (batches_.size() <= closedBatches_) batches_.push_back(std::make_unique<SetupBatch>());
-        SetupBatch& b = *batches_[closedBatches_];
-        b.done.store(false, std::memory_order_relaxed);
-        b.taken = false;
-        b.count = 0;
-        b.out.width_ = width_;
-        b.out.height_ = height_;
-        b.out.tilesX_ = tilesX_;
-        b.out.entries_.clear();
-        b.out.commands_ = 0;
-        openBatch_ = closedBatches_ + 1;
-    }
-    SetupBatch& b = *batches_[closedBatches_];
-    b.setup[b.count] = setup;
-    b.item[b.count++] = item;
-    if (b.count == kBatchItems) CloseBatch();
-}
-
-void ZdFrameQueue::CloseBatch() {
-    SetupBatch* batch = batches_[closedBatches_].get();
-    openBatch_ = ++closedBatches_;
-    Workers& k = *workers_;
-    int idle = 0;
-    {
-        std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
-        LockCounted(lock, 0);
-        k.setups.push_back(batch);
-        k.Changed();
-        idle = k.idle;
-    }
-    if (idle > 0) k.wake.notify_one();
-}
-
-void ZdFrameQueue::RunBatch(SetupBatch& batch, int slot) {
-    batch.out.arena_ = slotArenas_[(size_t)slot].get();
-    for (int i = 0; i < batch.count; ++i) batch.setup[i](batch.out, batch.item[i]);
-    batch.done.store(true, std::memory_order_release);
-}
-
-void ZdFrameQueue::MergeSetups(bool all) {
-    if (all && openBatch_ != closedBatches_) CloseBatch();
-    Workers& k = *workers_;
-    while (mergedBatches_ < closedBatches_) {
-        SetupBatch& b = *batches_[mergedBatches_];
-        if (!b.done.load(std::memory_order_acquire)) {
-            if (!all && closedBatches_ - mergedBatches_ < kBatchBacklog) break;
-            // Set up here what no worker has taken; wait for the one a worker has.
-            bool mine = false;
-            {
-                std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
-                LockCounted(lock, 0);
-                if (!b.taken) {
-                    // Batches are taken in order: an untaken one at the front is the first.
-                    k.setups.pop_front();
-                    b.taken = mine = true;
-                    k.Changed();
-                }
-            }
-            if (mine) {
-                RunBatch(b, 0);
-            } else {
-                const int64_t since = ZdNowNs();
-                while (!ZdSpinUntil([&] { return b.done.load(std::memory_order_acquire); },
-                                    kSpinMicroseconds))
-                    std::this_thread::yield();
-                ZdCountWait(0, false, since);
-            }
-        }
-        for (const ZdTileEntry& e : b.out.entries_) AddToTile(e.tile, e.command, e.pixels);
-        commands_ += b.out.commands_;
-        ++mergedBatches_;
-    }
-    if (mergedBatches_ == closedBatches_ && openBatch_ == closedBatches_)
-        mergedBatches_ = closedBatches_ = openBatch_ = 0;
 }
 
 // Readies a span per thread for a frame: the draw states the spans knew are gone.
@@ -844,40 +732,35 @@ void ZdFrameQueue::SetHomes(int threads) {
 
 void ZdFrameQueue::StartWorkers(int threads) {
     Workers& k = *workers_;
-    // Every slot sets up into an arena of its own; the arenas do not move while workers run.
-    while ((int)slotArenas_.size() < threads) slotArenas_.push_back(std::make_unique<ZdArena>());
     ResetSpans(threads);
     SetHomes(threads);
     k.closing = false;
     k.Changed();
-    workersRunning_ = ZdStartWorkers(threads - 1, [this](int slot) { WorkerLoop(slot); });
+    k.running = ZdStartWorkers(threads - 1, [this](int slot) { WorkerLoop(slot); });
 }
 
 void ZdFrameQueue::StopWorkers() {
     Workers& k = *workers_;
-    if (!workersRunning_) return;
-    SettleSetups();
+    if (!k.running) return;
     Publish(true);
     WorkerLoop(0);
     ZdJoinWorkers();
-    workersRunning_ = false;
+    k.running = false;
     k.closing = false;
     k.Changed();
 }
 
 void ZdFrameQueue::Submitted(int threads) {
-    if (closedBatches_ != mergedBatches_) MergeSetups(false);
     if (threads <= 1 || commands_ - handedOutAt_ < kHandOutEvery) return;
     handedOutAt_ = commands_;
-    if (!workersRunning_) StartWorkers(threads);
-    if (workersRunning_) Publish(false);
+    if (!workers_->running) StartWorkers(threads);
+    if (workers_->running) Publish(false);
 }
 
 void ZdFrameQueue::Flush(int threads) {
-    SettleSetups();
     if (commands_ != 0) {
-        if (!workersRunning_ && threads > 1) StartWorkers(threads);
-        if (workersRunning_) {
+        if (!workers_->running && threads > 1) StartWorkers(threads);
+        if (workers_->running) {
             StopWorkers();
         } else {
             ResetSpans(1);

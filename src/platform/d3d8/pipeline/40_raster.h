@@ -4,7 +4,6 @@
 // the same for any number of threads.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,8 +20,7 @@ class ZdArena {
     void* Allocate(size_t bytes);
     // Forgets every piece; the blocks are kept for the next frame.
     void Reset();
-    // Read by the submitting thread while a raster thread fills the arena of its slot.
-    size_t UsedBytes() const { return usedBytes_.load(std::memory_order_relaxed); }
+    size_t UsedBytes() const { return usedBytes_; }
 
   private:
     struct Block {
@@ -31,8 +29,7 @@ class ZdArena {
         size_t size;
     };
     std::vector<Block> blocks_;
-    size_t block_ = 0, offset_ = 0;
-    std::atomic<size_t> usedBytes_{0};
+    size_t block_ = 0, offset_ = 0, usedBytes_ = 0;
 };
 
 // A command and the tile it goes to.
@@ -43,10 +40,6 @@ struct ZdTileEntry {
 };
 
 class ZdFrameQueue;
-class ZdSetupOutput;
-
-// Sets up one item a draw left for later (see ZdFrameQueue::DeferSetup) into `out`.
-typedef void (*ZdDeferredSetup)(ZdSetupOutput& out, const void* item);
 
 // Where set-up puts its primitives: memory from an arena and the tiles each primitive touches,
 // in submission order. Pieces of one draw are set up into outputs of their own on several
@@ -86,7 +79,7 @@ class ZdFrameQueue {
     void AddClear(const ZdClearCommand* clear);
     // Keeps an object alive until the queued commands that use it have run.
     void Keep(std::shared_ptr<const void> object);
-    bool Empty() const { return commands_ == 0 && openBatch_ == 0; }
+    bool Empty() const { return commands_ == 0; }
     // Rasterizes everything queued on up to `threads` threads and empties the queue.
     void Flush(int threads);
     // Memory queued since the last flush (for flushing long queues early).
@@ -100,17 +93,6 @@ class ZdFrameQueue {
     // thread may run a parallel loop of its own; queued commands stay queued.
     void StopWorkers();
 
-    // Leaves the set-up of `item` (queue memory) to a raster thread: items are set up in
-    // batches beside the submitting thread and their primitives binned in submission order, so
-    // the result is the same as setting each up at once. Only with the workers running
-    // (WorkersRunning); every other way into the queue settles the deferred items first.
-    void DeferSetup(ZdDeferredSetup setup, const void* item);
-    // Starts the workers for `threads` threads if they are not running; whether they are.
-    bool WorkersRunning(int threads) {
-        if (threads > 1 && !workersRunning_) StartWorkers(threads);
-        return workersRunning_;
-    }
-
     // Set-up into the queue: `count` empty outputs, output i filled by thread slot `slot` of a
     // parallel loop of at most `threads` threads (OutputFor), then taken in order by
     // TakeOutputs.
@@ -118,17 +100,13 @@ class ZdFrameQueue {
     ZdSetupOutput& OutputFor(int index, int slot);
     void TakeOutputs();
     // The output a draw set up on the calling thread alone bins through.
-    ZdSetupOutput& DirectOutput() {
-        SettleSetups();
-        return direct_;
-    }
+    ZdSetupOutput& DirectOutput() { return direct_; }
 
   private:
     friend class ZdSetupOutput;
     struct Bin;
     struct TileWork;
     struct Waiting;
-    struct SetupBatch;
 
     void AddToTile(int tile, const void* command, int pixels);
     // Bins a command to the tiles its bounds reach, counting 1 / share of its pixels there.
@@ -139,14 +117,6 @@ class ZdFrameQueue {
     void WorkerLoop(int slot);
     void ResetSpans(int threads);
     void RasterCommands(int tile, uint32_t from, uint32_t end, ZdSpan& span);
-    // Deferred set-up: hands the open batch to the workers; sets up a batch on slot `slot`;
-    // bins the finished batches at the front (all of them, helping and waiting, with `all`).
-    void CloseBatch();
-    void RunBatch(SetupBatch& batch, int slot);
-    void MergeSetups(bool all);
-    void SettleSetups() {
-        if (openBatch_ != mergedBatches_) MergeSetups(true);
-    }
 
     // What the raster threads read while the calling thread submits, on lines of its own: a
     // line the calling thread writes at every draw would move between processors at every tile.
@@ -167,10 +137,4 @@ class ZdFrameQueue {
     std::vector<std::shared_ptr<const void>> keep_;
     size_t commands_ = 0;
     size_t handedOutAt_ = 0; // commands_ at the last hand-out
-    bool workersRunning_ = false;
-    // Batches of deferred set-up: [mergedBatches_, closedBatches_) handed to the workers,
-    // closedBatches_ the open one while it holds items; openBatch_ is closedBatches_ + 1
-    // while a batch is open, else closedBatches_.
-    std::vector<std::unique_ptr<SetupBatch>> batches_;
-    size_t mergedBatches_ = 0, closedBatches_ = 0, openBatch_ = 0;
 };
