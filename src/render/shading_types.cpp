@@ -185,7 +185,9 @@ void ZD_InitRenderMethods() {
 }
 
 bool ZD_TypeHasMethod(int type) {
-    if (type < 0 || type > 255) return false;
+    // Type 0 marks faces nobody draws, as the hardware path skips them: a routine an
+    // application registers for it must not bring them back.
+    if (type <= NULL_TYPE || type > 255) return false;
     if (zdRenderMethods[type]) return true;
     if (type != NULL_TYPE && zdSettings.verbose && !reportedMissing[type]) {
         reportedMissing[type] = true;

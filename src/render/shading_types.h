@@ -166,6 +166,7 @@ int ZD_SetRenderMethod(int type, ZD_RENDER_METHOD method, int deferred);
 // Builds the tables, once per run (later calls return at once): no method, not deferred, one
 // pass for every type, then the built-in rows.
 void ZD_InitRenderMethods();
-// Whether the type has a method. A type without one is drawn by nobody; the first meeting with
-// it is reported in the log.
+// Whether faces of the type are drawn: it has a method and is not type 0, which is never drawn
+// whatever is registered for it. A type without a method is drawn by nobody; the first meeting
+// with it is reported in the log.
 bool ZD_TypeHasMethod(int type);

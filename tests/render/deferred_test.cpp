@@ -215,6 +215,20 @@ TEST_F(Deferred, DrawnBackToFrontWithTheirOwnMaterialAndLayers) {
                                                  "DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, 32)"}));
 }
 
+// A stored triangle whose material turned to type 0 is skipped by the flush, even when a
+// routine is registered for type 0.
+TEST_F(Deferred, TypeZeroIsSkippedWhateverIsRegistered) {
+    Record();
+    Store(20, 20, 20, 20);
+    Store(30, 30, 30, 30);
+    ZD_SetRenderMethod(NULL_TYPE, FlushMethod, 1);
+    zdMaterials.materials[material].shadingType = NULL_TYPE;
+    ZD_FlushDeferred();
+    EXPECT_TRUE(g_flushCalls.empty());
+    EXPECT_TRUE(DrawnReds().empty());
+    EXPECT_EQ(zdEngine.deferredCount, 0);
+}
+
 TEST_F(Deferred, FlushSwitchesPipelineAndRestoresLightMapState) {
     Record();
     // An empty flush in the hardware pipeline: the switch to the software pipeline and back.

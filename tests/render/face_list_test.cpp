@@ -143,6 +143,27 @@ TEST_F(FaceList, PassesDeferralAndTypesWithoutMethods) {
               1);
 }
 
+// Type 0 is never drawn, even with a routine registered for it, drawn at once or deferred.
+TEST_F(FaceList, TypeZeroStaysUndrawnWhateverIsRegistered) {
+    Record();
+    TestMesh mesh;
+    mesh.Quad(-5, 5, 5, -5, 10, oneSided);
+    mesh.Transform();
+    const int none = AddMaterial("none", NULL_TYPE);
+    for (const int deferred : {0, 1}) {
+        SCOPED_TRACE(deferred ? "deferred" : "at once");
+        ZD_SetRenderMethod(NULL_TYPE, RecordingMethod, deferred);
+        for (ZD_FACE& f : mesh.faces) f.material = (uint16_t)none;
+        g_methodCalls.clear();
+        zdEngine.deferredCount = 0;
+        Calls();
+        mesh.Draw();
+        EXPECT_TRUE(g_methodCalls.empty());
+        EXPECT_EQ(zdEngine.deferredCount, 0);
+        EXPECT_EQ(CountDraws(), 0);
+    }
+}
+
 TEST_F(FaceList, LayersFollowTheTypeAndTheCursorsAdvanceOverSkippedFaces) {
     ZD_SetRenderMethod(T_TRANSTEX_BUMP_ADD, RecordingMethod, 0); // type 104, layered
     ZD_SetRenderMethod(T_XTRANSLUCENT_TEXTURED, RecordingMethod, 0);
