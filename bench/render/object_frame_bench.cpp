@@ -41,6 +41,7 @@
 #include "render/renderer.h"
 #include "render/shading_types.h"
 #include "render/tnl_object.h"
+#include "support/bench_cores.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -228,10 +229,10 @@ void ObjectTnlBuild(benchmark::State& state) {
 
 } // namespace
 
-// Raster threads of 1, 2 and every core (run under taskset to hold the whole frame to as many).
+// Raster threads of 1, 2, 4 and every core, each once (run under taskset to hold the whole
+// frame to as many).
 void Cores(benchmark::internal::Benchmark* b) {
-    b->ArgName("cores")->Arg(1)->Arg(2)->Arg(ZdHardwareThreads());
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
+    WithCoreCounts(b)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(ObjectFrame_Software_Small)->Apply(Cores);
 BENCHMARK(ObjectFrame_Software_Full)->Apply(Cores);

@@ -23,6 +23,7 @@
 #include "render/renderer.h"
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
+#include "support/bench_cores.h"
 #include "support/bench_device.h"
 
 namespace {
@@ -192,9 +193,7 @@ void SmallTriangles_OnePerCall(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(SmallTriangles_OnePerCall)
-    ->ArgName("cores")
-    ->Arg(1)
-    ->Arg(ZdHardwareThreads())
+    ->Apply([](benchmark::internal::Benchmark* b) { WithCoreCounts(b); })
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

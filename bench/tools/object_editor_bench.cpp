@@ -30,7 +30,6 @@
 #include "shell/program_entry.h"
 #include "shell/shell_resources.h"
 #include "support/bench_cores.h"
-#include "support/thread_times.h"
 #include "support/zdo_builder.h"
 #include "tools/morvane/headless_editor.h"
 #include "tools/morvane/editor_state.h"
@@ -123,9 +122,7 @@ void RunFrames(benchmark::State& state, int hardware) {
         if (zdEngine.presentDestRect.right - zdEngine.presentDestRect.left != kViewWidth ||
             zdEngine.presentDestRect.bottom - zdEngine.presentDestRect.top != kViewHeight)
             state.SkipWithError("the view is not 800 x 640");
-        const ThreadTimes times;
         for (auto _ : state) ObjectEditorFrame();
-        times.Report(state, (int)state.range(0));
         state.SetItemsProcessed((int64_t)state.iterations() * 50000);
         state.counters["frames/s"] =
             benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -141,12 +138,9 @@ void ObjectEditorFrame_Hardware(benchmark::State& state) {
     RunFrames(state, 1);
 }
 
+// Raster threads of 1, 2, 4 and every core, each once.
 void Cores(benchmark::internal::Benchmark* b) {
-    b->ArgName("cores");
-    for (int n : {1, 2, 4})
-        if (n < ZdHardwareThreads()) b->Arg(n);
-    b->Arg(ZdHardwareThreads());
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
+    WithCoreCounts(b)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

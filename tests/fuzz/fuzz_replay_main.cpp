@@ -3,6 +3,7 @@
 // inverted, zeroed or set to 13; a harness of slow inputs may limit the positions); with files
 // or folders as arguments it runs those inputs instead (a crash file, a libFuzzer corpus).
 // `--write-corpus DIR` writes the seeds as files.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,13 @@ void Run(const std::vector<uint8_t>& input) {
     ++g_runs;
 }
 
-// Runs the harness on the bytes of one file.
+// Runs the harness on the bytes of one file; a file that cannot be read ends the replay.
 void RunFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "cannot read %s\n", path.c_str());
+        exit(2);
+    }
     Run(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
@@ -64,15 +69,23 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc > 1) {
+        // The harness changes into a private folder at its first input: relative paths are
+        // resolved before it runs, and a folder is listed whole before any of its files runs.
+        const std::vector<std::string> args = FuzzAbsoluteArguments(argc, argv);
+        std::vector<std::filesystem::path> files;
         for (int i = 1; i < argc; ++i) {
-            std::filesystem::path path = argv[i];
+            const std::filesystem::path path = args[(size_t)i];
             if (std::filesystem::is_directory(path)) {
+                std::vector<std::filesystem::path> folder;
                 for (const auto& entry : std::filesystem::directory_iterator(path))
-                    if (entry.is_regular_file()) RunFile(entry.path());
+                    if (entry.is_regular_file()) folder.push_back(entry.path());
+                std::sort(folder.begin(), folder.end());
+                files.insert(files.end(), folder.begin(), folder.end());
             } else {
-                RunFile(path);
+                files.push_back(path);
             }
         }
+        for (const auto& path : files) RunFile(path);
     } else {
         for (const auto& seed : seeds) RunSeedAndVariants(seed);
     }

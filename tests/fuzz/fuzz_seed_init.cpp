@@ -1,12 +1,28 @@
-// Start of a libFuzzer target: a corpus folder given empty on the command line is filled with
-// the harness's seeds first, so the fuzzer starts from valid files without a replay build.
+// Start of a libFuzzer target: the paths on the command line are made absolute before the
+// harness enters its private folder, and a corpus folder given empty is filled with the
+// harness's seeds first, so the fuzzer starts from valid files without a replay build.
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 
+namespace {
+
+// The resolved arguments live as long as the process: libFuzzer keeps the pointers.
+std::vector<std::string> g_arguments;
+std::vector<char*> g_argumentPointers;
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // libFuzzer writes new inputs and crash files only later, when the harness has already
+    // changed into its private folder: relative paths would land there and vanish with it.
+    g_arguments = FuzzAbsoluteArguments(*argc, *argv);
+    for (std::string& arg : g_arguments) g_argumentPointers.push_back(arg.data());
+    g_argumentPointers.push_back(nullptr);
+    *argv = g_argumentPointers.data();
     std::error_code ec;
     for (int i = 1; i < *argc; ++i) {
         const char* arg = (*argv)[i];

@@ -39,6 +39,40 @@ void FuzzSetUp() {
     ZD_MemInit();
 }
 
+std::vector<std::string> FuzzAbsoluteArguments(int argc, char** argv) {
+    // libFuzzer's options whose value is a path (-name=value).
+    static const char* const kPathOptions[] = {"-artifact_prefix=", "-exact_artifact_path=",
+                                               "-dict=", "-merge_control_file=",
+                                               "-features_dir=", "-stop_file=",
+                                               "-mutation_graph_file="};
+    auto absolute = [](const std::string& path) {
+        if (path.empty()) return path;
+        std::error_code ec;
+        std::string made = std::filesystem::absolute(path, ec).string();
+        // A prefix that ends in a slash names a folder; the slash is part of the prefix.
+        if (!ec && path.back() == '/' && made.back() != '/') made += '/';
+        return ec ? path : made;
+    };
+    std::vector<std::string> out;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string resolved = arg;
+        if (i > 0 && !arg.empty() && arg[0] != '-') {
+            resolved = absolute(arg);
+        } else if (i > 0) {
+            for (const char* option : kPathOptions) {
+                const std::string prefix = option;
+                if (arg.compare(0, prefix.size(), prefix) == 0) {
+                    resolved = prefix + absolute(arg.substr(prefix.size()));
+                    break;
+                }
+            }
+        }
+        out.push_back(resolved);
+    }
+    return out;
+}
+
 void FuzzWriteFile(const char* path, const void* data, size_t size) {
     FILE* file = fopen(path, "wb");
     FUZZ_CHECK(file != nullptr);

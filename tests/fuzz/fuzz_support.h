@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // Each harness checks one input.
@@ -18,6 +19,10 @@ size_t FuzzReplayPositions();
 // Once per process: enters a private temporary folder, silences message boxes and starts the
 // memory tracker.
 void FuzzSetUp();
+// The arguments that name files or folders (plain arguments and the values of libFuzzer's path
+// options) made absolute, so they still name the same place once the harness has entered its
+// private folder; the others unchanged.
+std::vector<std::string> FuzzAbsoluteArguments(int argc, char** argv);
 // Writes bytes into a file of the current folder.
 void FuzzWriteFile(const char* path, const void* data, size_t size);
 
