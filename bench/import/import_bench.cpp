@@ -4,6 +4,8 @@
 //                            materials and a keyframer node with position, rotation and scale
 //                            tracks) imported from memory, normals and the palette step included,
 //                            then freed
+//   ImportLWO_50kTriangles   a generated 50,000-triangle LightWave object (one 250 x 100 grid
+//                            of 25,351 points, one surface) imported from memory, then freed
 //   SaveZDO_50kTriangles     that object written back as a ZDO file (option 0) in the
 //                            temporary folder
 #include <benchmark/benchmark.h>
@@ -19,7 +21,9 @@
 #include "engine/scene/camera.h"
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
+#include "import/lwo_importer.h"
 #include "import/zdo_writer.h"
+#include "support/lwo_builder.h"
 #include "support/tds_builder.h"
 
 namespace {
@@ -102,6 +106,25 @@ void Import3DS_50kTriangles(benchmark::State& state) {
     state.SetItemsProcessed((int64_t)state.iterations() * kTriangles);
 }
 BENCHMARK(Import3DS_50kTriangles)->Unit(benchmark::kMillisecond);
+
+void ImportLWO_50kTriangles(benchmark::State& state) {
+    Setup setup;
+    std::vector<uint8_t> bytes = LwoGridFile(250, 100).Build();
+    ZD_MEMFILE file = {};
+    file.data = (char*)bytes.data();
+    file.current = file.data;
+    file.size = (int32_t)bytes.size();
+    for (auto _ : state) {
+        ZD_OBJECT* obj = ZD_LoadLWOMemFile(&file, 1.0f, 0);
+        int32_t faces = 0;
+        for (int32_t i = 0; obj && i < obj->segmentCount; i++) faces += obj->segments[i].faceCount;
+        if (faces != kTriangles) state.SkipWithError("the file did not import");
+        ZD_FreeObject(obj);
+        setup.ForgetMaterials();
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * kTriangles);
+}
+BENCHMARK(ImportLWO_50kTriangles)->Unit(benchmark::kMillisecond);
 
 void SaveZDO_50kTriangles(benchmark::State& state) {
     Setup setup;

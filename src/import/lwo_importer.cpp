@@ -2,6 +2,7 @@
 // clips and surfaces, then builds the object's one segment and finishes it.
 #include "import/lwo_importer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -259,6 +260,15 @@ void ReadPolygons(Load& load, Span s) {
     load.facePolygons = ReadId(s, type) && strcmp(type, "FACE") == 0;
     if (!load.facePolygons) return;
     uint32_t corners[0x400];
+    // Triangles and quads of two-byte indices take 8 and 10 bytes, one triangle in 5 bytes at
+    // the most: sized from the chunk, the arrays do not grow polygon by polygon through a large
+    // mesh, whose page faults cost as much as the rest of the import.
+    const int64_t bytes = s.end - s.at;
+    const int64_t triangles = std::min<int64_t>(bytes / 5, kMaxTriangles);
+    load.faces.reserve(load.faces.size() + (size_t)triangles);
+    load.faceSince.reserve(load.faceSince.size() + (size_t)triangles);
+    load.polygonFirst.reserve((size_t)(bytes / 8));
+    load.polygonTriangles.reserve((size_t)(bytes / 8));
     while (s.at < s.end) {
         const size_t polygon = load.polygonFirst.size();
         uint16_t word;

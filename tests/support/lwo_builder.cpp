@@ -96,6 +96,32 @@ LwoLayer LwoPolygonLayer(std::vector<std::array<float, 3>> points,
     return layer;
 }
 
+LwoFile LwoGridFile(int quadsX, int quadsY) {
+    std::vector<std::array<float, 3>> points;
+    for (int y = 0; y <= quadsY; y++)
+        for (int x = 0; x <= quadsX; x++) points.push_back({(float)x, (float)y, 0.0f});
+    std::vector<std::vector<uint32_t>> triangles;
+    for (int y = 0; y < quadsY; y++)
+        for (int x = 0; x < quadsX; x++) {
+            const uint32_t v0 = (uint32_t)(y * (quadsX + 1) + x), v1 = v0 + 1;
+            const uint32_t v2 = v0 + (uint32_t)quadsX + 1, v3 = v2 + 1;
+            triangles.push_back({v0, v1, v3});
+            triangles.push_back({v0, v3, v2});
+        }
+    LwoFile f;
+    f.tags = {"grass"};
+    f.layers = {LwoPolygonLayer(std::move(points), std::move(triangles))};
+    f.layers[0].surfaceTags.reserve(f.layers[0].polygons.size());
+    for (uint32_t i = 0; i < f.layers[0].polygons.size(); i++)
+        f.layers[0].surfaceTags.push_back({i, 0});
+    LwoSurface grass;
+    grass.name = "grass";
+    grass.colour[0] = 0.2f;
+    grass.colour[2] = 0.2f;
+    f.surfaces = {grass};
+    return f;
+}
+
 namespace {
 
 void WriteLayer(LwoWriter& w, const LwoLayer& layer, int number, bool wide) {

@@ -99,3 +99,6 @@ std::vector<uint8_t> LwoSubChunk(const char tag[5], const std::vector<uint8_t>& 
 // A layer of one polygon per corner list, over the given points.
 LwoLayer LwoPolygonLayer(std::vector<std::array<float, 3>> points,
                          std::vector<std::vector<uint32_t>> polygons);
+
+// A flat grid of quadsX x quadsY quads, each as two triangles, tagged with one surface "grass".
+LwoFile LwoGridFile(int quadsX, int quadsY);
