@@ -130,14 +130,37 @@ bool OutOfMemory(Load& load) {
     return Fail(load, "Not enough memory to read the 3DS file.");
 }
 
-// Reads the header of the parent's next child. A length below 6 or beyond the parent's end ends
-// the parent's walk. Strings inside the child are not read past its end.
-bool NextChild(int32_t parentEnd, Chunk* c) {
+// Reads the header of the parent's next child; false at the parent's end. A child shorter than
+// its own header, one that runs past its parent's end, or stray bytes too few for a header
+// mean a damaged or cut file: it is refused with the place, as a silent end of the walk would
+// open it as an object missing what followed. Strings inside the child are not read past its
+// end.
+bool NextChild(Load& load, const Chunk& parent, Chunk* c) {
     const int32_t at = Tell();
-    if ((int64_t)at + 6 > parentEnd) return false;
+    if (at >= parent.end) return false;
+    if ((int64_t)at + 6 > parent.end) {
+        ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d ends in %d stray "
+                          "bytes at byte %d.",
+                          parent.id, parent.start, parent.end - at, at);
+        load.failed = true;
+        return false;
+    }
     c->id = ZD_ImportReadWord();
     const uint32_t length = ZD_ImportReadDword();
-    if (length < 6 || (int64_t)at + length > parentEnd) return false;
+    if (length < 6) {
+        ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d gives a length of %u "
+                          "bytes, less than its own header.",
+                          c->id, at, length);
+        load.failed = true;
+        return false;
+    }
+    if ((int64_t)at + length > parent.end) {
+        ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d is %u bytes long and "
+                          "runs past the end of chunk 0x%04X at byte %d.",
+                          c->id, at, length, parent.id, parent.end);
+        load.failed = true;
+        return false;
+    }
     c->start = at;
     c->end = at + (int32_t)length;
     zdImport.readLimit = c->end;
@@ -148,7 +171,7 @@ bool NextChild(int32_t parentEnd, Chunk* c) {
 // child's end.
 template <typename Handler> void Walk(Load& load, const Chunk& parent, Handler&& handle) {
     Chunk c;
-    while (!load.failed && NextChild(parent.end, &c)) {
+    while (!load.failed && NextChild(load, parent, &c)) {
         handle(c);
         SeekTo(c.end);
     }
@@ -902,8 +925,16 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
         zdImport.file = nullptr;
         return nullptr;
     }
-    // A main chunk that claims more than the file holds is read as far as the file goes.
-    const Chunk main = {kMain, 0, length < (uint32_t)file->size ? (int32_t)length : file->size};
+    // A main chunk that claims more than the file holds is a file cut short: what is missing
+    // may be any part of the model, so it is not opened as if whole.
+    if (length > (uint32_t)file->size) {
+        ZD_SetImportError("The 3DS file is cut short: its main chunk is %u bytes long, but the "
+                          "file has only %d bytes.",
+                          length, file->size);
+        zdImport.file = nullptr;
+        return nullptr;
+    }
+    const Chunk main = {kMain, 0, (int32_t)length};
     ZD_OBJECT* obj = ZD_AllocObject();
     if (!obj) {
         OutOfMemory(load);

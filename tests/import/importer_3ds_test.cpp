@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,35 @@ class Import3dsTest : public ImportFixture {
         return LoadBytes(f.Build(), scale, options);
     }
     const ZD_SEGMENT& Seg(int i) const { return obj->segments[i]; }
+    // Every cut of a whole file is refused with its reason. Cut anywhere, the main chunk is
+    // longer than what is left. Cut inside one of the main chunk's children, with the main
+    // chunk's length mended to the cut as a careless tool would, that child runs past it.
+    void ExpectCutsRefused(const std::vector<uint8_t>& whole, const std::string& what) {
+        for (size_t cut = 0; cut < whole.size(); cut++) {
+            std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)cut);
+            ASSERT_EQ(LoadBytes(bytes), nullptr) << what << " cut at " << cut;
+            const std::string reason = ZD_ImportError();
+            ASSERT_TRUE(reason.find("cut short") != std::string::npos ||
+                        (cut < 6 && reason.find("not a 3DS file") != std::string::npos))
+                << what << " cut at " << cut << ": " << reason;
+        }
+        uint32_t mainLength;
+        memcpy(&mainLength, &whole[2], 4);
+        for (size_t child = 6; child + 6 <= mainLength;) {
+            uint32_t length;
+            memcpy(&length, &whole[child + 2], 4);
+            for (size_t cut = child + 1; cut < child + length; cut++) {
+                std::vector<uint8_t> bytes(whole.begin(), whole.begin() + (long)cut);
+                const uint32_t mended = (uint32_t)cut;
+                memcpy(&bytes[2], &mended, 4);
+                ASSERT_EQ(LoadBytes(bytes), nullptr) << what << " mended cut at " << cut;
+                EXPECT_NE(std::string(ZD_ImportError()).find("damaged"), std::string::npos)
+                    << what << " mended cut at " << cut << ": " << ZD_ImportError();
+            }
+            child += length;
+        }
+        ASSERT_NE(LoadBytes(whole), nullptr) << what << ": " << ZD_ImportError();
+    }
 };
 
 void ExpectVertex(const ZD_VERTEX& v, float x, float y, float z, const char* what) {
@@ -539,7 +570,8 @@ std::vector<uint8_t> MeshFile(std::vector<uint8_t> meshChildren) {
 }
 
 // Damaged and unusual files: each imports (segments as given) or is refused with a reason, and
-// none crashes or hangs.
+// none crashes or hangs. A chunk that does not fit its parent, or a file shorter than its main
+// chunk, is refused: what is missing could be any part of the model.
 TEST_F(Import3dsTest, HostileFiles) {
     TdsFile good;
     good.objects = {Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
@@ -596,21 +628,25 @@ TEST_F(Import3dsTest, HostileFiles) {
     } cases[] = {
         {"a key cut short", shortKey, 1},
         {"as built", sound, 1},
-        {"big-endian lengths", bigEndian, 0},
-        {"cut in half", truncated, 0},
-        {"main chunk longer than the file", Cat({Chunk(0x4D4D, {}, 1 << 30)}), 0},
-        {"zero-length chunk ends its parent",
+        {"big-endian lengths", bigEndian, -1},
+        {"cut in half", truncated, -1},
+        {"main chunk longer than the file", Cat({Chunk(0x4D4D, {}, 1 << 30)}), -1},
+        {"zero-length chunk",
          MeshFile(Cat({Chunk(0x4110, Cat({Words({1}), std::vector<uint8_t>(12, 0)})),
                        Chunk(0x4120, {}, 0), Chunk(0x4120, Words({1, 0, 0, 0, 0}))})),
-         1},
+         -1},
         {"child longer than its parent",
-         MeshFile(Cat({Chunk(0x4110, Words({1, 0, 0, 0, 0, 0, 0}), 400)})), 1},
+         MeshFile(Cat({Chunk(0x4110, Words({1, 0, 0, 0, 0, 0, 0}), 400)})), -1},
         {"vertex count beyond the data",
          MeshFile(Chunk(0x4110, Cat({Words({0xFFFF}), std::vector<uint8_t>(25, 1)}))), 1},
         {"face count beyond the data",
          MeshFile(Cat({Chunk(0x4110, Cat({Words({3}), std::vector<uint8_t>(36, 0)})),
-                       Chunk(0x4120, Words({0xFFFF, 0, 1, 2, 0, 2}))})),
+                       Chunk(0x4120, Words({0xFFFF, 0, 1, 2, 0}))})),
          1},
+        {"stray bytes after the faces, too few for a chunk",
+         MeshFile(Cat({Chunk(0x4110, Cat({Words({3}), std::vector<uint8_t>(36, 0)})),
+                       Chunk(0x4120, Words({0xFFFF, 0, 1, 2, 0, 2}))})),
+         -1},
         {"faces without vertices", MeshFile(Chunk(0x4120, Words({1, 0, 1, 2, 0}))), -1},
         {"group names faces that do not exist",
          MeshFile(Cat(
@@ -663,6 +699,24 @@ TEST_F(Import3dsTest, HostileFiles) {
     }
 }
 
+// A file cut anywhere, even one whose main chunk was mended to its new length, is refused with
+// the reason instead of opening as an object without what was cut off.
+TEST_F(Import3dsTest, CutFilesAreRefused) {
+    TdsFile f;
+    f.objects = {Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
+                 Triangle("Lid", {0, 0, 1}, {1, 0, 1}, {0, 1, 1})};
+    f.hasKeyframer = true;
+    f.nodes = {Node(0, "Box"), Node(1, "Lid", 0)};
+    f.nodes[1].position.present = true;
+    f.nodes[1].position.keys = {Key(3, {1, 1, 1})};
+    ExpectCutsRefused(f.Build(), "built file");
+    // The case the user met: 20 bytes of a larger file.
+    const std::vector<uint8_t> whole = f.Build();
+    EXPECT_EQ(LoadBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + 20)), nullptr);
+    EXPECT_NE(std::string(ZD_ImportError()).find("cut short"), std::string::npos)
+        << ZD_ImportError();
+}
+
 // 3DS files written by other programs (the Debian package assimp-testmodels): each imports
 // whole or is refused with a reason. Skipped when the package is not installed.
 TEST_F(Import3dsTest, FilesOfOtherPrograms) {
@@ -690,6 +744,15 @@ TEST_F(Import3dsTest, FilesOfOtherPrograms) {
             continue;
         }
         imported++;
+        {
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)), {});
+            ExpectCutsRefused(whole, name);
+            ZD_FreeObject(obj);
+            while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+            obj = ZD_Load3DS(name.c_str(), 0.5f, 0);
+            ASSERT_NE(obj, nullptr) << name;
+        }
         int32_t faces = 0;
         for (int32_t s = 0; s < obj->segmentCount; s++) {
             const ZD_SEGMENT& seg = obj->segments[s];
