@@ -4,6 +4,8 @@
 // frees what it built and returns null, and the caller reports it.
 #include "engine/files/zdo_reader.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/engine_state.h"
@@ -76,6 +78,67 @@ struct SegmentLoad {
     int32_t links[3]; // child, sibling, parent indices, -1 none
     uint8_t state;    // hierarchy walk: 0 new, 1 on the path, 2 done
 };
+
+// What each chunk holds, for the reason a damaged file is refused.
+struct ChunkName {
+    uint16_t id;
+    const char* what;
+};
+constexpr ChunkName kChunkNames[] = {
+    {kObjectName, "object name"},
+    {kTextureNames, "texture names"},
+    {kTextureColourKeys, "texture colour keys"},
+    {kTextureStages, "texture stages"},
+    {kTextureFormats, "texture formats"},
+    {kTextureMultiFlags, "texture multitexturing flags"},
+    {kMaterials, "materials"},
+    {kSegments, "segments"},
+    {kCamera, "camera"},
+    {kObjectBox, "object box"},
+    {kVertexShadersOlder, "vertex shaders"},
+    {kVertexShaders, "vertex shaders"},
+    {kPixelShaders, "pixel shaders"},
+    {0x1010, "segment"},
+    {0x1020, "segment matrices"},
+    {0x1022, "segment matrices"},
+    {0x1030, "vertices"},
+    {0x1040, "faces"},
+    {0x1050, "hardware vertex groups"},
+    {0x1051, "hardware vertex groups"},
+    {0x1060, "level-of-detail tables"},
+    {0x1F00, "segment flags"},
+    {0x1F10, "pivot"},
+    {0x1F20, "rotation keys"},
+    {0x1F30, "position keys"},
+    {0x1F40, "scale keys"},
+    {0x1F50, "segment hierarchy"},
+    {0x2101, "material name"},
+};
+
+const char* ChunkWhat(uint16_t id) {
+    for (const ChunkName& n : kChunkNames)
+        if (n.id == id) return n.what;
+    return "unknown";
+}
+
+// The reason the last load refused its file, and the start of the file being read (for the
+// byte offsets the reason gives).
+char zdoError[256] = "";
+const uint8_t* fileStart = nullptr;
+
+// Notes why the file is refused; the first reason found, the innermost, is kept.
+void Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Refuse(const char* format, ...) {
+    if (zdoError[0]) return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(zdoError, sizeof(zdoError), format, args);
+    va_end(args);
+}
+
+long long Offset(const uint8_t* at) {
+    return fileStart ? (long long)(at - fileStart) : 0;
+}
 
 uint16_t Le16(const uint8_t* p) {
     return (uint16_t)(p[0] | p[1] << 8);
@@ -173,12 +236,26 @@ template <typename Handler>
 bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
     const uint8_t* at = begin;
     while (at < end) {
-        if (end - at < kHeaderSize) return false;
+        if (end - at < kHeaderSize) {
+            Refuse("The file is damaged: %lld stray bytes at byte %lld are too few for a chunk.",
+                   (long long)(end - at), Offset(at));
+            return false;
+        }
         uint16_t id = Le16(at);
         uint32_t length = Le32(at + 2);
-        if (length < kHeaderSize || length > (uint64_t)(end - at)) return false;
+        if (length < kHeaderSize || length > (uint64_t)(end - at)) {
+            Refuse("The file is damaged or cut short: the %s chunk (0x%04X) at byte %lld is %u "
+                   "bytes long, but only %lld bytes are left for it.",
+                   ChunkWhat(id), id, Offset(at), length, (long long)(end - at));
+            return false;
+        }
         ChunkReader payload = {at + kHeaderSize, at + length};
-        if (!handle(id, payload)) return false;
+        if (!handle(id, payload)) {
+            Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a count, index, "
+                   "length or string that does not fit.",
+                   ChunkWhat(id), id, Offset(at));
+            return false;
+        }
         at += length;
     }
     return true;
@@ -1011,16 +1088,27 @@ bool ObjectIsSound(ZdoLoad& load) {
     for (int32_t s = 0; s < obj->segmentCount; ++s) {
         const ZD_SEGMENT* seg = &obj->segments[s];
         if (seg->collapseMap && seg->vertexCount > 0 &&
-            load.segments[s].lodCount != seg->vertexCount)
+            load.segments[s].lodCount != seg->vertexCount) {
+            Refuse("The file is damaged: the level-of-detail tables of segment %d have %d "
+                   "entries for %d vertices.",
+                   (int)s, (int)load.segments[s].lodCount, (int)seg->vertexCount);
             return false;
+        }
         if (!obj->tnl || seg->vertexCount == 0) continue;
         const ZD_TNL_SEGMENT* t = &obj->tnl[s];
         for (int32_t g = 0; g < t->groupCount; ++g)
             for (const ZD_TNL_NODE* node = t->groups[g].nodes; node; node = node->next)
                 for (int32_t i = 0; i < node->vertexCount; ++i)
-                    if (node->segmentVertex[i] >= seg->vertexCount) return false;
+                    if (node->segmentVertex[i] >= seg->vertexCount) {
+                        Refuse("The file is damaged: a hardware vertex of segment %d names "
+                               "vertex %d of %d.",
+                               (int)s, (int)node->segmentVertex[i], (int)seg->vertexCount);
+                        return false;
+                    }
     }
-    return obj->segmentCount == 0 || HierarchyIsAcyclic(load);
+    if (obj->segmentCount == 0 || HierarchyIsAcyclic(load)) return true;
+    Refuse("The file is damaged: its segment hierarchy runs in a circle.");
+    return false;
 }
 
 // Frees the cameras a refused load read.
@@ -1035,18 +1123,35 @@ void FreePendingCameras(ZD_CAMERA* cam) {
 } // namespace
 
 ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
-    if (!file || !file->data || file->size < kHeaderSize) return nullptr;
+    zdoError[0] = 0;
+    if (!file || !file->data || file->size < kHeaderSize ||
+        Le16((const uint8_t*)file->data) != kFileChunk) {
+        Refuse("This is not a ZDO file: it does not start with the file chunk 0x%04X.",
+               kFileChunk);
+        return nullptr;
+    }
     const uint8_t* data = (const uint8_t*)file->data;
-    if (Le16(data) != kFileChunk) return nullptr;
+    const uint32_t length = Le32(data + 2);
+    if (length < kHeaderSize || length > (uint32_t)file->size) {
+        Refuse("The file is cut short or damaged: its file chunk is %u bytes long, but the file "
+               "has %d bytes.",
+               length, file->size);
+        return nullptr;
+    }
     ZdoLoad* load = (ZdoLoad*)ZD_MALLOC(sizeof(ZdoLoad));
-    if (!load) return nullptr;
+    if (!load) {
+        Refuse("There is not enough memory to read the file.");
+        return nullptr;
+    }
     load->flags = flags;
     load->largestKeyFrame = -1;
     memset(load->format, 255, sizeof(load->format));
     load->obj = ZD_AllocObject();
-    uint32_t length = Le32(data + 2);
-    bool ok = load->obj && length >= kHeaderSize && length <= (uint32_t)file->size &&
-              ZD_ReadZDOChunks(*load, data + kHeaderSize, data + length) && ObjectIsSound(*load);
+    if (!load->obj) Refuse("There is not enough memory to read the file.");
+    fileStart = data;
+    bool ok = load->obj && ZD_ReadZDOChunks(*load, data + kHeaderSize, data + length) &&
+              ObjectIsSound(*load);
+    fileStart = nullptr;
     ZD_OBJECT* obj = load->obj;
     if (load->segments) ZD_FREE(load->segments);
     if (!ok) {
@@ -1083,10 +1188,18 @@ ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
 
 ZD_OBJECT* LoadZDO(const char* name, int32_t flags) {
     ZD_MEMFILE* file = ZD_MemFileOpen(name);
-    if (!file) return nullptr;
+    if (!file) {
+        zdoError[0] = 0;
+        Refuse("The file cannot be read: it is missing, a folder, or not readable.");
+        return nullptr;
+    }
     ZD_OBJECT* obj = ZD_LoadZDOMemFile(file, flags);
     bool zdoFile = file->size >= kHeaderSize && Le16((const uint8_t*)file->data) == kFileChunk;
     if (!obj && zdoFile && zdSettings.verbose) ZD_Log("LoadZDO: %s: Error in file format", name);
     ZD_MemFileClose(file);
     return obj;
+}
+
+const char* ZD_ZDOLoadError() {
+    return zdoError;
 }

@@ -18,3 +18,7 @@
 ZD_OBJECT* LoadZDO(const char* name, int32_t flags);
 // The same from a memory file already open, read from its start; the file stays open.
 ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags);
+// Why the last load returned null, in a sentence for the user: a file that cannot be read, is
+// no ZDO file, is cut short or has a damaged chunk (named, with its offset); "" after a load
+// that succeeded.
+const char* ZD_ZDOLoadError();

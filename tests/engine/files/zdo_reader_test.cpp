@@ -765,6 +765,10 @@ TEST_F(ZdoReaderTest, DamagedFilesAreRefusedCleanly) {
         c.damage(bytes);
         int blocks = ZD_MemBlockCount();
         EXPECT_EQ(Load(bytes), nullptr) << c.what;
+        const std::string reason = ZD_ZDOLoadError();
+        EXPECT_TRUE(reason.find("damaged") != std::string::npos ||
+                    reason.find("cut short") != std::string::npos)
+            << c.what << ": the reason given is \"" << reason << "\"";
         EXPECT_EQ(ZD_MemBlockCount(), blocks) << c.what << ": the refused load left blocks";
         EXPECT_EQ(ZD_GetCameraList(), nullptr) << c.what << ": a refused file adds no camera";
     }
@@ -772,6 +776,50 @@ TEST_F(ZdoReaderTest, DamagedFilesAreRefusedCleanly) {
     ZdoObject file;
     file.segments = {Triangle()};
     EXPECT_NE(Load(file), nullptr);
+    EXPECT_STREQ(ZD_ZDOLoadError(), "");
+}
+
+// A refused file is refused with a reason that names what is wrong and where.
+TEST_F(ZdoReaderTest, RefusedFilesSayWhy) {
+    ZdoObject base;
+    base.segments = {Triangle()};
+    const std::vector<uint8_t> whole = base.Build();
+    std::vector<uint8_t> wrongId = whole;
+    ZdoPatchU16(wrongId, 0, 0x0304);
+    std::vector<uint8_t> badCorner;
+    {
+        ZdoObject f = base;
+        f.segments[0].faces[0].corner[2] = 3;
+        badCorner = f.Build();
+    }
+    std::vector<uint8_t> cyclic;
+    {
+        ZdoObject f;
+        f.segments = {Triangle(), Triangle()};
+        f.segments[0].parent = 1;
+        f.segments[1].parent = 0;
+        cyclic = f.Build();
+    }
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"no file chunk", wrongId, "This is not a ZDO file"},
+        {"two bytes", {0x03, 0x03}, "This is not a ZDO file"},
+        {"cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 10), "cut short"},
+        {"a face corner past the vertices", badCorner, "the faces chunk (0x1040) at byte "},
+        {"a cyclic hierarchy", cyclic, "runs in a circle"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
+        EXPECT_NE(std::string(ZD_ZDOLoadError()).find(c.reason), std::string::npos)
+            << c.what << ": " << ZD_ZDOLoadError();
+    }
+    EXPECT_EQ(LoadZDO("missing.zdo", 0), nullptr);
+    EXPECT_NE(std::string(ZD_ZDOLoadError()).find("cannot be read"), std::string::npos);
+    ASSERT_NE(Load(whole), nullptr);
+    EXPECT_STREQ(ZD_ZDOLoadError(), "");
 }
 
 TEST_F(ZdoReaderTest, GridSegmentsOfTheBuilder) {
