@@ -6,6 +6,7 @@
 #include "engine/core/startup.h"
 #include "engine/device/device_setup.h"
 #include "engine/scene/camera.h"
+#include "engine/textures/texture_selection.h"
 
 void ZD_ShutdownEngine() {
     for (int i = 0; i < 4; ++i) {
@@ -21,6 +22,7 @@ void ZD_ShutdownDevice() {
     if (zdSettings.verbose) ZD_Log("Shutting down D3D");
     if (zdEngine.device)
         for (DWORD stage = 0; stage < 8; ++stage) zdEngine.device->SetTexture(stage, nullptr);
+    ZD_ReleaseBlankTexture();
     ZD_ReleaseBackBuffer();
     if (zdEngine.device) {
         // The adapter records hold the same device; forget it there too.

@@ -11,6 +11,7 @@
 #include "engine/device/presentation.h"
 #include "engine/images/image_surface.h"
 #include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_selection.h"
 #include "platform/win32/window.h"
 
 // Most display modes the table holds; the entry behind the last one ends the list.
@@ -206,6 +207,7 @@ int ZD_ChooseDepthFormat(UINT adapter, D3DDEVTYPE type, int, int stencil, D3DFOR
 // Releases the device (and back buffer) that a new mode replaces.
 static void ReleaseReplacedDevice(ZD_ADAPTER& adapter) {
     ZD_ReleaseBackBuffer();
+    ZD_ReleaseBlankTexture();
     if (adapter.device) {
         if (zdEngine.device == adapter.device) zdEngine.device = nullptr;
         adapter.device->Release();

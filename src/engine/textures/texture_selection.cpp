@@ -18,19 +18,47 @@ ZD_TEXTURE* Record(int n) {
     return &s.textureTable[n];
 }
 
+// The one-texel white texture that stands in for a texture whose image did not load, and the
+// device it belongs to.
+IDirect3DTexture8* blankTexture = nullptr;
+IDirect3DDevice8* blankDevice = nullptr;
+
+// The white stand-in on the current device, made at its first use; null when it cannot be made.
+IDirect3DTexture8* BlankTexture(IDirect3DDevice8* device) {
+    if (blankTexture && blankDevice == device) return blankTexture;
+    ZD_ReleaseBlankTexture();
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+        return nullptr;
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
+        texture->Release();
+        return nullptr;
+    }
+    *(DWORD*)locked.pBits = 0xFFFFFFFF;
+    texture->UnlockRect(0);
+    blankTexture = texture;
+    blankDevice = device;
+    return texture;
+}
+
 // Binds texture n to a stage (the first on single-texture devices and for several passes, and
 // never beyond the device's last texture stage).
 void SelectTextureAt(int n, int stage) {
     ZD_TEXTURE* record = Record(n);
     IDirect3DDevice8* device = zdEngine.device;
-    if (!record || !record->texture || !device) return;
+    if (!record || !device) return;
     if (zdSettings.singleTexture || zdRenderState.passCount > 1) stage = 0;
     if (stage > zdSettings.maxSimultaneousTextures - 1)
         stage = zdSettings.maxSimultaneousTextures - 1;
     if (stage < 0) stage = 0;
-    if (record->format == ZD_TEXFMT_P_8) device->SetCurrentTexturePalette((UINT)n);
     IDirect3DTexture8* texture =
         zdEngine.currentAdapter == zdEngine.adapterChoice ? record->texture : record->secondTexture;
+    // A texture whose image did not load draws white, so its faces show the material's colour
+    // the same way every time: returning early would leave whatever image the stage held
+    // before, another model's texture.
+    if (!record->texture) texture = BlankTexture(device);
+    else if (record->format == ZD_TEXFMT_P_8) device->SetCurrentTexturePalette((UINT)n);
     HRESULT hr = device->SetTexture((DWORD)stage, texture);
     if (FAILED(hr)) {
         ZD_LOG_D3D(hr);
@@ -40,6 +68,12 @@ void SelectTextureAt(int n, int stage) {
 }
 
 } // namespace
+
+void ZD_ReleaseBlankTexture() {
+    if (blankTexture) blankTexture->Release();
+    blankTexture = nullptr;
+    blankDevice = nullptr;
+}
 
 void ZDGFX_SelectTexture(int n) {
     if (ZD_TEXTURE* record = Record(n)) SelectTextureAt(n, record->stage);

@@ -162,15 +162,29 @@ TEST_F(TextureSelectionTest, SelectionDetails) {
     zdEngine.currentAdapter = 1;
     ZDGFX_SelectTexture(0);
     zdEngine.currentAdapter = 0;
-    // Indices outside the table, free slots and records without texture bind nothing.
+    // Indices outside the table and free slots bind nothing.
     ZDGFX_SelectTexture(-1);
     ZDGFX_SelectTexture(2);
     ZDGFX_SelectTexture(8);
     ZDGFX_SelectTexture(1000);
+    // A record whose image did not load binds a white texel in its stead, whatever the stage
+    // held, made once for the device and let go before the device goes.
     ZD_AllocateTextureSlot("bare");
     ZDGFX_SelectTexture(2);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"SetTexture(0, #1)", "SetCurrentTexturePalette(1)",
-                                                 "SetTexture(1, #2)", "SetTexture(1, NULL)"}));
+    ZDGFX_SelectTexture(0);
+    ZDGFX_SelectTexture(2);
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{
+                  "SetTexture(0, #1)", "SetCurrentTexturePalette(1)", "SetTexture(1, #2)",
+                  "SetTexture(1, NULL)",
+                  "CreateTexture(1, 1, 1, 0x00000000, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED) -> #3",
+                  "SetTexture(0, #3)", "SetTexture(1, #1)", "SetTexture(0, #3)"}));
+    ClearCalls();
+    ZD_ReleaseBlankTexture();
+    ZDGFX_SelectTexture(2);
+    EXPECT_EQ(Calls().front(),
+              "CreateTexture(1, 1, 1, 0x00000000, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED) -> #4");
+    ZD_ReleaseBlankTexture();
 }
 
 TEST_F(TextureSelectionTest, AFailedBindingIsFatal) {

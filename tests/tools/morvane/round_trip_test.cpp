@@ -283,6 +283,54 @@ TEST_F(RoundTrip, ASpriteSavesTheBoxesOfItsCorners) {
     EXPECT_EQ(extent(Current()->box), (std::vector<float>{-16, 16, -16, 16, 0, 0}));
 }
 
+// A texture whose image did not load draws its faces in the material's colour, in both
+// pipelines, whatever image the device held before: here the brick of a model opened first.
+TEST_F(RoundTrip, ATextureWithoutImageShowsTheMaterialsColour) {
+    HeadlessInstallFrames();
+    ASSERT_TRUE(ZdUserResize(window, 320, 260));
+    ObjectEditorPumpMessages();
+    const std::string folder = Folder("without_image");
+    const Rgba brickColour = {200, 40, 30, 255};
+    WriteTga(folder + "/brick.tga", 8, brickColour);
+    // A model of one texture and one material over a grid of two quads.
+    auto model = [&](const char* name, const char* texture, const float colour[3]) {
+        ZdoObject file;
+        ZdoTexture t;
+        t.name = texture;
+        file.textures = {t};
+        ZdoMaterial m;
+        m.name = name;
+        m.type = 30; // lit, Gouraud-shaded and textured: the texture times the lit colour
+        m.textures[0] = 0;
+        for (int k = 0; k < 3; k++) m.colour[k] = colour[k];
+        file.materials = {m};
+        file.segments = {ZdoGridSegment("wall", 2, 1, 0)};
+        return ZdoSave(folder + "/" + name + ".zdo", file.Build());
+    };
+    const float white[3] = {255, 255, 255}, blue[3] = {40, 60, 230};
+    const std::string brick = model("brick", "brick.tga", white);
+    const std::string paint = model("paint", "missing.tga", blue);
+    auto bluish = [](DWORD pixel) {
+        const int r = (int)(pixel >> 16 & 255), g = (int)(pixel >> 8 & 255), b = (int)(pixel & 255);
+        return b > 60 && b > 2 * r && b > 2 * g;
+    };
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software pipeline" : "hardware pipeline");
+        if (software) Command(IDM_USE_D3D_PIPELINE);
+        Command(IDM_NEW_SCENE);
+        Open(brick);
+        const Quads first = QuadPixels(Frame(std::string("brick-") + (software ? "sw" : "hw")));
+        EXPECT_TRUE(Shows(first.first, brickColour)) << std::hex << first.first;
+        Command(IDM_NEW_SCENE);
+        Open(paint);
+        ASSERT_NE(CurrentObjectFile(), nullptr);
+        const Quads drawn = QuadPixels(Frame(std::string("paint-") + (software ? "sw" : "hw")));
+        EXPECT_TRUE(bluish(drawn.first)) << std::hex << drawn.first;
+        EXPECT_TRUE(bluish(drawn.second)) << std::hex << drawn.second;
+        if (software) Command(IDM_USE_D3D_PIPELINE);
+    }
+}
+
 // A texture whose file is not there when the model opens (missing, or a folder of its name)
 // keeps its name and load options through Save As and Open: it is not dropped, and never
 // becomes the other texture, the file's first. Its part draws as a stage without texture, the
