@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/d3d8/pipeline/14_shader_decode.h"
 #include "platform/d3d8/shader_code.h"
 #include "platform/d3dx8/buffer.h"
 #include "platform/d3dx8/d3dx8.h"
@@ -150,7 +151,14 @@ class Assembler {
     bool CheckRegister(int line, const std::string& operand, const Register& reg);
     void CheckVertex(const Statement& st);
     void CheckPixel(const Statement& st, size_t index);
+    void CheckPixelCoissue(const Statement& st, const Statement* previous);
+    void CheckPixelCounts(const Statement& st);
+    void CheckPixelDest(const Statement& st);
+    void CheckPixelSources(const Statement& st);
+    void CheckPixelInstruction(const Statement& st);
+    void CheckTextureMatrices(const Statement& st, size_t index);
     void CheckPixelEnd(int lastLine);
+    void CheckDeviceTakes();
     void Encode(const Statement& st);
 
     bool validate_;
@@ -221,6 +229,25 @@ void Assembler::Run(std::string_view text) {
     code_.push_back(version_);
     for (const Statement& st : statements_) Encode(st);
     code_.push_back(D3DSIO_END);
+    CheckDeviceTakes();
+}
+
+// The code must be what a device of the shader's version takes: the checks above apply the
+// device's rules as they go, and this reads the code as the device will, so that a shader that
+// assembles never fails only when it is created.
+void Assembler::CheckDeviceTakes() {
+    ZdDecodedShader decoded;
+    ZdShaderProblem problem;
+    if (ZdDecodeShader(code_.data(), vertex_, version_, &decoded, &problem)) return;
+    const int line = problem.instruction < statements_.size()
+                         ? statements_[problem.instruction].line
+                         : (statements_.empty() ? 1 : statements_.back().line);
+    const char* name = problem.instruction < statements_.size()
+                           ? statements_[problem.instruction].instruction->name
+                           : "the shader";
+    Error(line, "a device would refuse \"%s\": it %s", name, problem.reason);
+    code_.clear();
+    constants_.clear();
 }
 
 void Assembler::ReadLine(int line, std::string_view text) {
@@ -642,84 +669,122 @@ void Assembler::CheckVertex(const Statement& st) {
     }
 }
 
+// The register of an operand as the device's rules see it.
+ZdShaderDest DeviceDest(const Statement& st) {
+    ZdShaderDest d = {};
+    d.type = (BYTE)st.dest.reg.type;
+    d.number = (WORD)st.dest.reg.number;
+    d.mask = (BYTE)st.dest.mask;
+    d.saturate = st.saturate;
+    d.shift = (signed char)st.shift;
+    return d;
+}
+
+ZdShaderSource DeviceSource(const Source& src) {
+    ZdShaderSource s = {};
+    s.type = (BYTE)src.reg.type;
+    s.number = (WORD)src.reg.number;
+    s.relative = src.reg.relative;
+    memcpy(s.swizzle, src.swizzle, sizeof s.swizzle);
+    s.modifier = (BYTE)src.modifier;
+    return s;
+}
+
 void Assembler::CheckPixel(const Statement& st, size_t index) {
     const ZdShaderInstruction& in = *st.instruction;
-    const int line = st.line;
-    const bool ps14 = versionBit_ == ZD_PS_14;
-    const Dest& dest = st.dest;
-    const std::string& destText = st.operands[0];
-    auto sourceText = [&](int s) -> const std::string& { return st.operands[1 + s]; };
     const Statement* previous = index > 0 ? &statements_[index - 1] : nullptr;
-
+    if (st.coissue) CheckPixelCoissue(st, previous);
     if (in.kind == ZD_SHADER_DEF) return;
     if (in.kind == ZD_SHADER_PHASE) {
-        if (phase_ == 2) Error(line, "a second \"phase\"");
+        if (phase_ == 2) Error(st.line, "a second \"phase\"");
         phase_ = 2;
         arithSeen_ = false;
         texCount_ = arithCount_ = 0;
         r0Written_ = false;
         return;
     }
-    // Co-issue: the instruction runs with the one before it, one on colour and one on alpha.
-    if (st.coissue) {
-        if (in.kind != ZD_SHADER_ARITH || !previous || previous->coissue ||
-            previous->instruction->kind != ZD_SHADER_ARITH)
-            Error(line, "'+' pairs an arithmetic instruction with the arithmetic one before it");
-        else if (validate_ && !((dest.mask == 8 && previous->dest.mask == 7) ||
-                                (dest.mask == 7 && previous->dest.mask == 8)))
-            Error(line, "co-issued instructions write .rgb and .a, one each");
+    CheckPixelCounts(st);
+    if (in.dest) CheckPixelDest(st);
+    CheckPixelSources(st);
+    CheckPixelInstruction(st);
+    if (validate_) CheckTextureMatrices(st, index);
+}
+
+// Co-issue: the instruction runs with the one before it, one on colour and one on alpha.
+void Assembler::CheckPixelCoissue(const Statement& st, const Statement* previous) {
+    const ZdShaderInstruction& in = *st.instruction;
+    if (const char* rule = ZdShaderCoissueProblem(in, versionBit_, previous == nullptr)) {
+        Error(st.line, "\"%s\" %s", in.name, rule);
+        return;
     }
+    if (previous->coissue || previous->instruction->kind != ZD_SHADER_ARITH)
+        Error(st.line, "'+' pairs an arithmetic instruction with the arithmetic one before it");
+    else if (validate_ && !((st.dest.mask == 8 && previous->dest.mask == 7) ||
+                            (st.dest.mask == 7 && previous->dest.mask == 8)))
+        Error(st.line, "co-issued instructions write .rgb and .a, one each");
+}
+
+// Texture instructions before arithmetic ones, and how many of each fit (in each phase).
+void Assembler::CheckPixelCounts(const Statement& st) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const bool ps14 = versionBit_ == ZD_PS_14;
     if (in.kind == ZD_SHADER_TEX) {
         if (validate_ && arithSeen_)
-            Error(line, "texture instructions come before arithmetic ones%s",
+            Error(st.line, "texture instructions come before arithmetic ones%s",
                   ps14 ? " in each phase" : "");
         ++texCount_;
         if (validate_ && texCount_ == (ps14 ? 7 : 5))
-            Error(line, "too many texture instructions (at most %d%s)", ps14 ? 6 : 4,
+            Error(st.line, "too many texture instructions (at most %d%s)", ps14 ? 6 : 4,
                   ps14 ? " per phase" : "");
     } else if (!st.coissue) {
         arithSeen_ = true;
         ++arithCount_;
         if (validate_ && arithCount_ == 9)
-            Error(line, "too many arithmetic instructions (at most 8%s)", ps14 ? " per phase" : "");
+            Error(st.line, "too many arithmetic instructions (at most 8%s)",
+                  ps14 ? " per phase" : "");
     }
+}
 
-    // Destination.
-    if (in.dest) {
-        const Register& d = dest.reg;
-        bool writable = ZdShaderRegisters(versionBit_, d.type).writable;
-        if (in.opcode == D3DSIO_TEXKILL)
-            writable = d.type == D3DSPR_TEXTURE || (ps14 && d.type == D3DSPR_TEMP);
-        if (!writable) Error(line, kNoWrite, destText.c_str());
-        if (in.kind == ZD_SHADER_TEX && !ps14 && d.type != D3DSPR_TEXTURE)
-            Error(line, "\"%s\" writes a texture register (t0 to t3)", in.name);
-        if (in.kind == ZD_SHADER_TEX && ps14 && in.opcode != D3DSIO_TEXKILL &&
-            d.type != D3DSPR_TEMP)
-            Error(line, "\"%s\" writes a temporary register (r0 to r5)", in.name);
-        // Masks the version allows.
-        DWORD m = dest.mask;
-        bool maskOk;
-        if (in.kind == ZD_SHADER_TEX)
-            maskOk = m == 0xF || (in.opcode == D3DSIO_TEXCOORD && ps14 && (m == 7 || m == 3));
-        else if (in.opcode == D3DSIO_BEM)
-            maskOk = m == 3;
-        else
-            maskOk = ps14 || m == 0xF || m == 7 || m == 8;
-        if (!maskOk) Error(line, "write mask of \"%s\" not allowed here", destText.c_str());
-        if (in.opcode == D3DSIO_TEXDEPTH && !(d.type == D3DSPR_TEMP && d.number == 5))
-            Error(line, "\"texdepth\" writes r5");
-        if (d.type == D3DSPR_TEMP && d.number == 0 && in.opcode != D3DSIO_TEXKILL)
-            r0Written_ = true;
-    }
+// The destination: the device's rules first, then the masks the version allows.
+void Assembler::CheckPixelDest(const Statement& st) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const bool ps14 = versionBit_ == ZD_PS_14;
+    const Dest& dest = st.dest;
+    const std::string& destText = st.operands[0];
+    if (const char* rule = ZdShaderDestProblem(in, versionBit_, DeviceDest(st)))
+        Error(st.line, "\"%s\" %s: \"%s\"", in.name, rule, destText.c_str());
+    DWORD m = dest.mask;
+    bool maskOk;
+    if (in.kind == ZD_SHADER_TEX)
+        maskOk = m == 0xF || (in.opcode == D3DSIO_TEXCOORD && ps14 && (m == 7 || m == 3));
+    else if (in.opcode == D3DSIO_BEM)
+        maskOk = m == 3;
+    else
+        maskOk = ps14 || m == 0xF || m == 7 || m == 8;
+    if (!maskOk) Error(st.line, "write mask of \"%s\" not allowed here", destText.c_str());
+    if (in.opcode == D3DSIO_TEXDEPTH && !(dest.reg.type == D3DSPR_TEMP && dest.reg.number == 5))
+        Error(st.line, "\"texdepth\" writes r5");
+    if (dest.reg.type == D3DSPR_TEMP && dest.reg.number == 0 && in.opcode != D3DSIO_TEXKILL)
+        r0Written_ = true;
+    if (dest.reg.type == D3DSPR_TEXTURE && dest.reg.number < 8 &&
+        (in.kind == ZD_SHADER_TEX || (!ps14 && in.kind == ZD_SHADER_ARITH)))
+        textureWritten_[dest.reg.number] = true;
+}
 
-    // Sources.
+// The sources: the device's rules first, then the swizzles, modifiers and registers the
+// version allows where each stands.
+void Assembler::CheckPixelSources(const Statement& st) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const int line = st.line;
+    const bool ps14 = versionBit_ == ZD_PS_14;
+    const bool texOp = in.kind == ZD_SHADER_TEX;
     int constants[3], constantCount = 0;
     for (int s = 0; s < in.sources; ++s) {
         const Source& src = st.sources[s];
         const Register& r = src.reg;
-        const std::string& text = sourceText(s);
-        if (!ZdShaderRegisters(versionBit_, r.type).readable) {
-            Error(line, kNoRead, text.c_str());
+        const std::string& text = st.operands[(in.dest ? 1 : 0) + s];
+        if (const char* rule = ZdShaderSourceProblem(in, s, versionBit_, DeviceSource(src))) {
+            Error(line, "\"%s\" %s: \"%s\"", in.name, rule, text.c_str());
             continue;
         }
         if (r.type == D3DSPR_CONST) {
@@ -727,26 +792,20 @@ void Assembler::CheckPixel(const Statement& st, size_t index) {
             for (int k = 0; k < constantCount; ++k) seen = seen || constants[k] == r.number;
             if (!seen) constants[constantCount++] = r.number;
         }
-        const bool texOp = in.kind == ZD_SHADER_TEX;
-        const bool coordOp = ps14 && texOp; // texld, texcrd
-        int mod = src.modifier;
-        if (coordOp) {
-            if (mod != D3DSPSM_NONE && mod != D3DSPSM_DZ && mod != D3DSPSM_DW)
-                Error(line, "\"%s\" takes only _dz or _dw on its source", in.name);
+        const int mod = src.modifier;
+        if (ps14 && texOp) { // texld, texcrd
             bool xyz = src.swizzle[0] == 0 && src.swizzle[1] == 1 && src.swizzle[2] == 2;
             bool xyw = src.swizzle[0] == 0 && src.swizzle[1] == 1 && src.swizzle[2] == 3;
+            if (mod != D3DSPSM_NONE && mod != D3DSPSM_DZ && mod != D3DSPSM_DW)
+                Error(line, "\"%s\" takes only _dz or _dw on its source", in.name);
             if (!xyz && !xyw) Error(line, "\"%s\" takes .xyz or .xyw on its source", in.name);
             if ((mod == D3DSPSM_DZ && !xyz) ||
                 (mod == D3DSPSM_DW && !xyw && !IsIdentity(src.swizzle)))
                 Error(line, "_dz goes with .xyz and _dw with .xyw");
             if (r.type == D3DSPR_TEMP && (in.opcode != D3DSIO_TEX || phase_ == 1 || !hasPhase_))
                 Error(line, "\"%s\" reads a temporary register only in the second phase", in.name);
-            if (r.type != D3DSPR_TEMP && r.type != D3DSPR_TEXTURE)
-                Error(line, "\"%s\" reads a texture or temporary register", in.name);
             continue;
         }
-        if (mod == D3DSPSM_DZ || mod == D3DSPSM_DW)
-            Error(line, "_dz and _dw apply only to texld and texcrd sources");
         if ((mod == D3DSPSM_X2 || mod == D3DSPSM_X2NEG) && !ps14)
             Error(line, "the source modifier _x2 does not exist in %s", VersionName(version_));
         if (ps14 && r.type == D3DSPR_TEXTURE)
@@ -756,11 +815,8 @@ void Assembler::CheckPixel(const Statement& st, size_t index) {
         if (texOp) {
             // ps.1.0-1.3 texture instructions read an earlier texture register (or a constant,
             // the eye vector of texm3x3spec).
-            bool eye = in.opcode == D3DSIO_TEXM3x3SPEC && s == 1;
-            if (eye ? r.type != D3DSPR_CONST : r.type != D3DSPR_TEXTURE)
-                Error(line, "\"%s\" reads %s", in.name,
-                      eye ? "a constant register as its second source" : "a texture register");
-            else if (!eye && validate_ && r.number >= dest.reg.number)
+            const bool eye = in.opcode == D3DSIO_TEXM3x3SPEC && s == 1;
+            if (!eye && validate_ && r.number >= st.dest.reg.number)
                 Error(line, "\"%s\" reads a texture register below its destination", in.name);
             if (mod != D3DSPSM_NONE && (eye || mod != D3DSPSM_SIGN))
                 Error(line, "\"%s\" takes no source modifier but _bx2", in.name);
@@ -778,28 +834,32 @@ void Assembler::CheckPixel(const Statement& st, size_t index) {
             Error(line, "\"%s\" is read before a texture instruction writes it", text.c_str());
     }
     if (constantCount > 2) Error(line, "an instruction reads at most two constant registers");
-    if (in.kind == ZD_SHADER_TEX && dest.reg.type == D3DSPR_TEXTURE && dest.reg.number < 8)
-        textureWritten_[dest.reg.number] = true;
-    if (!ps14 && in.kind == ZD_SHADER_ARITH && dest.reg.type == D3DSPR_TEXTURE &&
-        dest.reg.number < 8)
-        textureWritten_[dest.reg.number] = true;
+}
 
-    // Instruction-specific rules.
-    if (in.opcode == D3DSIO_CND && !ps14) {
+// Rules of single instructions.
+void Assembler::CheckPixelInstruction(const Statement& st) {
+    const ZdShaderInstruction& in = *st.instruction;
+    if (in.opcode == D3DSIO_CND && versionBit_ != ZD_PS_14) {
         const Source& s0 = st.sources[0];
         if (s0.reg.type != D3DSPR_TEMP || s0.reg.number != 0 || !IsReplicate(s0.swizzle, 3) ||
             s0.modifier != D3DSPSM_NONE)
-            Error(line, "the first source of \"cnd\" is r0.a in %s", VersionName(version_));
+            Error(st.line, "the first source of \"cnd\" is r0.a in %s", VersionName(version_));
     }
     if (in.opcode == D3DSIO_BEM && (phase_ != 1))
-        Error(line, "\"bem\" exists only in the first phase");
-    if (!validate_) return;
-    // Matrix texture instructions come in fixed sequences.
+        Error(st.line, "\"bem\" exists only in the first phase");
+}
+
+// Matrix texture instructions come in fixed sequences.
+void Assembler::CheckTextureMatrices(const Statement& st, size_t index) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const int line = st.line;
+    const Statement* previous = index > 0 ? &statements_[index - 1] : nullptr;
     const WORD op = in.opcode;
     const WORD prevOp = previous ? previous->instruction->opcode : 0;
     // The previous instruction is `expected` on the texture register below, from the same source.
     auto follows = [&](WORD expected) {
-        return previous && prevOp == expected && previous->dest.reg.number + 1 == dest.reg.number &&
+        return previous && prevOp == expected &&
+               previous->dest.reg.number + 1 == st.dest.reg.number &&
                previous->sources[0].reg.number == st.sources[0].reg.number;
     };
     const WORD nextOp =

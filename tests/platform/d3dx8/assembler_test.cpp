@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/shader_code.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "support/soft_device.h"
 #include "support/tween_shade.h"
 
 namespace {
@@ -245,7 +246,7 @@ TEST(Assembler, TextsToErrors) {
         {"ps.1.1\nmov r0, v0_x2", "_x2 does not exist in ps.1.1"},
         {"ps.1.1\nmov r2, v0", "register \"r2\" does not exist in ps.1.1"},
         {"ps.1.1\nmov r0, t4", "register \"t4\" does not exist"},
-        {"ps.1.1\nmov v0, r0", "register \"v0\" cannot be written"},
+        {"ps.1.1\nmov v0, r0", "\"mov\" cannot write that register: \"v0\""},
         {"ps.1.1\nmad r0, c0, c1, c2", "at most two constant registers"},
         {"ps.1.1\ncnd r0, r1.a, v0, v1", "the first source of \"cnd\" is r0.a"},
         {"ps.1.1\ntex r0", "\"tex\" writes a texture register"},
@@ -383,4 +384,38 @@ TEST(MatrixHelpers, MultiplyAndTranspose) {
     EXPECT_EQ(a._12, 5.0f);
     EXPECT_EQ(a._21, 2.0f);
     EXPECT_EQ(a._44, 16.0f);
+}
+
+// What the assembler takes, the device creates: programs near the edge of the rules, each either
+// refused by the assembler with the line of the fault or created by the device, with and without
+// validation. The first was found by fuzzing: a co-issued "phase" the device refuses.
+TEST(Assembler, WhatAssemblesTheDeviceCreates) {
+    const struct {
+        const char* text;
+        const char* refusal; // null: assembles
+    } cases[] = {
+        {"ps.1.4\ntexcrd r0.rgb, t1_dw.xyw\nbem r1.rg, r1, c0\n+phase\ntexld r3, r3;dz\n"
+         "cmp r0, -r0_x2, c7, r2.w",
+         "line 4: \"phase\" cannot be co-issued"},
+        {"ps.1.1\ndef c0, 1, 0, 0, 1\n+def c1, 0, 1, 0, 1\nmov r0, c0", "line 3: \"def\" cannot be"},
+        {"ps.1.4\ntexcrd r0.rgb, t1_dw.xyw\nphase\ntexld r3, r0\nmov r0, r3", nullptr},
+        {"ps.1.1\ntex t0\nmov r0.rgb, t0\n+mov r0.a, v0", nullptr},
+        {"ps.1.4\ntexkill r0\nmov r0, v0", nullptr},
+    };
+    TestDevice device(4, 4);
+    for (const auto& c : cases) {
+        for (DWORD flags : {(DWORD)0, (DWORD)D3DXASM_SKIPVALIDATION}) {
+            SCOPED_TRACE(std::string(c.text) + (flags ? " (no validation)" : ""));
+            Assembled a = Assemble(c.text, flags);
+            if (c.refusal) {
+                EXPECT_EQ(a.hr, D3DXERR_INVALIDDATA);
+                EXPECT_NE(a.errors.find(c.refusal), std::string::npos) << a.errors;
+                continue;
+            }
+            ASSERT_EQ(a.hr, D3D_OK) << a.errors;
+            DWORD handle = 0;
+            EXPECT_EQ(device->CreatePixelShader(a.code.data(), &handle), D3D_OK);
+            if (handle) device->DeletePixelShader(handle);
+        }
+    }
 }
