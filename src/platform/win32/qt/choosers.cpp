@@ -1,6 +1,6 @@
 // Message boxes as QMessageBox with the buttons and icon the flags ask for; the open and save
-// choosers and the folder browser as QFileDialog; the "open" verb and help through the
-// desktop's handler.
+// choosers and the folder browser as QFileDialog; the "open" verb through the desktop's
+// handler.
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
@@ -180,17 +180,3 @@ BOOL QtShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR folder, int) 
     return open && open(url) ? TRUE : FALSE;
 }
 
-HWND QtHtmlHelp(HWND owner, LPCSTR file, LPCSTR, UINT command, DWORD_PTR) {
-    if (command == HH_CLOSE_ALL || !file || !*file) return nullptr;
-    // A help command that shows nothing would look broken: the user is told what is missing.
-    if (!PathExists(file)) {
-        const std::string text = std::string("The help file ") + file + " cannot be found.";
-        MessageBox(owner, text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    QUrl url = QUrl::fromLocalFile(QFileInfo(Resolved(file)).absoluteFilePath());
-    const auto& open = QtBackendState().openUrl;
-    if (open) open(url);
-    // The desktop's viewer is another program: there is no help window to hand back.
-    return nullptr;
-}

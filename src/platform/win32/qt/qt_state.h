@@ -155,6 +155,8 @@ BOOL QtChooseFile(const ZdFileChooserRequest& request, std::string& path, int& f
 BOOL QtBrowseForFolder(const ZdFolderBrowserRequest& request, std::string& folder);
 BOOL QtShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
                     int show);
+// HTML Help (help_window.cpp): a window of the .chm's contents and pages, at the topic asked for
+// (HH_DISPLAY_TOPIC with a page name) or the file's default; HH_CLOSE_ALL closes every one.
 HWND QtHtmlHelp(HWND owner, LPCSTR file, LPCSTR windowType, UINT command, DWORD_PTR data);
 // The Qt window of a window's top-level window, to own boxes and choosers (null for none).
 QWidget* QtOwnerWidget(HWND owner);

@@ -1,5 +1,5 @@
 // The Qt backend's services: message boxes with the flags' buttons and icon, the open and save
-// choosers and the folder browser, pop-up menus, the "open" verb and help, the program's wait
+// choosers and the folder browser, pop-up menus, the "open" verb, the help window, the program's wait
 // for input, dialog units measured on the dialog font, the locale after Qt starts and the
 // start-up without a display.
 #include <QAbstractButton>
@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <QTest>
 #include <clocale>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "platform/win32/message_log.h"
 #include "platform/win32/window_backend.h"
 #include "qt_test_support.h"
+#include "support/png_writer.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -242,14 +245,13 @@ TEST_F(QtServices, PopupMenusAnswerWithTheChosenCommand) {
     DestroyMenu(menu);
 }
 
-TEST_F(QtServices, OpenAndHelpGoToTheDesktopsHandler) {
+TEST_F(QtServices, OpenGoesToTheDesktopsHandler) {
     std::vector<QUrl> opened;
     QtSetOpenHandler([&](const QUrl& url) {
         opened.push_back(url);
         return true;
     });
     std::string manual = MakeFile("Manual.html");
-    MakeFile("fellmor.chm");
     EXPECT_GT(
         (INT_PTR)ShellExecute(main_, "open", "manual.html", nullptr, TestFolder().c_str(), SW_SHOW),
         32)
@@ -262,23 +264,93 @@ TEST_F(QtServices, OpenAndHelpGoToTheDesktopsHandler) {
         32);
     EXPECT_LE((INT_PTR)ShellExecute(main_, "print", manual.c_str(), nullptr, nullptr, SW_SHOW), 32)
         << "only the open verb";
-    EXPECT_EQ(HtmlHelp(main_, "fellmor.chm>Mainwin", HH_DISPLAY_TOPIC, 0), nullptr);
-    ASSERT_EQ(opened.size(), 3u);
+    ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(std::filesystem::path(opened[0].toLocalFile().toStdString()),
               std::filesystem::path(manual));
     EXPECT_EQ(opened[1].toString(), "https://example.org/zandrel");
-    EXPECT_EQ(opened[2].fileName(), "fellmor.chm") << "the help file, without its window type";
+    QtSetOpenHandler(nullptr);
+}
 
-    // A help file that is not there is reported, and nothing is opened.
-    QString said;
-    WhenReady([] { return Active<QMessageBox>() != nullptr; },
-              [&] {
-                  said = Active<QMessageBox>()->text();
-                  QTest::keyClick(Active<QMessageBox>(), Qt::Key_Return);
-              });
-    EXPECT_EQ(HtmlHelp(main_, "tavrine.chm>Mainwin", HH_DISPLAY_TOPIC, 0), nullptr);
-    EXPECT_TRUE(said.contains("tavrine.chm")) << said.toStdString();
-    EXPECT_EQ(opened.size(), 3u);
+// The help window: found among the application's windows by its name.
+QWidget* HelpWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ZdHelpWindow" && w->isVisible()) return w;
+    return nullptr;
+}
+
+// Help opens a window of the help file itself: the page formatted (its text, not its HTML
+// source), the contents tree, links between pages and out to the desktop, a requested topic,
+// one window per file, and the reasons when the file is missing or is no help file.
+TEST_F(QtServices, HelpShowsTheFilesPagesAndContents) {
+    std::vector<QUrl> opened;
+    QtSetOpenHandler([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const std::string file = std::string(ZD_TEST_HELP_FILE) + ">Mainwin";
+    EXPECT_EQ(HtmlHelp(main_, file.c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+    Settle();
+    QWidget* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Test Help");
+    auto* browser = window->findChild<QTextBrowser*>("ZdHelpBrowser");
+    auto* tree = window->findChild<QTreeWidget*>("ZdHelpContents");
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(tree, nullptr);
+    // The default topic, formatted: the text of the page, no tags.
+    const QString text = browser->toPlainText();
+    EXPECT_TRUE(text.startsWith("The first page")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Plain words with bold ones")) << text.toStdString();
+    EXPECT_FALSE(text.contains("<")) << text.toStdString();
+    EXPECT_FALSE(opened.size()) << "no desktop viewer is asked";
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < shot.height(); ++y) {
+        const QRgb* row = (const QRgb*)shot.constScanLine(y);
+        pixels.insert(pixels.end(), row, row + shot.width());
+    }
+    WriteTestPng(TestPngName(), pixels, shot.width(), shot.height());
+
+    // The contents: a heading with its two pages under it.
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* pages = tree->topLevelItem(0);
+    EXPECT_EQ(pages->text(0), "Pages");
+    ASSERT_EQ(pages->childCount(), 2);
+    EXPECT_EQ(pages->child(1)->text(0), "The second page");
+    tree->setCurrentItem(pages->child(1));
+    EXPECT_TRUE(browser->toPlainText().startsWith("The second page"));
+
+    // Links: another page of the file opens here; a web page goes to the desktop.
+    emit browser->anchorClicked(QUrl("first.htm"));
+    EXPECT_TRUE(browser->toPlainText().startsWith("The first page"));
+    EXPECT_EQ(tree->currentItem(), pages->child(0)) << "the contents follow the page";
+    emit browser->anchorClicked(QUrl("https://example.org/zandrel"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), "https://example.org/zandrel");
+
+    // A requested topic, in the same window.
+    EXPECT_EQ(HtmlHelp(main_, file.c_str(), HH_DISPLAY_TOPIC, (DWORD_PTR) "second.htm"), nullptr);
+    Settle();
+    EXPECT_EQ(HelpWindow(), window);
+    EXPECT_TRUE(browser->toPlainText().startsWith("The second page"));
+
+    // A help file that is not there, or that is no help file, is reported.
+    MakeFile("broken.chm");
+    for (const char* name : {"tavrine.chm>Mainwin", "broken.chm"}) {
+        const std::string path = TestFolder() + "/" + name;
+        QString said;
+        WhenReady([] { return Active<QMessageBox>() != nullptr; },
+                  [&] {
+                      said = Active<QMessageBox>()->text();
+                      QTest::keyClick(Active<QMessageBox>(), Qt::Key_Return);
+                  });
+        EXPECT_EQ(HtmlHelp(main_, path.c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+        EXPECT_TRUE(said.contains(QString(name).section('>', 0, 0))) << said.toStdString();
+    }
+    EXPECT_EQ(opened.size(), 1u);
+    HtmlHelp(nullptr, nullptr, HH_CLOSE_ALL, 0);
+    Settle();
+    EXPECT_EQ(HelpWindow(), nullptr);
     QtSetOpenHandler(nullptr);
 }
 
