@@ -1,11 +1,14 @@
 // Object files, instances and saving.
 #include "tools/morvane/object_files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "chars/character.h"
 #include "chars/character_types.h"
@@ -65,7 +68,7 @@ constexpr char kMeshFilter[] = "ZDO Files (*.zdo)\0*.zdo\0"
 constexpr char kZdoFilter[] = "ZDO Files (*.zdo)\0*.zdo\0";
 constexpr char kLightFilter[] = "LGT Files (*.lgt)\0*.lgt\0";
 
-// The importers of the model formats, by upper-case extension.
+// The importers of the model formats, by extension in any case.
 enum ModelKind { kNoModel, kZdo, k3ds, kLwo, kLws, kCharacter };
 
 ModelKind KindOfExtension(const char* extension) {
@@ -76,7 +79,7 @@ ModelKind KindOfExtension(const char* extension) {
     static constexpr Entry kKinds[] = {
         {".ZDO", kZdo}, {".3DS", k3ds}, {".LWO", kLwo}, {".LWS", kLws}, {".CHR", kCharacter}};
     for (const Entry& entry : kKinds)
-        if (strcmp(extension, entry.extension) == 0) return entry.kind;
+        if (strcasecmp(extension, entry.extension) == 0) return entry.kind;
     return kNoModel;
 }
 
@@ -86,7 +89,7 @@ void Report(const char* text, const char* caption) {
 }
 
 // A file that could not be read or written: the editor's message, the file as the user named it
-// (the caption, such as the slot's upper-cased path, is cut short in a narrow box) and the reason.
+// (the caption, such as the slot's path, is cut short in a narrow box) and the reason.
 void ReportFailedLoad(const char* message, const char* reason, const char* file,
                       const char* caption) {
     char text[1024];
@@ -95,6 +98,19 @@ void ReportFailedLoad(const char* message, const char* reason, const char* file,
     else
         snprintf(text, sizeof(text), "%s\n%s", message, file);
     Report(text, caption);
+}
+
+// A model that opened without a triangle draws nothing: the user is told why the view stays
+// empty, with what usually causes it for the kind of file.
+void ReportNoTriangles(ModelKind kind, const char* file, const char* caption) {
+    const char* why = "The file holds no faces.";
+    if (kind == kLwo || kind == kLws)
+        why = "Only LightWave face polygons become triangles: subdivision patches, curves, "
+              "bones and other polygon kinds are not imported.";
+    else if (kind == k3ds)
+        why = "The file holds no triangle mesh with faces (lights, cameras or empty meshes "
+              "only).";
+    ReportFailedLoad("The model opened, but it has no triangles to draw:", why, file, caption);
 }
 
 // Makes the folder of a path current (the drive is not changed).
@@ -256,8 +272,15 @@ int LoadObjectFile(const char* path) {
         Report("The file's path is too long to open", path);
         return -1;
     }
-    memcpy(slotPath, modelPath, strlen(modelPath) + 1);
-    _strupr(slotPath);
+    // The slot keeps the path with the case the file has on disk: it titles messages and names
+    // the ZDO file a save proposes, which on a case-sensitive file system would otherwise be a
+    // second file beside the user's.
+    const std::string onDisk = PathExists(modelPath) ? ResolvePath(modelPath) : modelPath;
+    if (onDisk.size() >= sizeof(slotPath)) {
+        Report("The file's path is too long to open", path);
+        return -1;
+    }
+    memcpy(slotPath, onDisk.c_str(), onDisk.size() + 1);
     char extension[_MAX_EXT];
     _splitpath(slotPath, nullptr, nullptr, nullptr, extension);
     // Textures that a model names lie beside it.
@@ -320,14 +343,15 @@ int LoadObjectFile(const char* path) {
             break;
         }
         if (!object) {
-            ReportFailedLoad(failure, kind == kZdo ? nullptr : ZD_ImportError(), modelPath,
-                             slotPath);
+            ReportFailedLoad(failure, kind == kZdo ? ZD_ZDOLoadError() : ZD_ImportError(),
+                             modelPath, slotPath);
             return -1;
         }
         file.kind = OBJECT_FILE_OBJECT;
         memcpy(file.path, slotPath, sizeof(file.path));
         file.object = object;
         if (kind != kZdo) FinishImportedObject(object, kind == k3ds);
+        if (ZD_CountObjectFaces(object) == 0) ReportNoTriangles(kind, modelPath, slotPath);
         editor.lastFrame = LastFrameOf(object);
         ClearMotionList();
     }

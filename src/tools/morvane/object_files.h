@@ -10,6 +10,7 @@
 #include "tools/scene_view/slot_tables.h"
 #include "tools/scene_view/view_camera.h"
 
+struct ZD_ENTITY;
 struct ZD_OBJECT;
 struct OBJECT_FILE_SLOT;
 

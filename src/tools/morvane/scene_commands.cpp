@@ -89,7 +89,6 @@ int OpenSceneObject(char* path, const char* sceneFolder, std::vector<std::string
 
 int FindObjectSlotByPath(char* path) {
     if (!path || !path[0]) return -1;
-    _strupr(path);
     for (int i = 0; i < MAX_OBJECT_FILES; ++i) {
         const OBJECT_FILE_SLOT& file = sceneView.objectFiles[i];
         if (file.kind != OBJECT_FILE_EMPTY && SamePath(file.path, path)) return i;

@@ -1,6 +1,8 @@
 // The view camera.
 #include "tools/scene_view/view_camera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "chars/character.h"
@@ -8,13 +10,40 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
+#include "engine/scene/object.h"
 #include "tools/scene_view/scene_view.h"
+
+float DrawnRadius(ZD_ENTITY* entity) {
+    if (!entity || !entity->object) return 0.0f;
+    const ZD_OBJECT* object = entity->object;
+    // The object's box holds the vertices as stored; key frames may scale and move the segments
+    // far from that (a 3DS mesh kept in the inverse of its matrix, scaled back by its keys).
+    // The segment transform of the entity's frame gives each segment's place as drawn, and the
+    // box of the drawn vertices is measured as the stored one is: its largest half-extent.
+    ZD_TransformEntity(entity);
+    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int32_t s = 0; s < object->segmentCount; s++) {
+        const ZD_SEGMENT& seg = object->segments[s];
+        const float* m = seg.world.m;
+        for (int32_t i = 0; i < seg.vertexCount; i++) {
+            const ZD_VERTEX& v = seg.vertices[i];
+            for (int k = 0; k < 3; k++) {
+                const float w = v.x * m[k] + v.y * m[4 + k] + v.z * m[8 + k] + m[12 + k];
+                low[k] = std::min(low[k], w);
+                high[k] = std::max(high[k], w);
+            }
+        }
+    }
+    float radius = 0.0f;
+    for (int k = 0; k < 3; k++) radius = std::max(radius, (high[k] - low[k]) * 0.5f);
+    // A frozen entity or one never transformed has no places yet: the stored box stands in.
+    return std::isfinite(radius) && radius > 0.0f ? radius : object->box.radius;
+}
 
 void ResetCamera() {
     const INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
     if (instance.entity)
-        ZD_SetCameraPosition(sceneView.userCamera, 0, 0,
-                             10.0f * instance.entity->object->box.radius);
+        ZD_SetCameraPosition(sceneView.userCamera, 0, 0, 10.0f * DrawnRadius(instance.entity));
     else if (instance.character)
         ZD_SetCameraPosition(sceneView.userCamera, 0, 0, 500.0f);
     FitUserCameraNear();
@@ -34,7 +63,7 @@ void FitUserCameraNear() {
     float nearest = kUserCameraNear;
     for (const INSTANCE_SLOT& instance : sceneView.instances) {
         if (!instance.used || !instance.entity || !instance.entity->object) continue;
-        const float radius = instance.entity->object->box.radius;
+        const float radius = DrawnRadius(instance.entity);
         if (radius > 0.0f && radius < nearest) nearest = radius < kSmallest ? kSmallest : radius;
     }
     sceneView.userCamera->near = nearest;

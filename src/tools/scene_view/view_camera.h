@@ -4,11 +4,16 @@
 #pragma once
 
 struct ZD_CAMERA;
+struct ZD_ENTITY;
 
 // The user camera's near distance at the start.
 constexpr float kUserCameraNear = 10.0f;
 
-// Places the user camera in front of the current instance.
+// The radius of the entity's object as drawn at its current frame (the largest half-extent of
+// the box of its drawn vertices): after the key-frame transforms of its segments, which the
+// object's box does not include.
+float DrawnRadius(ZD_ENTITY* entity);
+// Places the user camera in front of the current instance, ten drawn radii away.
 void ResetCamera();
 // ResetCamera, aimed at the origin with its angles 0: the Reset Camera command, and the view of a
 // file just opened or built.

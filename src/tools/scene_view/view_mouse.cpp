@@ -1,6 +1,8 @@
 // The mouse in the view.
 #include "tools/scene_view/view_mouse.h"
 
+#include <cmath>
+
 #include "chars/character.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
@@ -23,10 +25,25 @@ bool StartDrag(int x, int y) {
     return true;
 }
 
+// A pixel of a dolly moves the eye by this share of its distance from the current instance (or
+// from its target when there is none): the same drag feels alike on a model of a unit and on one
+// of thousands, and closing in never jumps past a small model.
+constexpr float kDollySharePerPixel = 0.01f;
+
+float DollyUnitsPerPixel(const ZD_CAMERA* camera) {
+    const INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
+    const float* p = camera->position;
+    const float* centre = camera->target;
+    if (instance.used && instance.entity) centre = instance.entity->position;
+    const float distance = zdMath.ZD_Distance3D(p[0], p[1], p[2], centre[0], centre[1], centre[2]);
+    return std::isfinite(distance) && distance > 0.0f ? distance * kDollySharePerPixel
+                                                      : kUnitsPerPixel;
+}
+
 void Dolly(int x, int y) {
     ZD_CAMERA* camera = sceneView.userCamera;
     ZD_UpdateCameraDirection(camera);
-    const float d = (float)(sceneView.lastMouseY - y) * kUnitsPerPixel;
+    const float d = (float)(sceneView.lastMouseY - y) * DollyUnitsPerPixel(camera);
     const float* p = camera->position;
     const float* t = camera->target;
     // The camera never passes its target.

@@ -116,17 +116,18 @@ TEST_F(EditorMouse, MoveLightsDragsTheCurrentLight) {
 }
 
 // Fly mode: a left or right drag up backs the camera away from its target, down brings it
-// closer; a step longer than the distance to the target is refused. In rotate mode the left
-// drag orbits, and the roll turns over when the pitch passes straight up.
+// closer, each pixel by a hundredth of the distance to the instance; a step longer than the
+// distance to the target is refused. In rotate mode the left drag orbits, and the roll turns
+// over when the pitch passes straight up.
 TEST_F(EditorMouse, FlyModeDolliesAndOrbitsTheCamera) {
     PlaceInstance();
     Command(IDM_FLY_MODE);
     Drag(0, -20, MK_LBUTTON);
     EXPECT_NEAR(sceneView.userCamera->position[2], 600, 1e-2);
     Drag(0, 10, MK_RBUTTON);
-    EXPECT_NEAR(sceneView.userCamera->position[2], 550, 1e-2);
+    EXPECT_NEAR(sceneView.userCamera->position[2], 540, 1e-2);
     Drag(0, -200, MK_RBUTTON);
-    EXPECT_NEAR(sceneView.userCamera->position[2], 550, 1e-2)
+    EXPECT_NEAR(sceneView.userCamera->position[2], 540, 1e-2)
         << "longer than the distance: refused";
 
     Command(IDM_DRAG_ROTATE);
@@ -138,6 +139,25 @@ TEST_F(EditorMouse, FlyModeDolliesAndOrbitsTheCamera) {
     EXPECT_FLOAT_EQ(sceneView.userCamera->roll, 180.0f);
     Drag(-100, 0, MK_LBUTTON);
     EXPECT_FLOAT_EQ(sceneView.userCamera->angles[1], 350.0f) << "yaw wraps below 0";
+}
+
+// The dolly's step follows the distance: on a model framed a few units away, six short drags
+// towards it close in by the same share each, never jumping past it to nothing; far away, the
+// same drags cover as much of the larger distance.
+TEST_F(EditorMouse, TheDollyStepScalesWithTheDistance) {
+    PlaceInstance();
+    Command(IDM_FLY_MODE);
+    for (const float start : {4.0f, 4000.0f}) {
+        SCOPED_TRACE(start);
+        ZD_SetCameraPosition(sceneView.userCamera, 0, 0, start);
+        float z = start;
+        for (int drag = 0; drag < 6; drag++) {
+            Drag(0, 10, MK_LBUTTON);
+            EXPECT_NEAR(sceneView.userCamera->position[2], z * 0.9f, z * 1e-4f) << drag;
+            z = sceneView.userCamera->position[2];
+        }
+        EXPECT_GT(z, 0.5f * start) << "still in front of the model";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // light icon of the start folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
+#include "platform/win32/user_input.h"
 #include "engine/textures/texture_table.h"
 #include "import/import_state.h"
 #include "import/object_fixups.h"
@@ -21,6 +23,7 @@
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
 #include "support/lwo_builder.h"
+#include "support/png_writer.h"
 #include "support/tds_builder.h"
 #include "support/zdo_builder.h"
 #include "tools/morvane/edit_material.h"
@@ -158,22 +161,30 @@ TEST_F(EditorFiles, EveryFormatOpensSavesAndOpensAgain) {
     }
 }
 
-// The slot keeps the path upper-cased; Save writes NAME.zdo beside the model.
+// The slot keeps the path with the case the file has on disk, however the user typed it; Save
+// writes NAME.zdo beside the model and Save As proposes that name, never an upper-cased one that
+// would make a second file on a case-sensitive disk.
 TEST_F(EditorFiles, SaveWritesBesideTheModel) {
     const std::string folder = ModelFolder("beside");
     const std::string model = Write3ds(folder);
     fs::rename(model, folder + "/car.3ds");
-    OpenThroughMenu(window, folder + "/car.3ds", true);
-    const std::string path = sceneView.objectFiles[0].path;
-    EXPECT_EQ(path.substr(path.size() - 8), "/CAR.3DS");
-    EXPECT_EQ(std::string(sceneView.currentFilePath), folder + "/car.3ds");
+    OpenThroughMenu(window, folder + "/CAR.3DS", true);
+    EXPECT_EQ(std::string(sceneView.objectFiles[0].path), folder + "/car.3ds");
+    EXPECT_EQ(std::string(sceneView.currentFilePath), folder + "/CAR.3DS");
     HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
     Command(IDM_SAVE);
-    EXPECT_TRUE(fs::exists(folder + "/CAR.zdo"));
-    ZD_OBJECT* saved = LoadZDO((folder + "/CAR.zdo").c_str(), 0);
+    EXPECT_TRUE(fs::exists(folder + "/car.zdo"));
+    EXPECT_FALSE(fs::exists(folder + "/CAR.zdo"));
+    ZD_OBJECT* saved = LoadZDO((folder + "/car.zdo").c_str(), 0);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(ZD_CountObjectFaces(saved), 12);
     ZD_FreeObject(saved);
+
+    // Save As: the chooser is offered the name beside the model; cancelled, nothing is written.
+    HeadlessCancelNextChooser();
+    Command(IDM_SAVE_AS);
+    ASSERT_FALSE(HeadlessChoosers().empty());
+    EXPECT_EQ(HeadlessChoosers().back().initialName, "car.zdo");
 }
 
 // A file that cannot be loaded is reported with the importer's reason; its slot is free again,
@@ -183,11 +194,13 @@ TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
         const char* name;
         const char* message;
         bool importSettings;
+        const char* reason;
     };
-    const Case cases[] = {{"broken.3ds", "Could not open the 3DS file", true},
-                          {"broken.lwo", "Could not open the LWO file", false},
-                          {"broken.lws", "Could not open the LWS file", true},
-                          {"broken.zdo", "Cannot open file", false}};
+    const Case cases[] = {
+        {"broken.3ds", "Could not open the 3DS file", true, "not a 3DS file"},
+        {"broken.lwo", "Could not open the LWO file", false, "LightWave"},
+        {"broken.lws", "Could not open the LWS file", true, "LightWave"},
+        {"broken.zdo", "Cannot open file", false, "This is not a ZDO file"}};
     const std::string folder = ModelFolder("broken");
     for (const Case& c : cases) {
         HeadlessReset();
@@ -196,9 +209,9 @@ TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
         OpenThroughMenu(window, path, c.importSettings);
         ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.name;
         EXPECT_EQ(HeadlessBoxes()[0].text.rfind(c.message, 0), 0u) << HeadlessBoxes()[0].text;
-        std::string upper = path;
-        for (char& ch : upper) ch = (char)toupper((unsigned char)ch);
-        EXPECT_EQ(HeadlessBoxes()[0].caption, upper) << "the file's path as caption";
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.reason), std::string::npos)
+            << "with the reason: " << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, path) << "the file's path as caption, as on disk";
         EXPECT_NE(HeadlessBoxes()[0].text.find("\n" + path), std::string::npos)
             << "and as named in the text, which a narrow box does not cut short";
         EXPECT_EQ(FindFreeObjectSlot(), 0) << c.name;
@@ -206,6 +219,100 @@ TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
     }
     OpenThroughMenu(window, WriteZdo(folder), false);
     EXPECT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT) << "the editor goes on";
+}
+
+// A model that opens without a triangle says why its view is empty: a LightWave object of
+// subdivision patches only, and a ZDO file of no segment. One with triangles says nothing.
+TEST_F(EditorFiles, AModelWithoutTrianglesSaysWhy) {
+    const std::string folder = ModelFolder("no_triangles");
+    LwoFile patches = GridLwo();
+    for (LwoLayer& layer : patches.layers) layer.polygonType = "PTCH";
+    ZdoWriter empty;
+    empty.Begin(0x0303).End();
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {ZdoSave(folder + "/patches.lwo", patches.Build()), "subdivision patches"},
+        {ZdoSave(folder + "/empty.zdo", empty.bytes), "no faces"},
+        {WriteLwo(folder), nullptr},
+    };
+    for (const auto& c : cases) {
+        HeadlessReset();
+        Command(IDM_NEW_SCENE);
+        OpenThroughMenu(window, c.path, false);
+        EXPECT_EQ(sceneView.objectFiles[0].kind, OBJECT_FILE_OBJECT) << c.path << " opens";
+        if (!c.why) {
+            EXPECT_TRUE(HeadlessBoxes().empty()) << c.path;
+            continue;
+        }
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.path;
+        const std::string text = HeadlessBoxes()[0].text;
+        EXPECT_NE(text.find("no triangles to draw"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+    }
+}
+
+// A 3DS room of about 20 units whose mesh matrix and key-frame scale are both 0.101: its
+// vertices are stored ten times larger than drawn. Reset Camera frames it by its size as drawn,
+// ten drawn radii away, so it fills a good part of the view instead of a speck.
+TEST_F(EditorFiles, ResetCameraFramesTheModelAsDrawn) {
+    HeadlessInstallFrames();
+    ASSERT_TRUE(ZdUserResize(window, 320, 240));
+    ObjectEditorPumpMessages();
+    const float k = 0.101f;
+    TdsFile file;
+    TdsObject room;
+    room.name = "room";
+    TdsMesh floor = TdsGridMesh(4, 4);
+    for (auto& v : floor.vertices) v = {v[0] * 5.0f - 10.0f, v[1] * 5.0f - 10.0f, 0.0f};
+    for (int i : {0, 4, 8}) floor.matrix[i] = k;
+    floor.hasMatrix = true;
+    room.meshes = {floor};
+    file.objects = {room};
+    file.hasKeyframer = true;
+    TdsNode node;
+    node.id = 0;
+    node.name = "room";
+    node.scale.present = true;
+    TdsKey key;
+    key.value[0] = key.value[1] = key.value[2] = k;
+    node.scale.keys = {key};
+    file.nodes = {node};
+    const std::string path = TdsSave(ModelFolder("room") + "/room.3ds", file.Build());
+    OpenThroughMenu(window, path, true);
+    ASSERT_TRUE(sceneView.instances[0].used);
+    ZD_ENTITY* entity = sceneView.instances[0].entity;
+    ASSERT_NE(entity, nullptr);
+    // Drawn 10 units each way from the centre, while the stored box holds vertices ten times
+    // as far.
+    EXPECT_NEAR(DrawnRadius(entity), 10.0f, 0.1f);
+    EXPECT_GT(entity->object->box.radius, 90.0f);
+    Command(IDM_RESET_CAMERA);
+    EXPECT_NEAR(sceneView.userCamera->position[2], 100.0f, 1.0f);
+    EXPECT_LE(sceneView.userCamera->near, DrawnRadius(entity));
+
+    // Seen from half above at that distance, the floor spans a good part of the view.
+    const float d = sceneView.userCamera->position[2] * 0.7071f;
+    ZD_SetCameraPosition(sceneView.userCamera, 0, d, d);
+    ZD_SetCameraTarget(sceneView.userCamera, 0, 0, 0);
+    ZD_SetCameraFlags(sceneView.userCamera, ZD_CAMERA_TARGET_MODE);
+    ObjectEditorFrame();
+    ObjectEditorFrame();
+    const HeadlessFrame* frame = HeadlessLastFrame(window);
+    ASSERT_NE(frame, nullptr);
+    WriteTestPng(TestPngName("room"), frame->pixels, frame->width, frame->height);
+    const DWORD background = frame->pixels[0];
+    int left = frame->width, right = -1;
+    for (int y = 0; y < frame->height; y++)
+        for (int x = 0; x < frame->width; x++)
+            if (frame->pixels[(size_t)y * frame->width + x] != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GT(right - left, frame->width / 8) << "the floor is drawn " << right - left + 1
+                                              << " pixels wide";
 }
 
 TEST_F(EditorFiles, OtherExtensionsOpenNothing) {
@@ -348,7 +455,7 @@ TEST_F(EditorFiles, SaveAsOffersTheObjectsNameBesideIt) {
     HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
     Command(IDM_SAVE_AS);
     const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
-    EXPECT_EQ(chooser.initialName, "GRID.zdo");
+    EXPECT_EQ(chooser.initialName, "grid.zdo") << "named as the model is on disk";
     EXPECT_TRUE(fs::exists(folder + "/offered.zdo")) << "a bare name lands beside the object";
     EXPECT_TRUE(HeadlessBoxes().empty());
 }

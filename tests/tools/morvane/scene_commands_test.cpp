@@ -37,11 +37,6 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = (char)toupper((unsigned char)c);
-    return text;
-}
-
 // A model of 3 x 2 quads (12 vertices, 12 faces) with one named material.
 std::string WriteGrid(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
@@ -109,7 +104,7 @@ TEST_F(SceneCommands, ASavedSceneLoadsBackFromItsMovedFolder) {
     const std::vector<uint8_t> bytes = ReadBytes(scenes + "/a.scn");
     ASSERT_EQ(bytes.size(), 4u + 3 * SCENE_FILE_ENTRY_SIZE + SCENE_FILE_CAMERA_SIZE);
     EXPECT_EQ(bytes[0], 3);
-    EXPECT_STREQ((const char*)&bytes[8], "CARS/RED.ZDO");
+    EXPECT_STREQ((const char*)&bytes[8], "cars/red.zdo") << "as the file is named on disk";
     EXPECT_EQ(bytes[4 + 300], 0) << "slot 1 is empty";
     EXPECT_STREQ((const char*)&bytes[4 + 600 + 4], sceneView.objectFiles[1].path);
     EXPECT_EQ(sceneView.objectFiles[1].path[0], '/') << "the full path";
@@ -124,8 +119,7 @@ TEST_F(SceneCommands, ASavedSceneLoadsBackFromItsMovedFolder) {
     ASSERT_TRUE(sceneView.instances[0].used && sceneView.instances[0].entity);
     EXPECT_FALSE(sceneView.instances[1].used);
     ASSERT_TRUE(sceneView.instances[2].used && sceneView.instances[2].entity);
-    EXPECT_EQ(std::string(sceneView.instances[0].path),
-              Upper(TestFolder() + "/moved/cars/red.zdo"));
+    EXPECT_EQ(std::string(sceneView.instances[0].path), TestFolder() + "/moved/cars/red.zdo");
     EXPECT_EQ(std::vector<float>(PositionOf(0), PositionOf(0) + 3),
               (std::vector<float>{10, 20, 30}));
     EXPECT_EQ(sceneView.instances[0].entity->angles[1], 90.0f);
@@ -216,7 +210,7 @@ TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
     SCENE_CAMERA camera;
     ASSERT_EQ(ReadSceneFile((TestFolder() + "/again.scn").c_str(), &read, &camera), nullptr);
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_STREQ(read[1].path, "CHARACTERS/BLOB.CHR");
+    EXPECT_STREQ(read[1].path, "characters/blob.chr") << "as the file is named on disk";
     EXPECT_EQ(read[1].position[0], -5.0f);
     EXPECT_EQ(read[1].angle[1], 30.0f);
 }
@@ -286,26 +280,26 @@ TEST_F(SceneCommands, TheSceneManagerChoosesPlacesAndRemoves) {
     HWND dialog = editor.sceneManagerDialog;
     ASSERT_TRUE(IsWindow(dialog));
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"(0) RED", "(1) BLUE"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"(0) red", "(1) blue"}));
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_SCENE_OBJECT_FILE).selection, 1);
-    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) RED", "(1) BLUE"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) red", "(1) blue"}));
 
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_OBJECT_FILE, 0)));
     EXPECT_EQ(sceneView.currentObjectSlot, 0);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
-    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) RED", "(1) BLUE", "(2) RED"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) red", "(1) blue", "(2) red"}));
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_SCENE_INSTANCE).selection, 2);
     EXPECT_EQ(sceneView.instances[2].entity->object, sceneView.objectFiles[0].object);
 
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_INSTANCE, 1)));
     EXPECT_EQ(sceneView.currentInstance, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_DELETE_INSTANCE)));
-    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) RED", "Empty", "(2) RED"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) red", "Empty", "(2) red"}));
     EXPECT_EQ(sceneView.currentInstance, 0);
 
     // Red goes with both its instances; blue, without any, stays loaded.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_REMOVE_OBJECT)));
-    EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"Empty", "(1) BLUE"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"Empty", "(1) blue"}));
     EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"Empty"}));
     EXPECT_EQ(FindFreeInstanceSlot(), 0);
     EXPECT_EQ(sceneView.currentObjectSlot, 0);
@@ -313,7 +307,7 @@ TEST_F(SceneCommands, TheSceneManagerChoosesPlacesAndRemoves) {
     EXPECT_FALSE(sceneView.instances[0].used) << "an empty file slot places nothing";
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_SCENE_OBJECT_FILE, 1)));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_SCENE_NEW_INSTANCE)));
-    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) BLUE"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_INSTANCE), (Lines{"(0) blue"}));
 
     // With every instance slot taken, New Instance makes nothing and chooses slot 0.
     for (INSTANCE_SLOT& instance : sceneView.instances) instance.used = 1;
@@ -325,7 +319,7 @@ TEST_F(SceneCommands, TheSceneManagerChoosesPlacesAndRemoves) {
     Command(IDM_NEW_SCENE);
     ASSERT_EQ(editor.sceneManagerDialog, dialog) << "New Scene keeps the Scene Manager";
     Open(TestFolder() + "/red.zdo");
-    EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"(0) RED"}));
+    EXPECT_EQ(Items(dialog, IDC_SCENE_OBJECT_FILE), (Lines{"(0) red"}));
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
     EXPECT_EQ(editor.sceneManagerDialog, nullptr);
     EXPECT_FALSE(IsWindow(dialog));
