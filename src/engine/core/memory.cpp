@@ -183,6 +183,9 @@ int ZD_MemBlockCount() {
 long long ZD_MemPeakBytes() {
     return g_mem.peak;
 }
+void ZD_MemResetPeak() {
+    g_mem.peak = g_mem.inUse;
+}
 bool ZD_MemTrackerOn() {
     return g_mem.on;
 }

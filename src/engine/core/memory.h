@@ -29,6 +29,9 @@ void ZD_MemShutdown();
 long long ZD_MemBytesInUse();
 int ZD_MemBlockCount();
 long long ZD_MemPeakBytes();
+// Starts the peak again from the bytes in use now, so that the peak of one piece of work can be
+// read.
+void ZD_MemResetPeak();
 bool ZD_MemTrackerOn();
 // The blocks the last shutdown found still live (its leak report's count), whether or not it
 // wrote the report.

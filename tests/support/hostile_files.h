@@ -1,0 +1,72 @@
+// Builds files made to exhaust a reader, or a walk over what it loaded, of stack, memory or time:
+// hierarchies that share their subtrees or run thousands of segments deep or wide, counts that
+// the file does not back, keyframers of many nodes, character packages whose key buffers
+// multiply, counts in text files, and a huge-count variant of every count of every format. The
+// fuzz replays run them (each harness the files of its reader) and check what they cost; the
+// benchmark of hostile files loads the whole table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The reader a hostile file is meant for.
+enum HostileReader {
+    HOSTILE_ZDO,
+    HOSTILE_3DS,
+    HOSTILE_LWO,
+    HOSTILE_LWS,
+    HOSTILE_PACKAGE,   // a character package: its files by name
+    HOSTILE_SCRIPT,    // a character script (.scr), also read as a motion script
+    HOSTILE_PARTICLES, // a particle definition file (.zdt)
+    HOSTILE_ANM,
+    HOSTILE_ANB,
+    HOSTILE_MRP,
+    HOSTILE_WEIGHTS,
+};
+
+// The files of a character package, by entry name.
+using HostilePackage = std::vector<std::pair<std::string, std::string>>;
+
+struct HostileFile {
+    std::string name; // what the file does
+    HostileReader reader;
+    std::vector<uint8_t> bytes; // the file (empty for a package)
+    HostilePackage package;     // a package's files
+};
+
+// A ZDO object whose segment i names segment i + 1 both as its child and as its sibling: a walk
+// that follows both links takes 2^segments steps.
+std::vector<uint8_t> HostileSharedSubtreeZdo(int segments);
+// A ZDO object of `segments` segments hanging one below the other (a child chain), or one root
+// with all the others in one sibling list below it.
+std::vector<uint8_t> HostileDeepZdo(int segments, bool siblings);
+// A ZDO object that announces one segment per 7 bytes of its segments chunk (the size of the
+// smallest segment record) and has none, `bytes` long.
+std::vector<uint8_t> HostileSegmentCountZdo(size_t bytes);
+// A 3DS file whose keyframer makes `nodes` dummy segments, each the child of the one before or
+// all of them children of the first.
+std::vector<uint8_t> HostileDeep3ds(int nodes, bool siblings);
+// A 3DS file with half as many meshes as keyframer nodes: the first half of the nodes select the
+// meshes by name in one chain, each below the one before; the second half are dummies that all
+// hang below the first node. Name lookups, ancestor checks and the walk to the end of a child
+// list each take n squared steps when done naively.
+std::vector<uint8_t> HostileKeyframer3ds(int nodes);
+// A package HERO.chr of one skinned layer whose bones object has `bones` bones and whose one
+// motion has one track of `keys` rotation, position and scale keys each.
+HostilePackage HostileKeyBufferPackage(int bones, int keys);
+// An LWO2 object whose surface maps an image that does not exist ("missing.tga").
+std::vector<uint8_t> HostileMissingImageLwo();
+// Text files with counts far beyond what they describe.
+std::string HostileParticleCounts(); // MAX_PARTICLE_TYPES and MAX_EMITTER_TYPES
+std::string HostileLayerCount();     // NUM_LAYERS
+std::string HostileEventCount();     // NUM_EVENTS, read as a motion script
+
+// Every hostile file: the ones above at the sizes that show their fault, and a huge-count
+// variant of every count field of every chunk and keyword of sound files of each reader.
+std::vector<HostileFile> HostileTable();
+// The files of the table for one reader.
+std::vector<HostileFile> HostileFiles(HostileReader reader);
+// The bytes of the table's files for one reader (not a package's).
+std::vector<std::vector<uint8_t>> HostileInputs(HostileReader reader);
