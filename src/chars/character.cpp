@@ -13,6 +13,7 @@
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/render_links.h"
+#include "engine/scene/segment_walk.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
 #include "render/fog.h"
@@ -165,36 +166,58 @@ int FirstActiveLayer(const CHR_CHARACTER* c) {
 
 // ---- bones
 
-// The world matrices of a bone, its later siblings and all their children. Every bone visited
-// uses one of the budget, which is the bone count: a damaged hierarchy that loops stops there.
+// The world matrix of one bone from its parent's.
+void BoneWorld(ZD_ENTITY* bones, const ZD_SEGMENT* bone, int32_t index, const ZD_MATRIX* parent,
+               const ZD_MATRIX* boneMatrices, int useBoneMatrices, ZD_MATRIX* world) {
+    const ZD_SEGMENT_TRANSFORM* t = &bones->transforms[index];
+    // Translation by -pivot, scale, rotation, translation by +pivot, then by the position.
+    ZD_MATRIX local;
+    ZD_MatrixIdentity(&local);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) local.m[4 * r + k] = t->scale[r] * t->rotation.m[4 * r + k];
+    for (int k = 0; k < 3; ++k)
+        local.m[12 + k] = bone->pivot[k] + t->position[k] -
+                          (bone->pivot[0] * local.m[k] + bone->pivot[1] * local.m[4 + k] +
+                           bone->pivot[2] * local.m[8 + k]);
+    if (useBoneMatrices && boneMatrices) {
+        ZD_MATRIX extra;
+        zdMath.ZD_MatrixMultiply(&local, &boneMatrices[index], &extra);
+        zdMath.ZD_MatrixMultiply(parent, &extra, world);
+    } else {
+        zdMath.ZD_MatrixMultiply(parent, &local, world);
+    }
+}
+
+// The world matrices of a bone, its later siblings and all their children: each bone's matrix,
+// then its children's, then the next sibling's. Every bone visited uses one of the budget, which
+// is the bone count: a damaged hierarchy that loops stops there.
 void CHR_BuildBoneMatrix(ZD_ENTITY* bones, ZD_SEGMENT* bone, const ZD_MATRIX* parent,
                          const ZD_MATRIX* boneMatrices, int useBoneMatrices, int32_t* budget) {
     ZD_OBJECT* obj = bones->object;
-    for (; bone; bone = bone->sibling) {
-        int32_t index = (int32_t)(bone - obj->segments);
-        if (index < 0 || index >= obj->segmentCount || (*budget)-- <= 0) return;
-        const ZD_SEGMENT_TRANSFORM* t = &bones->transforms[index];
-        // Translation by -pivot, scale, rotation, translation by +pivot, then by the position.
-        ZD_MATRIX local;
-        ZD_MatrixIdentity(&local);
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k) local.m[4 * r + k] = t->scale[r] * t->rotation.m[4 * r + k];
-        for (int k = 0; k < 3; ++k)
-            local.m[12 + k] = bone->pivot[k] + t->position[k] -
-                              (bone->pivot[0] * local.m[k] + bone->pivot[1] * local.m[4 + k] +
-                               bone->pivot[2] * local.m[8 + k]);
-        ZD_MATRIX world;
-        if (useBoneMatrices && boneMatrices) {
-            ZD_MATRIX extra;
-            zdMath.ZD_MatrixMultiply(&local, &boneMatrices[index], &extra);
-            zdMath.ZD_MatrixMultiply(parent, &extra, &world);
-        } else {
-            zdMath.ZD_MatrixMultiply(parent, &local, &world);
+    SegmentWalk<ZD_MATRIX> walk(*budget);
+    walk.Push(bone, -1);
+    while (walk.depth > 0) {
+        const int32_t at = walk.Top();
+        auto* f = &walk.frames[at];
+        ZD_SEGMENT* b = f->seg;
+        const int32_t index = (int32_t)(b - obj->segments);
+        if (f->step == 0 && (index < 0 || index >= obj->segmentCount)) {
+            // Not a bone of this object: neither it nor its later siblings are walked.
+            walk.Pop();
+            continue;
         }
-        if (bone->child)
-            CHR_BuildBoneMatrix(bones, bone->child, &world, boneMatrices, useBoneMatrices, budget);
-        bone->world = world;
+        if (f->step++ == 0) {
+            const ZD_MATRIX* up = walk.DataOf(f->parent);
+            BoneWorld(bones, b, index, up ? up : parent, boneMatrices, useBoneMatrices, &f->data);
+            if (b->child) walk.Push(b->child, at);
+            continue;
+        }
+        b->world = f->data;
+        const int32_t hangsFrom = f->parent;
+        walk.Pop();
+        if (b->sibling) walk.Push(b->sibling, hangsFrom);
     }
+    *budget = walk.budget;
 }
 
 // Frees the per-layer arrays of an ANB character.

@@ -11,6 +11,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
 #include "engine/scene/object.h"
+#include "engine/scene/segment_walk.h"
 #include "engine/scene/vertex.h"
 
 uint32_t zdOutcodeUnion;
@@ -103,15 +104,6 @@ void Then(const ZD_MATRIX* first, const ZD_MATRIX* second, ZD_MATRIX* out) {
     zdMath.ZD_MatrixMultiply(second, first, out);
 }
 
-// The transform of a segment by its kind.
-void TransformSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
-                      const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
-    if (seg->flags & ZD_SEGMENT_FACING)
-        ZD_TransformBillboardSegment(e, seg, parentWorld, parentRotation, view);
-    else
-        ZD_TransformSegmentTree(e, seg, parentWorld, parentRotation, view);
-}
-
 // Moves the segment's own lights into camera space through its world-view matrix and adds the
 // enabled ones to the frame's active lights.
 void TransformSegmentLights(ZD_SEGMENT* seg, const ZD_MATRIX* worldView) {
@@ -137,29 +129,22 @@ bool BoxOutsideView(ZD_SEGMENT* seg, const ZD_MATRIX* worldView) {
     return common != 0;
 }
 
-// What both transforms do once a segment's world matrix and rotation are known: the children
-// (handed this segment's rotation, so that a child of a turned segment turns its normals with
-// it; handing them the parent's rotation alone would light them as if it had not turned), the
-// world matrix kept, the world-view matrix made and the segment's lights moved with it.
-void PlaceSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* world, const ZD_MATRIX* rotation,
-                  const ZD_MATRIX* view, ZD_MATRIX* worldView) {
-    if (seg->child) TransformSegment(e, seg->child, world, rotation, view);
-    Then(world, view, worldView);
-    seg->world = *world;
-    TransformSegmentLights(seg, worldView);
-}
+// What the transform keeps of a segment while its children are transformed: its world matrix
+// and its rotation, which they take as their parent's (a child of a turned segment turns its
+// normals with it; handing it the parent's rotation alone would light it as if the segment had
+// not turned), and whether it is a camera-facing sprite.
+struct PlacedSegment {
+    ZD_MATRIX world;
+    ZD_MATRIX rotation;
+    bool facing;
+};
 
-} // namespace
-
-void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
-                             const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
-    seg->parentRotation = *parentRotation;
-    if (seg->sibling) TransformSegment(e, seg->sibling, parentWorld, parentRotation, view);
+// W = Translation(-pivot) x Scale x rotation x Translation(pivot) x Translation(position) x A:
+// the animated rotation and scale act about the pivot.
+void PlaceTreeSegment(const ZD_ENTITY* e, const ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                      const ZD_MATRIX* parentRotation, PlacedSegment* placed) {
     const ZD_SEGMENT_TRANSFORM* t = &e->transforms[seg->index];
-
-    // W = Translation(-pivot) x Scale x rotation x Translation(pivot) x Translation(position) x A:
-    // the animated rotation and scale act about the pivot.
-    ZD_MATRIX toPivot, scale, fromPivot, position, a, b, c, d, world, rotation;
+    ZD_MATRIX toPivot, scale, fromPivot, position, a, b, c, d;
     ZD_MatrixTranslation(&toPivot, -seg->pivot[0], -seg->pivot[1], -seg->pivot[2]);
     ZD_MatrixScale(&scale, t->scale[0], t->scale[1], t->scale[2]);
     ZD_MatrixTranslation(&fromPivot, seg->pivot[0], seg->pivot[1], seg->pivot[2]);
@@ -168,11 +153,34 @@ void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* par
     Then(&a, &t->rotation, &b);
     Then(&b, &fromPivot, &c);
     Then(&c, &position, &d);
-    Then(&d, parentWorld, &world);
-    Then(&t->rotation, parentRotation, &rotation);
-    ZD_MATRIX worldView;
-    PlaceSegment(e, seg, &world, &rotation, view, &worldView);
+    Then(&d, parentWorld, &placed->world);
+    Then(&t->rotation, parentRotation, &placed->rotation);
+}
 
+// No pivot and no scale of its own: a sprite is sized by the entity's scale when it is finished.
+void PlaceBillboardSegment(const ZD_ENTITY* e, const ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                           const ZD_MATRIX* parentRotation, PlacedSegment* placed) {
+    const ZD_SEGMENT_TRANSFORM* t = &e->transforms[seg->index];
+    ZD_MATRIX position, a;
+    ZD_MatrixTranslation(&position, t->position[0], t->position[1], t->position[2]);
+    Then(&t->rotation, &position, &a);
+    Then(&a, parentWorld, &placed->world);
+    Then(&t->rotation, parentRotation, &placed->rotation);
+}
+
+// What both kinds do once the children are done: the world matrix kept, the world-view matrix
+// made and the segment's lights moved with it.
+void KeepPlacement(ZD_SEGMENT* seg, const PlacedSegment* placed, const ZD_MATRIX* view,
+                   ZD_MATRIX* worldView) {
+    Then(&placed->world, view, worldView);
+    seg->world = placed->world;
+    TransformSegmentLights(seg, worldView);
+}
+
+// Culls the segment by its box, then transforms its vertices (and normals when it asks).
+void FinishTreeSegment(ZD_SEGMENT* seg, const PlacedSegment* placed, const ZD_MATRIX* view) {
+    ZD_MATRIX worldView;
+    KeepPlacement(seg, placed, view, &worldView);
     if (BoxOutsideView(seg, &worldView) && !(seg->flags & ZD_SEGMENT_NEVER_CULL)) {
         seg->flags &= ~ZD_SEGMENT_VISIBLE;
         return;
@@ -188,27 +196,19 @@ void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* par
     ZD_TransformVertices(seg->vertices, seg->work, n, &worldView);
     seg->flags &= ~ZD_SEGMENT_INSIDE_VIEW;
     if (zdOutcodeUnion == 0) seg->flags |= ZD_SEGMENT_INSIDE_VIEW;
-    if (seg->flags & ZD_SEGMENT_TURN_NORMALS) ZD_TurnNormals(seg->vertices, n, &rotation);
+    if (seg->flags & ZD_SEGMENT_TURN_NORMALS) ZD_TurnNormals(seg->vertices, n, &placed->rotation);
 }
 
-void ZD_TransformBillboardSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
-                                  const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
-    seg->parentRotation = *parentRotation;
-    if (seg->sibling) TransformSegment(e, seg->sibling, parentWorld, parentRotation, view);
-    const ZD_SEGMENT_TRANSFORM* t = &e->transforms[seg->index];
-
-    // No pivot and no scale of its own: a sprite is sized by the entity's scale below.
-    ZD_MATRIX position, a, world, rotation;
-    ZD_MatrixTranslation(&position, t->position[0], t->position[1], t->position[2]);
-    Then(&t->rotation, &position, &a);
-    Then(&a, parentWorld, &world);
-    Then(&t->rotation, parentRotation, &rotation);
+// Places the sprite's centre and turns its corners to the camera in the centre's plane.
+void FinishBillboardSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const PlacedSegment* placed,
+                            const ZD_MATRIX* view) {
     ZD_MATRIX worldView;
-    PlaceSegment(e, seg, &world, &rotation, view, &worldView);
+    KeepPlacement(seg, placed, view, &worldView);
     if (seg->vertexCount < 5 || !seg->vertices || !seg->work) {
         seg->flags &= ~ZD_SEGMENT_VISIBLE;
         return;
     }
+    const ZD_SEGMENT_TRANSFORM* t = &e->transforms[seg->index];
 
     ZD_SCREEN_VERTEX* centre = seg->vertices[0].work;
     zdMath.ZD_TransformVertex(&seg->vertices[0].x, &worldView, centre);
@@ -257,6 +257,65 @@ void ZD_TransformBillboardSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX
             ProjectOnViewport(w, &X, &Y);
         }
     }
+}
+
+// Puts a segment on the walk, a sprite or not by its flag.
+void PushSegment(SegmentWalk<PlacedSegment>& walk, ZD_SEGMENT* seg, int32_t parent) {
+    if (walk.Push(seg, parent))
+        walk.frames[walk.Top()].data.facing = (seg->flags & ZD_SEGMENT_FACING) != 0;
+}
+
+// The transform of a segment, its sibling chain and their children, in the order of a recursion
+// that first hands each segment its parent's rotation, then transforms the segment's sibling
+// with the same parent, then places the segment, transforms its children under it, and finishes
+// it (lights, culling, vertices). The first segment is a sprite or not by the caller's choice,
+// every other one by its flag.
+void TransformHierarchy(ZD_ENTITY* e, ZD_SEGMENT* first, bool firstFacing,
+                        const ZD_MATRIX* parentWorld, const ZD_MATRIX* parentRotation,
+                        const ZD_MATRIX* view) {
+    if (!e || !e->object || !first) return;
+    SegmentWalk<PlacedSegment> walk(e->object->segmentCount);
+    if (!walk.Push(first, -1)) return;
+    walk.frames[0].data.facing = firstFacing;
+    while (walk.depth > 0) {
+        const int32_t at = walk.Top();
+        auto* f = &walk.frames[at];
+        ZD_SEGMENT* seg = f->seg;
+        const PlacedSegment* up = walk.DataOf(f->parent);
+        const ZD_MATRIX* world = up ? &up->world : parentWorld;
+        const ZD_MATRIX* rotation = up ? &up->rotation : parentRotation;
+        switch (f->step++) {
+        case 0:
+            seg->parentRotation = *rotation;
+            if (seg->sibling) PushSegment(walk, seg->sibling, f->parent);
+            break;
+        case 1:
+            if (f->data.facing)
+                PlaceBillboardSegment(e, seg, world, rotation, &f->data);
+            else
+                PlaceTreeSegment(e, seg, world, rotation, &f->data);
+            if (seg->child) PushSegment(walk, seg->child, at);
+            break;
+        default:
+            if (f->data.facing)
+                FinishBillboardSegment(e, seg, &f->data, view);
+            else
+                FinishTreeSegment(seg, &f->data, view);
+            walk.Pop();
+        }
+    }
+}
+
+} // namespace
+
+void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                             const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
+    TransformHierarchy(e, seg, false, parentWorld, parentRotation, view);
+}
+
+void ZD_TransformBillboardSegment(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
+                                  const ZD_MATRIX* parentRotation, const ZD_MATRIX* view) {
+    TransformHierarchy(e, seg, true, parentWorld, parentRotation, view);
 }
 
 namespace {

@@ -43,8 +43,9 @@ extern float billboardRollOffset;
 // plane); nothing is projected.
 void ZD_TransformPoints(const float points[][3], float out[][3], uint32_t* outcodes, int32_t count,
                         const ZD_MATRIX* m);
-// The recursive software transform of a segment (after its sibling chain, and with its children):
-// world matrix from the hierarchy, segment lights into camera space, box culling, then vertices
+// The software transform of a segment, its sibling chain and all their children (each segment
+// after its later siblings and around its children, walked without recursion): world matrix from
+// the hierarchy, segment lights into camera space, box culling, then vertices
 // transformed and projected and, on request, normals turned.
 void ZD_TransformSegmentTree(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
                              const ZD_MATRIX* parentRotation, const ZD_MATRIX* view);

@@ -12,10 +12,12 @@
 #include "chars/character_script.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
+#include "engine/files/zdo_reader.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/render_links.h"
 #include "platform/dsound/audio_output.h"
 #include "render/fog.h"
+#include "support/hostile_files.h"
 #include "support/sound_support.h"
 
 namespace {
@@ -245,6 +247,25 @@ TEST_F(CharacterTest, BoneWorldMatricesOfASmallRig) {
     b[0].scaleKeyCount = 0;
     ZD_FreeEntity(bones);
     ZD_FreeObject(rig);
+}
+
+TEST_F(CharacterTest, BonesThousandsDeepOrWideGetTheirMatrices) {
+    // 30,000 bones from a file, in one chain or one root above a sibling list, each one unit
+    // along x from its parent.
+    constexpr int kBones = 30000;
+    for (bool siblings : {false, true}) {
+        std::vector<uint8_t> bytes = HostileDeepZdo(kBones, siblings);
+        ZD_MEMFILE file = {(char*)bytes.data(), (char*)bytes.data(), (int32_t)bytes.size(), 0};
+        ZD_OBJECT* rig = ZD_LoadZDOMemFile(&file, ZD_ZDO_SKIP_MATERIALS);
+        ASSERT_NE(rig, nullptr);
+        ZD_ENTITY* bones = ZD_CreateEntity(rig, "bones");
+        for (int i = 0; i < kBones; ++i) bones->transforms[i].position[0] = 1;
+        CHR_BuildBoneMatrices(bones, nullptr, 0);
+        EXPECT_FLOAT_EQ(rig->segments[kBones - 1].world.m[12], siblings ? 2.0f : (float)kBones)
+            << siblings;
+        ZD_FreeEntity(bones);
+        ZD_FreeObject(rig);
+    }
 }
 
 TEST_F(CharacterTest, ATwoInfluenceVertexIsTheWeightedSumOfItsBones) {

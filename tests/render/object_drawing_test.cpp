@@ -15,10 +15,12 @@
 #include "engine/scene/render_links.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
+#include "import/importer_3ds.h"
 #include "render/deferred.h"
 #include "render/fog.h"
 #include "render/object_drawing.h"
 #include "render_fixture.h"
+#include "support/hostile_files.h"
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
@@ -451,6 +453,81 @@ TEST_F(SegmentTransform, EntityDrawingHandsVisibleSegmentsToTheFaceList) {
     Calls();
     ZD_DrawEntity(entity);
     EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(SegmentTransform, TheWalkKeepsTheOrderOfTheRecursion) {
+    // Root a with children b and c (b's sibling), b with child d, c with child e; root f. Each
+    // segment finishes (lights, culling, vertices) after its later siblings and its children:
+    // the frame's active lights come in that order.
+    constexpr uint32_t P = ZD_SEGMENT_HAS_PARENT;
+    const struct {
+        const char* name;
+        uint32_t flags;
+        int32_t child, sibling, parent;
+    } tree[] = {{"a", 0, 1, -1, -1}, {"b", P, 3, 2, 0},   {"c", P, 4, -1, 0},
+                {"d", P, -1, -1, 1}, {"e", P, -1, -1, 2}, {"f", 0, -1, -1, -1}};
+    ZdoObject file;
+    for (const auto& t : tree) {
+        ZdoSegment s = QuadSegment(t.name);
+        s.flags = t.flags;
+        s.child = t.child, s.sibling = t.sibling, s.parent = t.parent;
+        file.segments.push_back(s);
+    }
+    Place(file, 0, 0, 10);
+    for (int i = 0; i < 6; ++i) {
+        ZD_LIGHT_SET& set = Segment(i).lights;
+        ZD_InitLightSet(&set, 1);
+        set.count = 1;
+        ZD_SetLightPosition(&set, 0, (float)i, 0, 0);
+        ZD_EnableLight(&set, 0);
+    }
+    ZD_FreeLightSet(&zdLightState.activeLights);
+    ZD_InitLightSet(&zdLightState.activeLights, 8);
+    ZD_TransformEntity(entity);
+    std::string order;
+    for (int i = 0; i < zdLightState.activeLights.count; ++i)
+        order += tree[(int)zdLightState.activeLights.lights[i].viewPosition[0]].name;
+    EXPECT_EQ(order, "ecdbaf");
+    for (int i = 0; i < 6; ++i) ZD_FreeLightSet(&Segment(i).lights);
+}
+
+TEST_F(SegmentTransform, HierarchiesThousandsDeepOrWideArePosedAndDrawn) {
+    // 10,000 segments in a child chain, or one root above a sibling list of the rest, from a ZDO
+    // file and from a 3DS keyframer: each segment is placed one unit above its parent.
+    constexpr int kSegments = 10000;
+    const struct {
+        const char* what;
+        bool tds, siblings;
+        float lastY; // the last segment's height above the entity
+    } cases[] = {{"ZDO chain", false, false, kSegments},
+                 {"ZDO sibling list", false, true, 2},
+                 {"3DS chain", true, false, kSegments},
+                 {"3DS sibling list", true, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes =
+            c.tds ? HostileDeep3ds(kSegments, c.siblings) : HostileDeepZdo(kSegments, c.siblings);
+        ZD_MEMFILE memory = {(char*)bytes.data(), (char*)bytes.data(), (int32_t)bytes.size(), 0};
+        object = c.tds ? ZD_Load3DSMemFile(&memory, 1.0f, 0) : ZD_LoadZDOMemFile(&memory, 0);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->segmentCount, kSegments);
+        entity = ZD_CreateEntity(object, "deep");
+        ASSERT_NE(entity, nullptr);
+        ZD_SetEntityPosition(entity, 0, 0, 10);
+        for (int i = 0; i < kSegments; ++i) {
+            entity->transforms[i].position[0] = entity->transforms[i].position[2] = 0;
+            entity->transforms[i].position[1] = 1;
+        }
+        ZD_SetEntityFrame(entity, 0);
+        ZD_TransformEntity(entity);
+        ZD_DrawEntity(entity);
+        EXPECT_FLOAT_EQ(Segment(kSegments - 1).world.m[13], c.lastY);
+        EXPECT_FLOAT_EQ(Segment(kSegments - 1).world.m[14], 10);
+        ZD_FreeEntity(entity);
+        ZD_FreeObject(object);
+        entity = nullptr;
+        object = nullptr;
+    }
 }
 
 namespace {

@@ -11,7 +11,7 @@ struct ZD_OBJECT;
 struct ZD_SEGMENT;
 
 struct ZD_RENDER_LINKS {
-    // The recursive software transforms of a root segment and its siblings.
+    // The software transforms of a root segment, its siblings and their children.
     void (*transformSegmentTree)(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,
                                  const ZD_MATRIX* parentRotation, const ZD_MATRIX* view);
     void (*transformBillboardSegment)(ZD_ENTITY* e, ZD_SEGMENT* seg, const ZD_MATRIX* parentWorld,

@@ -4,6 +4,8 @@
 // owner when the tree is a top-level window).
 #include <algorithm>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/common_controls.h"
 #include "platform/win32/control_procedures.h"
@@ -71,19 +73,23 @@ int Depth(HWND tree, HTREEITEM item) {
     return depth;
 }
 
-// Items shown on screen, in order: an expanded item shows its children.
-void CollectVisible(HWND tree, const std::vector<HTREEITEM>& items, std::vector<HTREEITEM>& out) {
-    for (HTREEITEM h : items) {
+// Items shown on screen, in order: an expanded item shows its children. Walked with a stack of
+// its own, so that a tree thousands of levels deep does not overflow the program's.
+std::vector<HTREEITEM> VisibleItems(HWND tree, TreeState* s) {
+    std::vector<HTREEITEM> out;
+    std::vector<std::pair<const std::vector<HTREEITEM>*, size_t>> stack = {{&s->roots, 0}};
+    while (!stack.empty()) {
+        auto& [items, next] = stack.back();
+        if (next == items->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const HTREEITEM h = (*items)[next++];
         TreeItem* i = Find(tree, h);
         if (!i) continue;
         out.push_back(h);
-        if (i->state & TVIS_EXPANDED) CollectVisible(tree, i->children, out);
+        if (i->state & TVIS_EXPANDED) stack.push_back({&i->children, 0});
     }
-}
-
-std::vector<HTREEITEM> VisibleItems(HWND tree, TreeState* s) {
-    std::vector<HTREEITEM> out;
-    CollectVisible(tree, s->roots, out);
     return out;
 }
 
@@ -190,13 +196,10 @@ HTREEITEM Insert(HWND tree, TreeState* s, const TVINSERTSTRUCT* insert) {
     return handle;
 }
 
-// Deletes an item and its children, each announced with TVN_DELETEITEM.
-void DeleteItem(HWND tree, HTREEITEM handle) {
+// Deletes one item whose children are gone, announced with TVN_DELETEITEM.
+void DeleteOneItem(HWND tree, HTREEITEM handle) {
     TreeItem* i = Find(tree, handle);
     if (!i) return;
-    std::vector<HTREEITEM> children = i->children;
-    for (HTREEITEM child : children) DeleteItem(tree, child);
-    if (!(i = Find(tree, handle))) return;
     NotifyTree(tree, TVN_DELETEITEM, TVC_UNKNOWN, i, nullptr);
     TreeState* s = StateOf(tree);
     if (!(i = Find(tree, handle)) || !s) return;
@@ -205,6 +208,31 @@ void DeleteItem(HWND tree, HTREEITEM handle) {
     if (s->selection == handle) s->selection = nullptr;
     if (s->dropHilite == handle) s->dropHilite = nullptr;
     Items().Remove(handle);
+}
+
+// Deletes an item and its children, each child's before its parent and in their order, each
+// announced with TVN_DELETEITEM; walked with a stack of its own, as deep trees can be.
+void DeleteItem(HWND tree, HTREEITEM handle) {
+    if (!Find(tree, handle)) return;
+    // Each item with the children it had when the walk reached it, and how many are done.
+    struct Pending {
+        HTREEITEM item;
+        std::vector<HTREEITEM> children;
+        size_t next;
+    };
+    std::vector<Pending> stack;
+    stack.push_back({handle, Find(tree, handle)->children, 0});
+    while (!stack.empty()) {
+        Pending& top = stack.back();
+        if (top.next < top.children.size()) {
+            const HTREEITEM child = top.children[top.next++];
+            if (TreeItem* c = Find(tree, child)) stack.push_back({child, c->children, 0});
+            continue;
+        }
+        const HTREEITEM done = top.item;
+        stack.pop_back();
+        DeleteOneItem(tree, done);
+    }
 }
 
 void DeleteAll(HWND tree) {

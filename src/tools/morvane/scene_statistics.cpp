@@ -5,6 +5,7 @@
 
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
+#include "engine/scene/segment_walk.h"
 #include "engine/textures/texture_table.h"
 #include "import/object_fixups.h"
 #include "shell/program_entry.h"
@@ -117,21 +118,34 @@ void FillHierarchyTree(HWND tree) {
     if (!object) return;
     for (int s = 0; s < object->segmentCount; ++s)
         if (!(object->segments[s].flags & ZD_SEGMENT_HAS_PARENT))
-            AddSegmentSubtree(tree, &object->segments[s], TVI_ROOT, 1);
+            AddSegmentSubtree(tree, &object->segments[s], TVI_ROOT, 1, object->segmentCount);
 }
 
-HTREEITEM AddSegmentSubtree(HWND tree, ZD_SEGMENT* segment, HTREEITEM parent, int isRoot) {
-    // Siblings are walked in a loop and only children recursed into, so a long row of siblings
-    // does not deepen the stack. A root's siblings are roots that get their own call: following
-    // them here would show them twice.
+HTREEITEM AddSegmentSubtree(HWND tree, ZD_SEGMENT* segment, HTREEITEM parent, int isRoot,
+                            int32_t segmentCount) {
+    // Walked without recursion, so that a hierarchy thousands of segments deep does not
+    // overflow the stack. A root's siblings are roots that get their own call: following them
+    // here would show them twice.
     HTREEITEM first = nullptr;
-    for (ZD_SEGMENT* s = segment; s; s = isRoot ? nullptr : s->sibling) {
-        char text[300];
-        snprintf(text, sizeof(text), "%s (%i)", s->name ? s->name : "", s->index);
-        HTREEITEM item = InsertTreeItem(tree, isRoot ? TVI_ROOT : parent, text, 0);
-        if (!first) first = item;
-        if (s->child) AddSegmentSubtree(tree, s->child, item, 0);
-        SendMessage(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)item);
+    SegmentWalk<HTREEITEM> walk(segmentCount);
+    walk.Push(segment, -1);
+    while (walk.depth > 0) {
+        const int32_t at = walk.Top();
+        auto* f = &walk.frames[at];
+        ZD_SEGMENT* s = f->seg;
+        if (f->step++ == 0) {
+            char text[300];
+            snprintf(text, sizeof(text), "%s (%i)", s->name ? s->name : "", s->index);
+            const HTREEITEM* up = walk.DataOf(f->parent);
+            f->data = InsertTreeItem(tree, up ? *up : isRoot ? TVI_ROOT : parent, text, 0);
+            if (!first) first = f->data;
+            if (s->child) walk.Push(s->child, at);
+            continue;
+        }
+        SendMessage(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)f->data);
+        const int32_t hangsFrom = f->parent;
+        walk.Pop();
+        if (s->sibling && !(isRoot && hangsFrom < 0)) walk.Push(s->sibling, hangsFrom);
     }
     return first;
 }

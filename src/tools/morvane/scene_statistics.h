@@ -30,7 +30,9 @@ void CreateHierarchyTree();
 void FillHierarchyTree(HWND tree);
 // Adds the segment ("name (index)") under `parent`, then its later siblings beside it and its
 // children below it, all expanded; returns the segment's own item. A root (isRoot) goes to the
-// tree's top level and its siblings are left to their own calls.
-HTREEITEM AddSegmentSubtree(HWND tree, ZD_SEGMENT* segment, HTREEITEM parent, int isRoot);
+// tree's top level and its siblings are left to their own calls. At most segmentCount segments
+// (the object's) are added, whatever the links.
+HTREEITEM AddSegmentSubtree(HWND tree, ZD_SEGMENT* segment, HTREEITEM parent, int isRoot,
+                            int32_t segmentCount);
 // Inserts an item with this text and data as the last child of parent and returns it.
 HTREEITEM InsertTreeItem(HWND tree, HTREEITEM parent, const char* text, LPARAM data);

@@ -19,6 +19,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "platform/win32/files.h"
+#include "support/hostile_files.h"
 #include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
@@ -419,6 +420,22 @@ TEST_F(SceneCommands, TheHierarchyTreeKeepsOneWindow) {
     Command(IDM_VIEW_HIERARCHY);
     EXPECT_TRUE(IsWindow(editor.hierarchyWindow));
     EXPECT_EQ(HeadlessTreeLines(editor.hierarchyWindow), lines);
+}
+
+// A model whose 10,000 segments hang one below the other fills the tree to the deepest one, and
+// the tree goes with New Scene.
+TEST_F(SceneCommands, AHierarchyThousandsDeepFillsTheTree) {
+    Open(ZdoSave(TestFolder() + "/deep.zdo", HostileDeepZdo(10000, false)));
+    Command(IDM_VIEW_HIERARCHY);
+    HWND tree = editor.hierarchyWindow;
+    ASSERT_TRUE(IsWindow(tree));
+    EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 10000);
+    HTREEITEM last = HeadlessFindTreeItem(tree, "s (9999)");
+    ASSERT_NE(last, nullptr);
+    HTREEITEM parent = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)last);
+    EXPECT_EQ(parent, HeadlessFindTreeItem(tree, "s (9998)"));
+    Command(IDM_NEW_SCENE);
+    EXPECT_FALSE(IsWindow(tree));
 }
 
 } // namespace

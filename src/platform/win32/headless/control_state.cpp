@@ -1,7 +1,10 @@
 // Reading what the user would see: any control's state, the lines of a tree view and the check
 // marks of a menu bar, all through the controls' own messages.
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/common_controls.h"
 #include "platform/win32/dialogs.h"
@@ -27,23 +30,35 @@ std::string ItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
-// One line per item, depth first, two blanks per level.
-void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::string>& out) {
-    for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
-        out.push_back(std::string((size_t)depth * 2, ' ') + ItemText(tree, item));
-        TreeLines(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item),
-                  depth + 1, out);
+// Visits the items from `item` on with their children, depth first: visit(item, depth) returns
+// true to stop. A stack of its own keeps deep trees off the program's.
+template <typename Visit> HTREEITEM WalkItems(HWND tree, HTREEITEM item, Visit visit) {
+    std::vector<std::pair<HTREEITEM, int>> stack;
+    if (item) stack.push_back({item, 0});
+    while (!stack.empty()) {
+        auto [at, depth] = stack.back();
+        stack.pop_back();
+        if (visit(at, depth)) return at;
+        // The next sibling waits below the first child.
+        if (HTREEITEM next = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)at))
+            stack.push_back({next, depth});
+        if (HTREEITEM child = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)at))
+            stack.push_back({child, depth + 1});
     }
+    return nullptr;
+}
+
+// One line per item, depth first, two blanks per level.
+void TreeLines(HWND tree, HTREEITEM item, std::vector<std::string>& out) {
+    WalkItems(tree, item, [&](HTREEITEM at, int depth) {
+        out.push_back(std::string((size_t)depth * 2, ' ') + ItemText(tree, at));
+        return false;
+    });
 }
 
 // Depth-first search for an item by text.
 HTREEITEM FindItem(HWND tree, HTREEITEM item, const char* wanted) {
-    for (; item; item = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item)) {
-        if (ItemText(tree, item) == wanted) return item;
-        HTREEITEM child = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)item);
-        if (HTREEITEM found = FindItem(tree, child, wanted)) return found;
-    }
-    return nullptr;
+    return WalkItems(tree, item, [&](HTREEITEM at, int) { return ItemText(tree, at) == wanted; });
 }
 
 } // namespace
@@ -87,7 +102,7 @@ HeadlessControl HeadlessReadControl(HWND dialog, int id) {
 
 std::vector<std::string> HeadlessTreeLines(HWND tree) {
     std::vector<std::string> lines;
-    TreeLines(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0, lines);
+    TreeLines(tree, (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), lines);
     return lines;
 }
 
