@@ -12,6 +12,7 @@
 #include "engine/core/render_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
@@ -56,8 +57,6 @@ constexpr int kMaxString = 80;
 constexpr int kMaxTextures = 256;
 constexpr int kMaxMaterials = 512;
 constexpr int kMaxExtraUVSets = 7;
-// Smallest new-segment chunk: its header and an empty name.
-constexpr int kMinSegmentChunk = kHeaderSize + 1;
 
 // Array chunks a segment may carry once each.
 enum SegmentPart : uint32_t {
@@ -76,7 +75,7 @@ struct SegmentLoad {
     uint32_t parts;   // SegmentPart bits read
     int32_t lodCount; // entries of the collapse tables, 0 without
     int32_t links[3]; // child, sibling, parent indices, -1 none
-    uint8_t state;    // hierarchy walk: 0 new, 1 on the path, 2 done
+    uint8_t state;    // parent walk: 0 new, 2 done; tree check: the ways the segment is reached
 };
 
 // What each chunk holds, for the reason a damaged file is refused.
@@ -920,14 +919,27 @@ bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
     }
 }
 
+// The new-segment chunks (0x1010) among the sub-chunks of [begin, end), as far as their headers
+// hold together.
+uint32_t CountSegmentChunks(const uint8_t* begin, const uint8_t* end) {
+    uint32_t named = 0;
+    ForEachChunk(begin, end, [&](uint16_t id, ChunkReader&) {
+        if (id == 0x1010) ++named;
+        return true;
+    });
+    return named;
+}
+
 // Segments (0x1000): the announced count, then the segments' sub-chunks.
 bool ZD_ReadZDOSegments(ZdoLoad& load, ChunkReader& r) {
     ZD_OBJECT* obj = load.obj;
     // A second segment list would orphan the first.
     if (obj->segments || load.segments) return false;
     uint32_t count = r.U32();
-    // Every segment takes a new-segment chunk: the count cannot exceed what the chunk holds.
-    if (!r.ok || count > r.Left() / kMinSegmentChunk) return false;
+    // Every segment has its new-segment chunk, and a segment record costs a hundred times the
+    // bytes of the smallest one: the count is checked against the chunks before the records are
+    // made, so that a count the file does not back allocates nothing.
+    if (!r.ok || count != CountSegmentChunks(r.p, r.end)) return false;
     if (count > 0) {
         obj->segments = (ZD_SEGMENT*)AllocArray(count, sizeof(ZD_SEGMENT));
         load.segments = (SegmentLoad*)AllocArray(count, sizeof(SegmentLoad));
@@ -1032,9 +1044,8 @@ bool ZD_ReadZDOChunks(ZdoLoad& load, const uint8_t* begin, const uint8_t* end) {
     });
 }
 
-// Whether the child and sibling links of the segments are free of cycles (the segment
-// transform follows them recursively) and so are the parent links.
-bool HierarchyIsAcyclic(ZdoLoad& load) {
+// Whether the parent links of the segments are free of cycles.
+bool ParentsAreAcyclic(ZdoLoad& load) {
     int32_t count = load.obj->segmentCount;
     SegmentLoad* info = load.segments;
     // Parent chains: each step must reach a segment not yet seen on this chain.
@@ -1047,42 +1058,50 @@ bool HierarchyIsAcyclic(ZdoLoad& load) {
         for (at = s; at >= 0 && info[at].state != 2; at = info[at].links[2]) info[at].state = 2;
     }
     for (int32_t s = 0; s < count; ++s) info[s].state = 0;
-    // Child and sibling links: a depth-first walk that meets a segment on its own path has found
-    // a cycle.
-    int32_t* stack = (int32_t*)AllocArray((uint64_t)count * 2, sizeof(int32_t));
+    return true;
+}
+
+// Whether the child and sibling links make a tree in which every segment has one place. The
+// entity transform starts at every root (a segment without the has-parent flag) and follows
+// child and sibling links from there: a segment reached twice (named by two links, or a root that
+// a link names too) would be transformed once per path, twice as often on each level of a
+// hierarchy that shares its subtrees, and a loop of links would never end. Segments that no root
+// reaches are checked too, so that only trees remain.
+bool SegmentsFormATree(ZdoLoad& load) {
+    const int32_t count = load.obj->segmentCount;
+    SegmentLoad* info = load.segments;
+    // state counts the ways each segment is reached: as a root, or through a link.
+    for (int32_t s = 0; s < count; ++s)
+        if (!(load.obj->segments[s].flags & ZD_SEGMENT_HAS_PARENT)) info[s].state = 1;
+    for (int32_t s = 0; s < count; ++s)
+        for (int k = 0; k < 2; ++k) {
+            const int32_t to = info[s].links[k];
+            if (to >= 0 && ++info[to].state > 1) return false;
+        }
+    // Each segment now has at most one way in: a walk from every segment without one reaches all
+    // of them unless some lie on a loop.
+    int32_t* stack = (int32_t*)AllocArray((uint64_t)count, sizeof(int32_t));
     if (!stack) return false;
-    bool acyclic = true;
-    for (int32_t root = 0; root < count && acyclic; ++root) {
-        if (info[root].state) continue;
+    int32_t reached = 0;
+    for (int32_t s = 0; s < count; ++s) {
+        if (info[s].state > 0 && (load.obj->segments[s].flags & ZD_SEGMENT_HAS_PARENT)) continue;
         int32_t depth = 0;
-        stack[0] = root;
-        stack[1] = 0; // next link to follow: 0 child, 1 sibling, 2 done
-        info[root].state = 1;
-        while (depth >= 0 && acyclic) {
-            int32_t at = stack[2 * depth], next = stack[2 * depth + 1]++;
-            if (next >= 2) {
-                info[at].state = 2;
-                --depth;
-                continue;
-            }
-            int32_t to = info[at].links[next];
-            if (to < 0 || info[to].state == 2) continue;
-            if (info[to].state == 1) {
-                acyclic = false;
-                break;
-            }
-            info[to].state = 1;
-            ++depth;
-            stack[2 * depth] = to;
-            stack[2 * depth + 1] = 0;
+        stack[depth++] = s;
+        while (depth > 0) {
+            const int32_t at = stack[--depth];
+            ++reached;
+            ZD_CountWorkSteps(1);
+            for (int k = 0; k < 2; ++k)
+                if (info[at].links[k] >= 0) stack[depth++] = info[at].links[k];
         }
     }
     ZD_FREE(stack);
-    return acyclic;
+    for (int32_t s = 0; s < count; ++s) info[s].state = 0;
+    return reached == count;
 }
 
 // Checks that need the whole object: detail tables that cover the vertices, hardware vertices
-// that name segment vertices, and a hierarchy without cycles.
+// that name segment vertices, parents without cycles and a tree of child and sibling links.
 bool ObjectIsSound(ZdoLoad& load) {
     ZD_OBJECT* obj = load.obj;
     for (int32_t s = 0; s < obj->segmentCount; ++s) {
@@ -1106,9 +1125,16 @@ bool ObjectIsSound(ZdoLoad& load) {
                         return false;
                     }
     }
-    if (obj->segmentCount == 0 || HierarchyIsAcyclic(load)) return true;
-    Refuse("The file is damaged: its segment hierarchy runs in a circle.");
-    return false;
+    if (obj->segmentCount == 0) return true;
+    if (!ParentsAreAcyclic(load)) {
+        Refuse("The file is damaged: its segment hierarchy runs in a circle.");
+        return false;
+    }
+    if (!SegmentsFormATree(load)) {
+        Refuse("The file is damaged: a segment is reached twice in its hierarchy.");
+        return false;
+    }
+    return true;
 }
 
 // Frees the cameras a refused load read.

@@ -4,6 +4,7 @@
 // damaged files that are all refused cleanly.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/device/driver_table.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
@@ -19,6 +21,7 @@
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
 #include "engine/textures/texture_fixture.h"
+#include "support/hostile_files.h"
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
 #include "support/shader_lists.h"
@@ -385,7 +388,7 @@ TEST_F(ZdoReaderTest, HierarchyAndDetailTables) {
     ZdoSegment body = Triangle("body"), arm = Triangle("arm"), hand = Triangle("hand");
     body.child = 1;
     arm.parent = 0, arm.sibling = 2, arm.flags = ZD_SEGMENT_HAS_PARENT;
-    hand.parent = 0;
+    hand.parent = 0, hand.flags = ZD_SEGMENT_HAS_PARENT;
     arm.collapseMap = {0, 0, 1};
     arm.collapseOrder = {2, 1, 0};
     arm.lodValue = 1;
@@ -617,6 +620,7 @@ ZdoObject HostileBase() {
     a.positionKeys = {p};
     ZdoSegment b = Triangle("two");
     b.parent = 0;
+    b.flags = ZD_SEGMENT_HAS_PARENT;
     b.hasTnl = true;
     b.tnl.groups = {{0, {Node(3, {0, 1, 2}, 7)}}};
     file.segments = {a, b};
@@ -709,6 +713,7 @@ TEST_F(ZdoReaderTest, DamagedFilesAreRefusedCleanly) {
          },
          intact},
         {"more segments than announced", [](ZdoObject& f) { f.segmentCount = 1; }, intact},
+        {"fewer segments than announced", [](ZdoObject& f) { f.segmentCount = 3; }, intact},
         {"collapse entry past the table",
          [](ZdoObject& f) {
              f.segments[0].collapseMap = {0, 1, 3};
@@ -820,6 +825,62 @@ TEST_F(ZdoReaderTest, RefusedFilesSayWhy) {
     EXPECT_NE(std::string(ZD_ZDOLoadError()).find("cannot be read"), std::string::npos);
     ASSERT_NE(Load(whole), nullptr);
     EXPECT_STREQ(ZD_ZDOLoadError(), "");
+}
+
+// One hierarchy of bare segments: per segment its flags and its child, sibling and parent.
+struct TreeCase {
+    const char* what;
+    std::vector<std::array<int32_t, 4>> segments;
+    bool loads;
+};
+
+TEST_F(ZdoReaderTest, EverySegmentHasOnePlaceInTheTree) {
+    constexpr int32_t P = ZD_SEGMENT_HAS_PARENT;
+    const TreeCase cases[] = {
+        {"a child chain", {{0, 1, -1, -1}, {P, 2, -1, 0}, {P, -1, -1, 1}}, true},
+        {"children in a sibling list", {{0, 1, -1, -1}, {P, -1, 2, 0}, {P, -1, -1, 0}}, true},
+        {"two roots", {{0, -1, -1, -1}, {0, -1, -1, -1}}, true},
+        {"a segment no root reaches", {{0, -1, -1, -1}, {P, -1, -1, 0}}, true},
+        {"child and sibling naming one segment", {{0, 1, 1, -1}, {P, -1, -1, 0}}, false},
+        {"two segments naming one child",
+         {{0, 1, -1, -1}, {P, 2, -1, 0}, {P, -1, -1, 0}, {0, 2, -1, -1}},
+         false},
+        {"a root named as a sibling", {{0, -1, 1, -1}, {0, -1, -1, -1}}, false},
+        {"a root named as a child", {{0, 1, -1, -1}, {0, -1, -1, 0}}, false},
+        {"a loop of siblings no root reaches",
+         {{0, -1, -1, -1}, {P, -1, 2, 0}, {P, -1, 1, 0}},
+         false},
+    };
+    for (const TreeCase& c : cases) {
+        ZdoObject file;
+        for (const auto& links : c.segments) {
+            ZdoSegment s = Triangle();
+            s.flags = (uint32_t)links[0];
+            s.child = links[1], s.sibling = links[2], s.parent = links[3];
+            file.segments.push_back(s);
+        }
+        EXPECT_EQ(Load(file) != nullptr, c.loads) << c.what;
+    }
+    // Segment i names segment i + 1 as its child and as its sibling: the transform would walk
+    // 2^40 paths through 40 segments.
+    EXPECT_EQ(Load(HostileSharedSubtreeZdo(40)), nullptr);
+    EXPECT_NE(Load(HostileDeepZdo(40, false)), nullptr) << "the same segments as a chain";
+}
+
+TEST_F(ZdoReaderTest, ASegmentCountTheFileDoesNotBackAllocatesNothing) {
+    // A megabyte of empty chunks announcing a segment per 7 bytes: 150,000 segment records of
+    // 704 bytes, were they made before the segments are found missing.
+    std::vector<uint8_t> bytes = HostileSegmentCountZdo(1 << 20);
+    ZD_MEMFILE file = {(char*)bytes.data(), (char*)bytes.data(), (int32_t)bytes.size(), 0};
+    const long long before = ZD_MemBytesInUse();
+    ZD_MemResetPeak();
+    EXPECT_EQ(ZD_LoadZDOMemFile(&file, 0), nullptr);
+    EXPECT_LT(ZD_MemPeakBytes() - before, 64 << 10);
+    // As many segments as announced load, a record each.
+    ZdoObject named;
+    named.segments.assign(3, Triangle());
+    ASSERT_NE(Load(named), nullptr);
+    EXPECT_EQ(obj->segmentCount, 3);
 }
 
 TEST_F(ZdoReaderTest, GridSegmentsOfTheBuilder) {

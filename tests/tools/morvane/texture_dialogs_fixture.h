@@ -52,6 +52,7 @@ class TextureDialogTest : public ObjectEditorTest {
         file.segments = {ZdoGridSegment("body", 2, 1, 0), ZdoGridSegment("bulb", 1, 1, 1)};
         file.segments[0].child = 1;
         file.segments[1].parent = 0;
+        file.segments[1].flags = ZD_SEGMENT_HAS_PARENT;
         model = ZdoSave(folder + "/two.zdo", file.Build());
         HeadlessAnswerNextChooser(model);
         Command(IDM_OPEN);

@@ -53,10 +53,10 @@ class TextureStagesTest : public RecordingEngineFixture {
         file.segments = {ZdoGridSegment("root", 2, 1), ZdoGridSegment("child", 3, 2)};
         file.segments[0].child = 1;
         file.segments[1].parent = 0;
+        file.segments[1].flags = ZD_SEGMENT_HAS_PARENT;
         object = ZdoLoadObject(file, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
         ASSERT_NE(object, nullptr);
         ZD_SEGMENT* seg = &object->segments[1];
-        seg->flags |= ZD_SEGMENT_HAS_PARENT;
         seg->extraUV[0] = (float*)ZD_MALLOC(sizeof(float) * 6 * seg->faceCount);
         seg->extraUVCount = 1;
         seg->collapseMap = (int32_t*)ZD_MALLOC(sizeof(int32_t) * seg->vertexCount);
