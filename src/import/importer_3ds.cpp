@@ -2,13 +2,19 @@
 // materials, cameras, hierarchy and key tracks, then the fix-ups that finish the object.
 #include "import/importer_3ds.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <string>
 #include <strings.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
@@ -63,12 +69,21 @@ struct Chunk {
     int32_t end;
 };
 
-// What one load keeps beside the shared import state.
+// What one load keeps beside the shared import state. The keyframer's lookups go through
+// indexes, so that a hierarchy of thousands of nodes costs n log n, not n squared: segments by
+// name and by node id, the last child of each segment, and the tree each segment is in.
 struct Load {
     int32_t capacity = 0;            // segment records allocated for the object
     std::vector<int32_t> nodeIds;    // per segment: its keyframer node id, -1 none
     std::vector<uint8_t> keyed;      // per segment: a keyframer node selected it
     std::vector<ZD_CAMERA*> cameras; // cameras this load added to the list
+    std::unordered_map<std::string, int32_t> firstNamed; // the first segment of each name
+    std::set<std::pair<int32_t, int32_t>> byNodeId;      // (node id, segment) for ids not -1
+    std::vector<int32_t> lastChild;                      // per segment: its last child, -1 none
+    // Per segment: a union-find link towards the representative of its tree, and for each
+    // representative the tree's root segment.
+    std::vector<int32_t> treeLink;
+    std::vector<int32_t> treeRoot;
     bool failed = false;
 };
 
@@ -233,6 +248,10 @@ int32_t AppendSegment(Load& load, const char* name) {
     obj->segmentCount++;
     load.nodeIds.push_back(-1);
     load.keyed.push_back(0);
+    load.lastChild.push_back(-1);
+    load.treeLink.push_back(index);
+    load.treeRoot.push_back(index);
+    load.firstNamed.emplace(name, index);
     seg->index = index;
     ZD_MatrixIdentity(&seg->world);
     ZD_MatrixIdentity(&seg->local);
@@ -668,34 +687,47 @@ void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
     EndTrack(seg->rotationKeys, seg->rotationKeyCount, read);
 }
 
-// Whether `ancestor` is seg or lies above it.
-bool IsAncestorOrSelf(const ZD_SEGMENT* ancestor, const ZD_SEGMENT* seg) {
-    for (int32_t depth = 0; seg && depth <= zdImport.object->segmentCount; depth++) {
-        if (seg == ancestor) return true;
-        seg = seg->parent;
+// The representative of the tree a segment is in.
+int32_t TreeOf(Load& load, int32_t index) {
+    std::vector<int32_t>& link = load.treeLink;
+    while (link[(size_t)index] != index) {
+        link[(size_t)index] = link[(size_t)link[(size_t)index]];
+        index = link[(size_t)index];
     }
-    return false;
+    return index;
+}
+
+// Gives a segment a node id, or takes its id away (-1).
+void SetNodeId(Load& load, int32_t index, int32_t nodeId) {
+    int32_t& id = load.nodeIds[(size_t)index];
+    if (id != -1) load.byNodeId.erase({id, index});
+    id = nodeId;
+    if (id != -1) load.byNodeId.insert({id, index});
 }
 
 // Appends the segment as the last child of the first segment with that node id. A parent id
 // that no segment has leaves it a root; a segment that has a parent already is not moved, and a
 // segment never goes under itself or one of its own descendants.
 void LinkToParent(Load& load, int32_t index, int32_t parentId) {
-    ZD_OBJECT* obj = zdImport.object;
-    int32_t p = 0;
-    while (p < obj->segmentCount && load.nodeIds[p] != parentId) p++;
-    if (p == obj->segmentCount) return;
+    ZD_CountWorkSteps(1);
+    const auto first = load.byNodeId.lower_bound({parentId, INT32_MIN});
+    if (first == load.byNodeId.end() || first->first != parentId) return;
+    const int32_t p = first->second;
     ZD_SEGMENT *seg = Segment(index), *parent = Segment(p);
-    if (seg->parent || IsAncestorOrSelf(seg, parent)) return;
-    if (!parent->child) {
+    // Without a parent the segment is the root of its tree: the parent lies under it exactly when
+    // the parent's tree is the segment's.
+    if (seg->parent) return;
+    const int32_t tree = TreeOf(load, p);
+    if (load.treeRoot[(size_t)tree] == index) return;
+    const int32_t last = load.lastChild[(size_t)p];
+    if (last < 0)
         parent->child = seg;
-    } else {
-        ZD_SEGMENT* last = parent->child;
-        while (last->sibling) last = last->sibling;
-        last->sibling = seg;
-    }
+    else
+        Segment(last)->sibling = seg;
+    load.lastChild[(size_t)p] = index;
     seg->parent = parent;
     seg->flags |= ZD_SEGMENT_HAS_PARENT;
+    load.treeLink[(size_t)TreeOf(load, index)] = tree;
 }
 
 // A dummy node's segment: one vertex at the origin, no faces.
@@ -715,15 +747,16 @@ int32_t ReadNodeHeader(Load& load, const Chunk& c, int32_t nodeId) {
         ZD_ImportReadWord();
         parentId = (int16_t)ZD_ImportReadWord();
     }
+    ZD_CountWorkSteps(1);
     int32_t index = -1;
     if (strcmp(name, "___dummy") == 0 || strcmp(name, "___DUMMY") == 0) {
         index = AppendDummy(load, name);
     } else {
-        for (int32_t i = 0; i < zdImport.object->segmentCount && index < 0; i++)
-            if (strcmp(Segment(i)->name, name) == 0) index = i;
+        const auto found = load.firstNamed.find(name);
+        if (found != load.firstNamed.end()) index = found->second;
     }
     if (index < 0) return -1;
-    load.nodeIds[index] = nodeId;
+    SetNodeId(load, index, nodeId);
     load.keyed[index] = 1;
     if (parentId != -1) LinkToParent(load, index, parentId);
     zdImport.currentSegment = Segment(index);

@@ -541,13 +541,15 @@ bool LinkHierarchy(Scene& sc) {
         sc.camera->reserved[1] = sc.target - 1;
     }
     ZD_SEGMENT* segments = sc.obj->segments;
+    // The last child of each segment, so that a long list of children is not walked per child.
+    std::vector<ZD_SEGMENT*> lastChild((size_t)n, nullptr);
     for (int32_t i = 0; i < n; i++) {
         const int32_t p = sc.parent[(size_t)i] - 1;
         if (p < 0) continue;
         ZD_SEGMENT* seg = &segments[i];
-        ZD_SEGMENT** link = &segments[p].child;
-        while (*link) link = &(*link)->sibling;
-        *link = seg;
+        ZD_SEGMENT*& last = lastChild[(size_t)p];
+        (last ? last->sibling : segments[p].child) = seg;
+        last = seg;
         seg->parent = &segments[p];
         seg->flags |= ZD_SEGMENT_HAS_PARENT;
     }

@@ -14,12 +14,14 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
 #include "engine/textures/texture_table.h"
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
+#include "support/hostile_files.h"
 #include "support/tds_builder.h"
 #include "import/import_fixture.h"
 #include "support/test_folder.h"
@@ -387,6 +389,25 @@ TEST_F(Import3dsTest, KeyframerHierarchyDummiesAndPivots) {
     EXPECT_EQ(k1.tension, 0.0f);
     EXPECT_FLOAT_EQ(k1.value[0], 8 + 2);
     EXPECT_EQ(obj->lastKeyFrame, 20);
+}
+
+// 8,000 meshes selected by name in one chain of nodes, then 8,000 dummies below the first node:
+// each node costs a lookup and a link, however long the chain or the list of children grows.
+TEST_F(Import3dsTest, AKeyframerOfThousandsOfNodesTakesAFewStepsANode) {
+    constexpr int kNodes = 16000, kMeshes = kNodes / 2;
+    const uint64_t before = zdWorkSteps;
+    ASSERT_NE(LoadBytes(HostileKeyframer3ds(kNodes)), nullptr) << ZD_ImportError();
+    EXPECT_LE(zdWorkSteps - before, 2u * kNodes);
+    ASSERT_EQ(obj->segmentCount, kNodes);
+    EXPECT_EQ(Seg(0).parent, nullptr);
+    for (int i = 1; i < kMeshes; i++) ASSERT_EQ(Seg(i).parent, &Seg(i - 1)) << i;
+    EXPECT_EQ(Seg(kMeshes - 1).child, nullptr);
+    // The first node's children in the order of their nodes: mesh 1, then every dummy.
+    EXPECT_EQ(Seg(0).child, &Seg(1));
+    EXPECT_EQ(Seg(1).sibling, &Seg(kMeshes));
+    for (int i = kMeshes; i + 1 < kNodes; i++) ASSERT_EQ(Seg(i).sibling, &Seg(i + 1)) << i;
+    EXPECT_EQ(Seg(kNodes - 1).sibling, nullptr);
+    EXPECT_EQ(Seg(kNodes - 1).parent, &Seg(0));
 }
 
 TEST_F(Import3dsTest, RotationAndScaleKeys) {
