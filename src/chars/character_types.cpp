@@ -52,7 +52,7 @@ ZD_OBJECT* LoadLayerObject(const char* fileName) {
 }
 
 // Steps of the load that an ANB layer adds: the mesh in its rest pose, the bones object with
-// buffers for the keys of any motion, and the weights that tie the two.
+// buffers for the keys of its motions, and the weights that tie the two.
 int LoadSkin(CHR_LAYER* layer) {
     ZD_OBJECT* mesh = layer->mesh;
     for (int32_t k = 0; k < mesh->segmentCount; ++k) ZD_MatrixIdentity(&mesh->segments[k].local);
@@ -64,8 +64,7 @@ int LoadSkin(CHR_LAYER* layer) {
     if (!CHR_CheckMotionTracks(data, layer->bones, layer->animFile)) return 0;
     if (!CHR_CheckWeights(layer->weights, mesh, layer->bones, layer->weightFile)) return 0;
     CHR_FreeObjectKeyframes(layer->bones);
-    if (!CHR_AllocBoneKeyBuffers(layer->bones, data->maxRotationKeys, data->maxScaleKeys,
-                                 data->maxPositionKeys))
+    if (!CHR_AllocBoneKeyBuffers(layer->bones, data))
         return CHR_ReportLoadError("Not enough memory for the bone keys", layer->bonesFile);
     return 1;
 }
@@ -291,26 +290,42 @@ void CHR_SetSegmentBoundingBox(ZD_SEGMENT* segment, const CHR_BBOX* box) {
     b->radius = ZD_BoxRadius(b);
 }
 
-int CHR_AllocBoneKeyBuffers(ZD_OBJECT* bones, int maxRotationKeys, int maxScaleKeys,
-                            int maxPositionKeys) {
-    if (!bones || !bones->segments) return 1;
-    for (int32_t k = 0; k < bones->segmentCount; ++k) {
-        ZD_SEGMENT* segment = &bones->segments[k];
-        if (maxRotationKeys > 0)
-            segment->rotationKeys =
-                (ZD_ROTATION_KEY*)ZD_MALLOC((long long)maxRotationKeys * sizeof(ZD_ROTATION_KEY));
-        if (maxPositionKeys > 0)
-            segment->positionKeys =
-                (ZD_VECTOR_KEY*)ZD_MALLOC((long long)maxPositionKeys * sizeof(ZD_VECTOR_KEY));
-        if (maxScaleKeys > 0)
-            segment->scaleKeys =
-                (ZD_VECTOR_KEY*)ZD_MALLOC((long long)maxScaleKeys * sizeof(ZD_VECTOR_KEY));
-        if ((maxRotationKeys > 0 && !segment->rotationKeys) ||
-            (maxPositionKeys > 0 && !segment->positionKeys) ||
-            (maxScaleKeys > 0 && !segment->scaleKeys))
-            return 0;
+int CHR_AllocBoneKeyBuffers(ZD_OBJECT* bones, const CHR_MOTION_DATA* data) {
+    if (!bones || !bones->segments || !data) return 1;
+    const int32_t n = bones->segmentCount;
+    if (n <= 0) return 1;
+    // Per bone the most rotation, position and scale keys of its own track in any motion.
+    int32_t* most = (int32_t*)ZD_MALLOC(3 * (long long)n * sizeof(int32_t));
+    if (!most) return 0;
+    for (int32_t m = 0; m < data->motionCount; ++m) {
+        const CHR_MOTION_KEYS& motion = data->motions[m];
+        for (int32_t j = 0; j < motion.trackCount && j < n; ++j) {
+            const CHR_MOTION_TRACK& track = motion.tracks[j];
+            const int32_t counts[3] = {track.rotationCount, track.positionCount, track.scaleCount};
+            for (int k = 0; k < 3; ++k)
+                if (counts[k] > most[3 * j + k]) most[3 * j + k] = counts[k];
+        }
     }
-    return 1;
+    int ok = 1;
+    for (int32_t j = 0; j < n && ok; ++j) {
+        ZD_SEGMENT* segment = &bones->segments[j];
+        const int32_t rotations = most[3 * j], positions = most[3 * j + 1],
+                      scales = most[3 * j + 2];
+        if (rotations > 0)
+            segment->rotationKeys =
+                (ZD_ROTATION_KEY*)ZD_MALLOC((long long)rotations * sizeof(ZD_ROTATION_KEY));
+        if (positions > 0)
+            segment->positionKeys =
+                (ZD_VECTOR_KEY*)ZD_MALLOC((long long)positions * sizeof(ZD_VECTOR_KEY));
+        if (scales > 0)
+            segment->scaleKeys =
+                (ZD_VECTOR_KEY*)ZD_MALLOC((long long)scales * sizeof(ZD_VECTOR_KEY));
+        if ((rotations > 0 && !segment->rotationKeys) ||
+            (positions > 0 && !segment->positionKeys) || (scales > 0 && !segment->scaleKeys))
+            ok = 0;
+    }
+    ZD_FREE(most);
+    return ok;
 }
 
 int CHR_ReportLoadError(const char* message, const char* fileName, int line) {

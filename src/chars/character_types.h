@@ -7,6 +7,7 @@
 
 #include "engine/scene/object.h"
 
+struct CHR_MOTION_DATA;
 struct CHR_PARTICLE_SYSTEM;
 struct CHR_WEIGHTS;
 
@@ -27,6 +28,11 @@ struct CHR_WEIGHTS;
 
 #define CHR_MAX_MOTIONS 64
 #define CHR_MAX_BOXES 256
+// Largest counts a character script and a motion script may give: every layer and event is
+// allocated when its count is read, before the lines that describe it (the character editor
+// writes at most 10 layers and 64 events a motion).
+#define CHR_MAX_LAYERS 256
+#define CHR_MAX_EVENTS 1024
 
 // A replacement box for one mesh segment.
 struct CHR_BBOX {
@@ -165,10 +171,11 @@ void CHR_FreeObjectKeyframes(ZD_OBJECT* object);
 // Replaces the segment's box extents and corners by the box's; the centre stays, the radius is
 // that of the new box.
 void CHR_SetSegmentBoundingBox(ZD_SEGMENT* segment, const CHR_BBOX* box);
-// Gives every segment of the bones object key arrays of the given sizes (counts stay 0). 0 when
-// memory runs out (the arrays made so far stay with the segments).
-int CHR_AllocBoneKeyBuffers(ZD_OBJECT* bones, int maxRotationKeys, int maxScaleKeys,
-                            int maxPositionKeys);
+// Gives every bone (segment) of the bones object key arrays for the longest of its own tracks of
+// each kind in the motion data (counts stay 0); a kind of key no motion gives a bone gets no
+// array. Sized by the bone's own tracks, the buffers take no more than the keys the file holds.
+// 0 when memory runs out (the arrays made so far stay with the segments).
+int CHR_AllocBoneKeyBuffers(ZD_OBJECT* bones, const CHR_MOTION_DATA* data);
 
 // Records why a load fails (the first report of a load wins), logs it and returns 0.
 int CHR_ReportLoadError(const char* message, const char* fileName, int line = 0);

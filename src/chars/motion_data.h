@@ -64,7 +64,7 @@ struct CHR_MOTION_DATA {
     int32_t motionCount;
     CHR_MOTION_KEYS* motions;
     int32_t bones; // 1 when read from an ANB file
-    // ANB: the most keys of one kind in any track of the file, which size the bones' key buffers.
+    // ANB: the most keys of one kind in any track of the file.
     int32_t maxRotationKeys;
     int32_t maxPositionKeys;
     int32_t maxScaleKeys;

@@ -9,11 +9,13 @@
 #include <map>
 #include <string>
 
+#include "chars/character.h"
 #include "chars/character_script.h"
 #include "chars/chars_fixture.h"
 #include "chars/motion_data.h"
 #include "engine/core/memory.h"
 #include "chars/particles.h"
+#include "support/hostile_files.h"
 #include "support/motion_builders.h"
 #include "support/sound_support.h"
 #include "support/zdo_builder.h"
@@ -303,6 +305,33 @@ TEST_F(CharacterTypeTest, ASkinnedLayerLoadsItsBonesAndWeights) {
     EXPECT_EQ(sword.particleSystem, nullptr);
     ASSERT_NE(sword.mesh, nullptr);
     EXPECT_EQ(sword.mesh->segments[0].rotationKeyCount, 2) << "an attached mesh keeps its keys";
+}
+
+TEST_F(CharacterTypeTest, BonesGetKeyBuffersForTheirOwnTracksOnly) {
+    // 1,000 bones; the one motion animates bone 0 with 500 keys of each kind. Buffers for the
+    // longest track on every bone would take 1,000 x 500 x 332 bytes (166 MB) for a package of
+    // 40 KB; the bones' own tracks take what the file holds.
+    const HostilePackage files = HostileKeyBufferPackage(1000, 500);
+    Save("HERO", std::map<std::string, std::string>(files.begin(), files.end()));
+    size_t bytes = 0;
+    for (const auto& [name, data] : files) bytes += data.size();
+    const long long before = ZD_MemBytesInUse();
+    ZD_MemResetPeak();
+    ASSERT_EQ(Load("HERO"), 0) << LoadError();
+    EXPECT_LT(ZD_MemPeakBytes() - before, 16 * (long long)bytes + (1 << 20));
+    const ZD_OBJECT* bones = Layer(0, 0).bones;
+    ASSERT_NE(bones, nullptr);
+    ASSERT_EQ(bones->segmentCount, 1000);
+    EXPECT_NE(bones->segments[0].rotationKeys, nullptr);
+    EXPECT_NE(bones->segments[0].positionKeys, nullptr);
+    EXPECT_NE(bones->segments[0].scaleKeys, nullptr);
+    EXPECT_EQ(bones->segments[1].rotationKeys, nullptr) << "bone 1 has no keys in any motion";
+
+    // The motion's keys fit the buffers they are copied into.
+    CHR_SetBoneMotion(0, 0, Layer(0, 0).bones, 0);
+    EXPECT_EQ(bones->segments[0].rotationKeyCount, 500);
+    EXPECT_EQ(bones->segments[0].scaleKeys[499].frame, 499);
+    EXPECT_EQ(bones->segments[1].rotationKeyCount, 0);
 }
 
 TEST_F(CharacterTypeTest, AMorphingLayerLoadsItsFrames) {
