@@ -96,12 +96,10 @@ const char* NumLayers(ScriptState& s, const char* line) {
     int32_t n = 0;
     if (sscanf(line, "%*s %d", &n) != 1) return nullptr;
     if (n < 0) return "Negative layer count";
+    if (n > CHR_MAX_LAYERS) return "Layer count above 256";
     CHR_LAYER* layers = nullptr;
-    if (n > 0) {
-        long long bytes = (long long)n * (long long)sizeof(CHR_LAYER);
-        if (bytes > ZD_MEM_MAX_BLOCK || !(layers = (CHR_LAYER*)ZD_MALLOC(bytes)))
-            return "Not enough memory for the layers";
-    }
+    if (n > 0 && !(layers = (CHR_LAYER*)ZD_MALLOC((long long)n * sizeof(CHR_LAYER))))
+        return "Not enough memory for the layers";
     // A second NUM_LAYERS starts the layers again; nothing is loaded into them yet.
     if (s.type->layers) ZD_FREE(s.type->layers);
     s.type->layers = layers;
@@ -314,13 +312,11 @@ const char* NumEvents(MotionState& s, const char* line) {
     int32_t n = 0;
     if (sscanf(line, "%*s %d", &n) != 1) return nullptr;
     if (n < 0) return "Negative event count";
+    if (n > CHR_MAX_EVENTS) return "Event count above 1024";
     return OnMotion(s, [&](CHR_MOTION* m) -> const char* {
         CHR_EVENT* events = nullptr;
-        if (n > 0) {
-            long long bytes = (long long)n * (long long)sizeof(CHR_EVENT);
-            if (bytes > ZD_MEM_MAX_BLOCK || !(events = (CHR_EVENT*)ZD_MALLOC(bytes)))
-                return "Not enough memory for the events";
-        }
+        if (n > 0 && !(events = (CHR_EVENT*)ZD_MALLOC((long long)n * sizeof(CHR_EVENT))))
+            return "Not enough memory for the events";
         // A motion that declares its events again gets a new array; the old one is not kept.
         if (m->events) ZD_FREE(m->events);
         m->events = events;

@@ -85,13 +85,15 @@ void ClearSlot(CHR_PARTICLE_SYSTEM* sys, int32_t slot) {
 
 const char* MaxParticleTypes(ParticleFileState& s, const char* line) {
     sscanf(line, "%*s %d", &s.maxParticles);
-    return s.maxParticles < 0 ? "Negative particle type count" : nullptr;
+    if (s.maxParticles < 0) return "Negative particle type count";
+    return s.maxParticles > CHR_MAX_PARTICLE_TYPES ? "Particle type count above 1024" : nullptr;
 }
 
 const char* MaxEmitterTypes(ParticleFileState& s, const char* line) {
     int32_t n = 0;
     if (sscanf(line, "%*s %d", &n) != 1) return nullptr;
     if (n < 0) return "Negative emitter type count";
+    if (n > CHR_MAX_EMITTER_TYPES) return "Emitter type count above 1024";
     CHR_PARTICLE_SYSTEM* sys = CHR_CreateParticleSystem(n, s.maxParticles);
     if (!sys) return "Not enough memory for the particle system";
     // A second system replaces the first, which nothing refers to yet.

@@ -10,6 +10,10 @@
 
 // Material slots of a particle system; slot numbers double as animation frame numbers.
 #define CHR_MATERIAL_SLOTS 100
+// Largest MAX_PARTICLE_TYPES and MAX_EMITTER_TYPES a particle file may give: the types are
+// allocated when the counts are read (the character editor writes at most 16 of each).
+#define CHR_MAX_PARTICLE_TYPES 1024
+#define CHR_MAX_EMITTER_TYPES 1024
 // The largest pool: slot indexes are held in 16 bits.
 #define CHR_MAX_POOL_SIZE 32767
 

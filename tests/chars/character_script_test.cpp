@@ -191,7 +191,9 @@ TEST_F(ScriptTest, HostileScriptLinesAreRefusedWithTheirLine) {
         {"NUM_LAYERS 1\n\nPART_FILE 12345678901234567890.zdt", "Name longer than its field", 3},
         {"NUM_LAYERS 1\nATTACH_BONE 12345678901234567890123456789012", "Name longer than its field",
          2},
-        {"NUM_LAYERS 2147483647", "Not enough memory for the layers", 1},
+        {"NUM_LAYERS 257", "Layer count above 256", 1},
+        {"SCALE 1 1 1\nNUM_LAYERS 145100", "Layer count above 256", 2},
+        {"NUM_LAYERS 2147483647", "Layer count above 256", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -345,6 +347,8 @@ TEST_F(ScriptTest, HostileMotionLinesAreRefusedWithTheirLine) {
         {"EVENT_FRAME 3", "Event keyword before NUM_EVENTS", 1},
         {"EVENT_NUMBER 0", "Event keyword before NUM_EVENTS", 1},
         {"NUM_EVENTS -2", "Negative event count", 1},
+        {"NUM_EVENTS 1025", "Event count above 1024", 1},
+        {"MOTION 3\nNUM_EVENTS 26000000", "Event count above 1024", 2},
         {"NUM_EVENTS 2\nEVENT_NUMBER 2", "Too many events in character", 2},
         {"NUM_EVENTS 2\nEVENT_NUMBER -1", "Too many events in character", 2},
         // Motion 1 declares no events of its own, whatever motion 0 did.

@@ -259,6 +259,12 @@ TEST_F(ParticleFileTest, DamagedFilesFailWithTheirFileLineAndReason) {
          "Particle keyword before MAX_EMITTER_TYPES|FX.ZDT", 2},
         {"MAX_PARTICLE_TYPES -1\n\n", "Negative particle type count|FX.ZDT", 1},
         {"MAX_EMITTER_TYPES -4\n\n", "Negative emitter type count|FX.ZDT", 1},
+        {"MAX_PARTICLE_TYPES 1025\nMAX_EMITTER_TYPES 1\n\n",
+         "Particle type count above 1024|FX.ZDT", 1},
+        {"MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1025\n\n", "Emitter type count above 1024|FX.ZDT",
+         2},
+        {"MAX_PARTICLE_TYPES 3900000\nMAX_EMITTER_TYPES 5000000\n\n",
+         "Particle type count above 1024|FX.ZDT", 1},
         {"+PARTICLE_NUMBER 2\n", "Particle number outside MAX_PARTICLE_TYPES|FX.ZDT", 3},
         {"+PARTICLE_NUMBER -1\n", "Particle number outside MAX_PARTICLE_TYPES|FX.ZDT", 3},
         {"+EMITTER_NUMBER 1\n", "Emitter number outside MAX_EMITTER_TYPES|FX.ZDT", 3},
@@ -291,6 +297,16 @@ TEST_F(ParticleFileTest, DamagedFilesFailWithTheirFileLineAndReason) {
         Layer().particleSystem = nullptr;
         EXPECT_EQ(ZD_MemBlockCount(), blocks) << "the layer frees what the load made";
     }
+}
+
+TEST_F(ParticleFileTest, TheLargestTypeCountsAreTaken) {
+    ASSERT_EQ(Read("MAX_PARTICLE_TYPES 1024\nMAX_EMITTER_TYPES 1024\nPARTICLE_NUMBER 1023\n"
+                   "EMITTER_NUMBER 1023\nEMITTER_PARTICLE_TYPE 1023\n\n"),
+              1)
+        << chrLoadError.message;
+    EXPECT_EQ(System()->maxParticleTypes, 1024);
+    EXPECT_EQ(System()->maxEmitterTypes, 1024);
+    EXPECT_EQ(System()->emitterTypes[1023].particleType, &System()->particleTypes[1023]);
 }
 
 TEST_F(ParticleFileTest, ASlotOrSystemDefinedAgainReplacesTheOldOne) {
