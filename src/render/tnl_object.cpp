@@ -18,15 +18,13 @@
 
 namespace {
 
-// Slots of the builder's hash of work vertices: a power of two, at least twice the vertices a
-// node can hold, so probes stay short.
-constexpr uint32_t kHashSlots = 1u << 17;
-
 // The builder's work data; one build at a time.
 struct TnlBuilder {
-    ZD_TNL_WORK_VERTEX* vertices; // ZD_TNL_MAX_NODE_VERTICES entries
+    ZD_TNL_WORK_VERTEX* vertices; // capacity entries
     int32_t* slotOf;              // per work vertex, its hash slot (-1: not hashed)
     int32_t* hash;                // per slot, work vertex + 1 (0: empty)
+    int32_t capacity;             // the most vertices a node of this build can take
+    uint32_t hashMask;            // slots - 1
     int32_t vertexCount;
     uint16_t* indices;
     int32_t indexCount;
@@ -230,13 +228,22 @@ DWORD NodeFormat(const ZD_MATERIAL* material, int32_t* stride) {
     return D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 }
 
-// The work arrays of a build; false when memory runs out.
-bool StartBuild() {
+// The work arrays of a build for segments of at most `faces` faces: a node holds no more than
+// three vertices a face, nor more than a node can take. The hash has a power of two of slots, at
+// least twice the vertices, so probes stay short. False when memory runs out.
+bool StartBuild(int64_t faces) {
     builder = TnlBuilder{};
+    const int64_t most = 3 * faces;
+    builder.capacity = (int32_t)(most < 1                          ? 1
+                                 : most > ZD_TNL_MAX_NODE_VERTICES ? ZD_TNL_MAX_NODE_VERTICES
+                                                                   : most);
+    uint32_t slots = 16;
+    while (slots < 2 * (uint32_t)builder.capacity) slots *= 2;
+    builder.hashMask = slots - 1;
     builder.vertices =
-        (ZD_TNL_WORK_VERTEX*)ZD_MALLOC(sizeof(ZD_TNL_WORK_VERTEX) * ZD_TNL_MAX_NODE_VERTICES);
-    builder.slotOf = (int32_t*)ZD_MALLOC(sizeof(int32_t) * ZD_TNL_MAX_NODE_VERTICES);
-    builder.hash = (int32_t*)ZD_MALLOC(sizeof(int32_t) * kHashSlots);
+        (ZD_TNL_WORK_VERTEX*)ZD_MALLOC(sizeof(ZD_TNL_WORK_VERTEX) * (size_t)builder.capacity);
+    builder.slotOf = (int32_t*)ZD_MALLOC(sizeof(int32_t) * (size_t)builder.capacity);
+    builder.hash = (int32_t*)ZD_MALLOC(sizeof(int32_t) * slots);
     return builder.vertices && builder.slotOf && builder.hash;
 }
 
@@ -336,11 +343,11 @@ void ZD_SortFacesByMaterial(ZD_SEGMENT* seg) {
 int32_t ZD_AddTnlVertex(const ZD_TNL_WORK_VERTEX* vertex) {
     uint32_t hash = 0;
     const bool hashed = HashOf(*vertex, &hash);
-    uint32_t slot = hash & (kHashSlots - 1);
+    uint32_t slot = hash & builder.hashMask;
     if (hashed) {
         // Linear probing: the first equal vertex is the one a scan from the first would find,
         // since a vertex is only added when no equal one exists.
-        for (; builder.hash[slot]; slot = (slot + 1) & (kHashSlots - 1)) {
+        for (; builder.hash[slot]; slot = (slot + 1) & builder.hashMask) {
             const int32_t index = builder.hash[slot] - 1;
             if (SameVertex(builder.vertices[index], *vertex)) return index;
         }
@@ -422,7 +429,7 @@ void ZD_MakeTnlNode(ZD_TNL_GROUP* group, int32_t baseVertex) {
 void ZD_BuildSegmentTnl(ZD_SEGMENT* seg, ZD_TNL_SEGMENT* tnl) {
     // Called alone, the build of one segment gets work data of its own.
     const bool ownWork = !builder.vertices;
-    if (ownWork && !StartBuild()) {
+    if (ownWork && !StartBuild(seg->faceCount)) {
         EndBuild();
         return;
     }
@@ -473,7 +480,10 @@ void ZD_BuildObjectTnl(ZD_OBJECT* obj) {
     if (!obj || obj->segmentCount <= 0 || !obj->segments) return;
     obj->tnl = (ZD_TNL_SEGMENT*)ZD_MALLOC(sizeof(ZD_TNL_SEGMENT) * (size_t)obj->segmentCount);
     if (!obj->tnl) return;
-    if (!StartBuild()) {
+    int64_t faces = 0;
+    for (int32_t s = 0; s < obj->segmentCount; ++s)
+        if (obj->segments[s].faceCount > faces) faces = obj->segments[s].faceCount;
+    if (!StartBuild(faces)) {
         EndBuild();
         return;
     }
