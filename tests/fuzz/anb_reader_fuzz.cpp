@@ -2,6 +2,7 @@
 // counts fit the file and its maxima, or refused with the file named; nothing is left allocated.
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -13,6 +14,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         BuildMotionFile({{"Swing", 9, {track, {{a}, {}, {}}}}}, true),
         BuildMotionFile({{"A", 1, {}}, {"B", 2, {{{}, {a, c}, {}}}}}, true),
     };
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_ANB);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

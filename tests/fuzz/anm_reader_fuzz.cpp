@@ -2,6 +2,7 @@
 // fit the file, or refused with the file named; nothing is left allocated.
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -14,6 +15,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         BuildMotionFile({{"A", 1, {}}, {"B", 2, {{}, {{a}, {}, {}}}}}, false),
         BuildMotionFile({}, false),
     };
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_ANM);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,6 +9,7 @@
 #include "chars/character_types.h"
 #include "chars_fuzz.h"
 #include "fuzz_support.h"
+#include "support/hostile_files.h"
 #include "support/jmx_builder.h"
 #include "support/motion_builders.h"
 #include "support/sound_support.h"
@@ -123,6 +124,17 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     };
 }
 
+// The hostile packages, each file in its place of the input.
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (const HostileFile& f : HostileFiles(HOSTILE_PACKAGE)) {
+        std::vector<std::pair<const char*, std::string>> files;
+        for (const auto& [name, data] : f.package) files.push_back({name.c_str(), data});
+        inputs.push_back(Input(files));
+    }
+    return inputs;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharsFuzzBegin();
     std::string input((const char*)data, size);
@@ -155,6 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CHR_DestroyCharacter(c);
     }
-    CharsFuzzEnd();
+    CharsFuzzEnd(size);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/memory.h"
 #include "engine/files/memfile.h"
 #include "fuzz_support.h"
+#include "support/hostile_files.h"
 #include "support/sound_support.h"
 
 namespace {
@@ -91,6 +92,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     };
 }
 
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_SCRIPT);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharsFuzzBegin();
     static bool written = false;
@@ -132,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckMotions(*type.layers[0].motions);
     else
         CheckLoadRefused();
-    CharsFuzzEnd();
+    CharsFuzzEnd(size);
     return 0;
 }

@@ -55,9 +55,11 @@ void CharsFuzzBegin() {
     CHR_InitCharacterTypes(2);
     CHR_InitParticlePool(16);
     CHR_InitEmitterPool(4);
+    FuzzBeginCost();
 }
 
-void CharsFuzzEnd() {
+void CharsFuzzEnd(size_t size) {
+    FuzzCheckCost(size);
     CHR_FreeAllCharacterTypes();
     FUZZ_CHECK(chrTypes.count == 0);
     CHR_FreeParticlePool();

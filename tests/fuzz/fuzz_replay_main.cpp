@@ -1,20 +1,25 @@
 // Replay program of a fuzz harness, built with any compiler. Without arguments it runs the
 // harness over its seed corpus and over variants of each seed (every prefix, and each byte
-// inverted, zeroed or set to 13; a harness of slow inputs may limit the positions); with files
-// or folders as arguments it runs those inputs instead (a crash file, a libFuzzer corpus).
-// `--write-corpus DIR` writes the seeds as files.
+// inverted, zeroed or set to 13; a harness of slow inputs may limit the positions), then over
+// its reproducers of hostile files as they are; with files or folders as arguments it runs
+// those inputs instead (a crash file, a libFuzzer corpus). Like libFuzzer by default, it fails
+// an input after which the process has needed more than 2 GB. `--write-corpus DIR` writes the
+// seeds and the reproducers as files.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 
 #include "fuzz_support.h"
 
 namespace {
 
 size_t g_runs = 0;
+// libFuzzer's default memory limit.
+constexpr long kRssLimitKb = 2048L * 1024;
 
 // Runs the harness on one input.
 void Run(const std::vector<uint8_t>& input) {
@@ -22,6 +27,12 @@ void Run(const std::vector<uint8_t>& input) {
     std::vector<uint8_t> copy(input);
     LLVMFuzzerTestOneInput(copy.empty() ? nullptr : copy.data(), copy.size());
     ++g_runs;
+    rusage usage = {};
+    if (getrusage(RUSAGE_SELF, &usage) == 0 && usage.ru_maxrss > kRssLimitKb) {
+        fprintf(stderr, "input %zu (%zu bytes) took the process past 2 GB: %ld KB\n", g_runs,
+                input.size(), usage.ru_maxrss);
+        abort();
+    }
 }
 
 // Runs the harness on the bytes of one file; a file that cannot be read ends the replay.
@@ -51,6 +62,15 @@ void RunSeedAndVariants(const std::vector<uint8_t>& seed) {
     }
 }
 
+// Writes inputs as files name-0, name-1 ... into a folder.
+void WriteInputs(const std::filesystem::path& folder, const std::string& name,
+                 const std::vector<std::vector<uint8_t>>& inputs) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::ofstream out(folder / (name + "-" + std::to_string(i)), std::ios::binary);
+        out.write((const char*)inputs[i].data(), (std::streamsize)inputs[i].size());
+    }
+}
+
 } // namespace
 
 __attribute__((weak)) size_t FuzzReplayPositions() {
@@ -61,11 +81,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> seeds = FuzzSeedInputs();
     if (argc == 3 && std::string(argv[1]) == "--write-corpus") {
         std::filesystem::create_directories(argv[2]);
-        for (size_t i = 0; i < seeds.size(); ++i) {
-            std::ofstream out(std::filesystem::path(argv[2]) / ("seed-" + std::to_string(i)),
-                              std::ios::binary);
-            out.write((const char*)seeds[i].data(), (std::streamsize)seeds[i].size());
-        }
+        WriteInputs(argv[2], "seed", seeds);
+        WriteInputs(argv[2], "hostile", FuzzHostileInputs());
         return 0;
     }
     if (argc > 1) {
@@ -88,6 +105,7 @@ int main(int argc, char** argv) {
         for (const auto& path : files) RunFile(path);
     } else {
         for (const auto& seed : seeds) RunSeedAndVariants(seed);
+        for (const auto& hostile : FuzzHostileInputs()) Run(hostile);
     }
     printf("%zu inputs replayed, none failed\n", g_runs);
     return 0;

@@ -1,6 +1,7 @@
 // Start of a libFuzzer target: the paths on the command line are made absolute before the
 // harness enters its private folder, and a corpus folder given empty is filled with the
-// harness's seeds first, so the fuzzer starts from valid files without a replay build.
+// harness's seeds and reproducers first, so the fuzzer starts from valid files (and from the
+// hostile files it must keep cheap) without a replay build.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,11 +30,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         if (arg[0] == '-' || !std::filesystem::is_directory(arg, ec) ||
             !std::filesystem::is_empty(arg, ec))
             continue;
-        std::vector<std::vector<uint8_t>> seeds = FuzzSeedInputs();
-        for (size_t s = 0; s < seeds.size(); ++s) {
-            std::ofstream out(std::filesystem::path(arg) / ("seed-" + std::to_string(s)),
-                              std::ios::binary);
-            out.write((const char*)seeds[s].data(), (std::streamsize)seeds[s].size());
+        for (const char* kind : {"seed", "hostile"}) {
+            std::vector<std::vector<uint8_t>> inputs =
+                kind[0] == 's' ? FuzzSeedInputs() : FuzzHostileInputs();
+            for (size_t s = 0; s < inputs.size(); ++s) {
+                std::ofstream out(std::filesystem::path(arg) /
+                                      (std::string(kind) + "-" + std::to_string(s)),
+                                  std::ios::binary);
+                out.write((const char*)inputs[s].data(), (std::streamsize)inputs[s].size());
+            }
         }
     }
     return 0;

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "platform/win32/process.h"
 
 namespace {
 
 std::string g_folder;
+long long g_costBytes = 0;
+uint64_t g_costSteps = 0;
 
 // Answers every message box at once, unseen.
 int SilentBox(HWND, LPCSTR, LPCSTR, UINT) {
@@ -78,4 +81,25 @@ void FuzzWriteFile(const char* path, const void* data, size_t size) {
     FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(size == 0 || fwrite(data, size, 1, file) == 1);
     FUZZ_CHECK(fclose(file) == 0);
+}
+
+__attribute__((weak)) std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return {};
+}
+
+void FuzzBeginCost() {
+    g_costBytes = ZD_MemBytesInUse();
+    g_costSteps = zdWorkSteps;
+    ZD_MemResetPeak();
+}
+
+void FuzzCheckCost(size_t size, long long bytesPerByte, long long stepsPerByte) {
+    const long long bytes = ZD_MemPeakBytes() - g_costBytes;
+    const long long steps = (long long)(zdWorkSteps - g_costSteps);
+    if (bytes <= bytesPerByte * (long long)size + kFuzzFixedBytes &&
+        steps <= stepsPerByte * (long long)size + kFuzzFixedSteps)
+        return;
+    fprintf(stderr, "an input of %zu bytes took %lld tracked bytes and %lld steps\n", size, bytes,
+            steps);
+    abort();
 }

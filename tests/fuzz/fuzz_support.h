@@ -12,6 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // Each harness's seed corpus, built in code.
 std::vector<std::vector<uint8_t>> FuzzSeedInputs();
+// Each harness's reproducers: files made to exhaust its reader of stack, memory or time, run
+// once each as they are (only the seeds are varied). None unless the harness gives them.
+std::vector<std::vector<uint8_t>> FuzzHostileInputs();
 // Positions of a seed the replay program varies at most (spread evenly over a longer seed): a
 // harness whose inputs are slow to run defines it to keep its replay quick; by default every one.
 size_t FuzzReplayPositions();
@@ -25,6 +28,19 @@ void FuzzSetUp();
 std::vector<std::string> FuzzAbsoluteArguments(int argc, char** argv);
 // Writes bytes into a file of the current folder.
 void FuzzWriteFile(const char* path, const void* data, size_t size);
+
+// What one input may cost: tracked bytes above what was in use when it began, at most
+// bytesPerByte for each byte of the input plus kFuzzFixedBytes for the engine's tables, and
+// work steps (engine/core/work_steps.h) at most stepsPerByte a byte plus kFuzzFixedSteps.
+constexpr long long kFuzzBytesPerByte = 128;
+constexpr long long kFuzzFixedBytes = 8 << 20;
+constexpr long long kFuzzStepsPerByte = 2;
+constexpr long long kFuzzFixedSteps = 4096;
+// Per input, first: marks the bytes in use, the peak and the work steps.
+void FuzzBeginCost();
+// Per input, last: checks what it cost against its size.
+void FuzzCheckCost(size_t size, long long bytesPerByte = kFuzzBytesPerByte,
+                   long long stepsPerByte = kFuzzStepsPerByte);
 
 // A broken invariant ends the process, so the fuzzer (or the test) reports the input.
 #define FUZZ_CHECK(condition)                                                                      \

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "engine/scene/entity.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -42,11 +41,4 @@ void CheckImportedObject(const ZD_OBJECT* obj) {
         FUZZ_CHECK(seg.rotationKeyCount == 0 || seg.rotationKeys);
         FUZZ_CHECK(seg.scaleKeyCount == 0 || seg.scaleKeys);
     }
-}
-
-void PoseImportedObject(ZD_OBJECT* obj) {
-    ZD_ENTITY* e = ZD_CreateEntity(obj, "fuzz");
-    FUZZ_CHECK(e != nullptr);
-    for (int32_t frame : {-5, 3, 10, 1000}) ZD_SetEntityFrame(e, frame);
-    ZD_FreeEntity(e);
 }

@@ -1,26 +1,29 @@
-// Fuzz harness of the 3DS importer: any bytes as a 3DS file in memory. The object that comes
-// back is checked (corners inside their segment, links inside the object, key counts backed by
-// arrays) and posed; a refused file gives a reason; nothing stays allocated.
+// Fuzz harness of the 3DS importer: any bytes as a 3DS file in memory, texture maps loaded. The
+// object that comes back is checked (corners inside their segment, links inside the object, key
+// counts backed by arrays), posed and drawn in both pipelines; a refused file gives a reason;
+// nothing stays allocated, and the whole costs memory and steps in proportion to the file.
 #include <cstring>
 
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
-#include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
-#include "engine/scene/entity.h"
 #include "fuzz_support.h"
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
+#include "model_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/tds_builder.h"
 
 namespace {
 
 void SetUpOnce() {
-    FuzzSetUp();
     static bool done = false;
     if (done) return;
     done = true;
-    ZD_InstallMathSet(false);
+    FuzzSetUp();
+    FuzzStartRenderer();
+    FuzzMakeTextureTable("wood.tga");
+    strcpy(zdImport.textureExtension, "TGA");
 }
 
 bool Inside(const ZD_OBJECT* obj, const ZD_SEGMENT* link) {
@@ -115,30 +118,35 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {plain.Build(), animated.Build()};
 }
 
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_3DS);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     ZD_InitMaterials(4);
     const int blocks = ZD_MemBlockCount();
+    FuzzBeginCost();
     // A copy of exactly the input, as the memory file's content.
     char* copy = (char*)ZD_MALLOC((int)size);
     if (size) memcpy(copy, data, size);
     ZD_MEMFILE file = {copy, copy, (int32_t)size, 0};
-    ZD_OBJECT* obj = ZD_Load3DSMemFile(&file, 1.5f, ZD_IMPORT_NO_TEXTURE_MAPS);
+    ZD_OBJECT* obj = ZD_Load3DSMemFile(&file, 1.5f, 0);
     ZD_FREE(copy);
     if (obj) {
         CheckObject(obj);
         ZD_MakePaletteMaterials();
-        ZD_ENTITY* e = ZD_CreateEntity(obj, "fuzz");
-        FUZZ_CHECK(e != nullptr);
-        for (int32_t frame : {-5, 3, 10, 1000}) ZD_SetEntityFrame(e, frame);
-        ZD_FreeEntity(e);
+        FuzzDrawObject(obj);
         ZD_FreeObject(obj);
     } else {
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
     }
+    FuzzCheckCost(size);
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
-    // Materials the file added go with their table.
+    // Materials the file added go with their table, and so do the records it added for maps
+    // that did not load.
     ZD_FreeMaterials();
+    FuzzFreeAddedTextures();
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 1);
     return 0;
 }

@@ -1,40 +1,29 @@
 // Fuzz harness of the LWO2 importer: any bytes as an object file in memory. The object that
 // comes back is checked (corners and faces' materials inside their tables, finite positions and
-// mappings) and posed; a refused file gives a reason and leaves the material table as it was;
-// nothing stays allocated.
+// mappings), posed and drawn in both pipelines; a refused file gives a reason and leaves the
+// material table as it was; nothing stays allocated (the records of images that did not load
+// included), and the whole costs memory and steps in proportion to the file.
 #include <cstring>
 
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
-#include "engine/math/math_table.h"
-#include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
 #include "import/import_state.h"
 #include "import/lwo_importer.h"
 #include "import_fuzz.h"
+#include "model_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/lwo_builder.h"
 
 namespace {
 
-// The texture loader: names starting with 'm' are missing, the rest are texture 0.
-int LoadTextureStub(const char* name) {
-    return name[0] == 'm' ? -4 : 0;
-}
-
 void SetUpOnce() {
-    FuzzSetUp();
     static bool done = false;
     if (done) return;
     done = true;
-    ZD_InstallMathSet(false);
-    zdDriver.ZDGFX_LoadTexture = LoadTextureStub;
-    // One texture of half scales, kept for the whole run.
-    zdTextures.textureTable = (ZD_TEXTURE*)ZD_MALLOC(sizeof(ZD_TEXTURE));
-    zdTextures.textureCapacity = 1;
-    static char name[] = "wood.tga";
-    zdTextures.textureTable[0].name = name;
-    zdTextures.textureTable[0].uScale = zdTextures.textureTable[0].vScale = 0.5f;
+    FuzzSetUp();
+    FuzzStartRenderer();
+    FuzzMakeTextureTable("wood.tga");
     strcpy(zdImport.textureExtension, "TGA");
 }
 
@@ -82,6 +71,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {f.Build(), wide.Build()};
 }
 
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_LWO);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     ZD_InitMaterials(4);
@@ -90,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kept.shadingType = 99;
     ZD_AddMaterial(&kept);
     const int blocks = ZD_MemBlockCount();
+    FuzzBeginCost();
     // A copy of exactly the input, as the memory file's content.
     char* copy = (char*)ZD_MALLOC((int)size);
     if (size) memcpy(copy, data, size);
@@ -105,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(zdImport.importMaterialCount >= 0 &&
                    zdImport.importMaterialCount <= ZD_IMPORT_MATERIALS);
         ZD_MakePaletteMaterials();
-        PoseImportedObject(obj);
+        FuzzDrawObject(obj);
         ZD_FreeObject(obj);
     } else {
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
@@ -114,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t i = 1; i < zdMaterials.materialCount; i++)
             FUZZ_CHECK(zdMaterials.materials[i].name[0] == 0);
     }
-    // Materials the file added go with their table.
+    FuzzCheckCost(size);
+    // Materials the file added go with their table, and so do the records it added for
+    // images that did not load.
     ZD_FreeMaterials();
+    FuzzFreeAddedTextures();
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 1);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Fuzz harness of the LWS importer: any bytes as a scene file beside two LWO2 objects. The
 // combined object that comes back is checked (links inside it and without loops, keys backed by
-// arrays, the camera's target a segment of it) and posed; a refused scene gives a reason and
-// leaves the cameras and the material table as they were; nothing stays allocated.
+// arrays, the camera's target a segment of it), posed and drawn in both pipelines; a refused
+// scene gives a reason and leaves the cameras and the material table as they were; nothing stays
+// allocated, and the whole costs memory and steps in proportion to the scene and its objects.
 #include <cstring>
 
 #include "engine/core/memory.h"
@@ -13,6 +14,7 @@
 #include "import/import_state.h"
 #include "import/lws_importer.h"
 #include "import_fuzz.h"
+#include "model_fuzz.h"
 #include "support/lwo_builder.h"
 
 namespace {
@@ -23,11 +25,11 @@ int LoadTextureStub(const char*) {
 
 // The objects every scene can load: a.lwo (a quad with a surface) and b.lwo (a triangle).
 void SetUpOnce() {
-    FuzzSetUp();
     static bool done = false;
     if (done) return;
     done = true;
-    ZD_InstallMathSet(false);
+    FuzzSetUp();
+    FuzzStartRenderer();
     zdDriver.ZDGFX_LoadTexture = LoadTextureStub;
     LwoFile a;
     a.tags = {"paint"};
@@ -79,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZD_CAMERA* before = ZD_InitCamera(ZD_AllocCamera());
     ZD_AddCamera(before);
     const int blocks = ZD_MemBlockCount();
+    FuzzBeginCost();
     FuzzWriteFile("s.lws", data, size);
     ZD_OBJECT* obj = ZD_LoadLWS("s.lws", 2.0f, 0);
     if (obj) {
@@ -90,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(cam->reserved[1] >= 0 && cam->reserved[1] < obj->segmentCount);
         }
         ZD_MakePaletteMaterials();
-        PoseImportedObject(obj);
+        FuzzDrawObject(obj);
         ZD_FreeObject(obj);
     } else {
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
@@ -99,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(zdMaterials.materials[i].name[0] == 0);
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
     }
+    FuzzCheckCost(size);
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
     ZD_FreeMaterials();
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 2);

@@ -76,6 +76,7 @@ void MotionFuzzSetUp() {
         done = true;
     }
     CHR_ClearLoadError();
+    FuzzBeginCost();
 }
 
 void WriteMotionInput(const char* name, const uint8_t* data, size_t size) {
@@ -95,7 +96,8 @@ ZD_OBJECT* FuzzBones() {
     return &g_bones;
 }
 
-void CheckNothingLeft() {
+void CheckNothingLeft(size_t size) {
+    FuzzCheckCost(size);
     FUZZ_CHECK(ZD_MemBlockCount() == 0);
 }
 
@@ -110,5 +112,5 @@ void RunKeyInput(const uint8_t* data, size_t size, bool bones) {
         CheckKeyData(keys, size);
     else
         CheckRefused(name);
-    CheckNothingLeft();
+    CheckNothingLeft(size);
 }

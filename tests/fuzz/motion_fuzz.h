@@ -8,7 +8,7 @@
 #include "chars/motion_data.h"
 
 // Once per process: the common set-up and the math table (rotations are accumulated). Per
-// input: the load error cleared.
+// input: the load error cleared and the input's cost begun (FuzzBeginCost).
 void MotionFuzzSetUp();
 // The input written to a file of that name.
 void WriteMotionInput(const char* name, const uint8_t* data, size_t size);
@@ -21,5 +21,5 @@ void RunKeyInput(const uint8_t* data, size_t size, bool bones);
 // bones object of 3 segments. Nothing is allocated.
 ZD_OBJECT* FuzzMesh();
 ZD_OBJECT* FuzzBones();
-// The tracker holds nothing after the input.
-void CheckNothingLeft();
+// The tracker holds nothing after the input, and the input cost in proportion to its size.
+void CheckNothingLeft(size_t size);

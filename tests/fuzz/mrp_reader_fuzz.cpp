@@ -3,6 +3,7 @@
 // named; nothing is left allocated.
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -12,6 +13,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
                        2),
         BuildMorphFile({}, 2),
     };
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_MRP);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         CheckRefused("input.mrp");
     }
-    CheckNothingLeft();
+    CheckNothingLeft(size);
     return 0;
 }

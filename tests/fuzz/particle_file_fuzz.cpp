@@ -12,6 +12,7 @@
 #include "engine/core/memory.h"
 #include "engine/math/matrix.h"
 #include "fuzz_support.h"
+#include "support/hostile_files.h"
 #include "support/image_builders.h"
 #include "support/zdo_builder.h"
 
@@ -105,6 +106,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     };
 }
 
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_PARTICLES);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharsFuzzBegin();
     WriteSlotFiles();
@@ -122,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         CheckLoadRefused();
     }
-    CharsFuzzEnd();
+    CharsFuzzEnd(size);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "chars/character_types.h"
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -13,6 +14,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         BuildWeightsFile({{}, {{}, {a}}}),
         BuildWeightsFile({}),
     };
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_WEIGHTS);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         CheckRefused("input.wgt");
     }
-    CheckNothingLeft();
+    CheckNothingLeft(size);
     return 0;
 }

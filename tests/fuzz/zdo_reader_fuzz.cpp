@@ -1,45 +1,30 @@
 // Fuzz harness of the ZDO reader: any bytes as an object file. A file is refused or gives an
-// object whose every pointer and index stays inside its arrays; the object can be posed and
-// freed, and nothing is left behind.
+// object whose every pointer and index stays inside its arrays; the object is posed and drawn
+// in both pipelines and freed, nothing is left behind, and the whole costs memory and steps in
+// proportion to the file.
 #include <cstring>
 
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
-#include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
-#include "engine/scene/entity.h"
 #include "engine/scene/tnl_data.h"
-#include "engine/textures/texture_table.h"
+#include "engine/shaders/shaders.h"
 #include "fuzz_support.h"
+#include "model_fuzz.h"
+#include "support/hostile_files.h"
 #include "support/shader_lists.h"
 #include "support/zdo_builder.h"
 
 namespace {
-
-// The texture loader: names starting with 'm' are missing, the rest are texture 0.
-int LoadTextureStub(const char* name) {
-    return name[0] == 'm' ? -4 : 0;
-}
-
-// A table of two textures, the first named with half scales.
-void MakeTextureTable() {
-    zdTextures.textureTable = (ZD_TEXTURE*)ZD_MALLOC(2 * sizeof(ZD_TEXTURE));
-    zdTextures.textureCapacity = 2;
-    static char name[] = "wood.bmp";
-    zdTextures.textureTable[0].name = name;
-    zdTextures.textureTable[0].uScale = zdTextures.textureTable[0].vScale = 0.5f;
-}
 
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
     FuzzSetUp();
-    ZD_InstallMathSet(false);
-    zdDriver.ZDGFX_LoadTexture = LoadTextureStub;
-    MakeTextureTable();
+    FuzzStartRenderer();
+    FuzzMakeTextureTable("wood.bmp");
     ZD_ResetMaterialState();
     ZD_ResetCameraState();
     ZD_ResetShaderState();
@@ -104,6 +89,7 @@ ZdoObject SeedObject() {
     s.positionKeys = {p0, p1};
     ZdoSegment t = ZdoGridSegment("leaf", 1, 1);
     t.parent = 0;
+    t.flags = 0x002; // has a parent
     t.hasTnl = true;
     ZdoTnlNode node;
     node.fvf = 0x002;
@@ -130,10 +116,15 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {plain.Build(), SeedObject().Build(), camera.Build()};
 }
 
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_ZDO);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     ZD_InitMaterials(4);
     int blocks = ZD_MemBlockCount();
+    FuzzBeginCost();
     // A copy of exactly the input, as the memory file's content.
     char* copy = (char*)ZD_MALLOC((int)size);
     if (size) memcpy(copy, data, size);
@@ -142,18 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZD_FREE(copy);
     if (obj) {
         CheckObject(obj);
-        ZD_ENTITY* e = ZD_CreateEntity(obj, "fuzz");
-        FUZZ_CHECK(e != nullptr);
-        for (int32_t frame : {-5, 3, 10, 1000}) ZD_SetEntityFrame(e, frame);
-        ZD_FreeEntity(e);
+        FuzzDrawObject(obj);
         ZD_FreeObject(obj);
     }
+    FuzzCheckCost(size);
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
     FreeShaderLists();
     // Materials the file added go with their table, and so do the records it added for
-    // textures that did not load (the table keeps its own block, grown or not).
+    // textures that did not load.
     ZD_FreeMaterials();
-    for (int i = 1; i < zdTextures.textureCapacity; i++) ZD_DeleteTextureIndex(i);
+    FuzzFreeAddedTextures();
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 1);
     return 0;
 }
