@@ -22,6 +22,13 @@ const char kShort[] = "File is shorter than its counts";
 const char kNegative[] = "Negative count";
 const char kFrameOrder[] = "Frame numbers not ascending";
 const char kNoMemory[] = "Not enough memory for the file's data";
+const char kMorphCopies[] = "Morph frames too many for the mesh's vertex buffer";
+
+// The frames' copies of the mesh's vertex buffer may take this many bytes a byte of the morph
+// file (a sound file needs at most about 60: three buffer vertices of 92 bytes to each 9-byte
+// frame vertex), and a megabyte besides.
+constexpr long long kMorphCopiesPerByte = 128;
+constexpr long long kMorphCopiesFixed = 1 << 20;
 
 // Sizes of the records in the files.
 constexpr int32_t kMotionHeaderSize = CHR_MOTION_NAME_SIZE + 4 + 4;
@@ -245,6 +252,16 @@ bool ReadMorphFrames(BinaryFile& f, CHR_MORPH_DATA* data) {
     return !f.error;
 }
 
+// Whether the copies of the mesh's first buffer chunk that the frames get stay within what a
+// morph file of that size can need: a file of many small frames over a large chunk would
+// otherwise ask for the chunk many times over.
+bool MorphCopiesFit(const CHR_MORPH_DATA* data, ZD_OBJECT* mesh, long long fileSize) {
+    const ZD_TNL_NODE* chunk = CHR_MorphChunk(mesh);
+    if (!chunk || !chunk->vertexBuffer) return true;
+    const long long copies = (long long)data->frameCount * chunk->vertexCount * chunk->stride;
+    return copies <= kMorphCopiesPerByte * fileSize + kMorphCopiesFixed;
+}
+
 ZD_OBJECT* LayerZeroMesh(int typeIndex) {
     if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.capacity) return nullptr;
     const CHR_TYPE& type = chrTypes.types[typeIndex];
@@ -303,6 +320,7 @@ int CHR_LoadMRP(CHR_MORPH_DATA** destination, const char* fileName, int typeInde
             (!mesh || mesh->segmentCount < 1 || mesh->segments[0].vertexCount != data->vertexCount))
             f.Fail("Vertex count differs from the mesh of layer 0");
         if (!f.error) ReadMorphFrames(f, data);
+        if (!f.error && !MorphCopiesFit(data, mesh, file->size)) f.Fail(kMorphCopies);
     }
     ZD_MemFileClose(file);
     if (!f.error && !CHR_BuildMorphFrames(data, typeIndex))

@@ -332,6 +332,44 @@ TEST_F(MotionDataTest, MorphFramesGetBuffersOfTheMeshChunk) {
     EXPECT_EQ(chunk->vertexBuffer, own);
 }
 
+TEST_F(MotionDataTest, MorphFramesMayCopyTheChunkOnlyAsOftenAsTheirFileAllows) {
+    // A chunk of 4,096 vertices (128 KB) over a segment of 3: every frame copies all of it.
+    ZdoObject mesh = Mesh({3});
+    ZdoSegment& s = mesh.segments[0];
+    s.hasTnl = true;
+    ZdoTnlNode node;
+    node.vertexCount = 4096;
+    for (int32_t j = 0; j < 4096; ++j) node.segmentVertex.push_back(j % 3);
+    node.vertexData.resize(4096 * 32);
+    node.indices = {0, 1, 2};
+    s.tnl.groups = {{0, {node}}};
+    s.faces.push_back(ZdoFace{});
+    MeshType(mesh);
+    ZD_TNL_NODE* chunk = chrTypes.types[0].layers[0].mesh->tnl[0].groups[0].nodes;
+    IDirect3DVertexBuffer8* own = nullptr;
+    ASSERT_EQ(zdEngine.device->CreateVertexBuffer(4096 * 32, 0, chunk->fvf, D3DPOOL_MANAGED, &own),
+              D3D_OK);
+    chunk->vertexBuffer = own;
+    auto frames = [](int count) {
+        std::vector<MorphFrame> list((size_t)count);
+        for (int k = 0; k < count; ++k) {
+            list[(size_t)k].frame = k;
+            list[(size_t)k].vertices.resize(3);
+        }
+        return BuildMorphFile(list, 3);
+    };
+    // 200 frames of 31 bytes would copy 25 MB; 8 frames copy 1 MB.
+    CHR_ClearLoadError();
+    EXPECT_EQ(LoadMorph(frames(200)), nullptr);
+    EXPECT_STREQ(chrLoadError.message, "Morph frames too many for the mesh's vertex buffer");
+    EXPECT_EQ(chunk->vertexBuffer, own) << "the chunk keeps its own buffer";
+    CHR_ClearLoadError();
+    CHR_MORPH_DATA* data = LoadMorph(frames(8));
+    ASSERT_NE(data, nullptr) << chrLoadError.message;
+    EXPECT_NE(data->frames[7].node, nullptr);
+    CHR_FreeMorphData(data, chrTypes.types[0].layers[0].mesh);
+}
+
 TEST_F(MotionDataTest, WeightsAreReadAndTheirRecordsBelongToSegmentsInReverse) {
     CHR_WEIGHTS* weights =
         LoadWeights(BuildWeightsFile({{{{0, 1, 2, 3, 0.25f}, {1, 4, 5, 6, 0.75f}}},

@@ -448,6 +448,33 @@ HostilePackage HostileKeyBufferPackage(int bones, int keys) {
             {"BODY.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n"}};
 }
 
+HostilePackage HostileMorphPackage(int vertices, int frames) {
+    ZdoObject body;
+    ZdoSegment blob;
+    blob.name = "blob";
+    blob.vertices.resize(1);
+    blob.faces.push_back(ZdoFace{});
+    blob.faces[0].corner[1] = blob.faces[0].corner[2] = 0;
+    blob.hasTnl = true;
+    ZdoTnlNode node;
+    node.vertexCount = (uint32_t)vertices;
+    node.segmentVertex.assign((size_t)vertices, 0);
+    node.vertexData.resize((size_t)vertices * 32);
+    node.indices = {0, 0, 0};
+    blob.tnl.groups = {{0, {node}}};
+    body.segments = {blob};
+    std::vector<MorphFrame> list((size_t)frames);
+    for (int k = 0; k < frames; ++k) {
+        list[(size_t)k].frame = k;
+        list[(size_t)k].vertices.resize(1);
+    }
+    return {{"HERO.SCR", "NUM_LAYERS 1\nMESH_LAYER 0\nANIMATION_TYPE MRP\nMESH_FILE BODY.ZDO\n"
+                         "ANIM_FILE BODY.MRP\nPART_FILE BODY.ZDT\n\n"},
+            {"BODY.ZDO", Text(body.Build())},
+            {"BODY.MRP", Text(BuildMorphFile(list, 1))},
+            {"BODY.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n"}};
+}
+
 std::vector<uint8_t> HostileMissingImageLwo() {
     LwoFile f;
     f.tags = {"wood"};
@@ -490,6 +517,10 @@ std::vector<HostileFile> HostileTable() {
                  HOSTILE_PACKAGE,
                  {},
                  HostileKeyBufferPackage(4000, 1070)});
+    t.push_back({"package of 10,000 morph frames over a 30,000-vertex chunk",
+                 HOSTILE_PACKAGE,
+                 {},
+                 HostileMorphPackage(30000, 10000)});
     add("LWO naming a missing image", HOSTILE_LWO, HostileMissingImageLwo());
     add("particle file of millions of types", HOSTILE_PARTICLES, Bytes(HostileParticleCounts()));
     add("character script of 145,100 layers", HOSTILE_SCRIPT, Bytes(HostileLayerCount()));

@@ -56,6 +56,10 @@ std::vector<uint8_t> HostileKeyframer3ds(int nodes);
 // A package HERO.chr of one skinned layer whose bones object has `bones` bones and whose one
 // motion has one track of `keys` rotation, position and scale keys each.
 HostilePackage HostileKeyBufferPackage(int bones, int keys);
+// A package HERO.chr of one morphing layer: its mesh's first buffer chunk has `vertices`
+// vertices of 32 bytes over a segment of one vertex, and its morph file `frames` frames of that
+// one vertex, so that every frame's copy of the chunk costs `vertices` x 32 bytes.
+HostilePackage HostileMorphPackage(int vertices, int frames);
 // An LWO2 object whose surface maps an image that does not exist ("missing.tga").
 std::vector<uint8_t> HostileMissingImageLwo();
 // Text files with counts far beyond what they describe.
