@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "chars/character_types.h"
-#include "chars/particles.h"
+#include "chars/character_system.h"
 #include "chars/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/device/driver_table.h"
@@ -61,26 +60,19 @@ void InitTerrainEngine() {
 
 void InitSoundAndCharacters() {
     const TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
-    snd3DSound = 1;
-    SND_InitializeSound();
-    levelEaxDetected = SND_DetectEAX();
-    SND_CreateSampleTable(c.soundSampleTableSize);
-    SND_CreateInstanceTable(c.soundInstanceTableSize);
-    SND_SetDistanceFactor(0.03906f);
-    SND_SetListenerPosition(0, 100, 500);
-    SND_SetDopplerFactor(1.0f);
-    // EAX 1.0 environment 18, the quarry.
-    if (levelEaxDetected) SND_SetEAXEnvironment(18);
-    CHR_InitCharacterTypes(c.characterTypeCapacity);
-    CHR_InitParticlePool(c.particlePoolSize);
-    CHR_InitEmitterPool(c.emitterPoolSize);
+    CHARACTER_SYSTEM_SIZES sizes = {};
+    sizes.sound3D = 1;
+    sizes.samples = c.soundSampleTableSize;
+    sizes.soundInstances = c.soundInstanceTableSize;
+    sizes.distanceFactor = 0.03906f;
+    sizes.dopplerFactor = 1.0f;
+    sizes.characterTypes = c.characterTypeCapacity;
+    sizes.particles = c.particlePoolSize;
+    sizes.emitters = c.emitterPoolSize;
+    StartSoundAndCharacters(sizes);
+    levelEaxDetected = sndState.eaxProperties != nullptr;
 }
 
 void ShutdownSoundAndCharacters() {
-    SND_FreeInstanceTable();
-    SND_FreeSampleTable();
-    SND_ShutdownSound();
-    CHR_FreeParticlePool();
-    CHR_FreeEmitterPool();
-    CHR_FreeAllCharacterTypes();
+    StopSoundAndCharacters();
 }

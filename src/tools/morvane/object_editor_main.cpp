@@ -37,7 +37,7 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/shader_editor.h"
-#include "tools/scene_view/character_system.h"
+#include "chars/character_system.h"
 #include "tools/scene_view/view_camera.h"
 #include "tools/scene_view/view_window.h"
 

@@ -1,6 +1,6 @@
-// Sound and characters as the object and character editors start them, each with its own sizes:
-// the sample and instance tables, the listener, the character-type table and the particle and
-// emitter pools.
+// Sound and characters as the programs and the level runtime start them, each with its own
+// sizes: the sample and instance tables, the listener, the character-type table and the particle
+// and emitter pools.
 #pragma once
 
 // One program's values.

@@ -1,5 +1,5 @@
 // Sound and characters of the editors.
-#include "tools/scene_view/character_system.h"
+#include "chars/character_system.h"
 
 #include "chars/character_types.h"
 #include "chars/particles.h"
