@@ -1,0 +1,103 @@
+// The BSP engine's state and placed models.
+#include "bsp/bsp_engine.h"
+
+#include <cstring>
+
+#include "bsp/bsp_model.h"
+#include "engine/core/memory.h"
+#include "engine/math/matrix.h"
+
+BSP_ENGINE_STATE bspEngine;
+
+namespace {
+
+// p x the entity's rotation matrix (a row vector through its upper 3 x 3).
+void Rotate(const BSP_ENTITY* e, const float p[3], float out[3], bool inverse) {
+    ZD_MATRIX r;
+    ZD_MatrixRotation(&r, e->rotation[0], e->rotation[1], e->rotation[2]);
+    float q[3];
+    for (int c = 0; c < 3; ++c)
+        q[c] = inverse ? p[0] * r.m[4 * c] + p[1] * r.m[4 * c + 1] + p[2] * r.m[4 * c + 2]
+                       : p[0] * r.m[c] + p[1] * r.m[4 + c] + p[2] * r.m[8 + c];
+    memcpy(out, q, sizeof q);
+}
+
+} // namespace
+
+void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity) {
+    if (bspEngine.visibleFaces) ZD_FREE(bspEngine.visibleFaces);
+    bspEngine = BSP_ENGINE_STATE{};
+    if (visibleCapacity > 0) {
+        bspEngine.visibleFaces = (int32_t*)ZD_MALLOC((int64_t)visibleCapacity * 4);
+        if (bspEngine.visibleFaces) bspEngine.visibleCapacity = visibleCapacity;
+    }
+    bspEngine.indexCapacity = indexCapacity > 0 ? indexCapacity : 0;
+    for (int32_t i = 0; i < bspShaders.count && i < BSP_MAX_SHADERS; ++i) {
+        BSP_SHADER& e = bspShaders.entries[i];
+        e.name[0] = 0;
+        e.loaded = 0;
+        // A forgotten entry's compiled shader would never be freed.
+        if (e.shader) ZD_FREE(e.shader);
+        e.shader = nullptr;
+    }
+    bspShaders.count = 0;
+}
+
+void ShutdownBspEngine() {
+    if (bspEngine.visibleFaces) ZD_FREE(bspEngine.visibleFaces);
+    bspEngine.visibleFaces = nullptr;
+    bspEngine.visibleCapacity = bspEngine.visibleCount = 0;
+    for (BSP_SHADER& e : bspShaders.entries) {
+        if (e.shader) ZD_FREE(e.shader);
+        e = BSP_SHADER{};
+    }
+    bspShaders.count = 0;
+}
+
+void AdvanceBspClock(int32_t ticks) {
+    // The clock wraps within the positive range instead of overflowing.
+    const int64_t next = (int64_t)bspEngine.clock + (ticks > 0 ? ticks : 0);
+    bspEngine.clock = (int32_t)(next % 0x40000000);
+}
+
+BSP_ENTITY* CreateBspEntity(BSP_MODEL* model) {
+    if (!model) return nullptr;
+    BSP_ENTITY* e = (BSP_ENTITY*)ZD_MALLOC(sizeof(BSP_ENTITY));
+    if (!e) return nullptr;
+    e->model = model;
+    e->scale = 1.0f;
+    return e;
+}
+
+void RotateBspEntity(BSP_ENTITY* e, float dx, float dy, float dz) {
+    if (!e) return;
+    e->rotation[0] += dx;
+    e->rotation[1] += dy;
+    e->rotation[2] += dz;
+}
+
+void SetBspEntityScale(BSP_ENTITY* e, float scale) {
+    if (e) e->scale = scale;
+}
+
+void FreeBspEntity(BSP_ENTITY* e) {
+    if (!e) return;
+    if (bspEngine.currentEntity == e) bspEngine.currentEntity = nullptr;
+    ZD_FREE(e);
+}
+
+void WorldToBspModel(const BSP_ENTITY* e, const float world[3], float out[3]) {
+    const float p[3] = {world[0] - e->position[0], world[1] - e->position[1],
+                        world[2] - e->position[2]};
+    Rotate(e, p, out, true);
+}
+
+void BspModelToWorld(const BSP_ENTITY* e, const float model[3], float out[3]) {
+    float p[3];
+    Rotate(e, model, p, false);
+    for (int i = 0; i < 3; ++i) out[i] = p[i] + e->position[i];
+}
+
+void BspDirectionToWorld(const BSP_ENTITY* e, const float model[3], float out[3]) {
+    Rotate(e, model, out, false);
+}

@@ -1,0 +1,47 @@
+// The BSP engine's shared state (the visible-face list, the entity being drawn, the view and
+// clock the shader stages read) and placed BSP models: creating, turning, scaling and freeing
+// them, and moving points between the world and a model's space.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math/math_types.h"
+
+struct BSP_ENTITY;
+struct BSP_MODEL;
+
+struct BSP_ENGINE_STATE {
+    int32_t* visibleFaces; // face numbers listed this frame
+    int32_t visibleCapacity;
+    int32_t visibleCount;
+    int32_t indexCapacity; // face-index work capacity for building models
+    BSP_ENTITY* currentEntity;
+    ZD_MATRIX viewMatrix;  // the entity's world matrix followed by the camera's view
+    int32_t currentShader; // BSP_SHADER index and stage being drawn
+    int32_t currentStage;
+    int32_t clock; // ticks of 1/60 second; animates shader frames and waves
+};
+extern BSP_ENGINE_STATE bspEngine;
+
+// Allocates the visible-face list, keeps the work capacity and empties the shared shader table.
+// The terrain editor passes 20000 and 180000.
+void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity);
+// Frees the visible-face list and every compiled shader of the shared table.
+void ShutdownBspEngine();
+// Advances the clock that animates shader frames and waves; the level runtime calls it once per
+// frame with the elapsed ticks. Until then they stand at time 0.
+void AdvanceBspClock(int32_t ticks);
+
+// A placed model: zero position and angles, scale 1; null for no model or no memory.
+BSP_ENTITY* CreateBspEntity(BSP_MODEL* model);
+// Adds to the entity's angles (degrees).
+void RotateBspEntity(BSP_ENTITY* entity, float dx, float dy, float dz);
+void SetBspEntityScale(BSP_ENTITY* entity, float scale);
+void FreeBspEntity(BSP_ENTITY* entity);
+
+// A world point in the entity's space (position taken off, the rotation undone; not scaled).
+void WorldToBspModel(const BSP_ENTITY* entity, const float world[3], float out[3]);
+// The reverse: rotated, then moved by the position.
+void BspModelToWorld(const BSP_ENTITY* entity, const float model[3], float out[3]);
+// A direction of the entity's space turned into the world.
+void BspDirectionToWorld(const BSP_ENTITY* entity, const float model[3], float out[3]);
