@@ -162,6 +162,7 @@ int FindBspShader(const char* name) {
 }
 
 void LoadBspTextures(BSP_MODEL* m) {
+    std::vector<int32_t> failed;
     char saved[_MAX_PATH];
     const bool hadFolder = _getcwd(saved, sizeof saved) != nullptr;
     for (int32_t i = 0; i < m->shaderCount; ++i) {
@@ -179,7 +180,7 @@ void LoadBspTextures(BSP_MODEL* m) {
         char file[_MAX_PATH];
         if (!EnterLevelTextures() || !FindLevelTexture(name, file, sizeof file)) continue;
         m->shaderTextures[i] = ZDGFX_LoadTexture(file);
-        if (m->shaderTextures[i] < 0 && zdSettings.verbose) ZD_Log("Texture not found: %s", name);
+        if (m->shaderTextures[i] < 0) failed.push_back(i);
         char bump[_MAX_PATH];
         snprintf(bump, sizeof bump, "%s_b.pcx", BspBaseName(name));
         if (zdTextureFormats.formatU8V8 >= 0 && ZD_FileExists(bump)) {
@@ -189,4 +190,7 @@ void LoadBspTextures(BSP_MODEL* m) {
         }
     }
     if (hadFolder) _chdir(saved);
+    // The log belongs in the folder the load started in, not in the texture folder.
+    if (zdSettings.verbose)
+        for (int32_t i : failed) ZD_Log("Texture not found: %s", m->shaders[i].name);
 }

@@ -1,0 +1,130 @@
+// Textures of BSP models: which level texture a name resolves to, the lightmaps of a package,
+// and the load options each kind of texture is made with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "bsp/bsp_textures.h"
+#include "bsp_fixture.h"
+#include "engine/core/log.h"
+#include "engine/textures/texture_formats.h"
+#include "platform/win32/files.h"
+#include "support/image_builders.h"
+
+namespace {
+
+class BspTextures : public BspFixture {};
+
+TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenAPrefixOfAtLeastThree) {
+    const std::string folder = TestFolder() + "/names";
+    std::filesystem::create_directories(folder + "/dir.tga");
+    for (const char* file : {"wall1.jpg", "wall1.tga", "stone.jpg", "abcdef.tga", "exact",
+                             "wxy_panel.tga", "zeta.jpg", "zeta_b.tga"})
+        WriteFileBytes(folder + "/" + file, "x");
+    WriteFileBytes(TestFolder() + "/secret.tga", "x");
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"textures/base/wall1", "wall1.tga"},   // tga before jpg
+        {"textures\\base\\wall1", "wall1.tga"}, // either separator
+        {"wall1_xx", "wall1.tga"},              // the name less its last 3 characters
+        {"stone", "stone.jpg"},
+        {"zeta", "zeta.jpg"},                   // the whole base name before a prefix
+        {"abc", "abcdef.tga"},                  // three characters at least
+        {"wxyz", "wxy_panel.tga"},
+        {"ab", ""},                             // too short to match by prefix
+        {"exact", "exact"},                     // the file of that very name
+        {"dir", ""},                            // a folder is no texture
+        {"..\\..\\secret", ""},                 // folder parts cannot leave the folder
+        {"WALL1", ""},                          // base names match in their case
+        {"", ""},
+    };
+    char saved[_MAX_PATH];
+    ASSERT_NE(_getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(_chdir(folder.c_str()), 0);
+    for (const auto& c : cases) {
+        char file[_MAX_PATH] = "junk";
+        EXPECT_EQ(FindLevelTexture(c.name, file, sizeof file), c.file[0] ? 1 : 0) << c.name;
+        EXPECT_STREQ(file, c.file) << c.name;
+    }
+    char tiny[4];
+    EXPECT_EQ(FindLevelTexture("wall1", tiny, sizeof tiny), 0);
+    _chdir(saved);
+}
+
+TEST_F(BspTextures, LightmapsKeepTheirPixelsBlueFirstAndLoadAsTexturesOfStageOne) {
+    BspBuilder room = BspRoom();
+    room.lightmapCount = 2;
+    room.lightmapCountOverride = 3; // the third image is not in the package
+    TgaBuilder small(64, 64, 24);
+    for (int i = 0; i < 64 * 64; ++i) small.Pixel({1, 2, 3, 255});
+    BSP_MODEL* m = Load(room, BspRoomShaders(), {BspLightmapTga(200, 100, 50), small.bytes});
+    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_EQ(m->lightmapCount, 3);
+    const BSP_LIGHTMAP& lm = m->lightmaps[0];
+    ASSERT_NE(lm.pixels, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(lm.pixels, lm.pixels + 4),
+              (std::vector<uint8_t>{50, 100, 200, 255}));
+    EXPECT_EQ(memcmp(lm.pixels, lm.working, 128 * 128 * 4), 0);
+    const ZD_TEXTURE& texture = zdTextures.textureTable[m->lightmapTextures[0]];
+    EXPECT_STREQ(texture.name, "rmlm0.tga");
+    EXPECT_EQ(texture.stage, 1);
+    EXPECT_EQ(texture.format, ZD_TEXFMT_ARGB_8888);
+    // Another size: a texture, but no pixels for the dynamic lights.
+    EXPECT_EQ(m->lightmaps[1].pixels, nullptr);
+    EXPECT_GE(m->lightmapTextures[1], 0);
+    // Missing: neither.
+    EXPECT_EQ(m->lightmaps[2].pixels, nullptr);
+    EXPECT_LT(m->lightmapTextures[2], 0);
+}
+
+TEST_F(BspTextures, ShaderNamesResolveToScriptsOrLevelTexturesWithTheirOptions) {
+    WriteFileBytes(TestFolder() + "/leveltex/broken.tga", "not an image");
+    zdSettings.verbose = 1;
+    BspRoomFaces f;
+    BspBuilder room = BspRoom(&f);
+    snprintf(room.shaders[2].name, 64, "textures/room/broken");
+    room.Shader("textures/room/nothing_here");
+    char before[_MAX_PATH], after[_MAX_PATH];
+    ASSERT_NE(_getcwd(before, sizeof before), nullptr);
+    const BSP_TEXTURE_OPTIONS options = {3, 2, 0, 4};
+    RestoreBspTextureOptions(options);
+    BSP_MODEL* m = Load(room);
+    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(_getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
+    const BSP_TEXTURE_OPTIONS kept = SaveBspTextureOptions();
+    EXPECT_EQ(kept.format, 3);
+    EXPECT_EQ(kept.stage, 2);
+    EXPECT_EQ(kept.multi, 0);
+    EXPECT_EQ(kept.mipmapLevels, 4);
+
+    const ZD_TEXTURE& floor = zdTextures.textureTable[m->shaderTextures[0]];
+    EXPECT_STREQ(floor.name, "floor.tga");
+    EXPECT_EQ(floor.stage, 0);
+    EXPECT_EQ(floor.format, 0);
+    EXPECT_EQ(m->shaderEntries[0], BSP_PLAIN_TEXTURE);
+    // A found file that does not load keeps its negative number, and says so in the log.
+    EXPECT_LT(m->shaderTextures[2], 0);
+    bool logged = false;
+    for (const std::string& line : EngineLogMessages())
+        logged |= line == "Texture not found: textures/room/broken";
+    EXPECT_TRUE(logged);
+    // No file at all: texture 0.
+    EXPECT_EQ(m->shaderTextures[5], 0);
+    // Scripts: their entry, and the first frame of their first stage loaded in 4444 for stage 0.
+    EXPECT_EQ(m->shaderEntries[3], 0);
+    EXPECT_EQ(m->shaderEntries[4], 1);
+    const BSP_COMPILED_SHADER* glow = bspShaders.entries[1].shader;
+    EXPECT_EQ(bspShaders.entries[1].loaded, 1);
+    EXPECT_EQ(m->shaderTextures[4], glow->stages[0].frameTextures[0]);
+    const ZD_TEXTURE& frame = zdTextures.textureTable[glow->stages[0].frameTextures[1]];
+    EXPECT_STREQ(frame.name, "glow2.tga");
+    EXPECT_EQ(frame.format, ZD_TEXFMT_ARGB_4444);
+    EXPECT_EQ(frame.stage, 0);
+    zdSettings.verbose = 0;
+}
+
+} // namespace
