@@ -31,14 +31,14 @@ TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenAPrefixOfAtLeastThre
         {"textures\\base\\wall1", "wall1.tga"}, // either separator
         {"wall1_xx", "wall1.tga"},              // the name less its last 3 characters
         {"stone", "stone.jpg"},
-        {"zeta", "zeta.jpg"},                   // the whole base name before a prefix
-        {"abc", "abcdef.tga"},                  // three characters at least
+        {"zeta", "zeta.jpg"},  // the whole base name before a prefix
+        {"abc", "abcdef.tga"}, // three characters at least
         {"wxyz", "wxy_panel.tga"},
-        {"ab", ""},                             // too short to match by prefix
-        {"exact", "exact"},                     // the file of that very name
-        {"dir", ""},                            // a folder is no texture
-        {"..\\..\\secret", ""},                 // folder parts cannot leave the folder
-        {"WALL1", ""},                          // base names match in their case
+        {"ab", ""},             // too short to match by prefix
+        {"exact", "exact"},     // the file of that very name
+        {"dir", ""},            // a folder is no texture
+        {"..\\..\\secret", ""}, // folder parts cannot leave the folder
+        {"WALL1", ""},          // base names match in their case
         {"", ""},
     };
     char saved[_MAX_PATH];
