@@ -182,7 +182,8 @@ int BspBuilder::Quad(int shader, const std::array<BspPoint, 4>& corners, const B
     return (int)faces.size() - 1;
 }
 
-int BspBuilder::Patch(int shader, int w, int h, const std::vector<BspPoint>& points, int lightmap) {
+int BspBuilder::Patch(int shader, int w, int h, const std::vector<BspPoint>& points, int lightmap,
+                      std::array<int, 4> rect) {
     BSP_FACE f = {};
     f.shader = shader;
     f.type = BSP_FACE_PATCH;
@@ -191,7 +192,8 @@ int BspBuilder::Patch(int shader, int w, int h, const std::vector<BspPoint>& poi
     f.lightmap = lightmap;
     f.patchSize[0] = w;
     f.patchSize[1] = h;
-    f.lightmapSize[0] = f.lightmapSize[1] = 4;
+    f.lightmapStart[0] = rect[0], f.lightmapStart[1] = rect[1];
+    f.lightmapSize[0] = rect[2], f.lightmapSize[1] = rect[3];
     for (size_t k = 0; k < points.size(); ++k) {
         BSP_VERTEX v = {};
         CopyPoint(v.position, points[k]);
@@ -199,8 +201,8 @@ int BspBuilder::Patch(int shader, int w, int h, const std::vector<BspPoint>& poi
         const float t = (float)(k / (size_t)w) / (float)(h - 1);
         v.texture[0] = u;
         v.texture[1] = t;
-        v.lightmap[0] = u * 4.0f / BSP_LIGHTMAP_SIZE;
-        v.lightmap[1] = t * 4.0f / BSP_LIGHTMAP_SIZE;
+        v.lightmap[0] = ((float)rect[0] + u * (float)rect[2]) / BSP_LIGHTMAP_SIZE;
+        v.lightmap[1] = ((float)rect[1] + t * (float)rect[3]) / BSP_LIGHTMAP_SIZE;
         v.normal[2] = 1;
         memset(v.colour, 255, 4);
         vertices.push_back(v);
@@ -389,7 +391,7 @@ BspBuilder BspRoom(BspRoomFaces* out) {
         for (int col = 0; col < 3; ++col)
             bulge.push_back(
                 {-96.0f + 32.0f * col, lo + (col == 1 ? 48.0f : 0.0f), 32.0f + 32.0f * row});
-    f.patch = b.Patch(wall, 3, 3, bulge, 0);
+    f.patch = b.Patch(wall, 3, 3, bulge, 0, {112, 0, 4, 4});
     f.sky = b.Quad(sky, {{{-32, -32, 127}, {-32, 32, 127}, {32, 32, 127}, {32, -32, 127}}},
                    {0, 0, -1}, 0, {96, 0, 4, 4});
     f.glow =
@@ -526,8 +528,7 @@ BspBuilder BspGeneratedLevel(int cellsX, int cellsY, int quads) {
                     points.push_back({px, py + sy, z});
                 }
                 const int lightmap = rects.lightmap();
-                rects.Take();
-                faceList.push_back(b.Patch(wall, 3, 3, points, lightmap));
+                faceList.push_back(b.Patch(wall, 3, 3, points, lightmap, rects.Take()));
             }
             const float bx = cx * kCell, by = cy * kCell;
             brushList.push_back(b.Brush(floor, {bx, by, -16}, {bx + kCell, by + kCell, 0}));

@@ -60,7 +60,8 @@ struct BspBuilder {
     int Quad(int shader, const std::array<BspPoint, 4>& corners, const BspPoint& normal,
              int lightmap = -1, std::array<int, 4> rectangle = {0, 0, 4, 4});
     // A patch face of w x h control points, row by row.
-    int Patch(int shader, int w, int h, const std::vector<BspPoint>& points, int lightmap = -1);
+    int Patch(int shader, int w, int h, const std::vector<BspPoint>& points, int lightmap = -1,
+              std::array<int, 4> rectangle = {0, 0, 4, 4});
     // An axis-aligned box brush of six sides (planes +x, -x, +y, -y, +z, -z).
     int Brush(int shader, const BspPoint& min, const BspPoint& max);
     int Node(int plane, int front, int back, const BspPoint& min, const BspPoint& max);
