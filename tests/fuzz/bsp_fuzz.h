@@ -1,0 +1,16 @@
+// Shared by the BSP harnesses: a software device with the engine's texture and material tables
+// made afresh for each input, a package holding the input as one of its files, and the use of a
+// loaded model (drawn from inside it, lit and traced) before it is freed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Writes the package "fuzz.zbs" of BSP.DAT, SHADERS.DAT (when not empty) and one lightmap, loads
+// it with fresh tables, uses the model when it loads (a refusal must say why) and checks that
+// everything it made is given back.
+void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>& shaders);
+// The room's BSP.DAT and SHADERS.DAT.
+std::vector<uint8_t> BspFuzzRoomData();
+std::vector<uint8_t> BspFuzzRoomShaders();
