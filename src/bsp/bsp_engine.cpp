@@ -11,18 +11,21 @@ BSP_ENGINE_STATE bspEngine;
 
 namespace {
 
-// p x the entity's rotation matrix (a row vector through its upper 3 x 3).
 void Rotate(const BSP_ENTITY* e, const float p[3], float out[3], bool inverse) {
     ZD_MATRIX r;
     ZD_MatrixRotation(&r, e->rotation[0], e->rotation[1], e->rotation[2]);
-    float q[3];
-    for (int c = 0; c < 3; ++c)
-        q[c] = inverse ? p[0] * r.m[4 * c] + p[1] * r.m[4 * c + 1] + p[2] * r.m[4 * c + 2]
-                       : p[0] * r.m[c] + p[1] * r.m[4 + c] + p[2] * r.m[8 + c];
-    memcpy(out, q, sizeof q);
+    RotateByMatrix(&r, p, out, inverse);
 }
 
 } // namespace
+
+void RotateByMatrix(const ZD_MATRIX* r, const float p[3], float out[3], bool inverse) {
+    float q[3];
+    for (int c = 0; c < 3; ++c)
+        q[c] = inverse ? p[0] * r->m[4 * c] + p[1] * r->m[4 * c + 1] + p[2] * r->m[4 * c + 2]
+                       : p[0] * r->m[c] + p[1] * r->m[4 + c] + p[2] * r->m[8 + c];
+    memcpy(out, q, sizeof q);
+}
 
 void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity) {
     if (bspEngine.visibleFaces) ZD_FREE(bspEngine.visibleFaces);

@@ -43,5 +43,8 @@ void FreeBspEntity(BSP_ENTITY* entity);
 void WorldToBspModel(const BSP_ENTITY* entity, const float world[3], float out[3]);
 // The reverse: rotated, then moved by the position.
 void BspModelToWorld(const BSP_ENTITY* entity, const float model[3], float out[3]);
+// p through the upper 3 x 3 of a rotation matrix as a row vector, or through its transpose (the
+// inverse rotation).
+void RotateByMatrix(const ZD_MATRIX* rotation, const float p[3], float out[3], bool inverse);
 // A direction of the entity's space turned into the world.
 void BspDirectionToWorld(const BSP_ENTITY* entity, const float model[3], float out[3]);

@@ -14,6 +14,7 @@
 #include "bsp/bsp_render.h"
 #include "bsp/bsp_shader_state.h"
 #include "bsp/bsp_textures.h"
+#include "bsp/bsp_trace.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
 #include "engine/materials/material.h"
@@ -194,6 +195,7 @@ bool AllocateModelArrays(BSP_MODEL* m) {
            AllocateArray(m->shaderEntries, m->shaderCount) &&
            AllocateArray(m->traceBrushes, m->brushCount) &&
            AllocateArray(m->traceVisited, (m->brushCount + 7) / 8) &&
+           AllocateArray(m->brushBoxes, m->brushCount) &&
            AllocateArray(m->faceLightPass, m->faceCount);
 }
 
@@ -323,6 +325,7 @@ BSP_MODEL* LoadBspModel(const char* packageName) {
         return nullptr;
     }
     PrepareLightmapFormat(m);
+    PrepareBspBrushBoxes(m);
     m->cameraCluster = -3;
     return m;
 }
@@ -349,6 +352,7 @@ void FreeBspModel(BSP_MODEL* m) {
     FreeArray(m->shaderEntries);
     FreeArray(m->traceBrushes);
     FreeArray(m->traceVisited);
+    FreeArray(m->brushBoxes);
     FreeArray(m->faceLightPass);
     FreeBspData(m);
     ZD_FREE(m);

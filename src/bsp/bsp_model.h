@@ -204,6 +204,15 @@ struct BSP_SURFACE {
     BSP_CURVE* curve;  // patches
 };
 
+// The distances of a brush's six axis-aligned sides (normal +axis: the box's top; -axis: minus
+// its bottom), when it has all six: a trace that passes beyond one of them misses the brush
+// without its other sides being tested.
+struct BSP_BRUSH_BOX {
+    float plus[3];
+    float minus[3];
+    int32_t axial; // 1 when the brush has the six sides
+};
+
 // One BSP object type's model.
 struct BSP_MODEL {
     char prefix[4]; // names the model's materials and lightmap files
@@ -243,10 +252,11 @@ struct BSP_MODEL {
     // every leaf is visible.
     int32_t clusterCount;
     int32_t rowBytes;
-    // Per model work sets: the brushes a trace gathers, a bit per brush it visited, and per face
-    // the light pass that last lit it.
+    // Per model work sets: the brushes a trace gathers, a bit per brush it visited, the brushes'
+    // axis-aligned boxes, and per face the light pass that last lit it.
     int32_t* traceBrushes;
     uint8_t* traceVisited;
+    BSP_BRUSH_BOX* brushBoxes;
     int32_t* faceLightPass;
 };
 

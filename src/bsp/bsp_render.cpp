@@ -57,8 +57,29 @@ void BindBuffers(IDirect3DDevice8* d, IDirect3DVertexBuffer8* vertices,
     }
 }
 
-// One indexed draw of a face's triangles, from its curve or its shared buffer.
-void DrawFaceGeometry(IDirect3DDevice8* d, const BSP_SURFACE& s) {
+// Triangles of a shared buffer drawn by one indexed draw: one face's, or those of faces listed
+// one after another whose index ranges follow each other.
+struct FaceSpan {
+    int32_t firstIndex;
+    int32_t triangleCount;
+    int32_t firstVertex;
+    int32_t vertexCount;
+};
+
+FaceSpan SpanOf(const BSP_SURFACE& s) {
+    return {s.firstIndex, s.triangleCount, s.firstVertex, 3 * s.triangleCount};
+}
+
+// Whether face g continues a span of plain faces of one material in one buffer.
+bool Continues(const FaceSpan& span, const BSP_SURFACE& first, const BSP_SURFACE& g) {
+    return g.shader == BSP_PLAIN_TEXTURE && !g.curve && g.buffer == first.buffer &&
+           g.material == first.material &&
+           g.firstIndex == span.firstIndex + 3 * span.triangleCount &&
+           g.firstVertex == span.firstVertex + span.vertexCount;
+}
+
+// One indexed draw of a face's triangles, from its curve or the span of its shared buffer.
+void DrawFaceGeometry(IDirect3DDevice8* d, const BSP_SURFACE& s, const FaceSpan& span) {
     if (s.curve) {
         SetVertexFormat(d);
         BindBuffers(d, s.curve->vertexBuffer, s.curve->indexBuffer);
@@ -68,8 +89,8 @@ void DrawFaceGeometry(IDirect3DDevice8* d, const BSP_SURFACE& s) {
     }
     if (!s.buffer) return;
     BindBuffers(d, s.buffer->vertexBuffer, s.buffer->indexBuffer);
-    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, (UINT)s.firstVertex, (UINT)(3 * s.triangleCount),
-                            (UINT)s.firstIndex, (UINT)s.triangleCount);
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, (UINT)span.firstVertex, (UINT)span.vertexCount,
+                            (UINT)span.firstIndex, (UINT)span.triangleCount);
 }
 
 ZD_MATERIAL* TableMaterial(int32_t index) {
@@ -81,8 +102,9 @@ void CallMethod(int32_t type) {
     if (zdRenderMethods[type]) zdRenderMethods[type]();
 }
 
-// Draws one listed face by its material's shading type; a shader face draws once per stage.
-void DrawBspSurface(BSP_ENTITY* e, int32_t f) {
+// Draws one listed face (or a span of plain faces that follow it) by its material's shading
+// type; a shader face draws once per stage.
+void DrawBspSurface(BSP_ENTITY* e, int32_t f, const FaceSpan& span) {
     BSP_MODEL* m = e->model;
     const BSP_SURFACE& s = m->surfaces[f];
     const BSP_COMPILED_SHADER* shader =
@@ -115,7 +137,7 @@ void DrawBspSurface(BSP_ENTITY* e, int32_t f) {
     if (s.shader == BSP_PLAIN_TEXTURE || !shader) {
         if (!s.curve) d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         CallMethod(type);
-        DrawFaceGeometry(d, s);
+        DrawFaceGeometry(d, s, span);
         return;
     }
     const BSP_FACE& face = m->faces[f];
@@ -128,7 +150,7 @@ void DrawBspSurface(BSP_ENTITY* e, int32_t f) {
         material->textures[0] = ShaderStageTexture(&shader->stages[i], bspEngine.clock, lightmap);
         rs.setStates = 1;
         CallMethod(type);
-        DrawFaceGeometry(d, s);
+        DrawFaceGeometry(d, s, span);
         d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     }
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -255,17 +277,28 @@ void DrawVisibleBspSurfaces() {
     if (!e) return;
     const BSP_MODEL* m = e->model;
     int32_t* list = bspEngine.visibleFaces;
-    // Equal shaders, then equal materials, come one after another; the face number keeps the
-    // order the same from frame to frame.
-    std::sort(list, list + bspEngine.visibleCount, [m](int32_t a, int32_t b) {
+    // Equal shaders, then equal materials, come one after another; within a run the faces keep
+    // the walk's front-to-back order, so that nearer faces hide farther ones early.
+    std::stable_sort(list, list + bspEngine.visibleCount, [m](int32_t a, int32_t b) {
         const int64_t ka = BspSurfaceKey(m, a), kb = BspSurfaceKey(m, b);
         if (ka != kb) return ka < kb;
-        if (m->surfaces[a].material != m->surfaces[b].material)
-            return m->surfaces[a].material < m->surfaces[b].material;
-        return a < b;
+        return m->surfaces[a].material < m->surfaces[b].material;
     });
     run = DrawRun{};
-    for (int32_t i = 0; i < bspEngine.visibleCount; ++i) DrawBspSurface(e, list[i]);
+    for (int32_t i = 0; i < bspEngine.visibleCount;) {
+        const BSP_SURFACE& first = m->surfaces[list[i]];
+        FaceSpan span = SpanOf(first);
+        int32_t next = i + 1;
+        if (first.shader == BSP_PLAIN_TEXTURE && !first.curve)
+            for (; next < bspEngine.visibleCount; ++next) {
+                const BSP_SURFACE& g = m->surfaces[list[next]];
+                if (!Continues(span, first, g)) break;
+                span.triangleCount += g.triangleCount;
+                span.vertexCount += 3 * g.triangleCount;
+            }
+        DrawBspSurface(e, list[i], span);
+        i = next;
+    }
     zdRenderState.boundMaterial = nullptr;
     zdRenderState.cachedState = -1;
 }

@@ -7,6 +7,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
+#include "engine/math/matrix.h"
 
 namespace {
 
@@ -41,6 +42,19 @@ bool Overlaps(const int32_t min[3], const int32_t max[3]) {
     return true;
 }
 
+// Whether a brush is solid for traces: it has sides, and its shader is neither marked
+// pass-through nor a sky.
+bool SolidBrush(const BSP_MODEL* m, const BSP_BRUSH& b) {
+    if (b.sideCount <= 0) return false;
+    if (m->shaders[b.shader].surfaceFlags & kPassThroughFlags) return false;
+    const int32_t entry = m->shaderEntries ? m->shaderEntries[b.shader] : BSP_PLAIN_TEXTURE;
+    if (entry >= 0 && entry < BSP_MAX_SHADERS) {
+        const BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;
+        if (shader && (shader->flags & SHADER_SKY)) return false;
+    }
+    return true;
+}
+
 void GatherLeafBrushes(int32_t leaf) {
     BSP_MODEL* m = trace.model;
     const BSP_LEAF& l = m->leaves[leaf];
@@ -51,7 +65,8 @@ void GatherLeafBrushes(int32_t leaf) {
         const uint8_t bit = (uint8_t)(1u << (brush & 7));
         if (bits & bit) continue;
         bits |= bit;
-        m->traceBrushes[trace.brushCount++] = brush;
+        // Brushes the traces pass through are left out here rather than at every clip.
+        if (SolidBrush(m, m->brushes[brush])) m->traceBrushes[trace.brushCount++] = brush;
     }
 }
 
@@ -67,19 +82,6 @@ void GatherNodeBrushes(int32_t node) {
         node = n.back;
     }
     GatherLeafBrushes(-(node + 1));
-}
-
-// Whether a brush is solid for traces: it has sides, and its shader is neither marked
-// pass-through nor a sky.
-bool SolidBrush(const BSP_MODEL* m, const BSP_BRUSH& b) {
-    if (b.sideCount <= 0) return false;
-    if (m->shaders[b.shader].surfaceFlags & kPassThroughFlags) return false;
-    const int32_t entry = m->shaderEntries ? m->shaderEntries[b.shader] : BSP_PLAIN_TEXTURE;
-    if (entry >= 0 && entry < BSP_MAX_SHADERS) {
-        const BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;
-        if (shader && (shader->flags & SHADER_SKY)) return false;
-    }
-    return true;
 }
 
 float Dot(const float a[3], const float b[3]) {
@@ -163,12 +165,50 @@ int32_t BspTraceBrushCount() {
     return trace.brushCount;
 }
 
+void PrepareBspBrushBoxes(BSP_MODEL* m) {
+    for (int32_t i = 0; i < m->brushCount; ++i) {
+        const BSP_BRUSH& brush = m->brushes[i];
+        BSP_BRUSH_BOX& box = m->brushBoxes[i];
+        int found = 0;
+        for (int32_t k = 0; k < brush.sideCount; ++k) {
+            const BSP_PLANE& plane = m->planes[m->brushSides[brush.firstSide + k].plane];
+            for (int axis = 0; axis < 3; ++axis) {
+                const float* n = plane.normal;
+                const bool alongAxis = n[(axis + 1) % 3] == 0 && n[(axis + 2) % 3] == 0;
+                if (!alongAxis) continue;
+                if (n[axis] == 1.0f && !(found & (1 << axis))) {
+                    box.plus[axis] = plane.distance;
+                    found |= 1 << axis;
+                } else if (n[axis] == -1.0f && !(found & (8 << axis))) {
+                    box.minus[axis] = plane.distance;
+                    found |= 8 << axis;
+                }
+            }
+        }
+        box.axial = found == 63;
+    }
+}
+
+// Whether the segment a to b lies wholly beyond one of the brush's axial sides pushed out by the
+// radius, computed as the side loop computes that side's distances, so the answer is the same.
+bool MissesBrushBox(const BSP_BRUSH_BOX& box, const float a[3], const float b[3], float s,
+                    float r) {
+    for (int i = 0; i < 3; ++i) {
+        if (a[i] - s * box.plus[i] - r >= 0 && b[i] - s * box.plus[i] - r >= 0) return true;
+        if (-a[i] - s * box.minus[i] - r >= 0 && -b[i] - s * box.minus[i] - r >= 0) return true;
+    }
+    return false;
+}
+
 BSP_TRACE_CLIP ClipSegmentToBrushes(const BSP_MODEL* m, const float a[3], const float b[3]) {
     BSP_TRACE_CLIP clip = {{b[0], b[1], b[2]}, 1.0f, -1, 0};
     const float s = trace.scale, r = trace.radius;
     for (int32_t i = 0; i < trace.brushCount; ++i) {
-        const BSP_BRUSH& brush = m->brushes[m->traceBrushes[i]];
-        if (!SolidBrush(m, brush)) continue;
+        const int32_t index = m->traceBrushes[i];
+        const BSP_BRUSH& brush = m->brushes[index];
+        if (m->brushBoxes && m->brushBoxes[index].axial &&
+            MissesBrushBox(m->brushBoxes[index], a, clip.end, s, r))
+            continue;
         float p[3] = {a[0], a[1], a[2]}, q[3] = {clip.end[0], clip.end[1], clip.end[2]};
         float fp = 0, fq = clip.fraction;
         bool inside = true, missed = false;
@@ -216,18 +256,29 @@ int32_t TraceBspSegment(BSP_ENTITY* e, float start[3], float end[3], const float
     if (!e || !e->model) return BSP_TRACE_MISS;
     bspEngine.currentEntity = e;
     BSP_MODEL* m = e->model;
+    // The entity's rotation, made once for the four conversions of a trace.
+    ZD_MATRIX rotation;
+    if (e->rotation[0] == 0 && e->rotation[1] == 0 && e->rotation[2] == 0)
+        ZD_MatrixIdentity(&rotation);
+    else
+        ZD_MatrixRotation(&rotation, e->rotation[0], e->rotation[1], e->rotation[2]);
     float a[3], b[3];
-    WorldToBspModel(e, start, a);
-    WorldToBspModel(e, end, b);
+    const float fromStart[3] = {start[0] - e->position[0], start[1] - e->position[1],
+                                start[2] - e->position[2]};
+    const float fromEnd[3] = {end[0] - e->position[0], end[1] - e->position[1],
+                              end[2] - e->position[2]};
+    RotateByMatrix(&rotation, fromStart, a, true);
+    RotateByMatrix(&rotation, fromEnd, b, true);
     std::swap(a[1], a[2]);
     std::swap(b[1], b[2]);
     memcpy(start, a, sizeof a);
     const float delta[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     BeginBspTrace(m, e->scale, (boxMax[0] - boxMin[0]) * 0.5f, boxMin, boxMax, start, delta);
     const int32_t result = SlideBspMove(m, start, delta);
-    float stop[3] = {start[0], start[2], start[1]};
-    BspModelToWorld(e, stop, end);
+    const float stop[3] = {start[0], start[2], start[1]};
+    RotateByMatrix(&rotation, stop, end, false);
+    for (int i = 0; i < 3; ++i) end[i] += e->position[i];
     const float n[3] = {trace.hitNormal[0], trace.hitNormal[2], trace.hitNormal[1]};
-    BspDirectionToWorld(e, n, normal);
+    RotateByMatrix(&rotation, n, normal, false);
     return result;
 }

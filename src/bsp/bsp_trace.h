@@ -19,6 +19,9 @@ struct BSP_MODEL;
 int32_t TraceBspSegment(BSP_ENTITY* entity, float start[3], float end[3], const float boxMin[3],
                         const float boxMax[3], float normal[3]);
 
+// Finds the axis-aligned box of every brush that has its six axial sides (once per model).
+void PrepareBspBrushBoxes(BSP_MODEL* model);
+
 // The result of clipping a segment against the gathered brushes.
 struct BSP_TRACE_CLIP {
     float end[3];

@@ -130,7 +130,9 @@ TEST_F(BspRender, EachVisibleFaceIsListedOnceAndSortedByShaderThenMaterial) {
     for (size_t i = 1; i < list.size(); ++i) {
         const int64_t a = BspSurfaceKey(m, list[i - 1]), b = BspSurfaceKey(m, list[i]);
         EXPECT_LE(a, b);
-        if (a == b) EXPECT_LE(m->surfaces[list[i - 1]].material, m->surfaces[list[i]].material);
+        if (a == b) {
+            EXPECT_LE(m->surfaces[list[i - 1]].material, m->surfaces[list[i]].material);
+        }
     }
     // Shader scripts after every plain texture.
     const auto firstScript = std::find_if(list.begin(), list.end(), [&](int face) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "bsp/bsp_trace.h"
 #include "bsp_fixture.h"
@@ -45,8 +46,9 @@ class BspTrace : public BspFixture {
         EXPECT_EQ(Trace(e, c.from, c.to, c.radius, &stop, &normal), c.result) << c.name;
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(stop[(size_t)i], c.stop[(size_t)i], 0.01f) << c.name << " axis " << i;
-            if (c.result == BSP_TRACE_HIT)
+            if (c.result == BSP_TRACE_HIT) {
                 EXPECT_NEAR(normal[(size_t)i], c.normal[(size_t)i], 1e-5f) << c.name;
+            }
         }
     }
 };
@@ -128,6 +130,37 @@ TEST_F(BspTrace, PassThroughAndSkyBrushesAndBrushesWithoutSidesStopNothing) {
         Check(e, {c.name, {0, 0, 8}, {100, 0, 8}, 4, BSP_TRACE_MISS, {100, 0, 8}, {}});
         Check(e, {c.name, {48, 0, 8}, {48, 0, 200}, 0, BSP_TRACE_HIT, {48, 0, 128}, {0, 0, -1}});
     }
+}
+
+TEST_F(BspTrace, ASlopedBrushStopsATraceOnItsSlope) {
+    // A ramp in leaf 1: x from -100 to -50, y from -50 to 50, up to z = x + 100.
+    BspBuilder room = BspRoom();
+    const float k = std::sqrt(0.5f);
+    BSP_BRUSH ramp = {(int32_t)room.brushSides.size(), 6, 0};
+    for (const std::array<float, 4>& p : std::vector<std::array<float, 4>>{{1, 0, 0, -50},
+                                                                           {-1, 0, 0, 100},
+                                                                           {0, 1, 0, 50},
+                                                                           {0, -1, 0, 50},
+                                                                           {0, 0, -1, 0},
+                                                                           {-k, 0, k, 100 * k}})
+        room.brushSides.push_back({room.Plane(p[0], p[1], p[2], p[3]), 0});
+    room.brushes.push_back(ramp);
+    room.leafBrushes.push_back((int32_t)room.brushes.size() - 1);
+    ++room.leaves[1].leafBrushCount;
+    BSP_ENTITY* e = Entity(Load(room));
+    ASSERT_NE(e, nullptr) << bspLoadError.message;
+    EXPECT_EQ(e->model->brushBoxes[7].axial, 0);
+    EXPECT_EQ(e->model->brushBoxes[6].axial, 1);
+    Check(
+        e,
+        {"DownOntoTheRamp", {-75, 0, 80}, {-75, 0, 0}, 0, BSP_TRACE_HIT, {-75, 0, 25}, {-k, 0, k}});
+    Check(e, {"BesideTheRamp",
+              {-75, 60, 80},
+              {-75, 60, -10},
+              0,
+              BSP_TRACE_HIT,
+              {-75, 60, 0},
+              {0, 0, 1}});
 }
 
 TEST_F(BspTrace, ScaledMovedAndTurnedModelsAnswerInTheWorld) {

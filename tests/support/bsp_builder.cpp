@@ -479,7 +479,7 @@ BspBuilder BspGeneratedLevel(int cellsX, int cellsY, int quads) {
             std::vector<int> faceList, brushList;
             const float x0 = cx * kCell + kWall, x1 = (cx + 1) * kCell - kWall;
             const float y0 = cy * kCell + kWall, y1 = (cy + 1) * kCell - kWall;
-            const float dx = (x1 - x0) / quads, dy = (y1 - y0) / quads, dz = kHeight / 2;
+            const float dx = (x1 - x0) / quads, dy = (y1 - y0) / quads, dz = kHeight / 3;
             for (int j = 0; j < quads; ++j)
                 for (int i = 0; i < quads; ++i) {
                     const float ax = x0 + i * dx, ay = y0 + j * dy;
@@ -494,10 +494,10 @@ BspBuilder BspGeneratedLevel(int cellsX, int cellsY, int quads) {
                                               {ax + dx, ay, kHeight}}},
                                             {0, 0, -1}));
                 }
-            // Walls: quads x 2 pieces each, the middle bottom piece left open towards a neighbour.
+            // Walls: quads x 3 pieces each, the middle bottom piece left open towards a neighbour.
             const bool open[4] = {cx + 1 < cellsX, cx > 0, cy + 1 < cellsY, cy > 0};
             for (int side = 0; side < 4; ++side)
-                for (int row = 0; row < 2; ++row)
+                for (int row = 0; row < 3; ++row)
                     for (int i = 0; i < quads; ++i) {
                         if (open[side] && row == 0 && i == quads / 2) continue;
                         const float z0 = row * dz, z1 = z0 + dz;
@@ -542,10 +542,11 @@ BspBuilder BspGeneratedLevel(int cellsX, int cellsY, int quads) {
                 b.Brush(wall, {bx, by + kCell - kWall, 0}, {bx + kCell, by + kCell, kHeight}));
             cellLeaf[(size_t)cell] =
                 b.Leaf(cell, {bx, by, -16}, {bx + kCell, by + kCell, 144}, faceList, brushList);
+            // The doorways line up along rows and columns: rooms off them are hidden.
             for (int oy = -2; oy <= 2; ++oy)
                 for (int ox = -2; ox <= 2; ++ox) {
                     const int nx = cx + ox, ny = cy + oy;
-                    if (nx >= 0 && nx < cellsX && ny >= 0 && ny < cellsY)
+                    if ((ox == 0 || oy == 0) && nx >= 0 && nx < cellsX && ny >= 0 && ny < cellsY)
                         visible[(size_t)cell].push_back(ny * cellsX + nx);
                 }
         }

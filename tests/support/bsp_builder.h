@@ -128,7 +128,8 @@ std::vector<ShaderRecordSpec> BspRoomShaders();
 
 // A level of cellsX x cellsY rooms of 256 x 256 x 128 in a row-major grid, one cluster and
 // leaf each under a balanced tree; each room's floor and ceiling are `quads` x `quads` quads,
-// its walls `quads` x 2 quads with a doorway to each neighbour, plus a 3 x 3 patch in each
+// its walls `quads` x 3 quads with a doorway to each neighbour, plus a 3 x 3 patch in each
 // corner; walls draw with the two-stage shader of BspRoomShaders, floors and ceilings plain.
-// A cluster sees the clusters within two rooms. Every face has a lightmap rectangle.
+// A cluster sees the clusters within two rooms along its row and its column (through the
+// doorways). Every face has a lightmap rectangle.
 BspBuilder BspGeneratedLevel(int cellsX, int cellsY, int quads);
