@@ -23,31 +23,21 @@
 #include "bsp/bsp_render.h"
 #include "bsp/bsp_trace.h"
 #include "engine/core/engine_state.h"
-#include "engine/core/startup.h"
-#include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 #include "engine/device/viewport.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
-#include "platform/d3d8/profiles.h"
 #include "platform/d3d8/software_device.h"
-#include "platform/win32/headless/headless.h"
-#include "platform/win32/windows.h"
 #include "render/deferred.h"
 #include "render/fog.h"
-#include "render/renderer.h"
+#include "support/bench_engine.h"
 #include "support/bsp_builder.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kRoomsX = 20, kRoomsY = 10;
-
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(window, message, wParam, lParam);
-}
 
 // The engine on the software device in a headless window, a folder holding the level's package
 // and level textures as the start folder, the BSP engine started and the camera set up.
@@ -62,23 +52,8 @@ struct BspScene {
     BspScene() {
         folder = (std::filesystem::temp_directory_path() / "zdbench-bsp-XXXXXX").string();
         if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) return;
-        HeadlessReset();
-        zdSettings = ZD_SETTINGS{};
-        zdSettings.windowed = 1;
-        ZD_RegisterRenderer();
-        ZdSetDeviceProfile(ZdDefaultDeviceProfile());
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = BenchWindowProc;
-        wc.lpszClassName = "ZDBspBench";
-        RegisterClass(&wc);
-        HWND window = CreateWindowEx(0, "ZDBspBench", "Bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                                     kHeight, nullptr, nullptr, nullptr, nullptr);
-        ZD_SetWindowHandle(window);
-        ZD_InitializeEngine(10000);
+        StartBenchEngine(kWidth, kHeight);
         ZD_InitializePaths((folder + "/fellmor").c_str());
-        EnumDisplaymodes();
-        ZD_InstallD3DDriver();
-        zdDriver.ZD_SetMode(kWidth, kHeight, 0);
         ZDGFX_InitTextures(100);
         ZD_InitMaterials(100);
         InitBspEngine(20000, 180000);
@@ -105,9 +80,7 @@ struct BspScene {
         ZDGFX_FreeAllTextures();
         ZD_FreeMaterials();
         while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
-        ZD_ShutdownEngine();
-        ZD_ResetDriverTable();
-        HeadlessDestroyAllWindows();
+        StopBenchEngine();
         std::error_code ec;
         if (chdir("/") == 0) std::filesystem::remove_all(folder, ec);
     }
