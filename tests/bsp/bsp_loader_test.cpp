@@ -9,29 +9,13 @@
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_formats.h"
+#include "support/buffer_readback.h"
 #include "support/image_builders.h"
 
 namespace {
 
 class BspLoader : public BspFixture {
   protected:
-    static std::vector<uint8_t> BufferBytes(IDirect3DVertexBuffer8* buffer) {
-        D3DVERTEXBUFFER_DESC desc;
-        buffer->GetDesc(&desc);
-        BYTE* data = nullptr;
-        buffer->Lock(0, 0, &data, D3DLOCK_READONLY);
-        std::vector<uint8_t> bytes(data, data + desc.Size);
-        buffer->Unlock();
-        return bytes;
-    }
-    static std::vector<uint16_t> BufferIndices(const BSPBuffer* b) {
-        std::vector<uint16_t> out((size_t)b->indexCount);
-        BYTE* data = nullptr;
-        b->indexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY);
-        memcpy(out.data(), data, out.size() * 2);
-        b->indexBuffer->Unlock();
-        return out;
-    }
     const ZD_MATERIAL& Material(const BSP_MODEL* m, int face) {
         return zdMaterials.materials[m->surfaces[face].material];
     }
@@ -48,7 +32,8 @@ TEST_F(BspLoader, PolygonVerticesEnterWithAxesExchangedAndTrianglesKeepTheirFaci
     EXPECT_EQ(s.buffer->stride, 44);
     // The file's triangles (0, 1, 2), (0, 2, 3) are stored (0, 2, 1), (0, 3, 2); each index is a
     // vertex of its own.
-    const std::vector<uint16_t> indices = BufferIndices(s.buffer);
+    const std::vector<uint16_t> indices =
+        IndexBufferIndices(s.buffer->indexBuffer, s.buffer->indexCount);
     const uint16_t v = (uint16_t)s.firstVertex;
     EXPECT_EQ(
         std::vector<uint16_t>(indices.begin() + s.firstIndex, indices.begin() + s.firstIndex + 6),
@@ -56,7 +41,7 @@ TEST_F(BspLoader, PolygonVerticesEnterWithAxesExchangedAndTrianglesKeepTheirFaci
                                (uint16_t)(v + 5), (uint16_t)(v + 4)}));
     // The ceiling's file corner 1 (-128, 128, 128) is the third vertex written (index 2 of
     // the first triangle): engine (-128, 128, 128) with normal (0, -1, 0) after the exchange.
-    const std::vector<uint8_t> bytes = BufferBytes(s.buffer->vertexBuffer);
+    const std::vector<uint8_t> bytes = VertexBufferBytes(s.buffer->vertexBuffer);
     float vertex[11];
     memcpy(vertex, bytes.data() + (size_t)(v + 2) * 44, sizeof vertex);
     const BSP_VERTEX& file = m->vertices[m->faces[f.ceiling].firstVertex + 2];

@@ -6,6 +6,7 @@
 
 #include "bsp/bsp_patch.h"
 #include "bsp_fixture.h"
+#include "support/buffer_readback.h"
 
 namespace {
 
@@ -89,19 +90,9 @@ class BspPatchMesh : public BspFixture {
   protected:
     // The curve's vertices as floats (11 per vertex) and its indices.
     static std::vector<float> Vertices(const BSP_CURVE* c) {
+        const std::vector<uint8_t> bytes = VertexBufferBytes(c->vertexBuffer);
         std::vector<float> out((size_t)c->vertexCount * 11);
-        BYTE* data = nullptr;
-        c->vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY);
-        memcpy(out.data(), data, out.size() * 4);
-        c->vertexBuffer->Unlock();
-        return out;
-    }
-    static std::vector<uint16_t> Indices(const BSP_CURVE* c) {
-        std::vector<uint16_t> out((size_t)c->indexCount);
-        BYTE* data = nullptr;
-        c->indexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY);
-        memcpy(out.data(), data, out.size() * 2);
-        c->indexBuffer->Unlock();
+        memcpy(out.data(), bytes.data(), out.size() * 4);
         return out;
     }
 };
@@ -138,7 +129,7 @@ TEST_F(BspPatchMesh, AGridSamplesTheBiquadraticSurfaceWithAxesExchanged) {
             EXPECT_FLOAT_EQ(at(4, 0)[0], 32);
         }
         // Each cell: (r, c), (r + 1, c), (r, c + 1), then (r, c + 1), (r + 1, c), (r + 1, c + 1).
-        const std::vector<uint16_t> i = Indices(curve);
+        const std::vector<uint16_t> i = IndexBufferIndices(curve->indexBuffer, curve->indexCount);
         const uint16_t W = (uint16_t)c.side;
         EXPECT_EQ(std::vector<uint16_t>(i.begin(), i.begin() + 6),
                   (std::vector<uint16_t>{0, W, 1, 1, W, (uint16_t)(W + 1)}));

@@ -13,6 +13,7 @@
 #include "render/tnl_buffers.h"
 #include "render/tnl_drawing.h"
 #include "render/tnl_object.h"
+#include "support/buffer_readback.h"
 #include "support/zdo_builder.h"
 #include "render_fixture.h"
 
@@ -46,25 +47,11 @@ class TnlFixture : public RenderFixture {
         for (ZD_TNL_NODE* n = obj->tnl[s].groups[g].nodes; n; n = n->next) nodes.push_back(n);
         return nodes;
     }
-    // A vertex buffer's bytes.
     static std::vector<uint8_t> Bytes(IDirect3DVertexBuffer8* buffer) {
-        D3DVERTEXBUFFER_DESC desc;
-        buffer->GetDesc(&desc);
-        BYTE* data = nullptr;
-        buffer->Lock(0, 0, &data, D3DLOCK_READONLY);
-        std::vector<uint8_t> bytes(data, data + desc.Size);
-        buffer->Unlock();
-        return bytes;
+        return VertexBufferBytes(buffer);
     }
-    // The first `count` indices of an index buffer.
     static std::vector<uint16_t> Indices(IDirect3DIndexBuffer8* buffer, int count) {
-        std::vector<uint16_t> indices((size_t)count);
-        if (count == 0) return indices;
-        BYTE* data = nullptr;
-        buffer->Lock(0, 0, &data, D3DLOCK_READONLY);
-        memcpy(indices.data(), data, (size_t)count * 2);
-        buffer->Unlock();
-        return indices;
+        return IndexBufferIndices(buffer, count);
     }
 
     std::vector<ZD_OBJECT*> objects;
