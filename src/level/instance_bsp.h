@@ -1,6 +1,6 @@
-// The BSP entities of BSP instances. They come with the BSP engine, which fills in these
-// routines; until then a BSP instance keeps its record and its type keeps its model name and
-// package, and it has no entity to make, place, turn or free.
+// The BSP entities of BSP instances: placed models of the BSP engine. An instance whose type has
+// no model (its package was refused) keeps its record and has no entity to make, place, turn or
+// free.
 #pragma once
 
 struct OBJECT_INSTANCE;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bsp/bsp_file.h"
+#include "bsp/bsp_loader.h"
 #include "chars/character_types.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -22,6 +24,7 @@
 #include "level/object_description.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
+#include "platform/win32/process.h"
 
 namespace {
 
@@ -53,11 +56,18 @@ void PackageBaseName(const char* packageName, char* base) {
     if (dot) *dot = 0;
 }
 
-// A BSP package's model is loaded by the BSP engine into the type read last; until that engine
-// exists the type keeps its package and LOD mesh 1 names, from which the model is found.
+// A BSP package's model goes to the type read last. A package the BSP engine refuses is
+// reported with its reason, and the level goes on without the model.
 void AttachBspModel(const char* packageName, OBJECT_TYPE* type) {
-    (void)packageName;
-    if (type) type->bspModel = nullptr;
+    if (!type) return;
+    FreeBspModel(type->bspModel);
+    type->bspModel = LoadBspModel(packageName);
+    if (type->bspModel) return;
+    char text[400];
+    snprintf(text, sizeof(text), "The BSP package %s is damaged and was not loaded: %s.",
+             packageName, bspLoadError.message);
+    if (zdSettings.verbose) ZD_Log("%s\n", text);
+    MessageBox(zdEngine.windowHandle, text, "BSP File Error", MB_OK);
 }
 
 } // namespace
@@ -177,6 +187,7 @@ void RemoveTypeAt(int n, OBJECT_TYPE** head) {
     for (ZD_OBJECT* mesh : type->lodMeshes) ZD_FreeObject(mesh);
     ZD_FreeObject(type->shadowMesh);
     ZD_FreeObject(type->collisionMesh);
+    FreeBspModel(type->bspModel);
     ZD_FREE(type->parameterTokens);
     ZD_FREE(type);
 }

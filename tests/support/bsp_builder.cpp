@@ -317,7 +317,8 @@ std::vector<uint8_t> BspLightmapTga(uint8_t red, uint8_t green, uint8_t blue) {
 
 std::string WriteBspPackage(const std::string& path, const BspBuilder& bsp,
                             const std::vector<uint8_t>& shaders,
-                            const std::vector<std::vector<uint8_t>>& lightmaps) {
+                            const std::vector<std::vector<uint8_t>>& lightmaps,
+                            const std::vector<std::pair<std::string, std::string>>& more) {
     JmxBuilder jmx;
     const std::vector<uint8_t> data = bsp.Build();
     jmx.Entry("BSP.DAT", AsText(data));
@@ -327,6 +328,7 @@ std::string WriteBspPackage(const std::string& path, const BspBuilder& bsp,
         const std::string name = bsp.prefix + "lm" + std::to_string(i) + ".tga";
         jmx.Entry(name, AsText(i < lightmaps.size() ? lightmaps[i] : grey));
     }
+    for (const auto& [name, bytes] : more) jmx.Entry(name, bytes);
     return jmx.Save(path);
 }
 

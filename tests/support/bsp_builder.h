@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bsp/bsp_model.h"
@@ -104,10 +105,12 @@ std::vector<uint8_t> BuildShadersDat(const std::vector<ShaderRecordSpec>& record
 // A 128 x 128 lightmap image as a 24-bit TGA, every texel of one colour.
 std::vector<uint8_t> BspLightmapTga(uint8_t red, uint8_t green, uint8_t blue);
 // Writes a JMX package of BSP.DAT, SHADERS.DAT (when not empty) and the builder's lightmaps
-// ("<prefix>lm<i>.tga", grey 128 unless `lightmaps` gives their images); returns its path.
+// ("<prefix>lm<i>.tga", grey 128 unless `lightmaps` gives their images) and `more` entries
+// (name, data); returns its path.
 std::string WriteBspPackage(const std::string& path, const BspBuilder& bsp,
                             const std::vector<uint8_t>& shaders,
-                            const std::vector<std::vector<uint8_t>>& lightmaps = {});
+                            const std::vector<std::vector<uint8_t>>& lightmaps = {},
+                            const std::vector<std::pair<std::string, std::string>>& more = {});
 // Writes the level textures the ready models name into `folder` (made when missing): 8 x 8
 // TGAs floor (grey), wall (blue), ceiling (green), glow1 (red), glow2 (yellow).
 void WriteBspLevelTextures(const std::string& folder);
