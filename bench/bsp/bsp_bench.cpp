@@ -28,6 +28,7 @@
 #include "engine/scene/camera.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
+#include "support/bench_cores.h"
 #include "platform/d3d8/software_device.h"
 #include "render/deferred.h"
 #include "render/fog.h"
@@ -187,10 +188,10 @@ void LoadBsp_20kFaces(benchmark::State& state) {
     state.counters["faces"] = scene.faces;
 }
 
-// Raster threads of 1, 2 and every core (run under taskset to hold the whole frame to as many).
+// Raster threads of 1, 2, 4 and every core, each once (run under taskset to hold the whole
+// frame to as many).
 void Cores(benchmark::internal::Benchmark* b) {
-    b->ArgName("cores")->Arg(1)->Arg(2)->Arg(ZdHardwareThreads());
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
+    WithCoreCounts(b)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
