@@ -3,8 +3,10 @@
 
 #include <iterator>
 
-#include "shell/stand_in.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/terrain_editor_commands.h"
+#include "tools/fellmor/terrain_editor_main.h"
+#include "tools/fellmor/view_mouse.h"
 
 namespace {
 
@@ -68,8 +70,13 @@ const SHELL_PROGRAM fellmorProgram = {
     .toolbarButtonCount = (int)std::size(kToolbarButtons),
     .tooltips = kTooltips,
     .tooltipCount = (int)std::size(kTooltips),
-    // Until the editor's commands and view exist, the stand-in answers Exit, About and Contents
-    // and shuts the engine down when the window is closed.
-    .command = StandInCommand,
-    .closing = StandInClosing,
+    .command = OnEditorCommand,
+    .mouseMove = OnViewMouseMove,
+    .leftButtonDown = OnViewLButtonDown,
+    .leftButtonUp = OnViewLButtonUp,
+    .rightButtonDown = OnViewRButtonDown,
+    .rightButtonUp = OnViewRButtonUp,
+    // Closing the window frees the level and shuts the engine down in order before the process
+    // ends, as Exit does.
+    .closing = TerrainEditorShutdown,
 };

@@ -42,16 +42,70 @@ constexpr ZdMenuLine kMenuLines[] = {
     {1, 0, IDM_HELP_CONTENTS, "Contents"},
     {1, 0, IDM_ABOUT, "About"},
 };
-constexpr ZdMenuTemplate kMenus[] = {{IDR_MAIN_MENU, kMenuLines}};
+// The view's pop-up menus: each a single pop-up whose items the view shows at the cursor.
+constexpr ZdMenuLine kObjectMenuLines[] = {
+    {0, MF_POPUP, 0, "Right Menu"},
+    {1, 0, IDM_OBJECT_PROPERTIES, "Properties"},
+    {1, 0, IDM_RESET_PROPERTIES, "Reset to Default Properties"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, IDM_SELECT_SIMILAR, "Select All Similar Objects"},
+    {1, 0, IDM_SELECT_ALL, "Select All"},
+    {1, 0, IDM_SELECT_NONE, "Select None"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, IDM_DUPLICATE_OBJECTS, "Duplicate"},
+    {1, 0, IDM_DELETE_OBJECTS, "Delete"},
+};
+constexpr ZdMenuLine kAddMenuLines[] = {
+    {0, MF_POPUP, 0, "Add Menu"},
+    {1, 0, IDM_ADD_OBJECT_HERE, "Add Object Here"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, IDM_SELECT_ALL, "Select All"},
+    {1, 0, IDM_SELECT_TYPE, "Select Type"},
+};
+constexpr ZdMenuTemplate kMenus[] = {{IDR_MAIN_MENU, kMenuLines},
+                                     {IDR_OBJECT_MENU, kObjectMenuLines},
+                                     {IDR_ADD_MENU, kAddMenuLines}};
 
 constexpr ABOUT_TEXTS kAbout = {"About Fellmoor Vistrel 4", "Fellmoor Vistrel 4",
                                 "Terrain and level editor"};
 constexpr ZdDialogItem kSplashItems[] = {
     DlgBitmap(IDB_SPLASH_PICTURE, IDC_STATIC, 0, 0, 468, 337, SS_CENTERIMAGE),
 };
+constexpr ZdDialogItem kNewLevelItems[] = {
+    DlgLText("Name of Level:", IDC_STATIC, 7, 9, 56, 8),
+    DlgEditText(IDC_LEVEL_NAME, 66, 7, 100, 12, ES_AUTOHSCROLL),
+    DlgAutoRadioButton("Landscape Level", IDC_LANDSCAPE_LEVEL, 14, 27, 80, 10,
+                       WS_GROUP | WS_TABSTOP),
+    DlgAutoRadioButton("BSP Only Level", IDC_BSP_ONLY_LEVEL, 14, 40, 80, 10),
+    DlgLText("BSP File:", IDC_STATIC, 7, 57, 56, 8),
+    DlgEditText(IDC_BSP_FILE, 66, 55, 100, 12, ES_AUTOHSCROLL),
+    DlgDefPushButton("OK", IDOK, 62, 76, 50, 14),
+    DlgPushButton("Cancel", IDCANCEL, 116, 76, 50, 14),
+};
+constexpr ZdDialogItem kEditHeightfieldItems[] = {
+    DlgGroupBox("Selection Mode", IDC_STATIC, 7, 5, 78, 42),
+    DlgAutoRadioButton("Single Vertex", IDC_SINGLE_VERTEX, 14, 17, 66, 10, WS_GROUP | WS_TABSTOP),
+    DlgAutoRadioButton("Rectangle", IDC_RECTANGLE, 14, 31, 66, 10),
+    DlgGroupBox("Paint Mode", IDC_STATIC, 91, 5, 78, 42),
+    DlgAutoRadioButton("Add", IDC_ADD_HEIGHT, 98, 17, 66, 10),
+    DlgAutoRadioButton("Subtract", IDC_SUBTRACT_HEIGHT, 98, 31, 66, 10),
+    DlgLText("Brush Size:", IDC_STATIC, 98, 56, 40, 8),
+    DlgEditText(IDC_BRUSH_SIZE, 139, 54, 30, 12, ES_NUMBER),
+    DlgControl("", IDC_BRUSH_SPIN, UPDOWN_CLASS,
+               UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 159, 54, 10, 12),
+    DlgPushButton("Flatten Area", IDC_FLATTEN_AREA, 7, 54, 78, 14),
+    DlgPushButton("Smooth Area", IDC_SMOOTH_AREA, 7, 72, 78, 14),
+    DlgPushButton("Capture Heightfield", IDC_CAPTURE_HEIGHTFIELD, 91, 72, 78, 14),
+    DlgPushButton("Restore Heightfield", IDC_RESTORE_HEIGHTFIELD, 91, 90, 78, 14),
+    DlgDefPushButton("Close", IDOK, 91, 112, 78, 14),
+};
 constexpr ZdDialogTemplate kDialogs[] = {
     {IDD_SPLASH, DS_MODALFRAME | WS_POPUP | WS_VISIBLE, 0, 0, 0, 468, 337, nullptr, "MS Sans Serif",
      8, kSplashItems},
+    {IDD_NEW_LEVEL, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 173, 97,
+     "Create New Level", "MS Sans Serif", 8, kNewLevelItems},
+    {IDD_EDIT_HEIGHTFIELD, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 0,
+     176, 133, "Edit Heightfield", "MS Sans Serif", 8, kEditHeightfieldItems},
 };
 
 const DWORD kSky = Argb(96, 160, 230);

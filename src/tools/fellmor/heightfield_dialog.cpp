@@ -1,0 +1,76 @@
+// The Edit Heightfield dialog: the editing mode, the brush size and the operations on the
+// selection.
+#include <algorithm>
+
+#include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/height_editing.h"
+
+namespace {
+
+// The brush sizes the dialog offers.
+constexpr int kLargestBrush = 50;
+
+void ReadBrushSize(HWND dialog) {
+    BOOL read = FALSE;
+    const UINT size = GetDlgItemInt(dialog, IDC_BRUSH_SIZE, &read, FALSE);
+    if (read) heightEdit.brushSize = (int32_t)std::min<UINT>(size, kLargestBrush);
+}
+
+} // namespace
+
+void InitEditHeightfieldDlg(HWND dialog) {
+    CheckRadioButton(dialog, IDC_SINGLE_VERTEX, IDC_SUBTRACT_HEIGHT,
+                     IDC_SINGLE_VERTEX + heightEdit.mode);
+    // Up makes the brush larger: the lower end first.
+    SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_SETRANGE32, 0, kLargestBrush);
+    SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_SETPOS32, 0, heightEdit.brushSize);
+}
+
+INT_PTR CALLBACK EditHeightfieldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        InitEditHeightfieldDlg(dialog);
+        return TRUE;
+    case WM_VSCROLL:
+        heightEdit.brushSize =
+            (int32_t)SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_GETPOS32, 0, 0);
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        switch (id) {
+        case IDC_SINGLE_VERTEX:
+        case IDC_RECTANGLE:
+        case IDC_ADD_HEIGHT:
+        case IDC_SUBTRACT_HEIGHT:
+            if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) {
+                // The two groups are one choice.
+                CheckRadioButton(dialog, IDC_SINGLE_VERTEX, IDC_SUBTRACT_HEIGHT, id);
+                heightEdit.mode = id - IDC_SINGLE_VERTEX;
+            }
+            return TRUE;
+        case IDC_BRUSH_SIZE:
+            if (HIWORD(wParam) == EN_CHANGE) ReadBrushSize(dialog);
+            return TRUE;
+        case IDC_FLATTEN_AREA:
+            FlattenSelection();
+            return TRUE;
+        case IDC_SMOOTH_AREA:
+            SmoothSelection();
+            return TRUE;
+        case IDC_CAPTURE_HEIGHTFIELD:
+            CaptureHeightfield();
+            return TRUE;
+        case IDC_RESTORE_HEIGHTFIELD:
+            RestoreHeightfield();
+            return TRUE;
+        case IDOK:
+        case IDCANCEL: // the close box
+            DestroyWindow(dialog);
+            heightEdit.dialog = nullptr;
+            return TRUE;
+        }
+        break;
+    }
+    }
+    return FALSE;
+}

@@ -1,0 +1,215 @@
+// Level projects: opening, saving and closing a level.
+#include "tools/fellmor/level_project.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "level/environment.h"
+#include "level/lens_flare.h"
+#include "level/level_file.h"
+#include "level/level_loading.h"
+#include "level/level_settings.h"
+#include "level/runtime_startup.h"
+#include "level/terrain.h"
+#include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
+#include "platform/win32/windows.h"
+#include "shell/file_chooser.h"
+#include "shell/program_entry.h"
+#include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/height_tga.h"
+#include "tools/fellmor/terrain_dialogs.h"
+#include "tools/fellmor/terrain_editor_state.h"
+#include "tools/fellmor/texture_generator.h"
+
+namespace {
+
+// The largest project file read; the two lines it needs are far shorter.
+constexpr long kProjectFileLimit = 64 * 1024;
+
+// The first blank-separated word of a line into a buffer of `size` bytes (cut to fit).
+void FirstWord(const std::string& line, char* word, size_t size) {
+    const size_t start = line.find_first_not_of(" \t\r\f\v");
+    std::string text;
+    if (start != std::string::npos) {
+        const size_t end = line.find_first_of(" \t\r\f\v", start);
+        text = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    if (size > 0) snprintf(word, size, "%s", text.c_str());
+}
+
+// The folder part of a path ("" when it has none).
+std::string FolderOf(const char* path) {
+    const std::string p = path;
+    const size_t slash = p.find_last_of("/\\");
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? p.substr(0, 1) : p.substr(0, slash);
+}
+
+std::string CurrentFolder() {
+    char folder[_MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    return folder;
+}
+
+void Tell(const char* text, const char* caption) {
+    MessageBox(nullptr, text, caption, MB_OK);
+}
+
+// The modeless dialogs that show the open level's data close with it.
+void CloseLevelDialogs() {
+    HWND* dialogs[] = {&terrainEditor.terrainPropertiesDialog, &terrainEditor.objectLibraryDialog,
+                       &terrainEditor.selectTypeDialog, &shellState.environmentSheet};
+    for (HWND* dialog : dialogs) {
+        if (*dialog && IsWindow(*dialog)) DestroyWindow(*dialog);
+        *dialog = nullptr;
+    }
+    if (shellState.mainWindow) EnableWindow(shellState.mainWindow, TRUE);
+}
+
+} // namespace
+
+bool PlainPathComponent(const char* name) {
+    if (!name || !name[0] || strlen(name) > LEVEL_NAME_MAX) return false;
+    if (!strcmp(name, ".") || !strcmp(name, "..")) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':' || (unsigned char)*c < 0x20 || *c == 0x7F)
+            return false;
+    return true;
+}
+
+bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
+                     size_t folderSize) {
+    FILE* file = ZdFileOpen(path, "rb");
+    if (!file) return false;
+    std::string text;
+    char block[4096];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0 && (long)text.size() < kProjectFileLimit)
+        text.append(block, got);
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    if (failed) return false;
+    const size_t firstEnd = text.find('\n');
+    const std::string first = text.substr(0, firstEnd);
+    const std::string second =
+        firstEnd == std::string::npos ? "" : text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd - 1);
+    FirstWord(first, levelName, nameSize);
+    FirstWord(second, folder, folderSize);
+    return true;
+}
+
+void CloseLevel() {
+    CloseLevelDialogs();
+    FreeEnvironment();
+    FreeLensFlare(&levelSettings.lensFlare);
+    FreePointerIcon();
+    FreeLevel();
+    // The character types, particle pools and sounds of the level go; fresh empty tables come.
+    ShutdownSoundAndCharacters();
+    InitSoundAndCharacters();
+    // A level opened next starts from its own file, not from what this one left.
+    levelSettings = LEVEL_SETTINGS{};
+    terrainEditor.levelOpen = 0;
+}
+
+int LoadProject(const char* path) {
+    char name[LEVEL_NAME_MAX + 1] = "", folderRead[256] = "";
+    if (!ReadProjectFile(path, name, sizeof name, folderRead, sizeof folderRead)) {
+        Tell("Error reading project file.", "File Open Error");
+        return 0;
+    }
+    // The name becomes the project file's name on the next save: it must stay in the folder.
+    if (!PlainPathComponent(name)) {
+        char text[512];
+        snprintf(text, sizeof text,
+                 "The project file %s names no level that can be opened: its first line must be "
+                 "the level's name, one plain folder name of at most %d characters.",
+                 path, LEVEL_NAME_MAX);
+        Tell(text, "File Open Error");
+        return 0;
+    }
+    // The level is the one of the folder the project file lies in, whatever its second line says.
+    const std::string projectFolder = FolderOf(path);
+    if (!projectFolder.empty()) SetCurrentDirectory(projectFolder.c_str());
+    const std::string levelFolder = CurrentFolder();
+    if (levelFolder.size() >= sizeof levelSettings.levelFolder) {
+        Tell("The level's folder has too long a path to be opened.", "File Open Error");
+        return 0;
+    }
+
+    CloseLevel();
+    snprintf(levelSettings.levelName, sizeof levelSettings.levelName, "%s", name);
+    snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s",
+             levelFolder.c_str());
+    SetCurrentDirectory(levelSettings.levelFolder);
+    if (!LoadLevel()) {
+        char text[700];
+        snprintf(text, sizeof text, "The level %s could not be opened.\n\n%s", name,
+                 levelLoadMessage);
+        Tell(text, "File Open Error");
+        CloseLevel();
+        SetCurrentDirectory(levelFolder.c_str());
+        return 0;
+    }
+    SetCurrentDirectory(levelSettings.levelFolder);
+    if (!levelSettings.bspOnly) {
+        LoadGeneratorHeightfield("height.tga");
+        LoadRangeTextures();
+    }
+    CreatePointerIcon();
+    terrainEditor.levelOpen = 1;
+    return 1;
+}
+
+void OpenLevel() {
+    char file[_MAX_PATH] = "*.fmx";
+    if (!ChooseFile(shellState.mainWindow, file, "Load Fellmoor Vistrel Level File",
+                    "FMX Files (*.fmx)\0*.fmx\0\0") ||
+        !file[0])
+        return;
+    const std::string folder = FolderOf(file);
+    if (!folder.empty()) SetCurrentDirectory(folder.c_str());
+    if (LoadProject(file)) SetCurrentDirectory(levelSettings.levelFolder);
+}
+
+int SaveProject(const char* name) {
+    if (!SetCurrentDirectory(levelSettings.levelFolder)) {
+        char text[512];
+        snprintf(text, sizeof text, "Error saving project file: the level folder %s is gone.",
+                 levelSettings.levelFolder);
+        Tell(text, "File Creation Error");
+        return 0;
+    }
+    ZdReplacement project;
+    if (!ZdReplacementOpen(&project, name)) {
+        Tell("Error saving project file.", "File Creation Error");
+        return 0;
+    }
+    // Lines end as the Windows tools end them, so the files stay exchangeable.
+    const std::string text =
+        std::string(levelSettings.levelName) + "\r\n" + levelSettings.levelFolder + "\r\n";
+    ZdReplacementWrite(&project, text.data(), text.size());
+    if (!WriteLevelFile("terrain.lvl")) {
+        ZdReplacementAbandon(&project);
+        Tell("Error saving the level file terrain.lvl: nothing was saved.", "File Creation Error");
+        return 0;
+    }
+    if (!ZdReplacementCommit(&project)) {
+        Tell("Error saving project file.", "File Creation Error");
+        return 0;
+    }
+    return 1;
+}
+
+void SaveLevel() {
+    if (!terrainEditor.levelOpen) return;
+    char name[LEVEL_NAME_MAX + 8];
+    snprintf(name, sizeof name, "%s.fmx", levelSettings.levelName);
+    if (!SaveProject(name)) return;
+    if (heightEdit.heightfieldChanged && levelTerrain &&
+        !WriteHeightTga("height.tga", levelTerrain->heightSurface))
+        Tell("Error saving the height field height.tga: the level keeps the one it had.",
+             "File Creation Error");
+}

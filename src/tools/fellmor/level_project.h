@@ -1,0 +1,34 @@
+// Level projects: a level lives in a folder of its own and is opened through its project file
+// NAME.fmx there (two lines: the level name and the level folder). Open, Save and the closing of
+// a level, and the project file itself.
+#pragma once
+
+#include <cstddef>
+
+// Longest level name a project file or a level file holds (char[32]).
+#define LEVEL_NAME_MAX 31
+
+// The Open command: chooses a project file and opens its level in place of the open one.
+void OpenLevel();
+// The Save command: the project file and terrain.lvl, and height.tga once the height field was
+// edited; nothing without an open level. A file that cannot be written is reported.
+void SaveLevel();
+// Closes the open level: its dialogs, environment, lens flare, pointer icon, objects, terrain,
+// sounds and characters, textures and materials go and the level settings start afresh.
+void CloseLevel();
+// Reads a project file and opens the level of the folder the file lies in, after closing the
+// open level. 1 when the level is open; 0 when the file cannot be read or names no level (a
+// message tells why; the open level stays), or when the level does not load (a message tells
+// why; no level is open then).
+int LoadProject(const char* path);
+// Writes the project file `name` and terrain.lvl into the level folder. 1, or 0 after telling the
+// user which file could not be written (the files on disk stay as they were).
+int SaveProject(const char* name);
+
+// Reads a project file's level name (first word of line 1) and folder (first word of line 2);
+// false when the file cannot be read or has no level name.
+bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
+                     size_t folderSize);
+// True for a name that is one plain folder name: not empty, not "." or "..", no separator, drive
+// colon or control character, at most LEVEL_NAME_MAX characters.
+bool PlainPathComponent(const char* name);

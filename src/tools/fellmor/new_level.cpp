@@ -1,0 +1,318 @@
+// New levels and the folder chooser.
+#include "tools/fellmor/new_level.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "level/level_settings.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/runtime_startup.h"
+#include "platform/win32/files.h"
+#include "shell/program_entry.h"
+#include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/level_project.h"
+#include "tools/fellmor/terrain_editor_state.h"
+#include "tools/fellmor/texture_generator.h"
+
+namespace {
+
+// The texture generator's first three height ranges of a new level: texture, lower and upper
+// height (the dialog's 0 .. 255 values x 256).
+struct DEFAULT_RANGE {
+    const char* texture;
+    float lower, upper;
+};
+constexpr DEFAULT_RANGE kDefaultRanges[] = {
+    {"level1.jpg", 0.0f, 25344.0f},
+    {"level2.jpg", 25600.0f, 50944.0f},
+    {"level3.jpg", 51200.0f, 65280.0f},
+};
+
+void Tell(const char* text, const char* caption) {
+    MessageBox(nullptr, text, caption, MB_OK);
+}
+
+std::string CurrentFolder() {
+    char folder[_MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    return folder;
+}
+
+std::string StartFolderPath(const char* name) {
+    return std::string(startPath) + "/" + name;
+}
+
+// The files (not folders) of the start folder's default level.
+std::vector<std::string> DefaultLevelFiles() {
+    std::vector<std::string> files;
+    const std::string pattern = StartFolderPath(DEFAULT_LEVEL_FOLDER) + "/*";
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(found.cFileName);
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+    return files;
+}
+
+// Makes the folder named after the level in the current folder (or reuses it) and enters it;
+// the level's folder is the current folder then.
+int EnterNewLevelFolder() {
+    const char* name = levelSettings.levelName;
+    const DWORD attributes = GetFileAttributes(name);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if ((exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
+        (!exists && !CreateDirectory(name, nullptr)) || !SetCurrentDirectory(name)) {
+        char text[512];
+        snprintf(text, sizeof text, "The folder %s for the new level cannot be made.",
+                 StartFolderPath(name).c_str());
+        Tell(text, "Creation Error");
+        return 0;
+    }
+    const std::string folder = CurrentFolder();
+    snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s", folder.c_str());
+    return 1;
+}
+
+// Reads the dialog, checks everything and, when the folder exists, asks before reusing it.
+// True when the level may be made.
+bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
+    *bspOnly = IsDlgButtonChecked(dialog, IDC_BSP_ONLY_LEVEL) == BST_CHECKED;
+    GetDlgItemText(dialog, IDC_BSP_FILE, bspFile, NEW_LEVEL_NAME_MAX + 1);
+    GetDlgItemText(dialog, IDC_LEVEL_NAME, name, NEW_LEVEL_NAME_MAX + 1);
+    if (!name[0]) {
+        Tell("You must enter a name for the level", "Creation Error");
+        return false;
+    }
+    char why[256];
+    if (!ValidNewLevelName(name, why, sizeof why)) {
+        Tell(why, "Creation Error");
+        return false;
+    }
+    // The folders the program itself reads cannot hold a level.
+    if (!_stricmp(name, DEFAULT_LEVEL_FOLDER) ||
+        !_stricmp(name, terrainEngineConfig.packagesFolder)) {
+        char text[256];
+        snprintf(text, sizeof text, "%s is a folder of the program itself: choose another name.",
+                 name);
+        Tell(text, "Creation Error");
+        return false;
+    }
+    if (*bspOnly && !PlainPathComponent(bspFile)) {
+        Tell("You must enter the name of a package in the packages folder as the BSP File",
+             "Creation Error");
+        return false;
+    }
+    if (!*bspOnly && DefaultLevelFiles().empty()) {
+        char text[512];
+        snprintf(text, sizeof text,
+                 "The default level %s that new levels copy has no files: a landscape level cannot "
+                 "be made.",
+                 StartFolderPath(DEFAULT_LEVEL_FOLDER).c_str());
+        Tell(text, "Creation Error");
+        return false;
+    }
+    if (PathExists(StartFolderPath(name).c_str())) {
+        char text[512];
+        snprintf(text, sizeof text,
+                 "A folder %s exists already. Make the new level in it, replacing the files of the "
+                 "same names?",
+                 StartFolderPath(name).c_str());
+        if (MessageBox(dialog, text, "Create New Level", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ValidNewLevelName(const char* name, char* why, size_t whySize) {
+    const size_t length = strlen(name);
+    bool valid = length >= 1 && length <= NEW_LEVEL_NAME_MAX && strcmp(name, ".") != 0 &&
+                 strcmp(name, "..") != 0;
+    for (const char* c = name; valid && *c; ++c)
+        valid = isalnum((unsigned char)*c) || *c == '_' || *c == '-' || *c == '.';
+    if (!valid && why && whySize > 0)
+        snprintf(why, whySize,
+                 "A level's name is its folder's name: 1 to %d letters, digits, '_', '-' or '.', "
+                 "and not \".\" or \"..\".",
+                 NEW_LEVEL_NAME_MAX);
+    return valid;
+}
+
+void ApplyNewLevelDefaults() {
+    LEVEL_SETTINGS& s = levelSettings;
+    s = LEVEL_SETTINGS{};
+    s.tileScale = 1024;
+    s.heightScale = 24;
+    s.visibilityRadius = 32;
+    s.fogEnable = 0;
+    s.fogRed = 0;
+    s.fogGreen = 48;
+    s.fogBlue = 63;
+    s.fogNear = 0.0f;
+    s.fogFar = 65535.0f;
+    s.fogExtra[0] = 0.0f;
+    s.fogExtra[1] = 65535.0f;
+    s.unused[0] = 0;
+    s.unused[1] = 1;
+    s.waterHeight = 400.0f;
+    s.waterTextureScale = 150.0f;
+    s.skyCubeScale = 10.0f;
+    for (size_t i = 0; i < std::size(kDefaultRanges); ++i) {
+        TEXTURE_RANGE& range = s.ranges[i];
+        range.enabled = 1;
+        snprintf(range.textureFile, sizeof range.textureFile, "%s", kDefaultRanges[i].texture);
+        range.lowerHeight = kDefaultRanges[i].lower;
+        range.upperHeight = kDefaultRanges[i].upper;
+    }
+    s.fractalMultiplier = 16;
+}
+
+int SetNewLevelDefaults() {
+    LEVEL_SETTINGS& s = levelSettings;
+    char name[sizeof s.levelName], folder[sizeof s.levelFolder], bspFile[sizeof s.bspFile];
+    memcpy(name, s.levelName, sizeof name);
+    memcpy(folder, s.levelFolder, sizeof folder);
+    memcpy(bspFile, s.bspFile, sizeof bspFile);
+    const int32_t bspOnly = s.bspOnly;
+    SetCurrentDirectory(folder);
+    ApplyNewLevelDefaults();
+    memcpy(s.levelName, name, sizeof name);
+    memcpy(s.levelFolder, folder, sizeof folder);
+    memcpy(s.bspFile, bspFile, sizeof bspFile);
+    s.bspOnly = bspOnly;
+    char project[sizeof name + 8];
+    snprintf(project, sizeof project, "%s.fmx", name);
+    return SaveProject(project);
+}
+
+int CopyDefaultLevel() {
+    if (!EnterNewLevelFolder()) return 0;
+    for (const std::string& file : DefaultLevelFiles()) {
+        const std::string from = StartFolderPath(DEFAULT_LEVEL_FOLDER) + "/" + file;
+        if (!CopyFile(from.c_str(), file.c_str(), FALSE)) {
+            char text[700];
+            snprintf(text, sizeof text, "The default level's file %s cannot be copied into %s.",
+                     file.c_str(), levelSettings.levelFolder);
+            Tell(text, "Creation Error");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CreateLevelFolder() {
+    return EnterNewLevelFolder();
+}
+
+int CreateNewLevel(const char* name, int bspOnly, const char* bspFile) {
+    CloseLevel();
+    ApplyNewLevelDefaults();
+    LEVEL_SETTINGS& s = levelSettings;
+    snprintf(s.levelName, sizeof s.levelName, "%s", name);
+    snprintf(s.bspFile, sizeof s.bspFile, "%s", bspFile ? bspFile : "");
+    s.bspOnly = bspOnly ? 1 : 0;
+    ZD_SwitchToStartPath();
+    if (s.bspOnly) return CreateLevelFolder();
+    return CopyDefaultLevel() && SetNewLevelDefaults();
+}
+
+void FinishNewLevel() {
+    LEVEL_SETTINGS& s = levelSettings;
+    if (!s.bspOnly) {
+        SetCurrentDirectory(s.levelFolder);
+        LoadGeneratorHeightfield("height.tga");
+        ShowTextureGeneratorDialog(shellState.mainWindow);
+        // The level opens as Open opens it: terrain, environment, pointer and all.
+        const std::string project = std::string(s.levelFolder) + "/" + s.levelName + ".fmx";
+        LoadProject(project.c_str());
+        return;
+    }
+    ZD_SwitchToStartPath();
+    SetCurrentDirectory(terrainEngineConfig.packagesFolder);
+    if (s.packageCount < LEVEL_MAX_PACKAGES) {
+        snprintf(s.packages[s.packageCount], sizeof s.packages[0], "%s", s.bspFile);
+        LoadObjectPackage(s.bspFile);
+        ++s.packageCount;
+    }
+    CurrentObjectType = objectTypeList;
+    CurrentObjectTypeIndex = 0;
+    if (CurrentObjectType) {
+        CreateInstance(CurrentObjectType, 0.0f, 0.0f, 0.0f);
+    } else {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "The package %s holds no object types: the level starts without its BSP object.",
+                 s.bspFile);
+        Tell(text, "Create New Level");
+    }
+    ZD_SwitchToStartPath();
+    terrainEditor.levelOpen = 1;
+}
+
+INT_PTR CALLBACK NewLevelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, IDC_LEVEL_NAME, "");
+        SetDlgItemText(dialog, IDC_BSP_FILE, "");
+        SendDlgItemMessage(dialog, IDC_LEVEL_NAME, EM_LIMITTEXT, NEW_LEVEL_NAME_MAX, 0);
+        SendDlgItemMessage(dialog, IDC_BSP_FILE, EM_LIMITTEXT, NEW_LEVEL_NAME_MAX, 0);
+        CheckRadioButton(dialog, IDC_LANDSCAPE_LEVEL, IDC_BSP_ONLY_LEVEL, IDC_LANDSCAPE_LEVEL);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK: {
+            char name[NEW_LEVEL_NAME_MAX + 1] = "", bspFile[NEW_LEVEL_NAME_MAX + 1] = "";
+            int bspOnly = 0;
+            if (ReadNewLevelDialog(dialog, name, bspFile, &bspOnly) &&
+                CreateNewLevel(name, bspOnly, bspFile))
+                EndDialog(dialog, 1);
+            return TRUE;
+        }
+        case IDCANCEL:
+            EndDialog(dialog, 2);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+void RunNewLevelDialog(HWND owner) {
+    if (DialogBox(shellState.instance, MAKEINTRESOURCE(IDD_NEW_LEVEL), owner, NewLevelDlgProc) == 1)
+        FinishNewLevel();
+}
+
+namespace {
+// Preselects the current folder once the browser is up.
+int CALLBACK SelectFolderCallback(HWND browser, UINT message, LPARAM, LPARAM) {
+    if (message == BFFM_INITIALIZED) {
+        char folder[_MAX_PATH] = "";
+        GetCurrentDirectory(sizeof folder, folder);
+        SendMessage(browser, BFFM_SETSELECTION, TRUE, (LPARAM)folder);
+    }
+    return 0;
+}
+} // namespace
+
+char* SelectFolder(HWND dialog, char* path) {
+    char display[_MAX_PATH] = "";
+    BROWSEINFO info = {};
+    info.hwndOwner = GetParent(dialog);
+    info.pszDisplayName = display;
+    info.lpszTitle = "Select folder";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = SelectFolderCallback;
+    LPITEMIDLIST chosen = SHBrowseForFolder(&info);
+    if (!chosen) return nullptr;
+    const BOOL got = SHGetPathFromIDList(chosen, path);
+    CoTaskMemFree(chosen);
+    return got ? path : nullptr;
+}

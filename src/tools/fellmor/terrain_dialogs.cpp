@@ -1,0 +1,24 @@
+// The places of the terrain editor's sheets and dialogs until they are made.
+#include "tools/fellmor/terrain_dialogs.h"
+
+void ShowLevelPropertiesDialog(HWND) {}
+void ShowLensFlareDialog(HWND) {}
+void ShowEntityPropertiesSheet(HWND) {}
+void ShowBuildPackageDialog(HWND) {}
+void ShowPackageManagerDialog(HWND) {}
+
+HWND CreateTerrainPropertiesDialog(HWND) {
+    return nullptr;
+}
+HWND CreateEnvironmentSheet(HWND) {
+    return nullptr;
+}
+HWND CreateLodSettingsDialog(HWND) {
+    return nullptr;
+}
+HWND CreateObjectLibraryDialog(HWND) {
+    return nullptr;
+}
+HWND CreateSelectTypeDialog(HWND) {
+    return nullptr;
+}

@@ -1,0 +1,21 @@
+// The terrain editor's property sheets and dialogs that its commands open: level, terrain,
+// environment, lens flare and level-of-detail settings, the object library and type selection,
+// the entity properties, Build Package and the Package Manager. They are not made yet: each
+// shows nothing (a modeless one returns null), and these are the places the commands call.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+// Modal windows, owned by `owner`.
+void ShowLevelPropertiesDialog(HWND owner);
+void ShowLensFlareDialog(HWND owner);
+void ShowEntityPropertiesSheet(HWND owner);
+void ShowBuildPackageDialog(HWND owner);
+void ShowPackageManagerDialog(HWND owner);
+// Modeless windows, owned by `owner`; the handle, or null when none was made. Each clears the
+// editor's handle of it when it closes.
+HWND CreateTerrainPropertiesDialog(HWND owner);
+HWND CreateEnvironmentSheet(HWND owner);
+HWND CreateLodSettingsDialog(HWND owner);
+HWND CreateObjectLibraryDialog(HWND owner);
+HWND CreateSelectTypeDialog(HWND owner);

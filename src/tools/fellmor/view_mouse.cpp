@@ -1,0 +1,255 @@
+// The mouse in the terrain editor's view.
+#include "tools/fellmor/view_mouse.h"
+
+#include <cstring>
+
+#include "engine/scene/camera.h"
+#include "level/cell_selection.h"
+#include "level/instance_editing.h"
+#include "level/level_loading.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/shadows.h"
+#include "shell/ground_axes.h"
+#include "shell/program_entry.h"
+#include "tools/fellmor/editor_camera.h"
+#include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/terrain_editor_state.h"
+#include "tools/fellmor/view_picking.h"
+
+namespace {
+
+// World units the camera or an object moves per pixel of mouse movement.
+constexpr float kMoveStep = 50.0f;
+// Degrees of heading and pitch per pixel.
+constexpr float kHeadingStep = 0.2f;
+constexpr float kPitchStep = 0.4f;
+// Where the ground is looked for under a click and under a painting drag.
+constexpr float kClickPickDistance = 200.0f;
+constexpr float kDragPickDistance = 60000.0f;
+
+bool HeightDialogOpen() {
+    return heightEdit.dialog != nullptr;
+}
+
+void Remember(int x, int y) {
+    terrainView.lastX = x;
+    terrainView.lastY = y;
+}
+
+// Picks the ground at a client position (remembered in view coordinates) and gives the cell
+// under it; false when no ground was found.
+bool PickCell(int x, int y, float distance, int32_t* row, int32_t* column) {
+    int vx = 0, vy = 0;
+    ClientToView(x, y, &vx, &vy);
+    Remember(vx, vy);
+    PickGround(vx, vy, distance);
+    return terrainView.pickFound &&
+           WorldToCell(terrainView.pickPoint[0], terrainView.pickPoint[2], row, column);
+}
+
+void SelectCells(int32_t anchorRow, int32_t anchorColumn, int32_t row, int32_t column) {
+    cellSelection.anchorRow = anchorRow;
+    cellSelection.anchorColumn = anchorColumn;
+    cellSelection.movingRow = row;
+    cellSelection.movingColumn = column;
+    cellSelection.valid = 1;
+}
+
+void MoveCorner(int32_t row, int32_t column) {
+    cellSelection.movingRow = row;
+    cellSelection.movingColumn = column;
+    cellSelection.valid = 1;
+}
+
+// A Ctrl-drag of the selected objects by the mouse movement: moved along the ground axes (up and
+// down with both buttons), or turned.
+void DragSelectedObjects(int dx, int dy, bool left, bool right) {
+    CameraGroundAxes();
+    const ZD_VECTOR& forward = shellState.groundForward;
+    const ZD_VECTOR& side = shellState.groundSide;
+    if (terrainEditor.dragMode == DRAG_MODE_MOVE) {
+        if (left && right)
+            MoveSelectedInstances(0.0f, (float)-dy * kMoveStep, 0.0f);
+        else
+            MoveSelectedInstances((float)dx * kMoveStep * side.x + (float)dy * kMoveStep * forward.x,
+                                  0.0f,
+                                  (float)dx * kMoveStep * side.z + (float)dy * kMoveStep * forward.z);
+        return;
+    }
+    if (right)
+        RotateSelectedInstances(left ? 0.0f : (float)dy, 0.0f, left ? (float)dy : 0.0f);
+    else
+        RotateSelectedInstances(0.0f, (float)dx, 0.0f);
+}
+
+bool Moved(const float before[3], const ZD_CAMERA* camera) {
+    return memcmp(before, camera->position, sizeof(float) * 3) != 0;
+}
+
+// A left drag flies the camera: forward and back with the vertical movement (up and down with
+// both buttons), turning with the horizontal one.
+void FlyCamera(int x, int y, int dx, bool right) {
+    ZD_CAMERA* camera = terrainEditor.camera;
+    CameraGroundAxes();
+    if (!camera) return;
+    if (right) {
+        terrainView.dragState = VIEW_DRAG_RAISE;
+        camera->direction[0] = 0.0f;
+        camera->direction[1] = -1.0f;
+        camera->direction[2] = 0.0f;
+    } else {
+        camera->direction[1] = 0.0f;
+    }
+    float before[3];
+    memcpy(before, camera->position, sizeof before);
+    ZD_MoveCamera(camera, (float)(terrainView.lastY - y) * kMoveStep);
+    if (Moved(before, camera)) terrainView.dragState = VIEW_DRAG_MOVED;
+    Remember(x, y);
+    if (!right) {
+        ChangeCameraHeading(camera, (float)dx * kHeadingStep);
+        camera->roll = terrainView.viewRoll;
+    }
+}
+
+// A right drag orbits: heading with the horizontal movement, pitch with the vertical one.
+void OrbitCamera(int x, int y, int dx) {
+    ZD_CAMERA* camera = terrainEditor.camera;
+    CameraGroundAxes();
+    if (!camera) return;
+    float before[3];
+    memcpy(before, camera->position, sizeof before);
+    ChangeCameraHeading(camera, (float)dx * kHeadingStep);
+    ChangeCameraPitch(camera, (float)(terrainView.lastY - y) * kPitchStep, &terrainView.viewRoll);
+    if (Moved(before, camera)) terrainView.dragState = VIEW_DRAG_MOVED;
+    Remember(x, y);
+    camera->roll = terrainView.viewRoll;
+}
+
+// The first event of a drag only records its state and position.
+bool FirstEvent(int state, int x, int y) {
+    if (terrainView.dragState != VIEW_DRAG_IDLE) return false;
+    terrainView.dragState = state;
+    Remember(x, y);
+    return true;
+}
+
+} // namespace
+
+void OnViewLButtonDown(HWND, int x, int y, WPARAM keys) {
+    if ((keys & MK_CONTROL) && HeightDialogOpen()) {
+        if (!levelTerrain) return;
+        int32_t row = 0, column = 0;
+        const bool found = PickCell(x, y, kClickPickDistance, &row, &column);
+        switch (heightEdit.mode) {
+        case HEIGHT_MODE_ADD:
+        case HEIGHT_MODE_SUBTRACT:
+            if (found) {
+                PaintHeightBrush(heightEdit.mode == HEIGHT_MODE_ADD ? 1 : -1, row, column);
+                SelectCells(row, column, row, column);
+            }
+            break;
+        case HEIGHT_MODE_RECTANGLE:
+            if (terrainView.dragState == VIEW_DRAG_IDLE) {
+                terrainView.dragState = VIEW_DRAG_LEFT;
+                if (found) SelectCells(row, column, row, column);
+            } else if (found) {
+                MoveCorner(row, column);
+            }
+            break;
+        default:
+            terrainView.dragState = VIEW_DRAG_LEFT;
+            if (found) SelectCells(row, column, row, column);
+            break;
+        }
+        return;
+    }
+    terrainView.dragState = VIEW_DRAG_LEFT;
+    Remember(x, y);
+}
+
+void OnViewRButtonDown(HWND, int x, int y, WPARAM) {
+    terrainView.dragState = VIEW_DRAG_RIGHT;
+    Remember(x, y);
+}
+
+void OnViewMouseMove(HWND, int x, int y, WPARAM keys) {
+    const bool left = keys & MK_LBUTTON, right = keys & MK_RBUTTON, ctrl = keys & MK_CONTROL;
+    const int dx = x - terrainView.lastX, dy = y - terrainView.lastY;
+    if (left && ctrl && HeightDialogOpen()) {
+        Remember(x, y);
+        if (!levelTerrain) return;
+        int32_t row = 0, column = 0;
+        const bool found = PickCell(x, y, kDragPickDistance, &row, &column);
+        if (heightEdit.mode == HEIGHT_MODE_RECTANGLE && terrainView.dragState != VIEW_DRAG_IDLE) {
+            if (found) MoveCorner(row, column);
+        } else {
+            terrainView.dragState = VIEW_DRAG_LEFT;
+            if (found) SelectCells(row, column, row, column);
+        }
+        return;
+    }
+    if (right && ctrl && HeightDialogOpen() && cellSelection.valid) {
+        RaiseSelection(terrainView.lastY - y);
+        Remember(x, y);
+        return;
+    }
+    if ((right || left) && ctrl && !HeightDialogOpen()) {
+        if (FirstEvent(right ? VIEW_DRAG_RIGHT : VIEW_DRAG_LEFT, x, y)) return;
+        DragSelectedObjects(dx, dy, left, right);
+        Remember(x, y);
+        return;
+    }
+    if (left) {
+        if (FirstEvent(VIEW_DRAG_LEFT, x, y)) return;
+        FlyCamera(x, y, dx, right);
+        return;
+    }
+    if (right) {
+        if (FirstEvent(VIEW_DRAG_RIGHT, x, y)) return;
+        OrbitCamera(x, y, dx);
+        return;
+    }
+    terrainView.dragState = VIEW_DRAG_IDLE;
+}
+
+void OnViewLButtonUp(HWND, int x, int y, WPARAM keys) {
+    if (!HeightDialogOpen() && terrainView.dragState == VIEW_DRAG_LEFT) {
+        int vx = 0, vy = 0;
+        ClientToView(x, y, &vx, &vy);
+        // The ground under the release, then the ray the objects are tested against.
+        PickGround(vx, vy, kClickPickDistance);
+        ScreenRay(vx, vy);
+        if (OBJECT_INSTANCE* instance = PickInstance()) {
+            if (!(keys & MK_CONTROL)) ClearSelection();
+            instance->flags |= OBJECT_SELECTED;
+        } else if (!(keys & MK_CONTROL) && x == terrainView.lastX && y == terrainView.lastY) {
+            ClearSelection();
+        }
+        BakeStaticShadows();
+        Remember(x, y);
+    }
+    terrainView.dragState = VIEW_DRAG_IDLE;
+}
+
+void OnViewRButtonUp(HWND window, int x, int y, WPARAM) {
+    if (terrainView.dragState == VIEW_DRAG_RIGHT && !HeightDialogOpen()) {
+        int vx = 0, vy = 0;
+        ClientToView(x, y, &vx, &vy);
+        Remember(vx, vy);
+        PickGround(vx, vy, kClickPickDistance);
+        const int menuId = CountSelectedInstances(instanceList) > 0 && terrainView.pickFound
+                               ? IDR_OBJECT_MENU
+                               : IDR_ADD_MENU;
+        HMENU menu = LoadMenu(shellState.instance, MAKEINTRESOURCE(menuId));
+        if (menu) {
+            POINT at = {x, y};
+            ClientToScreen(window, &at);
+            TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, at.x, at.y, 0,
+                           shellState.mainWindow, nullptr);
+            DestroyMenu(menu);
+        }
+    }
+    terrainView.dragState = VIEW_DRAG_IDLE;
+}
