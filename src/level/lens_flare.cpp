@@ -3,6 +3,12 @@
 
 void DrawLensFlare(LENS_FLARE*) {}
 
+void FreeLensFlare(LENS_FLARE*) {}
+
+void CreatePointerIcon() {}
+
+void FreePointerIcon() {}
+
 bool PointerIconsShown() {
     return false;
 }

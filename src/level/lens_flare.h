@@ -5,6 +5,12 @@
 struct LENS_FLARE;
 
 void DrawLensFlare(LENS_FLARE* flare);
+// Frees the flare's sprites, textures and materials.
+void FreeLensFlare(LENS_FLARE* flare);
+// The pointer icon of the start folder's pointer.zdo, made after a level opens and freed when it
+// closes.
+void CreatePointerIcon();
+void FreePointerIcon();
 // Whether the pointer icon exists and the editor shows it.
 bool PointerIconsShown();
 void DrawPointerIcons();

@@ -100,6 +100,11 @@ bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* f
     return true;
 }
 
+std::string ProjectFileText() {
+    // Lines end as the Windows tools end them, so the files stay exchangeable.
+    return std::string(levelSettings.levelName) + "\r\n" + levelSettings.levelFolder + "\r\n";
+}
+
 void CloseLevel() {
     CloseLevelDialogs();
     FreeEnvironment();
@@ -187,9 +192,7 @@ int SaveProject(const char* name) {
         Tell("Error saving project file.", "File Creation Error");
         return 0;
     }
-    // Lines end as the Windows tools end them, so the files stay exchangeable.
-    const std::string text =
-        std::string(levelSettings.levelName) + "\r\n" + levelSettings.levelFolder + "\r\n";
+    const std::string text = ProjectFileText();
     ZdReplacementWrite(&project, text.data(), text.size());
     if (!WriteLevelFile("terrain.lvl")) {
         ZdReplacementAbandon(&project);

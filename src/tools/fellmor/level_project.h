@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Longest level name a project file or a level file holds (char[32]).
 #define LEVEL_NAME_MAX 31
@@ -25,6 +26,9 @@ int LoadProject(const char* path);
 // user which file could not be written (the files on disk stay as they were).
 int SaveProject(const char* name);
 
+// The project file's text for the level settings' name and folder, each line ended as the
+// Windows tools end them.
+std::string ProjectFileText();
 // Reads a project file's level name (first word of line 1) and folder (first word of line 2);
 // false when the file cannot be read or has no level name.
 bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
