@@ -120,7 +120,8 @@ void CloseLevel() {
 }
 
 int LoadProject(const char* path) {
-    char name[LEVEL_NAME_MAX + 1] = "", folderRead[256] = "";
+    // Read whole, so that a name too long for the level is refused rather than cut.
+    char name[256] = "", folderRead[256] = "";
     if (!ReadProjectFile(path, name, sizeof name, folderRead, sizeof folderRead)) {
         Tell("Error reading project file.", "File Open Error");
         return 0;
@@ -145,15 +146,15 @@ int LoadProject(const char* path) {
     }
 
     CloseLevel();
-    snprintf(levelSettings.levelName, sizeof levelSettings.levelName, "%s", name);
+    // PlainPathComponent let through at most LEVEL_NAME_MAX characters.
+    memcpy(levelSettings.levelName, name, strlen(name) + 1);
     snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s",
              levelFolder.c_str());
     SetCurrentDirectory(levelSettings.levelFolder);
     if (!LoadLevel()) {
-        char text[700];
-        snprintf(text, sizeof text, "The level %s could not be opened.\n\n%s", name,
-                 levelLoadMessage);
-        Tell(text, "File Open Error");
+        const std::string text =
+            std::string("The level ") + name + " could not be opened.\n\n" + levelLoadMessage;
+        Tell(text.c_str(), "File Open Error");
         CloseLevel();
         SetCurrentDirectory(levelFolder.c_str());
         return 0;
@@ -194,13 +195,14 @@ int SaveProject(const char* name) {
     }
     const std::string text = ProjectFileText();
     ZdReplacementWrite(&project, text.data(), text.size());
-    if (!WriteLevelFile("terrain.lvl")) {
-        ZdReplacementAbandon(&project);
-        Tell("Error saving the level file terrain.lvl: nothing was saved.", "File Creation Error");
-        return 0;
-    }
+    // The project file first: when it cannot be written, the level file is not touched either.
     if (!ZdReplacementCommit(&project)) {
         Tell("Error saving project file.", "File Creation Error");
+        return 0;
+    }
+    if (!WriteLevelFile("terrain.lvl")) {
+        Tell("Error saving the level file terrain.lvl: the level keeps the one it had.",
+             "File Creation Error");
         return 0;
     }
     return 1;

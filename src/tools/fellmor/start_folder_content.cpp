@@ -555,6 +555,22 @@ bool WriteShade(const std::string& path, int side, std::string* why) {
 
 using HeightFunction = int (*)(int row, int column);
 
+// Cells of the demo's lake and mountain. The camera starts at the map's corner looking along
+// falling columns, so the lake lies ahead of it across the wrap seam.
+constexpr int kDemoLake[2] = {4, 236};
+constexpr int kDemoMountain[2] = {200, 170};
+
+// The distance between two cells along one axis of the demo, the short way round the seam.
+float DemoDistance(int a, int b) {
+    const int d = std::abs(a - b) % DEMO_LEVEL_SIDE;
+    return (float)std::min(d, DEMO_LEVEL_SIDE - d);
+}
+
+// A cell at an offset from the lake's centre, wrapped into the map.
+int DemoCell(int centre, int offset) {
+    return ((centre + offset) % DEMO_LEVEL_SIDE + DEMO_LEVEL_SIDE) % DEMO_LEVEL_SIDE;
+}
+
 bool WriteHeights(const std::string& path, int side, HeightFunction height, std::string* why) {
     std::vector<uint8_t> bytes((size_t)side * side);
     for (int r = 0; r < side; ++r)
@@ -741,10 +757,10 @@ OBJECT_INSTANCE* PlaceOnCell(const char* typeName, int row, int column, float tu
 void PlaceDemoObjects() {
     int placed = 0;
     for (int i = 0; placed < 48 && i < 4000; ++i) {
-        const int r = (int)(Hash(i, 1, 81) * DEMO_LEVEL_SIDE), c = (int)(Hash(i, 2, 81) * DEMO_LEVEL_SIDE);
+        const int dr = (int)(Hash(i, 1, 81) * 80) - 40, dc = (int)(Hash(i, 2, 81) * 80) - 40;
+        const int r = DemoCell(kDemoLake[0], dr), c = DemoCell(kDemoLake[1], dc);
         const int h = DemoHeightAt(r, c);
-        // Near the camera's start around the lake, on grass.
-        const int dr = r - 128, dc = c - 128;
+        // On the grass around the lake.
         if (h < 24 || h > 140 || dr * dr + dc * dc > 40 * 40) continue;
         OBJECT_INSTANCE* pine = PlaceOnCell("Pine", r, c, Hash(i, 3, 81) * 360.0f);
         if (pine) {
@@ -753,15 +769,18 @@ void PlaceDemoObjects() {
         }
         ++placed;
     }
-    const int boulders[][2] = {{112, 140}, {118, 146}, {140, 108}, {146, 150}, {105, 120},
-                               {150, 130}, {131, 156}, {120, 104}};
+    const int boulders[][2] = {{-16, 12}, {-10, 18}, {12, -20}, {18, 22}, {-23, -8},
+                               {22, 2},   {3, 28},   {-8, -24}};
     for (size_t b = 0; b < std::size(boulders); ++b)
-        PlaceOnCell("Boulder", boulders[b][0], boulders[b][1], (float)b * 47.0f);
-    PlaceOnCell("Hut", 124, 112, 30.0f);
-    PlaceOnCell("Hut", 138, 143, 200.0f);
-    const int nodes[3][2] = {{116, 128}, {136, 120}, {134, 138}};
+        PlaceOnCell("Boulder", DemoCell(kDemoLake[0], boulders[b][0]),
+                    DemoCell(kDemoLake[1], boulders[b][1]), (float)b * 47.0f);
+    PlaceOnCell("Hut", DemoCell(kDemoLake[0], -6), DemoCell(kDemoLake[1], 18), 30.0f);
+    PlaceOnCell("Hut", DemoCell(kDemoLake[0], 14), DemoCell(kDemoLake[1], 12), 200.0f);
+    const int nodes[3][2] = {{-14, 0}, {6, -14}, {8, 16}};
     OBJECT_INSTANCE* path[3] = {};
-    for (int n = 0; n < 3; ++n) path[n] = PlaceOnCell("Path", nodes[n][0], nodes[n][1]);
+    for (int n = 0; n < 3; ++n)
+        path[n] = PlaceOnCell("Path", DemoCell(kDemoLake[0], nodes[n][0]),
+                              DemoCell(kDemoLake[1], nodes[n][1]));
     for (int n = 0; n < 3; ++n) {
         OBJECT_INSTANCE* node = path[n];
         OBJECT_INSTANCE* next = path[(n + 1) % 3];
@@ -781,14 +800,12 @@ int DemoHeightAt(int row, int column) {
     const float side = DEMO_LEVEL_SIDE;
     const float hills = TileNoise((float)row, (float)column, side, 4, 5, 21);
     const float ridges = 1.0f - std::fabs(TileNoise((float)row, (float)column, side, 8, 3, 22) * 2 - 1);
-    // A lake in the middle of the map, mountains towards one corner (the map wraps, so the
-    // mountain's distance is measured across the seam too).
-    const float dr = (float)row - 128.0f, dc = (float)column - 128.0f;
-    const float lake = std::exp(-(dr * dr + dc * dc) / (2 * 20.0f * 20.0f));
-    const float mr = std::fabs((float)row - 40.0f), mc = std::fabs((float)column - 50.0f);
-    const float wr = std::min(mr, side - mr), wc = std::min(mc, side - mc);
-    const float mountain = std::exp(-(wr * wr + wc * wc) / (2 * 34.0f * 34.0f));
-    const float h = 40 + 200 * (hills - 0.5f) + 40 * ridges - 75 * lake +
+    // A lake just ahead of where the camera starts, mountains off to one side.
+    const float lr = DemoDistance(row, kDemoLake[0]), lc = DemoDistance(column, kDemoLake[1]);
+    const float lake = std::exp(-(lr * lr + lc * lc) / (2 * 16.0f * 16.0f));
+    const float mr = DemoDistance(row, kDemoMountain[0]), mc = DemoDistance(column, kDemoMountain[1]);
+    const float mountain = std::exp(-(mr * mr + mc * mc) / (2 * 30.0f * 30.0f));
+    const float h = 44 + 190 * (hills - 0.5f) + 36 * ridges - 80 * lake +
                     190 * mountain * (0.6f + 0.5f * ridges);
     return std::clamp((int)std::lround(h), 2, 250);
 }

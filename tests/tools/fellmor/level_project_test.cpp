@@ -1,0 +1,293 @@
+// Level projects in the running editor: the project file read and refused, Open through the
+// chooser, opening in place of an open level, a level that cannot load, and Save with its round
+// trip, its failures and the height file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/images/image_surface.h"
+#include "level/level_file.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/terrain.h"
+#include "support/jmx_builder.h"
+#include "support/level_folder.h"
+#include "terrain_editor_fixture.h"
+#include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/height_tga.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelProjectTest : public TerrainEditorTest {
+  protected:
+    // A level made in code in the start folder: a 128-cell map, one package of a cube type and
+    // two cubes placed, with its project file naming the folder it lies in.
+    std::string MakeLevel(const std::string& name, int cubes = 2) {
+        LevelFolder level;
+        level.side = 128;
+        level.packagesFolder = startFolder + "/packages";
+        level.packages = {CubePackage(name + ".dat", "Cube")};
+        for (int i = 0; i < cubes; ++i)
+            level.objects.push_back({.type = "Cube", .number = i + 1, .position = {500.0f * (float)(i + 1), 0, 700}});
+        const std::string folder = startFolder + "/" + name;
+        level.settings = [&](LEVEL_SETTINGS& s) {
+            snprintf(s.levelName, sizeof s.levelName, "%s", name.c_str());
+            snprintf(s.levelFolder, sizeof s.levelFolder, "%s", folder.c_str());
+        };
+        EXPECT_TRUE(WriteLevelFolder(folder, level));
+        WriteFileBytes(folder + "/" + name + ".fmx", name + "\r\n" + folder + "\r\n");
+        return folder + "/" + name + ".fmx";
+    }
+    static std::string Text(const std::string& path) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static int InstanceCount() {
+        int n = 0;
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
+        return n;
+    }
+};
+
+TEST_F(LevelProjectTest, ProjectFilesGiveTheFirstWordOfTheirTwoLines) {
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"Valley\r\nC:\\Levels\\Valley\r\n", "Valley", "C:\\Levels\\Valley"},
+        {"My Valley\nC:\\My Levels\n", "My", "C:\\My"},
+        {"  Valley  \n", "Valley", ""},
+        {"Valley", "Valley", ""},
+        {"", "", ""},
+        {"\n\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes("case.fmx", c.text);
+        char name[32] = "x", folder[256] = "x";
+        ASSERT_TRUE(ReadProjectFile("case.fmx", name, sizeof name, folder, sizeof folder));
+        EXPECT_STREQ(name, c.name) << c.text;
+        EXPECT_STREQ(folder, c.folder) << c.text;
+    }
+    char name[32], folder[256];
+    EXPECT_FALSE(ReadProjectFile("missing.fmx", name, sizeof name, folder, sizeof folder));
+}
+
+TEST_F(LevelProjectTest, OpenChoosesAProjectAndOpensTheLevelOfItsFolder) {
+    const std::string project = MakeLevel("Valley");
+    // The second line names another place: the level is the one beside the project file.
+    WriteFileBytes(project, "Valley\r\nC:\\Elsewhere\\Hills\r\n");
+    HeadlessAnswerNextChooser(project);
+    Command(40019);
+    ASSERT_EQ(HeadlessChoosers().size(), 1u);
+    const HeadlessChooserRecord& chooser = HeadlessChoosers()[0];
+    EXPECT_EQ(chooser.title, "Load Fellmoor Vistrel Level File");
+    EXPECT_EQ(chooser.initialName, "*.fmx");
+    ASSERT_EQ(chooser.filters.size(), 1u);
+    EXPECT_EQ(chooser.filters[0].first, "FMX Files (*.fmx)");
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+    EXPECT_STREQ(levelSettings.levelName, "Valley");
+    EXPECT_EQ(fs::path(levelSettings.levelFolder), fs::path(startFolder + "/Valley"))
+        << "the path is kept as chosen, not upper-cased";
+    EXPECT_EQ(fs::current_path(), fs::path(startFolder + "/Valley"));
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(InstanceCount(), 2);
+    EXPECT_NE(FindTypeByName("Cube", objectTypeList), nullptr);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    TerrainEditorFrame();
+}
+
+TEST_F(LevelProjectTest, CancellingTheChooserChangesNothing) {
+    ASSERT_EQ(LoadProject(MakeLevel("Valley").c_str()), 1);
+    SetCurrentDirectory(TestFolder().c_str());
+    HeadlessCancelNextChooser();
+    Command(40019);
+    EXPECT_EQ(fs::current_path(), fs::path(TestFolder()));
+    EXPECT_STREQ(levelSettings.levelName, "Valley");
+    EXPECT_EQ(InstanceCount(), 2);
+}
+
+TEST_F(LevelProjectTest, OpeningALevelClosesTheOpenOneFirst) {
+    const std::string first = MakeLevel("Valley", 3);
+    const std::string second = MakeLevel("Hills", 1);
+    ASSERT_EQ(LoadProject(first.c_str()), 1);
+    levelSettings.waterHeight = 1234.0f;
+    ASSERT_EQ(LoadProject(second.c_str()), 1);
+    EXPECT_STREQ(levelSettings.levelName, "Hills");
+    EXPECT_EQ(InstanceCount(), 1) << "only the objects of the level opened";
+    EXPECT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], "Hills.dat");
+    EXPECT_NE(levelSettings.waterHeight, 1234.0f) << "the settings start afresh";
+    int types = 0;
+    for (OBJECT_TYPE* t = objectTypeList; t; t = t->next) ++types;
+    EXPECT_EQ(types, 1);
+}
+
+TEST_F(LevelProjectTest, ProjectFilesThatNameNoLevelAreRefusedAndTheOpenLevelStays) {
+    ASSERT_EQ(LoadProject(MakeLevel("Valley").c_str()), 1);
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"", "names no level"},
+        {"..\r\nC:\\\r\n", "names no level"},
+        {"..\\Other\r\n", "names no level"},
+        {"a/b\r\n", "names no level"},
+        {"C:Valley\r\n", "names no level"},
+        {"ThisNameIsFarTooLongForALevelFileX\r\n", "names no level"},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        WriteFileBytes(startFolder + "/bad.fmx", c.text);
+        EXPECT_EQ(LoadProject((startFolder + "/bad.fmx").c_str()), 0) << c.text;
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.text;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos) << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "File Open Error");
+        EXPECT_STREQ(levelSettings.levelName, "Valley") << c.text;
+        EXPECT_EQ(terrainEditor.levelOpen, 1);
+        EXPECT_EQ(InstanceCount(), 2);
+    }
+    HeadlessReset();
+    EXPECT_EQ(LoadProject((startFolder + "/missing.fmx").c_str()), 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text, "Error reading project file.");
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "File Open Error");
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+}
+
+TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheEditorGoesOnWithoutOne) {
+    const std::string project = MakeLevel("Valley");
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        const char* says;
+    } cases[] = {
+        {"no level file", [](const std::string& f) { fs::remove(f + "/terrain.lvl"); },
+         "terrain.lvl"},
+        {"cut level file",
+         [](const std::string& f) {
+             std::vector<uint8_t> bytes = ReadFileBytes(f + "/terrain.lvl");
+             bytes.resize(40);
+             WriteFileBytes(f + "/terrain.lvl", std::string(bytes.begin(), bytes.end()));
+         },
+         "terrain.lvl"},
+        {"no height map", [](const std::string& f) { fs::remove(f + "/height.tga"); }, "height"},
+        {"no terrain texture", [](const std::string& f) { fs::remove(f + "/terrain.jpg"); },
+         "terrain.jpg"},
+        {"a height map of 100 cells",
+         [](const std::string& f) { WriteHeightTga(f + "/height.tga", 100, DefaultLevelHeight); },
+         "height.tga"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+        const std::string folder = startFolder + "/Damaged";
+        fs::remove_all(folder);
+        fs::copy(startFolder + "/Valley", folder, fs::copy_options::recursive);
+        WriteFileBytes(folder + "/Damaged.fmx", "Damaged\r\n");
+        c.damage(folder);
+        HeadlessReset();
+        EXPECT_EQ(LoadProject((folder + "/Damaged.fmx").c_str()), 0) << c.name;
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.name;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
+            << c.name << ": " << HeadlessBoxes()[0].text;
+        EXPECT_EQ(terrainEditor.levelOpen, 0) << c.name;
+        EXPECT_EQ(levelTerrain, nullptr) << c.name;
+        EXPECT_EQ(instanceList, nullptr) << c.name;
+        for (int frame = 0; frame < 3; ++frame) TerrainEditorFrame();
+        // Save with no level open writes nothing.
+        Command(40003);
+        EXPECT_FALSE(fs::exists(folder + "/.fmx"));
+        EXPECT_EQ(HeadlessBoxes().size(), 1u);
+    }
+}
+
+TEST_F(LevelProjectTest, SaveWithoutALevelDoesNothing) {
+    SetCurrentDirectory(startFolder.c_str());
+    const auto before = std::distance(fs::directory_iterator(startFolder), fs::directory_iterator());
+    Command(40003);
+    EXPECT_EQ(std::distance(fs::directory_iterator(startFolder), fs::directory_iterator()), before);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+TEST_F(LevelProjectTest, OpenAndSaveWithoutAChangeWriteTheSameBytes) {
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    const std::vector<uint8_t> level = ReadFileBytes(folder + "/terrain.lvl");
+    const std::vector<uint8_t> height = ReadFileBytes(folder + "/height.tga");
+    const std::string projectText = Text(project);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+        Command(40003);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+        EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level) << round;
+        EXPECT_EQ(Text(project), projectText) << round;
+        EXPECT_EQ(ReadFileBytes(folder + "/height.tga"), height)
+            << "no height edit: height.tga is not written";
+    }
+}
+
+TEST_F(LevelProjectTest, SaveAfterAHeightEditWritesTheHeightFileAndItLoadsBack) {
+    const std::string project = MakeLevel("Valley");
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    ASSERT_NE(levelTerrain, nullptr);
+    AddHeightCell(5, 9, 100);
+    const int edited = GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface);
+    Command(40003);
+    const std::vector<uint8_t> tga = ReadFileBytes(startFolder + "/Valley/height.tga");
+    ASSERT_EQ(tga.size(), (size_t)HEIGHT_TGA_HEADER_SIZE + 128 * 128 * 3);
+    const uint8_t header[HEIGHT_TGA_HEADER_SIZE] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 128, 0, 24, 0x20};
+    EXPECT_TRUE(std::equal(header, header + HEIGHT_TGA_HEADER_SIZE, tga.begin()));
+    for (size_t p = HEIGHT_TGA_HEADER_SIZE; p < tga.size(); p += 3)
+        ASSERT_TRUE(tga[p] == tga[p + 1] && tga[p] == tga[p + 2]) << "pixel " << (p - 18) / 3;
+    EXPECT_EQ(tga[HEIGHT_TGA_HEADER_SIZE + 3 * (5 * 128 + 9)], edited) << "row 5 is line 5";
+    // The changed flag stays: the next save writes it again; opening gives the edit back.
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface), edited);
+}
+
+TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWere) {
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    AddHeightCell(1, 1, 50);
+    const std::vector<uint8_t> level = ReadFileBytes(folder + "/terrain.lvl");
+    const std::vector<uint8_t> height = ReadFileBytes(folder + "/height.tga");
+    struct Case {
+        const char* blocked; // a folder stands where the file must go
+        const char* says;
+    } cases[] = {
+        {"Valley.fmx", "Error saving project file."},
+        {"terrain.lvl", "terrain.lvl"},
+        {"height.tga", "height.tga"},
+    };
+    for (const Case& c : cases) {
+        const std::string blocked = folder + "/" + c.blocked;
+        const std::string kept = blocked + ".kept";
+        fs::rename(blocked, kept);
+        fs::create_directory(blocked);
+        HeadlessReset();
+        CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+        Command(40003);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.blocked;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos) << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "File Creation Error");
+        fs::remove(blocked);
+        fs::rename(kept, blocked);
+        if (std::string(c.blocked) != "height.tga") {
+            EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level)
+                << c.blocked << ": the old level file stays";
+            EXPECT_EQ(ReadFileBytes(folder + "/height.tga"), height) << c.blocked;
+        }
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    for (const std::string& name : left)
+        EXPECT_EQ(name.find("tmp"), std::string::npos) << "a temporary file was left: " << name;
+}
+
+} // namespace
