@@ -1,0 +1,210 @@
+// New Level in the running editor: the names the dialog takes and refuses, the landscape level
+// made from the default level, an existing folder, a level made while another is open, the
+// BSP-only level and a default level that has no files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "level/level_file.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/terrain.h"
+#include "support/jmx_builder.h"
+#include "terrain_editor_fixture.h"
+#include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/new_level.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NewLevelTest : public TerrainEditorTest {
+  protected:
+    // Runs New Level with the dialog's steps.
+    void NewLevel(std::vector<HeadlessStep> steps) {
+        HeadlessScriptDialog(IDD_NEW_LEVEL, std::move(steps));
+        Command(IDM_NEW_LEVEL);
+    }
+    // The folder's file names, sorted.
+    static std::vector<std::string> Files(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static int InstanceCount() {
+        int n = 0;
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
+        return n;
+    }
+};
+
+TEST_F(NewLevelTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsMade) {
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"", "You must enter a name for the level"},
+        {".", "1 to 19 letters"},
+        {"..", "1 to 19 letters"},
+        {"a/b", "1 to 19 letters"},
+        {"a\\b", "1 to 19 letters"},
+        {"My Valley", "1 to 19 letters"},
+        {"Valley!", "1 to 19 letters"},
+        {"C:Valley", "1 to 19 letters"},
+        {"DefaultLevel", "folder of the program"},
+        {"PACKAGES", "folder of the program"},
+    };
+    const std::vector<std::string> before = Files(startFolder);
+    for (const Case& c : cases) {
+        HeadlessReset();
+        NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, c.name), HeadlessStep::PressOk(),
+                  HeadlessStep::PressCancel()});
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.name;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
+            << c.name << ": " << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "Creation Error");
+        EXPECT_EQ(Files(startFolder), before) << c.name;
+        EXPECT_EQ(terrainEditor.levelOpen, 0);
+    }
+}
+
+TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSavedAndOpen) {
+    NewLevel({HeadlessStep::Call([](HWND dialog) {
+                  EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LANDSCAPE_LEVEL), (UINT)BST_CHECKED);
+                  EXPECT_EQ(HeadlessReadControl(dialog, IDC_LEVEL_NAME).text, "");
+              }),
+              HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    const std::string folder = startFolder + "/Valley";
+    std::vector<std::string> expected = Files(startFolder + "/" + CONTENT_DEFAULT_LEVEL);
+    expected.push_back("Valley.fmx");
+    expected.push_back("terrain.lvl");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(folder), expected);
+    for (const char* file : {"height.tga", "map1.jmm", "terrain.jpg", "shade1.pcx"})
+        EXPECT_EQ(ReadFileBytes(folder + "/" + file),
+                  ReadFileBytes(startFolder + "/" + CONTENT_DEFAULT_LEVEL + "/" + file))
+            << file;
+    const std::vector<uint8_t> project = ReadFileBytes(folder + "/Valley.fmx");
+    EXPECT_EQ(std::string(project.begin(), project.end()),
+              "Valley\r\n" + fs::canonical(folder).string() + "\r\n");
+
+    // The level file holds the defaults: read it back alone.
+    ASSERT_EQ(terrainEditor.levelOpen, 1);
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_STREQ(levelSettings.levelName, "Valley");
+    EXPECT_EQ(levelSettings.tileScale, 1024);
+    EXPECT_EQ(levelSettings.heightScale, 24);
+    EXPECT_EQ(levelSettings.visibilityRadius, 32);
+    EXPECT_EQ(levelSettings.packageCount, 0);
+    EXPECT_EQ(levelSettings.fractalMultiplier, 16);
+    EXPECT_EQ(levelSettings.fogGreen, 48);
+    EXPECT_EQ(levelSettings.waterHeight, 400.0f);
+    EXPECT_STREQ(levelSettings.ranges[1].textureFile, "level2.jpg");
+    EXPECT_EQ(levelSettings.ranges[2].upperHeight, 65280.0f);
+    EXPECT_EQ(levelSettings.ranges[3].enabled, 0);
+    EXPECT_EQ(levelTerrain->width, DEFAULT_LEVEL_SIDE);
+    TerrainEditorFrame();
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+TEST_F(NewLevelTest, ANameOfMoreThanNineteenCharactersCannotBeTyped) {
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+              HeadlessStep::PressOk()});
+    EXPECT_TRUE(fs::is_directory(startFolder + "/ABCDEFGHIJKLMNOPQRS"));
+    EXPECT_STREQ(levelSettings.levelName, "ABCDEFGHIJKLMNOPQRS");
+}
+
+TEST_F(NewLevelTest, CancelLeavesNoFolderAndTheOpenLevelAsItWas) {
+    ASSERT_TRUE(OpenDemo());
+    const std::vector<std::string> before = Files(startFolder);
+    const int objects = InstanceCount();
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressCancel()});
+    EXPECT_EQ(Files(startFolder), before);
+    EXPECT_STREQ(levelSettings.levelName, CONTENT_DEMO_LEVEL);
+    EXPECT_EQ(InstanceCount(), objects);
+}
+
+TEST_F(NewLevelTest, AnExistingFolderIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string folder = startFolder + "/Valley";
+    fs::create_directories(folder);
+    WriteFileBytes(folder + "/height.tga", "mine");
+    WriteFileBytes(folder + "/notes.txt", "keep");
+    HeadlessAnswerNextBox(IDNO);
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "valley"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("exists already"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(folder + "/height.tga").size(), 4u) << "nothing replaced";
+    EXPECT_EQ(terrainEditor.levelOpen, 0);
+
+    HeadlessAnswerNextBox(IDYES);
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
+    EXPECT_EQ(ReadFileBytes(folder + "/height.tga"),
+              ReadFileBytes(startFolder + "/" + CONTENT_DEFAULT_LEVEL + "/height.tga"));
+    EXPECT_EQ(ReadFileBytes(folder + "/notes.txt").size(), 4u) << "other files stay";
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+}
+
+TEST_F(NewLevelTest, ANewLevelStartsFromCompleteDefaultsInPlaceOfTheOpenOne) {
+    ASSERT_TRUE(OpenDemo());
+    ASSERT_GT(InstanceCount(), 0);
+    levelSettings.waterHeight = 999.0f;
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Fresh"), HeadlessStep::PressOk()});
+    EXPECT_STREQ(levelSettings.levelName, "Fresh");
+    EXPECT_EQ(InstanceCount(), 0);
+    EXPECT_EQ(objectTypeList, nullptr);
+    EXPECT_EQ(levelSettings.packageCount, 0) << "the demo's package is not carried over";
+    EXPECT_EQ(levelSettings.waterHeight, 400.0f);
+    EXPECT_STREQ(levelSettings.skyCubeFile, "") << "nor its sky";
+    EXPECT_EQ(levelSettings.fogEnable, 0);
+}
+
+TEST_F(NewLevelTest, ABspOnlyLevelGetsAnEmptyFolderAndAnObjectOfItsPackagesFirstType) {
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Castle"),
+              HeadlessStep::ClickOn(IDC_BSP_ONLY_LEVEL), HeadlessStep::PressOk(),
+              HeadlessStep::Call([](HWND) {}),
+              HeadlessStep::SetTextOf(IDC_BSP_FILE, CONTENT_OBJECT_PACKAGE),
+              HeadlessStep::PressOk()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u) << "an empty BSP File is refused first";
+    EXPECT_NE(HeadlessBoxes()[0].text.find("BSP File"), std::string::npos);
+    EXPECT_TRUE(Files(startFolder + "/Castle").empty()) << "nothing is written until Save";
+    EXPECT_EQ(levelSettings.bspOnly, 1);
+    EXPECT_EQ(levelTerrain, nullptr);
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE);
+    ASSERT_NE(instanceList, nullptr);
+    EXPECT_STREQ(instanceList->typeName, objectTypeList->name);
+    EXPECT_EQ(instanceList->position[0], 0.0f);
+    EXPECT_EQ(fs::current_path(), fs::path(startFolder));
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_EQ(Files(startFolder + "/Castle"),
+              (std::vector<std::string>{"Castle.fmx", "terrain.lvl"}));
+    TerrainEditorFrame();
+}
+
+TEST_F(NewLevelTest, ABspOnlyLevelOfAMissingPackageSaysSo) {
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Castle"),
+              HeadlessStep::ClickOn(IDC_BSP_ONLY_LEVEL),
+              HeadlessStep::SetTextOf(IDC_BSP_FILE, "NOSUCH.ZBS"), HeadlessStep::PressOk()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("NOSUCH.ZBS"), std::string::npos);
+    EXPECT_EQ(instanceList, nullptr);
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+}
+
+TEST_F(NewLevelTest, ADefaultLevelWithoutFilesMakesNoLandscapeLevel) {
+    fs::remove(startFolder + "/" + CONTENT_DEFAULT_LEVEL);
+    fs::create_directory(startFolder + "/" + CONTENT_DEFAULT_LEVEL);
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("has no files"), std::string::npos);
+    EXPECT_FALSE(fs::exists(startFolder + "/Valley"));
+}
+
+} // namespace
