@@ -16,6 +16,12 @@ void ReadBrushSize(HWND dialog) {
     if (read) heightEdit.brushSize = (int32_t)std::min<UINT>(size, kLargestBrush);
 }
 
+// Close, and the close box too.
+void CloseEditHeightfieldDlg(HWND dialog) {
+    DestroyWindow(dialog);
+    heightEdit.dialog = nullptr;
+}
+
 } // namespace
 
 void InitEditHeightfieldDlg(HWND dialog) {
@@ -64,13 +70,15 @@ INT_PTR CALLBACK EditHeightfieldDlgProc(HWND dialog, UINT message, WPARAM wParam
             RestoreHeightfield();
             return TRUE;
         case IDOK:
-        case IDCANCEL: // the close box
-            DestroyWindow(dialog);
-            heightEdit.dialog = nullptr;
+        case IDCANCEL:
+            CloseEditHeightfieldDlg(dialog);
             return TRUE;
         }
         break;
     }
+    case WM_CLOSE:
+        CloseEditHeightfieldDlg(dialog);
+        return TRUE;
     }
     return FALSE;
 }

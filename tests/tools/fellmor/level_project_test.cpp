@@ -29,18 +29,11 @@ class LevelProjectTest : public TerrainEditorTest {
     std::string MakeLevel(const std::string& name, int cubes = 2) {
         LevelFolder level;
         level.side = 128;
-        level.packagesFolder = startFolder + "/packages";
         level.packages = {CubePackage(name + ".dat", "Cube")};
         for (int i = 0; i < cubes; ++i)
-            level.objects.push_back({.type = "Cube", .number = i + 1, .position = {500.0f * (float)(i + 1), 0, 700}});
-        const std::string folder = startFolder + "/" + name;
-        level.settings = [&](LEVEL_SETTINGS& s) {
-            snprintf(s.levelName, sizeof s.levelName, "%s", name.c_str());
-            snprintf(s.levelFolder, sizeof s.levelFolder, "%s", folder.c_str());
-        };
-        EXPECT_TRUE(WriteLevelFolder(folder, level));
-        WriteFileBytes(folder + "/" + name + ".fmx", name + "\r\n" + folder + "\r\n");
-        return folder + "/" + name + ".fmx";
+            level.objects.push_back(
+                {.type = "Cube", .number = i + 1, .position = {500.0f * (float)(i + 1), 0, 700}});
+        return WriteLevel(name, level);
     }
     static std::string Text(const std::string& path) {
         const std::vector<uint8_t> bytes = ReadFileBytes(path);

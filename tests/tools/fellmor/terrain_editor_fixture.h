@@ -24,6 +24,8 @@
 #include "shell/device_dialog.h"
 #include "shell/program_entry.h"
 #include "shell/shell_resources.h"
+#include "support/jmx_builder.h"
+#include "support/level_folder.h"
 #include "support/test_folder.h"
 #include "tools/fellmor/fellmor_program.h"
 #include "tools/fellmor/level_project.h"
@@ -135,6 +137,25 @@ class TerrainEditorTest : public testing::Test {
     }
     // Sends a menu, pop-up menu or tool-bar command to the main window.
     void Command(int id) { SendMessage(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // Writes a level made in code into the folder `name` of the start folder, its packages into
+    // the start folder's packages and a project file naming the folder; the project's path.
+    std::string WriteLevel(const std::string& name, LevelFolder level) {
+        level.packagesFolder = startFolder + "/packages";
+        const std::string folder = startFolder + "/" + name;
+        auto settings = level.settings;
+        level.settings = [settings, name, folder](LEVEL_SETTINGS& s) {
+            if (settings) settings(s);
+            snprintf(s.levelName, sizeof s.levelName, "%s", name.c_str());
+            snprintf(s.levelFolder, sizeof s.levelFolder, "%s", folder.c_str());
+        };
+        EXPECT_TRUE(WriteLevelFolder(folder, level));
+        WriteFileBytes(folder + "/" + name + ".fmx", name + "\r\n" + folder + "\r\n");
+        return folder + "/" + name + ".fmx";
+    }
+    // Writes a level made in code and opens it; true when it opened.
+    bool OpenLevel(const std::string& name, const LevelFolder& level) {
+        return LoadProject(WriteLevel(name, level).c_str()) == 1;
+    }
     // Opens a copy of the demo level in the start folder; true when it opened.
     bool OpenDemo() {
         const std::string project = terrain_editor_fixture::CopyDemo(startFolder);
