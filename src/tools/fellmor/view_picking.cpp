@@ -194,8 +194,11 @@ OBJECT_INSTANCE* PickInstance() {
             float centre[3];
             IconCentre(&instance->meshEntity->object->segments[0], centre);
             float t = 0;
+            // An icon counts as this near, whatever the list order: a mesh face nearer still
+            // wins, before or after it in the list.
             if (ZD_RaySphereTest(&terrainView.ray, centre[0], centre[1], centre[2],
-                                 instance->scale[0] * 400.0f, &t)) {
+                                 instance->scale[0] * 400.0f, &t) &&
+                kIconDepth < best) {
                 result = instance;
                 best = kIconDepth;
             }
