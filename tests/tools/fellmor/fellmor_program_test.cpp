@@ -10,6 +10,7 @@
 #include "program_run.h"
 #include "tools/fellmor/fellmor_program.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/terrain_editor_main.h"
 
 namespace {
 
@@ -102,7 +103,14 @@ TEST(FellmorProgram, PicturesAreDrawnWhereTheToolBarAndTheBoxesShowThem) {
 
 TEST(FellmorWindow, StartsShowsFramesAndClosesWithoutALeak) {
     const ProgramRun run = RunProgramUntilClosed(fellmorProgram);
-    ExpectShownAndClosedCleanly(run, 0x1E2A3Au, 600);
+    // With no level open the view clears to black and only the frame rate is printed.
+    ExpectShownAndClosedCleanly(run, 0x000000u, 600);
+    int white = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 48; ++x)
+            white += (run.shot.pixel(x, run.menuBarHeight + run.view.top + y) & 0xFFFFFF) ==
+                     0xFFFFFF;
+    EXPECT_GT(white, 20) << "\"FPS: 0\" in the view's corner";
 }
 
 } // namespace
