@@ -1,9 +1,17 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# zd_library(NAME SOURCES... [DEPS libs...]): one static library per source folder.
+# zd_library(NAME SOURCES... [DEPS libs...]): one library per source folder. Static in the
+# release build the programs ship from; shared in the sanitized build, where every one of the
+# hundred-odd test programs would otherwise carry its own instrumented copy of the engine.
+if(ZD_SANITIZE)
+  set(ZD_LIBRARY_TYPE SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  set(ZD_LIBRARY_TYPE STATIC)
+endif()
 function(zd_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${ZD_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
