@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "shell/stand_in.h"
+#include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/tavrine_resources.h"
 
 namespace {
@@ -28,11 +28,8 @@ const SHELL_PROGRAM tavrineProgram = {
     .width = 700,
     .height = 640,
     .mainRoutine = CharacterEditorMain,
+    .windowProcedure = CharacterEditorWndProc,
     .helpFile = "tavrine.chm>Mainwin",
     .toolbarButtons = kToolbarButtons,
     .toolbarButtonCount = (int)std::size(kToolbarButtons),
-    // Until the editor's window, commands and preview exist, the shell's window procedure runs
-    // it and the stand-in answers Exit, About and Contents and shuts the engine down on close.
-    .command = StandInCommand,
-    .closing = StandInClosing,
 };

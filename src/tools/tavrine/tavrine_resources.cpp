@@ -4,6 +4,9 @@
 
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
+#include "tools/scene_view/background_fog.h"
+#include "tools/tavrine/character_editor_window.h"
+#include "tools/tavrine/new_character_wizard.h"
 
 namespace {
 
@@ -33,7 +36,34 @@ constexpr ZdMenuLine kMenuLines[] = {
     {1, 0, IDM_HELP_CONTENTS, "Contents"},
     {1, 0, IDM_ABOUT, "About"},
 };
-constexpr ZdMenuTemplate kMenus[] = {{IDR_MAIN_MENU, kMenuLines}};
+// The right-click menus of the motion list tree: a layer, a motion, an event.
+constexpr ZdMenuLine kLayerMenuLines[] = {
+    {0, MF_POPUP, 0, "Layer Menu"},
+    {1, 0, IDM_ADD_LAYER, "Add Layer"},
+    {1, 0, IDM_DELETE_LAYER, "Delete Layer"},
+    {1, 0, IDM_EDIT_LAYER, "Edit Layer"},
+};
+constexpr ZdMenuLine kAddEventMenuLines[] = {
+    {0, MF_POPUP, 0, "Add Event"},
+    {1, 0, IDM_ADD_SOUND, "Add Sound"},
+    {1, 0, IDM_ADD_EMITTER, "Add Emitter"},
+    {1, 0, IDM_ADD_COLLISION, "Add Collision"},
+    {1, 0, IDM_CHANGE_SPEED, "Change Speed"},
+    {1, 0, IDM_CHANGE_TRAIL_STATE, "Change Trail State"},
+    {1, 0, IDM_CHANGE_TRAIL_COLOR, "Change Trail Color"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, IDM_DELETE_ALL_EVENTS, "Delete All Events"},
+};
+constexpr ZdMenuLine kEventMenuLines[] = {
+    {0, MF_POPUP, 0, "Anim"},
+    {1, 0, IDM_EDIT_EVENT, "Edit Event"},
+    {1, 0, IDM_DELETE_EVENT, "Delete Event"},
+};
+constexpr ZdMenuTemplate kMenus[] = {{IDR_MAIN_MENU, kMenuLines},
+                                     {IDR_LAYER_MENU, kLayerMenuLines},
+                                     {IDR_ADD_EVENT_MENU, kAddEventMenuLines},
+                                     {IDR_EVENT_MENU, kEventMenuLines}};
+
 
 constexpr ABOUT_TEXTS kAbout = {"About Tavrine", "Tavrine", "Character editor"};
 
@@ -67,8 +97,14 @@ constexpr TOOL_IMAGE kToolImages[] = {
 } // namespace
 
 const ZdResources* TavrineResources() {
+    // The dialogs' templates lie with the modules that run them, copied here on first use.
+    static const ZdDialogTemplate dialogs[] = {
+        backgroundDialogTemplate,
+        fogDialogTemplate,
+        newCharacterDialogTemplate,
+    };
     static const ZdResources* resources =
-        MakeProgramResources({}, kMenus, kAbout,
+        MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),
                               DrawToolStrip(kToolImages),
                               MakeBandBackground(Argb(238, 234, 244), Argb(208, 200, 222)),

@@ -1,0 +1,506 @@
+// Build Character.
+#include "tools/tavrine/build_character.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "chars/character.h"
+#include "chars/particles.h"
+#include "engine/core/render_state.h"
+#include "engine/device/driver_table.h"
+#include "engine/files/package_writer.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/object.h"
+#include "import/importer_3ds.h"
+#include "platform/win32/files.h"
+#include "platform/win32/windows.h"
+#include "render/deferred.h"
+#include "render/fog.h"
+#include "render/renderer.h"
+#include "shell/program_entry.h"
+#include "tools/scene_view/background_fog.h"
+#include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_files.h"
+#include "tools/tavrine/character_project.h"
+#include "tools/tavrine/preview_slots.h"
+
+namespace {
+
+// The largest ".zdb" file read.
+constexpr long long kZdbLimit = 256ll * 1024 * 1024;
+// Key sizes of the two formats.
+constexpr size_t kBoneRotationKeySize = 20;
+constexpr size_t kBoneVectorKeySize = 16;
+constexpr size_t kAnmRotationKeySize = 42;
+constexpr size_t kAnmVectorKeySize = 38;
+// Motion names are cut to fit the files' 25-byte field with its terminator.
+constexpr size_t kMotionNameSize = 25;
+
+void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t count) {
+    const uint8_t* p = (const uint8_t*)bytes;
+    out.insert(out.end(), p, p + count);
+}
+
+void PutI32(std::vector<uint8_t>& out, int32_t value) {
+    uint8_t b[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16),
+                    (uint8_t)(value >> 24)};
+    PutBytes(out, b, 4);
+}
+
+void PutU16(std::vector<uint8_t>& out, uint16_t value) {
+    uint8_t b[2] = {(uint8_t)value, (uint8_t)(value >> 8)};
+    PutBytes(out, b, 2);
+}
+
+void PutF32(std::vector<uint8_t>& out, float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    PutI32(out, (int32_t)bits);
+}
+
+// The motion's name upper-cased in the 25-byte field.
+void PutMotionName(std::vector<uint8_t>& out, const char* name) {
+    char field[kMotionNameSize] = {};
+    for (size_t i = 0; i + 1 < kMotionNameSize && name[i]; ++i)
+        field[i] = (char)toupper((unsigned char)name[i]);
+    PutBytes(out, field, sizeof field);
+}
+
+int32_t GetI32(const uint8_t* p) {
+    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+                     (uint32_t)p[3] << 24);
+}
+
+// An ANM key's frame, flags and the five spline values.
+template <typename Key> void PutKeyHead(std::vector<uint8_t>& out, const Key& key) {
+    PutI32(out, key.frame);
+    PutU16(out, (uint16_t)key.flags);
+    PutF32(out, key.tension);
+    PutF32(out, key.continuity);
+    PutF32(out, key.bias);
+    PutF32(out, key.easeTo);
+    PutF32(out, key.easeFrom);
+}
+
+void PutVectorKeys(std::vector<uint8_t>& out, int32_t count, const ZD_VECTOR_KEY* keys) {
+    if (count < 0 || !keys) count = 0;
+    PutI32(out, count);
+    for (int32_t k = 0; k < count; ++k) {
+        PutKeyHead(out, keys[k]);
+        for (float v : keys[k].value) PutF32(out, v);
+    }
+}
+
+} // namespace
+
+void AppendAnmMotion(std::vector<uint8_t>& out, const char* name, const ZD_OBJECT* object) {
+    PutMotionName(out, name);
+    PutI32(out, object->segmentCount);
+    PutI32(out, object->lastKeyFrame);
+    for (int32_t s = 0; s < object->segmentCount; ++s) {
+        const ZD_SEGMENT& segment = object->segments[s];
+        const int32_t rotations = segment.rotationKeys ? segment.rotationKeyCount : 0;
+        PutI32(out, rotations > 0 ? rotations : 0);
+        for (int32_t k = 0; k < rotations; ++k) {
+            const ZD_ROTATION_KEY& key = segment.rotationKeys[k];
+            PutKeyHead(out, key);
+            PutF32(out, key.delta.x);
+            PutF32(out, key.delta.y);
+            PutF32(out, key.delta.z);
+            PutF32(out, key.delta.w);
+        }
+        PutVectorKeys(out, segment.positionKeyCount, segment.positionKeys);
+        PutVectorKeys(out, segment.scaleKeyCount, segment.scaleKeys);
+    }
+}
+
+void BeginMotionFile(std::vector<uint8_t>& out, const char* magic, int32_t count) {
+    out.clear();
+    PutBytes(out, magic, 3);
+    PutI32(out, count);
+}
+
+namespace {
+
+// Reads a whole file of at most `limit` bytes; false when it cannot be read.
+bool ReadWholeFile(const char* name, long long limit, std::vector<uint8_t>& bytes) {
+    FILE* file = ZdFileOpen(name, "rb");
+    if (!file) return false;
+    bytes.clear();
+    uint8_t block[65536];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) {
+        if ((long long)(bytes.size() + got) > limit) {
+            fclose(file);
+            return false;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    return !failed;
+}
+
+void Tell(const std::string& text, const char* caption) {
+    MessageBox(shellState.mainWindow, text.c_str(), caption, MB_OK);
+}
+
+// "%s" + extension with the character name.
+std::string ProjectFile(const char* extension) {
+    return std::string(project.name) + extension;
+}
+
+// The package being built: a copy of "%s.chr" (or a new package) beside it, renamed over it once
+// every entry was added.
+struct PACKAGE_BUILD {
+    std::string target;
+    std::string temporary;
+};
+
+bool BeginPackage(PACKAGE_BUILD& build) {
+    build.target = ProjectFile(".chr");
+    build.temporary = ProjectFile(".ch$");
+    DeleteFile(build.temporary.c_str());
+    if (PathExists(build.target.c_str())) {
+        if (!CopyFile(build.target.c_str(), build.temporary.c_str(), FALSE)) return false;
+    } else if (!CreatePackageFile(build.temporary.c_str())) {
+        return false;
+    }
+    snprintf(packageFilePath, sizeof packageFilePath, "%s", build.temporary.c_str());
+    return true;
+}
+
+bool CommitPackage(PACKAGE_BUILD& build) {
+    std::error_code failure;
+    std::filesystem::rename(ResolvePath(build.temporary.c_str()),
+                            std::filesystem::path(ResolvePath(".")) / build.target, failure);
+    return !failure;
+}
+
+void AbandonPackage(PACKAGE_BUILD& build) {
+    DeleteFile(build.temporary.c_str());
+}
+
+// The files of one layer: its motion and particle files written, then its files added.
+bool AddLayerFiles(int l) {
+    PROJECT_LAYER& layer = project.layers[l];
+    if (layer.motionFile[0]) WriteMotionScript(layer.motionFile, l);
+    if (layer.particleFile[0]) WriteParticleFile(layer.particleFile, l);
+    const char* files[] = {layer.meshFile,   layer.bonesFile,    layer.weightsFile,
+                           layer.motionFile, layer.particleFile, layer.animationFile};
+    for (const char* file : files)
+        if (!AddOrReplaceCharacterEntry(file)) return false;
+    for (int m = 0; m < layer.particleMaterialCount && m < PROJECT_MAX_PARTICLE_MATERIALS; ++m)
+        if (layer.particleMaterials[m].isMesh &&
+            !AddOrReplaceCharacterEntry(layer.particleMaterials[m].meshFile))
+            return false;
+    return true;
+}
+
+// Everything but the motion data: script, description, pictures, sounds and layer files, into the
+// package being built.
+bool AddProjectFiles() {
+    const std::string script = ProjectFile(".scr");
+    if (!WriteCharacterScript(script.c_str())) return false;
+    if (!AddOrReplaceCharacterEntry(script.c_str())) return false;
+    const std::string description = ProjectFile(".fm");
+    WriteObjectDescription(description.c_str());
+    if (!AddOrReplaceCharacterEntry(description.c_str())) return false;
+    for (const char* pattern : {"*.jpg", "*.pcx", "*.tga", "*.wav"})
+        if (!AddMatchingFilesToCharacterPackage(pattern)) return false;
+    LoadProjectSounds();
+    for (int l = 0; l < ProjectLayerCount(); ++l)
+        if (!AddLayerFiles(l)) return false;
+    // The script's entry ends the package.
+    return AddOrReplaceCharacterEntry(script.c_str());
+}
+
+// Writes the package from the project; false when the build stopped (reported).
+bool WritePackage() {
+    std::vector<uint8_t> motionData;
+    std::string error;
+    std::string motionFile;
+    // The motion data is assembled whole before anything is written: a missing source stops the
+    // build with every file as it was.
+    bool assembled = true;
+    if (project.type == PROJECT_TYPE_SKINNED) {
+        motionFile = ProjectFile(".anb");
+        assembled = BuildAnbMotionData(motionData, error);
+    } else if (project.type == PROJECT_TYPE_SEGMENTED) {
+        motionFile = ProjectFile(".anm");
+        assembled = BuildAnmMotionData(motionData, error);
+    }
+    if (!assembled) {
+        Tell(error + "\nThe character was not built.", "Build Error");
+        return false;
+    }
+    if (!motionFile.empty() &&
+        !WriteTextFile(motionFile.c_str(),
+                       std::string((const char*)motionData.data(), motionData.size()))) {
+        Tell("Could not write " + motionFile + ". The character was not built.",
+             "File Creation Error");
+        return false;
+    }
+    PACKAGE_BUILD build;
+    if (!BeginPackage(build)) {
+        Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
+             "File Creation Error");
+        return false;
+    }
+    if (!AddProjectFiles() || !CommitPackage(build)) {
+        AbandonPackage(build);
+        Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
+             "File Creation Error");
+        return false;
+    }
+    return true;
+}
+
+// The preview from a fresh character system, with the background image loaded again.
+void ShowBuiltCharacter() {
+    ResetCharacterScene();
+    LoadPreviewCharacter();
+    if (sceneView.backgroundTextureName[0]) ReloadBackgroundTexture();
+}
+
+} // namespace
+
+bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::string& error) {
+    const std::string name = std::string(motionName) + ".zdb";
+    std::vector<uint8_t> file;
+    if (!ReadWholeFile(name.c_str(), kZdbLimit, file)) {
+        error = "Cannot open zdb file " + name;
+        return false;
+    }
+    // Every count is checked against the bytes that follow it before anything is taken.
+    const size_t size = file.size();
+    size_t at = 0;
+    auto count = [&](int32_t* value) {
+        if (size - at < 4) return false;
+        *value = GetI32(&file[at]);
+        at += 4;
+        return *value >= 0;
+    };
+    auto keys = [&](size_t keySize) {
+        int32_t n;
+        if (!count(&n) || (unsigned long long)n * keySize > size - at) return false;
+        at += (size_t)n * keySize;
+        return true;
+    };
+    int32_t tracks, frames;
+    bool sound = count(&tracks) && size - at >= 4;
+    if (sound) {
+        frames = GetI32(&file[at]);
+        at += 4;
+        (void)frames;
+        for (int32_t t = 0; sound && t < tracks; ++t)
+            sound = keys(kBoneRotationKeySize) && keys(kBoneVectorKeySize) &&
+                    keys(kBoneVectorKeySize);
+    }
+    if (!sound) {
+        error = "The zdb file " + name + " is damaged: its counts run past its end";
+        return false;
+    }
+    body.assign(file.begin(), file.begin() + (long)at);
+    return true;
+}
+
+bool BuildAnbMotionData(std::vector<uint8_t>& out, std::string& error) {
+    const PROJECT_LAYER& layer = project.layers[0];
+    const int motions = layer.motionCount < 0 ? 0 : layer.motionCount;
+    if (motions > ANB_MAX_MOTIONS || motions > PROJECT_MAX_MOTIONS) {
+        error = "Too many motions for one ANB file";
+        return false;
+    }
+    BeginMotionFile(out, "ANB", motions);
+    for (int m = 0; m < motions; ++m) {
+        std::vector<uint8_t> body;
+        if (!ReadZdbMotion(layer.motions[m].name, body, error)) return false;
+        PutMotionName(out, layer.motions[m].name);
+        PutBytes(out, body.data(), body.size());
+    }
+    return true;
+}
+
+bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
+    int total = 0;
+    for (int l = 0; l < ProjectLayerCount(); ++l)
+        total += project.layers[l].motionCount < 0 ? 0 : project.layers[l].motionCount;
+    if (total > ANM_MAX_MOTIONS) {
+        error = "Too many motions for one ANM file (at most 255)";
+        return false;
+    }
+    BeginMotionFile(out, "ANM", total);
+    const int mode = zdRenderState.transformMode;
+    ZD_SetTransformMode(0);
+    bool sound = true;
+    for (int l = 0; sound && l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = project.layers[l];
+        for (int m = 0; sound && m < layer.motionCount && m < PROJECT_MAX_MOTIONS; ++m) {
+            const std::string file = std::string(layer.motions[m].name) + ".3ds";
+            ZD_OBJECT* object =
+                PathExists(file.c_str()) ? ZD_Load3DS(file.c_str(), 1.0f, 4) : nullptr;
+            if (!object) {
+                error = "Cannot open file " + file;
+                sound = false;
+                break;
+            }
+            AppendAnmMotion(out, layer.motions[m].name, object);
+            ZD_FreeObject(object);
+        }
+    }
+    ZD_SetTransformMode(mode);
+    return sound;
+}
+
+std::string ObjectDescriptionText() {
+    std::string t = "[DESCRIPTION]\n";
+    t += std::string("NAME: ") + project.name + "\n";
+    t += std::string("LODMESH1: ") + project.name + ".chr\n";
+    t += project.type == PROJECT_TYPE_PARTICLE ? "FLAGS: SHADOW_NONE\n"
+                                          : "FLAGS: SHADOW_DYNAMIC COLLISION_SOLID\n";
+    t += "LODMODE: LOD_NONE\n"
+         "PHYSICS: PHYSICS_NONE\n"
+         "SCALE: 1 1 1\n"
+         "COLLISION_RADIUS: 300\n"
+         "COLLISION_TOPHEIGHT: 1200\n"
+         "COLLISION_BOTTOMHEIGHT: 0\n";
+    return t;
+}
+
+bool WriteObjectDescription(const char* fileName) {
+    if (WriteTextFile(fileName, ObjectDescriptionText())) return true;
+    Tell("Error saving FM file.", "File Creation Error");
+    return false;
+}
+
+void SegmentBox(CHR_BBOX* out, const ZD_SEGMENT* segment) {
+    if (!segment || segment->vertexCount <= 0 || !segment->work) return;
+    const ZD_SCREEN_VERTEX* work = segment->work;
+    CHR_BBOX box = {work[0].camX, work[0].camX, work[0].camY, work[0].camY, work[0].z, work[0].z,
+                    out->set};
+    for (int32_t v = 1; v < segment->vertexCount; ++v) {
+        box.minX = std::min(box.minX, work[v].camX);
+        box.maxX = std::max(box.maxX, work[v].camX);
+        box.minY = std::min(box.minY, work[v].camY);
+        box.maxY = std::max(box.maxY, work[v].camY);
+        box.minZ = std::min(box.minZ, work[v].z);
+        box.maxZ = std::max(box.maxZ, work[v].z);
+    }
+    *out = box;
+}
+
+void ComputeCharacterBoxes() {
+    CHR_CHARACTER* character = sceneView.instances[0].character;
+    if (!character || !character->type) return;
+    CHR_TYPE* type = character->type;
+    const int layers = std::min(type->numLayers, (int32_t)PROJECT_MAX_LAYERS);
+    const int mode = zdRenderState.transformMode;
+    ZD_SetTransformMode(0);
+    ZD_OBJECT* mesh0 = layers > 0 ? type->layers[0].mesh : nullptr;
+    for (int s = 0; mesh0 && s < mesh0->segmentCount; ++s)
+        mesh0->segments[s].flags |= ZD_SEGMENT_NEVER_CULL;
+    // With an identity view the transformed vertices hold world coordinates.
+    const ZD_MATRIX kept = zdCameraState.viewMatrix;
+    ZD_MatrixIdentity(&zdCameraState.viewMatrix);
+    for (int l = 0; l < layers; ++l) {
+        CHR_LAYER& layer = type->layers[l];
+        ZD_OBJECT* mesh = layer.mesh;
+        const int segments = mesh ? std::min(mesh->segmentCount, (int32_t)PROJECT_MAX_BOXES) : 0;
+        CHR_BBOX* boxes = project.layers[l].boxes;
+        const int motions = layer.motions ? layer.motions->count : 0;
+        for (int k = 0; k < motions; ++k) {
+            CHR_SetMotion(character, k);
+            ZD_BeginFrame();
+            CHR_AnimateCharacter(character, 1);
+            CHR_DrawCharacter(character);
+            CHR_UpdateEmitters(1);
+            CHR_UpdateParticles(1);
+            zdDriver.ZD_EndScene();
+            for (int s = 0; s < segments; ++s) SegmentBox(&boxes[s], &mesh->segments[s]);
+            int frames = 0;
+            if (project.type == PROJECT_TYPE_SKINNED && layer.bones)
+                frames = layer.bones->lastKeyFrame;
+            else if (project.type == PROJECT_TYPE_MD2)
+                frames = layer.motions->motions[k].endFrame - layer.motions->motions[k].startFrame;
+            for (int f = 0; f < frames; ++f) {
+                ZD_BeginFrame();
+                CHR_AnimateCharacter(character, 1);
+                CHR_DrawCharacter(character);
+                CHR_UpdateEmitters(1);
+                CHR_UpdateParticles(1);
+                for (int s = 0; s < segments; ++s) {
+                    CHR_BBOX grown = boxes[s];
+                    SegmentBox(&grown, &mesh->segments[s]);
+                    CHR_BBOX& box = boxes[s];
+                    box.minX = std::min(box.minX, grown.minX);
+                    box.maxX = std::max(box.maxX, grown.maxX);
+                    box.minY = std::min(box.minY, grown.minY);
+                    box.maxY = std::max(box.maxY, grown.maxY);
+                    box.minZ = std::min(box.minZ, grown.minZ);
+                    box.maxZ = std::max(box.maxZ, grown.maxZ);
+                }
+                zdDriver.ZD_EndScene();
+            }
+        }
+    }
+    project.boxesComputed = 1;
+    zdCameraState.viewMatrix = kept;
+    for (int s = 0; mesh0 && s < mesh0->segmentCount; ++s)
+        mesh0->segments[s].flags &= ~ZD_SEGMENT_NEVER_CULL;
+    CHR_SetMotion(character, 0);
+    CHR_AnimateCharacter(character, 1);
+    ZD_SetTransformMode(mode);
+}
+
+bool AddOrReplaceCharacterEntry(const char* name) {
+    if (!name || !name[0]) return true;
+    // A file that cannot be opened is reported by the writer and left out; the build goes on.
+    if (!PathExists(name)) {
+        char text[300];
+        snprintf(text, sizeof text, "Could not open %s", name);
+        MessageBox(shellState.mainWindow, text, nullptr, MB_OK);
+        return true;
+    }
+    return AddOrReplacePackageEntry(name) == 1;
+}
+
+bool AddMatchingFilesToCharacterPackage(const char* pattern) {
+    for (const std::string& file : ListMatchingNames(pattern)) {
+        if (GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!AddOrReplaceCharacterEntry(file.c_str())) return false;
+    }
+    return true;
+}
+
+bool BuildCharacter() {
+    if (!project.name[0] || !SetCurrentDirectory(project.folder)) {
+        Tell("There is no character project to build: create one with New Character or open one.",
+             "Build Error");
+        return false;
+    }
+    if (!ValidCharacterName(project.name)) {
+        Tell(std::string("The character name ") + project.name +
+                 " does not fit the package's 8.3 file names (at most 8 letters or digits).",
+             "Build Error");
+        return false;
+    }
+    if (!WritePackage()) return false;
+    ShowBuiltCharacter();
+    if (!project.boxesComputed && sceneView.instances[0].character) {
+        // The boxes are measured on the built character, then its script carries them.
+        ComputeCharacterBoxes();
+        const std::string script = ProjectFile(".scr");
+        PACKAGE_BUILD build;
+        if (!WriteCharacterScript(script.c_str()) || !BeginPackage(build) ||
+            !AddOrReplaceCharacterEntry(script.c_str()) || !CommitPackage(build)) {
+            AbandonPackage(build);
+            Tell("Could not write " + ProjectFile(".chr") + " with the measured boxes.",
+                 "File Creation Error");
+        }
+        ShowBuiltCharacter();
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// The character editor's main routine: start-up, the preview loop that animates and draws the
+// characters of the instance slots about sixty times a second, and the orderly shutdown; and the
+// editor's own state beside the scene view it shares with the object editor.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/windows.h"
+
+// The character editor's own windows: the modeless dialogs beyond Background and Fog Properties
+// (the scene view keeps those), the motion list tree and the "Frame:" band's rebar index.
+struct CHARACTER_EDITOR_STATE {
+    HWND editLayerDialog;
+    HWND editMotionsDialog;
+    HWND motionListWindow;
+    int32_t frameBand; // rebar band that shows "Frame: %04i"; -1 when none
+};
+
+extern CHARACTER_EDITOR_STATE characterEditor;
+
+// Puts the editor and its scene view at their start values (nothing loaded, no dialog open) and
+// empties the project record. Handles and pointers are forgotten, not freed.
+void InitCharacterEditorState();
+
+// Start-up: the engine with its device, view, camera, head light, timer, sound and characters,
+// and empty slot tables.
+void CharacterEditorStartup();
+// One pass of the loop: messages, background, fog, the wait for a tick, every instance slot's
+// character animated and drawn, particles, sound, presentation.
+void CharacterEditorFrame();
+// The preview scene emptied and everything the editor made freed, the engine shut down.
+void CharacterEditorShutdown();

@@ -1,0 +1,301 @@
+// Writers of the character script, motion scripts and particle files.
+#include "tools/tavrine/character_files.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+
+#include "chars/character.h"
+#include "platform/win32/replacement_file.h"
+#include "platform/win32/windows.h"
+#include "shell/program_entry.h"
+#include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_project.h"
+
+namespace {
+
+// Numbers take the C locale's form (a point before the decimals) while a text is formed: the
+// readers convert them in that form.
+class CNumericLocale {
+  public:
+    CNumericLocale() : c_(newlocale(LC_NUMERIC_MASK, "C", (locale_t)0)) {
+        if (c_) previous_ = uselocale(c_);
+    }
+    ~CNumericLocale() {
+        if (!c_) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+  private:
+    locale_t c_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
+// Appends one printf-formed line and its newline.
+[[gnu::format(printf, 2, 3)]] void Line(std::string& text, const char* format, ...) {
+    char buffer[512];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    text += buffer;
+    text += '\n';
+}
+
+// The number of mesh segments of a layer of the character shown in preview slot 0: the boxes
+// written are those of its segments, and no more than the project keeps.
+int PreviewSegmentCount(int layer) {
+    const CHR_CHARACTER* character = sceneView.instances[0].character;
+    if (!character || !character->type || layer >= character->type->numLayers) return 0;
+    const ZD_OBJECT* mesh = character->type->layers[layer].mesh;
+    if (!mesh) return 0;
+    return mesh->segmentCount < PROJECT_MAX_BOXES ? mesh->segmentCount : PROJECT_MAX_BOXES;
+}
+
+void Report(const char* text) {
+    MessageBox(shellState.mainWindow, text, "File Creation Error", MB_OK);
+}
+
+void EventLines(std::string& t, const PROJECT_EVENT& event) {
+    switch (event.type) {
+    case PROJECT_EVENT_SOUND:
+        Line(t, "EVENT_TYPE SOUND");
+        Line(t, "SOUND_NAME %.127s", event.soundName);
+        Line(t, "%s", "");
+        Line(t, "SOUND_DISTANCE %f %f", event.soundMinDistance, event.soundMaxDistance);
+        break;
+    case PROJECT_EVENT_EMITTER:
+        Line(t, "EVENT_TYPE EMITTER");
+        Line(t, "EMITTER_NUMBER %i", event.emitter.emitterType);
+        if (event.emitter.opposite) Line(t, "EMITTER_OPPOSITE");
+        Line(t, "EMITTER_LOCATION %f %f %f", event.emitter.location[0], event.emitter.location[1],
+             event.emitter.location[2]);
+        Line(t, "EMITTER_VELOCITY %f %f %f", event.emitter.velocity[0], event.emitter.velocity[1],
+             event.emitter.velocity[2]);
+        break;
+    case PROJECT_EVENT_COLLISION: {
+        static const char* const kHeights[] = {"LOW", "MED", "HIGH"};
+        Line(t, "EVENT_TYPE COLLISION");
+        if (event.collision.height >= 0 && event.collision.height <= 2)
+            Line(t, "EVENT_HEIGHT %s", kHeights[event.collision.height]);
+        Line(t, "EVENT_DAMAGE %i", event.collision.damage);
+        Line(t, "EVENT_HITDISTANCE %f", event.collision.hitDistance);
+        break;
+    }
+    case PROJECT_EVENT_SPEED:
+        Line(t, "EVENT_TYPE SPEED");
+        Line(t, "EVENT_SPEED %f %f %f", event.speed.speed[0], event.speed.speed[1],
+             event.speed.speed[2]);
+        break;
+    case PROJECT_EVENT_TRAIL_COLOR:
+        Line(t, "EVENT_TYPE TRAIL_COLOR");
+        Line(t, "EVENT_COLOR %i %i %i", event.trailColor.red, event.trailColor.green,
+             event.trailColor.blue);
+        break;
+    case PROJECT_EVENT_TRAIL:
+        Line(t, "EVENT_TYPE TRAIL");
+        Line(t, "EVENT_TRAIL %i %i %i %i %i", event.trail.active, event.trail.segment1,
+             event.trail.vertex1, event.trail.segment2, event.trail.vertex2);
+        break;
+    default:
+        return;
+    }
+    Line(t, "%s", "");
+}
+
+} // namespace
+
+std::string CharacterScriptText() {
+    CNumericLocale c;
+    std::string t;
+    Line(t, "# Character Script File");
+    Line(t, "MAX_HEALTH %i", project.maxHealth);
+    Line(t, "SCALE %f %f %f", project.scale[0], project.scale[1], project.scale[2]);
+    Line(t, "ROTATION %f %f %f", project.rotation[0], project.rotation[1], project.rotation[2]);
+    Line(t, " ");
+    Line(t, "# Layer definitions ");
+    Line(t, "NUM_LAYERS %i", project.layerCount);
+    Line(t, DASH_LINE);
+    Line(t, "%s", "");
+    const int layers = ProjectLayerCount();
+    for (int l = 0; l < layers; ++l) {
+        const PROJECT_LAYER& layer = project.layers[l];
+        Line(t, "MESH_LAYER %i", l);
+        Line(t, "LAYER_ACTIVE %i", layer.active);
+        if (layer.animationType == CHR_ANIM_ANB) Line(t, "ANIMATION_TYPE ANB");
+        if (layer.animationType == CHR_ANIM_MRP) Line(t, "ANIMATION_TYPE MRP");
+        Line(t, "MESH_FILE %.31s", layer.meshFile);
+        Line(t, "BONES_FILE %.31s", layer.bonesFile);
+        Line(t, "WEIGHT_FILE %.31s", layer.weightsFile);
+        Line(t, "MOT_FILE %.31s", layer.motionFile);
+        Line(t, "ANIM_FILE %.31s", layer.animationFile);
+        Line(t, "PART_FILE %.31s", layer.particleFile);
+        Line(t, "ATTACH_BONE %.31s", layer.attachBone);
+    }
+    if (project.boxesComputed) {
+        for (int l = 0; l < layers; ++l) {
+            Line(t, "%s", "");
+            Line(t, "BBOXLAYER %i", l);
+            const int segments = PreviewSegmentCount(l);
+            for (int j = 0; j < segments; ++j) {
+                const CHR_BBOX& box = project.layers[l].boxes[j];
+                Line(t, "BBOXSEG %i", j);
+                Line(t, "BBOXMIN %f %f %f", box.minX, box.minY, box.minZ);
+                Line(t, "BBOXMAX %f %f %f", box.maxX, box.maxY, box.maxZ);
+            }
+        }
+    }
+    Line(t, "%s", "");
+    return t;
+}
+
+std::string MotionScriptText(int l) {
+    CNumericLocale c;
+    std::string t;
+    const PROJECT_LAYER& layer = project.layers[l];
+    const int motions = layer.motionCount < 0                     ? 0
+                        : layer.motionCount > PROJECT_MAX_MOTIONS ? PROJECT_MAX_MOTIONS
+                                                                  : layer.motionCount;
+    Line(t, "# Motion Definition File");
+    Line(t, "NUM_MOTIONS %i", motions);
+    Line(t, DASH_LINE);
+    for (int i = 0; i < motions; ++i) {
+        const PROJECT_MOTION& motion = layer.motions[i];
+        const int events = motion.eventCount < 0                    ? 0
+                           : motion.eventCount > PROJECT_MAX_EVENTS ? PROJECT_MAX_EVENTS
+                                                                    : motion.eventCount;
+        Line(t, "MOTION %i", i);
+        Line(t, "MOTION_NAME %.47s", motion.name);
+        Line(t, "NUM_EVENTS %i", events);
+        Line(t, "%s", "");
+        if (project.type == PROJECT_TYPE_MD2) {
+            Line(t, "MOTION_FRAMES %i %i", motion.startFrame, motion.endFrame);
+            Line(t, "%s", "");
+        }
+        for (int j = 0; j < events; ++j) {
+            const PROJECT_EVENT& event = motion.events[j];
+            Line(t, "EVENT_NUMBER %i", j);
+            Line(t, "EVENT_FRAME %i", event.frame);
+            EventLines(t, event);
+        }
+    }
+    return t;
+}
+
+std::string ParticleFileText(int l) {
+    CNumericLocale c;
+    std::string t;
+    PROJECT_LAYER& layer = project.layers[l];
+    Line(t, "# Particle Definition File");
+    Line(t, "MAX_PARTICLE_TYPES %i", layer.particleCount);
+    Line(t, "MAX_EMITTER_TYPES %i", layer.emitterCount);
+    Line(t, "%s", "");
+    Line(t, "%s", "");
+    Line(t, "Material/Mesh Definitions");
+    Line(t, DASH_LINE);
+    for (int i = 0; i < layer.particleMaterialCount && i < PROJECT_MAX_PARTICLE_MATERIALS; ++i) {
+        const PROJECT_PARTICLE_MATERIAL& m = layer.particleMaterials[i];
+        Line(t, "%s", "");
+        Line(t, "# %.47s material %i %i", m.name, l, layer.particleMaterialCount);
+        Line(t, "PARTICLE_MATERIAL_ENTITY %i", i);
+        if (m.isMesh) {
+            Line(t, "PARTICLE_MATERIAL_TYPE MESH");
+            Line(t, "PARTICLE_MATERIAL_MESH %.31s %.47s", m.meshFile, m.name);
+        } else {
+            Line(t, "PARTICLE_MATERIAL_TYPE SPRITE");
+            Line(t, "PARTICLE_MATERIAL_METHOD %i", m.method);
+            Line(t, "PARTICLE_MATERIAL_NAME %.47s", m.name);
+            Line(t, "PARTICLE_MATERIAL_TEXTURE %.31s", m.textureFile);
+        }
+    }
+    Line(t, "%s", "");
+    Line(t, "%s", "");
+    Line(t, "Particle Definitions");
+    Line(t, DASH_LINE);
+    for (int j = 0; j < layer.particleCount && j < PROJECT_MAX_PARTICLES; ++j) {
+        PROJECT_PARTICLE& p = layer.particles[j];
+        Line(t, "%s", "");
+        Line(t, "PARTICLE_NUMBER %i", j);
+        Line(t, "PARTICLE_MATERIAL %i", p.material);
+        if (p.flags & PARTICLE_FLAG_ALPHA)
+            Line(t, "PARTICLE_ALPHA %i %i", p.initialAlpha & 0xFF, p.alphaChange);
+        if (p.flags & PARTICLE_FLAG_SCALE)
+            Line(t, "PARTICLE_SCALE %f %f", p.initialScale, p.scaleChange);
+        if (p.flags & PARTICLE_FLAG_TIME_LIMIT) Line(t, "PARTICLE_TIME_LIMIT %i", p.timeLimit);
+        if (p.flags & PARTICLE_FLAG_GRAVITY) Line(t, "PARTICLE_GRAVITY %f", p.gravity);
+        if (p.flags & PARTICLE_FLAG_DRAG) Line(t, "PARTICLE_DRAG %f", p.drag);
+        if (p.animationDelay < 1) p.animationDelay = 1;
+        if (p.flags & PARTICLE_FLAG_ANIMATION)
+            Line(t, "PARTICLE_ANIMATION %i %i %i %i", p.firstAnimationMaterial,
+                 p.lastAnimationMaterial, p.animationDelay,
+                 (p.flags & PARTICLE_FLAG_LOOPING) ? 1 : 0);
+        if (p.flags & PARTICLE_FLAG_MOVEMENT) Line(t, "PARTICLE_MOVEMENT 1");
+    }
+    Line(t, "%s", "");
+    Line(t, "%s", "");
+    Line(t, "Emitter Definitions");
+    Line(t, DASH_LINE);
+    for (int j = 0; j < layer.emitterCount && j < PROJECT_MAX_EMITTERS; ++j) {
+        const PROJECT_EMITTER& e = layer.emitters[j];
+        Line(t, "%s", "");
+        Line(t, "EMITTER_NUMBER %i", j);
+        Line(t, "EMITTER_DELAY %i", e.delay);
+        if (e.flags & EMITTER_FLAG_MOVEMENT) Line(t, "EMITTER_MOVEMENT 1");
+        Line(t, "EMITTER_PARTICLE_TYPE %i", e.particleType);
+        Line(t, "EMITTER_NUM_PARTICLES %i", e.numberOfParticles);
+        if (e.flags & EMITTER_FLAG_TIME_LIMIT) Line(t, "EMITTER_TIME_LIMIT %i", e.timeLimit);
+        if (e.flags & EMITTER_FLAG_COLLISION)
+            Line(t, "EMITTER_COLLISION_PROC %i", e.collisionRoutine);
+        if (e.flags & EMITTER_FLAG_ROTATION)
+            Line(t, "EMITTER_BASE_ROTATION %f %f %f", e.baseRotation[0], e.baseRotation[1],
+                 e.baseRotation[2]);
+        if (e.flags & EMITTER_FLAG_SPRAY)
+            Line(t, "EMITTER_SPRAY %f %f %f %f %f", e.spray[0], e.spray[1], e.spray[2], e.spray[3],
+                 e.spray[4]);
+        if (e.flags & EMITTER_FLAG_ROTATION) {
+            Line(t, "EMITTER_ANGULAR_ROTATION %f %f %f", e.angularRotation[0],
+                 e.angularRotation[1], e.angularRotation[2]);
+            Line(t, "EMITTER_ROTATION_DISTANCE %f %f %f", e.rotationDistance[0],
+                 e.rotationDistance[1], e.rotationDistance[2]);
+        }
+        if (e.flags & EMITTER_FLAG_RANDOM_DISTANCE)
+            Line(t, "EMITTER_RANDOM_DISTANCE %i", e.randomDistance);
+        if (e.flags & EMITTER_FLAG_RANDOM_VELOCITY)
+            Line(t, "EMITTER_RANDOM_VELOCITY %i", e.randomVelocity);
+        if (e.flags & EMITTER_FLAG_GRAVITY) Line(t, "EMITTER_GRAVITY %f", e.gravity);
+    }
+    Line(t, DASH_LINE);
+    return t;
+}
+
+bool WriteTextFile(const char* fileName, const std::string& text) {
+    ZdReplacement file;
+    if (!ZdReplacementOpen(&file, fileName)) return false;
+    if (!ZdReplacementWrite(&file, text.data(), text.size()) || !ZdReplacementCommit(&file)) {
+        ZdReplacementAbandon(&file);
+        return false;
+    }
+    return true;
+}
+
+bool WriteCharacterScript(const char* fileName) {
+    if (WriteTextFile(fileName, CharacterScriptText())) return true;
+    Report("Error saving script file.");
+    return false;
+}
+
+bool WriteMotionScript(const char* fileName, int layer) {
+    if (WriteTextFile(fileName, MotionScriptText(layer))) return true;
+    Report("Error saving motion file.");
+    return false;
+}
+
+bool WriteParticleFile(const char* fileName, int layer) {
+    if (WriteTextFile(fileName, ParticleFileText(layer))) return true;
+    Report("Error saving particle file.");
+    return false;
+}

@@ -1,0 +1,23 @@
+// The text files the character editor writes from the project: the character script ".scr", a
+// motion script ".mot" per layer and a particle definition file ".zdt" per layer, in the forms the
+// character system reads. Numbers are written in the C locale's form whatever the desktop's.
+#pragma once
+
+#include <string>
+
+// The dash line that closes sections and files.
+#define DASH_LINE "----------------------------------------------------"
+
+// The texts of the three files.
+std::string CharacterScriptText();
+std::string MotionScriptText(int layer);
+std::string ParticleFileText(int layer);
+
+// Write the files through a temporary file renamed into place. A file that cannot be written is
+// reported ("File Creation Error") and left as it was; the result says whether it was written.
+bool WriteCharacterScript(const char* fileName);
+bool WriteMotionScript(const char* fileName, int layer);
+bool WriteParticleFile(const char* fileName, int layer);
+
+// Writes `text` as the file `fileName` through a temporary file; false when it could not.
+bool WriteTextFile(const char* fileName, const std::string& text);

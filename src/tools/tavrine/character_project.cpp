@@ -1,0 +1,544 @@
+// The character project record, its project file, the folder scans, and Open.
+#include "tools/tavrine/character_project.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "chars/character_script.h"
+#include "chars/character_types.h"
+#include "chars/sound_3d.h"
+#include "engine/files/keyword_file.h"
+#include "engine/files/library_handlers.h"
+#include "platform/win32/files.h"
+#include "platform/win32/windows.h"
+#include "shell/file_chooser.h"
+#include "shell/program_entry.h"
+#include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_files.h"
+#include "tools/tavrine/preview_slots.h"
+
+CHARACTER_PROJECT project;
+
+namespace {
+
+// The largest project file read: three short lines.
+constexpr long kProjectFileLimit = 4096;
+
+// Copies text into a fixed field, cut to fit and terminated.
+template <size_t N> void CopyField(char (&field)[N], const char* text) {
+    snprintf(field, N, "%s", text ? text : "");
+}
+
+// The particle file being read: its layer and its current material, particle and emitter.
+struct PARTICLE_READ {
+    PROJECT_LAYER* layer;
+    int material, particle, emitter;
+};
+
+using ParticleKeyword = ZD_KEYWORD<PARTICLE_READ>;
+
+// The line's values after its keyword, read with a scanf format; false when they are not all
+// there.
+template <typename... T> bool Values(const char* line, const char* format, int count, T*... out) {
+    std::string full = std::string("%*s ") + format;
+    return sscanf(line, full.c_str(), out...) == count;
+}
+
+// The current element of each kind, or null when its index lies outside the project's arrays.
+PROJECT_PARTICLE_MATERIAL* Material(PARTICLE_READ& r) {
+    return r.material >= 0 && r.material < PROJECT_MAX_PARTICLE_MATERIALS
+               ? &r.layer->particleMaterials[r.material]
+               : nullptr;
+}
+PROJECT_PARTICLE* Particle(PARTICLE_READ& r) {
+    return r.particle >= 0 && r.particle < PROJECT_MAX_PARTICLES ? &r.layer->particles[r.particle]
+                                                                 : nullptr;
+}
+PROJECT_EMITTER* Emitter(PARTICLE_READ& r) {
+    return r.emitter >= 0 && r.emitter < PROJECT_MAX_EMITTERS ? &r.layer->emitters[r.emitter]
+                                                              : nullptr;
+}
+
+int Clamp(int value, int high) {
+    return value < 0 ? 0 : value > high ? high : value;
+}
+
+// A flag set or cleared.
+void SetFlag(int32_t& flags, int32_t flag, bool on) {
+    flags = on ? (flags | flag) : (flags & ~flag);
+}
+
+// Particle file lines: each reads its values and sets the current element's fields; a line
+// without its values or naming an element beyond the arrays changes nothing.
+const ParticleKeyword kParticleKeywords[] = {
+    {"MAX_PARTICLE_TYPES",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         int n;
+         if (Values(line, "%i", 1, &n)) r.layer->particleCount = Clamp(n, PROJECT_MAX_PARTICLES);
+         return nullptr;
+     }},
+    {"MAX_EMITTER_TYPES",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         int n;
+         if (Values(line, "%i", 1, &n)) r.layer->emitterCount = Clamp(n, PROJECT_MAX_EMITTERS);
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL_ENTITY",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         int n;
+         if (!Values(line, "%i", 1, &n)) return nullptr;
+         r.material = n;
+         if (Material(r) && r.layer->particleMaterialCount < n + 1)
+             r.layer->particleMaterialCount = n + 1;
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL_TYPE",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         char word[32];
+         if (Material(r) && Values(line, "%31s", 1, word))
+             Material(r)->isMesh = strcmp(word, "SPRITE") != 0;
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL_METHOD",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Material(r)) Values(line, "%i", 1, &Material(r)->method);
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL_NAME",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Material(r)) Values(line, "%47s", 1, Material(r)->name);
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL_TEXTURE",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Material(r)) Values(line, "%31s", 1, Material(r)->textureFile);
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL_MESH",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         char mesh[32], name[48];
+         if (Material(r) && Values(line, "%31s %47s", 2, mesh, name)) {
+             CopyField(Material(r)->meshFile, mesh);
+             CopyField(Material(r)->name, name);
+         }
+         return nullptr;
+     }},
+    {"PARTICLE_NUMBER",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         Values(line, "%i", 1, &r.particle);
+         return nullptr;
+     }},
+    {"PARTICLE_ALPHA",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%i %i", 2, &p->initialAlpha, &p->alphaChange))
+             p->flags |= PARTICLE_FLAG_ALPHA;
+         return nullptr;
+     }},
+    {"PARTICLE_SCALE",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%f %f", 2, &p->initialScale, &p->scaleChange))
+             p->flags |= PARTICLE_FLAG_SCALE;
+         return nullptr;
+     }},
+    {"PARTICLE_MATERIAL",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Particle(r)) Values(line, "%i", 1, &Particle(r)->material);
+         return nullptr;
+     }},
+    {"PARTICLE_TIME_LIMIT",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%i", 1, &p->timeLimit)) p->flags |= PARTICLE_FLAG_TIME_LIMIT;
+         return nullptr;
+     }},
+    {"PARTICLE_MOVEMENT",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         int on;
+         if (Particle(r) && Values(line, "%i", 1, &on))
+             SetFlag(Particle(r)->flags, PARTICLE_FLAG_MOVEMENT, on != 0);
+         return nullptr;
+     }},
+    {"PARTICLE_GRAVITY",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%f", 1, &p->gravity)) p->flags |= PARTICLE_FLAG_GRAVITY;
+         return nullptr;
+     }},
+    {"PARTICLE_DRAG",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%f", 1, &p->drag)) p->flags |= PARTICLE_FLAG_DRAG;
+         return nullptr;
+     }},
+    {"PARTICLE_ANIMATION",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_PARTICLE* p = Particle(r);
+         int looping;
+         if (!p || !Values(line, "%i %i %i %i", 4, &p->firstAnimationMaterial,
+                           &p->lastAnimationMaterial, &p->animationDelay, &looping))
+             return nullptr;
+         SetFlag(p->flags, PARTICLE_FLAG_LOOPING, looping != 0);
+         p->flags |= PARTICLE_FLAG_ANIMATION;
+         return nullptr;
+     }},
+    {"EMITTER_NUMBER",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         Values(line, "%i", 1, &r.emitter);
+         return nullptr;
+     }},
+    {"EMITTER_MOVEMENT",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         int on;
+         if (Emitter(r) && Values(line, "%i", 1, &on))
+             SetFlag(Emitter(r)->flags, EMITTER_FLAG_MOVEMENT, on != 0);
+         return nullptr;
+     }},
+    {"EMITTER_TIME_LIMIT",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->timeLimit)) e->flags |= EMITTER_FLAG_TIME_LIMIT;
+         return nullptr;
+     }},
+    {"EMITTER_DELAY",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->delay);
+         return nullptr;
+     }},
+    {"EMITTER_PARTICLE_TYPE",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->particleType);
+         return nullptr;
+     }},
+    {"EMITTER_BASE_ROTATION",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%f %f %f", 3, &e->baseRotation[0], &e->baseRotation[1],
+                         &e->baseRotation[2]))
+             e->flags |= EMITTER_FLAG_ROTATION;
+         return nullptr;
+     }},
+    {"EMITTER_ANGULAR_ROTATION",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e)
+             Values(line, "%f %f %f", 3, &e->angularRotation[0], &e->angularRotation[1],
+                    &e->angularRotation[2]);
+         return nullptr;
+     }},
+    {"EMITTER_ROTATION_DISTANCE",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e)
+             Values(line, "%f %f %f", 3, &e->rotationDistance[0], &e->rotationDistance[1],
+                    &e->rotationDistance[2]);
+         return nullptr;
+     }},
+    {"EMITTER_SPRAY",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%f %f %f %f %f", 5, &e->spray[0], &e->spray[1], &e->spray[2],
+                         &e->spray[3], &e->spray[4]))
+             e->flags |= EMITTER_FLAG_SPRAY;
+         return nullptr;
+     }},
+    {"EMITTER_RANDOM_DISTANCE",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->randomDistance))
+             e->flags |= EMITTER_FLAG_RANDOM_DISTANCE;
+         return nullptr;
+     }},
+    {"EMITTER_RANDOM_VELOCITY",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->randomVelocity))
+             e->flags |= EMITTER_FLAG_RANDOM_VELOCITY;
+         return nullptr;
+     }},
+    {"EMITTER_NUM_PARTICLES",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->numberOfParticles);
+         return nullptr;
+     }},
+    {"EMITTER_GRAVITY",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%f", 1, &e->gravity)) e->flags |= EMITTER_FLAG_GRAVITY;
+         return nullptr;
+     }},
+    {"EMITTER_COLLISION_PROC",
+     [](PARTICLE_READ& r, const char* line) -> const char* {
+         PROJECT_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->collisionRoutine)) e->flags |= EMITTER_FLAG_COLLISION;
+         return nullptr;
+     }},
+};
+
+// The motion lists of every layer in use from the files matching the pattern.
+void ScanMotions(const char* pattern) {
+    const int layers = ProjectLayerCount();
+    for (int l = 0; l < layers; ++l) project.layers[l].motionCount = 0;
+    for (const std::string& file : ListMatchingNames(pattern)) {
+        if (project.layers[0].motionCount >= PROJECT_MAX_MOTIONS) break;
+        if (GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::string name = file.substr(0, file.size() > 4 ? file.size() - 4 : 0);
+        for (char& c : name) c = (char)toupper((unsigned char)c);
+        for (int l = 0; l < layers; ++l) {
+            PROJECT_LAYER& layer = project.layers[l];
+            if (layer.motionCount >= PROJECT_MAX_MOTIONS) continue;
+            CopyField(layer.motions[layer.motionCount].name, name.c_str());
+            ++layer.motionCount;
+        }
+    }
+}
+
+// The first blank-separated word of a line into `word` (at most size - 1 characters); false when
+// the line holds none or the word does not fit.
+bool LineWord(const std::string& line, char* word, size_t size) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return false;
+    const size_t end = line.find_first_of(" \t\r", start);
+    const std::string text = line.substr(start, end == std::string::npos ? end : end - start);
+    if (text.size() >= size) return false;
+    memcpy(word, text.c_str(), text.size() + 1);
+    return true;
+}
+
+} // namespace
+
+void ClearCharacterProject() {
+    memset(&project, 0, sizeof project);
+}
+
+int ProjectLayerCount() {
+    return Clamp(project.layerCount, PROJECT_MAX_LAYERS);
+}
+
+bool ValidCharacterName(const char* name) {
+    const size_t length = name ? strlen(name) : 0;
+    if (length < 1 || length > PROJECT_NAME_MAX) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (!isalnum((unsigned char)name[i]) && name[i] != '_' && name[i] != '-') return false;
+    return true;
+}
+
+bool WriteProjectFile(const char* path) {
+    char text[400];
+    snprintf(text, sizeof text, "%s\n%s\n%i\n", project.name, project.folder,
+             project.projectFileType);
+    if (WriteTextFile(path, text)) return true;
+    MessageBox(shellState.mainWindow, "Error saving project file.", "File Creation Error", MB_OK);
+    return false;
+}
+
+bool ReadProjectFile(const char* path) {
+    FILE* file = ZdFileOpen(path, "rb");
+    if (!file) return false;
+    std::string text;
+    char block[1024];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0 && (long)text.size() <= kProjectFileLimit)
+        text.append(block, got);
+    const bool failed = ferror(file) != 0 || (long)text.size() > kProjectFileLimit;
+    fclose(file);
+    if (failed) return false;
+    std::string lines[3];
+    size_t at = 0;
+    for (std::string& line : lines) {
+        if (at >= text.size()) return false;
+        const size_t end = text.find('\n', at);
+        line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    char name[sizeof project.name], folder[sizeof project.folder], type[16];
+    if (!LineWord(lines[0], name, sizeof name) || !LineWord(lines[2], type, sizeof type))
+        return false;
+    // The folder line only informs: a folder too long to keep is left out.
+    if (!LineWord(lines[1], folder, sizeof folder)) folder[0] = 0;
+    char* end = nullptr;
+    const long projectType = strtol(type, &end, 10);
+    if (*end || projectType < PROJECT_TYPE_SKINNED || projectType > PROJECT_TYPE_PARTICLE) return false;
+    // The name forms the names of the files the project reads and writes beside it.
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':' || *c == '.' || (unsigned char)*c < 0x20)
+            return false;
+    CopyField(project.name, name);
+    CopyField(project.folder, folder);
+    project.projectFileType = (int32_t)projectType;
+    project.type = project.projectFileType;
+    return true;
+}
+
+void ScanBoneMotions() {
+    ScanMotions("*.ZDB");
+}
+
+void Scan3dsMotions() {
+    ScanMotions("*.3DS");
+}
+
+void LoadProjectSounds() {
+    for (const std::string& file : ListMatchingNames("*.WAV")) {
+        char name[256];
+        CopyField(name, file.c_str());
+        if (SND_FindSample(name) != -1) continue;
+        CopyField(name, file.c_str());
+        SND_LoadWav(name);
+    }
+}
+
+void ClearLayerEvents() {
+    PROJECT_LAYER& layer = project.layers[Clamp(project.currentLayer, PROJECT_MAX_LAYERS - 1)];
+    for (PROJECT_MOTION& motion : layer.motions) motion.eventCount = 0;
+}
+
+void ImportCharacterType(int typeIndex) {
+    memset(project.layers, 0, sizeof project.layers);
+    project.layerCount = 0;
+    if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.count) return;
+    const CHR_TYPE& type = chrTypes.types[typeIndex];
+    if (!type.name[0]) return;
+    project.layerCount = Clamp(type.numLayers, PROJECT_MAX_LAYERS);
+    project.maxHealth = (int32_t)type.maxHealth;
+    for (int axis = 0; axis < 3; ++axis) {
+        project.scale[axis] = type.scale[axis];
+        project.rotation[axis] = type.rotation[axis];
+    }
+    for (int l = 0; l < project.layerCount && type.layers; ++l) {
+        const CHR_LAYER& from = type.layers[l];
+        PROJECT_LAYER& layer = project.layers[l];
+        layer.active = from.active;
+        layer.animationType = from.animationType;
+        CopyField(layer.meshFile, from.meshFile);
+        CopyField(layer.bonesFile, from.bonesFile);
+        CopyField(layer.weightsFile, from.weightFile);
+        CopyField(layer.motionFile, from.motFile);
+        CopyField(layer.animationFile, from.animFile);
+        CopyField(layer.particleFile, from.partFile);
+        CopyField(layer.attachBone, from.attachBone);
+        if (!from.motions) continue;
+        layer.motionCount = Clamp(from.motions->count, PROJECT_MAX_MOTIONS);
+        for (int m = 0; m < layer.motionCount; ++m) {
+            const CHR_MOTION& engineMotion = from.motions->motions[m];
+            PROJECT_MOTION& motion = layer.motions[m];
+            CopyField(motion.name, engineMotion.name);
+            motion.eventCount = engineMotion.events ? Clamp(engineMotion.numEvents,
+                                                            PROJECT_MAX_EVENTS)
+                                                    : 0;
+            motion.startFrame = engineMotion.startFrame;
+            motion.endFrame = engineMotion.endFrame;
+            for (int e = 0; e < motion.eventCount; ++e) {
+                const CHR_EVENT& from = engineMotion.events[e];
+                PROJECT_EVENT& event = motion.events[e];
+                event.type = from.type;
+                event.frame = from.frame;
+                switch (from.type) {
+                case CHR_EVENT_SOUND:
+                    CopyField(event.soundName, from.sound.soundName);
+                    event.soundMinDistance = from.sound.minDistance;
+                    event.soundMaxDistance = from.sound.maxDistance;
+                    break;
+                case CHR_EVENT_EMITTER:
+                    event.emitter.emitterType = from.emitter.emitterType;
+                    event.emitter.opposite = from.emitter.opposite;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        event.emitter.location[axis] = from.emitter.location[axis];
+                        event.emitter.velocity[axis] = from.emitter.velocity[axis];
+                    }
+                    break;
+                case CHR_EVENT_COLLISION:
+                    event.collision.height = from.collision.height - 1;
+                    event.collision.damage = (int32_t)from.collision.damage;
+                    event.collision.hitDistance = from.collision.hitDistance;
+                    break;
+                case CHR_EVENT_SPEED:
+                    for (int axis = 0; axis < 3; ++axis)
+                        event.speed.speed[axis] = from.speed.speed[axis];
+                    break;
+                case CHR_EVENT_TRAIL_COLOR:
+                    event.trailColor.red = from.trailColor.colour & 0xFF;
+                    event.trailColor.green = (from.trailColor.colour >> 8) & 0xFF;
+                    event.trailColor.blue = (from.trailColor.colour >> 16) & 0xFF;
+                    break;
+                case CHR_EVENT_TRAIL:
+                    event.trail.active = from.trail.active;
+                    event.trail.segment1 = from.trail.segment1;
+                    event.trail.vertex1 = from.trail.vertex1;
+                    event.trail.segment2 = from.trail.segment2;
+                    event.trail.vertex2 = from.trail.vertex2;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void ReadProjectParticleFile() {
+    char package[64];
+    snprintf(package, sizeof package, "%s.chr", project.name);
+    ZD_OpenLibrary(package);
+    const int layers = ProjectLayerCount();
+    for (int l = 0; l < layers; ++l) {
+        PROJECT_LAYER& layer = project.layers[l];
+        if (!layer.particleFile[0]) continue;
+        project.currentLayer = l;
+        const int32_t size = ZD_LibraryEntrySize(layer.particleFile);
+        ZD_MEMFILE* file = CHR_OpenFile(layer.particleFile);
+        if (!file) continue;
+        ZD_SCRIPT_READER reader;
+        ZD_BeginScript(&reader, file, size);
+        PARTICLE_READ state = {&layer, 0, 0, 0};
+        ZD_ReadKeywordFile(&reader, kParticleKeywords, state);
+        ZD_MemFileClose(file);
+    }
+    project.currentLayer = 0;
+    ZD_CloseLibrary();
+}
+
+bool OpenCharacterProjectFile(const char* chosen) {
+    char path[MAX_PATH];
+    snprintf(path, sizeof path, "%s", chosen);
+    _strupr(path);
+    char drive[_MAX_DRIVE], folder[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
+    _splitpath(path, drive, folder, name, extension);
+    char previous[MAX_PATH] = "";
+    GetCurrentDirectory(sizeof previous, previous);
+    if (folder[0] && !SetCurrentDirectory(folder)) {
+        MessageBox(shellState.mainWindow, "Error reading project file.", "File Open Error", MB_OK);
+        return false;
+    }
+    char fileName[_MAX_FNAME + _MAX_EXT];
+    snprintf(fileName, sizeof fileName, "%s%s", name, extension);
+    // The record changes only once the whole file was read and found sound.
+    if (!ReadProjectFile(fileName)) {
+        SetCurrentDirectory(previous);
+        MessageBox(shellState.mainWindow,
+                   "Error reading project file: it is missing, damaged or names no character.",
+                   "File Open Error", MB_OK);
+        return false;
+    }
+    // The project is the folder the project file lies in, whatever its second line says.
+    GetCurrentDirectory(sizeof project.folder, project.folder);
+    project.currentLayer = project.currentMotion = project.currentEvent = 0;
+    project.boxesComputed = 0;
+    ResetCharacterScene();
+    LoadProjectSounds();
+    const int slot = LoadPreviewCharacter() ? sceneView.currentObjectSlot : -1;
+    ImportCharacterType(slot >= 0 ? sceneView.objectFiles[slot].characterType : -1);
+    ReadProjectParticleFile();
+    return true;
+}
+
+void OpenCharacterProject() {
+    char file[MAX_PATH] = "";
+    if (!ChooseFile(shellState.mainWindow, file, "Load Character Project File",
+                    "CPJ Files (*.cpj)\0*.cpj\0\0"))
+        return;
+    if (!file[0]) return;
+    OpenCharacterProjectFile(file);
+}

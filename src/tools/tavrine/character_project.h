@@ -1,0 +1,218 @@
+// The character project: the one character the editor works on, with up to ten layers, each
+// with its files, its motions and their timed events, and its particle materials, particle types
+// and emitter types. On disk a project is a folder with a three-line project file "%s.cpj" beside
+// the sources and what Build Character writes (%s is the character name).
+#pragma once
+
+#include <cstdint>
+
+#include "chars/character_types.h"
+#include "platform/win32/windows.h"
+
+#define PROJECT_MAX_LAYERS 10
+#define PROJECT_MAX_MOTIONS 128
+#define PROJECT_MAX_EVENTS 64
+#define PROJECT_MAX_PARTICLE_MATERIALS 64
+#define PROJECT_MAX_PARTICLES 16
+#define PROJECT_MAX_EMITTERS 16
+#define PROJECT_MAX_BOXES 256
+// Character names fit the packages' 8.3 names: "%s.scr" must stay within 12 characters.
+#define PROJECT_NAME_MAX 8
+
+// Project types.
+#define PROJECT_TYPE_SKINNED 0
+#define PROJECT_TYPE_SEGMENTED 1
+#define PROJECT_TYPE_MD2 2
+#define PROJECT_TYPE_ZDM 3
+#define PROJECT_TYPE_PARTICLE 4
+
+// Event types (the engine's numbering).
+#define PROJECT_EVENT_SOUND 0
+#define PROJECT_EVENT_EMITTER 1
+#define PROJECT_EVENT_COLLISION 2
+#define PROJECT_EVENT_SPEED 3
+#define PROJECT_EVENT_TRAIL_COLOR 4
+#define PROJECT_EVENT_TRAIL 5
+
+// Particle flags.
+#define PARTICLE_FLAG_MOVEMENT 0x1
+#define PARTICLE_FLAG_GRAVITY 0x2
+#define PARTICLE_FLAG_ALPHA 0x4
+#define PARTICLE_FLAG_TIME_LIMIT 0x10
+#define PARTICLE_FLAG_ANIMATION 0x20
+#define PARTICLE_FLAG_LOOPING 0x40
+#define PARTICLE_FLAG_SCALE 0x80
+#define PARTICLE_FLAG_DRAG 0x100
+
+// Emitter flags.
+#define EMITTER_FLAG_MOVEMENT 0x1
+#define EMITTER_FLAG_ROTATION 0x2
+#define EMITTER_FLAG_GRAVITY 0x4
+#define EMITTER_FLAG_COLLISION 0x8
+#define EMITTER_FLAG_RANDOM_DISTANCE 0x80
+#define EMITTER_FLAG_RANDOM_VELOCITY 0x100
+#define EMITTER_FLAG_TIME_LIMIT 0x400
+#define EMITTER_FLAG_SPRAY 0x1000
+
+struct PROJECT_EVENT {
+    int32_t type;
+    int32_t frame;
+    HTREEITEM treeItem;
+    // By type, from the first word; see the accessors below.
+    union {
+        int32_t data[32];
+        char soundName[128];
+        struct {
+            int32_t emitterType;
+            int32_t opposite;
+            float location[3];
+            float velocity[3];
+        } emitter;
+        struct {
+            int32_t height; // 0 LOW, 1 MED, 2 HIGH
+            int32_t damage;
+            float hitDistance;
+        } collision;
+        struct {
+            float speed[3];
+        } speed;
+        struct {
+            int32_t red, green, blue;
+        } trailColor;
+        struct {
+            int32_t active, segment1, vertex1, segment2, vertex2;
+        } trail;
+    };
+    float soundMinDistance;
+    float soundMaxDistance;
+};
+
+struct PROJECT_MOTION {
+    char name[48];
+    int32_t eventCount;
+    PROJECT_EVENT events[PROJECT_MAX_EVENTS];
+    HTREEITEM treeItem;
+    int32_t startFrame;
+    int32_t endFrame;
+};
+
+struct PROJECT_PARTICLE_MATERIAL {
+    char name[48];
+    int32_t method; // shading type
+    char textureFile[32];
+    char meshFile[32];
+    uint8_t isMesh; // 1 MESH, 0 SPRITE
+};
+
+struct PROJECT_PARTICLE {
+    int32_t material;
+    int32_t flags;
+    int32_t timeLimit;
+    float gravity;
+    float drag;
+    int32_t initialAlpha; // only the low byte is edited and written
+    int32_t alphaChange;
+    float initialScale;
+    float scaleChange;
+    int32_t firstAnimationMaterial;
+    int32_t lastAnimationMaterial;
+    int32_t animationDelay;
+};
+
+struct PROJECT_EMITTER {
+    int32_t particleType;
+    int32_t flags;
+    int32_t numberOfParticles;
+    float gravity;
+    int32_t delay;
+    int32_t timeLimit;
+    int32_t collisionRoutine;
+    int32_t randomDistance;
+    int32_t randomVelocity;
+    float rotationDistance[3];
+    float baseRotation[3];
+    float angularRotation[3];
+    float spray[5]; // rotation x, y, z, spread, velocity
+};
+
+struct PROJECT_LAYER {
+    int32_t motionCount;
+    PROJECT_MOTION motions[PROJECT_MAX_MOTIONS];
+    HTREEITEM treeItem;
+    int32_t active;
+    int32_t animationType; // CHR_ANIM_ANM, CHR_ANIM_MRP or CHR_ANIM_ANB
+    char meshFile[32];
+    char bonesFile[32];
+    char weightsFile[32];
+    char motionFile[32];
+    char animationFile[32];
+    char particleFile[32];
+    char attachBone[32];
+    char layerName[32];
+    int32_t emitterCount;
+    int32_t particleCount;
+    int32_t particleMaterialCount;
+    PROJECT_PARTICLE_MATERIAL particleMaterials[PROJECT_MAX_PARTICLE_MATERIALS];
+    PROJECT_PARTICLE particles[PROJECT_MAX_PARTICLES];
+    PROJECT_EMITTER emitters[PROJECT_MAX_EMITTERS];
+    CHR_BBOX boxes[PROJECT_MAX_BOXES];
+};
+
+struct CHARACTER_PROJECT {
+    char name[32];
+    char folder[256];
+    int32_t projectFileType;
+    int32_t type;
+    int32_t layerCount;
+    int32_t maxHealth;
+    float scale[3];
+    float rotation[3];
+    PROJECT_LAYER layers[PROJECT_MAX_LAYERS];
+    // The element the event commands and the particle dialogs act on.
+    int32_t currentLayer;
+    int32_t currentMotion;
+    int32_t currentEvent;
+    int32_t currentParticleMaterial;
+    int32_t currentParticle;
+    int32_t currentEmitter;
+    // The boxes were measured for this project: the script then carries them.
+    int32_t boxesComputed;
+};
+
+extern CHARACTER_PROJECT project;
+
+// Empties the whole record: no name, no folder, no layers, nothing current.
+void ClearCharacterProject();
+// The project's layer count held inside the record's ten layers.
+int ProjectLayerCount();
+
+// File > Open: chooses a project file, reads it, loads its built package into the preview (the
+// scene reset first) and rebuilds the record from the loaded character type and its particle
+// files. A project file that cannot be read is reported and changes nothing.
+void OpenCharacterProject();
+// Opens the project file at `path` as File > Open does once the file is chosen; false when it was
+// refused (reported).
+bool OpenCharacterProjectFile(const char* path);
+// Reads the particle files of the layers from the package "%s.chr" of the current folder.
+void ReadProjectParticleFile();
+
+// Writes the project file; false (reported) when it cannot be written.
+bool WriteProjectFile(const char* path);
+// Reads name, folder and type from a project file into the record. False, with the record
+// unchanged, when the file is missing, damaged or holds a name that cannot name the character's
+// files (the caller reports it).
+bool ReadProjectFile(const char* path);
+
+// A character name the packages can hold: 1 to 8 letters, digits, '_' or '-'.
+bool ValidCharacterName(const char* name);
+
+// The motion lists of every layer in use from the *.ZDB or *.3DS files of the current folder.
+void ScanBoneMotions();
+void Scan3dsMotions();
+// Loads every *.WAV of the current folder that is not loaded yet.
+void LoadProjectSounds();
+// No events in any motion of the current layer.
+void ClearLayerEvents();
+// Fills the record's layers, health, scale and rotation from a loaded character type; a type
+// index outside the table leaves the record without layers.
+void ImportCharacterType(int typeIndex);

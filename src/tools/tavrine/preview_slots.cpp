@@ -1,0 +1,127 @@
+// The preview slots and the restart of the character system.
+#include "tools/tavrine/preview_slots.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chars/character.h"
+#include "chars/character_system.h"
+#include "chars/character_types.h"
+#include "engine/device/driver_table.h"
+#include "engine/materials/material.h"
+#include "engine/scene/entity.h"
+#include "platform/win32/files.h"
+#include "platform/win32/windows.h"
+#include "shell/program_entry.h"
+#include "tools/scene_view/background_fog.h"
+#include "tools/scene_view/motion_box.h"
+#include "tools/scene_view/scene_view.h"
+#include "tools/scene_view/slot_tables.h"
+#include "tools/scene_view/view_camera.h"
+#include "tools/tavrine/character_editor_main.h"
+#include "tools/tavrine/character_editor_window.h"
+#include "tools/tavrine/character_project.h"
+
+namespace {
+
+constexpr CHARACTER_SYSTEM_SIZES kCharacterEditorSizes = {
+    .sound3D = 1,
+    .samples = 128,
+    .soundInstances = 32,
+    .distanceFactor = 0.03906f,
+    .dopplerFactor = 1.0f,
+    .characterTypes = 128,
+    .particles = 5000,
+    .emitters = 500,
+};
+
+// Whether the character system runs (started and not stopped since).
+bool g_running = false;
+
+} // namespace
+
+void StartCharacterSystem() {
+    if (g_running) return;
+    StartSoundAndCharacters(kCharacterEditorSizes);
+    g_running = true;
+}
+
+void StopCharacterSystem() {
+    if (!g_running) return;
+    StopSoundAndCharacters();
+    g_running = false;
+}
+
+int LoadPreviewFile(const char* path) {
+    if (strlen(path) >= sizeof(sceneView.currentFilePath)) return -1;
+    snprintf(sceneView.currentFilePath, sizeof sceneView.currentFilePath, "%s", path);
+    char upper[256];
+    snprintf(upper, sizeof upper, "%s", path);
+    _strupr(upper);
+    char drive[_MAX_DRIVE], folder[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
+    _splitpath(upper, drive, folder, name, extension);
+    if (folder[0]) SetCurrentDirectory(folder);
+    GetCurrentDirectory(sizeof sceneView.openFolder, sceneView.openFolder);
+    if (strcmp(extension, ".CHR") != 0) return -1;
+    const int slot = FindFreeObjectSlot();
+    if (slot < 0) return -1;
+    sceneView.currentObjectSlot = slot;
+    const int type = CHR_LoadCharacterType(name);
+    if (type < 0) {
+        // The system keeps running, so the preview and later loads still find it.
+        char text[512];
+        snprintf(text, sizeof text, "The character %s could not be loaded: %s (%s).", name,
+                 chrLoadError.message[0] ? chrLoadError.message : "no such package",
+                 chrLoadError.file);
+        MessageBox(shellState.mainWindow, text, "Character Load Error", MB_OK);
+        return -1;
+    }
+    OBJECT_FILE_SLOT& file = sceneView.objectFiles[slot];
+    file.kind = OBJECT_FILE_CHARACTER;
+    snprintf(file.path, sizeof file.path, "%s", upper);
+    file.characterType = type;
+    return slot;
+}
+
+void CreateSlotInstance() {
+    CreateInstanceFromObject();
+}
+
+bool LoadPreviewCharacter() {
+    char path[64];
+    snprintf(path, sizeof path, "%s.chr", project.name);
+    if (LoadPreviewFile(path) < 0) return false;
+    CreateSlotInstance();
+    INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
+    const OBJECT_FILE_SLOT& file = sceneView.objectFiles[sceneView.currentObjectSlot];
+    memcpy(instance.path, file.path, sizeof instance.path);
+    instance.motion = 0;
+    memset(instance.spin, 0, sizeof instance.spin);
+    memset(instance.angle, 0, sizeof instance.angle);
+    if (!instance.character) return false;
+    instance.used = 1;
+    FillMotionList();
+    for (int l = 0; l < instance.character->type->numLayers; ++l)
+        instance.character->type->layers[l].motionKeyCache = -1;
+    CHR_SetMotion(instance.character, instance.motion);
+    CHR_AnimateCharacter(instance.character, 1);
+    SendMessage(sceneView.motionCombo, CB_SETCURSEL, (WPARAM)instance.motion, 0);
+    sceneView.paused = 1;
+    sceneView.frame = 0.0f;
+    ShowFrameNumber(0);
+    if (sceneView.backgroundTexture >= 0) ReloadBackgroundTexture();
+    ResetViewCamera();
+    return true;
+}
+
+void ResetCharacterScene() {
+    FreeAllSlots();
+    StopCharacterSystem();
+    CloseSceneDialogs();
+    StartCharacterSystem();
+    zdDriver.ZDGFX_FreeAllTextures();
+    ZD_FreeMaterials();
+    ZD_InitMaterials(1024);
+    zdDriver.ZDGFX_InitTextures(1024);
+    sceneView.backgroundTexture = -1;
+}

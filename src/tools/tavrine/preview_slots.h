@@ -1,0 +1,22 @@
+// The preview: the built character package loaded as a character type, one character of it in an
+// instance slot that the main loop animates, and the restart of the character and sound system
+// so that a rebuilt package is read afresh.
+#pragma once
+
+// The character editor's sizes of sound and characters: 3D sound, 128 samples, 32 sound
+// instances, 128 character types, 5000 particles and 500 emitters.
+void StartCharacterSystem();
+// Stops sound and characters and frees every character type.
+void StopCharacterSystem();
+// Loads a character package (".CHR") into a free object-file slot, which becomes current, and
+// returns the slot, or -1 when none is free or the type does not load (reported; the character
+// system keeps running and the slot stays empty).
+int LoadPreviewFile(const char* path);
+// Makes the current instance slot show the current object-file slot.
+void CreateSlotInstance();
+// Loads "%s.chr" of the current folder and shows it at the origin, paused at frame 0 on its first
+// motion; false when nothing could be shown.
+bool LoadPreviewCharacter();
+// Empties every slot, closes the dialogs that show scene data, restarts the character system and
+// gives the texture and material tables a fresh start.
+void ResetCharacterScene();

@@ -1,0 +1,249 @@
+// The texts of the script, motion and particle files the editor writes, line by line, and what
+// happens when one cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "character_editor_fixture.h"
+#include "tools/tavrine/character_files.h"
+#include "tools/tavrine/character_project.h"
+
+namespace {
+
+using CharacterFiles = CharacterEditorTest;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void SetLayerFiles(PROJECT_LAYER& layer, const char* stem) {
+    snprintf(layer.meshFile, sizeof layer.meshFile, "%s.zdo", stem);
+    snprintf(layer.motionFile, sizeof layer.motionFile, "%s.mot", stem);
+    snprintf(layer.animationFile, sizeof layer.animationFile, "%s.anb", stem);
+    snprintf(layer.particleFile, sizeof layer.particleFile, "%s.zdt", stem);
+}
+
+// Two layers: a skinned body and an attached sword; no boxes measured yet.
+TEST_F(CharacterFiles, TheScriptHoldsEveryLayerWithItsOwnFiles) {
+    project.layerCount = 2;
+    project.maxHealth = 75;
+    project.scale[0] = project.scale[1] = project.scale[2] = 1.5f;
+    project.rotation[1] = 90;
+    project.layers[0].active = 1;
+    project.layers[0].animationType = CHR_ANIM_ANB;
+    SetLayerFiles(project.layers[0], "HERO");
+    strcpy(project.layers[0].bonesFile, "bones.zdo");
+    strcpy(project.layers[0].weightsFile, "weights.dat");
+    project.layers[1].active = 0;
+    project.layers[1].animationType = CHR_ANIM_MRP;
+    SetLayerFiles(project.layers[1], "SWORD");
+    strcpy(project.layers[1].attachBone, "hand");
+    EXPECT_EQ(CharacterScriptText(), "# Character Script File\n"
+                                     "MAX_HEALTH 75\n"
+                                     "SCALE 1.500000 1.500000 1.500000\n"
+                                     "ROTATION 0.000000 90.000000 0.000000\n"
+                                     " \n"
+                                     "# Layer definitions \n"
+                                     "NUM_LAYERS 2\n" DASH_LINE "\n"
+                                     "\n"
+                                     "MESH_LAYER 0\n"
+                                     "LAYER_ACTIVE 1\n"
+                                     "ANIMATION_TYPE ANB\n"
+                                     "MESH_FILE HERO.zdo\n"
+                                     "BONES_FILE bones.zdo\n"
+                                     "WEIGHT_FILE weights.dat\n"
+                                     "MOT_FILE HERO.mot\n"
+                                     "ANIM_FILE HERO.anb\n"
+                                     "PART_FILE HERO.zdt\n"
+                                     "ATTACH_BONE \n"
+                                     "MESH_LAYER 1\n"
+                                     "LAYER_ACTIVE 0\n"
+                                     "ANIMATION_TYPE MRP\n"
+                                     "MESH_FILE SWORD.zdo\n"
+                                     "BONES_FILE \n"
+                                     "WEIGHT_FILE \n"
+                                     "MOT_FILE SWORD.mot\n"
+                                     "ANIM_FILE SWORD.anb\n"
+                                     "PART_FILE SWORD.zdt\n"
+                                     "ATTACH_BONE hand\n"
+                                     "\n");
+}
+
+// Boxes are written for the segments of the character the preview shows; with none shown there
+// are no segments to write, and a layer count beyond the record's ten layers writes ten.
+TEST_F(CharacterFiles, BoxLinesFollowTheShownCharactersSegments) {
+    project.layerCount = 1;
+    project.boxesComputed = 1;
+    const std::string text = CharacterScriptText();
+    EXPECT_NE(text.find("\nBBOXLAYER 0\n"), std::string::npos);
+    EXPECT_EQ(text.find("BBOXSEG"), std::string::npos);
+    project.layerCount = 500;
+    const std::string many = CharacterScriptText();
+    EXPECT_NE(many.find("MESH_LAYER 9\n"), std::string::npos);
+    EXPECT_EQ(many.find("MESH_LAYER 10\n"), std::string::npos);
+}
+
+struct EventCase {
+    const char* name;
+    PROJECT_EVENT event;
+    const char* lines;
+};
+
+PROJECT_EVENT Event(int type, int frame) {
+    PROJECT_EVENT e = {};
+    e.type = type;
+    e.frame = frame;
+    return e;
+}
+
+std::vector<EventCase> EventCases() {
+    std::vector<EventCase> cases;
+    PROJECT_EVENT sound = Event(PROJECT_EVENT_SOUND, 4);
+    strcpy(sound.soundName, "step.wav");
+    sound.soundMinDistance = 10;
+    sound.soundMaxDistance = 2000.5f;
+    cases.push_back({"sound", sound,
+                     "EVENT_TYPE SOUND\nSOUND_NAME step.wav\n\nSOUND_DISTANCE 10.000000 "
+                     "2000.500000\n\n"});
+    PROJECT_EVENT emitter = Event(PROJECT_EVENT_EMITTER, 5);
+    emitter.emitter.emitterType = 2;
+    emitter.emitter.location[0] = 1;
+    emitter.emitter.velocity[2] = -3;
+    cases.push_back({"emitter", emitter,
+                     "EVENT_TYPE EMITTER\nEMITTER_NUMBER 2\nEMITTER_LOCATION 1.000000 0.000000 "
+                     "0.000000\nEMITTER_VELOCITY 0.000000 0.000000 -3.000000\n\n"});
+    emitter.emitter.opposite = 1;
+    cases.push_back({"opposite emitter", emitter,
+                     "EVENT_TYPE EMITTER\nEMITTER_NUMBER 2\nEMITTER_OPPOSITE\nEMITTER_LOCATION "
+                     "1.000000 0.000000 0.000000\nEMITTER_VELOCITY 0.000000 0.000000 -3.000000\n\n"});
+    PROJECT_EVENT collision = Event(PROJECT_EVENT_COLLISION, 6);
+    collision.collision.height = 2;
+    collision.collision.damage = 15;
+    collision.collision.hitDistance = 120.5f;
+    cases.push_back({"collision", collision,
+                     "EVENT_TYPE COLLISION\nEVENT_HEIGHT HIGH\nEVENT_DAMAGE 15\n"
+                     "EVENT_HITDISTANCE 120.500000\n\n"});
+    collision.collision.height = 7;
+    cases.push_back({"collision of no height", collision,
+                     "EVENT_TYPE COLLISION\nEVENT_DAMAGE 15\nEVENT_HITDISTANCE 120.500000\n\n"});
+    PROJECT_EVENT speed = Event(PROJECT_EVENT_SPEED, 7);
+    speed.speed.speed[1] = 2.25f;
+    cases.push_back({"speed", speed,
+                     "EVENT_TYPE SPEED\nEVENT_SPEED 0.000000 2.250000 0.000000\n\n"});
+    PROJECT_EVENT colour = Event(PROJECT_EVENT_TRAIL_COLOR, 8);
+    colour.trailColor = {255, 128, 1};
+    cases.push_back({"trail colour", colour, "EVENT_TYPE TRAIL_COLOR\nEVENT_COLOR 255 128 1\n\n"});
+    PROJECT_EVENT trail = Event(PROJECT_EVENT_TRAIL, 9);
+    trail.trail = {1, 2, 3, 4, 5};
+    cases.push_back({"trail", trail, "EVENT_TYPE TRAIL\nEVENT_TRAIL 1 2 3 4 5\n\n"});
+    return cases;
+}
+
+// Every event type in its lines; frames only for MD2 projects.
+TEST_F(CharacterFiles, MotionScriptsWriteEachEventTypeInItsLines) {
+    for (const EventCase& c : EventCases()) {
+        SCOPED_TRACE(c.name);
+        ClearCharacterProject();
+        project.layerCount = 1;
+        PROJECT_LAYER& layer = project.layers[0];
+        layer.motionCount = 1;
+        strcpy(layer.motions[0].name, "RUN");
+        layer.motions[0].eventCount = 1;
+        layer.motions[0].events[0] = c.event;
+        std::string expected = "# Motion Definition File\nNUM_MOTIONS 1\n" DASH_LINE
+                               "\nMOTION 0\nMOTION_NAME RUN\nNUM_EVENTS 1\n\nEVENT_NUMBER 0\n"
+                               "EVENT_FRAME " +
+                               std::to_string(c.event.frame) + "\n" + c.lines;
+        EXPECT_EQ(MotionScriptText(0), expected);
+    }
+    ClearCharacterProject();
+    project.type = PROJECT_TYPE_MD2;
+    project.layers[0].motionCount = 1;
+    strcpy(project.layers[0].motions[0].name, "All");
+    project.layers[0].motions[0].endFrame = 199;
+    EXPECT_EQ(MotionScriptText(0), "# Motion Definition File\nNUM_MOTIONS 1\n" DASH_LINE
+                                   "\nMOTION 0\nMOTION_NAME All\nNUM_EVENTS 0\n\n"
+                                   "MOTION_FRAMES 0 199\n\n");
+}
+
+// A layer without particle data still has its three sections; materials, particles and
+// emitters write only the lines their flags ask for.
+TEST_F(CharacterFiles, ParticleFilesWriteTheLinesTheFlagsAskFor) {
+    project.layerCount = 1;
+    EXPECT_EQ(ParticleFileText(0), "# Particle Definition File\nMAX_PARTICLE_TYPES 0\n"
+                                   "MAX_EMITTER_TYPES 0\n\n\nMaterial/Mesh Definitions\n" DASH_LINE
+                                   "\n\n\nParticle Definitions\n" DASH_LINE
+                                   "\n\n\nEmitter Definitions\n" DASH_LINE "\n" DASH_LINE "\n");
+    PROJECT_LAYER& layer = project.layers[0];
+    layer.particleMaterialCount = 2;
+    strcpy(layer.particleMaterials[0].name, "FIRE");
+    strcpy(layer.particleMaterials[0].meshFile, "FLAME.ZDO");
+    layer.particleMaterials[0].isMesh = 1;
+    strcpy(layer.particleMaterials[1].name, "SMOKE");
+    strcpy(layer.particleMaterials[1].textureFile, "smoke.tga");
+    layer.particleMaterials[1].method = 112;
+    layer.particleCount = 1;
+    PROJECT_PARTICLE& p = layer.particles[0];
+    p.material = 1;
+    p.flags = PARTICLE_FLAG_ANIMATION | PARTICLE_FLAG_LOOPING | PARTICLE_FLAG_ALPHA |
+              PARTICLE_FLAG_MOVEMENT;
+    p.initialAlpha = 0x1C8; // only the low byte is written
+    p.alphaChange = -4;
+    p.firstAnimationMaterial = 0;
+    p.lastAnimationMaterial = 1;
+    p.animationDelay = 0;
+    layer.emitterCount = 1;
+    PROJECT_EMITTER& e = layer.emitters[0];
+    e.delay = 3;
+    e.particleType = 0;
+    e.numberOfParticles = 12;
+    e.flags = EMITTER_FLAG_SPRAY | EMITTER_FLAG_GRAVITY;
+    e.spray[3] = 30;
+    e.spray[4] = 2.5f;
+    e.gravity = -0.5f;
+    EXPECT_EQ(ParticleFileText(0),
+              "# Particle Definition File\nMAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n\n"
+              "Material/Mesh Definitions\n" DASH_LINE "\n"
+              "\n# FIRE material 0 2\nPARTICLE_MATERIAL_ENTITY 0\nPARTICLE_MATERIAL_TYPE MESH\n"
+              "PARTICLE_MATERIAL_MESH FLAME.ZDO FIRE\n"
+              "\n# SMOKE material 0 2\nPARTICLE_MATERIAL_ENTITY 1\n"
+              "PARTICLE_MATERIAL_TYPE SPRITE\nPARTICLE_MATERIAL_METHOD 112\n"
+              "PARTICLE_MATERIAL_NAME SMOKE\nPARTICLE_MATERIAL_TEXTURE smoke.tga\n"
+              "\n\nParticle Definitions\n" DASH_LINE "\n"
+              "\nPARTICLE_NUMBER 0\nPARTICLE_MATERIAL 1\nPARTICLE_ALPHA 200 -4\n"
+              "PARTICLE_ANIMATION 0 1 1 1\nPARTICLE_MOVEMENT 1\n"
+              "\n\nEmitter Definitions\n" DASH_LINE "\n"
+              "\nEMITTER_NUMBER 0\nEMITTER_DELAY 3\nEMITTER_PARTICLE_TYPE 0\n"
+              "EMITTER_NUM_PARTICLES 12\nEMITTER_SPRAY 0.000000 0.000000 0.000000 30.000000 "
+              "2.500000\nEMITTER_GRAVITY -0.500000\n" DASH_LINE "\n");
+    EXPECT_EQ(p.animationDelay, 1) << "the record keeps the delay it was written with";
+}
+
+// A file that cannot be created is reported and the old one stays; a written one holds the text.
+TEST_F(CharacterFiles, AFileThatCannotBeWrittenIsReportedAndKept) {
+    project.layerCount = 1;
+    const std::string path = folder + "/HERO.scr";
+    ASSERT_TRUE(WriteCharacterScript(path.c_str()));
+    EXPECT_EQ(ReadText(path), CharacterScriptText());
+    const std::string blocked = folder + "/missing/HERO.scr";
+    HeadlessAnswerNextBox(IDOK);
+    EXPECT_FALSE(WriteCharacterScript(blocked.c_str()));
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving script file.");
+    EXPECT_EQ(HeadlessBoxes().back().caption, "File Creation Error");
+    HeadlessAnswerNextBox(IDOK);
+    EXPECT_FALSE(WriteMotionScript(blocked.c_str(), 0));
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving motion file.");
+    HeadlessAnswerNextBox(IDOK);
+    EXPECT_FALSE(WriteParticleFile(blocked.c_str(), 0));
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving particle file.");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+}
+
+} // namespace
