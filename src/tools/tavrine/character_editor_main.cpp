@@ -86,6 +86,7 @@ void CharacterEditorStartup() {
     UpdateObjectEditorViewRectangle(shellState.mainWindow);
     ZD_InitViewport(&g_viewport, 0, 0, zdEngine.screenWidth - 1, zdEngine.screenHeight - 1, 8);
     ZD_SetViewport(&g_viewport);
+    ZD_SetTransformMode(1);
     CreateViewCameraAndLights();
 
     zdDriver.ZDGFX_SetActivePage(1);

@@ -11,6 +11,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/entity.h"
 #include "platform/win32/files.h"
+#include "render/fog.h"
 #include "platform/win32/windows.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/background_fog.h"
@@ -66,6 +67,8 @@ int LoadPreviewFile(const char* path) {
     const int slot = FindFreeObjectSlot();
     if (slot < 0) return -1;
     sceneView.currentObjectSlot = slot;
+    // The preview draws in the hardware pipeline: meshes get its data as they load.
+    ZD_SetTransformMode(1);
     const int type = CHR_LoadCharacterType(name);
     if (type < 0) {
         // The system keeps running, so the preview and later loads still find it.

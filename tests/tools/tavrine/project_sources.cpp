@@ -4,7 +4,9 @@
 #include "character_editor_fixture.h"
 #include "import/importer_3ds.h"
 #include "import/zdo_writer.h"
+#include "engine/materials/material.h"
 #include "engine/scene/object.h"
+#include "render/shading_types.h"
 #include "support/motion_builders.h"
 #include "support/sound_support.h"
 #include "support/tds_builder.h"
@@ -80,6 +82,9 @@ void WriteSegmentedSources(const std::string& folder, const std::string& name) {
     // The mesh is the still box as the importer makes it, written as the character's ZDO.
     TdsSave(folder + "/mesh.tmp", BoxScene().Build());
     ZD_OBJECT* box = ZD_Load3DS((folder + "/mesh.tmp").c_str(), 1.0f, 4);
+    // Imported materials are drawn by no shading type until one is chosen: the box's is shaded.
+    for (int f = 0; box && f < box->segments[0].faceCount; ++f)
+        zdMaterials.materials[box->segments[0].faces[f].material].shadingType = T_GOURAUD;
     if (box) SaveZDO((folder + "/" + name + ".zdo").c_str(), box, ZD_SAVE_SOFTWARE);
     ZD_FreeObject(box);
     remove((folder + "/mesh.tmp").c_str());

@@ -1,11 +1,12 @@
-// The character editor as it starts today: its window values, the tool bar of its control bar,
-// its menu and pictures, and the program run on Qt's offscreen platform until a few frames are
-// shown, photographed and closed.
+// The character editor's program: its window values, the tool bar of its control bar, its menu
+// and pictures, and the program run on Qt's offscreen platform until a few frames of its empty
+// preview are shown, photographed and closed.
 #include <gtest/gtest.h>
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
 #include "program_run.h"
+#include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/tavrine_program.h"
 #include "tools/tavrine/tavrine_resources.h"
 
@@ -19,6 +20,7 @@ TEST(TavrineProgram, TheShellRunsItWithItsOwnValues) {
     EXPECT_EQ(p.classStyle, 0u);
     EXPECT_EQ(p.initializeCom, 0);
     EXPECT_EQ(p.mainRoutine, &CharacterEditorMain);
+    EXPECT_EQ(p.windowProcedure, &CharacterEditorWndProc);
     EXPECT_STREQ(p.helpFile, "tavrine.chm>Mainwin");
 }
 
@@ -68,7 +70,8 @@ TEST(TavrineProgram, EveryToolBarImageButTheSeparatorIsDrawn) {
 
 TEST(TavrineWindow, StartsShowsFramesAndClosesWithoutALeak) {
     const ProgramRun run = RunProgramUntilClosed(tavrineProgram);
-    ExpectShownAndClosedCleanly(run, 0x2C2438u, 260);
+    // With nothing built the preview clears to the background's black.
+    ExpectShownAndClosedCleanly(run, 0x000000u, 260);
 }
 
 } // namespace

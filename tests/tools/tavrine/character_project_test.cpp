@@ -1,0 +1,179 @@
+// The project record's files: the project file read and refused, character names, the folder
+// scans that make the motion lists, and the particle files read back from a package.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "character_editor_fixture.h"
+#include "support/jmx_builder.h"
+#include "tools/tavrine/character_project.h"
+
+namespace {
+
+using CharacterProject = CharacterEditorTest;
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct ProjectFileCase {
+    const char* name;
+    std::string text;
+    bool read;
+    const char* characterName; // after a read
+    int type;
+};
+
+// A sound file is read with its three words; a damaged or short one is refused and the record
+// keeps what it held.
+TEST_F(CharacterProject, ProjectFilesAreReadOnlyWhenWhole) {
+    const std::string longFolder(400, 'f');
+    const ProjectFileCase cases[] = {
+        {"plain", "HERO\n/data/hero\n0\n", true, "HERO", 0},
+        {"windows line ends", "FX\r\nC:\\FX\r\n4\r\n", true, "FX", 4},
+        {"folder too long to keep", "HERO\n" + longFolder + "\n1\n", true, "HERO", 1},
+        {"no type line", "HERO\n/data/hero\n", false, nullptr, 0},
+        {"two lines only", "HERO\n0\n", false, nullptr, 0},
+        {"empty", "", false, nullptr, 0},
+        {"type out of range", "HERO\n/data\n9\n", false, nullptr, 0},
+        {"type not a number", "HERO\n/data\nskinned\n", false, nullptr, 0},
+        {"negative type", "HERO\n/data\n-1\n", false, nullptr, 0},
+        {"name leaving the folder", "../HERO\n/data\n0\n", false, nullptr, 0},
+        {"name too long for the record", std::string(40, 'N') + "\n/data\n0\n", false, nullptr, 0},
+        {"blank name line", "   \n/data\n0\n", false, nullptr, 0},
+    };
+    for (const ProjectFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearCharacterProject();
+        strcpy(project.name, "KEEP");
+        strcpy(project.folder, "/kept");
+        project.type = project.projectFileType = 2;
+        const std::string path = folder + "/case.cpj";
+        WriteText(path, c.text);
+        EXPECT_EQ(ReadProjectFile(path.c_str()), c.read);
+        if (c.read) {
+            EXPECT_STREQ(project.name, c.characterName);
+            EXPECT_EQ(project.type, c.type);
+            EXPECT_EQ(project.projectFileType, c.type);
+        } else {
+            EXPECT_STREQ(project.name, "KEEP");
+            EXPECT_STREQ(project.folder, "/kept");
+            EXPECT_EQ(project.type, 2);
+        }
+    }
+    EXPECT_STREQ(project.folder, "/kept");
+    WriteText(folder + "/long.cpj", "HERO\n" + longFolder + "\n1\n");
+    ASSERT_TRUE(ReadProjectFile((folder + "/long.cpj").c_str()));
+    EXPECT_STREQ(project.folder, "") << "a folder too long is left out, not cut into another";
+}
+
+// What the project file holds after writing is what reading gives back.
+TEST_F(CharacterProject, AWrittenProjectFileReadsBack) {
+    strcpy(project.name, "HERO");
+    strcpy(project.folder, "/data/hero");
+    project.projectFileType = 1;
+    const std::string path = folder + "/HERO.cpj";
+    ASSERT_TRUE(WriteProjectFile(path.c_str()));
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "HERO\n/data/hero\n1\n");
+    ClearCharacterProject();
+    ASSERT_TRUE(ReadProjectFile(path.c_str()));
+    EXPECT_STREQ(project.name, "HERO");
+    EXPECT_EQ(project.type, 1);
+}
+
+TEST_F(CharacterProject, NamesFitThePackagesEightThreeNames) {
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {{"HERO", true},      {"a", true},        {"ORC_2-B", true},  {"EIGHTCHR", true},
+                 {"NINECHARS", false}, {"", false},        {"TWO WORD", false}, {"A.B", false},
+                 {"..", false},        {"DIR/X", false},   {"DIR\\X", false},  {"C:X", false}};
+    for (const auto& c : cases) EXPECT_EQ(ValidCharacterName(c.name), c.valid) << c.name;
+}
+
+// Each matching file of the folder becomes a motion of every layer in use, named by its upper-cased
+// stem in listing order; a folder of that pattern is no motion.
+TEST_F(CharacterProject, TheFolderScansListTheMotions) {
+    SetCurrentDirectory(folder.c_str());
+    WriteText(folder + "/walk.zdb", "");
+    WriteText(folder + "/RUN.ZDB", "");
+    WriteText(folder + "/jump.3ds", "");
+    std::filesystem::create_directory(folder + "/SIT.ZDB");
+    project.layerCount = 2;
+    project.layers[0].motionCount = 7;
+    ScanBoneMotions();
+    for (int l = 0; l < 2; ++l) {
+        ASSERT_EQ(project.layers[l].motionCount, 2) << l;
+        EXPECT_STREQ(project.layers[l].motions[0].name, "RUN");
+        EXPECT_STREQ(project.layers[l].motions[1].name, "WALK");
+    }
+    Scan3dsMotions();
+    ASSERT_EQ(project.layers[0].motionCount, 1);
+    EXPECT_STREQ(project.layers[0].motions[0].name, "JUMP");
+}
+
+TEST_F(CharacterProject, AScanStopsAtTheMotionsALayerHolds) {
+    SetCurrentDirectory(folder.c_str());
+    for (int i = 0; i < PROJECT_MAX_MOTIONS + 5; ++i)
+        WriteText(folder + "/M" + std::to_string(1000 + i) + ".ZDB", "");
+    project.layerCount = 1;
+    ScanBoneMotions();
+    EXPECT_EQ(project.layers[0].motionCount, PROJECT_MAX_MOTIONS);
+    EXPECT_STREQ(project.layers[0].motions[PROJECT_MAX_MOTIONS - 1].name, "M1127");
+}
+
+// The particle file of a layer read back from the package: material, particle and emitter lines
+// set their element's fields and flags; indices beyond the record are ignored; the last line of
+// the entry is not interpreted.
+TEST_F(CharacterProject, ParticleFilesAreReadBackFromThePackage) {
+    SetCurrentDirectory(folder.c_str());
+    const std::string zdt = "MAX_PARTICLE_TYPES 2\n"
+                            "MAX_EMITTER_TYPES 40\n"
+                            "PARTICLE_MATERIAL_ENTITY 5\n"
+                            "PARTICLE_MATERIAL_TYPE MESH\n"
+                            "PARTICLE_MATERIAL_MESH FLAME.ZDO FIRE\n"
+                            "PARTICLE_MATERIAL_ENTITY 900\n"
+                            "PARTICLE_MATERIAL_NAME LOST\n"
+                            "PARTICLE_NUMBER 1\n"
+                            "PARTICLE_ALPHA 200 -3\n"
+                            "PARTICLE_ANIMATION 0 3 2 1\n"
+                            "PARTICLE_MOVEMENT 1\n"
+                            "PARTICLE_NUMBER -4\n"
+                            "PARTICLE_GRAVITY 9\n"
+                            "EMITTER_NUMBER 0\n"
+                            "EMITTER_SPRAY 1 2 3 4 5\n"
+                            "EMITTER_RANDOM_VELOCITY 7\n"
+                            "EMITTER_COLLISION_PROC 3\n";
+    JmxBuilder package;
+    package.Entry("FX.ZDT", zdt);
+    package.Save(folder + "/FX.chr");
+    strcpy(project.name, "FX");
+    project.layerCount = 1;
+    strcpy(project.layers[0].particleFile, "FX.ZDT");
+    ReadProjectParticleFile();
+    const PROJECT_LAYER& layer = project.layers[0];
+    EXPECT_EQ(layer.particleCount, 2);
+    EXPECT_EQ(layer.emitterCount, PROJECT_MAX_EMITTERS) << "a count beyond the record stops at its size";
+    EXPECT_EQ(layer.particleMaterialCount, 6);
+    EXPECT_EQ(layer.particleMaterials[5].isMesh, 1);
+    EXPECT_STREQ(layer.particleMaterials[5].meshFile, "FLAME.ZDO");
+    EXPECT_STREQ(layer.particleMaterials[5].name, "FIRE");
+    const PROJECT_PARTICLE& p = layer.particles[1];
+    EXPECT_EQ(p.initialAlpha, 200);
+    EXPECT_EQ(p.alphaChange, -3);
+    EXPECT_EQ(p.lastAnimationMaterial, 3);
+    EXPECT_EQ(p.animationDelay, 2);
+    EXPECT_EQ(p.flags, PARTICLE_FLAG_ALPHA | PARTICLE_FLAG_ANIMATION | PARTICLE_FLAG_LOOPING |
+                           PARTICLE_FLAG_MOVEMENT);
+    const PROJECT_EMITTER& e = layer.emitters[0];
+    EXPECT_EQ(e.spray[4], 5.0f);
+    EXPECT_EQ(e.randomVelocity, 7);
+    EXPECT_EQ(e.flags, EMITTER_FLAG_SPRAY | EMITTER_FLAG_RANDOM_VELOCITY)
+        << "the last line (EMITTER_COLLISION_PROC) is not interpreted";
+}
+
+} // namespace
