@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
 #include "level/instance_editing.h"
 #include "level/instance_physics.h"
@@ -91,6 +93,36 @@ TEST_F(InstancePhysics, ModesPlaceAndTiltAsATable) {
     ApplyInstancePhysics(lost);
     EXPECT_TRUE(std::isnan(lost->meshEntity->position[0]));
     EXPECT_EQ(lost->meshEntity->position[1], 0.0f);
+}
+
+// The quicker math set takes its square roots from a reciprocal estimate that stays below the
+// exact root, so on flat ground an edge's flat length over its length comes out just above 1:
+// the tilt there is still none, not "no number", and a slope still tilts by its angle.
+TEST_F(InstancePhysics, MatchingTheSlopeGivesAnAngleWithEitherMathSet) {
+    const float slope = (float)(std::atan(20.0 / 100.0) * 57.29578);
+    const ZD_MATH_TABLE saved = zdMath;
+    const struct {
+        const char* what;
+        float x, z, ax, az;
+    } cases[] = {
+        {"flat", 1000, 1000, 0, 0},      {"flat, off the cell corners", 1234.5f, 3333.3f, 0, 0},
+        {"flat, far out", 11111, 4321, 0, 0}, {"on the plateau", 2500, 2500, 0, 0},
+        // Five maps out, the probes stand 200.0039 apart: the estimate's root falls short.
+        {"flat, where the probes' distance rounds", 65436.2617f, 65436.2617f, 0, 0},
+        {"rising along x", 7000, 1000, 0, slope},
+    };
+    for (bool quick : {false, true}) {
+        ZD_InstallMathSet(quick);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (quick ? ", quick math" : ""));
+            OBJECT_INSTANCE* instance = Place(c.x, 0, c.z, PHYSICS_MATCH_SLOPE);
+            ApplyInstancePhysics(instance);
+            EXPECT_NEAR(instance->meshEntity->angles[0], c.ax, 0.05f);
+            EXPECT_NEAR(instance->meshEntity->angles[2], c.az, 0.05f);
+            RemoveInstance(instance);
+        }
+    }
+    zdMath = saved;
 }
 
 TEST_F(InstancePhysics, MovingASelectedInstanceAppliesItsMode) {

@@ -3,6 +3,7 @@
 // terrain and objects drawn in both pipelines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
 #include "level/terrain.h"
+#include "platform/d3d8/software_device.h"
 #include "level_runtime_fixture.h"
 #include "render/fog.h"
 
@@ -273,6 +275,54 @@ TEST_P(LevelFrameDrawing, IndoorsTheFrameIsClearedToTheFogColourAndHasNoTerrain)
     EXPECT_EQ(draws, 0);
     zdDriver.ZD_EndScene();
     EXPECT_EQ(BackBufferPixel(80, 60) & 0xFFFFFF, 0x5A0A3Cu);
+}
+
+// The raster threads share the tiles of a level frame out among themselves; however many there
+// are, the frame is the one a single thread draws: foggy hills, lit cubes before and behind each
+// other and the highlight of a selected one, with draws long enough to be set up in pieces.
+TEST_P(LevelFrameDrawing, ALevelFrameIsTheSameOnAnyNumberOfRasterThreads) {
+    LevelFolder level = SmallLevel();
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 100;
+        s.heightScale = 2;
+        s.visibilityRadius = 16;
+        s.fogEnable = 1;
+        s.fogRed = 200, s.fogGreen = 180, s.fogBlue = 220;
+        s.fogNear = 400;
+        s.fogFar = 1800;
+    };
+    level.packages = {CubePackage("cubes.dat", "Cube", 5, 50)};
+    for (int i = 0; i < 6; ++i)
+        level.objects.push_back({.type = "Cube",
+                                 .number = i + 1,
+                                 .position = {600.0f + 90.0f * (float)i, 60, 650.0f + 70.0f * (float)i},
+                                 .rotation = {0, 20.0f * (float)i, 0}});
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        if (GetParam()) i->flags |= OBJECT_HARDWARE_TNL;
+    instanceList->next->flags |= OBJECT_SELECTED;
+    ZD_SetTransformMode(GetParam());
+    ZD_SetCameraPosition(camera, 500, 400, 300);
+    ZD_SetCameraTarget(camera, 900, 0, 900);
+    ZD_SetCamera(camera);
+    UpdateInstances(instanceList, 1);
+    UpdateTerrainWindow(levelTerrain);
+    std::vector<DWORD> one;
+    for (int threads : {1, 2, 4, 13}) {
+        ZdSetRasterThreads(threads);
+        RenderLevelFrame(0);
+        if (threads == 1) {
+            one = BackBuffer();
+            SaveFrame(GetParam() ? "-hardware" : "-software");
+            // Something of each: ground, fog and cubes make more than a handful of colours.
+            std::vector<DWORD> colours = one;
+            std::sort(colours.begin(), colours.end());
+            EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100);
+            continue;
+        }
+        EXPECT_TRUE(BackBuffer() == one) << threads << " threads";
+    }
+    ZdSetRasterThreads(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPipelines, LevelFrameDrawing, testing::Values(0, 1),

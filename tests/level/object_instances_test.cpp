@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "chars/character.h"
+#include "chars/character_fixture.h"
 #include "chars/sound_3d.h"
+#include "engine/core/memory.h"
 #include "engine/scene/entity.h"
 #include "level/instance_editing.h"
 #include "level/level_fixture.h"
+#include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
 
 namespace {
@@ -270,6 +274,38 @@ TEST_F(ObjectInstancesTest, DeletingFreesTheInstanceAndLeavesItsSoundsPlaying) {
     RemoveInstance(nullptr);
     RemoveInstanceAt(0, &instanceList);
     EXPECT_EQ(Names(), (Names_{"Tree3"}));
+}
+
+// A placed character belongs to its instance alone: a copy gets a character of its own, and
+// deleting an instance destroys its character and nothing of the other's.
+TEST_F(ObjectInstancesTest, PlacedCharactersAreTheirInstancesOwn) {
+    JmxBuilder package;
+    for (const auto& [entry, data] : character_fixture::MorphPackage()) package.Entry(entry, data);
+    package.Save("BLOB.chr");
+    ASSERT_GE(Load("blob"), 0) << LoadError();
+    OBJECT_TYPE* blob = Describe("NAME: Blob\nLODMESH1: blob.chr\n\n");
+    ASSERT_NE(blob, nullptr);
+    LoadTypeLodMesh(blob, 0);
+    const int blocks = ZD_MemBlockCount();
+    OBJECT_INSTANCE* first = CreateInstance(blob, 10, 0, 20);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->character, nullptr);
+    EXPECT_EQ(first->meshEntity, nullptr);
+    first->flags |= OBJECT_SELECTED;
+    DuplicateSelectedInstances();
+    OBJECT_INSTANCE* copy = first->next;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Names(), (Names_{"Blob1", "Blob2*"}));
+    ASSERT_NE(copy->character, nullptr);
+    EXPECT_NE(copy->character, first->character);
+    EXPECT_NE(copy->character->layerEntities[0], first->character->layerEntities[0]);
+    RemoveInstance(first);
+    // The copy's character lives on after the first one's went.
+    CHR_AnimateCharacter(copy->character, 3);
+    CHR_SetCharacterPosition(copy->character, 1, 2, 3);
+    RemoveInstance(copy);
+    EXPECT_EQ(instanceList, nullptr);
+    EXPECT_EQ(ZD_MemBlockCount(), blocks) << "a character outlived its instance";
 }
 
 } // namespace
