@@ -121,13 +121,18 @@ bool CopyOtherEntries(FILE* package, const JMX_LIBRARY_HEADER& header, FILE* tem
 
 } // namespace
 
-int CreatePackageFile(const char* path) {
-    if (!path) return 0;
-    JMX_LIBRARY_HEADER header = {1, 1, JMX_PACKAGE_SEED, {}};
+void MakePackageHeader(JMX_LIBRARY_HEADER* header) {
+    *header = {1, 1, JMX_PACKAGE_SEED, {}};
     // No password: 15 scrambled blanks.
     SetPackageScrambleSeed(JMX_PACKAGE_SEED);
     for (int i = 0; i < JMX_PASSWORD_SIZE; ++i)
-        header.password[i] = (char)(' ' + NextPackageScrambleOffset());
+        header->password[i] = (char)(' ' + NextPackageScrambleOffset());
+}
+
+int CreatePackageFile(const char* path) {
+    if (!path) return 0;
+    JMX_LIBRARY_HEADER header;
+    MakePackageHeader(&header);
     ZdReplacement package;
     if (!ZdReplacementOpen(&package, path) ||
         !ZdReplacementWrite(&package, &header, sizeof(header)) || !ZdReplacementCommit(&package)) {
@@ -139,10 +144,14 @@ int CreatePackageFile(const char* path) {
 }
 
 int AddFileToPackage(const char* name, FILE* library) {
-    if (!name || !library || !CheckEntryName(name)) return 0;
-    FILE* source = OpenSource(name);
+    return AddFileToPackageAs(name, name, library);
+}
+
+int AddFileToPackageAs(const char* fileName, const char* entryName, FILE* library) {
+    if (!fileName || !entryName || !library || !CheckEntryName(entryName)) return 0;
+    FILE* source = OpenSource(fileName);
     if (!source) return 0;
-    bool written = AppendEntry(library, source, name, JMX_PACKAGE_SEED);
+    bool written = AppendEntry(library, source, entryName, JMX_PACKAGE_SEED);
     fclose(source);
     return written ? 1 : -1;
 }

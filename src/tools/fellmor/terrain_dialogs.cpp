@@ -4,8 +4,6 @@
 void ShowLevelPropertiesDialog(HWND) {}
 void ShowLensFlareDialog(HWND) {}
 void ShowEntityPropertiesSheet(HWND) {}
-void ShowBuildPackageDialog(HWND) {}
-void ShowPackageManagerDialog(HWND) {}
 
 HWND CreateTerrainPropertiesDialog(HWND) {
     return nullptr;

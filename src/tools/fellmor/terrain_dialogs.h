@@ -10,6 +10,7 @@
 void ShowLevelPropertiesDialog(HWND owner);
 void ShowLensFlareDialog(HWND owner);
 void ShowEntityPropertiesSheet(HWND owner);
+// Build Package and the Package Manager (build_package.cpp).
 void ShowBuildPackageDialog(HWND owner);
 void ShowPackageManagerDialog(HWND owner);
 // Modeless windows, owned by `owner`; the handle, or null when none was made. Each clears the

@@ -1,0 +1,526 @@
+// Build Package, the user-variable header and the Package Manager.
+#include "tools/fellmor/build_package.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/files/jmx_library.h"
+#include "engine/files/keyword_file.h"
+#include "engine/files/package_writer.h"
+#include "level/level_settings.h"
+#include "level/object_types.h"
+#include "level/runtime_startup.h"
+#include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
+#include "shell/file_chooser.h"
+#include "shell/program_entry.h"
+#include "tools/fellmor/new_level.h"
+#include "tools/fellmor/terrain_dialogs.h"
+
+char packageFolder[256];
+
+namespace {
+
+// The kinds of files a package holds, in the order they are packed.
+const char* const kPackagePatterns[] = {"*.jpg", "*.pcx", "*.tga", "*.bmp",
+                                        "*.dds", "*.zdo", "*.FM",  "*.wav"};
+const char* const kDescriptionPattern = "*.FM";
+
+// The package being built: the files in the order they go in (a later file whose upper-cased
+// name equals an earlier one's takes its place at the end, as adding an entry to a package does).
+struct PACKAGE_BUILD {
+    std::vector<std::string> files;
+};
+PACKAGE_BUILD packageBuild;
+
+// The header being written.
+struct USER_VARIABLE_HEADER {
+    ZdReplacement file;
+    bool open;           // false when the header could not be created: nothing is written
+    bool hasContent;     // set by every structure written
+    char packageName[64]; // for the guard, its case unchanged
+    std::set<std::string> typeNames; // structures already written
+    std::string omissions;           // descriptions left out, one line each, for the user
+};
+USER_VARIABLE_HEADER userHeader;
+
+void Tell(HWND owner, const char* text, const char* caption) {
+    MessageBox(owner, text, caption, MB_OK);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+    return text;
+}
+
+// Words that cannot name a member or a structure in C or C++.
+bool ReservedWord(const std::string& word) {
+    static const std::set<std::string> kReserved = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+        "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+        "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+        "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
+        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+        "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+        "protected", "public", "register", "reinterpret_cast", "requires", "restrict", "return",
+        "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+        "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+        "wchar_t", "while", "xor", "xor_eq", "ZD_REAL", "ZD_DWORD"};
+    return kReserved.count(word) > 0;
+}
+
+// True for a name that C and C++ take as an identifier of a member or a type.
+bool ValidIdentifier(const std::string& name) {
+    if (name.empty() || isdigit((unsigned char)name[0])) return false;
+    for (char c : name)
+        if (!isalnum((unsigned char)c) && c != '_') return false;
+    return !ReservedWord(name);
+}
+
+// What a description declares, read by the level runtime's own line rule: the first NAME: line
+// names the type, and only variables after it become parameters of the type.
+struct DESCRIPTION_VARIABLES {
+    std::string name;
+    bool named = false;
+    bool nameTooLong = false;
+    struct Variable {
+        int kind;
+        std::string name;
+    };
+    std::vector<Variable> variables;
+    int unnamedVariables = 0; // declared before any name: no type has them
+};
+
+const char* TakeName(DESCRIPTION_VARIABLES& d, const char* line) {
+    if (d.named) return nullptr;
+    d.named = true;
+    // The runtime's type names hold 15 characters; a longer one loads no type.
+    char name[16];
+    const int stored = ZD_ScriptWord(line, name, sizeof name);
+    if (stored < 0) d.nameTooLong = true;
+    if (stored > 0) d.name = name;
+    return nullptr;
+}
+
+template <int Kind> const char* TakeVariable(DESCRIPTION_VARIABLES& d, const char* line) {
+    char name[ZD_SCRIPT_LINE_SIZE];
+    if (ZD_ScriptWord(line, name, sizeof name) <= 0) return nullptr;
+    if (d.named)
+        d.variables.push_back({Kind, name});
+    else
+        ++d.unnamedVariables;
+    return nullptr;
+}
+
+const ZD_KEYWORD<DESCRIPTION_VARIABLES> kVariableKeywords[] = {
+    {"NAME:", TakeName},
+    {"INTEGER:", TakeVariable<PARAMETER_INTEGER>},
+    {"FLOAT:", TakeVariable<PARAMETER_FLOAT>},
+    {"STRING:", TakeVariable<PARAMETER_STRING>},
+    {"NODE:", TakeVariable<PARAMETER_NODE>},
+};
+
+// One member line; the sizes are those of the instance's parameter block.
+std::string MemberLine(int kind, const std::string& name) {
+    char line[160];
+    switch (kind) {
+    case PARAMETER_INTEGER: snprintf(line, sizeof line, "  ZD_DWORD %s;\n", name.c_str()); break;
+    case PARAMETER_FLOAT: snprintf(line, sizeof line, "  ZD_REAL %s;\n", name.c_str()); break;
+    case PARAMETER_STRING:
+        snprintf(line, sizeof line, "  char     %s[%d];\n", name.c_str(), PARAMETER_STRING_SIZE);
+        break;
+    default:
+        snprintf(line, sizeof line, "  char     %s[%d];\n", name.c_str(), PARAMETER_NODE_SIZE);
+        break;
+    }
+    return line;
+}
+
+// The guard's name part: the package name with every character that cannot stand in a macro
+// name replaced by '_'.
+std::string GuardName(const char* packageName) {
+    std::string guard = packageName;
+    for (char& c : guard)
+        if (!isalnum((unsigned char)c) && c != '_') c = '_';
+    return guard;
+}
+
+// Reads a whole (small) file; false when it cannot be read.
+bool ReadSmallFile(const char* path, std::string* text) {
+    FILE* file = ZdFileOpen(path, "rb");
+    if (!file) return false;
+    char block[4096];
+    size_t got;
+    text->clear();
+    while ((got = fread(block, 1, sizeof block, file)) > 0) {
+        text->append(block, got);
+        // Descriptions are a few hundred bytes; the runtime reads no more than 2 GB of an entry.
+        if (text->size() > (size_t)INT_MAX / 2) break;
+    }
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    return !failed;
+}
+
+// The last path component's name part (without its extension) of a folder path.
+std::string PackageNameOf(const char* folder) {
+    std::string path = folder;
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    const size_t slash = path.find_last_of("/\\:");
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = last.find_last_of('.');
+    if (dot != std::string::npos) last = last.substr(0, dot);
+    return last;
+}
+
+// Writes the collected files into the package file (a new temporary file renamed over the old
+// package when all went well); the descriptions go into the header as they are packed. False
+// when the package could not be written.
+bool WritePackage() {
+    ZdReplacement package;
+    JMX_LIBRARY_HEADER header;
+    MakePackageHeader(&header);
+    if (!ZdReplacementOpen(&package, packageFilePath) ||
+        !ZdReplacementWrite(&package, &header, sizeof header)) {
+        ZdReplacementAbandon(&package);
+        return false;
+    }
+    for (const std::string& file : packageBuild.files) {
+        const std::string entry = Upper(file);
+        if (AddFileToPackageAs(file.c_str(), entry.c_str(), package.file) < 0) {
+            ZdReplacementAbandon(&package);
+            return false;
+        }
+        if (WildcardMatch(kDescriptionPattern, file.c_str())) AddUserVariableStruct(file.c_str());
+    }
+    return ZdReplacementCommit(&package);
+}
+
+// Back in the level's folder after a visit to the packages folder (the start folder without a
+// level).
+void ReturnToLevelFolder() {
+    if (!levelSettings.levelFolder[0] || !SetCurrentDirectory(levelSettings.levelFolder))
+        ZD_SwitchToStartPath();
+}
+
+// True when `path` names a file that lies in the folder `folder` itself.
+bool FileIsIn(const char* path, const char* folder) {
+    std::string file = path;
+    const size_t slash = file.find_last_of("/\\");
+    const std::string parent = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    char* a = realpath(parent.c_str(), nullptr);
+    char* b = realpath(folder, nullptr);
+    const bool same = a && b && strcmp(a, b) == 0;
+    free(a);
+    free(b);
+    return same;
+}
+
+void ChoosePackageFolder(HWND dialog) {
+    packageFolder[0] = 0;
+    ZD_SwitchToStartPath();
+    SetCurrentDirectory(terrainEngineConfig.packagesFolder);
+    char path[_MAX_PATH] = "";
+    if (SelectFolder(dialog, path)) {
+        if (strlen(path) < sizeof packageFolder) {
+            memcpy(packageFolder, path, strlen(path) + 1);
+            SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, packageFolder);
+        } else {
+            Tell(dialog, "The folder's path is too long for a package folder.", "Build Package");
+        }
+    }
+    ReturnToLevelFolder();
+}
+
+void AddPackage(HWND dialog) {
+    LEVEL_SETTINGS& s = levelSettings;
+    if (s.packageCount >= LEVEL_MAX_PACKAGES) {
+        Tell(dialog, "The level lists as many packages as it can hold (512).", "Package Manager");
+        return;
+    }
+    ZD_SwitchToStartPath();
+    SetCurrentDirectory(terrainEngineConfig.packagesFolder);
+    char packages[_MAX_PATH] = "";
+    GetCurrentDirectory(sizeof packages, packages);
+    char file[_MAX_PATH] = "*.dat";
+    if (ChooseFile(dialog, file, "Add Package File",
+                   "Package Files (*.dat)\0*.dat\0Character Files (*.chr)\0*.chr\0BSP Files "
+                   "(*.zbs)\0*.zbs\0\0") &&
+        file[0]) {
+        std::string name = file;
+        const size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        name = Upper(name);
+        char text[2 * _MAX_PATH + 200];
+        if (!FileIsIn(file, packages)) {
+            // The level names its packages without a folder and loads them from this one.
+            snprintf(text, sizeof text,
+                     "%s is not in the packages folder %s: a level loads its packages from there.",
+                     file, packages);
+            Tell(dialog, text, "Package Manager");
+        } else if (name.size() >= sizeof s.packages[0]) {
+            snprintf(text, sizeof text, "The package name %s is too long (31 characters at most).",
+                     name.c_str());
+            Tell(dialog, text, "Package Manager");
+        } else {
+            bool listed = false;
+            for (int i = 0; i < s.packageCount; ++i) listed |= name == s.packages[i];
+            if (!listed) {
+                memcpy(s.packages[s.packageCount], name.c_str(), name.size() + 1);
+                LoadObjectPackage(s.packages[s.packageCount]);
+                ++s.packageCount;
+                SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0,
+                                   (LPARAM)name.c_str());
+            }
+        }
+    }
+    ReturnToLevelFolder();
+}
+
+void RemovePackage(HWND dialog) {
+    LEVEL_SETTINGS& s = levelSettings;
+    const LRESULT line = SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_GETCURSEL, 0, 0);
+    if (line < 0 || line >= s.packageCount) return;
+    for (int i = (int)line; i + 1 < s.packageCount; ++i)
+        memcpy(s.packages[i], s.packages[i + 1], sizeof s.packages[i]);
+    --s.packageCount;
+    s.packages[s.packageCount][0] = 0;
+    SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_DELETESTRING, (WPARAM)line, 0);
+    SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_SETCURSEL, 0, 0);
+}
+
+} // namespace
+
+std::string UserVariableStruct(const char* text, size_t size, std::string* why) {
+    DESCRIPTION_VARIABLES d;
+    ZD_MEMFILE file = {(char*)text, (char*)text, (int32_t)std::min(size, (size_t)INT_MAX), 0};
+    ZD_SCRIPT_READER reader;
+    ZD_BeginScript(&reader, &file, file.size);
+    ZD_ReadKeywordFile(&reader, kVariableKeywords, d);
+    why->clear();
+    if (!d.named && d.unnamedVariables > 0) {
+        *why = "it has no name";
+        return "";
+    }
+    if (d.variables.empty()) return "";
+    if (d.nameTooLong || d.name.empty()) {
+        *why = d.nameTooLong ? "its name is longer than 15 characters" : "it has no name";
+        return "";
+    }
+    if (!ValidIdentifier(d.name + "_Data") || !ValidIdentifier(d.name)) {
+        *why = "its name " + d.name + " cannot name a C structure";
+        return "";
+    }
+    if ((int)d.variables.size() > MAX_PARAMETER_TOKENS) {
+        *why = "it declares more than 512 variables";
+        return "";
+    }
+    std::set<std::string> members;
+    std::string result = "typedef struct {\n";
+    for (const DESCRIPTION_VARIABLES::Variable& v : d.variables) {
+        if (!ValidIdentifier(v.name) || v.name.size() > 31) {
+            *why = "its variable " + v.name + " cannot name a C member of at most 31 characters";
+            return "";
+        }
+        if (!members.insert(v.name).second) {
+            *why = "it declares the variable " + v.name + " twice";
+            return "";
+        }
+        result += MemberLine(v.kind, v.name);
+    }
+    result += "} " + d.name + "_Data;\n\n\n";
+    return result;
+}
+
+void BeginUserVariableHeader(const char* path) {
+    userHeader.open = ZdReplacementOpen(&userHeader.file, path);
+    userHeader.hasContent = false;
+    userHeader.typeNames.clear();
+    userHeader.omissions.clear();
+    if (!userHeader.open) return;
+    const std::string guard = GuardName(userHeader.packageName);
+    std::string text = "#ifndef _" + guard + "_H_\n" + "#define _" + guard + "_H_\n\n" +
+                       "#ifdef __cplusplus\n extern \"C\" {\n#endif\n\n";
+    ZdReplacementWrite(&userHeader.file, text.data(), text.size());
+}
+
+void AddUserVariableStruct(const char* path) {
+    std::string text, why;
+    if (!ReadSmallFile(path, &text)) return;
+    std::string structure = UserVariableStruct(text.data(), text.size(), &why);
+    if (!structure.empty()) {
+        // The name closing the structure is the type's: the second description of a name loads
+        // no type, and would declare the type twice.
+        const size_t close = structure.rfind("} ");
+        const std::string type = structure.substr(close + 2, structure.find(';', close) - close - 2);
+        if (!userHeader.typeNames.insert(type).second) {
+            why = "an earlier description has its name";
+            structure.clear();
+        }
+    }
+    if (!why.empty()) userHeader.omissions += std::string(path) + ": " + why + ".\n";
+    if (structure.empty() || !userHeader.open) return;
+    ZdReplacementWrite(&userHeader.file, structure.data(), structure.size());
+    userHeader.hasContent = true;
+}
+
+void EndUserVariableHeader() {
+    if (!userHeader.open) return;
+    userHeader.open = false;
+    static const char kEpilogue[] = "#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
+    ZdReplacementWrite(&userHeader.file, kEpilogue, sizeof kEpilogue - 1);
+    const std::string target = userHeader.file.target;
+    if (!userHeader.hasContent) {
+        // A header without structures is not left behind, nor one of an earlier build.
+        ZdReplacementAbandon(&userHeader.file);
+        DeleteFile(target.c_str());
+        return;
+    }
+    if (!ZdReplacementCommit(&userHeader.file)) {
+        std::string text = "Could not write the header " + target + ".";
+        Tell(zdEngine.windowHandle, text.c_str(), "Build Package");
+    }
+}
+
+void AddMatchingFilesToPackage(const char* pattern) {
+    WIN32_FIND_DATA found;
+    HANDLE find = FindFirstFile(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::string name = found.cFileName;
+        const std::string entry = Upper(name);
+        std::vector<std::string>& files = packageBuild.files;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (Upper(files[i]) == entry) {
+                files.erase(files.begin() + (long)i);
+                break;
+            }
+        files.push_back(name);
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+}
+
+void BuildPackage() {
+    if (!packageFolder[0]) return;
+    HWND owner = zdEngine.windowHandle;
+    const std::string name = PackageNameOf(packageFolder);
+    char text[600];
+    if (name.empty() || name.size() >= sizeof userHeader.packageName) {
+        snprintf(text, sizeof text,
+                 "%s cannot be packed: choose a package's own folder, whose name names the "
+                 "package.",
+                 packageFolder);
+        Tell(owner, text, "Build Package");
+        return;
+    }
+    if (!SetCurrentDirectory(packageFolder)) {
+        snprintf(text, sizeof text, "Cannot open the package folder %s.", packageFolder);
+        Tell(owner, text, "Build Package");
+        return;
+    }
+    snprintf(packageFilePath, sizeof packageFilePath, "..\\%s.dat", name.c_str());
+    snprintf(userHeader.packageName, sizeof userHeader.packageName, "%s", name.c_str());
+    const std::string headerPath = name + ".h";
+    BeginUserVariableHeader(headerPath.c_str());
+    packageBuild.files.clear();
+    for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
+    const bool written = WritePackage();
+    packageBuild.files.clear();
+    if (!written) {
+        ZdReplacementAbandon(&userHeader.file);
+        userHeader.open = false;
+        snprintf(text, sizeof text, "Could not write %s: the old package stays as it was.",
+                 packageFilePath);
+        Tell(owner, text, "Build Package");
+        return;
+    }
+    EndUserVariableHeader();
+    if (!userHeader.omissions.empty()) {
+        const std::string omitted = "The header " + headerPath +
+                                    " leaves out these descriptions:\n" + userHeader.omissions;
+        Tell(owner, omitted.c_str(), "Build Package");
+    }
+    snprintf(text, sizeof text, "%s package created.", packageFilePath);
+    Tell(owner, text, "Build Package");
+}
+
+INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, packageFolder); return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_CHOOSE_PACKAGE_FOLDER: ChoosePackageFolder(dialog); return TRUE;
+        case IDC_BUILD_PACKAGE:
+            if (packageFolder[0]) BuildPackage();
+            return TRUE;
+        case IDOK:
+        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK PackageManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        for (int i = 0; i < levelSettings.packageCount; ++i)
+            SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0,
+                               (LPARAM)levelSettings.packages[i]);
+        SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_SETCURSEL, 0, 0);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_ADD_PACKAGE: AddPackage(dialog); return TRUE;
+        case IDC_REMOVE_PACKAGE: RemovePackage(dialog); return TRUE;
+        case IDOK:
+        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+namespace {
+constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+constexpr ZdDialogItem kBuildPackageItems[] = {
+    DlgLText("Package Directory:", IDC_STATIC, 7, 7, 120, 8),
+    DlgLText("", IDC_PACKAGE_FOLDER, 7, 18, 226, 20, SS_SUNKEN),
+    DlgPushButton("Choose Package Directory", IDC_CHOOSE_PACKAGE_FOLDER, 7, 44, 110, 14),
+    DlgPushButton("Build Package", IDC_BUILD_PACKAGE, 123, 44, 110, 14),
+    DlgDefPushButton("OK", IDOK, 183, 66, 50, 14),
+};
+constexpr ZdDialogItem kPackageManagerItems[] = {
+    DlgListBox(IDC_PACKAGE_LIST, 7, 7, 150, 110, WS_VSCROLL | WS_TABSTOP),
+    DlgPushButton("Add Package", IDC_ADD_PACKAGE, 165, 7, 70, 14),
+    DlgPushButton("Remove Package", IDC_REMOVE_PACKAGE, 165, 25, 70, 14),
+    DlgDefPushButton("OK", IDOK, 165, 103, 70, 14),
+};
+} // namespace
+
+extern const ZdDialogTemplate buildPackageDialogTemplate = {
+    IDD_BUILD_PACKAGE, kDialogStyle, 0, 0, 0, 240, 87, "Build Package", "MS Sans Serif", 8,
+    kBuildPackageItems};
+extern const ZdDialogTemplate packageManagerDialogTemplate = {
+    IDD_PACKAGE_MANAGER, kDialogStyle, 0, 0, 0, 242, 124, "Package Manager", "MS Sans Serif", 8,
+    kPackageManagerItems};
+
+void ShowBuildPackageDialog(HWND owner) {
+    DialogBox(shellState.instance, MAKEINTRESOURCE(IDD_BUILD_PACKAGE), owner, BuildPackageDlgProc);
+}
+
+void ShowPackageManagerDialog(HWND owner) {
+    DialogBox(shellState.instance, MAKEINTRESOURCE(IDD_PACKAGE_MANAGER), owner,
+              PackageManagerDlgProc);
+}

@@ -1,0 +1,347 @@
+// Build Package and the Package Manager in the running editor: a package folder made in code is
+// packed beside itself and read back, its header is compared and compiled against the layout the
+// level runtime gives the parameter block, and the level's package list is edited.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory.h"
+#include "engine/files/jmx_library.h"
+#include "level/object_types.h"
+#include "terrain_editor_fixture.h"
+#include "tools/fellmor/build_package.h"
+#include "tools/fellmor/fellmor_resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kTreeDescription[] = "[DESCRIPTION]\n"
+                                "NAME: Tree\n"
+                                "LODMESH1: tree.zdo\n"
+                                "[USER_VARIABLES]\n"
+                                "INTEGER: leaves\n"
+                                "STRING: label\n"
+                                "NODE: target\n"
+                                "FLOAT: height\n"
+                                "\n";
+const char kRockDescription[] = "NAME: Rock\n"
+                                "FLOAT: weight\n"
+                                "INTEGER: kind\n"
+                                "\n";
+
+const char kTreesHeader[] = "#ifndef _Trees_H_\n"
+                            "#define _Trees_H_\n\n"
+                            "#ifdef __cplusplus\n"
+                            " extern \"C\" {\n"
+                            "#endif\n\n"
+                            "typedef struct {\n"
+                            "  ZD_REAL weight;\n"
+                            "  ZD_DWORD kind;\n"
+                            "} Rock_Data;\n\n\n"
+                            "typedef struct {\n"
+                            "  ZD_DWORD leaves;\n"
+                            "  char     label[128];\n"
+                            "  char     target[64];\n"
+                            "  ZD_REAL height;\n"
+                            "} Tree_Data;\n\n\n"
+                            "#ifdef __cplusplus\n"
+                            "}\n"
+                            "#endif\n\n"
+                            "#endif\n";
+
+struct PackageEntry {
+    std::string name;
+    std::string data;
+    bool operator==(const PackageEntry&) const = default;
+};
+
+class BuildPackageTest : public TerrainEditorTest {
+  protected:
+    std::string Packages() const { return startFolder + "/packages"; }
+    // A package folder under the packages folder with these files.
+    std::string MakeFolder(const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& files) {
+        const std::string folder = Packages() + "/" + name;
+        fs::create_directories(folder);
+        for (const auto& [file, data] : files) WriteFileBytes(folder + "/" + file, data);
+        return folder;
+    }
+    // Runs Build Package choosing `folder` and pressing Build Package once.
+    void Build(const std::string& folder) {
+        HeadlessAnswerNextFolder(folder);
+        HeadlessScriptDialog(IDD_BUILD_PACKAGE,
+                             {HeadlessStep::ClickOn(IDC_CHOOSE_PACKAGE_FOLDER),
+                              HeadlessStep::Call([folder](HWND dialog) {
+                                  EXPECT_EQ(HeadlessReadControl(dialog, IDC_PACKAGE_FOLDER).text,
+                                            folder);
+                              }),
+                              HeadlessStep::ClickOn(IDC_BUILD_PACKAGE), HeadlessStep::PressOk()});
+        Command(IDM_BUILD_PACKAGE);
+    }
+    // The entries of a package, in file order.
+    static std::vector<PackageEntry> Entries(const std::string& path) {
+        std::vector<PackageEntry> entries;
+        JMX_OpenLibrary(path.c_str());
+        for (int32_t i = 0; i < JMX_LibraryEntryCount(); ++i) {
+            char name[16];
+            JMX_LibraryEntryName(i, name);
+            char* data = lib2buf(name);
+            entries.push_back({name, std::string(data, (size_t)JMX_LibraryEntrySize(name))});
+            ZD_FREE(data);
+        }
+        JMX_CloseLibrary();
+        return entries;
+    }
+    static std::string Text(const std::string& path) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const HeadlessBox& box : HeadlessBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(BuildPackageTest, AFolderIsPackedBesideItselfWithItsHeaderInside) {
+    const std::string folder = MakeFolder("Trees", {{"tree.zdo", "mesh bytes"},
+                                                    {"bark.JPG", "picture"},
+                                                    {"Tree.FM", kTreeDescription},
+                                                    {"Rock.fm", kRockDescription},
+                                                    {"wind.wav", "sound"},
+                                                    {"notes.txt", "not packed"},
+                                                    {"old.h", "not packed"}});
+    fs::create_directory(folder + "/folder.jpg");
+    Build(folder);
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"..\\Trees.dat package created."});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "Build Package");
+    const std::vector<PackageEntry> expected = {{"BARK.JPG", "picture"},
+                                                {"TREE.ZDO", "mesh bytes"},
+                                                {"ROCK.FM", kRockDescription},
+                                                {"TREE.FM", kTreeDescription},
+                                                {"WIND.WAV", "sound"}};
+    EXPECT_EQ(Entries(Packages() + "/Trees.dat"), expected);
+    EXPECT_EQ(Text(folder + "/Trees.h"), kTreesHeader);
+    EXPECT_FALSE(fs::exists(folder + "/Trees.dat"));
+}
+
+TEST_F(BuildPackageTest, TheHeaderCompilesAndMatchesTheParameterBlocksTheRuntimeLaysOut) {
+    const std::string folder = MakeFolder(
+        "Trees", {{"Tree.FM", kTreeDescription}, {"Rock.fm", kRockDescription}});
+    Build(folder);
+    ASSERT_TRUE(fs::exists(folder + "/Trees.h"));
+
+    // The runtime's own layout of every type the package gives.
+    SetCurrentDirectory(Packages().c_str());
+    LoadObjectPackage("Trees.dat");
+    std::string check = "#include <stddef.h>\n#include <stdint.h>\n"
+                        "typedef float ZD_REAL;\ntypedef uint32_t ZD_DWORD;\n"
+                        "#include \"Trees.h\"\n";
+    int types = 0;
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next, ++types) {
+        const std::string structure = std::string(type->name) + "_Data";
+        check += "_Static_assert(sizeof(" + structure + ") == " +
+                 std::to_string(type->parameterBlockSize) + ", \"size\");\n";
+        for (int i = 0; i < type->parameterTokenCount; ++i)
+            check += "_Static_assert(offsetof(" + structure + ", " +
+                     type->parameterTokens[i].name +
+                     ") == " + std::to_string(type->parameterTokens[i].offset) + ", \"offset\");\n";
+    }
+    EXPECT_EQ(types, 2);
+    WriteFileBytes(folder + "/check.c", check);
+    WriteFileBytes(folder + "/check.cpp", "#include \"Trees.h\"\nTree_Data tree;\n");
+    const std::string c = "cc -std=c11 -Wall -Werror -fsyntax-only -I'" + folder + "' '" + folder +
+                          "/check.c'";
+    EXPECT_EQ(std::system(c.c_str()), 0) << check;
+    const std::string cpp = "c++ -Wall -Werror -fsyntax-only -include stdint.h -DZD_REAL=float "
+                            "-DZD_DWORD=uint32_t -I'" +
+                            folder + "' '" + folder + "/check.cpp'";
+    EXPECT_EQ(std::system(cpp.c_str()), 0);
+}
+
+TEST_F(BuildPackageTest, TheStructureOfADescriptionTable) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* structure; // empty: none
+        const char* why;       // part of the reason, or empty when none is given
+    } cases[] = {
+        {"three variables and one more line",
+         "NAME: Lamp\n[USER_VARIABLES]\nFLOAT: glow\nINTEGER: count\nSTRING: label\nLODBIAS: 1\n",
+         "typedef struct {\n  ZD_REAL glow;\n  ZD_DWORD count;\n  char     label[128];\n} "
+         "Lamp_Data;\n\n\n",
+         ""},
+        {"the last line is never read",
+         "NAME: Lamp\n[USER_VARIABLES]\nFLOAT: glow\nINTEGER: count\nSTRING: label",
+         "typedef struct {\n  ZD_REAL glow;\n  ZD_DWORD count;\n} Lamp_Data;\n\n\n", ""},
+        {"variables before the section line",
+         "NAME: Lamp\nINTEGER: count\n[USER_VARIABLES]\nFLOAT: glow\n\n",
+         "typedef struct {\n  ZD_DWORD count;\n  ZD_REAL glow;\n} Lamp_Data;\n\n\n", ""},
+        {"variables before the name are not the type's",
+         "FLOAT: early\nNAME: Lamp\nFLOAT: glow\n\n",
+         "typedef struct {\n  ZD_REAL glow;\n} Lamp_Data;\n\n\n", ""},
+        {"keywords in any case", "name: Lamp\nfloat: glow\n\n",
+         "typedef struct {\n  ZD_REAL glow;\n} Lamp_Data;\n\n\n", ""},
+        {"a node keeps its place in the block", "NAME: Gate\nNODE: next\nINTEGER: open\n\n",
+         "typedef struct {\n  char     next[64];\n  ZD_DWORD open;\n} Gate_Data;\n\n\n", ""},
+        {"no variables", "NAME: Lamp\n[USER_VARIABLES]\nLODBIAS: 1\n\n", "", ""},
+        {"a section line alone", "NAME: Lamp\n[USER_VARIABLES]\n\n", "", ""},
+        {"no name", "[USER_VARIABLES]\nFLOAT: glow\n\n", "", "no name"},
+        {"a name the runtime refuses", "NAME: ABCDEFGHIJKLMNOP\nFLOAT: glow\n\n", "",
+         "longer than 15"},
+        {"a name that is no identifier", "NAME: Lamp-2\nFLOAT: glow\n\n", "", "Lamp-2"},
+        {"a member that is a keyword", "NAME: Lamp\nINTEGER: class\n\n", "", "class"},
+        {"a member starting with a digit", "NAME: Lamp\nINTEGER: 2nd\n\n", "", "2nd"},
+        {"a member named twice", "NAME: Lamp\nINTEGER: count\nFLOAT: count\n\n", "", "twice"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(UserVariableStruct(c.text, strlen(c.text), &why), c.structure) << c.what;
+        if (c.why[0])
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        else
+            EXPECT_EQ(why, "") << c.what;
+    }
+}
+
+TEST_F(BuildPackageTest, NoVariablesLeaveNoHeaderAndRemoveAnOldOne) {
+    const std::string folder = MakeFolder("Rocks", {{"rock.zdo", "mesh"},
+                                                    {"rock.fm", "NAME: Rock\nLODBIAS: 1\n\n"},
+                                                    {"Rocks.h", "from an earlier build"}});
+    Build(folder);
+    EXPECT_FALSE(fs::exists(folder + "/Rocks.h"));
+    EXPECT_EQ(Entries(Packages() + "/Rocks.dat").size(), 2u);
+    // No description at all.
+    const std::string bare = MakeFolder("Bare", {{"stone.tga", "picture"}});
+    Build(bare);
+    EXPECT_FALSE(fs::exists(bare + "/Bare.h"));
+    EXPECT_EQ(Entries(Packages() + "/Bare.dat"), (std::vector<PackageEntry>{{"STONE.TGA", "picture"}}));
+}
+
+TEST_F(BuildPackageTest, DescriptionsLeftOutOfTheHeaderAreNamedToTheUser) {
+    const std::string folder =
+        MakeFolder("Mixed", {{"a.fm", "NAME: Lamp\nFLOAT: glow\n\n"},
+                             {"b.fm", "NAME: Lamp\nINTEGER: other\n\n"},
+                             {"c.fm", "NAME: Bad-Name\nINTEGER: x\n\n"}});
+    Build(folder);
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    const std::string& said = HeadlessBoxes()[0].text;
+    EXPECT_NE(said.find("b.fm: an earlier description has its name"), std::string::npos) << said;
+    EXPECT_NE(said.find("c.fm: its name Bad-Name"), std::string::npos) << said;
+    EXPECT_EQ(HeadlessBoxes()[1].text, "..\\Mixed.dat package created.");
+    EXPECT_EQ(Text(folder + "/Mixed.h").find("INTEGER"), std::string::npos);
+    EXPECT_NE(Text(folder + "/Mixed.h").find("} Lamp_Data;"), std::string::npos);
+}
+
+TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
+    const std::string folder = MakeFolder("Trees", {{"a.tga", "one"}, {"b.tga", "two"}});
+    Build(folder);
+    fs::remove(folder + "/a.tga");
+    Build(folder);
+    EXPECT_EQ(Entries(Packages() + "/Trees.dat"), (std::vector<PackageEntry>{{"B.TGA", "two"}}));
+
+    // A package that cannot be written (its name is taken by a folder): the user is told and
+    // what was there stays.
+    const std::string stuck = MakeFolder("Stuck", {{"a.tga", "one"}});
+    fs::create_directories(Packages() + "/Stuck.dat/inside");
+    HeadlessReset();
+    Build(stuck);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("Could not write ..\\Stuck.dat"), std::string::npos)
+        << HeadlessBoxes()[0].text;
+    EXPECT_TRUE(fs::is_directory(Packages() + "/Stuck.dat/inside"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Packages())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{CONTENT_OBJECT_PACKAGE, "Stuck", "Stuck.dat", "Trees", "Trees.dat"}));
+}
+
+TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {
+    // A cancelled choice leaves no folder: Build Package does nothing.
+    HeadlessCancelNextFolder();
+    HeadlessScriptDialog(IDD_BUILD_PACKAGE, {HeadlessStep::ClickOn(IDC_CHOOSE_PACKAGE_FOLDER),
+                                             HeadlessStep::ClickOn(IDC_BUILD_PACKAGE),
+                                             HeadlessStep::PressOk()});
+    Command(IDM_BUILD_PACKAGE);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    EXPECT_EQ(packageFolder[0], 0);
+
+    Build("/");
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("cannot be packed"), std::string::npos);
+    EXPECT_FALSE(fs::exists("/.dat"));
+}
+
+class PackageManagerTest : public BuildPackageTest {
+  protected:
+    // Opens the Package Manager with these steps.
+    void Manage(std::vector<HeadlessStep> steps) {
+        HeadlessScriptDialog(IDD_PACKAGE_MANAGER, std::move(steps));
+        Command(IDM_PACKAGE_MANAGER);
+    }
+    static HeadlessStep ListIs(std::vector<std::string> lines, int selection) {
+        return HeadlessStep::Call([lines, selection](HWND dialog) {
+            const HeadlessControl list = HeadlessReadControl(dialog, IDC_PACKAGE_LIST);
+            EXPECT_EQ(list.items, lines);
+            EXPECT_EQ(list.selection, selection);
+        });
+    }
+};
+
+TEST_F(PackageManagerTest, PackagesAreAddedOnceFromThePackagesFolderAndRemoved) {
+    Build(MakeFolder("Trees", {{"Tree.FM", kTreeDescription}}));
+    Build(MakeFolder("Rocks", {{"Rock.fm", kRockDescription}}));
+    HeadlessReset();
+    HeadlessAnswerNextChooser(Packages() + "/Trees.dat");
+    HeadlessAnswerNextChooser(Packages() + "/trees.dat");
+    HeadlessAnswerNextChooser(Packages() + "/Rocks.dat");
+    Manage({ListIs({}, -1), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
+            HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
+            ListIs({"TREES.DAT", "ROCKS.DAT"}, -1), HeadlessStep::SelectIndex(IDC_PACKAGE_LIST, 0),
+            HeadlessStep::ClickOn(IDC_REMOVE_PACKAGE), ListIs({"ROCKS.DAT"}, 0),
+            HeadlessStep::PressOk()});
+    ASSERT_EQ(HeadlessChoosers().size(), 3u);
+    EXPECT_EQ(HeadlessChoosers()[0].title, "Add Package File");
+    EXPECT_EQ(HeadlessChoosers()[0].initialName, "*.dat");
+    EXPECT_EQ(HeadlessChoosers()[0].filters.size(), 3u);
+    EXPECT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], "ROCKS.DAT");
+    // Both packages were loaded when added, the second Trees once only.
+    std::vector<std::string> types;
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) types.push_back(type->name);
+    EXPECT_EQ(types, (std::vector<std::string>{"Tree", "Rock"}));
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+TEST_F(PackageManagerTest, APackageOutsideThePackagesFolderOrBeyondTheListIsRefused) {
+    Build(MakeFolder("Trees", {{"Tree.FM", kTreeDescription}}));
+    fs::copy_file(Packages() + "/Trees.dat", startFolder + "/Elsewhere.dat");
+    HeadlessReset();
+    HeadlessAnswerNextChooser(startFolder + "/Elsewhere.dat");
+    Manage({HeadlessStep::ClickOn(IDC_ADD_PACKAGE), ListIs({}, -1), HeadlessStep::PressOk()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("not in the packages folder"), std::string::npos);
+    EXPECT_EQ(levelSettings.packageCount, 0);
+    EXPECT_EQ(objectTypeList, nullptr);
+
+    // A full list takes no more, and no chooser opens.
+    for (int i = 0; i < LEVEL_MAX_PACKAGES; ++i)
+        snprintf(levelSettings.packages[i], sizeof levelSettings.packages[i], "P%d.DAT", i);
+    levelSettings.packageCount = LEVEL_MAX_PACKAGES;
+    HeadlessReset();
+    Manage({HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::PressOk()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("512"), std::string::npos);
+    EXPECT_TRUE(HeadlessChoosers().empty());
+    EXPECT_EQ(levelSettings.packageCount, LEVEL_MAX_PACKAGES);
+}
+
+} // namespace
