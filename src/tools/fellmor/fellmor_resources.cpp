@@ -8,6 +8,8 @@
 
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
+#include "tools/fellmor/build_package.h"
+#include "tools/fellmor/texture_generator.h"
 
 namespace {
 
@@ -99,13 +101,17 @@ constexpr ZdDialogItem kEditHeightfieldItems[] = {
     DlgPushButton("Restore Heightfield", IDC_RESTORE_HEIGHTFIELD, 91, 90, 78, 14),
     DlgDefPushButton("Close", IDOK, 91, 112, 78, 14),
 };
-constexpr ZdDialogTemplate kDialogs[] = {
+const ZdDialogTemplate kDialogs[] = {
     {IDD_SPLASH, DS_MODALFRAME | WS_POPUP | WS_VISIBLE, 0, 0, 0, 468, 337, nullptr, "MS Sans Serif",
      8, kSplashItems},
     {IDD_NEW_LEVEL, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 173, 97,
      "Create New Level", "MS Sans Serif", 8, kNewLevelItems},
     {IDD_EDIT_HEIGHTFIELD, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 0,
      176, 133, "Edit Heightfield", "MS Sans Serif", 8, kEditHeightfieldItems},
+    // The templates that lie with the modules running them, one a line.
+    buildPackageDialogTemplate,
+    packageManagerDialogTemplate,
+    textureGeneratorDialogTemplate,
 };
 
 const DWORD kSky = Argb(96, 160, 230);

@@ -1,7 +1,485 @@
-// The places of the terrain texture generator until it is made.
+// The Terrain Texture Generator dialog and its outputs.
 #include "tools/fellmor/texture_generator.h"
 
-void LoadGeneratorHeightfield(const char*) {}
-void LoadRangeTextures() {}
-void FreeGeneratorSource() {}
-void ShowTextureGeneratorDialog(HWND) {}
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "engine/images/jpeg_files.h"
+#include "engine/images/tga_reader.h"
+#include "level/level_file.h"
+#include "level/level_loading.h"
+#include "level/level_settings.h"
+#include "level/terrain.h"
+#include "level/tile_map.h"
+#include "platform/win32/common_controls.h"
+#include "platform/win32/files.h"
+#include "shell/file_chooser.h"
+#include "shell/program_entry.h"
+#include "tools/fellmor/level_reload.h"
+#include "tools/fellmor/terrain_texture_synthesis.h"
+
+constexpr RANGE_CONTROLS rangeControls[8] = {
+    {1342, 1316, 1317, 1314, 1318}, {1343, 1320, 1321, 1315, 1319},
+    {1008, 1324, 1325, 1322, 1323}, {1344, 1328, 1329, 1326, 1327},
+    {1345, 1332, 1333, 1330, 1331}, {1011, 1336, 1337, 1334, 1335},
+    {1012, 1340, 1341, 1338, 1339}, {1350, 1348, 1349, 1346, 1347},
+};
+
+namespace {
+
+// The side of the picture the generator makes.
+constexpr int kOutputSide = 2048;
+// Pixels of one texture page of the terrain.
+constexpr int kPageSide = 128;
+
+// The range textures the generator loaded; the level's ranges point at them while they last.
+struct GENERATOR_TEXTURES {
+    uint8_t* pixels[LEVEL_TEXTURE_RANGES];
+    int32_t width[LEVEL_TEXTURE_RANGES], height[LEVEL_TEXTURE_RANGES];
+    uint8_t* slopePixels[LEVEL_TEXTURE_RANGES];
+    int32_t slopeWidth[LEVEL_TEXTURE_RANGES], slopeHeight[LEVEL_TEXTURE_RANGES];
+};
+GENERATOR_TEXTURES generatorTextures;
+
+// The dialog while it runs the synthesis: its commands wait, its progress bar moves.
+struct GENERATOR_RUN {
+    bool running;
+    HWND dialog;
+    HWND progressBar;
+};
+GENERATOR_RUN generatorRun;
+
+void Tell(HWND owner, const char* text, const char* caption = nullptr) {
+    MessageBox(owner, text, caption, MB_OK);
+}
+
+void FreeRangeTextures() {
+    GENERATOR_TEXTURES& t = generatorTextures;
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
+        TEXTURE_RANGE& range = levelSettings.ranges[k];
+        if (range.pixels == t.pixels[k]) range.pixels = nullptr;
+        if (range.slopePixels == t.slopePixels[k]) range.slopePixels = nullptr;
+        if (t.pixels[k]) ZD_FREE(t.pixels[k]);
+        if (t.slopePixels[k]) ZD_FREE(t.slopePixels[k]);
+    }
+    t = GENERATOR_TEXTURES{};
+}
+
+// Points the level's ranges at the loaded textures.
+void AttachRangeTextures() {
+    const GENERATOR_TEXTURES& t = generatorTextures;
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
+        TEXTURE_RANGE& range = levelSettings.ranges[k];
+        range.pixels = t.pixels[k];
+        range.width = t.width[k];
+        range.height = t.height[k];
+        range.slopePixels = t.slopePixels[k];
+        range.slopeWidth = t.slopeWidth[k];
+        range.slopeHeight = t.slopeHeight[k];
+    }
+}
+
+void ShowSizes(HWND dialog) {
+    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const long M = levelSettings.fractalMultiplier;
+    char text[64];
+    snprintf(text, sizeof text, "%i by %i", g.sourceWidth, g.sourceHeight);
+    SetDlgItemText(dialog, IDC_ORIGINAL_SIZE, text);
+    snprintf(text, sizeof text, "%li by %li", g.sourceWidth * M, g.sourceHeight * M);
+    SetDlgItemText(dialog, IDC_FINAL_SIZE, text);
+}
+
+void SetNumber(HWND dialog, int id, long value, int limit) {
+    char text[32];
+    snprintf(text, sizeof text, "%li", value);
+    SendDlgItemMessage(dialog, id, EM_LIMITTEXT, (WPARAM)limit, 0);
+    SetDlgItemText(dialog, id, text);
+}
+
+// The text of a field, at most `limit` characters.
+std::string FieldText(HWND dialog, int id, int limit) {
+    char text[64] = "";
+    GetDlgItemText(dialog, id, text, std::min(limit + 1, (int)sizeof text));
+    return text;
+}
+
+long FieldInteger(HWND dialog, int id, int limit) {
+    return strtol(FieldText(dialog, id, limit).c_str(), nullptr, 10);
+}
+
+void FillDialog(HWND dialog) {
+    const LEVEL_SETTINGS& s = levelSettings;
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
+        const RANGE_CONTROLS& c = rangeControls[k];
+        const TEXTURE_RANGE& range = s.ranges[k];
+        CheckDlgButton(dialog, c.enable, range.enabled ? BST_CHECKED : BST_UNCHECKED);
+        SetNumber(dialog, c.lower, (long)(range.lowerHeight / 256), 4);
+        SetNumber(dialog, c.upper, (long)(range.upperHeight / 256), 4);
+        SetDlgItemText(dialog, c.name, range.textureFile);
+    }
+    const TERRAIN_GENERATOR& g = terrainGenerator;
+    SetNumber(dialog, IDC_SUN_X, (long)g.sun[0], 12);
+    SetNumber(dialog, IDC_SUN_Y, (long)g.sun[1], 12);
+    SetNumber(dialog, IDC_SUN_Z, (long)g.sun[2], 12);
+    SetNumber(dialog, IDC_NOISE_AMOUNT, g.noise, 12);
+    CheckDlgButton(dialog, IDC_ENABLE_SHADOWS, g.shadows ? BST_CHECKED : BST_UNCHECKED);
+    SetNumber(dialog, IDC_FRACTAL_MULTIPLIER, s.fractalMultiplier, 5);
+    ShowSizes(dialog);
+}
+
+// Reads the ranges, sun and noise back from the dialog.
+void ReadDialog(HWND dialog) {
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
+        const RANGE_CONTROLS& c = rangeControls[k];
+        TEXTURE_RANGE& range = levelSettings.ranges[k];
+        range.enabled = IsDlgButtonChecked(dialog, c.enable) == BST_CHECKED;
+        range.lowerHeight = (float)FieldInteger(dialog, c.lower, 18) * 256;
+        range.upperHeight = (float)FieldInteger(dialog, c.upper, 18) * 256;
+    }
+    TERRAIN_GENERATOR& g = terrainGenerator;
+    const int sunFields[3] = {IDC_SUN_X, IDC_SUN_Y, IDC_SUN_Z};
+    for (int i = 0; i < 3; ++i) g.sun[i] = strtof(FieldText(dialog, sunFields[i], 12).c_str(), nullptr);
+    g.noise = (int32_t)std::clamp(FieldInteger(dialog, IDC_NOISE_AMOUNT, 12), -1L, 255L);
+}
+
+// The synthesis reports here: the status line and the progress bar, and the windows repaint.
+void ShowStatus(void*, const char* text) {
+    SetDlgItemText(generatorRun.dialog, IDC_GENERATOR_STATUS, text);
+}
+
+void ShowProgress(void*, int done, int total) {
+    const int N = terrainGenerator.outputSize;
+    SendMessage(generatorRun.progressBar, PBM_SETPOS,
+                (WPARAM)(total > 0 ? (long long)done * N / total : 0), 0);
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage((int)message.wParam);
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+}
+
+// Why the source cannot give a 2048 x 2048 picture with any multiplier; empty when it can.
+std::string SourceRefusal() {
+    const TERRAIN_GENERATOR& g = terrainGenerator;
+    if (!g.source) return "The generator has no height field: height.tga cannot be read.";
+    const int W = g.sourceWidth, H = g.sourceHeight;
+    if (W == H && W <= kOutputSide && kOutputSide % W == 0) return "";
+    char text[300];
+    snprintf(text, sizeof text,
+             "The height field is %i by %i: the generator makes its %ix%i image from a square "
+             "height field whose side divides %i.",
+             W, H, kOutputSide, kOutputSide, kOutputSide);
+    return text;
+}
+
+void GenerateImage(HWND dialog) {
+    ReadDialog(dialog);
+    const LEVEL_SETTINGS& s = levelSettings;
+    bool anyEnabled = false;
+    for (const TEXTURE_RANGE& range : s.ranges) anyEnabled |= range.enabled != 0;
+    if (!anyEnabled) {
+        Tell(dialog, "Enable at least one height range: every pixel takes its colour from one.");
+        return;
+    }
+    const std::string refusal = SourceRefusal();
+    if (!refusal.empty()) {
+        Tell(dialog, refusal.c_str());
+        return;
+    }
+    TERRAIN_GENERATOR& g = terrainGenerator;
+    g.multiplier = s.fractalMultiplier;
+    if ((long)g.sourceWidth * s.fractalMultiplier != kOutputSide) {
+        Tell(dialog,
+             "Change the fractal expansion multiplier so the final image dimensions are 2048x2048.");
+        return;
+    }
+    char failed[64] = "";
+    if (!LoadRangeTextures(failed, sizeof failed)) {
+        Tell(dialog, "Cannot open base texture", failed);
+        return;
+    }
+    const int N = kOutputSide;
+    generatorRun = {true, dialog, nullptr};
+    generatorRun.progressBar =
+        CreateWindowEx(0, PROGRESS_CLASS, "Progress", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10,
+                       230, 30, dialog, nullptr, shellState.instance, nullptr);
+    SendMessage(generatorRun.progressBar, PBM_SETRANGE32, 0, N);
+    SendMessage(generatorRun.progressBar, PBM_SETSTEP, 1, 0);
+    g.progress = {ShowStatus, ShowProgress, nullptr};
+    const bool made = GenerateHeightData() && GenerateTerrainTexture();
+    g.progress = {};
+    const bool written = made && WriteGeneratorOutputs(dialog);
+    if (g.colours) ZD_FREE(g.colours);
+    g.colours = nullptr;
+    DestroyWindow(generatorRun.progressBar);
+    generatorRun = {};
+    if (!made) Tell(dialog, "The terrain texture could not be generated.");
+    SetDlgItemText(dialog, IDC_GENERATOR_STATUS,
+                   written ? "Terrain Generated..." : "The terrain was not generated.");
+}
+
+// Ends the dialog: 1 when the level is to be saved and reloaded.
+void ExitGenerator(HWND dialog) {
+    if (!ZD_FileExists("terrain.jpg")) {
+        Tell(dialog, "You must generate the terrain at least once.");
+        EndDialog(dialog, 0);
+        return;
+    }
+    EndDialog(dialog, 1);
+}
+
+void ChooseTexture(HWND dialog, int k) {
+    if (ChooseRangeTexture(dialog, levelSettings.ranges[k].textureFile))
+        SetDlgItemText(dialog, rangeControls[k].name, levelSettings.ranges[k].textureFile);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+    return text;
+}
+
+// The folder part of a path, "." without one.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    char* x = realpath(a.c_str(), nullptr);
+    char* y = realpath(b.c_str(), nullptr);
+    const bool same = x && y && strcmp(x, y) == 0;
+    free(x);
+    free(y);
+    return same;
+}
+
+constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+
+#define RANGE_ROW(k, label, y)                                                                   \
+    DlgAutoCheckBox(label, rangeControls[k].enable, 7, y, 44, 10),                               \
+        DlgEditText(rangeControls[k].lower, 54, y - 1, 24, 12, ES_NUMBER),                       \
+        DlgEditText(rangeControls[k].upper, 82, y - 1, 24, 12, ES_NUMBER),                       \
+        DlgPushButton("Choose Texture", rangeControls[k].choose, 110, y - 2, 56, 13),            \
+        DlgLText("", rangeControls[k].name, 170, y, 70, 8)
+
+constexpr ZdDialogItem kTextureGeneratorItems[] = {
+    DlgLText("Lower", IDC_STATIC, 54, 24, 24, 8),
+    DlgLText("Upper", IDC_STATIC, 82, 24, 24, 8),
+    DlgLText("Texture", IDC_STATIC, 170, 24, 60, 8),
+    RANGE_ROW(0, "Range 1", 36),
+    RANGE_ROW(1, "Range 2", 52),
+    RANGE_ROW(2, "Range 3", 68),
+    RANGE_ROW(3, "Range 4", 84),
+    RANGE_ROW(4, "Range 5", 100),
+    RANGE_ROW(5, "Range 6", 116),
+    RANGE_ROW(6, "Range 7", 132),
+    RANGE_ROW(7, "Range 8", 148),
+    DlgLText("Sun Position:", IDC_STATIC, 252, 8, 60, 8),
+    DlgLText("x:", IDC_STATIC, 252, 22, 10, 8),
+    DlgEditText(IDC_SUN_X, 264, 20, 36, 12, ES_AUTOHSCROLL),
+    DlgLText("y:", IDC_STATIC, 252, 38, 10, 8),
+    DlgEditText(IDC_SUN_Y, 264, 36, 36, 12, ES_AUTOHSCROLL),
+    DlgLText("z:", IDC_STATIC, 252, 54, 10, 8),
+    DlgEditText(IDC_SUN_Z, 264, 52, 36, 12, ES_AUTOHSCROLL),
+    DlgLText("Random Noise Amount:", IDC_STATIC, 252, 72, 80, 8),
+    DlgEditText(IDC_NOISE_AMOUNT, 336, 70, 30, 12, ES_AUTOHSCROLL),
+    DlgAutoCheckBox("Enable Shadows", IDC_ENABLE_SHADOWS, 252, 88, 80, 10),
+    DlgLText("Fractal Expansion Multiplier:", IDC_STATIC, 252, 106, 96, 8),
+    DlgEditText(IDC_FRACTAL_MULTIPLIER, 350, 104, 24, 12, ES_NUMBER),
+    DlgPushButton("Reload Heightfield", IDC_RELOAD_HEIGHTFIELD, 252, 122, 76, 14),
+    DlgLText("Original Dimensions:", IDC_STATIC, 252, 142, 70, 8),
+    DlgLText("", IDC_ORIGINAL_SIZE, 326, 142, 60, 8),
+    DlgLText("Final Dimensions:", IDC_STATIC, 252, 154, 70, 8),
+    DlgLText("", IDC_FINAL_SIZE, 326, 154, 60, 8),
+    DlgLText("Ready...", IDC_GENERATOR_STATUS, 7, 170, 200, 8, SS_SUNKEN),
+    DlgDefPushButton("Generate Image", IDC_GENERATE_IMAGE, 252, 168, 64, 14),
+    DlgPushButton("Exit", IDCANCEL, 322, 168, 56, 14),
+};
+
+} // namespace
+
+extern const ZdDialogTemplate textureGeneratorDialogTemplate = {
+    IDD_TEXTURE_GENERATOR, kDialogStyle, 0, 0, 0, 386, 189, "Terrain Texture Generator",
+    "MS Sans Serif", 8, kTextureGeneratorItems};
+
+int LoadGeneratorHeightfield(const char* fileName) {
+    if (levelSettings.fractalMultiplier < 1) levelSettings.fractalMultiplier = 1;
+    TERRAIN_GENERATOR& g = terrainGenerator;
+    if (g.source) ZD_FREE(g.source);
+    int width = 0, height = 0;
+    g.source = ZD_LoadTGA(fileName, &width, &height);
+    g.sourceWidth = g.source ? width : 0;
+    g.sourceHeight = g.source ? height : 0;
+    g.multiplier = levelSettings.fractalMultiplier;
+    g.outputSize = g.sourceWidth * g.multiplier;
+    if (!g.source) {
+        Tell(shellState.mainWindow, "Cannot open heightfield, or heightfield is not 32 bit",
+             fileName);
+        return 0;
+    }
+    return 1;
+}
+
+int LoadRangeTextures(char* failed, size_t failedSize) {
+    FreeRangeTextures();
+    GENERATOR_TEXTURES& t = generatorTextures;
+    const char* missing = nullptr;
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES && !missing; ++k) {
+        const TEXTURE_RANGE& range = levelSettings.ranges[k];
+        if (!range.enabled) continue;
+        t.pixels[k] = ZD_LoadJPG(range.textureFile, &t.width[k], &t.height[k]);
+        if (!t.pixels[k]) missing = range.textureFile;
+        if (!missing && range.slopeEnable) {
+            t.slopePixels[k] = ZD_LoadJPG(range.slopeTextureFile, &t.slopeWidth[k], &t.slopeHeight[k]);
+            if (!t.slopePixels[k]) missing = range.slopeTextureFile;
+        }
+    }
+    AttachRangeTextures();
+    if (missing && failed && failedSize > 0) snprintf(failed, failedSize, "%s", missing);
+    return missing ? 0 : 1;
+}
+
+void FreeGeneratorSource() {
+    FreeRangeTextures();
+    FreeTerrainGeneratorGrids();
+    if (terrainGenerator.source) ZD_FREE(terrainGenerator.source);
+    terrainGenerator = TERRAIN_GENERATOR{};
+}
+
+int ChooseRangeTexture(HWND dialog, char* textureName) {
+    char file[_MAX_PATH] = "*.jpg";
+    const bool chosen =
+        ChooseFile(dialog, file, "Choose JPEG File", "JPG Files (*.jpg)\0*.jpg\0\0") && file[0];
+    // The chooser leaves the current folder where the file was chosen.
+    const std::string level = levelSettings.levelFolder;
+    SetCurrentDirectory(level.c_str());
+    if (!chosen) return 0;
+    const std::string path = file;
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = Upper(slash == std::string::npos ? path : path.substr(slash + 1));
+    char text[2 * _MAX_PATH + 200];
+    if (name.size() > 31) {
+        snprintf(text, sizeof text,
+                 "The name %s is too long for a range texture (31 characters at most).",
+                 name.c_str());
+        Tell(dialog, text, "Choose JPEG File");
+        return 0;
+    }
+    // The level loads its range textures from its own folder: one from elsewhere is copied in.
+    if (!SameFolder(FolderOf(path), level)) {
+        const std::string copy = level + "/" + name;
+        if (ZD_FileExists(copy.c_str())) {
+            snprintf(text, sizeof text,
+                     "The level folder already has a file %s: choose that one, or rename yours.",
+                     name.c_str());
+            Tell(dialog, text, "Choose JPEG File");
+            return 0;
+        }
+        if (!CopyFile(path.c_str(), copy.c_str(), TRUE)) {
+            snprintf(text, sizeof text, "%s could not be copied into the level folder.",
+                     path.c_str());
+            Tell(dialog, text, "Choose JPEG File");
+            return 0;
+        }
+    }
+    snprintf(textureName, 32, "%s", name.c_str());
+    return 1;
+}
+
+int WriteGeneratorOutputs(HWND owner) {
+    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const int N = g.outputSize, M = g.multiplier, W = g.sourceWidth, H = g.sourceHeight;
+    if (!ZD_SaveJPG("terrain.jpg", 90, (const uint8_t*)g.colours, N, N)) {
+        Tell(owner, "Could not write terrain.jpg: the level keeps the texture it had.");
+        return 0;
+    }
+    // Each cell names the texture page over its first pixel, counted from 1 row by row.
+    const int pagesPerRow = N / kPageSide;
+    std::vector<uint16_t> tiles((size_t)W * (size_t)H);
+    for (int i = 0; i < H; ++i)
+        for (int j = 0; j < W; ++j)
+            tiles[(size_t)i * W + j] =
+                (uint16_t)(j * M / kPageSide + (i * M / kPageSide) * pagesPerRow + 1);
+    const uint16_t attributes[TILE_MAP_ATTRIBUTES] = {};
+    const uint8_t record[TILE_MAP_RECORD_SIZE] = {};
+    tileMapSizes[0] = {(int16_t)W, (int16_t)H};
+    if (!WriteTileMap(0, "map1.jmm", tiles.data(), attributes, record, 1)) {
+        Tell(owner, "Could not write the tile map map1.jmm: the level keeps the one it had.");
+        return 0;
+    }
+    if (levelTerrain) {
+        const int step = std::max(1, kPageSide / M);
+        terrainState.pageStep = step;
+        terrainState.pageStepInverse = 1.0f / (float)step;
+    }
+    return 1;
+}
+
+INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        ZD_SwitchToStartPath();
+        SetCurrentDirectory(levelSettings.levelFolder);
+        FillDialog(dialog);
+        return TRUE;
+    case WM_COMMAND: {
+        // While the synthesis runs the dialog only repaints.
+        if (generatorRun.running) return TRUE;
+        const int id = LOWORD(wParam);
+        for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k)
+            if (id == rangeControls[k].choose) {
+                ChooseTexture(dialog, k);
+                return TRUE;
+            }
+        switch (id) {
+        case IDC_ENABLE_SHADOWS:
+            terrainGenerator.shadows = IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS) == BST_CHECKED;
+            return TRUE;
+        case IDC_FRACTAL_MULTIPLIER:
+            if (HIWORD(wParam) == EN_CHANGE) {
+                levelSettings.fractalMultiplier =
+                    (int32_t)std::clamp(FieldInteger(dialog, IDC_FRACTAL_MULTIPLIER, 5), 0L, 99999L);
+                ShowSizes(dialog);
+            }
+            return TRUE;
+        case IDC_RELOAD_HEIGHTFIELD:
+            LoadGeneratorHeightfield("height.tga");
+            ShowSizes(dialog);
+            return TRUE;
+        case IDC_GENERATE_IMAGE: GenerateImage(dialog); return TRUE;
+        case IDCANCEL: ExitGenerator(dialog); return TRUE;
+        }
+        break;
+    }
+    case WM_CLOSE:
+        if (!generatorRun.running) ExitGenerator(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ShowTextureGeneratorDialog(HWND owner) {
+    const INT_PTR result = DialogBox(shellState.instance, MAKEINTRESOURCE(IDD_TEXTURE_GENERATOR),
+                                     owner, TextureGeneratorDlgProc);
+    if (result != 1) return;
+    // The ranges and the multiplier are the level's: they are saved with it, and a level with a
+    // terrain is loaded again to show its new texture.
+    if (levelTerrain) {
+        ReloadEditedLevel();
+    } else if (levelSettings.levelFolder[0] && SetCurrentDirectory(levelSettings.levelFolder) &&
+               !WriteLevelFile("terrain.lvl")) {
+        Tell(owner, "Error saving the level file terrain.lvl: the level keeps the one it had.",
+             "File Creation Error");
+    }
+}

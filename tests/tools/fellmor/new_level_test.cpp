@@ -15,6 +15,7 @@
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/new_level.h"
+#include "tools/fellmor/texture_generator.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ class NewLevelTest : public TerrainEditorTest {
     void NewLevel(std::vector<HeadlessStep> steps) {
         HeadlessScriptDialog(IDD_NEW_LEVEL, std::move(steps));
         Command(IDM_NEW_LEVEL);
+    }
+    // Runs New Level for a landscape level, whose texture generator is left with Exit.
+    void NewLandscapeLevel(std::vector<HeadlessStep> steps) {
+        HeadlessScriptDialog(IDD_TEXTURE_GENERATOR, {HeadlessStep::PressCancel()});
+        NewLevel(std::move(steps));
     }
     // The folder's file names, sorted.
     static std::vector<std::string> Files(const std::string& folder) {
@@ -73,7 +79,7 @@ TEST_F(NewLevelTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsMade) {
 }
 
 TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSavedAndOpen) {
-    NewLevel({HeadlessStep::Call([](HWND dialog) {
+    NewLandscapeLevel({HeadlessStep::Call([](HWND dialog) {
                   EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LANDSCAPE_LEVEL), (UINT)BST_CHECKED);
                   EXPECT_EQ(HeadlessReadControl(dialog, IDC_LEVEL_NAME).text, "");
               }),
@@ -113,7 +119,7 @@ TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSaved
 }
 
 TEST_F(NewLevelTest, ANameOfMoreThanNineteenCharactersCannotBeTyped) {
-    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
               HeadlessStep::PressOk()});
     EXPECT_TRUE(fs::is_directory(startFolder + "/ABCDEFGHIJKLMNOPQRS"));
     EXPECT_STREQ(levelSettings.levelName, "ABCDEFGHIJKLMNOPQRS");
@@ -143,7 +149,7 @@ TEST_F(NewLevelTest, AnExistingFolderIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(terrainEditor.levelOpen, 0);
 
     HeadlessAnswerNextBox(IDYES);
-    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
     EXPECT_EQ(ReadFileBytes(folder + "/height.tga"),
               ReadFileBytes(startFolder + "/" + CONTENT_DEFAULT_LEVEL + "/height.tga"));
     EXPECT_EQ(ReadFileBytes(folder + "/notes.txt").size(), 4u) << "other files stay";
@@ -154,7 +160,7 @@ TEST_F(NewLevelTest, ANewLevelStartsFromCompleteDefaultsInPlaceOfTheOpenOne) {
     ASSERT_TRUE(OpenDemo());
     ASSERT_GT(InstanceCount(), 0);
     levelSettings.waterHeight = 999.0f;
-    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Fresh"), HeadlessStep::PressOk()});
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Fresh"), HeadlessStep::PressOk()});
     EXPECT_STREQ(levelSettings.levelName, "Fresh");
     EXPECT_EQ(InstanceCount(), 0);
     EXPECT_EQ(objectTypeList, nullptr);

@@ -1,0 +1,263 @@
+// The Terrain Texture Generator dialog in the running editor: what it shows, the refusals before
+// anything is generated, a whole 2048 x 2048 run decoded back with its tile map, the range
+// texture chooser, and Exit, which saves and reloads the level without losing height edits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory.h"
+#include "engine/images/jpeg_files.h"
+#include "level/level_file.h"
+#include "level/terrain.h"
+#include "level/tile_map.h"
+#include "terrain_editor_fixture.h"
+#include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/terrain_texture_synthesis.h"
+#include "tools/fellmor/texture_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A range texture of one colour.
+void WriteRangeTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16 * 16; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+    ASSERT_EQ(ZD_SaveJPG(path.c_str(), 95, rgba.data(), 16, 16), 1) << path;
+}
+
+class TextureGeneratorTest : public TerrainEditorTest {
+  protected:
+    // Opens a level of `side` cells with the new-level ranges and their three textures.
+    void OpenRangedLevel(int side, int multiplier = 16) {
+        LevelFolder level;
+        level.side = side;
+        level.settings = [multiplier](LEVEL_SETTINGS& s) {
+            NewLevelSettings(&s);
+            s.fractalMultiplier = multiplier;
+            // The ranges of a new level.
+            const int bounds[3][2] = {{0, 99}, {100, 199}, {200, 255}};
+            for (int k = 0; k < 3; ++k) {
+                s.ranges[k].enabled = 1;
+                snprintf(s.ranges[k].textureFile, sizeof s.ranges[k].textureFile, "level%d.jpg",
+                         k + 1);
+                s.ranges[k].lowerHeight = (float)bounds[k][0] * 256;
+                s.ranges[k].upperHeight = (float)bounds[k][1] * 256;
+            }
+        };
+        const std::string project = WriteLevel("Moor", level);
+        folder = startFolder + "/Moor";
+        WriteRangeTexture(folder + "/level1.jpg", 60, 140, 50);
+        WriteRangeTexture(folder + "/level2.jpg", 120, 110, 100);
+        WriteRangeTexture(folder + "/level3.jpg", 240, 240, 245);
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+    }
+    // Opens the generator with these steps.
+    void Generator(std::vector<HeadlessStep> steps) {
+        HeadlessScriptDialog(IDD_TEXTURE_GENERATOR, std::move(steps));
+        Command(IDM_TEXTURE_GENERATOR);
+    }
+    static HeadlessStep Shows(int id, std::string text) {
+        return HeadlessStep::Call([id, text](HWND dialog) {
+            EXPECT_EQ(HeadlessReadControl(dialog, id).text, text) << id;
+        });
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const HeadlessBox& box : HeadlessBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+    std::string folder;
+};
+
+TEST_F(TextureGeneratorTest, TheDialogShowsTheLevelsRangesAndTheGeneratorsSettings) {
+    OpenRangedLevel(128);
+    terrainGenerator.sun[0] = -2.5f;
+    Generator({Shows(IDC_ORIGINAL_SIZE, "128 by 128"), Shows(IDC_FINAL_SIZE, "2048 by 2048"),
+               Shows(IDC_GENERATOR_STATUS, "Ready..."), Shows(rangeControls[0].lower, "0"),
+               Shows(rangeControls[0].upper, "99"), Shows(rangeControls[2].lower, "200"),
+               Shows(rangeControls[2].upper, "255"), Shows(rangeControls[1].name, "level2.jpg"),
+               Shows(IDC_SUN_X, "-2"), Shows(IDC_SUN_Y, "1"), Shows(IDC_NOISE_AMOUNT, "64"),
+               Shows(IDC_FRACTAL_MULTIPLIER, "16"),
+               HeadlessStep::Call([](HWND dialog) {
+                   EXPECT_EQ(IsDlgButtonChecked(dialog, rangeControls[2].enable), (UINT)BST_CHECKED);
+                   EXPECT_EQ(IsDlgButtonChecked(dialog, rangeControls[3].enable), (UINT)BST_UNCHECKED);
+                   EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS), (UINT)BST_CHECKED);
+               }),
+               // Typing a multiplier shows the final size at once.
+               HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
+               Shows(IDC_FINAL_SIZE, "1024 by 1024"),
+               HeadlessStep::ClickOn(IDC_GENERATE_IMAGE), HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text,
+              "Change the fractal expansion multiplier so the final image dimensions are "
+              "2048x2048.");
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "");
+    // The sun was read back as it was shown.
+    EXPECT_EQ(terrainGenerator.sun[0], -2.0f);
+    EXPECT_EQ(levelSettings.fractalMultiplier, 8) << "saved with the level on Exit";
+}
+
+TEST_F(TextureGeneratorTest, AWholeRunWritesTheTextureAndTheTileMapOfItsPages) {
+    OpenRangedLevel(128);
+    const auto before = fs::last_write_time(folder + "/terrain.jpg");
+    terrainGenerator.random.seed = 42;
+    Generator({HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
+               Shows(IDC_GENERATOR_STATUS, "Terrain Generated..."), HeadlessStep::Call([](HWND) {
+                   // The progress bar is gone again.
+                   const HeadlessWindowRecord* bar = HeadlessFindWindowRecord("msctls_progress32");
+                   ASSERT_NE(bar, nullptr);
+                   EXPECT_TRUE(bar->destroyed);
+                   EXPECT_EQ(bar->text, "Progress");
+               }),
+               HeadlessStep::PressCancel()});
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
+    EXPECT_NE(fs::last_write_time(folder + "/terrain.jpg"), before);
+
+    // The tile map: 128 x 128 cells, 8 x 8 cells a page, pages 1 to 256 row by row.
+    SetCurrentDirectory(folder.c_str());
+    uint16_t* tiles = ReadTileMap(0, "map1.jmm");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tileMapSizes[0].columns, 128);
+    EXPECT_EQ(tileMapSizes[0].rows, 128);
+    for (int i = 0; i < 128; ++i)
+        for (int j = 0; j < 128; ++j)
+            ASSERT_EQ(tiles[i * 128 + j], j / 8 + (i / 8) * 16 + 1) << i << ", " << j;
+    ZD_FREE(tiles);
+
+    // The texture is the synthesis of the same draws, row R of the grid as image row R.
+    int width = 0, height = 0;
+    uint8_t* picture = ZD_LoadJPG("terrain.jpg", &width, &height);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(width, 2048);
+    EXPECT_EQ(height, 2048);
+    LoadGeneratorHeightfield("height.tga");
+    ASSERT_EQ(LoadRangeTextures(), 1);
+    terrainGenerator.random.seed = 42;
+    terrainGenerator.threads = 2;
+    ASSERT_EQ(GenerateHeightData(), 1);
+    ASSERT_EQ(GenerateTerrainTexture(), 1);
+    double difference = 0;
+    for (size_t p = 0; p < (size_t)2048 * 2048; ++p)
+        for (int k = 0; k < 3; ++k)
+            difference += std::abs((int)picture[p * 4 + k] - (int)(terrainGenerator.colours[p] >> (8 * k) & 0xFF));
+    EXPECT_LT(difference / (2048.0 * 2048 * 3), 2.5);
+    ZD_FREE(picture);
+    FreeTerrainGeneratorGrids();
+}
+
+TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAnythingIsMade) {
+    OpenRangedLevel(128);
+    const std::vector<uint8_t> texture = ReadFileBytes(folder + "/terrain.jpg");
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<HeadlessStep> steps;
+        const char* says;
+        const char* caption;
+    } cases[] = {
+        {"no range enabled", [] {},
+         {HeadlessStep::CheckBox(rangeControls[0].enable, false),
+          HeadlessStep::CheckBox(rangeControls[1].enable, false),
+          HeadlessStep::CheckBox(rangeControls[2].enable, false)},
+         "Enable at least one height range", ""},
+        {"a missing range texture", [this] { fs::remove(folder + "/level2.jpg"); },
+         {HeadlessStep::CheckBox(rangeControls[0].enable, true),
+          HeadlessStep::CheckBox(rangeControls[1].enable, true),
+          HeadlessStep::CheckBox(rangeControls[2].enable, true)},
+         "Cannot open base texture", "level2.jpg"},
+        {"a height field that is not square",
+         [this] {
+             LevelFolder wide;
+             wide.side = 96;
+             WriteLevelFolder(folder + "/wide", wide);
+             fs::copy_file(folder + "/wide/height.tga", folder + "/height.tga",
+                           fs::copy_options::overwrite_existing);
+         },
+         {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "96 by 96")},
+         "whose side divides 2048", ""},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        c.arrange();
+        std::vector<HeadlessStep> steps = c.steps;
+        steps.push_back(HeadlessStep::ClickOn(IDC_GENERATE_IMAGE));
+        steps.push_back(Shows(IDC_GENERATOR_STATUS, "Ready..."));
+        steps.push_back(HeadlessStep::Call([](HWND dialog) { EndDialog(dialog, 0); }));
+        Generator(steps);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.what;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
+            << c.what << ": " << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, c.caption) << c.what;
+        EXPECT_EQ(ReadFileBytes(folder + "/terrain.jpg"), texture) << c.what;
+    }
+}
+
+TEST_F(TextureGeneratorTest, AMissingHeightFileIsAMessageAndExitWithoutATextureWarns) {
+    OpenRangedLevel(128);
+    fs::rename(folder + "/height.tga", folder + "/height.bak");
+    fs::rename(folder + "/terrain.jpg", folder + "/terrain.bak");
+    Generator({HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "0 by 0"),
+               HeadlessStep::PressCancel()});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "Cannot open heightfield, or heightfield is not 32 bit",
+                              "You must generate the terrain at least once."}));
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "height.tga");
+    // The dialog closed; the level was neither saved nor reloaded.
+    EXPECT_EQ(HeadlessModals().size(), 1u);
+    EXPECT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+}
+
+TEST_F(TextureGeneratorTest, ChosenTexturesFromElsewhereAreCopiedIntoTheLevelFolder) {
+    OpenRangedLevel(128);
+    WriteRangeTexture(startFolder + "/Rock Face.jpg", 90, 90, 90);
+    WriteRangeTexture(startFolder + "/level1.jpg", 1, 2, 3);
+    HeadlessAnswerNextChooser(startFolder + "/Rock Face.jpg");
+    HeadlessAnswerNextChooser(folder + "/level3.jpg");
+    HeadlessAnswerNextChooser(startFolder + "/level1.jpg");
+    Generator({HeadlessStep::ClickOn(rangeControls[3].choose), Shows(rangeControls[3].name, "ROCK FACE.JPG"),
+               HeadlessStep::ClickOn(rangeControls[4].choose), Shows(rangeControls[4].name, "LEVEL3.JPG"),
+               HeadlessStep::ClickOn(rangeControls[5].choose), Shows(rangeControls[5].name, ""),
+               HeadlessStep::Call([](HWND dialog) { EndDialog(dialog, 0); })});
+    ASSERT_EQ(HeadlessChoosers().size(), 3u);
+    EXPECT_EQ(HeadlessChoosers()[0].title, "Choose JPEG File");
+    EXPECT_EQ(HeadlessChoosers()[0].initialName, "*.jpg");
+    EXPECT_EQ(ReadFileBytes(folder + "/ROCK FACE.JPG"), ReadFileBytes(startFolder + "/Rock Face.jpg"));
+    EXPECT_STREQ(levelSettings.ranges[3].textureFile, "ROCK FACE.JPG");
+    EXPECT_STREQ(levelSettings.ranges[4].textureFile, "LEVEL3.JPG");
+    // A name the level folder has already is refused, and its file kept.
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("already has a file LEVEL1.JPG"), std::string::npos);
+    EXPECT_STREQ(levelSettings.ranges[5].textureFile, "");
+    EXPECT_NE(ReadFileBytes(folder + "/level1.jpg"), ReadFileBytes(startFolder + "/level1.jpg"));
+}
+
+TEST_F(TextureGeneratorTest, ExitSavesAndReloadsTheLevelKeepingItsHeightEdits) {
+    OpenRangedLevel(256, 16);
+    AddHeightCell(10, 20, 77);
+    Generator({HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
+               HeadlessStep::SetTextOf(rangeControls[0].upper, "90"),
+               HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
+               Shows(IDC_GENERATOR_STATUS, "Terrain Generated..."), HeadlessStep::PressCancel()});
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+    // The level file has the new multiplier and range, the height file the edit.
+    EXPECT_EQ(levelSettings.fractalMultiplier, 8);
+    EXPECT_EQ(levelSettings.ranges[0].upperHeight, 90.0f * 256);
+    const std::vector<uint8_t> heights = ReadFileBytes(folder + "/height.tga");
+    ASSERT_EQ(heights.size(), 18u + 256 * 256 * 3);
+    const int stored = heights[18 + (10 * 256 + 20) * 3];
+    EXPECT_EQ(stored, std::min(255, DefaultLevelHeight(10, 20) + 77));
+    TerrainEditorFrame();
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+} // namespace
