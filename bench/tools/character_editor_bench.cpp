@@ -17,6 +17,7 @@
 #include <string>
 
 #include "chars/character.h"
+#include "chars/particles.h"
 #include "engine/core/engine_state.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/profiles.h"
@@ -117,13 +118,16 @@ void AddEmitter() {
     m.method = T_GOURAUD_TEXTURED8;
     layer.particleCount = 1;
     PROJECT_PARTICLE& p = layer.particles[0];
-    p.flags = PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_TIME_LIMIT | PARTICLE_FLAG_GRAVITY;
+    // Sparks a sixth of the picture's size: a few dozen pixels across in the view.
+    p.flags = PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_TIME_LIMIT | PARTICLE_FLAG_GRAVITY |
+              PARTICLE_FLAG_SCALE;
+    p.initialScale = 0.15f;
     p.timeLimit = 60;
     p.gravity = -0.05f;
     layer.emitterCount = 1;
     PROJECT_EMITTER& e = layer.emitters[0];
     e.flags = EMITTER_FLAG_MOVEMENT | EMITTER_FLAG_SPRAY;
-    e.numberOfParticles = 4;
+    e.numberOfParticles = 2;
     e.delay = 1;
     e.spray[3] = 30;
     e.spray[4] = 4;
@@ -179,8 +183,10 @@ void RunFrames(benchmark::State& state, bool hardwareTransform) {
         if (!scene.ViewIsRight()) state.SkipWithError("the view is not 800 x 640");
         sceneView.paused = 0;
         for (int i = 0; i < 30; ++i) CharacterEditorFrame(); // the emitter fills the air
+        if (chrParticlePool.liveCount == 0) state.SkipWithError("no spark is in the air");
         for (auto _ : state) CharacterEditorFrame();
         state.SetItemsProcessed((int64_t)state.iterations() * kTriangles);
+        state.counters["sparks"] = chrParticlePool.liveCount;
         state.counters["frames/s"] =
             benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     }
