@@ -87,6 +87,9 @@ void TerrainTextureSynthesis_2048(benchmark::State& state) {
             state.SkipWithError("the synthesis failed");
             break;
         }
+        // As the generator dialog does once the texture is written.
+        ZD_FREE(terrainGenerator.colours);
+        terrainGenerator.colours = nullptr;
     }
     FreeTerrainGeneratorGrids();
     terrainGenerator.source = nullptr;

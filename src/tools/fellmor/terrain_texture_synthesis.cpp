@@ -247,6 +247,7 @@ void FreeTerrainGeneratorGrids() {
     if (terrainGenerator.heights) ZD_FREE(terrainGenerator.heights);
     if (terrainGenerator.colours) ZD_FREE(terrainGenerator.colours);
     terrainGenerator.heights = nullptr;
+    terrainGenerator.heightsSide = 0;
     terrainGenerator.colours = nullptr;
 }
 
@@ -282,9 +283,13 @@ int GenerateHeightData() {
         return 0;
     g.outputSize = (int)N;
     if (zdSettings.verbose) ZD_Log("tg1\n");
-    FreeTerrainGeneratorGrids();
-    g.heights = (float*)AllocateGrid(sizeof(float) * (size_t)N * (size_t)N,
-                                     "Cannot allocate height data");
+    // The grid of the last run serves again when it has the size: every pixel is written anew.
+    if (!g.heights || g.heightsSide != N) {
+        FreeTerrainGeneratorGrids();
+        g.heights = (float*)AllocateGrid(sizeof(float) * (size_t)N * (size_t)N,
+                                         "Cannot allocate height data");
+        g.heightsSide = (int32_t)N;
+    }
     Status("Generating Height Data");
     const int cells = g.sourceWidth;
     RunInParallel(cells, [&](int i) {

@@ -302,7 +302,7 @@ constexpr ZdDialogItem kTextureGeneratorItems[] = {
     DlgLText("", IDC_ORIGINAL_SIZE, 326, 142, 60, 8),
     DlgLText("Final Dimensions:", IDC_STATIC, 252, 154, 70, 8),
     DlgLText("", IDC_FINAL_SIZE, 326, 154, 60, 8),
-    DlgLText("Ready...", IDC_GENERATOR_STATUS, 7, 170, 200, 8, SS_SUNKEN),
+    DlgLText("Ready...", IDC_GENERATOR_STATUS, 7, 169, 200, 12, SS_SUNKEN),
     DlgDefPushButton("Generate Image", IDC_GENERATE_IMAGE, 252, 168, 64, 14),
     DlgPushButton("Exit", IDCANCEL, 322, 168, 56, 14),
 };
