@@ -295,6 +295,15 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
         for (int32_t c = 0; c < instanceChunkCount; ++c) {
             const LEVEL_CHUNK_LAYOUT& layout = instanceChunks[c];
             PackChunk(layout, instance, payload);
+            // Whether the object was on screen or near the camera when the file was saved is
+            // worked out again every frame: the file keeps none of it, so a level saved twice
+            // without a change is the same file wherever the camera looked.
+            if (layout.id == CHUNK_INSTANCE_FLAGS) {
+                uint16_t flags;
+                memcpy(&flags, payload, 2);
+                flags &= (uint16_t)~(OBJECT_ON_SCREEN | OBJECT_IN_RANGE);
+                memcpy(payload, &flags, 2);
+            }
             uint16_t id = layout.id == CHUNK_INSTANCE ? groupId : layout.id;
             if (!WriteLevelChunk(file, id, layout.size, payload)) return false;
         }

@@ -262,6 +262,29 @@ TEST_F(LevelFileTest, InstanceGroupsRoundTrip) {
         EXPECT_EQ(PayloadOf(written, id), payload.bytes) << std::hex << id;
 }
 
+// Whether an object was on screen or within range of the camera is the last frame's: a saved
+// file keeps neither, the object's own flags and its selection stay.
+TEST_F(LevelFileTest, TheLastFramesViewFlagsAreNotSaved) {
+    struct Case {
+        uint16_t inMemory, written;
+    } cases[] = {
+        {0x0000, 0x0000},
+        {0x0008, 0x0000},
+        {0x8000, 0x0000},
+        {0x8008 | 0x0004 | 0x1000, 0x0004 | 0x1000},
+        {0x0100 | 0x0080 | 0x0008, 0x0100 | 0x0080},
+    };
+    OBJECT_INSTANCE* rock = AppendInstance(&instanceList);
+    snprintf(rock->typeName, sizeof(rock->typeName), "%s", "Rock");
+    for (const Case& c : cases) {
+        rock->flags = c.inMemory;
+        const std::vector<uint8_t> flags = PayloadOf(Written(), 0x3012);
+        ASSERT_EQ(flags.size(), 6u);
+        EXPECT_EQ(flags[0] | flags[1] << 8, c.written) << std::hex << c.inMemory;
+        EXPECT_EQ(rock->flags, c.inMemory) << "the object itself keeps them";
+    }
+}
+
 TEST_F(LevelFileTest, ReadingFixesWhatTheFormatSays) {
     levelSettings.tileScale = 64;
     levelSettings.waveAmplitudeX = 99;
