@@ -113,16 +113,19 @@ void FlyCamera(int x, int y, int dx, bool right) {
     }
 }
 
-// A right drag orbits: heading with the horizontal movement, pitch with the vertical one.
+// A right drag orbits: heading with the horizontal movement, pitch with the vertical one. A turn
+// counts as a camera movement, so letting go after looking around opens no menu.
 void OrbitCamera(int x, int y, int dx) {
     ZD_CAMERA* camera = terrainEditor.camera;
     CameraGroundAxes();
     if (!camera) return;
-    float before[3];
+    float before[3], anglesBefore[3];
     memcpy(before, camera->position, sizeof before);
+    memcpy(anglesBefore, camera->angles, sizeof anglesBefore);
     ChangeCameraHeading(camera, (float)dx * kHeadingStep);
     ChangeCameraPitch(camera, (float)(terrainView.lastY - y) * kPitchStep, &terrainView.viewRoll);
-    if (Moved(before, camera)) terrainView.dragState = VIEW_DRAG_MOVED;
+    if (Moved(before, camera) || memcmp(anglesBefore, camera->angles, sizeof anglesBefore) != 0)
+        terrainView.dragState = VIEW_DRAG_MOVED;
     Remember(x, y);
     camera->roll = terrainView.viewRoll;
 }
