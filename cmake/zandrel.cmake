@@ -29,3 +29,26 @@ function(zd_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "ZD_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
 endfunction()
+
+# zd_help(NAME PROGRAM_DIR COMMENT): compiles the pages of the calling help folder, with their
+# project NAME.hhp, into PROGRAM_DIR/NAME.chm beside the program; the target is NAME_help.
+# chmcmd reads the pages beside its project and writes into the folder it runs in: it works on a
+# copy of the pages in the build folder, and a failed compile leaves no old file to install.
+function(zd_help name program_dir comment)
+  find_program(CHMCMD chmcmd REQUIRED)
+  file(GLOB help_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.htm
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.css ${CMAKE_CURRENT_SOURCE_DIR}/${name}.*)
+  set(help_work ${CMAKE_CURRENT_BINARY_DIR}/pages)
+  set(help_file ${program_dir}/${name}.chm)
+  add_custom_command(
+    OUTPUT ${help_file}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${help_work} ${name}.chm
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR} ${help_work}
+    COMMAND ${CHMCMD} --no-html-scan pages/${name}.hhp
+    COMMAND ${CMAKE_COMMAND} -E copy ${name}.chm ${help_file}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DEPENDS ${help_sources}
+    COMMENT ${comment}
+    VERBATIM)
+  add_custom_target(${name}_help DEPENDS ${help_file})
+endfunction()
