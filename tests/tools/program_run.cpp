@@ -30,7 +30,8 @@ BOOL CountingPresent(HWND window, const ZdPresentedFrame& frame) {
 
 } // namespace
 
-ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames) {
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames,
+                                 const char* argument) {
     ProgramRun run;
     InstallQtBackend();
     g_frames = 0;
@@ -56,14 +57,21 @@ ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames) {
               },
               [] { ZdUserClose(shellState.mainWindow); });
     char name[] = "program";
-    char* arguments[] = {name, nullptr};
+    std::string given = argument ? argument : "";
+    char* arguments[] = {name, given.data(), nullptr};
     try {
-        RunShellProgram(program, 1, arguments);
+        RunShellProgram(program, argument ? 2 : 1, arguments);
     } catch (const ProgramExited& exited) {
         run.exitCode = exited.code;
     }
     ZdSetExitHook(nullptr);
     ZdSetPresentHandler(QtPresent);
+    // The process would have ended here: the window and its class go, so that a later run in
+    // the same test program starts as the first did.
+    if (shellState.mainWindow && IsWindow(shellState.mainWindow))
+        DestroyWindow(shellState.mainWindow);
+    UnregisterClass(SHELL_CLASS_NAME, GetModuleHandle(program.moduleName));
+    shellState = SHELL_STATE{};
     run.engineRunning = ZD_MemTrackerOn();
     run.leaks = ZD_MemLeaksAtShutdown();
     return run;

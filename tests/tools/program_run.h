@@ -21,8 +21,10 @@ struct ProgramRun {
 
 // Starts the program through its entry point under the Qt backend (offscreen), waits for
 // `frames` presented frames, takes a screenshot, writes it as a PNG beside the test output,
-// clicks the close box and reports how the program ended.
-ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames = 3);
+// clicks the close box and reports how the program ended. `argument`, when given, is the
+// program's command line (one argument).
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames = 3,
+                                 const char* argument = nullptr);
 
 // The number of distinct colours in a rectangle of an image.
 int DistinctColours(const QImage& image, const QRect& area);

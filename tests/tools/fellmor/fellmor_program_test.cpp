@@ -113,4 +113,34 @@ TEST(FellmorWindow, StartsShowsFramesAndClosesWithoutALeak) {
     EXPECT_GT(white, 20) << "\"FPS: 0\" in the view's corner";
 }
 
+// The demo level named on the command line, drawn in the window: sky above, textured ground,
+// water and objects below, many colours; the program ends cleanly from there too. The test runs
+// from the program's folder, whose packages and demo level are the start folder's.
+TEST(FellmorWindow, ShowsTheDemoLevelNamedOnItsCommandLine) {
+    const std::string demo = std::string(FELLMOR_PROGRAM_DIR) + "/Demo/Demo.fmx";
+    const ProgramRun run = RunProgramUntilClosed(fellmorProgram, 6, demo.c_str());
+    EXPECT_GE(run.framesShown, 6);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_FALSE(run.engineRunning);
+    EXPECT_EQ(run.leaks, 0);
+    ASSERT_FALSE(run.shot.isNull());
+    EXPECT_FALSE(run.png.empty());
+    const int top = run.menuBarHeight + run.view.top;
+    const int width = run.view.right - run.view.left, height = run.view.bottom - run.view.top;
+    const QRect upper(run.view.left, top + 20, width, height / 4);
+    const QRect lower(run.view.left, top + height / 2, width, height / 2);
+    EXPECT_GT(DistinctColours(run.shot, lower), 200) << "the textured, lit ground";
+    int blue = 0, black = 0;
+    for (int y = lower.top(); y <= lower.bottom(); y += 4)
+        for (int x = lower.left(); x <= lower.right(); x += 4)
+            black += (run.shot.pixel(x, y) & 0xFFFFFF) == 0;
+    for (int y = upper.top(); y <= upper.bottom(); y += 4)
+        for (int x = upper.left(); x <= upper.right(); x += 4) {
+            const QColor c(run.shot.pixel(x, y));
+            blue += c.blue() > c.red() + 20;
+        }
+    EXPECT_EQ(black, 0) << "the level covers the view";
+    EXPECT_GT(blue, (upper.width() / 4) * (upper.height() / 4) / 2) << "sky or water above";
+}
+
 } // namespace

@@ -1,44 +1,32 @@
-// The terrain editor started as its main routine starts it, on the headless screen with the
-// software device, for the editor's suites and its benchmarks. Each test gets a start folder of
-// its own that holds the build's default level, object package and pointer icon, and can copy
-// the build's demo level into it. The clock is faked and moves on at every read, so the frame
-// loop's wait for a tick ends at once, and the splash box does not wait.
+// The terrain editor's suites: the editor started on the headless screen (terrain_editor_start.h)
+// in a start folder of each test's own that holds the build's default level, object package and
+// pointer icon, and can copy the build's demo level into it; mouse messages to its view; a flat
+// level with objects on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
-#include "engine/core/shell_services.h"
-#include "engine/device/driver_table.h"
+#include "engine/scene/camera.h"
 #include "level/level_loading.h"
 #include "level/level_settings.h"
-#include "platform/dsound/audio_output.h"
 #include "platform/win32/headless/headless.h"
-#include "render/renderer.h"
-#include "platform/win32/timing.h"
 #include "platform/win32/windows.h"
-#include "shell/device_dialog.h"
-#include "shell/program_entry.h"
-#include "shell/shell_resources.h"
 #include "support/jmx_builder.h"
 #include "support/level_folder.h"
 #include "support/test_folder.h"
-#include "tools/fellmor/fellmor_program.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/start_folder_content.h"
-#include "tools/fellmor/terrain_editor_main.h"
 #include "tools/fellmor/terrain_editor_state.h"
-
-// Clock steps of the fake clock, in nanoseconds a read.
-#define TERRAIN_EDITOR_CLOCK_STEP 2'000'000
+#include "tools/fellmor/terrain_editor_start.h"
 
 namespace terrain_editor_fixture {
-
-inline void NoSplashWait(DWORD) {}
 
 // A start folder of its own under the test folder, with the build's start-folder content
 // linked into it.
@@ -58,50 +46,6 @@ inline std::string MakeStartFolder(const std::string& name) {
                        folder / CONTENT_PACKAGES / CONTENT_OBJECT_PACKAGE, ec);
     fs::create_symlink(program / CONTENT_POINTER, folder / CONTENT_POINTER, ec);
     return folder.string();
-}
-
-// Makes the editor's main window as the shell does before the main routine runs; the editor's
-// resource module, or null.
-inline HINSTANCE MakeTerrainEditorWindow() {
-    HeadlessReset();
-    zdSettings = ZD_SETTINGS{};
-    zdDeviceLinks = ZD_DEVICE_LINKS{};
-    zdShellLinks = ZD_SHELL_LINKS{};
-    ZD_ResetDriverTable();
-    ZdInstallFakeClock();
-    ZdSetFakeClockReadHook([] { ZdAdvanceFakeClock(TERRAIN_EDITOR_CLOCK_STEP); });
-    shellProgram = &fellmorProgram;
-    shellState = SHELL_STATE{};
-    HINSTANCE module = GetModuleHandle(fellmorProgram.moduleName);
-    if (!module) module = ZdRegisterModule(fellmorProgram.moduleName, fellmorProgram.resources());
-    RegisterDeviceDialog();
-    return InitMainWindow(module, SW_SHOWNORMAL) ? module : nullptr;
-}
-
-// Starts the editor with `startFolder` as its start folder; its module, or null.
-inline HINSTANCE StartTerrainEditor(const std::string& startFolder) {
-    // Sound runs without an audio device.
-    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_NONE);
-    HINSTANCE module = MakeTerrainEditorWindow();
-    if (!module) return nullptr;
-    ZD_InitializePaths((startFolder + "/fellmor").c_str());
-    // What the shell's program entry does before WinMain.
-    ZD_RegisterRenderer();
-    splashWait = NoSplashWait;
-    TerrainEditorStartup();
-    return module;
-}
-
-// Shuts the editor down when it still runs and removes its window and the fake clock.
-inline void StopTerrainEditor(HINSTANCE module, bool running) {
-    if (running) TerrainEditorShutdown();
-    HeadlessDestroyAllWindows();
-    UnregisterClass(SHELL_CLASS_NAME, module);
-    shellState = SHELL_STATE{};
-    ZD_ResetDriverTable();
-    ZdSetFakeClockReadHook(nullptr);
-    ZdRemoveFakeClock();
-    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
 }
 
 // Copies the build's demo level into a folder; the project file's path.
@@ -171,8 +115,65 @@ class TerrainEditorTest : public testing::Test {
         return ZD_MemLeaksAtShutdown() == 0;
     }
 
+    // The client position of a view position given as a share of the view's half sizes from
+    // its centre (right and down positive).
+    static POINT At(float right, float down) {
+        const ZD_VIEWPORT& v = zdEngine.currentViewport;
+        const RECT& source = zdEngine.presentSourceRect;
+        const RECT& dest = zdEngine.presentDestRect;
+        const float vx = v.centreX + right * v.halfWidth, vy = v.centreY + down * v.halfHeight;
+        const float sx = (float)(dest.right - dest.left) / (float)(source.right - source.left);
+        const float sy = (float)(dest.bottom - dest.top) / (float)(source.bottom - source.top);
+        return {(LONG)std::lround((float)dest.left + vx * sx),
+                (LONG)std::lround((float)dest.top + vy * sy)};
+    }
+    // A mouse message at a client position with the keys of its flags.
+    void Send(UINT message, WPARAM keys, POINT at) {
+        SendMessage(window, message, keys, MAKELPARAM(at.x, at.y));
+    }
+    // A left or right click with the keys (MK_CONTROL) held. The command chosen from a pop-up
+    // menu arrives through the queue, delivered as the frame loop's pump delivers it.
+    void Click(POINT at, WPARAM keys = 0) {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+        Send(WM_LBUTTONUP, keys, at);
+    }
+    void RightClick(POINT at, WPARAM keys = 0) {
+        Send(WM_RBUTTONDOWN, MK_RBUTTON | keys, at);
+        Send(WM_RBUTTONUP, keys, at);
+        HeadlessPump();
+    }
+
     std::string startFolder;
     HWND window = nullptr;
     HINSTANCE module = nullptr;
     bool running = false;
+};
+
+// A flat level at height byte 50 with objects placed on it, and a camera pointed at them.
+class FlatLevelTest : public TerrainEditorTest {
+  public:
+    static constexpr float kGround = 50.0f * 24.0f; // the height byte x the height scale
+
+  protected:
+    // A flat level of `side` cells, `spacing` world units each; `objects` placed.
+    void OpenFlat(int side = 128, int spacing = 1024, std::vector<LevelObject> objects = {},
+                  std::vector<LevelPackage> packages = {}) {
+        LevelFolder level;
+        level.side = side;
+        level.height = [](int, int) { return 50; };
+        level.settings = [spacing](LEVEL_SETTINGS& s) { s.tileScale = spacing; };
+        level.objects = std::move(objects);
+        level.packages = std::move(packages);
+        ASSERT_TRUE(OpenLevel("Flat", level));
+    }
+    // Points the camera from `at` to `target` without following its angles, and makes it current.
+    static void Aim(const float at[3], const float target[3]) {
+        ZD_CAMERA* camera = terrainEditor.camera;
+        ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
+        ZD_SetCameraPosition(camera, at[0], at[1], at[2]);
+        ZD_SetCameraTarget(camera, target[0], target[1], target[2]);
+        ZD_SetCamera(camera);
+    }
+    static int CentreX() { return (int)zdEngine.currentViewport.centreX; }
+    static int CentreY() { return (int)zdEngine.currentViewport.centreY; }
 };

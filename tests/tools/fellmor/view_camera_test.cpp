@@ -20,32 +20,8 @@
 
 namespace {
 
-constexpr float kGround = 50.0f * 24.0f; // the flat level's height byte x height scale
-
-class ViewCameraTest : public TerrainEditorTest {
-  protected:
-    // A flat level at byte 50 of `side` cells, `spacing` world units each; `objects` placed.
-    void OpenFlat(int side = 128, int spacing = 1024, std::vector<LevelObject> objects = {},
-                  std::vector<LevelPackage> packages = {}) {
-        LevelFolder level;
-        level.side = side;
-        level.height = [](int, int) { return 50; };
-        level.settings = [spacing](LEVEL_SETTINGS& s) { s.tileScale = spacing; };
-        level.objects = std::move(objects);
-        level.packages = std::move(packages);
-        ASSERT_TRUE(OpenLevel("Flat", level));
-    }
-    // Points the camera from `at` to `target` without following its angles, and makes it current.
-    static void Aim(const float at[3], const float target[3]) {
-        ZD_CAMERA* camera = terrainEditor.camera;
-        ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
-        ZD_SetCameraPosition(camera, at[0], at[1], at[2]);
-        ZD_SetCameraTarget(camera, target[0], target[1], target[2]);
-        ZD_SetCamera(camera);
-    }
-    static int CentreX() { return (int)zdEngine.currentViewport.centreX; }
-    static int CentreY() { return (int)zdEngine.currentViewport.centreY; }
-};
+using ViewCameraTest = FlatLevelTest;
+constexpr float kGround = FlatLevelTest::kGround;
 
 TEST_F(ViewCameraTest, TheCameraWrapsIntoTheTerrainsExtent) {
     OpenFlat(256, 64);

@@ -1,0 +1,134 @@
+// A whole session as a user works: a new level, the ground raised with the brush, a package's
+// object placed with the pop-up menu, Save, Exit; then the editor started again, the level opened
+// through the chooser, found as it was saved, and saved again to the same bytes. Neither run
+// leaves a leak.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level/cell_selection.h"
+#include "level/level_settings.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/terrain.h"
+#include "terrain_editor_fixture.h"
+#include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/texture_generator.h"
+#include "tools/fellmor/view_picking.h"
+
+namespace {
+
+class SessionTest : public TerrainEditorTest {
+  protected:
+    // Points the camera down at the ground ahead of the map's corner and draws a frame.
+    static void LookAtTheGround() {
+        const float ground = GetTerrainHeight(levelTerrain, 6000, 6000, levelTerrain->heightSurface,
+                                              levelTerrain->tileMap);
+        ZD_CAMERA* camera = terrainEditor.camera;
+        ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
+        ZD_SetCameraPosition(camera, 3000, ground + 3000, 3000);
+        ZD_SetCameraTarget(camera, 6000, ground, 6000);
+        ZD_SetCamera(camera);
+        TerrainEditorFrame();
+    }
+    static std::vector<int> Heights() {
+        std::vector<int> bytes;
+        for (int row = 0; row < levelTerrain->height; ++row)
+            for (int column = 0; column < levelTerrain->width; ++column)
+                bytes.push_back(
+                    GetTerrainHeightByte(levelTerrain, row, column, levelTerrain->heightSurface));
+        return bytes;
+    }
+    struct Placed {
+        std::string type;
+        float x, y, z;
+        bool operator==(const Placed&) const = default;
+    };
+    static std::vector<Placed> Objects() {
+        std::vector<Placed> placed;
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+            placed.push_back({i->typeName, i->position[0], i->position[1], i->position[2]});
+        return placed;
+    }
+    void Restart() {
+        terrain_editor_fixture::StopTerrainEditor(module, false);
+        module = terrain_editor_fixture::StartTerrainEditor(startFolder);
+        ASSERT_NE(module, nullptr);
+        window = shellState.mainWindow;
+        running = true;
+    }
+};
+
+TEST_F(SessionTest, NewLevelEditPlaceSaveCloseOpenCompare) {
+    HeadlessScriptDialog(IDD_NEW_LEVEL, {HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Meadow"),
+                                         HeadlessStep::PressOk()});
+    // The new level keeps the default level's ground texture.
+    HeadlessScriptDialog(IDD_TEXTURE_GENERATOR, {HeadlessStep::PressCancel()});
+    Command(IDM_NEW_LEVEL);
+    ASSERT_TRUE(HeadlessBoxes().empty());
+    ASSERT_NE(levelTerrain, nullptr);
+    const std::string folder = startFolder + "/Meadow";
+
+    // The level takes the start folder's object package, as the package manager adds one.
+    LEVEL_SETTINGS& s = levelSettings;
+    snprintf(s.packages[s.packageCount++], sizeof s.packages[0], "%s", CONTENT_OBJECT_PACKAGE);
+    SetCurrentDirectory((startFolder + "/" + CONTENT_PACKAGES).c_str());
+    LoadObjectPackage(CONTENT_OBJECT_PACKAGE);
+    SetCurrentDirectory(folder.c_str());
+    CurrentObjectType = FindTypeByName("Boulder", objectTypeList);
+    ASSERT_NE(CurrentObjectType, nullptr);
+
+    // The brush raises the ground under a Ctrl-click while Edit Heightfield is open.
+    LookAtTheGround();
+    const std::vector<int> before = Heights();
+    Command(IDM_HEIGHTFIELD);
+    ASSERT_NE(heightEdit.dialog, nullptr);
+    HeadlessDo(heightEdit.dialog, HeadlessStep::ClickOn(IDC_ADD_HEIGHT));
+    EXPECT_EQ(heightEdit.mode, HEIGHT_MODE_ADD);
+    heightEdit.brushSize = 9;
+    Click(At(0, 0), MK_CONTROL);
+    Click(At(0.2f, 0.1f), MK_CONTROL);
+    const std::vector<int> edited = Heights();
+    int raised = 0;
+    for (size_t i = 0; i < edited.size(); ++i) raised += edited[i] > before[i];
+    EXPECT_GE(raised, 29) << "the 29 cells a brush of 9 raises";
+    HeadlessDo(heightEdit.dialog, HeadlessStep::PressOk());
+    EXPECT_EQ(heightEdit.dialog, nullptr);
+
+    // A boulder where the right click meets the ground.
+    HeadlessAnswerNextPopupMenu(IDM_ADD_OBJECT_HERE);
+    RightClick(At(-0.2f, 0.2f));
+    ASSERT_NE(instanceList, nullptr);
+    EXPECT_STREQ(instanceList->typeName, "Boulder");
+    TerrainEditorFrame();
+    const std::vector<Placed> placed = Objects();
+
+    Command(IDM_SAVE_LEVEL);
+    ASSERT_TRUE(HeadlessBoxes().empty());
+    const char* files[] = {"Meadow.fmx", "terrain.lvl", "height.tga"};
+    std::vector<std::vector<uint8_t>> saved;
+    for (const char* file : files) saved.push_back(ReadFileBytes(folder + "/" + file));
+    EXPECT_TRUE(ExitWithoutLeak());
+
+    // A new run opens the level through the chooser and finds it as it was saved.
+    Restart();
+    EXPECT_EQ(levelTerrain, nullptr);
+    HeadlessAnswerNextChooser(folder + "/Meadow.fmx");
+    Command(IDM_OPEN_LEVEL);
+    ASSERT_TRUE(HeadlessBoxes().empty());
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_STREQ(levelSettings.levelName, "Meadow");
+    EXPECT_EQ(Heights(), edited);
+    EXPECT_EQ(Objects(), placed);
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE);
+    TerrainEditorFrame();
+    Command(IDM_SAVE_LEVEL);
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(ReadFileBytes(folder + "/" + files[i]), saved[i]) << files[i];
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+} // namespace

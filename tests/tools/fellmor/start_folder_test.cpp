@@ -1,0 +1,113 @@
+// The start-folder content the build makes: every file of the default level and the demo is read
+// by its reader, the package's object types load with their meshes or icon, the demo opens with
+// its heights, objects and package, and a writer that cannot write says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/core/memory.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/images/jpeg_files.h"
+#include "engine/images/pcx_reader.h"
+#include "engine/scene/object.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/terrain.h"
+#include "level/tile_map.h"
+#include "terrain_editor_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using StartFolderTest = TerrainEditorTest;
+
+// Reads one file with the reader its extension names; empty when it loads, else what failed.
+std::string ReadWithItsReader(const fs::path& file) {
+    const std::string name = file.string(), extension = file.extension().string();
+    if (extension == ".jpg") {
+        int width = 0, height = 0;
+        uint8_t* pixels = ZD_LoadJPG(name.c_str(), &width, &height);
+        if (!pixels || width < 16 || height < 16) return "not a JPEG image";
+        ZD_FREE(pixels);
+    } else if (extension == ".pcx") {
+        uint8_t palette[768];
+        IDirect3DSurface8* surface = ZD_LoadPCX(name.c_str(), palette);
+        if (!surface) return "not a PCX image";
+        surface->Release();
+    } else if (extension == ".zdo") {
+        ZD_OBJECT* object = LoadZDO(name.c_str(), 0);
+        if (!object || object->segmentCount < 1) return "not a ZDO object";
+        ZD_FreeObject(object);
+    } else if (extension == ".jmm") {
+        char message[256] = "";
+        uint16_t* tiles = ReadTileMap(0, name.c_str(), message, sizeof message);
+        if (!tiles) return message;
+        ZD_FREE(tiles);
+    } else if (extension != ".tga" && extension != ".fmx" && extension != ".lvl") {
+        return "no reader for " + extension;
+    }
+    return "";
+}
+
+TEST_F(StartFolderTest, EveryFileOfTheDefaultLevelAndTheDemoIsReadByItsReader) {
+    const fs::path program = FELLMOR_PROGRAM_DIR;
+    int files = 0;
+    for (const char* folder : {CONTENT_DEFAULT_LEVEL, CONTENT_DEMO_LEVEL})
+        for (const fs::directory_entry& e : fs::directory_iterator(program / folder)) {
+            EXPECT_EQ(ReadWithItsReader(e.path()), "") << e.path();
+            ++files;
+        }
+    EXPECT_GE(files, 2 * 14);
+    EXPECT_EQ(ReadWithItsReader(program / CONTENT_POINTER), "");
+}
+
+// The demo opens as a level: a square map of its side with its heights, its package's four types
+// each with a mesh or an icon, and objects of them placed on it.
+TEST_F(StartFolderTest, TheDemoOpensWithItsHeightsPackageAndObjects) {
+    ASSERT_TRUE(OpenDemo());
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(levelTerrain->width, DEMO_LEVEL_SIDE);
+    EXPECT_EQ(levelTerrain->height, DEMO_LEVEL_SIDE);
+    for (int row = 0; row < DEMO_LEVEL_SIDE; row += 17)
+        for (int column = 0; column < DEMO_LEVEL_SIDE; column += 13)
+            ASSERT_EQ(GetTerrainHeightByte(levelTerrain, row, column, levelTerrain->heightSurface),
+                      DemoHeightAt(row, column))
+                << row << " " << column;
+    std::set<std::string> types;
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
+        types.insert(type->name);
+        const bool mesh = type->lodMeshes[0] && type->lodMeshes[0]->segmentCount > 0;
+        EXPECT_TRUE(mesh || std::string(type->name) == "Path") << type->name;
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"Boulder", "Hut", "Path", "Pine"}));
+    std::set<std::string> placed;
+    int count = 0;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++count) {
+        EXPECT_NE(i->type, nullptr) << i->typeName;
+        EXPECT_NE(i->meshEntity, nullptr) << i->typeName << " has a mesh or an icon";
+        placed.insert(i->typeName);
+    }
+    EXPECT_GE(count, 10);
+    EXPECT_EQ(placed, types) << "every type is placed";
+    TerrainEditorFrame();
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+// A start folder that cannot be made is refused with the reason, by every writer.
+TEST(StartFolderWriters, AFolderThatCannotBeMadeIsReportedWithItsPath) {
+    const fs::path blocker = fs::path(TestFolder()) / "a_file";
+    WriteFileBytes(blocker.string(), "not a folder");
+    const std::string inside = (blocker / "start").string();
+    for (bool (*writer)(const std::string&, std::string*) :
+         {WritePointerIcon, WriteDefaultLevel, WriteObjectPackage, WriteDemoLevel,
+          WriteStartFolderContent}) {
+        std::string why;
+        EXPECT_FALSE(writer(inside, &why));
+        EXPECT_NE(why.find(inside), std::string::npos) << why;
+    }
+}
+
+} // namespace
