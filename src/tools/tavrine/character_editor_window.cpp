@@ -154,6 +154,22 @@ bool FindTreeItem(HTREEITEM item, int depth, int* layer, int* motion, int* event
     return false;
 }
 
+// The tool bar's band is as wide as its buttons, so that all of them show.
+void FitToolbarBand(HWND rebar, HWND toolbar) {
+    if (!toolbar) return;
+    const int buttons = (int)SendMessage(toolbar, TB_BUTTONCOUNT, 0, 0);
+    RECT last = {};
+    SendMessage(toolbar, TB_GETITEMRECT, (WPARAM)(buttons - 1), (LPARAM)&last);
+    REBARBANDINFO band = {};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE;
+    band.cxMinChild = (UINT)last.right + 8;
+    band.cyMinChild = 42;
+    band.cx = (UINT)last.right + 8;
+    SendMessage(rebar, RB_SETBANDINFO, (WPARAM)SendMessage(rebar, RB_IDTOINDEX, IDC_TOOLBAR, 0),
+                (LPARAM)&band);
+}
+
 } // namespace
 
 int CreateCharacterEditorControlBar(HWND parent) {
@@ -169,6 +185,7 @@ int CreateCharacterEditorControlBar(HWND parent) {
     sceneView.rebar = shellState.rebar = rebar;
     sceneView.toolbar = shellState.toolbar = CreateToolbar(rebar);
     ReportMissingControl(sceneView.toolbar, "Could not create the toolbar");
+    FitToolbarBand(rebar, sceneView.toolbar);
     AddFrameBand();
     sceneView.motionCombo = CreateMotionCombo(rebar, parent);
     ReportMissingControl(sceneView.motionCombo, "Could not create the combo2 box");

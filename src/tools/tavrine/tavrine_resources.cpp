@@ -107,7 +107,7 @@ const ZdResources* TavrineResources() {
         MakeProgramResources(dialogs, kMenus, kAbout,
                              {DrawIcon(),
                               DrawToolStrip(kToolImages),
-                              MakeBandBackground(Argb(238, 234, 244), Argb(208, 200, 222)),
+                              MakeBandBackground(Argb(104, 88, 136), Argb(70, 58, 98)),
                               {}});
     return resources;
 }

@@ -35,6 +35,21 @@ TEST(TavrineProgram, ToolBarAndMenuHoldTheEditorsCommands) {
         EXPECT_EQ(button.idCommand, commands[i]) << i;
         EXPECT_EQ(ZdToolbarTooltip(toolbar, commands[i]), "") << i;
     }
+    // The tool bar's band shows every button; the "Frame:" band follows it with frame 0.
+    RECT last = {};
+    SendMessage(toolbar, TB_GETITEMRECT, 6, (LPARAM)&last);
+    REBARBANDINFO band = {};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_CHILDSIZE;
+    SendMessage(shellState.rebar, RB_GETBANDINFO,
+                (WPARAM)SendMessage(shellState.rebar, RB_IDTOINDEX, 13000, 0), (LPARAM)&band);
+    EXPECT_GE(band.cxMinChild, (UINT)last.right);
+    char text[32] = "";
+    band.fMask = RBBIM_TEXT;
+    band.lpText = text;
+    band.cch = sizeof text;
+    SendMessage(shellState.rebar, RB_GETBANDINFO, 1, (LPARAM)&band);
+    EXPECT_STREQ(text, "Frame: 0000");
     HMENU menu = GetMenu(program.window);
     struct Item {
         int command;
