@@ -1,19 +1,30 @@
-// The BSP instances' drawing, of which only the icons exist while BSP entities do not.
+// BSP instance drawing.
 #include "level/instance_bsp_drawing.h"
 
-#include "engine/scene/entity.h"
+#include "bsp/bsp_engine.h"
+#include "bsp/bsp_model.h"
+#include "bsp/bsp_render.h"
+#include "level/instance_drawing.h"
+#include "level/level_frame.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/runtime_startup.h"
 #include "render/fog.h"
-#include "render/object_drawing.h"
 
 void DrawBspInstance(OBJECT_INSTANCE* instance) {
-    if (objectDisplayMode != DISPLAY_ICONS || terrainEngineConfig.editorMode != 1) return;
-    ZD_ENTITY* icon = instance->type ? instance->type->iconEntity : nullptr;
-    if (!icon) return;
-    ZD_SetTransformMode(0);
-    ZD_SetEntityPosition(icon, instance->position[0], instance->position[1], instance->position[2]);
-    ZD_TransformEntity(icon);
-    ZD_DrawEntity(icon);
+    BSP_ENTITY* e = instance->bspEntity;
+    if (!e) return;
+    WrapPointNearCamera(e->position);
+    if (objectDisplayMode == DISPLAY_MESHES) {
+        FollowInstanceTransformFlag(instance);
+        bspEngine.visibleCount = 0;
+        RenderBspEntity(e);
+        // A model has no segments to flag: it is on screen when the walk listed a face of it.
+        SetInstanceOnScreen(instance, bspEngine.visibleCount > 0);
+        if (e->inside && !e->skySeen) levelOutdoors = 0;
+    } else if (objectDisplayMode == DISPLAY_ICONS && terrainEngineConfig.editorMode == 1 &&
+               instance->type && instance->type->iconEntity) {
+        ZD_SetTransformMode(0);
+        DrawInstanceIcon(instance, instance->type->iconEntity);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "bsp/bsp_engine.h"
 #include "chars/character.h"
 #include "engine/core/render_state.h"
 #include "engine/device/driver_table.h"
@@ -35,12 +36,6 @@ bool EditorMode() {
     return terrainEngineConfig.editorMode == 1;
 }
 
-// The transform mode follows the instance's hardware-transform flag, set only when it differs.
-void FollowTransformFlag(const OBJECT_INSTANCE* instance) {
-    const int32_t mode = (instance->flags & OBJECT_HARDWARE_TNL) ? 1 : 0;
-    if (zdRenderState.transformMode != mode) ZD_SetTransformMode(mode);
-}
-
 // The first layer entity of a character, or null.
 ZD_ENTITY* FirstLayer(const CHR_CHARACTER* character) {
     return character && character->layerEntities ? character->layerEntities[0] : nullptr;
@@ -51,25 +46,6 @@ float CameraDistance(const float position[3]) {
     if (!camera) return 0.0f;
     return zdMath.ZD_Distance3D(position[0], position[1], position[2], camera->position[0],
                                 camera->position[1], camera->position[2]);
-}
-
-// The type's icon at the instance's position; the on-screen flag from what was drawn.
-void DrawInstanceIcon(OBJECT_INSTANCE* instance, ZD_ENTITY* icon) {
-    if (!icon) return;
-    ZD_SetEntityPosition(icon, instance->position[0], instance->position[1], instance->position[2]);
-    ZD_TransformEntity(icon);
-    ZD_DrawEntity(icon);
-    if (EntityHasFlaggedSegment(icon))
-        instance->flags |= OBJECT_ON_SCREEN;
-    else
-        instance->flags &= (uint16_t)~OBJECT_ON_SCREEN;
-}
-
-void SetOnScreen(OBJECT_INSTANCE* instance, int visible) {
-    if (visible)
-        instance->flags |= OBJECT_ON_SCREEN;
-    else
-        instance->flags &= (uint16_t)~OBJECT_ON_SCREEN;
 }
 
 // Advances a mesh instance: its spin and, when animated, its key frame. The frame keeps its
@@ -102,15 +78,15 @@ void DrawCharacterInstance(OBJECT_INSTANCE* instance, float range) {
     WrapCharacterNearCamera(c);
     UpdateInRangeFlag(instance, FirstLayer(c), range);
     if (objectDisplayMode == DISPLAY_MESHES) {
-        FollowTransformFlag(instance);
+        FollowInstanceTransformFlag(instance);
         const bool inRange = (instance->flags & OBJECT_IN_RANGE) != 0;
         c->updatePose = inRange ? 1 : 0;
         CHR_AnimateCharacter(c, 0);
         if (inRange) {
             CHR_DrawCharacter(c);
-            SetOnScreen(instance, HasFlaggedSegment(instance));
+            SetInstanceOnScreen(instance, HasFlaggedSegment(instance));
         } else {
-            SetOnScreen(instance, 0);
+            SetInstanceOnScreen(instance, 0);
         }
     } else if (objectDisplayMode == DISPLAY_ICONS && EditorMode()) {
         DrawInstanceIcon(instance, instance->type->iconEntity);
@@ -123,11 +99,11 @@ void DrawMeshInstance(OBJECT_INSTANCE* instance, float range) {
     if (!e && !type->iconEntity) return;
     if (collisionWireframes) DrawCollisionCylinder(instance);
     if (objectDisplayMode == DISPLAY_MESHES && e) {
-        FollowTransformFlag(instance);
+        FollowInstanceTransformFlag(instance);
         WrapEntityNearCamera(e);
         UpdateInRangeFlag(instance, e, range);
         if (!(instance->flags & OBJECT_IN_RANGE)) {
-            SetOnScreen(instance, 0);
+            SetInstanceOnScreen(instance, 0);
             return;
         }
         if (instance->lodMode == LOD_DYNAMIC) {
@@ -139,7 +115,7 @@ void DrawMeshInstance(OBJECT_INSTANCE* instance, float range) {
         }
         ZD_TransformEntity(e);
         ZD_DrawEntity(e);
-        SetOnScreen(instance, HasFlaggedSegment(instance));
+        SetInstanceOnScreen(instance, HasFlaggedSegment(instance));
     } else if (objectDisplayMode == DISPLAY_MESHES && !e && EditorMode()) {
         DrawInstanceIcon(instance, type->iconEntity);
     } else if (objectDisplayMode == DISPLAY_ICONS && type->iconEntity) {
@@ -149,7 +125,29 @@ void DrawMeshInstance(OBJECT_INSTANCE* instance, float range) {
 
 } // namespace
 
+void FollowInstanceTransformFlag(const OBJECT_INSTANCE* instance) {
+    const int32_t mode = (instance->flags & OBJECT_HARDWARE_TNL) ? 1 : 0;
+    if (zdRenderState.transformMode != mode) ZD_SetTransformMode(mode);
+}
+
+void SetInstanceOnScreen(OBJECT_INSTANCE* instance, int visible) {
+    if (visible)
+        instance->flags |= OBJECT_ON_SCREEN;
+    else
+        instance->flags &= (uint16_t)~OBJECT_ON_SCREEN;
+}
+
+void DrawInstanceIcon(OBJECT_INSTANCE* instance, ZD_ENTITY* icon) {
+    if (!icon) return;
+    ZD_SetEntityPosition(icon, instance->position[0], instance->position[1], instance->position[2]);
+    ZD_TransformEntity(icon);
+    ZD_DrawEntity(icon);
+    SetInstanceOnScreen(instance, EntityHasFlaggedSegment(icon));
+}
+
 void UpdateInstances(OBJECT_INSTANCE* head, int32_t ticks) {
+    // The BSP shader stages animate by the level's time.
+    AdvanceBspClock(ticks);
     for (OBJECT_INSTANCE* instance = head; instance;) {
         OBJECT_TYPE* type = instance->type;
         if (type && (type->callbacks.mask & CALLBACK_UPDATE) && type->callbacks.OnInstanceUpdate)

@@ -16,7 +16,8 @@ extern int32_t collisionWireframes; // the editor's View Collision Wireframes sw
 extern float lodDistances[4];       // set by the editor's level-of-detail dialog; not saved
 extern int32_t highlightFogState;   // the last value given to SetHighlightFog; -5 applies anew
 
-// Advances every instance of the list by the ticks; instances flagged for removal go.
+// Advances every instance of the list by the ticks, and the clock of the BSP shaders; instances
+// flagged for removal go.
 void UpdateInstances(OBJECT_INSTANCE* head, int32_t ticks);
 // Draws every instance of the list that the display mode and its visibility class show.
 void DrawInstances(OBJECT_INSTANCE* head);
@@ -37,6 +38,12 @@ int EntityHasFlaggedSegment(ZD_ENTITY* entity);
 void DrawCollisionCylinder(OBJECT_INSTANCE* instance);
 // 1: the red highlight fog; anything else: the level fog. Nothing when the state is the same.
 void SetHighlightFog(int32_t on);
+// The transform mode follows the instance's hardware-transform flag; set only when it differs.
+void FollowInstanceTransformFlag(const OBJECT_INSTANCE* instance);
+// Sets or clears the instance's on-screen flag.
+void SetInstanceOnScreen(OBJECT_INSTANCE* instance, int visible);
+// The type's icon drawn at the instance's position; the on-screen flag from what was drawn.
+void DrawInstanceIcon(OBJECT_INSTANCE* instance, ZD_ENTITY* icon);
 // Keep an entity or a character within half a terrain period of the camera.
 void WrapEntityNearCamera(ZD_ENTITY* entity);
 void WrapCharacterNearCamera(CHR_CHARACTER* character);

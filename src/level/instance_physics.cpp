@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bsp/bsp_model.h"
 #include "chars/character.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
@@ -15,26 +16,45 @@
 
 namespace {
 
-// The entity whose position stands for the instance: the character's first layer, else the
-// mesh entity (BSP entities come with the BSP engine).
-ZD_ENTITY* PlacedEntity(const OBJECT_INSTANCE* instance) {
-    if (instance->character)
-        return instance->character->layerEntities ? instance->character->layerEntities[0] : nullptr;
-    return instance->meshEntity;
+// The position and angles that stand for the instance: those of the character's first layer,
+// else of the BSP entity, else of the mesh entity; false when it has none.
+bool PlacedObject(const OBJECT_INSTANCE* instance, const float** position, const float** angles) {
+    const ZD_ENTITY* e = instance->meshEntity;
+    if (instance->character) {
+        e = instance->character->layerEntities ? instance->character->layerEntities[0] : nullptr;
+    } else if (const BSP_ENTITY* bsp = instance->bspEntity) {
+        *position = bsp->position;
+        *angles = bsp->rotation;
+        return true;
+    }
+    if (!e) return false;
+    *position = e->position;
+    *angles = e->angles;
+    return true;
 }
 
 void SetObjectPosition(OBJECT_INSTANCE* instance, float x, float y, float z) {
-    if (instance->character)
+    if (instance->character) {
         CHR_SetCharacterPosition(instance->character, x, y, z);
-    else if (instance->meshEntity)
+    } else if (BSP_ENTITY* bsp = instance->bspEntity) {
+        bsp->position[0] = x;
+        bsp->position[1] = y;
+        bsp->position[2] = z;
+    } else if (instance->meshEntity) {
         ZD_SetEntityPosition(instance->meshEntity, x, y, z);
+    }
 }
 
 void SetObjectRotation(OBJECT_INSTANCE* instance, float ax, float ay, float az) {
-    if (instance->character)
+    if (instance->character) {
         CHR_SetCharacterRotation(instance->character, ax, ay, az);
-    else if (instance->meshEntity)
+    } else if (BSP_ENTITY* bsp = instance->bspEntity) {
+        bsp->rotation[0] = ax;
+        bsp->rotation[1] = ay;
+        bsp->rotation[2] = az;
+    } else if (instance->meshEntity) {
         ZD_SetEntityRotation(instance->meshEntity, ax, ay, az);
+    }
 }
 
 float GroundAt(float x, float z) {
@@ -61,9 +81,9 @@ bool LevelTerrainHeight(float x, float z, float* y) {
 }
 
 void ApplyInstancePhysics(OBJECT_INSTANCE* instance) {
-    const ZD_ENTITY* e = instance ? PlacedEntity(instance) : nullptr;
-    if (!e || !std::isfinite(e->position[0]) || !std::isfinite(e->position[1]) ||
-        !std::isfinite(e->position[2]))
+    const float *p, *angles;
+    if (!instance || !PlacedObject(instance, &p, &angles) || !std::isfinite(p[0]) ||
+        !std::isfinite(p[1]) || !std::isfinite(p[2]))
         return;
     switch (instance->physicsMode) {
     case PHYSICS_GROUND:
@@ -84,25 +104,25 @@ void ApplyInstancePhysics(OBJECT_INSTANCE* instance) {
 }
 
 void PlaceOnGround(OBJECT_INSTANCE* instance) {
-    const ZD_ENTITY* e = instance ? PlacedEntity(instance) : nullptr;
-    if (!levelTerrain || !e) return;
-    const float x = e->position[0], z = e->position[2];
+    const float *p, *angles;
+    if (!levelTerrain || !instance || !PlacedObject(instance, &p, &angles)) return;
+    const float x = p[0], z = p[2];
     SetObjectPosition(instance, x, GroundAt(x, z) + instance->hoverHeight, z);
 }
 
 void PlaceOnWater(OBJECT_INSTANCE* instance) {
-    const ZD_ENTITY* e = instance ? PlacedEntity(instance) : nullptr;
-    if (!e) return;
-    SetObjectPosition(instance, e->position[0], levelSettings.waterHeight, e->position[2]);
+    const float *p, *angles;
+    if (!instance || !PlacedObject(instance, &p, &angles)) return;
+    SetObjectPosition(instance, p[0], levelSettings.waterHeight, p[2]);
 }
 
 void ApplyFloatWave(OBJECT_INSTANCE* instance) {
     PlaceOnWater(instance);
-    const ZD_ENTITY* e = instance ? PlacedEntity(instance) : nullptr;
-    if (!e) return;
+    const float *p, *angles;
+    if (!instance || !PlacedObject(instance, &p, &angles)) return;
     const LEVEL_SETTINGS& s = levelSettings;
-    const float x = e->position[0], z = e->position[2], ay = e->angles[1];
-    // A character adds the wave offset before the period, a mesh after it.
+    const float x = p[0], z = p[2], ay = angles[1];
+    // A character adds the wave offset before the period, a mesh or BSP entity after it.
     if (instance->character) {
         SetObjectRotation(instance,
                           s.waveAmplitudeX * std::sin((s.waveOffsetX + x) * s.wavePeriodX), ay,
@@ -114,10 +134,10 @@ void ApplyFloatWave(OBJECT_INSTANCE* instance) {
 }
 
 void MatchTerrainSlope(OBJECT_INSTANCE* instance) {
-    const ZD_ENTITY* e = instance ? PlacedEntity(instance) : nullptr;
-    if (!levelTerrain || !e) return;
+    const float *p, *angles;
+    if (!levelTerrain || !instance || !PlacedObject(instance, &p, &angles)) return;
     // The heading survives the tilt, so that a turned object keeps facing where it faced.
-    const float ay = e->angles[1];
+    const float ay = angles[1];
     PlaceOnGround(instance);
     SetObjectRotation(instance, 0, 0, 0);
     // The frame is the identity after the reset: the probes stand around the object along the
@@ -125,8 +145,8 @@ void MatchTerrainSlope(OBJECT_INSTANCE* instance) {
     const float corners[4][2] = {{100, 100}, {-100, 100}, {-100, -100}, {100, -100}};
     float probes[4][3];
     for (int k = 0; k < 4; ++k) {
-        probes[k][0] = e->position[0] + corners[k][0];
-        probes[k][2] = e->position[2] + corners[k][1];
+        probes[k][0] = p[0] + corners[k][0];
+        probes[k][2] = p[2] + corners[k][1];
         probes[k][1] = GroundAt(probes[k][0], probes[k][2]);
     }
     float az = EdgeSlope(probes[0], probes[1]);

@@ -1,11 +1,13 @@
-// Instance physics: each mode as a row of where an instance ends and how it is tilted, on a
-// terrain with a hill and a slope.
+// Instance physics: each mode as a row of where an instance (a mesh or a BSP object) ends and how
+// it is tilted, on a terrain with a hill and a slope.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
+#include "bsp/bsp_model.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
 #include "level/instance_editing.h"
@@ -38,17 +40,38 @@ class InstancePhysics : public LevelRuntimeFixture {
             s.waveAmplitudeX = 5, s.waveAmplitudeZ = 4;
             s.wavePeriodX = 0.001f, s.wavePeriodZ = 0.002f;
         };
+        WriteLevelTextures();
+        level.packages.push_back(
+            BspObjectPackage("castle.zbs", "Castle", BspRoom(), BspRoomShaders()));
         ASSERT_EQ(Load(level), 1) << levelLoadMessage;
-        ASSERT_NE(objectTypeList, nullptr);
+        ASSERT_NE(FindTypeByName("Cube", objectTypeList), nullptr);
+        ASSERT_NE(FindTypeByName("Castle", objectTypeList), nullptr);
     }
-    // A cube instance at (x, y, z) turned (0, ay, 0), of a physics mode and hover height.
-    OBJECT_INSTANCE* Place(float x, float y, float z, int mode, float hover = 0, float ay = 0) {
-        OBJECT_INSTANCE* instance = CreateInstance(objectTypeList, x, y, z);
-        ZD_SetEntityPosition(instance->meshEntity, x, y, z);
-        ZD_SetEntityRotation(instance->meshEntity, 0, ay, 0);
+    // A cube (or a BSP room) instance at (x, y, z) turned (0, ay, 0), of a physics mode and
+    // hover height.
+    OBJECT_INSTANCE* Place(float x, float y, float z, int mode, float hover = 0, float ay = 0,
+                           bool bsp = false) {
+        OBJECT_INSTANCE* instance =
+            CreateInstance(FindTypeByName(bsp ? "Castle" : "Cube", objectTypeList), x, y, z);
+        if (bsp) {
+            BSP_ENTITY* e = instance->bspEntity;
+            const float position[3] = {x, y, z}, angles[3] = {0, ay, 0};
+            memcpy(e->position, position, sizeof position);
+            memcpy(e->rotation, angles, sizeof angles);
+        } else {
+            ZD_SetEntityPosition(instance->meshEntity, x, y, z);
+            ZD_SetEntityRotation(instance->meshEntity, 0, ay, 0);
+        }
         instance->physicsMode = mode;
         instance->hoverHeight = hover;
         return instance;
+    }
+    // The position and angles of the instance's entity.
+    static const float* Position(const OBJECT_INSTANCE* i) {
+        return i->bspEntity ? i->bspEntity->position : i->meshEntity->position;
+    }
+    static const float* Angles(const OBJECT_INSTANCE* i) {
+        return i->bspEntity ? i->bspEntity->rotation : i->meshEntity->angles;
     }
 };
 
@@ -75,18 +98,21 @@ TEST_F(InstancePhysics, ModesPlaceAndTiltAsATable) {
         {"bounce", 5, 2500, 999, 2500, 10, 0, 999, 0, 0, 0},
         {"an unknown mode", 9, 2500, 999, 2500, 10, 0, 999, 0, 0, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        OBJECT_INSTANCE* instance = Place(c.x, c.y, c.z, c.mode, c.hover, c.ay);
-        ApplyInstancePhysics(instance);
-        const ZD_ENTITY* e = instance->meshEntity;
-        EXPECT_FLOAT_EQ(e->position[0], c.x);
-        EXPECT_NEAR(e->position[1], c.endY, 1e-3);
-        EXPECT_FLOAT_EQ(e->position[2], c.z);
-        EXPECT_NEAR(e->angles[0], c.ax, 1e-3);
-        EXPECT_NEAR(e->angles[1], c.endAy, 1e-3);
-        EXPECT_NEAR(e->angles[2], c.az, 1e-3);
-    }
+    // A BSP object moves and tilts as a mesh does.
+    for (bool bsp : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (bsp ? " (BSP object)" : " (mesh)"));
+            OBJECT_INSTANCE* instance = Place(c.x, c.y, c.z, c.mode, c.hover, c.ay, bsp);
+            ASSERT_TRUE(bsp ? instance->bspEntity != nullptr : instance->meshEntity != nullptr);
+            ApplyInstancePhysics(instance);
+            const float *p = Position(instance), *a = Angles(instance);
+            EXPECT_FLOAT_EQ(p[0], c.x);
+            EXPECT_NEAR(p[1], c.endY, 1e-3);
+            EXPECT_FLOAT_EQ(p[2], c.z);
+            EXPECT_NEAR(a[0], c.ax, 1e-3);
+            EXPECT_NEAR(a[1], c.endAy, 1e-3);
+            EXPECT_NEAR(a[2], c.az, 1e-3);
+        }
     // An object thrown out of the world stays where it is.
     OBJECT_INSTANCE* lost = Place(0, 0, 0, 1, 10);
     ZD_SetEntityPosition(lost->meshEntity, nan, 0, 0);
@@ -132,6 +158,14 @@ TEST_F(InstancePhysics, MovingASelectedInstanceAppliesItsMode) {
     MoveSelectedInstances(-2500, 0, -2500);
     EXPECT_FLOAT_EQ(instance->meshEntity->position[1], 310.0f);
     EXPECT_FLOAT_EQ(instance->position[1], 310.0f);
+    // A BSP object lands on the plateau alike, and the instance takes its entity's place.
+    OBJECT_INSTANCE* castle = Place(5000, 0, 5000, 1, 20, 0, true);
+    instance->flags &= (uint16_t)~OBJECT_SELECTED;
+    castle->flags |= OBJECT_SELECTED;
+    MoveSelectedInstances(-2500, 0, -2500);
+    EXPECT_FLOAT_EQ(castle->bspEntity->position[0], 2500.0f);
+    EXPECT_FLOAT_EQ(castle->bspEntity->position[1], 320.0f);
+    EXPECT_FLOAT_EQ(castle->position[1], 320.0f);
     // Without a terrain the ground modes change nothing.
     FreeLevel();
     EXPECT_FALSE(LevelTerrainHeight(0, 0, nullptr));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bsp/bsp_engine.h"
 #include "chars/character_types.h"
 #include "chars/sound_3d.h"
 #include "engine/core/engine_state.h"
@@ -28,6 +29,7 @@
 #include "level/terrain_pages.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/win32/headless/headless.h"
+#include "support/bsp_builder.h"
 #include "support/level_folder.h"
 #include "support/test_folder.h"
 #include "terrain_fixture.h"
@@ -55,9 +57,13 @@ class LevelRuntimeFixture : public TerrainFixture {
         InitSoundAndCharacters();
         ZD_SetCamera(camera);
         blocksBeforeLevel = ZD_MemBlockCount();
+        // As the terrain editor starts it; its shader table outlives a level, so the check of
+        // what a level gives back stops it first.
+        InitBspEngine(20000, 180000);
     }
     void TearDown() override {
         FreeLevel();
+        ShutdownBspEngine();
         EXPECT_EQ(ZD_MemBlockCount(), blocksBeforeLevel) << "the level left blocks behind";
         ShutdownSoundAndCharacters();
         levelLinks = LEVEL_LINKS{};
@@ -103,6 +109,11 @@ class LevelRuntimeFixture : public TerrainFixture {
     ZdAudioOutputKind audioOutput = ZD_AUDIO_OUTPUT_NONE;
     int blocksBeforeLevel = 0;
 };
+
+// The start folder's leveltex folder with the level textures of the BSP builder's ready models.
+inline void WriteLevelTextures() {
+    WriteBspLevelTextures(TestFolder() + "/leveltex");
+}
 
 // A small level: a 128-cell map (pages of 8 cells, one per block) of gentle hills, spacing 100,
 // height scale 2, a visibility radius of 16 cells, and a package of one cube type "Cube".

@@ -16,6 +16,7 @@
 #include "level/object_instances.h"
 #include "level/terrain_geometry.h"
 #include "level/tile_map.h"
+#include "support/bsp_builder.h"
 #include "support/image_builders.h"
 #include "support/jmx_builder.h"
 #include "support/zdo_builder.h"
@@ -121,6 +122,29 @@ LevelPackage CubePackage(const std::string& name, const std::string& type, int s
                        {"CUBE.ZDO", std::string(zdo.begin(), zdo.end())},
                        {"CUBE.TGA", std::string(AsText(texture.bytes))},
                        {"ICON.TGA", IconBytes()}};
+    return package;
+}
+
+LevelPackage BspObjectPackage(const std::string& name, const std::string& type,
+                              const BspBuilder& bsp, const std::vector<ShaderRecordSpec>& shaders,
+                              const std::string& extraDescription) {
+    std::vector<std::string> lines = {"[DESCRIPTION]", "NAME: " + type, "LODMESH1: " + name,
+                                      "ICON: ICON.TGA"};
+    if (!extraDescription.empty()) lines.push_back(extraDescription);
+    const std::vector<uint8_t> data = bsp.Build();
+    LevelPackage package;
+    package.name = name;
+    package.entries = {{type.substr(0, 8) + ".FM", DescriptionText(lines)},
+                       {"BSP.DAT", std::string(data.begin(), data.end())},
+                       {"ICON.TGA", IconBytes()}};
+    if (!shaders.empty()) {
+        const std::vector<uint8_t> compiled = BuildShadersDat(shaders);
+        package.entries.push_back({"SHADERS.DAT", std::string(compiled.begin(), compiled.end())});
+    }
+    const std::vector<uint8_t> grey = BspLightmapTga(128, 128, 128);
+    for (uint32_t i = 0; i < bsp.lightmapCount; ++i)
+        package.entries.push_back({bsp.prefix + "lm" + std::to_string(i) + ".tga",
+                                   std::string(grey.begin(), grey.end())});
     return package;
 }
 

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+struct BspBuilder;
 struct LEVEL_SETTINGS;
+struct ShaderRecordSpec;
 struct ZD_LIGHT_SET;
 
 // A value per height-map cell (row, column), or per texel of the terrain texture (x, y).
@@ -80,6 +82,13 @@ void NewLevelSettings(LEVEL_SETTINGS* settings);
 // type `shading`, side 2 x `size`) with its texture, and an icon image.
 LevelPackage CubePackage(const std::string& name, const std::string& type, int shading = 4,
                          float size = 50, const std::string& extraDescription = "");
+// A package of one BSP object type `type`: the description (its LOD mesh naming the package,
+// which must end in ".zbs"), BSP.DAT of the builder, SHADERS.DAT of the records (none when
+// empty), grey lightmaps and an icon image. The level textures the model names are the
+// caller's to write into the start folder's leveltex folder (WriteBspLevelTextures).
+LevelPackage BspObjectPackage(const std::string& name, const std::string& type,
+                              const BspBuilder& bsp, const std::vector<ShaderRecordSpec>& shaders,
+                              const std::string& extraDescription = "");
 // The text of an object description (.FM) from its lines; the empty line every writer ends it
 // with is added.
 std::string DescriptionText(const std::vector<std::string>& lines);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bsp/bsp_engine.h"
 #include "chars/level_music.h"
 #include "chars/particles.h"
 #include "chars/sound_3d.h"
@@ -117,6 +118,7 @@ void TerrainEditorStartup() {
     ZD_InitializeEngine(4000);
     SelectRenderer();
     InitTerrainEngine();
+    InitBspEngine(20000, 180000);
     ShowSplash();
     UpdateViewRectangle(shellState.mainWindow);
     ResizeDevice((int)zdEngine.currentViewport.width, (int)zdEngine.currentViewport.height);
@@ -174,5 +176,6 @@ void TerrainEditorShutdown() {
     terrainEditor.camera = nullptr;
     if (zdDriver.ZDGFX_FreeAllTextures) zdDriver.ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
+    ShutdownBspEngine();
     ZD_ShutdownEngine();
 }

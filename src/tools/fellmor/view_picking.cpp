@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "bsp/bsp_trace.h"
 #include "chars/character.h"
 #include "chars/character_types.h"
 #include "engine/core/engine_state.h"
@@ -14,6 +15,7 @@
 #include "level/cell_selection.h"
 #include "level/instance_drawing.h"
 #include "level/level_loading.h"
+#include "level/level_settings.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr float kFarthestHit = 500000.0f;
 // An icon hit counts as this near, so a mesh face nearer than it still wins.
 constexpr float kIconDepth = 50.0f;
+// The box traced through BSP objects: a sphere of radius 1.
+constexpr float kPickTraceBoxMin[3] = {-1, -1, -1}, kPickTraceBoxMax[3] = {1, 1, 1};
 // The ground march stops refining below this step (of the whole ray).
 constexpr float kSmallestStep = 0.000015259f;
 
@@ -70,6 +74,26 @@ bool CharacterHit(CHR_CHARACTER* character, float* depth) {
         }
     }
     return hit;
+}
+
+// Where the segment from the camera to the last ground pick stops in a BSP object, as a depth
+// in camera space like the other candidates' (the stop point's world z would rank objects by
+// where they stand in the world, not by their distance). In a BSP-only level the first object is
+// the level itself, which is never picked.
+bool BspHit(OBJECT_INSTANCE* instance, float* depth) {
+    const ZD_CAMERA* camera = zdCameraState.currentCamera;
+    if (!terrainView.pickFound || !camera) return false;
+    if (levelSettings.bspOnly && instance == instanceList) return false;
+    float start[3] = {camera->position[0], camera->position[1], camera->position[2]};
+    float stop[3] = {terrainView.pickPoint[0], terrainView.pickPoint[1], terrainView.pickPoint[2]};
+    float normal[3];
+    if (TraceBspSegment(instance->bspEntity, start, stop, kPickTraceBoxMin, kPickTraceBoxMax,
+                        normal) != BSP_TRACE_HIT)
+        return false;
+    for (int i = 0; i < 3; ++i) zdEngine.workPoint[i] = stop[i];
+    ZD_TransformWorkPoint(&zdCameraState.viewMatrix);
+    *depth = zdEngine.workPoint[2];
+    return true;
 }
 
 } // namespace
@@ -179,7 +203,11 @@ OBJECT_INSTANCE* PickInstance() {
                 result = instance;
             }
         } else if (instance->bspEntity) {
-            // BSP objects are traced by the BSP engine, which places none yet.
+            float depth = kFarthestHit;
+            if (BspHit(instance, &depth) && depth < best) {
+                best = depth;
+                result = instance;
+            }
         } else if (instance->meshEntity && type && type->lodMeshes[0]) {
             SelectInstanceLod(instance, 0.0f);
             ZD_TransformEntity(instance->meshEntity);

@@ -43,8 +43,9 @@ void PickGround(int x, int y, float distance);
 // The index within its segment of the nearest unclipped face of a transformed object that the ray
 // hits, with its depth (the nearest camera z of its corners) in *depth; -1 for none.
 int RayMeshHit(ZD_OBJECT* object, float* depth);
-// The placed object drawn in the last frame that lies under the ray: the nearest mesh or
-// character hit, or an icon (which wins unless a mesh face is nearer than depth 50); null.
+// The placed object drawn in the last frame that lies under the ray: the nearest mesh, character
+// or BSP object hit (a BSP object where the segment from the camera to the last ground pick stops
+// in it), or an icon (which wins unless a mesh face is nearer than depth 50); null.
 OBJECT_INSTANCE* PickInstance();
 // The height-field cell (row along x, column along z) of a world position; false without a
 // terrain.

@@ -12,6 +12,7 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
+#include "support/bsp_builder.h"
 #include "support/image_builders.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/editor_camera.h"
@@ -255,6 +256,87 @@ TEST_F(ViewCameraTest, AnIconWinsUnlessAMeshFaceIsNearerThanFifty) {
     OBJECT_INSTANCE* hit = PickInstance();
     ASSERT_NE(hit, nullptr);
     EXPECT_STREQ(hit->typeName, "Cube");
+}
+
+// A BSP object is hit where the segment from the camera to the ground pick stops in it, and
+// that point competes by its depth from the camera with the meshes' faces.
+TEST_F(ViewCameraTest, ABspObjectIsPickedWhereTheSegmentToTheGroundStopsInIt) {
+    WriteBspLevelTextures(startFolder + "/leveltex");
+    const struct {
+        const char* what;
+        float cubeZ;          // a cube on the line of sight when between the camera and the room
+        const char* expected; // type picked
+    } cases[] = {
+        {"the room alone", 9000, "Castle"},
+        // The room's wall stops the segment near world z 645, less than the cube's depth from
+        // the camera: only depths compare the two rightly.
+        {"a cube before the room", 1500, "Cube"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<LevelObject> objects = {
+            {.type = "Cube", .number = 1, .position = {5000, kGround + 75, c.cubeZ}},
+            {.type = "Castle", .number = 1, .position = {5000, kGround, 500}},
+        };
+        LevelFolder level;
+        level.side = 128;
+        level.height = [](int, int) { return 50; };
+        level.settings = [](LEVEL_SETTINGS& s) { s.tileScale = 1024; };
+        level.objects = objects;
+        level.packages = {CubePackage("cubes.dat", "Cube", 4, 100),
+                          BspObjectPackage("castle.zbs", "Castle", BspRoom(), BspRoomShaders())};
+        ASSERT_TRUE(OpenLevel("Rooms" + std::to_string(n++), level));
+        // Looking along -z and down to the ground at z = 0, through the room's +z wall.
+        const float at[3] = {5000, kGround + 200, 4000}, target[3] = {5000, kGround, 0};
+        Aim(at, target);
+        UpdateLevelFrame(1);
+        PickGround(CentreX(), CentreY(), 200.0f);
+        ASSERT_EQ(terrainView.pickFound, 1);
+        ScreenRay(CentreX(), CentreY());
+        OBJECT_INSTANCE* hit = PickInstance();
+        ASSERT_NE(hit, nullptr);
+        EXPECT_STREQ(hit->typeName, c.expected);
+        EXPECT_EQ(zdRenderState.transformMode, 1);
+        // Looking up into the empty sky finds no ground and so no BSP object.
+        const float up[3] = {5000, kGround + 5000, 4000};
+        Aim(at, up);
+        PickGround(CentreX(), CentreY(), 200.0f);
+        ScreenRay(CentreX(), CentreY());
+        EXPECT_EQ(terrainView.pickFound, 0);
+        EXPECT_EQ(PickInstance(), nullptr);
+    }
+}
+
+// In a BSP-only level the first object is the level itself: the camera stands in it, and a
+// click picks what lies beyond its walls within the pick distance.
+TEST_F(ViewCameraTest, ABspOnlyLevelNeverPicksItsFirstObject) {
+    WriteBspLevelTextures(startFolder + "/leveltex");
+    LevelFolder level;
+    level.terrainFiles = false;
+    level.objects = {{.type = "Castle", .number = 1, .position = {0, 0, 0}},
+                     {.type = "Castle", .number = 2, .position = {300, 0, 0}}};
+    level.packages = {BspObjectPackage("castle.zbs", "Castle", BspRoom(), BspRoomShaders())};
+    ASSERT_TRUE(OpenLevel("Indoors", level));
+    ASSERT_EQ(levelTerrain, nullptr);
+    const struct {
+        const char* what;
+        float targetX; // looking along x from the middle of the level's room
+        int expected;  // number of the castle picked; 0 none
+    } cases[] = {
+        {"through the +x wall into the next room's wall", 1000, 2},
+        {"through the -x wall, nothing beyond", -1000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float at[3] = {0, 64, 0}, target[3] = {c.targetX, 64, 0};
+        Aim(at, target);
+        UpdateLevelFrame(1);
+        PickGround(CentreX(), CentreY(), 200.0f);
+        ScreenRay(CentreX(), CentreY());
+        OBJECT_INSTANCE* hit = PickInstance();
+        EXPECT_EQ(hit ? hit->number : 0, c.expected);
+    }
 }
 
 } // namespace

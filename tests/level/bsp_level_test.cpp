@@ -1,0 +1,191 @@
+// BSP objects in a level: a BSP-only level loads its BSP object as a placed model, the level
+// frame draws it, the camera inside a room that sees no sky makes the level indoors, the display
+// modes choose between the model and its icon, and the shader stages animate by the level's time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bsp/bsp_engine.h"
+#include "bsp/bsp_model.h"
+#include "engine/core/render_state.h"
+#include "level_runtime_fixture.h"
+#include "render/fog.h"
+
+namespace {
+
+// Where the level places the room; its inside spans x and z +-128 around it and y 0 to 128.
+constexpr float kRoomX = 1000, kRoomZ = 2000;
+
+class BspLevel : public LevelRuntimeFixture {
+  protected:
+    void SetUp() override {
+        frameWidth = 160;
+        frameHeight = 120;
+        LevelRuntimeFixture::SetUp();
+        camera->aspect = 1.0f;
+        camera->near = 4.0f;
+        ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
+        objectDisplayMode = DISPLAY_MESHES;
+        WriteLevelTextures();
+    }
+    // A BSP-only level of the room (with or without its sky shader) placed at the room's place.
+    int LoadRoomLevel(bool sky = true, const std::string& name = "castle") {
+        std::vector<ShaderRecordSpec> shaders = BspRoomShaders();
+        if (!sky) shaders.erase(shaders.begin());
+        LevelFolder level;
+        level.terrainFiles = false;
+        level.settings = [](LEVEL_SETTINGS& s) { s.fogRed = 40, s.fogGreen = 40, s.fogBlue = 200; };
+        level.packages = {BspObjectPackage("castle.zbs", "Castle", BspRoom(), shaders)};
+        level.objects = {{.type = "Castle", .position = {kRoomX, 0, kRoomZ}}};
+        return Load(level, name);
+    }
+    // Looks from a point given relative to the room's place at another.
+    void Look(float x, float y, float z, float tx, float ty, float tz) {
+        ZD_SetCameraPosition(camera, kRoomX + x, y, kRoomZ + z);
+        ZD_SetCameraTarget(camera, kRoomX + tx, ty, kRoomZ + tz);
+        ZD_SetCamera(camera);
+    }
+    // The colour most pixels of a rectangle share.
+    DWORD Dominant(int x0, int y0, int x1, int y1) {
+        const std::vector<DWORD> pixels = BackBuffer();
+        std::map<DWORD, int> counts;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++counts[pixels[(size_t)y * frameWidth + x] & 0xFFFFFF];
+        return std::max_element(counts.begin(), counts.end(),
+                                [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
+    }
+    static int Red(DWORD c) { return (int)((c >> 16) & 255); }
+    static int Green(DWORD c) { return (int)((c >> 8) & 255); }
+    static int Blue(DWORD c) { return (int)(c & 255); }
+};
+
+TEST_F(BspLevel, ABspOnlyLevelDrawsItsRoomInTheLevelFrame) {
+    ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
+    EXPECT_EQ(levelTerrain, nullptr);
+    ASSERT_NE(instanceList, nullptr);
+    BSP_ENTITY* e = instanceList->bspEntity;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->position[0], kRoomX);
+    EXPECT_EQ(e->position[2], kRoomZ);
+    // From near the +x wall towards the -x wall: the glowing face to the right, floor below and
+    // ceiling above.
+    Look(110, 70, 0, -128, 60, 0);
+    UpdateInstances(instanceList, 0);
+    RenderLevelFrame(0);
+    SaveFrame();
+    EXPECT_EQ(e->inside, 1);
+    EXPECT_EQ(e->model->cameraCluster, 0);
+    EXPECT_TRUE(instanceList->flags & OBJECT_ON_SCREEN);
+    // The -x wall in the middle: the blue wall texture times the grey lightmap.
+    const DWORD wall = Dominant(70, 50, 86, 66);
+    EXPECT_NEAR(Blue(wall), 110, 8);
+    EXPECT_NEAR(Red(wall), 30, 8);
+    const DWORD glow = Dominant(96, 52, 110, 64);
+    EXPECT_GT(Red(glow), 90);
+    EXPECT_LT(Green(glow), 40);
+    const DWORD floor = Dominant(60, 100, 100, 119);
+    EXPECT_NEAR(Red(floor), 80, 8);
+    EXPECT_NEAR(Green(floor), 80, 8);
+    // The walls close the room: nothing of the black start or the fog-coloured clear shows.
+    int uncovered = 0;
+    for (DWORD c : BackBuffer()) uncovered += (c & 0xFFFFFF) == 0x2828C8 || (c & 0xFFFFFF) == 0;
+    EXPECT_EQ(uncovered, 0);
+    // The frame leaves the pipeline the level chose.
+    EXPECT_EQ(zdRenderState.transformMode, 0);
+}
+
+TEST_F(BspLevel, TheCameraInsideARoomWithoutSkyMakesTheLevelIndoorsAsATable) {
+    const struct {
+        const char* what;
+        bool sky;
+        float x, y, z;
+        int inside, outdoors;
+    } cases[] = {
+        {"inside a room that sees its sky", true, 100, 60, 0, 1, 1},
+        {"inside a room without sky", false, 100, 60, 0, 1, 0},
+        {"outside a room without sky", false, 700, 60, 0, 0, 1},
+        {"above a room without sky", false, 0, 400, 0, 0, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(LoadRoomLevel(c.sky, "level" + std::to_string(n++)), 1) << levelLoadMessage;
+        Look(c.x, c.y, c.z, -128, 30, 0);
+        levelOutdoors = 1;
+        RenderLevelFrame(0);
+        ASSERT_NE(instanceList, nullptr);
+        EXPECT_EQ(instanceList->bspEntity->inside, c.inside);
+        EXPECT_EQ(levelOutdoors, c.outdoors);
+        // Indoors, the next frame still finds the camera inside; outdoors stays outdoors.
+        RenderLevelFrame(0);
+        EXPECT_EQ(levelOutdoors, c.outdoors);
+        FreeLevel();
+        ShutdownBspEngine();
+        InitBspEngine(20000, 180000);
+    }
+}
+
+TEST_F(BspLevel, DisplayModesChooseTheModelOrItsIconAsATable) {
+    ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
+    OBJECT_INSTANCE* castle = instanceList;
+    ASSERT_NE(castle, nullptr);
+    ASSERT_NE(castle->type->iconEntity, nullptr);
+    const struct {
+        const char* what;
+        int mode, editor;
+        bool modelDrawn, onScreen;
+    } cases[] = {
+        {"meshes in the editor", DISPLAY_MESHES, 1, true, true},
+        {"meshes in a game", DISPLAY_MESHES, 0, true, true},
+        {"icons in the editor", DISPLAY_ICONS, 1, false, true},
+        {"icons in a game", DISPLAY_ICONS, 0, false, false},
+        {"hidden", DISPLAY_HIDDEN, 1, false, false},
+    };
+    // Looking down at the room's middle, where the icon stands.
+    Look(60, 100, 0, 0, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        objectDisplayMode = c.mode;
+        terrainEngineConfig.editorMode = c.editor;
+        castle->bspEntity->model->cameraCluster = -3;
+        castle->flags &= (uint16_t)~OBJECT_ON_SCREEN;
+        RenderLevelFrame(0);
+        EXPECT_EQ(castle->bspEntity->model->cameraCluster != -3, c.modelDrawn);
+        EXPECT_EQ((castle->flags & OBJECT_ON_SCREEN) != 0, c.onScreen);
+    }
+    terrainEngineConfig.editorMode = 1;
+    // A model out of view is drawn but not on screen.
+    objectDisplayMode = DISPLAY_MESHES;
+    Look(0, 60, 900, 0, 60, 2000);
+    castle->flags |= OBJECT_ON_SCREEN;
+    RenderLevelFrame(0);
+    EXPECT_FALSE(castle->flags & OBJECT_ON_SCREEN);
+}
+
+TEST_F(BspLevel, ShaderStagesAnimateByTheTicksOfTheInstanceUpdate) {
+    ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
+    // Facing the glowing face of the -x wall; its two frames change twice a second.
+    Look(0, 64, 64, -128, 64, 64);
+    const int32_t start = bspEngine.clock;
+    const struct {
+        int ticks;
+        bool yellow;
+    } steps[] = {{0, false}, {30, true}, {15, true}, {15, false}};
+    int step = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(step++);
+        UpdateInstances(instanceList, s.ticks);
+        RenderLevelFrame(s.ticks);
+        const DWORD c = Dominant(70, 50, 90, 70);
+        EXPECT_GT(Red(c), 90);
+        EXPECT_EQ(Green(c) > 80, s.yellow);
+    }
+    SaveFrame();
+    EXPECT_EQ(bspEngine.clock - start, 60);
+}
+
+} // namespace
