@@ -299,8 +299,9 @@ TEST_F(ViewCameraTest, ABspObjectIsPickedWhereTheSegmentToTheGroundStopsInIt) {
         EXPECT_STREQ(hit->typeName, c.expected);
         EXPECT_EQ(zdRenderState.transformMode, 1);
         // Looking up into the empty sky finds no ground and so no BSP object.
-        const float up[3] = {5000, kGround + 5000, 4000};
+        const float up[3] = {5000, kGround + 5000, 0};
         Aim(at, up);
+        UpdateLevelFrame(1);
         PickGround(CentreX(), CentreY(), 200.0f);
         ScreenRay(CentreX(), CentreY());
         EXPECT_EQ(terrainView.pickFound, 0);
