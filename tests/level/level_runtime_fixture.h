@@ -56,16 +56,19 @@ class LevelRuntimeFixture : public TerrainFixture {
         InitTerrainEngine();
         InitSoundAndCharacters();
         ZD_SetCamera(camera);
-        blocksBeforeLevel = ZD_MemBlockCount();
-        // As the terrain editor starts it; its shader table outlives a level, so the check of
-        // what a level gives back stops it first.
+        // As the terrain editor starts it.
         InitBspEngine(20000, 180000);
+        blocksBeforeLevel = ZD_MemBlockCount();
     }
     void TearDown() override {
         FreeLevel();
+        // The compiled shaders of BSP models stay in the engine's table after their level; a
+        // fresh start empties it.
         ShutdownBspEngine();
+        InitBspEngine(20000, 180000);
         EXPECT_EQ(ZD_MemBlockCount(), blocksBeforeLevel) << "the level left blocks behind";
         ShutdownSoundAndCharacters();
+        ShutdownBspEngine();
         levelLinks = LEVEL_LINKS{};
         levelSceneLights = nullptr;
         std::error_code ec;
