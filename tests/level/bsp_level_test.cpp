@@ -98,6 +98,17 @@ TEST_F(BspLevel, ABspOnlyLevelDrawsItsRoomInTheLevelFrame) {
     EXPECT_EQ(zdRenderState.transformMode, 0);
 }
 
+TEST_F(BspLevel, ASelectedRoomIsDrawnInTheRedHighlightFog) {
+    ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
+    instanceList->flags |= OBJECT_SELECTED;
+    Look(110, 70, 0, -128, 60, 0);
+    RenderLevelFrame(0);
+    SaveFrame();
+    const DWORD wall = Dominant(70, 50, 86, 66);
+    EXPECT_GT(Red(wall), 200);
+    EXPECT_LT(Blue(wall), 60);
+}
+
 TEST_F(BspLevel, TheCameraInsideARoomWithoutSkyMakesTheLevelIndoorsAsATable) {
     const struct {
         const char* what;
