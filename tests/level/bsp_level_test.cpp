@@ -200,3 +200,75 @@ TEST_F(BspLevel, ShaderStagesAnimateByTheTicksOfTheInstanceUpdate) {
 }
 
 } // namespace
+
+namespace {
+
+// A landscape level with a BSP room beside a cube, drawn in either pipeline with the scene's sun.
+class BspLandscape : public BspLevel, public testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        BspLevel::SetUp();
+        camera->aspect = 160.0f / 120.0f;
+        camera->near = 10.0f;
+        InitLevelSun(&sun);
+        ZD_SetAmbientLight(40, 40, 40);
+    }
+    void TearDown() override {
+        levelSceneLights = nullptr;
+        ZD_FreeLightSet(&sun);
+        ZD_FreeLightSet(&zdLightState.activeLights);
+        BspLevel::TearDown();
+    }
+    ZD_LIGHT_SET sun = {};
+};
+
+// What the room draws leaves no state behind for what comes after it: the ground and the cube to
+// the right of the view are the same with the room drawn before them and with the room away.
+TEST_P(BspLandscape, WhatIsDrawnAfterARoomIsAsWithoutIt) {
+    LevelFolder level = SmallLevel();
+    level.height = [](int, int) { return 0; };
+    level.packages.push_back(BspObjectPackage("castle.zbs", "Castle", BspRoom(), BspRoomShaders()));
+    // The room spans x 472 to 728 and z 772 to 1028; the cube x 850 to 950.
+    level.objects = {{.type = "Castle", .position = {600, 0, 900}},
+                     {.type = "Cube", .position = {900, 50, 900}}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    ASSERT_NE(instanceList->bspEntity, nullptr);
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        if (GetParam()) i->flags |= OBJECT_HARDWARE_TNL;
+    ZD_SetTransformMode(GetParam());
+    ZD_SetCameraPosition(camera, 750, 300, 300);
+    ZD_SetCameraTarget(camera, 750, 50, 900);
+    ZD_SetCamera(camera);
+    const auto frame = [&] {
+        UpdateInstances(instanceList, 1);
+        UpdateTerrainWindow(levelTerrain);
+        RenderLevelFrame(1);
+        return BackBuffer();
+    };
+    // The room away first, so that nothing it leaves behind can reach this frame.
+    instanceList->bspEntity->position[0] += 20000;
+    const std::vector<DWORD> without = frame();
+    EXPECT_FALSE(instanceList->flags & OBJECT_ON_SCREEN);
+    instanceList->bspEntity->position[0] -= 20000;
+    const std::vector<DWORD> withRoom = frame();
+    SaveFrame(GetParam() ? "-hardware" : "-software");
+    EXPECT_TRUE(instanceList->flags & OBJECT_ON_SCREEN);
+    EXPECT_TRUE(instanceList->next->flags & OBJECT_ON_SCREEN);
+    int leftDiffers = 0, rightDiffers = 0;
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) {
+            const size_t i = (size_t)y * frameWidth + x;
+            const bool differs = (withRoom[i] & 0xFFFFFF) != (without[i] & 0xFFFFFF);
+            (x < 80 ? leftDiffers : rightDiffers) += differs;
+        }
+    EXPECT_GT(leftDiffers, 1000) << "the room was drawn";
+    EXPECT_EQ(rightDiffers, 0);
+    EXPECT_EQ(zdRenderState.transformMode, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPipelines, BspLandscape, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param ? "Hardware" : "Software";
+                         });
+
+} // namespace
