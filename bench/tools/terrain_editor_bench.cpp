@@ -11,6 +11,7 @@
 // Run under taskset with as many cores as the frames' "cores" argument.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/render_state.h"
@@ -80,6 +81,16 @@ void HeightBrushStroke(benchmark::State& state) {
     heightEdit.brushSize = 64;
     const int row = 40, firstColumn = 20, cells = 100;
     int step = 0, sign = 1;
+    // The brush must change the ground: its centre rises by half its size.
+    const auto centre = [&] {
+        return GetTerrainHeightByte(levelTerrain, row, firstColumn, levelTerrain->heightSurface);
+    };
+    const int before = editor.opened ? centre() : 0;
+    if (editor.opened) {
+        PaintHeightBrush(1, row, firstColumn);
+        if (centre() != std::min(before + 32, 255)) state.SkipWithError("the brush changed nothing");
+        PaintHeightBrush(-1, row, firstColumn);
+    }
     for (auto _ : state) {
         PaintHeightBrush(sign, row, firstColumn + step);
         UpdateTerrainWindow(levelTerrain);
