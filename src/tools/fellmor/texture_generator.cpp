@@ -17,6 +17,7 @@
 #include "level/level_loading.h"
 #include "level/level_settings.h"
 #include "level/terrain.h"
+#include "level/terrain_geometry.h"
 #include "level/tile_map.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/files.h"
@@ -34,10 +35,8 @@ constexpr RANGE_CONTROLS rangeControls[8] = {
 
 namespace {
 
-// The side of the picture the generator makes.
-constexpr int kOutputSide = 2048;
-// Pixels of one texture page of the terrain.
-constexpr int kPageSide = 128;
+// The side of the picture the generator makes: the terrain texture's.
+constexpr int kOutputSide = TERRAIN_TEXTURE_SIZE;
 
 // The range textures the generator loaded; the level's ranges point at them while they last.
 struct GENERATOR_TEXTURES {
@@ -174,12 +173,12 @@ std::string SourceRefusal() {
     const TERRAIN_GENERATOR& g = terrainGenerator;
     if (!g.source) return "The generator has no height field: height.tga cannot be read.";
     const int W = g.sourceWidth, H = g.sourceHeight;
-    if (W == H && W <= kOutputSide && kOutputSide % W == 0) return "";
+    if (W == H && TerrainSideValid(W)) return "";
     char text[300];
     snprintf(text, sizeof text,
              "The height field is %i by %i: the generator makes its %ix%i image from a square "
-             "height field whose side divides %i.",
-             W, H, kOutputSide, kOutputSide, kOutputSide);
+             "height field of %i to %i cells whose side divides %i.",
+             W, H, kOutputSide, kOutputSide, TERRAIN_MIN_CELLS, TERRAIN_MAX_CELLS, kOutputSide);
     return text;
 }
 
@@ -399,18 +398,15 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
 
 int WriteGeneratorOutputs(HWND owner) {
     const TERRAIN_GENERATOR& g = terrainGenerator;
-    const int N = g.outputSize, M = g.multiplier, W = g.sourceWidth, H = g.sourceHeight;
+    const int N = g.outputSize, W = g.sourceWidth, H = g.sourceHeight;
     if (!ZD_SaveJPG("terrain.jpg", 90, (const uint8_t*)g.colours, N, N)) {
         Tell(owner, "Could not write terrain.jpg: the level keeps the texture it had.");
         return 0;
     }
-    // Each cell names the texture page over its first pixel, counted from 1 row by row.
-    const int pagesPerRow = N / kPageSide;
+    // Each cell names the texture page over it, counted from 1 row by row.
     std::vector<uint16_t> tiles((size_t)W * (size_t)H);
     for (int i = 0; i < H; ++i)
-        for (int j = 0; j < W; ++j)
-            tiles[(size_t)i * W + j] =
-                (uint16_t)(j * M / kPageSide + (i * M / kPageSide) * pagesPerRow + 1);
+        for (int j = 0; j < W; ++j) tiles[(size_t)i * W + j] = TerrainPageTile(i, j, W);
     const uint16_t attributes[TILE_MAP_ATTRIBUTES] = {};
     const uint8_t record[TILE_MAP_RECORD_SIZE] = {};
     tileMapSizes[0] = {(int16_t)W, (int16_t)H};
@@ -419,7 +415,7 @@ int WriteGeneratorOutputs(HWND owner) {
         return 0;
     }
     if (levelTerrain) {
-        const int step = std::max(1, kPageSide / M);
+        const int step = TerrainPageStep(W);
         terrainState.pageStep = step;
         terrainState.pageStepInverse = 1.0f / (float)step;
     }

@@ -182,6 +182,19 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
          },
          {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "96 by 96")},
          "whose side divides 2048", ""},
+        // 8 divides 2048, but no level has a height map of 8 cells: the texture and tile map
+        // made from it would leave the level unable to load.
+        {"a height field smaller than a terrain's",
+         [this] {
+             LevelFolder tiny;
+             tiny.side = 8;
+             WriteLevelFolder(folder + "/tiny", tiny);
+             fs::copy_file(folder + "/tiny/height.tga", folder + "/height.tga",
+                           fs::copy_options::overwrite_existing);
+         },
+         {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "8 by 8"),
+          HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "256")},
+         "a square height field of 16 to 2048 cells", ""},
     };
     for (const Case& c : cases) {
         HeadlessReset();
