@@ -140,6 +140,47 @@ TEST_F(BspLevel, TheCameraInsideARoomWithoutSkyMakesTheLevelIndoorsAsATable) {
     }
 }
 
+// In a game, objects shown only outdoors or only indoors follow the pass before: inside a room
+// without sky the first frame is still outdoors, the next ones indoors.
+TEST_F(BspLevel, InsideARoomWithoutSkyAGameShowsItsIndoorObjectsFromTheNextFrame) {
+    terrainEngineConfig.editorMode = 0;
+    std::vector<ShaderRecordSpec> shaders = BspRoomShaders();
+    shaders.erase(shaders.begin());
+    LevelFolder level;
+    level.terrainFiles = false;
+    level.packages = {BspObjectPackage("castle.zbs", "Castle", BspRoom(), shaders),
+                      CubePackage("cubes.dat", "Cube", 4, 10)};
+    level.objects = {{.type = "Castle", .position = {kRoomX, 0, kRoomZ}},
+                     {.type = "Cube",
+                      .number = 1,
+                      .position = {kRoomX - 60, 40, kRoomZ - 30},
+                      .visibilityClass = VISIBLE_OUTDOORS},
+                     {.type = "Cube",
+                      .number = 2,
+                      .position = {kRoomX - 60, 40, kRoomZ + 30},
+                      .visibilityClass = VISIBLE_INDOORS}};
+    ASSERT_EQ(Load(level, "cellar"), 1) << levelLoadMessage;
+    OBJECT_INSTANCE* outdoor = instanceList->next;
+    OBJECT_INSTANCE* indoor = outdoor->next;
+    Look(110, 70, 0, -128, 60, 0);
+    const struct {
+        int outdoorsBefore;
+        bool outdoorShown, indoorShown;
+        int outdoorsAfter;
+    } frames[] = {{1, true, false, 0}, {0, false, true, 0}, {0, false, true, 0}};
+    int n = 0;
+    for (const auto& f : frames) {
+        SCOPED_TRACE(n++);
+        EXPECT_EQ(levelOutdoors, f.outdoorsBefore);
+        outdoor->flags &= (uint16_t)~OBJECT_ON_SCREEN;
+        indoor->flags &= (uint16_t)~OBJECT_ON_SCREEN;
+        RenderLevelFrame(1);
+        EXPECT_EQ((outdoor->flags & OBJECT_ON_SCREEN) != 0, f.outdoorShown);
+        EXPECT_EQ((indoor->flags & OBJECT_ON_SCREEN) != 0, f.indoorShown);
+        EXPECT_EQ(levelOutdoors, f.outdoorsAfter);
+    }
+}
+
 TEST_F(BspLevel, DisplayModesChooseTheModelOrItsIconAsATable) {
     ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
     OBJECT_INSTANCE* castle = instanceList;
