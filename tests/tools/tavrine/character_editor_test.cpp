@@ -313,6 +313,41 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
     EXPECT_EQ(sceneView.quitRequested, 0);
 }
 
+// A segmented project whose motion has no 3DS file stops before anything is built, and goes on
+// once the file is back.
+TEST_F(CharacterEditor, AMissing3dsMotionStopsTheBuild) {
+    NewSegmentedHero();
+    fs::rename(folder + "/RUN.3ds", folder + "/RUN.off");
+    HeadlessAnswerNextBox(IDOK);
+    EXPECT_FALSE(BuildCharacter());
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().text, "Cannot open file RUN.3ds\nThe character was not built.");
+    EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));
+    EXPECT_FALSE(fs::exists(folder + "/HERO.anm"));
+    EXPECT_EQ(sceneView.quitRequested, 0);
+    fs::rename(folder + "/RUN.off", folder + "/RUN.3ds");
+    EXPECT_TRUE(BuildCharacter());
+}
+
+// Step while paused moves the built character on by one tick and shows its frame; the frame the
+// loop shows then starts again from 0.
+TEST_F(CharacterEditor, StepMovesAPausedCharacterOnByOneTick) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    CHR_CHARACTER* character = sceneView.instances[0].character;
+    ASSERT_NE(character, nullptr);
+    ASSERT_EQ(sceneView.paused, 1);
+    const int before = character->frame;
+    Command(IDM_STEP);
+    EXPECT_EQ(character->frame, before + 1);
+    Command(IDM_STEP);
+    EXPECT_EQ(character->frame, before + 2);
+    EXPECT_EQ(sceneView.paused, 1);
+    EXPECT_EQ(sceneView.frame, 0.0f);
+    RunFrames(3);
+    EXPECT_EQ(character->frame, before + 2) << "paused, the loop does not advance it";
+}
+
 // A package whose character cannot load leaves the preview empty with a message, and the
 // character system running for the next build.
 TEST_F(CharacterEditor, AFailedLoadLeavesTheSystemRunningWithAnEmptySlot) {
