@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string WorkFolder(const char* name) {
-    const fs::path folder = fs::temp_directory_path() / ("zd_fellmor_batch_" + std::to_string(getpid())) / name;
+    const fs::path folder =
+        fs::temp_directory_path() / ("zd_fellmor_batch_" + std::to_string(getpid())) / name;
     fs::create_directories(folder);
     return folder.string();
 }
@@ -39,7 +40,8 @@ std::vector<uint8_t> Texture(int side, int r, int g, int b) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const int grain = ((x * 7 + y * 13) ^ (x * y)) % 24 - 12;
-            for (int v : {r + grain, g + grain, b + grain}) rgba.push_back((uint8_t)std::clamp(v, 0, 255));
+            for (int v : {r + grain, g + grain, b + grain})
+                rgba.push_back((uint8_t)std::clamp(v, 0, 255));
             rgba.push_back(255);
         }
     return rgba;
@@ -54,8 +56,8 @@ void TerrainTextureSynthesis_2048(benchmark::State& state) {
     for (int i = 0; i < W; ++i)
         for (int j = 0; j < W; ++j)
             source[((size_t)i * W + j) * 4] = (uint8_t)std::clamp(
-                128 + 90 * std::sin(i * 0.07) * std::cos(j * 0.05) + 30 * std::sin((i + j) * 0.21), 0.0,
-                255.0);
+                128 + 90 * std::sin(i * 0.07) * std::cos(j * 0.05) + 30 * std::sin((i + j) * 0.21),
+                0.0, 255.0);
     std::vector<uint8_t> textures[3] = {Texture(64, 70, 140, 60), Texture(64, 120, 110, 100),
                                         Texture(64, 240, 240, 245)};
     std::vector<uint8_t> rock = Texture(32, 100, 95, 90);
@@ -96,11 +98,9 @@ void TerrainTextureSynthesis_2048(benchmark::State& state) {
     levelSettings = LEVEL_SETTINGS{};
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-const auto* synthesisCases =
-    WithCoreCounts(benchmark::RegisterBenchmark("TerrainTextureSynthesis_2048",
-                                                TerrainTextureSynthesis_2048))
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+const auto* synthesisCases = WithCoreCounts(benchmark::RegisterBenchmark(
+    "TerrainTextureSynthesis_2048", TerrainTextureSynthesis_2048)) -> Unit(benchmark::kMillisecond)
+                                 -> UseRealTime();
 
 void BuildPackage_100Files(benchmark::State& state) {
     HeadlessInstall();
@@ -119,8 +119,9 @@ void BuildPackage_100Files(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) {
         const std::string n = std::to_string(i);
         write("obj" + n + ".fm", 0,
-              "NAME: Obj" + n + "\nLODMESH1: MESH" + n + ".ZDO\n[USER_VARIABLES]\nFLOAT: speed\n"
-              "INTEGER: count\nSTRING: label\nNODE: next\n\n");
+              "NAME: Obj" + n + "\nLODMESH1: MESH" + n +
+                  ".ZDO\n[USER_VARIABLES]\nFLOAT: speed\n"
+                  "INTEGER: count\nSTRING: label\nNODE: next\n\n");
     }
     snprintf(packageFolder, sizeof packageFolder, "%s", folder.c_str());
     for (auto _ : state) {

@@ -44,8 +44,8 @@ PACKAGE_BUILD packageBuild;
 // The header being written.
 struct USER_VARIABLE_HEADER {
     ZdReplacement file;
-    bool open;           // false when the header could not be created: nothing is written
-    bool hasContent;     // set by every structure written
+    bool open;            // false when the header could not be created: nothing is written
+    bool hasContent;      // set by every structure written
     char packageName[64]; // for the guard, its case unchanged
     std::set<std::string> typeNames; // structures already written
     std::string omissions;           // descriptions left out, one line each, for the user
@@ -63,19 +63,101 @@ std::string Upper(std::string text) {
 
 // Words that cannot name a member or a structure in C or C++.
 bool ReservedWord(const std::string& word) {
-    static const std::set<std::string> kReserved = {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-        "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
-        "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
-        "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
-        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
-        "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
-        "protected", "public", "register", "reinterpret_cast", "requires", "restrict", "return",
-        "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
-        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
-        "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
-        "wchar_t", "while", "xor", "xor_eq", "ZD_REAL", "ZD_DWORD"};
+    static const std::set<std::string> kReserved = {"alignas",
+                                                    "alignof",
+                                                    "and",
+                                                    "and_eq",
+                                                    "asm",
+                                                    "auto",
+                                                    "bitand",
+                                                    "bitor",
+                                                    "bool",
+                                                    "break",
+                                                    "case",
+                                                    "catch",
+                                                    "char",
+                                                    "char8_t",
+                                                    "char16_t",
+                                                    "char32_t",
+                                                    "class",
+                                                    "compl",
+                                                    "concept",
+                                                    "const",
+                                                    "consteval",
+                                                    "constexpr",
+                                                    "constinit",
+                                                    "const_cast",
+                                                    "continue",
+                                                    "co_await",
+                                                    "co_return",
+                                                    "co_yield",
+                                                    "decltype",
+                                                    "default",
+                                                    "delete",
+                                                    "do",
+                                                    "double",
+                                                    "dynamic_cast",
+                                                    "else",
+                                                    "enum",
+                                                    "explicit",
+                                                    "export",
+                                                    "extern",
+                                                    "false",
+                                                    "float",
+                                                    "for",
+                                                    "friend",
+                                                    "goto",
+                                                    "if",
+                                                    "inline",
+                                                    "int",
+                                                    "long",
+                                                    "mutable",
+                                                    "namespace",
+                                                    "new",
+                                                    "noexcept",
+                                                    "not",
+                                                    "not_eq",
+                                                    "nullptr",
+                                                    "operator",
+                                                    "or",
+                                                    "or_eq",
+                                                    "private",
+                                                    "protected",
+                                                    "public",
+                                                    "register",
+                                                    "reinterpret_cast",
+                                                    "requires",
+                                                    "restrict",
+                                                    "return",
+                                                    "short",
+                                                    "signed",
+                                                    "sizeof",
+                                                    "static",
+                                                    "static_assert",
+                                                    "static_cast",
+                                                    "struct",
+                                                    "switch",
+                                                    "template",
+                                                    "this",
+                                                    "thread_local",
+                                                    "throw",
+                                                    "true",
+                                                    "try",
+                                                    "typedef",
+                                                    "typeid",
+                                                    "typename",
+                                                    "union",
+                                                    "unsigned",
+                                                    "using",
+                                                    "virtual",
+                                                    "void",
+                                                    "volatile",
+                                                    "wchar_t",
+                                                    "while",
+                                                    "xor",
+                                                    "xor_eq",
+                                                    "ZD_REAL",
+                                                    "ZD_DWORD"};
     return kReserved.count(word) > 0;
 }
 
@@ -134,8 +216,12 @@ const ZD_KEYWORD<DESCRIPTION_VARIABLES> kVariableKeywords[] = {
 std::string MemberLine(int kind, const std::string& name) {
     char line[160];
     switch (kind) {
-    case PARAMETER_INTEGER: snprintf(line, sizeof line, "  ZD_DWORD %s;\n", name.c_str()); break;
-    case PARAMETER_FLOAT: snprintf(line, sizeof line, "  ZD_REAL %s;\n", name.c_str()); break;
+    case PARAMETER_INTEGER:
+        snprintf(line, sizeof line, "  ZD_DWORD %s;\n", name.c_str());
+        break;
+    case PARAMETER_FLOAT:
+        snprintf(line, sizeof line, "  ZD_REAL %s;\n", name.c_str());
+        break;
     case PARAMETER_STRING:
         snprintf(line, sizeof line, "  char     %s[%d];\n", name.c_str(), PARAMETER_STRING_SIZE);
         break;
@@ -279,8 +365,7 @@ void AddPackage(HWND dialog) {
                 memcpy(s.packages[s.packageCount], name.c_str(), name.size() + 1);
                 LoadObjectPackage(s.packages[s.packageCount]);
                 ++s.packageCount;
-                SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0,
-                                   (LPARAM)name.c_str());
+                SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0, (LPARAM)name.c_str());
             }
         }
     }
@@ -362,7 +447,8 @@ void AddUserVariableStruct(const char* path) {
         // The name closing the structure is the type's: the second description of a name loads
         // no type, and would declare the type twice.
         const size_t close = structure.rfind("} ");
-        const std::string type = structure.substr(close + 2, structure.find(';', close) - close - 2);
+        const std::string type =
+            structure.substr(close + 2, structure.find(';', close) - close - 2);
         if (!userHeader.typeNames.insert(type).second) {
             why = "an earlier description has its name";
             structure.clear();
@@ -447,8 +533,8 @@ void BuildPackage() {
     }
     EndUserVariableHeader();
     if (!userHeader.omissions.empty()) {
-        const std::string omitted = "The header " + headerPath +
-                                    " leaves out these descriptions:\n" + userHeader.omissions;
+        const std::string omitted =
+            "The header " + headerPath + " leaves out these descriptions:\n" + userHeader.omissions;
         Tell(owner, omitted.c_str(), "Build Package");
     }
     snprintf(text, sizeof text, "%s package created.", packageFilePath);
@@ -457,15 +543,21 @@ void BuildPackage() {
 
 INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG: SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, packageFolder); return TRUE;
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, packageFolder);
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_CHOOSE_PACKAGE_FOLDER: ChoosePackageFolder(dialog); return TRUE;
+        case IDC_CHOOSE_PACKAGE_FOLDER:
+            ChoosePackageFolder(dialog);
+            return TRUE;
         case IDC_BUILD_PACKAGE:
             if (packageFolder[0]) BuildPackage();
             return TRUE;
         case IDOK:
-        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
         }
         break;
     }
@@ -482,10 +574,16 @@ INT_PTR CALLBACK PackageManagerDlgProc(HWND dialog, UINT message, WPARAM wParam,
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_ADD_PACKAGE: AddPackage(dialog); return TRUE;
-        case IDC_REMOVE_PACKAGE: RemovePackage(dialog); return TRUE;
+        case IDC_ADD_PACKAGE:
+            AddPackage(dialog);
+            return TRUE;
+        case IDC_REMOVE_PACKAGE:
+            RemovePackage(dialog);
+            return TRUE;
         case IDOK:
-        case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
         }
         break;
     }

@@ -21,7 +21,8 @@ int ReloadEditedLevel() {
         return 0;
     }
     if (!WriteLevelFile("terrain.lvl")) {
-        MessageBox(nullptr, "Error saving the level file terrain.lvl: the level keeps the one it had.",
+        MessageBox(nullptr,
+                   "Error saving the level file terrain.lvl: the level keeps the one it had.",
                    "File Creation Error", MB_OK);
         return 0;
     }
@@ -36,7 +37,8 @@ int ReloadEditedLevel() {
     }
     FreePointerIcon();
     if (!ReloadLevel()) {
-        const std::string text = std::string("The level could not be loaded again.\n\n") + levelLoadMessage;
+        const std::string text =
+            std::string("The level could not be loaded again.\n\n") + levelLoadMessage;
         MessageBox(nullptr, text.c_str(), "File Open Error", MB_OK);
         CloseLevel();
         return 0;

@@ -86,18 +86,20 @@ void ExpandSquare(SquareStores& stores, int R0, int C0, int s) {
 // The first draw of the cell whose corner is (R0, C0).
 uint64_t CellKey(int R0, int C0) {
     const int M = terrainGenerator.multiplier;
-    const uint64_t cell = (uint64_t)(C0 / M) * (uint64_t)terrainGenerator.sourceHeight +
-                          (uint64_t)(R0 / M);
+    const uint64_t cell =
+        (uint64_t)(C0 / M) * (uint64_t)terrainGenerator.sourceHeight + (uint64_t)(R0 / M);
     return kFractalDraws + (cell << kDrawBitsPerCell);
 }
 
 // Runs work(index) for every index in [0, count) on the generator's worker threads; the calling
-// thread reports the progress meanwhile (units done of count).
-void RunInParallel(int count, const std::function<void(int index)>& work) {
+// thread reports the progress meanwhile: `before` + units done, of `phase` units (count when 0),
+// for a phase that runs in more than one loop.
+void RunInParallel(int count, const std::function<void(int index)>& work, int before = 0,
+                   int phase = 0) {
+    if (phase <= 0) phase = count;
     std::atomic<int> next{0}, done{0};
-    const int threads = terrainGenerator.threads > 0
-                            ? std::min(terrainGenerator.threads, 256)
-                            : ZdHardwareThreads();
+    const int threads = terrainGenerator.threads > 0 ? std::min(terrainGenerator.threads, 256)
+                                                     : ZdHardwareThreads();
     std::vector<std::thread> workers;
     for (int t = 0; t < std::min(threads, count); ++t)
         workers.emplace_back([&] {
@@ -110,12 +112,12 @@ void RunInParallel(int count, const std::function<void(int index)>& work) {
     int reported = -1;
     while (done.load(std::memory_order_acquire) < count) {
         const int now = done.load(std::memory_order_acquire);
-        if (progress.step && now != reported) progress.step(progress.context, now, count);
+        if (progress.step && now != reported) progress.step(progress.context, before + now, phase);
         reported = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(progress.step ? 15 : 2));
     }
     for (std::thread& worker : workers) worker.join();
-    if (progress.step) progress.step(progress.context, count, count);
+    if (progress.step) progress.step(progress.context, before + count, phase);
 }
 
 void Status(const char* text) {
@@ -293,7 +295,8 @@ int GenerateHeightData() {
     Status("Generating Height Data");
     const int cells = g.sourceWidth;
     RunInParallel(cells, [&](int i) {
-        for (int j = 0; j < cells; ++j) Height(i * M, j * M) = InterpolateSourceHeight(i * M, j * M);
+        for (int j = 0; j < cells; ++j)
+            Height(i * M, j * M) = InterpolateSourceHeight(i * M, j * M);
     });
     if (M > 1) {
         if (zdSettings.verbose) ZD_Log("tg2\n");
@@ -392,7 +395,8 @@ void ApplyTerrainShadows() {
     TERRAIN_GENERATOR& g = terrainGenerator;
     const int N = g.outputSize;
     const size_t pixels = (size_t)N * (size_t)N;
-    float* light = (float*)AllocateGrid(sizeof(float) * pixels, "Cannot alloc texture data for shadows");
+    float* light =
+        (float*)AllocateGrid(sizeof(float) * pixels, "Cannot alloc texture data for shadows");
     float* smoothed =
         (float*)AllocateGrid(sizeof(float) * pixels, "Cannot alloc texture data for shadows");
     uint32_t* stamps =
@@ -411,19 +415,25 @@ void ApplyTerrainShadows() {
         }
     });
     Status("Raytracing shadows");
-    RunInParallel(N, [&](int R) {
-        for (int C = 0; C < N; ++C) CastRay(stamps, R, C, dR, dz, dC);
-    });
+    RunInParallel(
+        N,
+        [&](int R) {
+            for (int C = 0; C < N; ++C) CastRay(stamps, R, C, dR, dz, dC);
+        },
+        0, 2 * N);
     // The marks left by the last ray over each pixel, with the noise of that mark.
-    RunInParallel(N, [&](int R) {
-        for (int C = 0; C < N; ++C) {
-            const size_t p = (size_t)R * N + C;
-            if (!stamps[p]) continue;
-            const uint32_t stamp = stamps[p] - 1;
-            const int base = (stamp & 1) ? 192 : 140;
-            light[p] = (float)std::max(0, base - NoiseOffset(kShadowDraws + (stamp >> 1)));
-        }
-    });
+    RunInParallel(
+        N,
+        [&](int R) {
+            for (int C = 0; C < N; ++C) {
+                const size_t p = (size_t)R * N + C;
+                if (!stamps[p]) continue;
+                const uint32_t stamp = stamps[p] - 1;
+                const int base = (stamp & 1) ? 192 : 140;
+                light[p] = (float)std::max(0, base - NoiseOffset(kShadowDraws + (stamp >> 1)));
+            }
+        },
+        N, 2 * N);
     Status("Smoothing");
     SmoothLightMap(kSmoothingWeights, light, smoothed);
     Status("Blending texture with shadow data");

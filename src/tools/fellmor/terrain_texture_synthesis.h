@@ -44,7 +44,7 @@ struct TERRAIN_GENERATOR {
     int32_t shadows = 1; // non-zero: shadows are cast
     // Grids of the last run, N x N, row by row: the height grid stays until the next run.
     float* heights = nullptr;
-    int32_t heightsSide = 0; // the side of the height grid
+    int32_t heightsSide = 0;     // the side of the height grid
     uint32_t* colours = nullptr; // byte 0 red, 1 green, 2 blue, 3 zero; the caller frees it
     int32_t threads = 0;         // worker threads; 0: as many as the process may use
     TEXGEN_RANDOM random = {MixedRandomDraw, 1};

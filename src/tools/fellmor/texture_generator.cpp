@@ -27,9 +27,8 @@
 #include "tools/fellmor/terrain_texture_synthesis.h"
 
 constexpr RANGE_CONTROLS rangeControls[8] = {
-    {1342, 1316, 1317, 1314, 1318}, {1343, 1320, 1321, 1315, 1319},
-    {1008, 1324, 1325, 1322, 1323}, {1344, 1328, 1329, 1326, 1327},
-    {1345, 1332, 1333, 1330, 1331}, {1011, 1336, 1337, 1334, 1335},
+    {1342, 1316, 1317, 1314, 1318}, {1343, 1320, 1321, 1315, 1319}, {1008, 1324, 1325, 1322, 1323},
+    {1344, 1328, 1329, 1326, 1327}, {1345, 1332, 1333, 1330, 1331}, {1011, 1336, 1337, 1334, 1335},
     {1012, 1340, 1341, 1338, 1339}, {1350, 1348, 1349, 1346, 1347},
 };
 
@@ -144,7 +143,8 @@ void ReadDialog(HWND dialog) {
     }
     TERRAIN_GENERATOR& g = terrainGenerator;
     const int sunFields[3] = {IDC_SUN_X, IDC_SUN_Y, IDC_SUN_Z};
-    for (int i = 0; i < 3; ++i) g.sun[i] = strtof(FieldText(dialog, sunFields[i], 12).c_str(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        g.sun[i] = strtof(FieldText(dialog, sunFields[i], 12).c_str(), nullptr);
     g.noise = (int32_t)std::clamp(FieldInteger(dialog, IDC_NOISE_AMOUNT, 12), -1L, 255L);
 }
 
@@ -199,8 +199,9 @@ void GenerateImage(HWND dialog) {
     TERRAIN_GENERATOR& g = terrainGenerator;
     g.multiplier = s.fractalMultiplier;
     if ((long)g.sourceWidth * s.fractalMultiplier != kOutputSide) {
-        Tell(dialog,
-             "Change the fractal expansion multiplier so the final image dimensions are 2048x2048.");
+        Tell(
+            dialog,
+            "Change the fractal expansion multiplier so the final image dimensions are 2048x2048.");
         return;
     }
     char failed[64] = "";
@@ -265,11 +266,11 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 
-#define RANGE_ROW(k, label, y)                                                                   \
-    DlgAutoCheckBox(label, rangeControls[k].enable, 7, y, 44, 10),                               \
-        DlgEditText(rangeControls[k].lower, 54, y - 1, 24, 12, ES_NUMBER),                       \
-        DlgEditText(rangeControls[k].upper, 82, y - 1, 24, 12, ES_NUMBER),                       \
-        DlgPushButton("Choose Texture", rangeControls[k].choose, 110, y - 2, 56, 13),            \
+#define RANGE_ROW(k, label, y)                                                                     \
+    DlgAutoCheckBox(label, rangeControls[k].enable, 7, y, 44, 10),                                 \
+        DlgEditText(rangeControls[k].lower, 54, y - 1, 24, 12, ES_NUMBER),                         \
+        DlgEditText(rangeControls[k].upper, 82, y - 1, 24, 12, ES_NUMBER),                         \
+        DlgPushButton("Choose Texture", rangeControls[k].choose, 110, y - 2, 56, 13),              \
         DlgLText("", rangeControls[k].name, 170, y, 70, 8)
 
 constexpr ZdDialogItem kTextureGeneratorItems[] = {
@@ -308,9 +309,17 @@ constexpr ZdDialogItem kTextureGeneratorItems[] = {
 
 } // namespace
 
-extern const ZdDialogTemplate textureGeneratorDialogTemplate = {
-    IDD_TEXTURE_GENERATOR, kDialogStyle, 0, 0, 0, 386, 189, "Terrain Texture Generator",
-    "MS Sans Serif", 8, kTextureGeneratorItems};
+extern const ZdDialogTemplate textureGeneratorDialogTemplate = {IDD_TEXTURE_GENERATOR,
+                                                                kDialogStyle,
+                                                                0,
+                                                                0,
+                                                                0,
+                                                                386,
+                                                                189,
+                                                                "Terrain Texture Generator",
+                                                                "MS Sans Serif",
+                                                                8,
+                                                                kTextureGeneratorItems};
 
 int LoadGeneratorHeightfield(const char* fileName) {
     if (levelSettings.fractalMultiplier < 1) levelSettings.fractalMultiplier = 1;
@@ -340,7 +349,8 @@ int LoadRangeTextures(char* failed, size_t failedSize) {
         t.pixels[k] = ZD_LoadJPG(range.textureFile, &t.width[k], &t.height[k]);
         if (!t.pixels[k]) missing = range.textureFile;
         if (!missing && range.slopeEnable) {
-            t.slopePixels[k] = ZD_LoadJPG(range.slopeTextureFile, &t.slopeWidth[k], &t.slopeHeight[k]);
+            t.slopePixels[k] =
+                ZD_LoadJPG(range.slopeTextureFile, &t.slopeWidth[k], &t.slopeHeight[k]);
             if (!t.slopePixels[k]) missing = range.slopeTextureFile;
         }
     }
@@ -440,12 +450,13 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
             }
         switch (id) {
         case IDC_ENABLE_SHADOWS:
-            terrainGenerator.shadows = IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS) == BST_CHECKED;
+            terrainGenerator.shadows =
+                IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS) == BST_CHECKED;
             return TRUE;
         case IDC_FRACTAL_MULTIPLIER:
             if (HIWORD(wParam) == EN_CHANGE) {
-                levelSettings.fractalMultiplier =
-                    (int32_t)std::clamp(FieldInteger(dialog, IDC_FRACTAL_MULTIPLIER, 5), 0L, 99999L);
+                levelSettings.fractalMultiplier = (int32_t)std::clamp(
+                    FieldInteger(dialog, IDC_FRACTAL_MULTIPLIER, 5), 0L, 99999L);
                 ShowSizes(dialog);
             }
             return TRUE;
@@ -453,8 +464,12 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
             LoadGeneratorHeightfield("height.tga");
             ShowSizes(dialog);
             return TRUE;
-        case IDC_GENERATE_IMAGE: GenerateImage(dialog); return TRUE;
-        case IDCANCEL: ExitGenerator(dialog); return TRUE;
+        case IDC_GENERATE_IMAGE:
+            GenerateImage(dialog);
+            return TRUE;
+        case IDCANCEL:
+            ExitGenerator(dialog);
+            return TRUE;
         }
         break;
     }

@@ -134,8 +134,8 @@ TEST_F(BuildPackageTest, AFolderIsPackedBesideItselfWithItsHeaderInside) {
 }
 
 TEST_F(BuildPackageTest, TheHeaderCompilesAndMatchesTheParameterBlocksTheRuntimeLaysOut) {
-    const std::string folder = MakeFolder(
-        "Trees", {{"Tree.FM", kTreeDescription}, {"Rock.fm", kRockDescription}});
+    const std::string folder =
+        MakeFolder("Trees", {{"Tree.FM", kTreeDescription}, {"Rock.fm", kRockDescription}});
     Build(folder);
     ASSERT_TRUE(fs::exists(folder + "/Trees.h"));
 
@@ -148,18 +148,17 @@ TEST_F(BuildPackageTest, TheHeaderCompilesAndMatchesTheParameterBlocksTheRuntime
     int types = 0;
     for (OBJECT_TYPE* type = objectTypeList; type; type = type->next, ++types) {
         const std::string structure = std::string(type->name) + "_Data";
-        check += "_Static_assert(sizeof(" + structure + ") == " +
-                 std::to_string(type->parameterBlockSize) + ", \"size\");\n";
+        check += "_Static_assert(sizeof(" + structure +
+                 ") == " + std::to_string(type->parameterBlockSize) + ", \"size\");\n";
         for (int i = 0; i < type->parameterTokenCount; ++i)
-            check += "_Static_assert(offsetof(" + structure + ", " +
-                     type->parameterTokens[i].name +
+            check += "_Static_assert(offsetof(" + structure + ", " + type->parameterTokens[i].name +
                      ") == " + std::to_string(type->parameterTokens[i].offset) + ", \"offset\");\n";
     }
     EXPECT_EQ(types, 2);
     WriteFileBytes(folder + "/check.c", check);
     WriteFileBytes(folder + "/check.cpp", "#include \"Trees.h\"\nTree_Data tree;\n");
-    const std::string c = "cc -std=c11 -Wall -Werror -fsyntax-only -I'" + folder + "' '" + folder +
-                          "/check.c'";
+    const std::string c =
+        "cc -std=c11 -Wall -Werror -fsyntax-only -I'" + folder + "' '" + folder + "/check.c'";
     EXPECT_EQ(std::system(c.c_str()), 0) << check;
     const std::string cpp = "c++ -Wall -Werror -fsyntax-only -include stdint.h -DZD_REAL=float "
                             "-DZD_DWORD=uint32_t -I'" +
@@ -223,14 +222,14 @@ TEST_F(BuildPackageTest, NoVariablesLeaveNoHeaderAndRemoveAnOldOne) {
     const std::string bare = MakeFolder("Bare", {{"stone.tga", "picture"}});
     Build(bare);
     EXPECT_FALSE(fs::exists(bare + "/Bare.h"));
-    EXPECT_EQ(Entries(Packages() + "/Bare.dat"), (std::vector<PackageEntry>{{"STONE.TGA", "picture"}}));
+    EXPECT_EQ(Entries(Packages() + "/Bare.dat"),
+              (std::vector<PackageEntry>{{"STONE.TGA", "picture"}}));
 }
 
 TEST_F(BuildPackageTest, DescriptionsLeftOutOfTheHeaderAreNamedToTheUser) {
-    const std::string folder =
-        MakeFolder("Mixed", {{"a.fm", "NAME: Lamp\nFLOAT: glow\n\n"},
-                             {"b.fm", "NAME: Lamp\nINTEGER: other\n\n"},
-                             {"c.fm", "NAME: Bad-Name\nINTEGER: x\n\n"}});
+    const std::string folder = MakeFolder("Mixed", {{"a.fm", "NAME: Lamp\nFLOAT: glow\n\n"},
+                                                    {"b.fm", "NAME: Lamp\nINTEGER: other\n\n"},
+                                                    {"c.fm", "NAME: Bad-Name\nINTEGER: x\n\n"}});
     Build(folder);
     ASSERT_EQ(HeadlessBoxes().size(), 2u);
     const std::string& said = HeadlessBoxes()[0].text;
@@ -259,17 +258,19 @@ TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
         << HeadlessBoxes()[0].text;
     EXPECT_TRUE(fs::is_directory(Packages() + "/Stuck.dat/inside"));
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(Packages())) left.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(Packages()))
+        left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{CONTENT_OBJECT_PACKAGE, "Stuck", "Stuck.dat", "Trees", "Trees.dat"}));
+    EXPECT_EQ(left, (std::vector<std::string>{CONTENT_OBJECT_PACKAGE, "Stuck", "Stuck.dat", "Trees",
+                                              "Trees.dat"}));
 }
 
 TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {
     // A cancelled choice leaves no folder: Build Package does nothing.
     HeadlessCancelNextFolder();
-    HeadlessScriptDialog(IDD_BUILD_PACKAGE, {HeadlessStep::ClickOn(IDC_CHOOSE_PACKAGE_FOLDER),
-                                             HeadlessStep::ClickOn(IDC_BUILD_PACKAGE),
-                                             HeadlessStep::PressOk()});
+    HeadlessScriptDialog(IDD_BUILD_PACKAGE,
+                         {HeadlessStep::ClickOn(IDC_CHOOSE_PACKAGE_FOLDER),
+                          HeadlessStep::ClickOn(IDC_BUILD_PACKAGE), HeadlessStep::PressOk()});
     Command(IDM_BUILD_PACKAGE);
     EXPECT_TRUE(HeadlessBoxes().empty());
     EXPECT_EQ(packageFolder[0], 0);

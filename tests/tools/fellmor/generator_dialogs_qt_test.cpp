@@ -83,7 +83,8 @@ TEST_F(FellmorDialogsOnQt, TextureGeneratorOnTheDemoLevel) {
     // height field needs.
     const fs::path level = fs::path(TestFolder()) / "GeneratorOnQt";
     fs::remove_all(level);
-    fs::copy(fs::path(FELLMOR_PROGRAM_DIR) / CONTENT_DEMO_LEVEL, level, fs::copy_options::recursive);
+    fs::copy(fs::path(FELLMOR_PROGRAM_DIR) / CONTENT_DEMO_LEVEL, level,
+             fs::copy_options::recursive);
     snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s", level.c_str());
     const int bounds[3][2] = {{0, 99}, {100, 199}, {200, 255}};
     for (int k = 0; k < 3; ++k) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -96,12 +98,12 @@ TEST_F(TerrainSynthesisTest, SourceHeightsAreInterpolatedAcrossEachCellsDiagonal
         int R, C;
         float height;
     } cases[] = {
-        {0, 0, 2560},  {0, 4, 5120}, {4, 0, 7680}, {4, 4, 10240}, // the corners
-        {1, 2, 5120},                                             // above the diagonal
-        {2, 1, 5760},                                             // below it
-        {2, 2, 6400},                                             // on it
-        {7, 6, 5120},                                             // wrapping both ways
-        {8, 8, 2560},                                             // one whole map round
+        {0, 0, 2560}, {0, 4, 5120}, {4, 0, 7680}, {4, 4, 10240}, // the corners
+        {1, 2, 5120},                                            // above the diagonal
+        {2, 1, 5760},                                            // below it
+        {2, 2, 6400},                                            // on it
+        {7, 6, 5120},                                            // wrapping both ways
+        {8, 8, 2560},                                            // one whole map round
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(InterpolateSourceHeight(c.R, c.C), c.height) << c.R << ", " << c.C;
@@ -121,10 +123,8 @@ TEST_F(TerrainSynthesisTest, MidpointsWithoutDisplacementAreTheAveragesOfTheCorn
     terrainGenerator.random.draw = Draw256;
     terrainGenerator.threads = 3;
     ASSERT_EQ(GenerateHeightData(), 1);
-    const float expected[4][4] = {{0, 256, 512, 256},
-                                  {512, 896, 1280, 896},
-                                  {1024, 1536, 2048, 1536},
-                                  {512, 896, 1280, 896}};
+    const float expected[4][4] = {
+        {0, 256, 512, 256}, {512, 896, 1280, 896}, {1024, 1536, 2048, 1536}, {512, 896, 1280, 896}};
     for (int R = 0; R < 4; ++R)
         for (int C = 0; C < 4; ++C) EXPECT_EQ(H(R, C), expected[R][C]) << R << ", " << C;
 }
@@ -182,12 +182,12 @@ TEST_F(TerrainSynthesisTest, TheRangeOfAHeight) {
         float z;
         int range;
     } cases[] = {
-        {0, 0},         {99 * 256, 0},      {99 * 256 + 1, 0}, // between ranges: the nearer
-        {100 * 256, 1}, {200 * 256, 2},     {255 * 256, 2},
-        {70000, 2},     // above every range
-        {15 * 256, 0},  // a disabled range holds nothing
+        {0, 0},         {99 * 256, 0},  {99 * 256 + 1, 0},             // between ranges: the nearer
+        {100 * 256, 1}, {200 * 256, 2}, {255 * 256, 2},    {70000, 2}, // above every range
+        {15 * 256, 0}, // a disabled range holds nothing
     };
-    for (const Case& c : cases) EXPECT_EQ(TerrainRangeOf(levelSettings.ranges, c.z), c.range) << c.z;
+    for (const Case& c : cases)
+        EXPECT_EQ(TerrainRangeOf(levelSettings.ranges, c.z), c.range) << c.z;
     levelSettings.ranges[0].enabled = 0;
     levelSettings.ranges[1].enabled = 0;
     levelSettings.ranges[2].enabled = 0;
@@ -205,11 +205,10 @@ TEST_F(TerrainSynthesisTest, PixelsBlendTheirRangeWithTheNextOne) {
         uint8_t height;
         uint32_t colour;
     } cases[] = {
-        {0, Rgb(200, 0, 0)},    // the bottom of range 1
-        {50, Rgb(98, 101, 0)},  // t = 50 / 99
-        {99, Rgb(0, 200, 0)},   // the upper bound: all of the next range
-        {150, Rgb(0, 98, 101)},
-        {255, Rgb(0, 0, 200)},  // the last enabled range blends with itself
+        {0, Rgb(200, 0, 0)},                           // the bottom of range 1
+        {50, Rgb(98, 101, 0)},                         // t = 50 / 99
+        {99, Rgb(0, 200, 0)},                          // the upper bound: all of the next range
+        {150, Rgb(0, 98, 101)}, {255, Rgb(0, 0, 200)}, // the last enabled range blends with itself
     };
     for (const Case& c : cases) {
         Source({c.height, c.height, c.height, c.height}, 2, 1);
@@ -283,15 +282,15 @@ TEST_F(TerrainSynthesisTest, ATallPixelShadowsTheRowsBehindItAwayFromTheSun) {
         int R, C;
         float light; // smoothed
     } cases[] = {
-        {5, 5, 255},                 // lit all round
+        {5, 5, 255},                   // lit all round
         {5, 2, 140 * 0.5 + 255 * 0.5}, // a shadowed column
         {5, 3, 140 * 0.25 + 255 * 0.75},
         {2, 2, 192 * 0.2 + 140 * 0.3 + 255 * 0.5}, // where the ray stopped
-        {7, 7, 255},                                // reads row and column 6
+        {7, 7, 255},                               // reads row and column 6
     };
     for (const Case& c : cases) {
-        const uint32_t expected = Rgb((int)std::lround(200 * c.light / 256),
-                                      (int)std::lround(100 * c.light / 256), 0);
+        const uint32_t expected =
+            Rgb((int)std::lround(200 * c.light / 256), (int)std::lround(100 * c.light / 256), 0);
         EXPECT_EQ(Colour(c.R, c.C), expected) << c.R << ", " << c.C;
     }
 }
@@ -321,9 +320,48 @@ TEST_F(TerrainSynthesisTest, TheSmoothingHoldsNeighboursWithinAllButTheLastRowAn
     for (int i = 0; i < 16; ++i) light[i] = (float)i * 10;
     light[2 * 4 + 2] = 300; // capped at 256
     SmoothLightMap(weights, light.data(), result.data());
-    const float expected[16] = {50, 60, 60, 60, 90, 256, 256, 256,
+    const float expected[16] = {50, 60,  60,  60,  90, 256, 256, 256,
                                 90, 256, 256, 256, 90, 256, 256, 256};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(result[i], expected[i]) << i;
+}
+
+// What a progress sink hears: the phases in order, and each phase's work up to its total.
+struct Heard {
+    std::vector<std::string> phases;
+    std::vector<std::vector<std::pair<int, int>>> steps;
+};
+void HearStatus(void* context, const char* text) {
+    Heard* heard = (Heard*)context;
+    heard->phases.push_back(text);
+    heard->steps.emplace_back();
+}
+void HearStep(void* context, int done, int total) {
+    Heard* heard = (Heard*)context;
+    if (!heard->steps.empty()) heard->steps.back().push_back({done, total});
+}
+
+TEST_F(TerrainSynthesisTest, TheProgressSinkHearsEveryPhaseToItsEnd) {
+    std::vector<uint8_t> bytes(64);
+    for (int i = 0; i < 64; ++i) bytes[i] = (uint8_t)(i * 4);
+    Source(bytes, 8, 8);
+    Range(0, 0, 255, {Rgb(100, 150, 200)});
+    Heard heard;
+    terrainGenerator.progress = {HearStatus, HearStep, &heard};
+    terrainGenerator.threads = 2;
+    ASSERT_EQ(GenerateHeightData(), 1);
+    ASSERT_EQ(GenerateTerrainTexture(), 1);
+    EXPECT_EQ(heard.phases,
+              (std::vector<std::string>{"Generating Height Data", "Fractal Expansion",
+                                        "Generating Texture", "Adding Noise", "Raytracing shadows",
+                                        "Smoothing", "Blending texture with shadow data"}));
+    for (size_t i = 0; i < heard.steps.size(); ++i) {
+        const auto& steps = heard.steps[i];
+        ASSERT_FALSE(steps.empty()) << heard.phases[i];
+        for (size_t k = 1; k < steps.size(); ++k)
+            EXPECT_LE(steps[k - 1].first, steps[k].first) << heard.phases[i];
+        EXPECT_EQ(steps.back().first, steps.back().second) << heard.phases[i];
+        EXPECT_GT(steps.back().second, 0) << heard.phases[i];
+    }
 }
 
 TEST_F(TerrainSynthesisTest, OneThreadAndManyMakeTheSamePicture) {

@@ -79,21 +79,21 @@ class TextureGeneratorTest : public TerrainEditorTest {
 TEST_F(TextureGeneratorTest, TheDialogShowsTheLevelsRangesAndTheGeneratorsSettings) {
     OpenRangedLevel(128);
     terrainGenerator.sun[0] = -2.5f;
-    Generator({Shows(IDC_ORIGINAL_SIZE, "128 by 128"), Shows(IDC_FINAL_SIZE, "2048 by 2048"),
-               Shows(IDC_GENERATOR_STATUS, "Ready..."), Shows(rangeControls[0].lower, "0"),
-               Shows(rangeControls[0].upper, "99"), Shows(rangeControls[2].lower, "200"),
-               Shows(rangeControls[2].upper, "255"), Shows(rangeControls[1].name, "level2.jpg"),
-               Shows(IDC_SUN_X, "-2"), Shows(IDC_SUN_Y, "1"), Shows(IDC_NOISE_AMOUNT, "64"),
-               Shows(IDC_FRACTAL_MULTIPLIER, "16"),
-               HeadlessStep::Call([](HWND dialog) {
-                   EXPECT_EQ(IsDlgButtonChecked(dialog, rangeControls[2].enable), (UINT)BST_CHECKED);
-                   EXPECT_EQ(IsDlgButtonChecked(dialog, rangeControls[3].enable), (UINT)BST_UNCHECKED);
-                   EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS), (UINT)BST_CHECKED);
-               }),
-               // Typing a multiplier shows the final size at once.
-               HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
-               Shows(IDC_FINAL_SIZE, "1024 by 1024"),
-               HeadlessStep::ClickOn(IDC_GENERATE_IMAGE), HeadlessStep::PressCancel()});
+    Generator(
+        {Shows(IDC_ORIGINAL_SIZE, "128 by 128"), Shows(IDC_FINAL_SIZE, "2048 by 2048"),
+         Shows(IDC_GENERATOR_STATUS, "Ready..."), Shows(rangeControls[0].lower, "0"),
+         Shows(rangeControls[0].upper, "99"), Shows(rangeControls[2].lower, "200"),
+         Shows(rangeControls[2].upper, "255"), Shows(rangeControls[1].name, "level2.jpg"),
+         Shows(IDC_SUN_X, "-2"), Shows(IDC_SUN_Y, "1"), Shows(IDC_NOISE_AMOUNT, "64"),
+         Shows(IDC_FRACTAL_MULTIPLIER, "16"), HeadlessStep::Call([](HWND dialog) {
+             EXPECT_EQ(IsDlgButtonChecked(dialog, rangeControls[2].enable), (UINT)BST_CHECKED);
+             EXPECT_EQ(IsDlgButtonChecked(dialog, rangeControls[3].enable), (UINT)BST_UNCHECKED);
+             EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS), (UINT)BST_CHECKED);
+         }),
+         // Typing a multiplier shows the final size at once.
+         HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
+         Shows(IDC_FINAL_SIZE, "1024 by 1024"), HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
+         HeadlessStep::PressCancel()});
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_EQ(HeadlessBoxes()[0].text,
               "Change the fractal expansion multiplier so the final image dimensions are "
@@ -146,7 +146,8 @@ TEST_F(TextureGeneratorTest, AWholeRunWritesTheTextureAndTheTileMapOfItsPages) {
     double difference = 0;
     for (size_t p = 0; p < (size_t)2048 * 2048; ++p)
         for (int k = 0; k < 3; ++k)
-            difference += std::abs((int)picture[p * 4 + k] - (int)(terrainGenerator.colours[p] >> (8 * k) & 0xFF));
+            difference += std::abs((int)picture[p * 4 + k] -
+                                   (int)(terrainGenerator.colours[p] >> (8 * k) & 0xFF));
     EXPECT_LT(difference / (2048.0 * 2048 * 3), 2.5);
     ZD_FREE(picture);
     FreeTerrainGeneratorGrids();
@@ -162,16 +163,20 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
         const char* says;
         const char* caption;
     } cases[] = {
-        {"no range enabled", [] {},
+        {"no range enabled",
+         [] {},
          {HeadlessStep::CheckBox(rangeControls[0].enable, false),
           HeadlessStep::CheckBox(rangeControls[1].enable, false),
           HeadlessStep::CheckBox(rangeControls[2].enable, false)},
-         "Enable at least one height range", ""},
-        {"a missing range texture", [this] { fs::remove(folder + "/level2.jpg"); },
+         "Enable at least one height range",
+         ""},
+        {"a missing range texture",
+         [this] { fs::remove(folder + "/level2.jpg"); },
          {HeadlessStep::CheckBox(rangeControls[0].enable, true),
           HeadlessStep::CheckBox(rangeControls[1].enable, true),
           HeadlessStep::CheckBox(rangeControls[2].enable, true)},
-         "Cannot open base texture", "level2.jpg"},
+         "Cannot open base texture",
+         "level2.jpg"},
         {"a height field that is not square",
          [this] {
              LevelFolder wide;
@@ -181,7 +186,8 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
                            fs::copy_options::overwrite_existing);
          },
          {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "96 by 96")},
-         "whose side divides 2048", ""},
+         "whose side divides 2048",
+         ""},
         // 8 divides 2048, but no level has a height map of 8 cells: the texture and tile map
         // made from it would leave the level unable to load.
         {"a height field smaller than a terrain's",
@@ -194,7 +200,8 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
          },
          {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "8 by 8"),
           HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "256")},
-         "a square height field of 16 to 2048 cells", ""},
+         "a square height field of 16 to 2048 cells",
+         ""},
     };
     for (const Case& c : cases) {
         HeadlessReset();
@@ -218,9 +225,9 @@ TEST_F(TextureGeneratorTest, AMissingHeightFileIsAMessageAndExitWithoutATextureW
     fs::rename(folder + "/terrain.jpg", folder + "/terrain.bak");
     Generator({HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "0 by 0"),
                HeadlessStep::PressCancel()});
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                              "Cannot open heightfield, or heightfield is not 32 bit",
-                              "You must generate the terrain at least once."}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Cannot open heightfield, or heightfield is not 32 bit",
+                                        "You must generate the terrain at least once."}));
     EXPECT_EQ(HeadlessBoxes()[0].caption, "height.tga");
     // The dialog closed; the level was neither saved nor reloaded.
     EXPECT_EQ(HeadlessModals().size(), 1u);
@@ -235,14 +242,17 @@ TEST_F(TextureGeneratorTest, ChosenTexturesFromElsewhereAreCopiedIntoTheLevelFol
     HeadlessAnswerNextChooser(startFolder + "/Rock Face.jpg");
     HeadlessAnswerNextChooser(folder + "/level3.jpg");
     HeadlessAnswerNextChooser(startFolder + "/level1.jpg");
-    Generator({HeadlessStep::ClickOn(rangeControls[3].choose), Shows(rangeControls[3].name, "ROCK FACE.JPG"),
-               HeadlessStep::ClickOn(rangeControls[4].choose), Shows(rangeControls[4].name, "LEVEL3.JPG"),
+    Generator({HeadlessStep::ClickOn(rangeControls[3].choose),
+               Shows(rangeControls[3].name, "ROCK FACE.JPG"),
+               HeadlessStep::ClickOn(rangeControls[4].choose),
+               Shows(rangeControls[4].name, "LEVEL3.JPG"),
                HeadlessStep::ClickOn(rangeControls[5].choose), Shows(rangeControls[5].name, ""),
                HeadlessStep::Call([](HWND dialog) { EndDialog(dialog, 0); })});
     ASSERT_EQ(HeadlessChoosers().size(), 3u);
     EXPECT_EQ(HeadlessChoosers()[0].title, "Choose JPEG File");
     EXPECT_EQ(HeadlessChoosers()[0].initialName, "*.jpg");
-    EXPECT_EQ(ReadFileBytes(folder + "/ROCK FACE.JPG"), ReadFileBytes(startFolder + "/Rock Face.jpg"));
+    EXPECT_EQ(ReadFileBytes(folder + "/ROCK FACE.JPG"),
+              ReadFileBytes(startFolder + "/Rock Face.jpg"));
     EXPECT_STREQ(levelSettings.ranges[3].textureFile, "ROCK FACE.JPG");
     EXPECT_STREQ(levelSettings.ranges[4].textureFile, "LEVEL3.JPG");
     // A name the level folder has already is refused, and its file kept.
