@@ -284,3 +284,28 @@ TEST_F(TextureGeneratorTest, ExitSavesAndReloadsTheLevelKeepingItsHeightEdits) {
 }
 
 } // namespace
+
+namespace {
+
+// New Level runs the generator before the level is open: what is set there is the new level's.
+TEST_F(TextureGeneratorTest, SettingsOfANewLevelsGeneratorAreSavedWithIt) {
+    HeadlessScriptDialog(IDD_TEXTURE_GENERATOR,
+                         {Shows(IDC_ORIGINAL_SIZE, "128 by 128"),
+                          HeadlessStep::SetTextOf(rangeControls[0].upper, "90"),
+                          HeadlessStep::CheckBox(rangeControls[3].enable, true),
+                          HeadlessStep::SetTextOf(rangeControls[3].lower, "250"),
+                          HeadlessStep::SetTextOf(rangeControls[3].upper, "255"),
+                          HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
+                          // Generate reads the ranges back (and refuses the 1024 x 1024 size).
+                          HeadlessStep::ClickOn(IDC_GENERATE_IMAGE), HeadlessStep::PressCancel()});
+    HeadlessScriptDialog(138, {HeadlessStep::SetTextOf(1136, "Valley"), HeadlessStep::PressOk()});
+    Command(IDM_NEW_LEVEL);
+    ASSERT_EQ(terrainEditor.levelOpen, 1);
+    // Read back from the level file by the open.
+    EXPECT_EQ(levelSettings.ranges[0].upperHeight, 90.0f * 256);
+    EXPECT_EQ(levelSettings.ranges[3].enabled, 1);
+    EXPECT_EQ(levelSettings.ranges[3].lowerHeight, 250.0f * 256);
+    EXPECT_EQ(levelSettings.fractalMultiplier, 8);
+}
+
+} // namespace
