@@ -35,21 +35,17 @@ void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity) {
         if (bspEngine.visibleFaces) bspEngine.visibleCapacity = visibleCapacity;
     }
     bspEngine.indexCapacity = indexCapacity > 0 ? indexCapacity : 0;
-    for (int32_t i = 0; i < bspShaders.count && i < BSP_MAX_SHADERS; ++i) {
-        BSP_SHADER& e = bspShaders.entries[i];
-        e.name[0] = 0;
-        e.loaded = 0;
-        // A forgotten entry's compiled shader would never be freed.
-        if (e.shader) ZD_FREE(e.shader);
-        e.shader = nullptr;
-    }
-    bspShaders.count = 0;
+    EmptyBspShaders();
 }
 
 void ShutdownBspEngine() {
     if (bspEngine.visibleFaces) ZD_FREE(bspEngine.visibleFaces);
     bspEngine.visibleFaces = nullptr;
     bspEngine.visibleCapacity = bspEngine.visibleCount = 0;
+    EmptyBspShaders();
+}
+
+void EmptyBspShaders() {
     for (BSP_SHADER& e : bspShaders.entries) {
         if (e.shader) ZD_FREE(e.shader);
         e = BSP_SHADER{};

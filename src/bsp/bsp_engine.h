@@ -28,6 +28,10 @@ extern BSP_ENGINE_STATE bspEngine;
 void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity);
 // Frees the visible-face list and every compiled shader of the shared table.
 void ShutdownBspEngine();
+// Empties the shared shader table, freeing its compiled shaders. The level runtime calls it when
+// a level is freed: the frame textures the entries name go with the level's textures, and the
+// next level's packages bring their own shaders.
+void EmptyBspShaders();
 // Advances the clock that animates shader frames and waves; the level runtime calls it once per
 // frame with the elapsed ticks. Until then they stand at time 0.
 void AdvanceBspClock(int32_t ticks);

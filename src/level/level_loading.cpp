@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bsp/bsp_engine.h"
 #include "chars/character_types.h"
 #include "chars/level_music.h"
 #include "chars/particles.h"
@@ -219,6 +220,8 @@ int LoadLevel() {
 void FreeLevel() {
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+    // No model is left to use the shared BSP shaders, whose frame textures go below.
+    EmptyBspShaders();
     CurrentObjectType = nullptr;
     CurrentObjectTypeIndex = 0;
     if (levelTerrain) FreeTerrain(levelTerrain);

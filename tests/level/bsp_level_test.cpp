@@ -135,8 +135,6 @@ TEST_F(BspLevel, TheCameraInsideARoomWithoutSkyMakesTheLevelIndoorsAsATable) {
         RenderLevelFrame(0);
         EXPECT_EQ(levelOutdoors, c.outdoors);
         FreeLevel();
-        ShutdownBspEngine();
-        InitBspEngine(20000, 180000);
     }
 }
 
@@ -179,6 +177,35 @@ TEST_F(BspLevel, InsideARoomWithoutSkyAGameShowsItsIndoorObjectsFromTheNextFrame
         EXPECT_EQ((indoor->flags & OBJECT_ON_SCREEN) != 0, f.indoorShown);
         EXPECT_EQ(levelOutdoors, f.outdoorsAfter);
     }
+}
+
+// Freeing a level frees its textures, the frames of its shaders among them: a level opened
+// after it loads the frames again, whatever textures came first this time.
+TEST_F(BspLevel, AShaderShowsItsOwnFramesInTheNextLevelToo) {
+    ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
+    const int blocksWithLevel = ZD_MemBlockCount();
+    // Facing the glowing face of the -x wall, whose first frame is red.
+    Look(0, 64, 64, -128, 64, 64);
+    RenderLevelFrame(0);
+    DWORD c = Dominant(70, 50, 90, 70);
+    EXPECT_GT(Red(c), 90);
+    EXPECT_LT(Green(c), 40);
+    FreeLevel();
+    EXPECT_EQ(bspShaders.count, 0);
+    EXPECT_LT(ZD_MemBlockCount(), blocksWithLevel);
+
+    LevelFolder level;
+    level.terrainFiles = false;
+    level.packages = {CubePackage("cubes.dat", "Cube"),
+                      BspObjectPackage("castle.zbs", "Castle", BspRoom(), BspRoomShaders())};
+    level.objects = {{.type = "Castle", .position = {kRoomX, 0, kRoomZ}}};
+    ASSERT_EQ(Load(level, "again"), 1) << levelLoadMessage;
+    RenderLevelFrame(0);
+    SaveFrame();
+    c = Dominant(70, 50, 90, 70);
+    EXPECT_GT(Red(c), 90);
+    EXPECT_LT(Green(c), 40);
+    EXPECT_LT(Blue(c), 40);
 }
 
 TEST_F(BspLevel, DisplayModesChooseTheModelOrItsIconAsATable) {

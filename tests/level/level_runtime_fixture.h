@@ -62,10 +62,6 @@ class LevelRuntimeFixture : public TerrainFixture {
     }
     void TearDown() override {
         FreeLevel();
-        // The compiled shaders of BSP models stay in the engine's table after their level; a
-        // fresh start empties it.
-        ShutdownBspEngine();
-        InitBspEngine(20000, 180000);
         EXPECT_EQ(ZD_MemBlockCount(), blocksBeforeLevel) << "the level left blocks behind";
         ShutdownSoundAndCharacters();
         ShutdownBspEngine();
