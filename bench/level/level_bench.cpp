@@ -8,6 +8,12 @@
 //   LevelFrame_Software    one frame of the terrain editor's view: the instances updated, the
 //   LevelFrame_Hardware    window moved, the level frame drawn and finished, the objects drawn
 //                          by the engine's transform or the device's
+//   LevelFrame_ReflectiveWater  the hardware frame with reflective water at a height that covers
+//                          about a third of the view, the reflection pass included ("water
+//                          share": the part of the view the water changed)
+//   BakeStaticShadows_100Instances  the static shadows of 100 shrubs spread over the whole map,
+//                          baked into the 256 pages ("checksum": of every page's texels, the same
+//                          on any number of cores)
 // Run the frames under taskset with as many cores as their "cores" argument.
 #include <benchmark/benchmark.h>
 
@@ -20,10 +26,13 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/scene/entity.h"
+#include "engine/textures/texture_formats.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
 #include "engine/textures/texture_table.h"
+#include "level/environment.h"
 #include "level/instance_drawing.h"
 #include "level/level_frame.h"
 #include "level/level_loading.h"
@@ -31,7 +40,9 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/runtime_startup.h"
+#include "level/shadows.h"
 #include "level/terrain.h"
+#include "level/terrain_pages.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/dsound/audio_output.h"
 #include "render/fog.h"
@@ -92,8 +103,12 @@ LevelPackage ShrubPackage(bool hardware) {
     return package;
 }
 
-// The benchmark level: 100 shrubs in a 10 x 10 grid ahead of the camera.
-LevelFolder BenchLevel(bool hardware) {
+// What the benchmark level has besides its shrubs.
+enum class Extra { none, reflectiveWater, spreadShadows };
+
+// The benchmark level: 100 shrubs in a 10 x 10 grid ahead of the camera (spread over the whole
+// map, each casting a static shadow, for the shadow bake), with reflective water when asked.
+LevelFolder BenchLevel(bool hardware, Extra extra = Extra::none) {
     LevelFolder level;
     level.settings = [](LEVEL_SETTINGS& s) {
         s.tileScale = 100;
@@ -104,6 +119,21 @@ LevelFolder BenchLevel(bool hardware) {
         s.fogNear = 2000;
         s.fogFar = 6400;
     };
+    if (extra == Extra::reflectiveWater)
+        level.settings = [](LEVEL_SETTINGS& s) {
+            s.tileScale = 100;
+            s.heightScale = 4;
+            s.visibilityRadius = 64;
+            s.fogEnable = 1;
+            s.fogRed = 150, s.fogGreen = 170, s.fogBlue = 200;
+            s.fogNear = 2000;
+            s.fogFar = 6400;
+            s.bumpWater = 1;
+            snprintf(s.bumpWaterFile, sizeof s.bumpWaterFile, "bumpwater.zdo");
+            s.waterHeight = 520;
+            s.waterTextureScale = 20000;
+            s.waterAlpha = 255;
+        };
     level.packages = {ShrubPackage(hardware)};
     for (int i = 0; i < 100; ++i) {
         LevelObject shrub;
@@ -112,9 +142,49 @@ LevelFolder BenchLevel(bool hardware) {
         shrub.position[0] = 12800 - 1800 + 400 * (float)(i % 10);
         shrub.position[1] = 400;
         shrub.position[2] = 13400 + 400 * (float)(i / 10);
+        if (extra == Extra::spreadShadows) {
+            shrub.position[0] = 2560 * (float)(i % 10) + 640;
+            shrub.position[2] = 2560 * (float)(i / 10) + 640;
+        }
         level.objects.push_back(shrub);
     }
     return level;
+}
+
+// bumpwater.zdo in the current folder: a square of side 2 in the xz plane of the material "water"
+// drawn by the reflective water's shading type, over a gently sloping bump map.
+bool WriteBumpWater() {
+    TgaBuilder bump(64, 64, 24);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) bump.Pixel({(uint8_t)(120 + (x * 7) % 16), 128, 128, 255});
+    FILE* file = fopen("bump.tga", "wb");
+    if (!file) return false;
+    fwrite(bump.bytes.data(), 1, bump.bytes.size(), file);
+    fclose(file);
+    ZdoObject water;
+    ZdoTexture texture;
+    texture.name = "bump.tga";
+    texture.format = ZD_TEXFMT_BUMPMAP_U8V8;
+    water.textures = {texture};
+    ZdoMaterial material;
+    material.name = "water";
+    material.type = WATER_SHADING_TYPE;
+    material.textures[0] = 0;
+    material.twoSided = 1;
+    material.bump[0] = 1;
+    material.bump[1] = material.bump[4] = 0.02f;
+    water.materials = {material};
+    ZdoSegment plane = ZdoGridSegment("plane", 1, 1);
+    for (ZdoVertex& v : plane.vertices) {
+        v.z = v.y * 2 - 1;
+        v.x = v.x * 2 - 1;
+        v.y = 0;
+    }
+    plane.flags = ZD_SEGMENT_NEVER_CULL;
+    for (ZdoFace& f : plane.faces) f.flags = ZD_FACE_TWO_SIDED;
+    water.segments = {plane};
+    const std::vector<uint8_t> bytes = water.Build();
+    return !ZdoSave("bumpwater.zdo", bytes).empty();
 }
 
 // The level runtime started as the terrain editor starts it (without an audio device), the
@@ -125,7 +195,7 @@ struct LevelScene {
     ZD_LIGHT_SET sun = {};
     bool built = false;
 
-    explicit LevelScene(bool hardware) {
+    explicit LevelScene(bool hardware, Extra extra = Extra::none) {
         ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_NONE);
         StartBenchEngine(kWidth, kHeight, 4000);
         ZD_InitializePaths((folder.path + "/fellmor").c_str());
@@ -143,9 +213,10 @@ struct LevelScene {
         ZD_SetCamera(camera);
         InitLevelSun(&sun);
         const std::string level = folder.path + "/valley";
-        built = WriteLevelFolder(level, BenchLevel(hardware));
+        built = WriteLevelFolder(level, BenchLevel(hardware, extra));
         snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s", level.c_str());
         std::filesystem::current_path(level);
+        if (extra == Extra::reflectiveWater) built = built && WriteBumpWater();
         ZD_SetTransformMode(hardware ? 1 : 0);
     }
     ~LevelScene() {
@@ -231,6 +302,57 @@ void RunFrames(benchmark::State& state, bool hardware) {
     ZdSetRasterThreads(0);
 }
 
+void LevelFrame_ReflectiveWater(benchmark::State& state) {
+    ZdSetRasterThreads((int)state.range(0));
+    {
+        LevelScene scene(true, Extra::reflectiveWater);
+        if (!scene.Load()) state.SkipWithError(levelLoadMessage);
+        if (!ReflectiveWaterActive()) state.SkipWithError("the water does not reflect");
+        // The part of the view the water changes: a frame without it against one with it.
+        ZD_ENTITY* water = levelSettings.waterEntity;
+        std::vector<DWORD> without, with;
+        if (water) {
+            water->flags |= ZD_ENTITY_HIDDEN;
+            scene.Frame();
+            ZdReadSurface(zdEngine.backBuffer, &without);
+            water->flags &= ~ZD_ENTITY_HIDDEN;
+        }
+        scene.Frame();
+        ZdReadSurface(zdEngine.backBuffer, &with);
+        size_t changed = 0;
+        for (size_t i = 0; i < with.size() && i < without.size(); ++i)
+            changed += with[i] != without[i];
+        for (auto _ : state) scene.Frame();
+        state.counters["frames/s"] =
+            benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+        state.counters["water share"] = with.empty() ? 0 : (double)changed / (double)with.size();
+    }
+    ZdSetRasterThreads(0);
+}
+
+void BakeStaticShadows_100Instances(benchmark::State& state) {
+    LevelScene scene(false, Extra::spreadShadows);
+    if (!scene.Load()) state.SkipWithError(levelLoadMessage);
+    int casters = 0;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        i->flags |= OBJECT_SHADOW_STATIC;
+        casters += i->meshEntity != nullptr;
+    }
+    if (casters != 100) state.SkipWithError("the shrubs did not load");
+    for (auto _ : state) BakeStaticShadows();
+    uint64_t checksum = 1469598103934665603ull;
+    int shaded = 0;
+    for (int k = 0; k < terrainPages.pageCount; ++k) {
+        const TERRAIN_PAGE& page = terrainPages.pages[k];
+        shaded += page.staticShadow;
+        for (int t = 0; t < TERRAIN_PAGE_SIZE * TERRAIN_PAGE_SIZE; ++t)
+            checksum = (checksum ^ page.staticShadowPixels[t]) * 1099511628211ull;
+    }
+    state.counters["pages"] = terrainPages.pageCount;
+    state.counters["shadowed pages"] = shaded;
+    state.counters["checksum"] = (double)(checksum & 0xFFFFFFFFull);
+}
+
 void LevelFrame_Software(benchmark::State& state) {
     RunFrames(state, false);
 }
@@ -251,5 +373,7 @@ BENCHMARK(TerrainWindowRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLevel_256Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LevelFrame_Software)->Apply(Cores);
 BENCHMARK(LevelFrame_Hardware)->Apply(Cores);
+BENCHMARK(LevelFrame_ReflectiveWater)->Apply(Cores);
+BENCHMARK(BakeStaticShadows_100Instances)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,37 +1,72 @@
-// The level's environment: water, sky, the reflection of the scene in bump-mapped water and the
-// level fog. Water and sky are not made yet: the level draws without them, and these are the
-// places the level runtime calls; the level fog is applied already.
+// The level's surroundings: a plain or reflective water plane, the sky cube and the scrolling
+// cloud plane, the wash sprite that tints the reflection, the level fog, and the reflection of
+// the scene into the reflective water's render target. Built from the level settings when a
+// level loads (and again by the environment sheet); nothing of it is saved.
 #pragma once
+
+#include <cstdint>
+
+#include "engine/core/engine_state.h"
+#include "platform/d3d8/d3d8.h"
 
 struct ZD_OBJECT;
 struct ZD_ENTITY;
-struct IDirect3DSurface8;
+
+// Shading types of the water and of the cloud plane, drawn by the environment's own routines.
+#define WATER_SHADING_TYPE 106
+#define CLOUD_PLANE_SHADING_TYPE 150
+// Render-texture number and side of the reflection target.
+#define REFLECTION_RENDER_TEXTURE 0
+#define REFLECTION_SIZE 256
 
 // What the environment keeps between frames.
 struct ENVIRONMENT_STATE {
     ZD_OBJECT* washObject; // the sprite drawn over the reflection
     ZD_ENTITY* washEntity;
-    IDirect3DSurface8* savedRenderTarget; // the target the reflection pass replaced
-    IDirect3DSurface8* savedDepthSurface;
+    IDirect3DSurface8* savedDepthSurface; // the device's depth surface during the reflection
     int reflectionTexture; // texture index of the reflection target, -1 for none
     int washTexture;       // -1 for none
+    int washMaterial;      // -1 for none
+    int waterMaterial;     // index of the material "water", -1 for none
+    // 1 while the reflective water is built: the reflection pass runs and the water is drawn
+    // after the scene. The level's "use bump-mapped water" setting is never changed by it.
+    int reflectionActive;
+    ZD_VIEWPORT reflectionViewport;
+    D3DVIEWPORT8 reflectionDeviceViewport;
+    ZD_VIEWPORT savedViewport;
+    float savedAspect;
 };
 
 extern ENVIRONMENT_STATE environmentState;
 
-// Start values: no wash, no saved target, no reflection or wash texture.
+// Start values: nothing built, no saved target, no reflection, wash or water material.
 void ResetEnvironmentState();
-// Makes and frees the level's water, sky and reflection target.
+// Builds the water, the sky, the reflection target, the wash and (when enabled) the lens flare
+// from the level settings; frees them.
 void CreateEnvironment();
 void FreeEnvironment();
-// Draw the sky, the water plane and the wash sprite of the reflection.
-void DrawSky();
+// The water plane from a mesh file; nothing when it cannot be loaded.
+void CreateWater(const char* file);
+void FreeWater();
+// Draws the water plane under the camera at the water height.
 void DrawWater();
+void CreateSky();
+void FreeSky();
+// Clears the view to the fog colour and draws the sky cube and the cloud plane around the
+// camera (mirrored in the water during the reflection pass).
+void DrawSky();
+void CreateWash();
+// Tints the whole viewport with the wash colour.
 void DrawWash();
-// Mirror the world into the reflection target and back.
+// The reflection target and the "water" material's second stage; none without that material.
+void CreateReflectionTarget();
+// Mirror the world in the water plane and draw into the reflection target, and back.
 void BeginReflection();
 void EndReflection();
 // Applies the level fog again after something else changed the fog.
 void RestoreLevelFog();
 // Whether the device has a texture format for the engine's bump-map format 15.
 bool BumpWaterFormatAvailable();
+// The render-state routines of the water and of the cloud plane.
+void WaterRenderState();
+void CloudPlaneRenderState();

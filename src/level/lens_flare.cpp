@@ -1,16 +1,176 @@
-// The lens-flare and pointer-icon calls of the level frame, which draw nothing yet.
+// The lens flare and the pointer icons.
 #include "level/lens_flare.h"
 
-void DrawLensFlare(LENS_FLARE*) {}
+#include <cstdio>
+#include <cstring>
 
-void FreeLensFlare(LENS_FLARE*) {}
+#include "engine/core/engine_state.h"
+#include "engine/core/log.h"
+#include "engine/core/render_state.h"
+#include "engine/files/zdo_reader.h"
+#include "engine/materials/material.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/object.h"
+#include "engine/textures/texture_table.h"
+#include "level/cell_selection.h"
+#include "level/instance_drawing.h"
+#include "level/level_loading.h"
+#include "level/level_settings.h"
+#include "level/runtime_startup.h"
+#include "level/terrain.h"
+#include "platform/win32/files.h"
+#include "render/fog.h"
+#include "render/object_drawing.h"
+#include "render/shading_types.h"
 
-void CreatePointerIcon() {}
+POINTER_ICON_STATE pointerIcon = {nullptr, nullptr};
 
-void FreePointerIcon() {}
+namespace {
 
-bool PointerIconsShown() {
-    return false;
+// Gives back what one flare holds and clears it.
+void FreeFlare(LENS_FLARE* flare, int j) {
+    if (flare->entities[j]) ZD_FreeEntity(flare->entities[j]);
+    if (flare->sprites[j]) ZD_FreeObject(flare->sprites[j]);
+    flare->entities[j] = nullptr;
+    flare->sprites[j] = nullptr;
+    const int32_t texture = flare->textureIndices[j];
+    if (texture >= 0 && texture < zdTextures.textureCapacity &&
+        zdTextures.textureTable[texture].name)
+        ZD_DeleteTexture(zdTextures.textureTable[texture].name);
+    const int32_t material = flare->materialIndices[j];
+    if (material >= 0 && material < zdMaterials.materialCount &&
+        zdMaterials.materials[material].name[0]) {
+        char name[ZD_MATERIAL_NAME_LENGTH + 1];
+        memcpy(name, zdMaterials.materials[material].name, sizeof name);
+        ZD_DeleteMaterial(name);
+    }
+    flare->textureIndices[j] = -1;
+    flare->materialIndices[j] = -1;
 }
 
-void DrawPointerIcons() {}
+} // namespace
+
+void CreateLensFlare(LENS_FLARE* flare, const char* baseName) {
+    if (!flare) return;
+    ZD_SetTextureStage(0);
+    ZD_SetTextureMultiFlag(0);
+    ZD_SetTextureFormat(0);
+    flare->count = 0;
+    while (flare->count < LEVEL_MAX_FLARES && flare->textureNames[flare->count][0]) ++flare->count;
+    for (int j = 0; j < LEVEL_MAX_FLARES; ++j) {
+        flare->sprites[j] = nullptr;
+        flare->entities[j] = nullptr;
+        flare->textureIndices[j] = -1;
+        flare->materialIndices[j] = -1;
+    }
+    for (int j = 0; j < flare->count; ++j) {
+        ZD_MATERIAL m = {};
+        char name[64];
+        snprintf(name, sizeof name, "%s%i", baseName ? baseName : "", j);
+        ZD_SetMaterialName(&m, name);
+        ZD_SetMaterialType(&m, T_LIGHTMAP_ADD);
+        ZD_SetMaterialColor(&m, 255, 255, 255);
+        ZD_SetMaterialEnvMap(&m, 0);
+        ZD_SetMaterialAlpha(&m, 255);
+        char file[33];
+        memcpy(file, flare->textureNames[j], 32);
+        file[32] = 0;
+        const int texture = ZDGFX_LoadTexture(file);
+        if (texture < 0 || texture >= zdTextures.textureCapacity) continue;
+        flare->textureIndices[j] = texture;
+        flare->halfWidths[j] = zdTextures.textureTable[texture].width / 2;
+        flare->halfHeights[j] = zdTextures.textureTable[texture].height / 2;
+        ZD_SetMaterialTexture(&m, texture);
+        flare->materialIndices[j] = ZD_AddMaterial(&m);
+        if (flare->materialIndices[j] >= 0) {
+            flare->sprites[j] = ZD_CreateSpriteObject(flare->materialIndices[j]);
+            flare->entities[j] = ZD_CreateEntity(flare->sprites[j], "overlay");
+        }
+        // A flare that cannot be drawn keeps nothing.
+        if (!flare->entities[j]) FreeFlare(flare, j);
+    }
+}
+
+void FreeLensFlare(LENS_FLARE* flare) {
+    if (!flare) return;
+    for (int j = 0; j < LEVEL_MAX_FLARES; ++j)
+        if (flare->entities[j] || flare->sprites[j]) FreeFlare(flare, j);
+}
+
+int32_t LensFlareBrightness(float dx, float dy, float w, float h) {
+    const float whole = w * w + h * h;
+    if (!(whole > 0)) return 0;
+    const float b = 255.0f - (dx * dx + dy * dy) / whole * 255.0f;
+    if (!(b > 0)) return 0;
+    return b > 255 ? 255 : (int32_t)b;
+}
+
+void DrawLensFlare(LENS_FLARE* flare) {
+    const ZD_CAMERA* camera = zdCameraState.currentCamera;
+    if (!flare || !camera) return;
+    for (int c = 0; c < 3; ++c) zdEngine.workPoint[c] = camera->position[c] + flare->sunLocation[c];
+    ZD_TransformWorkPoint(&zdCameraState.viewMatrix);
+    memcpy(flare->sunCameraPosition, zdEngine.workPoint, sizeof flare->sunCameraPosition);
+    const float x = zdEngine.workPoint[0], y = zdEngine.workPoint[1], z = zdEngine.workPoint[2];
+    if (!(z > 0)) return;
+    const ZD_VIEWPORT& view = zdEngine.currentViewport;
+    const float w = view.halfWidth, h = view.halfHeight;
+    const float dx = (x / z) * w + view.centreX - w;
+    const float dy = view.centreY - (y / z) * h - h;
+    const int32_t brightness = LensFlareBrightness(dx, dy, w, h);
+    for (int i = 0; i < flare->count && i < LEVEL_MAX_FLARES; ++i) {
+        const int32_t material = flare->materialIndices[i];
+        if (!flare->entities[i] || material < 0 || material >= zdMaterials.materialCount) continue;
+        ZD_SetMaterialAlpha(&zdMaterials.materials[material], (uint8_t)brightness);
+        const float cx = dx * flare->distances[i] + w, cy = dy * flare->distances[i] + h;
+        const float hw = (float)flare->halfWidths[i] * flare->scales[i];
+        const float hh = (float)flare->halfHeights[i] * flare->scales[i];
+        ZD_DrawScreenSprite(flare->entities[i], (int32_t)(cx - hw), (int32_t)(cy - hh),
+                            (int32_t)(cx + hw), (int32_t)(cy + hh), camera->near + 1);
+    }
+}
+
+void CreatePointerIcon() {
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    ZD_SwitchToStartPath();
+    const int32_t mode = zdRenderState.transformMode;
+    ZD_SetTransformMode(0);
+    FreePointerIcon();
+    pointerIcon.mesh = LoadZDO("pointer.zdo", 0);
+    if (!pointerIcon.mesh) ZD_FatalError("Cannot find pointer.zdo", " ");
+    pointerIcon.entity = ZD_CreateEntity(pointerIcon.mesh, "pointer");
+    if (!pointerIcon.entity) ZD_FatalError("Cannot create pointer icon entities", " ");
+    ZD_SetTransformMode(mode);
+    if (folder[0]) SetCurrentDirectory(folder);
+}
+
+void FreePointerIcon() {
+    if (pointerIcon.entity) ZD_FreeEntity(pointerIcon.entity);
+    if (pointerIcon.mesh) ZD_FreeObject(pointerIcon.mesh);
+    pointerIcon.entity = nullptr;
+    pointerIcon.mesh = nullptr;
+}
+
+bool PointerIconsShown() {
+    return pointerIcon.entity && levelTerrain && terrainEngineConfig.editorMode == 1 &&
+           cellSelection.valid;
+}
+
+void DrawPointerIcons() {
+    TERRAIN* t = levelTerrain;
+    if (!pointerIcon.entity || !t || t->width <= 0 || t->height <= 0) return;
+    const CELL_SPAN rows = SelectionRows(cellSelection, t->width);
+    const CELL_SPAN columns = SelectionColumns(cellSelection, t->height);
+    for (int32_t x = rows.low; x <= rows.high; ++x)
+        for (int32_t z = columns.low; z <= columns.high; ++z) {
+            const float wx = (float)x * (float)t->spacing, wz = (float)z * (float)t->spacing;
+            const float y = GetTerrainHeight(t, wx, wz, t->heightSurface, t->tileMap) + 50;
+            ZD_SetEntityPosition(pointerIcon.entity, wx, y, wz);
+            WrapEntityNearCamera(pointerIcon.entity);
+            ZD_TransformEntity(pointerIcon.entity);
+            ZD_DrawEntity(pointerIcon.entity);
+        }
+}

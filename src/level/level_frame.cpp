@@ -46,8 +46,7 @@ bool EditorMode() {
 } // namespace
 
 bool ReflectiveWaterActive() {
-    return levelSettings.bumpWater && levelSettings.waterObject && BumpWaterFormatAvailable() &&
-           levelOutdoors;
+    return environmentState.reflectionActive && levelSettings.waterObject && levelOutdoors;
 }
 
 void RenderLevelFrame(int32_t ticks) {
@@ -105,7 +104,7 @@ void RenderLevelScene(int32_t ticks) {
     if (EditorMode()) DrawEventLinks(instanceList);
     highlightFogState = -5;
     CHR_UpdateParticles(ticks);
-    if ((!s.bumpWater || !BumpWaterFormatAvailable()) && levelOutdoors) DrawWater();
+    if (!environmentState.reflectionActive && levelOutdoors) DrawWater();
     RestoreLevelFog();
     ZD_FlushDeferred();
     RestoreLevelFog();
@@ -115,14 +114,18 @@ void RenderWaterReflection() {
     BeginReflection();
     if (levelTerrain) levelTerrain->heightScale = -levelTerrain->heightScale;
     ZD_BeginFrame();
-    if (IDirect3DDevice8* device = zdEngine.device) {
-        const float plane[4] = {0.5f, 0.25f, 0.34f, 0.0f};
+    // Only what lies above the water is reflected: in the mirrored world that is what lies below
+    // the water plane.
+    IDirect3DDevice8* device = zdEngine.device;
+    if (device) {
+        const float plane[4] = {0.0f, -1.0f, 0.0f, levelSettings.waterHeight};
         device->SetClipPlane(0, plane);
         device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
     }
     RenderLevelScene(0);
     DrawWash();
     zdDriver.ZD_EndScene();
+    if (device) device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
     zdRenderState.boundMaterial = nullptr;
     zdRenderState.cachedState = -1;
     if (levelTerrain) levelTerrain->heightScale = -levelTerrain->heightScale;

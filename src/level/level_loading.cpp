@@ -17,6 +17,7 @@
 #include "engine/textures/texture_table.h"
 #include "level/entity_classes.h"
 #include "level/environment.h"
+#include "level/lens_flare.h"
 #include "level/level_file.h"
 #include "level/level_settings.h"
 #include "level/object_instances.h"
@@ -218,6 +219,9 @@ int LoadLevel() {
 }
 
 void FreeLevel() {
+    // What LoadLevel built around the terrain goes with it (freeing twice changes nothing).
+    FreeEnvironment();
+    FreeLensFlare(&levelSettings.lensFlare);
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
     // No model is left to use the shared BSP shaders, whose frame textures go below.

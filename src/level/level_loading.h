@@ -14,8 +14,9 @@ extern char levelLoadMessage[512];
 // Loads the level of the current folder (levelSettings.levelFolder names it). 1 when loaded; 0
 // when the level cannot be loaded, with the reason in levelLoadMessage and no level left.
 int LoadLevel();
-// Frees the level: instances, types, terrain and pages, music, the level's sounds, particles
-// and character types, textures and materials (fresh empty tables follow).
+// Frees the level: its environment and lens flare, instances, types, terrain and pages, music,
+// the level's sounds, particles and character types, textures and materials (fresh empty tables
+// follow).
 void FreeLevel();
 // Frees the level and loads it again from its folder (after a save or a new terrain texture).
 int ReloadLevel();
