@@ -13,6 +13,7 @@
 #include "shell/program_entry.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/md2_import.h"
 
 namespace {
 
@@ -141,8 +142,32 @@ bool SetUpSegmentedProject() {
 }
 
 bool SetUpMd2Project() {
-    Tell(shellState.mainWindow, "MD2 models cannot be imported yet.", "Creation Error");
-    return false;
+    CommonStart();
+    if (!EnterProjectFolder()) return false;
+    char file[48];
+    NameFile(file, ".md2");
+    const char* error = "";
+    // The model and its object are made before any file is written: a damaged model or skin
+    // stops the set-up with the folder as it was.
+    std::unique_ptr<MD2_MODEL, void (*)(MD2_MODEL*)> model(OpenMd2Model(file, project.name, &error),
+                                                          FreeMd2Model);
+    ZD_OBJECT* object = model ? BuildMd2Object(model.get(), &error) : nullptr;
+    if (!object) {
+        Tell(shellState.mainWindow, error, "MD2 Import Error");
+        return false;
+    }
+    ComputeMd2FrameNormals(model->frameCount, object, model.get());
+    LoadProjectSounds();
+    memset(project.layers[0].motions, 0, sizeof project.layers[0].motions);
+    SingleMotion("All", 0, model->frameCount * 10 - 1);
+    WriteNewProjectFiles(CHR_ANIM_MRP, ".mrp", false);
+    const bool written = WriteMd2MorphFiles(project.name, object, model.get(), &error);
+    ZD_FreeObject(object);
+    if (!written) {
+        Tell(shellState.mainWindow, error, "MD2 Import Error");
+        return false;
+    }
+    return true;
 }
 
 bool SetUpParticleProject() {
