@@ -1,0 +1,365 @@
+// MD2 models with PCX skins imported as morphing characters: damaged models refused with their
+// reason, the axes and faces of the import, the morph file, and the wizard's set-up of an MD2
+// project whose built character morphs between its frames in the preview.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "character_editor_fixture.h"
+#include "chars/character.h"
+#include "chars/motion_data.h"
+#include "engine/materials/material.h"
+#include "engine/shaders/shaders.h"
+#include "support/image_builders.h"
+#include "support/md2_builder.h"
+#include "support/png_writer.h"
+#include "tools/tavrine/build_character.h"
+#include "tools/tavrine/character_project.h"
+#include "tools/tavrine/md2_import.h"
+#include "tools/tavrine/new_character_wizard.h"
+#include "tools/tavrine/tavrine_resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Header fields.
+enum { kIdent, kVersion, kFrameSize = 4, kVertexCount = 6, kTriangleCount = 8, kGlCount = 9,
+       kFrameCount = 10, kSkinOffset = 11, kTriangleOffset = 13, kFrameOffset = 14,
+       kGlOffset = 15, kEnd = 16 };
+
+// A square of four vertices, 0 (0, 0, 0) 1 (0, 40, 0) 2 (0, 40, 40) 3 (0, 0, 40) in MD2 axes:
+// upright and facing the camera once turned; the second frame moves it 10 units up and across.
+Md2Builder Square() {
+    Md2Builder b;
+    Md2Builder::Frame f;
+    f.vertices = {{0, 0, 0}, {0, 40, 0}, {0, 40, 40}, {0, 0, 40}};
+    f.translate = {0, -20, -20};
+    b.AddFrame(f);
+    f.translate = {0, -10, -10};
+    b.AddFrame(f);
+    b.Strip({{0, 0, 0}, {1, 0, 1}, {0, 1, 3}});
+    b.Fan({{1, 1, 2}, {0, 1, 3}, {1, 0, 1}});
+    return b;
+}
+
+std::vector<uint8_t> SkinPcx() {
+    std::vector<uint8_t> pixels(16);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(1 + i % 2);
+    std::vector<uint8_t> palette(768, 0);
+    palette[3] = 255, palette[4] = 255, palette[5] = 255; // colour 1 white
+    palette[6] = 255, palette[7] = 128;                   // colour 2 orange
+    // Bytes per line 6: two padding bytes a row.
+    return PcxBuilder(4, 4, 6).Rows(pixels, 4, 4, 6, 9).Palette(palette).bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (long)bytes.size());
+}
+
+MD2_MODEL* Read(const std::vector<uint8_t>& file, const char** error) {
+    return ReadMd2Model(file.data(), file.size(), "SKIN.pcx", error);
+}
+
+} // namespace
+
+// Every damaged model is refused with a reason; nothing is read past the file's end.
+TEST(Md2Model, DamagedModelsAreRefusedWithAReason) {
+    const std::vector<uint8_t> good = Square().Build();
+    const char* error = nullptr;
+    MD2_MODEL* model = Read(good, &error);
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_EQ(model->vertexCount, 4);
+    EXPECT_EQ(model->frameCount, 2);
+    FreeMd2Model(model);
+    const int32_t glOffset = Md2Field(good, kGlOffset);
+    const struct {
+        const char* what;
+        int field; // -1: the change is in the bytes
+        int32_t value;
+        size_t cut; // bytes kept, 0 for all
+    } cases[] = {
+        {"ident", kIdent, 0x32504448, 0},
+        {"version", kVersion, 7, 0},
+        {"frame size below 40", kFrameSize, 36, 0},
+        {"frame size not a multiple of 4", kFrameSize, 58, 0},
+        {"frame size past the end", kFrameSize, 0x7FFFFFFC, 0},
+        {"no frames", kFrameCount, 0, 0},
+        {"frames past the end", kFrameCount, 1000000, 0},
+        {"negative frame count", kFrameCount, -2, 0},
+        {"frame offset past the end", kFrameOffset, 0x7FFFFF00, 0},
+        {"frame offset negative", kFrameOffset, -100, 0},
+        {"no triangles", kTriangleCount, 0, 0},
+        {"triangles past the end", kTriangleCount, 0x10000000, 0},
+        {"GL commands past the end", kGlCount, 0x20000000, 0},
+        {"no GL commands", kGlCount, 0, 0},
+        {"GL offset past the end", kGlOffset, 0x7FFFFFF0, 0},
+        {"skins past the end", kSkinOffset, 0x7FFFFFF0, 0},
+        {"end past the file", kEnd, 0x7FFFFFF0, 0},
+        {"cut short", -1, 0, 100},
+        {"header cut", -1, 0, 40},
+        {"strip count beyond the list", -2, 1000, 0},
+        {"strip count huge negative", -2, INT32_MIN, 0},
+        {"vertex index beyond the frame", -3, 4, 0},
+        {"negative vertex index", -3, -1, 0},
+        {"no terminating zero", -4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = good;
+        if (c.field >= 0) SetMd2Field(file, c.field, c.value);
+        if (c.cut) file.resize(c.cut);
+        if (c.field == -2) memcpy(file.data() + glOffset, &c.value, 4);
+        if (c.field == -3) memcpy(file.data() + glOffset + 12, &c.value, 4);
+        if (c.field == -4) {
+            // The list's last word (its zero) becomes the start of another strip.
+            const int32_t three = 3;
+            memcpy(file.data() + file.size() - 4, &three, 4);
+        }
+        error = nullptr;
+        MD2_MODEL* bad = Read(file, &error);
+        EXPECT_EQ(bad, nullptr);
+        FreeMd2Model(bad);
+        ASSERT_NE(error, nullptr);
+        EXPECT_GT(strlen(error), 10u);
+    }
+}
+
+// Positions that a morph file cannot hold as 16-bit numbers are refused.
+TEST(Md2Model, PositionsBeyondTheMorphFilesRangeAreRefused) {
+    const float translates[] = {3300.0f, -3300.0f, std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+    for (float t : translates) {
+        SCOPED_TRACE(t);
+        Md2Builder b = Square();
+        b.frames[1].translate[2] = t;
+        const char* error = nullptr;
+        EXPECT_EQ(Read(b.Build(), &error), nullptr);
+        EXPECT_NE(error, nullptr);
+    }
+}
+
+// Quake's z-up axes become the engine's y-up ones, scaled by 10.
+TEST(Md2Model, VerticesTurnToTheEnginesAxes) {
+    Md2Builder b;
+    Md2Builder::Frame f;
+    f.vertices = {{10, 20, 30}, {0, 0, 0}, {1, 1, 1}};
+    b.AddFrame(f);
+    f.scale = {2, 0.5f, 1};
+    f.translate = {1, 2, -3};
+    b.AddFrame(f);
+    b.Strip({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}});
+    const char* error = nullptr;
+    MD2_MODEL* m = Read(b.Build(), &error);
+    ASSERT_NE(m, nullptr) << error;
+    const ZD_VERTEX& v = m->frameVertices[0][0];
+    EXPECT_EQ(v.x, -200.0f);
+    EXPECT_EQ(v.y, 300.0f);
+    EXPECT_EQ(v.z, 100.0f);
+    const ZD_VERTEX& w = m->frameVertices[1][0];
+    EXPECT_EQ(w.x, -(20 * 0.5f + 2) * 10);
+    EXPECT_EQ(w.y, (30 - 3) * 10.0f);
+    EXPECT_EQ(w.z, (10 * 2 + 1) * 10.0f);
+    FreeMd2Model(m);
+}
+
+// The morph file: frame numbers in tens, positions truncated to 16 bits and normals from 1024 to
+// 127 a unit, clamped.
+TEST(Md2Model, TheMorphFileHoldsEveryFrame) {
+    MD2_MODEL m;
+    m.frameCount = 198;
+    m.vertexCount = 1;
+    m.frameVertices.assign(198, std::vector<ZD_VERTEX>(1));
+    ZD_VERTEX& v = m.frameVertices[0][0];
+    v.x = -12.9f, v.y = 300.7f, v.z = -32767.0f;
+    v.normal[0] = -1024, v.normal[1] = 1023, v.normal[2] = 15;
+    const std::vector<uint8_t> mrp = BuildMd2MorphData(&m);
+    ASSERT_EQ(mrp.size(), 11u + 198 * 13);
+    EXPECT_EQ(std::string(mrp.begin(), mrp.begin() + 3), "MRP");
+    auto i32 = [&](size_t at) {
+        int32_t r;
+        memcpy(&r, &mrp[at], 4);
+        return r;
+    };
+    EXPECT_EQ(i32(3), 198);
+    EXPECT_EQ(i32(7), 1);
+    for (int f = 0; f < 198; ++f) EXPECT_EQ(i32(11 + 13 * f), f * 10);
+    int16_t p[3];
+    memcpy(p, &mrp[15], 6);
+    EXPECT_EQ(p[0], -12);
+    EXPECT_EQ(p[1], 300);
+    EXPECT_EQ(p[2], -32767);
+    EXPECT_EQ((int8_t)mrp[21], -127);
+    EXPECT_EQ((int8_t)mrp[22], 127);
+    EXPECT_EQ((int8_t)mrp[23], 1);
+}
+
+class Md2Import : public CharacterEditorTest {
+  protected:
+    // The wizard for an MD2 project; the box it may show is answered.
+    void NewMd2(const std::string& name) {
+        HeadlessAnswerNextFolder(folder);
+        HeadlessAnswerNextBox(IDOK);
+        HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                             {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, name),
+                              HeadlessStep::ClickOn(IDC_TYPE_MD2),
+                              HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                              HeadlessStep::Call([](HWND) {}), HeadlessStep::PressCancel()});
+        Command(IDM_NEW_CHARACTER);
+    }
+    ZD_OBJECT* Import(const Md2Builder& b, MD2_MODEL** model) {
+        WriteFile(folder + "/SKIN.pcx", SkinPcx());
+        SetCurrentDirectory(folder.c_str());
+        const char* error = nullptr;
+        *model = Read(b.Build(), &error);
+        EXPECT_NE(*model, nullptr) << error;
+        if (!*model) return nullptr;
+        ZD_OBJECT* obj = BuildMd2Object(*model, &error);
+        EXPECT_NE(obj, nullptr) << error;
+        return obj;
+    }
+};
+
+// Strips alternate their winding, fans turn about corner 0; the faces are then reversed. Faces
+// beyond the header's triangle count are left out, and the faces take the skin's material.
+TEST_F(Md2Import, StripsAndFansMakeTheirFaces) {
+    Md2Builder b;
+    Md2Builder::Frame f;
+    for (uint8_t i = 0; i < 5; ++i) f.vertices.push_back({i, (uint8_t)(i * i), (uint8_t)(3 * i % 5)});
+    b.AddFrame(f);
+    std::vector<Md2Builder::Corner> five;
+    for (int i = 0; i < 5; ++i) five.push_back({0.25f * i, 1 - 0.25f * i, i});
+    b.Strip(five).Fan(five);
+    MD2_MODEL* m = nullptr;
+    ZD_OBJECT* obj = Import(b, &m);
+    ASSERT_NE(obj, nullptr);
+    const int expected[6][3] = {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}, {0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+    ASSERT_EQ(obj->segments[0].faceCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        const ZD_FACE& face = obj->segments[0].faces[i];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(face.cornerIndex[k], expected[i][k]) << i << " " << k;
+            EXPECT_EQ(face.corner[k], &obj->segments[0].vertices[expected[i][k]]);
+            EXPECT_EQ(face.u[k], 0.25f * expected[i][k]);
+            EXPECT_EQ(face.v[k], 1 - 0.25f * expected[i][k]);
+        }
+        EXPECT_EQ(face.material, m->skinMaterial);
+    }
+    EXPECT_EQ(obj->lastKeyFrame, -1);
+    ZD_FreeObject(obj);
+    FreeMd2Model(m);
+    // Only as many faces as the header says.
+    b.triangleCount = 4;
+    obj = Import(b, &m);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->segments[0].faceCount, 4);
+    ZD_FreeObject(obj);
+    FreeMd2Model(m);
+}
+
+// A second import reuses the shader record and the skin material.
+TEST_F(Md2Import, RepeatedImportsReuseTheShaderAndTheSkin) {
+    MD2_MODEL* m = nullptr;
+    ZD_OBJECT* first = Import(Square(), &m);
+    ASSERT_NE(first, nullptr);
+    const int material = m->skinMaterial;
+    EXPECT_STREQ(zdMaterials.materials[material].vertexShaderName, "TweenShade");
+    FreeMd2Model(m);
+    ZD_OBJECT* second = Import(Square(), &m);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m->skinMaterial, material);
+    int shaders = 0;
+    for (ZD_VERTEX_SHADER* s = zdShaders.vertexShaders; s; s = s->next)
+        shaders += strcmp(s->name, "TweenShade") == 0;
+    EXPECT_EQ(shaders, 1);
+    ZD_FreeObject(first);
+    ZD_FreeObject(second);
+    FreeMd2Model(m);
+}
+
+// Skins the PCX reader refuses stop the import with a reason.
+TEST_F(Md2Import, DamagedSkinsAreRefused) {
+    std::vector<uint8_t> fourBit = SkinPcx();
+    fourBit[3] = 4;
+    std::vector<uint8_t> twoPlanes = SkinPcx();
+    twoPlanes[65] = 3;
+    std::vector<uint8_t> cut = SkinPcx();
+    cut.resize(140);
+    for (const auto& skin : {fourBit, twoPlanes, cut}) {
+        WriteFile(folder + "/BAD.pcx", skin);
+        SetCurrentDirectory(folder.c_str());
+        const char* error = nullptr;
+        MD2_MODEL* m = ReadMd2Model(Square().Build().data(), Square().Build().size(), "BAD.pcx",
+                                    &error);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(BuildMd2Object(m, &error), nullptr);
+        EXPECT_NE(error, nullptr);
+        EXPECT_EQ(m->skinMaterial, -1);
+        FreeMd2Model(m);
+    }
+}
+
+// The wizard imports HERO.md2 with HERO.pcx: the project has the one motion "All" over the
+// frames, the morph file and object load, and the built character morphs in the preview.
+TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacterThatMorphs) {
+    HeadlessInstallFrames();
+    WriteFile(folder + "/HERO.md2", Square().Build());
+    WriteFile(folder + "/HERO.pcx", SkinPcx());
+    NewMd2("HERO");
+    ASSERT_STREQ(project.name, "HERO");
+    EXPECT_EQ(project.type, PROJECT_TYPE_MD2);
+    const PROJECT_LAYER& layer = project.layers[0];
+    EXPECT_EQ(layer.animationType, CHR_ANIM_MRP);
+    EXPECT_STREQ(layer.animationFile, "HERO.mrp");
+    ASSERT_EQ(layer.motionCount, 1);
+    EXPECT_STREQ(layer.motions[0].name, "All");
+    EXPECT_EQ(layer.motions[0].endFrame, 19);
+    for (const char* file : {"HERO.cpj", "HERO.mot", "HERO.scr", "HERO.mrp", "HERO.zdo"})
+        EXPECT_TRUE(fs::exists(folder + "/" + file)) << file;
+    ASSERT_TRUE(BuildCharacter());
+    INSTANCE_SLOT& slot = sceneView.instances[0];
+    ASSERT_NE(slot.character, nullptr);
+    const HeadlessFrame* first = RunFrames(2);
+    ASSERT_NE(first, nullptr);
+    const std::vector<DWORD> before = first->pixels;
+    WriteTestPng(TestPngName("first"), before, first->width, first->height);
+    int lit = 0;
+    for (DWORD p : before) lit += (p & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 1000) << "the square is in view";
+    Command(IDM_PLAY);
+    const HeadlessFrame* later = RunFrames(8);
+    WriteTestPng(TestPngName("later"), later->pixels, later->width, later->height);
+    int differing = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        differing += (before[i] & 0xFFFFFF) != (later->pixels[i] & 0xFFFFFF);
+    EXPECT_GT(differing, 100) << "the square moved between its frames";
+}
+
+// A damaged model or a missing skin stops the set-up with a message: nothing is written and the
+// project stays as it was.
+TEST_F(Md2Import, AFailedImportWritesNothing) {
+    std::vector<uint8_t> damaged = Square().Build();
+    SetMd2Field(damaged, kFrameCount, 99);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> model;
+        bool skin;
+    } cases[] = {{"no model", {}, true}, {"damaged model", damaged, true},
+                 {"no skin", Square().Build(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (!c.model.empty()) WriteFile(folder + "/HERO.md2", c.model);
+        if (c.skin) WriteFile(folder + "/HERO.pcx", SkinPcx());
+        const size_t files = std::distance(fs::directory_iterator(folder), {});
+        const size_t boxes = HeadlessBoxes().size();
+        NewMd2("HERO");
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().caption, "MD2 Import Error");
+        EXPECT_STREQ(project.name, "");
+        EXPECT_EQ((size_t)std::distance(fs::directory_iterator(folder), {}), files);
+    }
+}
