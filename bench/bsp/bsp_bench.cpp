@@ -28,12 +28,12 @@
 #include "engine/scene/camera.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
-#include "support/bench_cores.h"
 #include "platform/d3d8/software_device.h"
 #include "render/deferred.h"
 #include "render/fog.h"
-#include "support/bench_engine.h"
-#include "support/bsp_builder.h"
+#include "zdbench/bench_cores.h"
+#include "zdbench/bench_engine.h"
+#include "zdtest/bsp_builder.h"
 
 namespace {
 

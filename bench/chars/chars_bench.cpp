@@ -19,9 +19,9 @@
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/textures/texture_table.h"
-#include "support/jmx_builder.h"
-#include "support/motion_builders.h"
-#include "support/zdo_builder.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/motion_builders.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
-#include "support/bench_cores.h"
-#include "support/bench_device.h"
+#include "zdbench/bench_cores.h"
+#include "zdbench/bench_device.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/d3d8/pipeline/16_vertex_shader.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "support/bench_device.h"
-#include "support/tween_shade.h"
+#include "zdbench/bench_device.h"
+#include "zdtest/tween_shade.h"
 
 namespace {
 

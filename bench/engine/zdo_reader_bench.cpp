@@ -9,7 +9,7 @@
 #include "engine/core/memory.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
-#include "support/zdo_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "level/level_settings.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
-#include "support/bench_cores.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
+#include "zdbench/bench_cores.h"
 
 namespace {
 

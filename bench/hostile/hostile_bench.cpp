@@ -1,5 +1,5 @@
 // Hostile files: the table of files made to exhaust a reader of stack, memory or time
-// (tests/support/hostile_files.h), each read by its reader as the editors and the character
+// (tests/support/zdtest/hostile_files.h), each read by its reader as the editors and the character
 // system read it, and every model drawn in its first frames in both pipelines on the software
 // device. Items are files.
 //   LoadHostileTable     the whole table
@@ -28,10 +28,10 @@
 #include "engine/textures/texture_table.h"
 #include "import/importer_3ds.h"
 #include "import/lwo_importer.h"
-#include "support/first_frames.h"
-#include "support/hostile_files.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
+#include "zdtest/first_frames.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "import/importer_3ds.h"
 #include "import/lwo_importer.h"
 #include "import/zdo_writer.h"
-#include "support/lwo_builder.h"
-#include "support/tds_builder.h"
+#include "zdtest/lwo_builder.h"
+#include "zdtest/tds_builder.h"
 
 namespace {
 

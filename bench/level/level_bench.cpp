@@ -47,10 +47,10 @@
 #include "platform/dsound/audio_output.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
-#include "support/bench_engine.h"
-#include "support/image_builders.h"
-#include "support/level_folder.h"
-#include "support/zdo_builder.h"
+#include "zdbench/bench_engine.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/level_folder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "level/object_description.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
-#include "support/level_builder.h"
+#include "zdtest/level_builder.h"
 
 namespace {
 

@@ -41,8 +41,8 @@
 #include "render/renderer.h"
 #include "render/shading_types.h"
 #include "render/tnl_object.h"
-#include "support/bench_cores.h"
-#include "support/zdo_builder.h"
+#include "zdbench/bench_cores.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

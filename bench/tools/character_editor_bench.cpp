@@ -23,16 +23,16 @@
 #include "platform/d3d8/profiles.h"
 #include "platform/d3d8/software_device.h"
 #include "render/shading_types.h"
-#include "support/bench_cores.h"
-#include "support/motion_builders.h"
-#include "support/sound_support.h"
-#include "support/zdo_builder.h"
 #include "tools/scene_view/scene_view.h"
 #include "tools/scene_view/view_window.h"
 #include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/new_character_wizard.h"
-#include "tools/tavrine/character_editor_fixture.h"
+#include "zdbench/bench_cores.h"
+#include "zdtest/character_editor_fixture.h"
+#include "zdtest/motion_builders.h"
+#include "zdtest/sound_support.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

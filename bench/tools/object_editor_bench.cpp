@@ -29,14 +29,14 @@
 #include "shell/device_dialog.h"
 #include "shell/program_entry.h"
 #include "shell/shell_resources.h"
-#include "support/bench_cores.h"
-#include "support/zdo_builder.h"
-#include "tools/morvane/headless_editor.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_program.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_main.h"
 #include "tools/morvane/object_editor_window.h"
+#include "zdbench/bench_cores.h"
+#include "zdtest/headless_editor.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "platform/d3d8/profiles.h"
 #include "platform/d3d8/software_device.h"
 #include "render/fog.h"
-#include "support/bench_cores.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/start_folder_content.h"
-#include "tools/fellmor/terrain_editor_start.h"
 #include "tools/fellmor/terrain_editor_state.h"
+#include "zdbench/bench_cores.h"
+#include "zdtest/terrain_editor_start.h"
 
 namespace {
 

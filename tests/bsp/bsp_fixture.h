@@ -16,9 +16,9 @@
 #include "engine/core/engine_state.h"
 #include "engine/files/library_handlers.h"
 #include "engine/textures/texture_table.h"
-#include "render/render_fixture.h"
-#include "support/bsp_builder.h"
-#include "support/test_folder.h"
+#include "zdtest/bsp_builder.h"
+#include "zdtest/render_fixture.h"
+#include "zdtest/test_folder.h"
 
 class BspFixture : public RenderFixture {
   protected:

@@ -9,8 +9,8 @@
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_formats.h"
-#include "support/buffer_readback.h"
-#include "support/image_builders.h"
+#include "zdtest/buffer_readback.h"
+#include "zdtest/image_builders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bsp/bsp_patch.h"
 #include "bsp_fixture.h"
-#include "support/buffer_readback.h"
+#include "zdtest/buffer_readback.h"
 
 namespace {
 

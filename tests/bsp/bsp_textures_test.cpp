@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/textures/texture_formats.h"
 #include "platform/win32/files.h"
-#include "support/image_builders.h"
+#include "zdtest/image_builders.h"
 
 namespace {
 

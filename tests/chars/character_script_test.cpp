@@ -8,9 +8,9 @@
 #include <string>
 
 #include "chars/character_script.h"
-#include "chars/chars_fixture.h"
 #include "engine/core/memory.h"
-#include "support/sound_support.h"
+#include "zdtest/chars_fixture.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

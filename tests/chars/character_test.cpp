@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "chars/character_fixture.h"
 #include "chars/character_script.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
@@ -17,8 +16,9 @@
 #include "engine/scene/render_links.h"
 #include "platform/dsound/audio_output.h"
 #include "render/fog.h"
-#include "support/hostile_files.h"
-#include "support/sound_support.h"
+#include "zdtest/character_fixture.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "chars/character.h"
 #include "chars/character_script.h"
-#include "chars/chars_fixture.h"
 #include "chars/motion_data.h"
-#include "engine/core/memory.h"
 #include "chars/particles.h"
-#include "support/hostile_files.h"
-#include "support/motion_builders.h"
-#include "support/sound_support.h"
-#include "support/zdo_builder.h"
+#include "engine/core/memory.h"
+#include "zdtest/chars_fixture.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/motion_builders.h"
+#include "zdtest/sound_support.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/dsound/audio_output.h"
 #include "platform/media/cd_audio.h"
 #include "platform/win32/headless/headless.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

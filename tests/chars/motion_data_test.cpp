@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "chars/character_script.h"
-#include "chars/chars_fixture.h"
 #include "chars/motion_data.h"
 #include "engine/core/memory.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/scene/tnl_data.h"
-#include "support/motion_builders.h"
-#include "support/zdo_builder.h"
+#include "zdtest/chars_fixture.h"
+#include "zdtest/motion_builders.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "chars/particle_file.h"
-#include "chars/particles_fixture.h"
 #include "engine/math/matrix.h"
-#include "support/image_builders.h"
-#include "support/zdo_builder.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/particles_fixture.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <deque>
 #include <vector>
 
-#include "chars/particles_fixture.h"
 #include "engine/math/matrix.h"
-#include "support/fatal_output.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/particles_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/dsound/audio_output.h"
 #include "platform/dsound/eax.h"
 #include "platform/win32/headless/headless.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

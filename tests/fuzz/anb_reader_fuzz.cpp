@@ -2,8 +2,8 @@
 // counts fit the file and its maxima, or refused with the file named; nothing is left allocated.
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
-#include "support/hostile_files.h"
-#include "support/motion_builders.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     MotionKey a, b, c;

@@ -2,8 +2,8 @@
 // fit the file, or refused with the file named; nothing is left allocated.
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
-#include "support/hostile_files.h"
-#include "support/motion_builders.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     MotionKey a, b;

@@ -3,7 +3,7 @@
 // within its arrays, and is freed without leaving anything behind.
 #include "bsp_fuzz.h"
 #include "fuzz_support.h"
-#include "support/bsp_builder.h"
+#include "zdtest/bsp_builder.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     BspBuilder level = BspGeneratedLevel(2, 2, 1);

@@ -23,10 +23,10 @@
 #include "render/deferred.h"
 #include "render/renderer.h"
 #include "render/shading_types.h"
-#include "support/bsp_builder.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/soft_device.h"
+#include "zdtest/bsp_builder.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // stage; nothing is left behind.
 #include "bsp_fuzz.h"
 #include "fuzz_support.h"
-#include "support/bsp_builder.h"
+#include "zdtest/bsp_builder.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<ShaderRecordSpec> records = BspRoomShaders();

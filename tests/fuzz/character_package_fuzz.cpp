@@ -9,11 +9,11 @@
 #include "chars/character_types.h"
 #include "chars_fuzz.h"
 #include "fuzz_support.h"
-#include "support/hostile_files.h"
-#include "support/jmx_builder.h"
-#include "support/motion_builders.h"
-#include "support/sound_support.h"
-#include "support/zdo_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/motion_builders.h"
+#include "zdtest/sound_support.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/core/memory.h"
 #include "engine/files/memfile.h"
 #include "fuzz_support.h"
-#include "support/hostile_files.h"
-#include "support/sound_support.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

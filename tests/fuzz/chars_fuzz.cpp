@@ -16,7 +16,7 @@
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "engine/images/dds_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
-#include "support/image_builders.h"
-#include "support/soft_device.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/soft_device.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {

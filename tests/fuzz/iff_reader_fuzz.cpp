@@ -5,7 +5,7 @@
 #include "engine/images/iff_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
-#include "support/image_builders.h"
+#include "zdtest/image_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<uint8_t> pixels = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0, 1, 1};

@@ -11,8 +11,8 @@
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
 #include "model_fuzz.h"
-#include "support/hostile_files.h"
-#include "support/tds_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/tds_builder.h"
 
 namespace {
 

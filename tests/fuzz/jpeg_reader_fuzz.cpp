@@ -8,7 +8,7 @@
 #include "engine/images/jpeg_files.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
-#include "support/image_builders.h"
+#include "zdtest/image_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<uint8_t> rgb(8 * 8 * 3), grey(8 * 8);

@@ -12,8 +12,8 @@
 #include "level/object_description.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
-#include "support/jmx_builder.h"
-#include "support/level_builder.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/level_builder.h"
 
 namespace {
 

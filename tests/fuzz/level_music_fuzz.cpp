@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/media/media_file.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

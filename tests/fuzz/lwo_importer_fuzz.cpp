@@ -12,8 +12,8 @@
 #include "import/lwo_importer.h"
 #include "import_fuzz.h"
 #include "model_fuzz.h"
-#include "support/hostile_files.h"
-#include "support/lwo_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/lwo_builder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "import/lws_importer.h"
 #include "import_fuzz.h"
 #include "model_fuzz.h"
-#include "support/lwo_builder.h"
+#include "zdtest/lwo_builder.h"
 
 namespace {
 

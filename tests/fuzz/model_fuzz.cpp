@@ -7,7 +7,7 @@
 #include "engine/device/driver_table.h"
 #include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
-#include "support/first_frames.h"
+#include "zdtest/first_frames.h"
 
 void FuzzStartRenderer() {
     StartFirstFrames(32, 32);

@@ -6,7 +6,7 @@
 #include "engine/scene/object.h"
 
 // Once per process, right after FuzzSetUp (start-up restarts the memory tracker): the engine
-// of the first frames (support/first_frames.h) on a 32 x 32 window.
+// of the first frames (zdtest/first_frames.h) on a 32 x 32 window.
 void FuzzStartRenderer();
 // The first frames of the object, which must be drawn.
 void FuzzDrawObject(ZD_OBJECT* obj);

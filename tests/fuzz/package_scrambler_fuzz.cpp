@@ -14,7 +14,7 @@
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
 #include "fuzz_support.h"
-#include "support/jmx_builder.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "engine/files/jmx_library.h"
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
+#include "engine/files/package_writer.h"
 #include "fuzz_support.h"
 #include "platform/win32/files.h"
-#include "support/jmx_builder.h"
-#include "engine/files/package_writer.h"
+#include "zdtest/jmx_builder.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {

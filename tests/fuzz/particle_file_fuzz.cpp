@@ -12,9 +12,9 @@
 #include "engine/core/memory.h"
 #include "engine/math/matrix.h"
 #include "fuzz_support.h"
-#include "support/hostile_files.h"
-#include "support/image_builders.h"
-#include "support/zdo_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "engine/images/pcx_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
-#include "support/image_builders.h"
+#include "zdtest/image_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     ImageBytes rgb(768);

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/d3d8/shader_code.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

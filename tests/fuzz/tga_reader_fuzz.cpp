@@ -4,7 +4,7 @@
 #include "engine/images/tga_reader.h"
 #include "fuzz_support.h"
 #include "image_fuzz.h"
-#include "support/image_builders.h"
+#include "zdtest/image_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     Rgba red = {200, 10, 20, 255}, blue = {1, 2, 250, 0};

@@ -11,7 +11,7 @@
 #include "engine/core/memory.h"
 #include "fuzz_support.h"
 #include "platform/dsound/audio_output.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "chars/character_types.h"
 #include "fuzz_support.h"
 #include "motion_fuzz.h"
-#include "support/hostile_files.h"
-#include "support/motion_builders.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/motion_builders.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     WeightInfluence a = {0, 1, 2, 3, 0.5f}, b = {2, -1, 0, 1, 0.5f};

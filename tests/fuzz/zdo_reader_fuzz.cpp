@@ -12,9 +12,9 @@
 #include "engine/shaders/shaders.h"
 #include "fuzz_support.h"
 #include "model_fuzz.h"
-#include "support/hostile_files.h"
-#include "support/shader_lists.h"
-#include "support/zdo_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/shader_lists.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/scene/render_links.h"
 #include "engine/textures/texture_table.h"
 #include "import/import_state.h"
-#include "import/texture_records.h"
+#include "texture_records.h"
 
 // The names the driver's texture loader was asked for, in order.
 inline std::vector<std::string>& ImportTextureLoads() {

@@ -21,10 +21,10 @@
 #include "engine/textures/texture_table.h"
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
-#include "support/hostile_files.h"
-#include "support/tds_builder.h"
-#include "import/import_fixture.h"
-#include "support/test_folder.h"
+#include "import_fixture.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/tds_builder.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "import/lwo_importer.h"
 #include "import/lws_importer.h"
-#include "import/import_fixture.h"
+#include "import_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "import/import_fixture.h"
 #include "import/lwo_importer.h"
-#include "support/lwo_builder.h"
+#include "import_fixture.h"
+#include "zdtest/lwo_builder.h"
 
 namespace {
 

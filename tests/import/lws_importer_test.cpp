@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "import/lws_importer.h"
-#include "import/import_fixture.h"
-#include "support/lwo_builder.h"
-#include "support/zdo_builder.h"
+#include "import_fixture.h"
+#include "zdtest/lwo_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "import/object_fixups.h"
-#include "support/math_sets.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

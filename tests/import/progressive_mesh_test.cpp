@@ -13,12 +13,12 @@
 
 #include "engine/files/zdo_reader.h"
 #include "engine/scene/tnl_data.h"
-#include "import/import_fixture.h"
 #include "import/progressive_mesh.h"
 #include "import/zdo_writer.h"
-#include "support/soft_device.h"
-#include "support/test_folder.h"
-#include "support/zdo_builder.h"
+#include "import_fixture.h"
+#include "zdtest/soft_device.h"
+#include "zdtest/test_folder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

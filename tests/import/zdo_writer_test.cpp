@@ -16,13 +16,13 @@
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
-#include "engine/shaders/shaders.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/shaders/shaders.h"
 #include "engine/textures/texture_table.h"
 #include "import/zdo_writer.h"
-#include "support/test_folder.h"
-#include "import/texture_records.h"
-#include "support/zdo_builder.h"
+#include "texture_records.h"
+#include "zdtest/test_folder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

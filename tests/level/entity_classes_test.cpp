@@ -10,9 +10,9 @@
 #include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
-#include "level/level_fixture.h"
+#include "level_fixture.h"
 #include "platform/dsound/audio_output.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "level/environment.h"
 #include "level_runtime_fixture.h"
 #include "render/deferred.h"
-#include "support/image_builders.h"
-#include "support/png_writer.h"
-#include "support/zdo_builder.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
 #include "level/instance_editing.h"
-#include "level/level_fixture.h"
-#include "support/bsp_builder.h"
+#include "level_fixture.h"
+#include "zdtest/bsp_builder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/scene/object.h"
 #include "level_runtime_fixture.h"
 #include "render/fog.h"
-#include "support/zdo_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "level/cell_selection.h"
 #include "level/lens_flare.h"
 #include "level_runtime_fixture.h"
-#include "support/fatal_output.h"
-#include "support/image_builders.h"
-#include "support/zdo_builder.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "level/level_fixture.h"
-#include "platform/win32/files.h"
 #include "level/level_file.h"
-#include "support/jmx_builder.h"
-#include "support/level_builder.h"
+#include "level_fixture.h"
+#include "platform/win32/files.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/level_builder.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "chars/chars_fixture.h"
 #include "level/entity_classes.h"
 #include "level/level_links.h"
 #include "level/level_settings.h"
@@ -15,6 +14,7 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "platform/win32/headless/headless.h"
+#include "zdtest/chars_fixture.h"
 
 class LevelTest : public CharsTest {
   protected:

@@ -12,8 +12,8 @@
 #include "engine/textures/texture_table.h"
 #include "level/terrain.h"
 #include "level_runtime_fixture.h"
-#include "support/jmx_builder.h"
-#include "support/sound_support.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "level/terrain_pages.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/win32/headless/headless.h"
-#include "support/bsp_builder.h"
-#include "support/level_folder.h"
-#include "support/test_folder.h"
 #include "terrain_fixture.h"
+#include "zdtest/bsp_builder.h"
+#include "zdtest/level_folder.h"
+#include "zdtest/test_folder.h"
 
 class LevelRuntimeFixture : public TerrainFixture {
   protected:

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "chars/character.h"
-#include "chars/character_fixture.h"
 #include "chars/sound_3d.h"
 #include "engine/core/memory.h"
 #include "engine/scene/entity.h"
 #include "level/instance_editing.h"
-#include "level/level_fixture.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
+#include "level_fixture.h"
+#include "zdtest/character_fixture.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

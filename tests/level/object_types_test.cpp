@@ -10,10 +10,10 @@
 #include "engine/files/package_writer.h"
 #include "engine/scene/object.h"
 #include "level/level_file.h"
-#include "level/level_fixture.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
+#include "level_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "level/shadows.h"
 #include "level/terrain.h"
 #include "level_runtime_fixture.h"
-#include "support/fatal_output.h"
-#include "support/png_writer.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 

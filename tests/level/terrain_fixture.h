@@ -14,11 +14,11 @@
 #include "level/terrain.h"
 #include "level/tile_map.h"
 #include "render/fog.h"
-#include "render/render_fixture.h"
 #include "render/shading_types.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/level_folder.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/level_folder.h"
+#include "zdtest/render_fixture.h"
 
 class TerrainFixture : public RenderFixture {
   protected:

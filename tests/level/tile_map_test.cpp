@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/library_fixture.h"
 #include "level/terrain_geometry.h"
 #include "level/tile_map.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/library_fixture.h"
 
 namespace {
 

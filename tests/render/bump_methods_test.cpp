@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "method_fixture.h"
 #include "render/base_methods.h"
 #include "render/bump_methods.h"
 #include "render/fog.h"
 #include "render/method_frame.h"
-#include "method_fixture.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/clipping.h"
 #include "render/deferred.h"
 #include "render/triangle_submission.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/deferred.h"
 #include "render/fog.h"
 #include "render/triangle_submission.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

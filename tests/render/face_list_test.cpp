@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "render/face_list.h"
 #include "render/triangle_submission.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

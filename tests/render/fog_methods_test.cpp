@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "method_fixture.h"
 #include "render/fog.h"
 #include "render/fog_methods.h"
 #include "render/method_frame.h"
-#include "method_fixture.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

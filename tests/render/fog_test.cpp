@@ -6,7 +6,7 @@
 
 #include "render/fog.h"
 #include "render/triangle_submission.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 using Fog = RenderFixture;
 

@@ -7,7 +7,7 @@
 
 #include "engine/math/matrix.h"
 #include "render/lighting.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/textures/texture_table.h"
 #include "render/deferred.h"
 #include "render/method_frame.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 inline std::string Rs(const std::string& state, const std::string& value) {
     return "SetRenderState(D3DRS_" + state + ", " + value + ")";

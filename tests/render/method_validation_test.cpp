@@ -11,8 +11,8 @@
 #include "engine/images/image_surface.h"
 #include "engine/textures/texture_table.h"
 #include "render/method_validation.h"
-#include "render_fixture.h"
-#include "support/png_writer.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "engine/core/memory.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
+#include "method_fixture.h"
 #include "render/base_methods.h"
 #include "render/deferred.h"
 #include "render/fog.h"
 #include "render/method_frame.h"
-#include "method_fixture.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 TEST_F(Methods, FrameKindsWithAndWithoutAlphaBlending) {
     const int texture = AddTexture("grey", 2, 2, [](int, int) {

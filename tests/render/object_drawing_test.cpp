@@ -19,11 +19,11 @@
 #include "render/deferred.h"
 #include "render/fog.h"
 #include "render/object_drawing.h"
-#include "render_fixture.h"
-#include "support/hostile_files.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/render_fixture.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

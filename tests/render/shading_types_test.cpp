@@ -8,7 +8,7 @@
 #include <string>
 
 #include "render/shading_types.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

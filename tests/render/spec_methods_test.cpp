@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "method_fixture.h"
 #include "render/fog.h"
 #include "render/method_frame.h"
 #include "render/spec_methods.h"
-#include "method_fixture.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

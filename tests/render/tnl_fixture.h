@@ -13,9 +13,9 @@
 #include "render/tnl_buffers.h"
 #include "render/tnl_drawing.h"
 #include "render/tnl_object.h"
-#include "support/buffer_readback.h"
-#include "support/zdo_builder.h"
-#include "render_fixture.h"
+#include "zdtest/buffer_readback.h"
+#include "zdtest/render_fixture.h"
+#include "zdtest/zdo_builder.h"
 
 class TnlFixture : public RenderFixture {
   protected:

@@ -9,7 +9,7 @@
 #include "engine/device/draw_2d.h"
 #include "render/fog.h"
 #include "render/triangle_submission.h"
-#include "render_fixture.h"
+#include "zdtest/render_fixture.h"
 
 namespace {
 

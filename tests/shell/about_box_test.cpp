@@ -10,7 +10,7 @@
 #include "shell/about_box.h"
 #include "shell/file_chooser.h"
 #include "shell_fixture.h"
-#include "support/test_folder.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

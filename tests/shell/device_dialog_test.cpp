@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine_state.h"
+#include "platform/win32/headless/headless.h"
 #include "shell/device_dialog.h"
 #include "shell/shell_resources.h"
-#include "platform/win32/headless/headless.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

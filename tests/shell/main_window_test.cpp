@@ -8,10 +8,10 @@
 
 #include "engine/core/engine_state.h"
 #include "platform/win32/headless/headless.h"
-#include "platform/win32/message_log.h"
 #include "shell/control_bar.h"
 #include "shell/main_window.h"
 #include "shell_fixture.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/device/draw_2d.h"
 #include "platform/win32/timing.h"
 #include "shell/renderer_selection.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

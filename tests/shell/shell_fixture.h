@@ -9,7 +9,7 @@
 #include "engine/device/viewport.h"
 #include "shell/program_entry.h"
 #include "shell/shell_resources.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace shell_test {
 

@@ -13,7 +13,7 @@
 #include "platform/win32/timing.h"
 #include "shell/stand_in.h"
 #include "shell_fixture.h"
-#include "support/png_writer.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "platform/win32/timing.h"
-#include "support/fatal_output.h"
+#include "zdtest/fatal_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/engine_state.h"
 #include "platform/win32/files.h"
-#include "support/test_folder.h"
+#include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/render_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/render_state.h"
 #include "engine/core/shell_services.h"
 #include "engine/core/startup.h"
 #include "engine/files/library_handlers.h"
@@ -19,7 +19,7 @@
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/directx_version.h"
 #include "platform/win32/headless/headless.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/shaders/shader_declaration.h"
-#include "engine/shaders/shader_fixture.h"
 #include "engine/textures/render_textures.h"
 #include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/timing.h"
-#include "support/png_writer.h"
-#include "support/soft_device.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/shader_fixture.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/device/viewport.h"
 #include "engine/textures/texture_formats.h"
 #include "platform/win32/process.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/device/presentation.h"
 #include "engine/device/viewport.h"
 #include "engine/textures/texture_table.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

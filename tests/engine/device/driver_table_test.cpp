@@ -18,9 +18,9 @@
 #include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/process.h"
-#include "support/engine_fixture.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
+#include "zdtest/engine_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/device/draw_2d.h"
 #include "engine/device/presentation.h"
 #include "platform/win32/timing.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/device/draw_2d.h"
 #include "engine/device/viewport.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
 
 namespace {
 

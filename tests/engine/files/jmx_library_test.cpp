@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/library_fixture.h"
 #include "engine/files/memfile.h"
-#include "support/jmx_builder.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/library_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/files/keyword_file.h"
-#include "engine/files/library_fixture.h"
-#include "support/jmx_builder.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/library_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/files/library_fixture.h"
 #include "engine/files/memfile.h"
+#include "zdtest/library_fixture.h"
 
 namespace {
 

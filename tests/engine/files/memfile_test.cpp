@@ -7,9 +7,9 @@
 #include <vector>
 #include <sys/stat.h>
 
-#include "engine/files/library_fixture.h"
 #include "engine/files/memfile.h"
-#include "support/jmx_builder.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/library_fixture.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
 #include "engine/files/package_scrambler.h"
+#include "engine/files/package_writer.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
-#include "support/jmx_builder.h"
-#include "engine/files/package_writer.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 

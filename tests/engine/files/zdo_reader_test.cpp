@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/render_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/render_state.h"
 #include "engine/device/driver_table.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
@@ -20,12 +20,12 @@
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
-#include "engine/textures/texture_fixture.h"
-#include "support/hostile_files.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/shader_lists.h"
-#include "support/zdo_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/shader_lists.h"
+#include "zdtest/texture_fixture.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

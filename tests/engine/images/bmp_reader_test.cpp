@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/images/bmp_reader.h"
-#include "engine/images/image_fixture.h"
+#include "zdtest/image_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/files/library_handlers.h"
 #include "engine/images/dds_reader.h"
-#include "engine/images/image_device_fixture.h"
+#include "zdtest/image_device_fixture.h"
 
 namespace {
 

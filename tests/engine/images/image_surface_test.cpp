@@ -4,12 +4,12 @@
 
 #include "engine/images/bmp_reader.h"
 #include "engine/images/iff_reader.h"
-#include "engine/images/image_device_fixture.h"
 #include "engine/images/image_surface.h"
 #include "engine/images/mip_reduction.h"
 #include "engine/images/pcx_reader.h"
 #include "engine/math/math_table.h"
-#include "support/fatal_output.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/image_device_fixture.h"
 
 namespace {
 

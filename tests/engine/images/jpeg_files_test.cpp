@@ -10,8 +10,8 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/files/library_handlers.h"
-#include "engine/images/image_fixture.h"
 #include "engine/images/jpeg_files.h"
+#include "zdtest/image_fixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // palette search behind 8-bit averages.
 #include <gtest/gtest.h>
 
-#include "engine/images/image_fixture.h"
 #include "engine/images/mip_reduction.h"
 #include "engine/images/palette_search.h"
 #include "engine/math/math_table.h"
+#include "zdtest/image_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // or unsupported files refused.
 #include <gtest/gtest.h>
 
-#include "engine/images/image_fixture.h"
 #include "engine/images/pcx_reader.h"
+#include "zdtest/image_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/library_handlers.h"
-#include "engine/images/image_fixture.h"
 #include "engine/images/tga_reader.h"
+#include "zdtest/image_fixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
 #include "engine/math/math_x87.h"
-#include "support/fatal_output.h"
-#include "support/math_sets.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

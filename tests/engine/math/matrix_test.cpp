@@ -6,7 +6,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
-#include "support/math_sets.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

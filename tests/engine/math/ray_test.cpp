@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/math/ray.h"
-#include "support/math_sets.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

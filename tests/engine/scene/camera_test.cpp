@@ -10,9 +10,9 @@
 #include "engine/core/memory.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
-#include "support/math_sets.h"
 #include "platform/d3d8/software_device.h"
-#include "support/soft_device.h"
+#include "zdtest/math_sets.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
-#include "support/math_sets.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
-#include "support/math_sets.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

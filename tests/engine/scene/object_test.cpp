@@ -8,14 +8,14 @@
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
-#include "engine/scene/entity.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/segment_transform.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_table.h"
-#include "support/math_sets.h"
+#include "zdtest/math_sets.h"
 
 namespace {
 

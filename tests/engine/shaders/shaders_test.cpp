@@ -13,8 +13,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
 #include "engine/shaders/shader_declaration.h"
-#include "engine/shaders/shader_fixture.h"
 #include "platform/win32/headless/headless.h"
+#include "zdtest/shader_fixture.h"
 
 namespace {
 

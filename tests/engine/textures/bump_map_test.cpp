@@ -5,8 +5,8 @@
 
 #include "engine/images/mip_reduction.h"
 #include "engine/textures/bump_map.h"
-#include "engine/textures/texture_fixture.h"
-#include "support/engine_fixture.h"
+#include "zdtest/engine_fixture.h"
+#include "zdtest/texture_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/textures/texture_fixture.h"
-#include "support/fatal_output.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/texture_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
-#include "support/recording_engine_fixture.h"
+#include "zdtest/recording_engine_fixture.h"
 
 namespace {
 

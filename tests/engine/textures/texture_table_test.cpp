@@ -8,10 +8,10 @@
 
 #include "engine/core/log.h"
 #include "engine/device/driver_table.h"
-#include "engine/textures/texture_fixture.h"
 #include "platform/win32/files.h"
-#include "support/jmx_builder.h"
-#include "support/fatal_output.h"
+#include "zdtest/fatal_output.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/texture_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/d3d8/software_device.h"
-#include "support/d3d_matrices.h"
-#include "support/soft_device.h"
+#include "zdtest/d3d_matrices.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

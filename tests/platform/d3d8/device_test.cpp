@@ -8,7 +8,7 @@
 #include "platform/d3d8/names.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/headless/headless.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/d3d8/names.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/window.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/names.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/pipeline/52_pixel_stages.h"
 #include "platform/d3d8/software_device.h"
-#include "support/png_writer.h"
-#include "support/shader_text.h"
-#include "support/soft_device.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/shader_text.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/d3d8/names.h"
 #include "platform/d3d8/software_device.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

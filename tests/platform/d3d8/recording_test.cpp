@@ -11,7 +11,7 @@
 #include "platform/d3d8/recording.h"
 #include "platform/d3d8/shader_code.h"
 #include "platform/d3d8/software_device.h"
-#include "support/soft_device.h"
+#include "zdtest/soft_device.h"
 
 TEST(Recording, LogsEveryCallAndForwardsIt) {
     TestDevice t(4, 4);

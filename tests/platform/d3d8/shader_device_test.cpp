@@ -6,8 +6,8 @@
 
 #include "platform/d3d8/pipeline/14_shader_decode.h"
 #include "platform/d3d8/software_device.h"
-#include "support/shader_text.h"
-#include "support/soft_device.h"
+#include "zdtest/shader_text.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

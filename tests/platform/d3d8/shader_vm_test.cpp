@@ -11,7 +11,7 @@
 #include "platform/d3d8/pipeline/15_shader_vm.h"
 #include "platform/d3d8/pipeline/16_vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "support/shader_text.h"
+#include "zdtest/shader_text.h"
 
 namespace {
 

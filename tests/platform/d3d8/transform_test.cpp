@@ -12,8 +12,8 @@
 #include "platform/d3d8/pipeline/11_vertex_pipeline.h"
 #include "platform/d3d8/pipeline/30_setup.h"
 #include "platform/d3d8/software_device.h"
-#include "support/d3d_matrices.h"
-#include "support/soft_device.h"
+#include "zdtest/d3d_matrices.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/d3d8/software_device.h"
-#include "support/shader_text.h"
-#include "support/soft_device.h"
+#include "zdtest/shader_text.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "platform/d3d8/shader_code.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "support/soft_device.h"
-#include "support/tween_shade.h"
+#include "zdtest/soft_device.h"
+#include "zdtest/tween_shade.h"
 
 namespace {
 

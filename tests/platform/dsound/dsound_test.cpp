@@ -10,7 +10,7 @@
 #include "platform/dsound/audio_output.h"
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/eax.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/media/cd_audio.h"
 #include "platform/media/media_file.h"
 #include "platform/media/music_segments.h"
-#include "support/sound_support.h"
+#include "zdtest/sound_support.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // be scrolled to first).
 #include <gtest/gtest.h>
 
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
 #include "platform/win32/windows.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

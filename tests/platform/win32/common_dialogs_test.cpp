@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
-#include "support/test_folder.h"
+#include "zdtest/message_log.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "control_dialog.h"
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "zdtest/control_dialog.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // scripted user failing fast on a modal dialog it has no script for.
 #include <gtest/gtest.h>
 
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
 #include "platform/win32/windows.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32/files.h"
-#include "support/test_folder.h"
+#include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
 

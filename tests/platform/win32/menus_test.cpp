@@ -2,9 +2,9 @@
 // choice arrives later as WM_COMMAND, menu choices of the user, and stale menu handles.
 #include <gtest/gtest.h>
 
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // sheet noticed closed through PSM_GETCURRENTPAGEHWND, and a modal dialog opened from a page.
 #include <gtest/gtest.h>
 
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
-#include "support/test_folder.h"
+#include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,9 @@
 // the queue, activation and focus, geometry and the GDI odds and ends.
 #include <gtest/gtest.h>
 
-#include "message_log.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "zdtest/message_log.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
-#include "program_run.h"
 #include "tools/fellmor/fellmor_program.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/terrain_editor_main.h"
+#include "zdtest/program_run.h"
 
 namespace {
 

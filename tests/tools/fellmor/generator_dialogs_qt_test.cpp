@@ -16,13 +16,13 @@
 #include "engine/images/jpeg_files.h"
 #include "engine/math/math_table.h"
 #include "level/level_settings.h"
-#include "support/test_folder.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/start_folder_content.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
-#include "tools/morvane/dialog_photograph.h"
+#include "zdtest/dialog_photograph.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

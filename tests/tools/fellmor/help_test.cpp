@@ -9,8 +9,8 @@
 
 #include "platform/win32/headless/headless.h"
 #include "shell/program_help.h"
-#include "tools/help_pages.h"
-#include "tools/fellmor/terrain_editor_fixture.h"
+#include "terrain_editor_fixture.h"
+#include "zdtest/help_pages.h"
 
 namespace {
 

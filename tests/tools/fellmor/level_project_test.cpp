@@ -12,11 +12,11 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
-#include "support/jmx_builder.h"
-#include "support/level_folder.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/level_folder.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
-#include "support/jmx_builder.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/texture_generator.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "level/level_settings.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
-#include "support/jmx_builder.h"
-#include "support/level_folder.h"
-#include "support/test_folder.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/start_folder_content.h"
 #include "tools/fellmor/terrain_editor_state.h"
-#include "tools/fellmor/terrain_editor_start.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/level_folder.h"
+#include "zdtest/terrain_editor_start.h"
+#include "zdtest/test_folder.h"
 
 namespace terrain_editor_fixture {
 

@@ -12,12 +12,12 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
-#include "support/bsp_builder.h"
-#include "support/image_builders.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/editor_camera.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/view_picking.h"
+#include "zdtest/bsp_builder.h"
+#include "zdtest/image_builders.h"
 
 namespace {
 

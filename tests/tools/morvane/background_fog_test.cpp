@@ -10,10 +10,10 @@
 #include "engine/textures/texture_table.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
-#include "support/test_folder.h"
-#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
+#include "tools/scene_view/background_fog.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

@@ -13,18 +13,18 @@
 #include <type_traits>
 #include <vector>
 
-#include "dialog_photograph.h"
 #include "engine/core/memory.h"
+#include "engine/scene/object.h"
 #include "engine/shaders/shaders.h"
-#include "tools/scene_view/background_fog.h"
+#include "shell/program_entry.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
-#include "engine/scene/object.h"
-#include "shell/program_entry.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
 #include "tools/morvane/shader_dialogs.h"
+#include "tools/scene_view/background_fog.h"
+#include "zdtest/dialog_photograph.h"
 
 namespace {
 

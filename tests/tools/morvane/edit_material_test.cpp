@@ -8,20 +8,20 @@
 #include <filesystem>
 #include <string>
 
-#include "editor_fixture.h"
 #include "engine/core/render_state.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
-#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/material_editor.h"
-#include "tools/morvane/object_files.h"
 #include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/object_files.h"
+#include "tools/scene_view/background_fog.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "engine/textures/texture_table.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
-#include "support/test_folder.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/light_icon_model.h"
 #include "tools/morvane/lights.h"
 #include "tools/morvane/morvane_resources.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

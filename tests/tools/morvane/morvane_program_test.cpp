@@ -6,21 +6,21 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/win32/headless/headless.h"
-#include "platform/win32/window_backend.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "platform/win32/headless/headless.h"
 #include "platform/win32/qt/qt_state.h"
-#include "platform/win32/qt/qt_test_support.h"
 #include "platform/win32/user_input.h"
-#include "program_run.h"
+#include "platform/win32/window_backend.h"
 #include "red_square.h"
-#include "support/png_writer.h"
-#include "support/test_folder.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_program.h"
 #include "tools/morvane/morvane_resources.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/program_run.h"
+#include "zdtest/qt_test_support.h"
+#include "zdtest/test_folder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 
 #include <cstring>
 
-#include "editor_fixture.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
-#include "engine/shaders/shaders.h"
 #include "engine/scene/camera.h"
+#include "engine/shaders/shaders.h"
 #include "platform/win32/user_input.h"
 #include "red_square.h"
-#include "support/png_writer.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "editor_fixture.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "platform/win32/user_input.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "editor_fixture.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/files/zdo_reader.h"
@@ -19,14 +18,15 @@
 #include "platform/win32/user_input.h"
 #include "red_square.h"
 #include "render/shading_types.h"
-#include "support/image_builders.h"
-#include "support/png_writer.h"
-#include "support/tds_builder.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/shader_dialogs.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/tds_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

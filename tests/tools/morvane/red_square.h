@@ -4,7 +4,7 @@
 #pragma once
 
 #include "render/shading_types.h"
-#include "support/zdo_builder.h"
+#include "zdtest/zdo_builder.h"
 
 inline ZdoObject RedSquareZdo() {
     ZdoObject object;

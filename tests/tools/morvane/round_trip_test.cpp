@@ -17,13 +17,13 @@
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
 #include "platform/win32/user_input.h"
-#include "support/png_writer.h"
 #include "texture_dialogs_fixture.h"
 #include "tools/morvane/multitexturing.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/shader_editor.h"
 #include "tools/morvane/sprite_dialog.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 

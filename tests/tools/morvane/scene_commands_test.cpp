@@ -11,23 +11,23 @@
 #include <vector>
 
 #include "chars/character.h"
-#include "chars/character_fixture.h"
-#include "editor_fixture.h"
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "platform/win32/files.h"
-#include "support/hostile_files.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/scene_file.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
+#include "zdtest/character_fixture.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/materials/material.h"
-#include "engine/shaders/shader_fixture.h"
 #include "platform/win32/headless/headless.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/shader_dialogs.h"
+#include "zdtest/shader_fixture.h"
 
 namespace {
 

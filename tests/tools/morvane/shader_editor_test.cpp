@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/materials/material.h"
-#include "engine/shaders/shader_fixture.h"
 #include "tools/morvane/shader_editor.h"
+#include "zdtest/shader_fixture.h"
 
 namespace {
 

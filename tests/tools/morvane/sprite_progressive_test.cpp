@@ -13,10 +13,10 @@
 #include "engine/scene/tnl_data.h"
 #include "import/zdo_writer.h"
 #include "render/tnl_object.h"
-#include "support/png_writer.h"
 #include "texture_dialogs_fixture.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/sprite_dialog.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <string>
 
-#include "editor_fixture.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/zdo_builder.h"
 
 // A square image of one colour as a TGA file.
 inline void WriteTga(const std::string& path, int side, Rgba colour) {

@@ -6,10 +6,10 @@
 
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
-#include "support/image_builders.h"
-#include "support/jmx_builder.h"
-#include "support/recording_engine_fixture.h"
 #include "tools/morvane/material_editor.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/recording_engine_fixture.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "engine/textures/texture_table.h"
 #include "import/zdo_writer.h"
 #include "platform/win32/files.h"
-#include "support/jmx_builder.h"
-#include "support/recording_engine_fixture.h"
-#include "support/zdo_builder.h"
 #include "tools/morvane/texture_stages.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/recording_engine_fixture.h"
+#include "zdtest/zdo_builder.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "character_editor_fixture.h"
 #include "chars/character.h"
 #include "chars/character_types.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
 #include "engine/files/zdo_reader.h"
-#include "support/jmx_builder.h"
-#include "support/png_writer.h"
 #include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_templates.h"
 #include "tools/tavrine/tavrine_resources.h"
+#include "zdtest/character_editor_fixture.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 

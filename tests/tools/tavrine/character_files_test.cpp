@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "character_editor_fixture.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
+#include "zdtest/character_editor_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "character_editor_fixture.h"
-#include "support/jmx_builder.h"
 #include "tools/tavrine/character_project.h"
+#include "zdtest/character_editor_fixture.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "tools/morvane/dialog_photograph.h"
 #include "shell/program_entry.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/tavrine_resources.h"
+#include "zdtest/dialog_photograph.h"
 
 namespace {
 

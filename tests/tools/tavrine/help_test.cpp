@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
-#include "tools/help_pages.h"
+#include "zdtest/help_pages.h"
 #include "platform/win32/headless/headless.h"
 #include "shell/program_entry.h"
 #include "shell/program_help.h"

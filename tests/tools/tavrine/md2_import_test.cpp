@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "character_editor_fixture.h"
+#include "zdtest/character_editor_fixture.h"
 #include "chars/character.h"
 #include "chars/motion_data.h"
 #include "engine/materials/material.h"
 #include "engine/shaders/shaders.h"
-#include "support/image_builders.h"
-#include "support/md2_builder.h"
-#include "support/png_writer.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/md2_builder.h"
+#include "zdtest/png_writer.h"
 #include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/md2_import.h"

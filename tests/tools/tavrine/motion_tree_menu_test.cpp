@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "character_editor_fixture.h"
 #include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/tavrine_resources.h"
+#include "zdtest/character_editor_fixture.h"
 
 namespace {
 

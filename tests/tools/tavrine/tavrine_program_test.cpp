@@ -5,10 +5,10 @@
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
-#include "program_run.h"
 #include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/tavrine_program.h"
 #include "tools/tavrine/tavrine_resources.h"
+#include "zdtest/program_run.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "platform/win32/control_dialog.h"
-#include "platform/win32/message_log.h"
-#include "qt_test_support.h"
+#include "zdtest/control_dialog.h"
+#include "zdtest/message_log.h"
+#include "zdtest/qt_test_support.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/gdi.h"
-#include "platform/win32/message_log.h"
 #include "platform/win32/window_backend.h"
-#include "qt_test_support.h"
-#include "support/png_writer.h"
-#include "support/test_folder.h"
+#include "zdtest/message_log.h"
+#include "zdtest/png_writer.h"
+#include "zdtest/qt_test_support.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "platform/win32/message_log.h"
 #include "platform/win32/window_backend.h"
-#include "qt_test_support.h"
+#include "zdtest/message_log.h"
+#include "zdtest/qt_test_support.h"
 
 namespace {
 

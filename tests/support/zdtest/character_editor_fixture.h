@@ -1,0 +1,115 @@
+// The character editor started as its main routine starts it, on the headless screen with the
+// software device and a fake clock, for the editor's suites and its benchmarks; and the small
+// projects its tests build, made in code in a folder of their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/shell_services.h"
+#include "engine/device/driver_table.h"
+#include "platform/win32/headless/headless.h"
+#include "platform/win32/timing.h"
+#include "platform/win32/windows.h"
+#include "shell/device_dialog.h"
+#include "shell/program_entry.h"
+#include "shell/shell_resources.h"
+#include "tools/tavrine/character_editor_main.h"
+#include "tools/tavrine/tavrine_program.h"
+
+// Clock steps of the fake clock, in nanoseconds a read.
+#define HEADLESS_CHARACTER_EDITOR_CLOCK_STEP 2'000'000
+
+// Starts the editor with `startFolder` as its start folder (the folder of the particle-effect
+// templates); returns its resource module, or null when the main window could not be made.
+inline HINSTANCE StartHeadlessCharacterEditor(const char* startFolder) {
+    HeadlessReset();
+    zdSettings = ZD_SETTINGS{};
+    zdDeviceLinks = ZD_DEVICE_LINKS{};
+    zdShellLinks = ZD_SHELL_LINKS{};
+    ZD_ResetDriverTable();
+    ZdInstallFakeClock();
+    ZdSetFakeClockReadHook([] { ZdAdvanceFakeClock(HEADLESS_CHARACTER_EDITOR_CLOCK_STEP); });
+    shellProgram = &tavrineProgram;
+    shellState = SHELL_STATE{};
+    HINSTANCE module = GetModuleHandle(tavrineProgram.moduleName);
+    if (!module) module = ZdRegisterModule(tavrineProgram.moduleName, tavrineProgram.resources());
+    RegisterDeviceDialog();
+    if (!InitMainWindow(module, SW_SHOWNORMAL)) return nullptr;
+    ZD_InitializePaths((std::string(startFolder) + "/tavrine").c_str());
+    CharacterEditorStartup();
+    return module;
+}
+
+// Shuts the editor down when it still runs and removes its window and the fake clock.
+inline void StopHeadlessCharacterEditor(HINSTANCE module, bool running) {
+    if (running) CharacterEditorShutdown();
+    HeadlessDestroyAllWindows();
+    UnregisterClass(SHELL_CLASS_NAME, module);
+    shellState = SHELL_STATE{};
+    ZD_ResetDriverTable();
+    ZdSetFakeClockReadHook(nullptr);
+    ZdRemoveFakeClock();
+}
+
+// Small projects' sources written into a folder.
+namespace project_sources {
+
+// A segmented character: "%s.zdo" imported from a 3DS box of 4 x 4 quads, 200 units across and
+// upright facing the camera, and the motions WALK (the box slides 300 units along x over 30 frames)
+// and RUN (it climbs 200 units over 20 frames) as 3DS files of the same box with key tracks.
+void WriteSegmentedSources(const std::string& folder, const std::string& name);
+// A skinned character: "%s.zdo" (two vertices), "bones.zdo" (bones root and hand), "weights.dat",
+// and RUN.zdb and WALK.zdb.
+void WriteSkinnedSources(const std::string& folder, const std::string& name);
+// A short WAV "step.wav".
+void WriteSound(const std::string& folder);
+// The body of a ".zdb" file: one motion's tracks as an ANB file holds them after its name.
+std::vector<uint8_t> ZdbBody(int32_t frames, const std::vector<float>& boneXs);
+
+} // namespace project_sources
+
+#ifdef TAVRINE_PROGRAM_DIR
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tools/scene_view/scene_view.h"
+#include "zdtest/test_folder.h"
+
+// The editor started on the headless screen in the program's folder of the build (with its
+// particle-effect templates), each test with a fresh project folder of its own.
+class CharacterEditorTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        SetCurrentDirectory(TestFolder().c_str());
+        folder = TestFolder() + "/" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        module = StartHeadlessCharacterEditor(TAVRINE_PROGRAM_DIR);
+        ASSERT_NE(module, nullptr);
+        window = shellState.mainWindow;
+        running = true;
+    }
+    void TearDown() override {
+        HeadlessCheckScriptsUsed();
+        StopHeadlessCharacterEditor(module, running);
+        running = false;
+        SetCurrentDirectory(TestFolder().c_str());
+    }
+    // Sends a menu or tool-bar command to the main window.
+    void Command(int id) { SendMessage(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // Frames of the preview loop; the last one presented.
+    const HeadlessFrame* RunFrames(int frames) {
+        for (int i = 0; i < frames; ++i) CharacterEditorFrame();
+        return HeadlessLastFrame(window);
+    }
+
+    std::string folder; // the project folder of the test
+    HWND window = nullptr;
+    HINSTANCE module = nullptr;
+    bool running = false;
+};
+#endif

@@ -1,0 +1,549 @@
+// Hostile files built in code.
+#include "zdtest/hostile_files.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "zdtest/lwo_builder.h"
+#include "zdtest/motion_builders.h"
+#include "zdtest/tds_builder.h"
+#include "zdtest/zdo_builder.h"
+
+namespace {
+
+constexpr uint32_t kHasParent = 0x002;
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// One segment of the hierarchy files: a name, its flags and its links, nothing else.
+void BareSegment(ZdoWriter& w, uint32_t flags, int32_t child, int32_t sibling, int32_t parent) {
+    w.Begin(0x1010).String("s").End();
+    w.Begin(0x1020).U32(flags).End();
+    w.Begin(0x1F50).I32(child).I32(sibling).I32(parent).End();
+}
+
+// A ZDO file of bare segments: links(i) gives segment i's flags, child, sibling and parent.
+std::vector<uint8_t> BareZdo(int segments, const std::function<void(int, int32_t*)>& links) {
+    ZdoWriter w;
+    w.Begin(0x0303).Begin(0x1000).U32((uint32_t)segments);
+    for (int i = 0; i < segments; ++i) {
+        int32_t l[4];
+        links(i, l);
+        BareSegment(w, (uint32_t)l[0], l[1], l[2], l[3]);
+    }
+    w.End().End();
+    return w.bytes;
+}
+
+// ---- Chunk offsets, for the count variants
+
+// A chunk of a ZDO or 3DS file: its id and the offset of its payload.
+struct ChunkAt {
+    uint16_t id;
+    size_t payload;
+    size_t end;
+};
+
+// The payload offset where a container's children start, or SIZE_MAX when the chunk holds no
+// children.
+using Container = std::function<size_t(const std::vector<uint8_t>&, uint16_t, size_t)>;
+
+void ListChunks(const std::vector<uint8_t>& file, size_t begin, size_t end,
+                const Container& children, std::vector<ChunkAt>* out) {
+    size_t at = begin;
+    while (at + 6 <= end) {
+        uint16_t id;
+        uint32_t length;
+        memcpy(&id, &file[at], 2);
+        memcpy(&length, &file[at + 2], 4);
+        if (length < 6 || at + length > end) return;
+        out->push_back({id, at + 6, at + length});
+        const size_t first = children(file, id, at + 6);
+        if (first != SIZE_MAX) ListChunks(file, first, at + length, children, out);
+        at += length;
+    }
+}
+
+size_t ZdoChildren(const std::vector<uint8_t>&, uint16_t id, size_t payload) {
+    if (id == 0x0303 || id == 0x2100) return payload;
+    if (id == 0x1000) return payload + 4;
+    return SIZE_MAX;
+}
+
+size_t TdsChildren(const std::vector<uint8_t>& file, uint16_t id, size_t payload) {
+    switch (id) {
+    case 0x4D4D:
+    case 0x3D3D:
+    case 0x4100:
+    case 0xAFFF:
+    case 0xA200:
+    case 0xA220:
+    case 0xB000:
+    case 0xB002:
+    case 0xB003:
+    case 0xB004:
+        return payload;
+    case 0x4000: // after the object's name
+        return payload + strnlen((const char*)&file[payload], file.size() - payload) + 1;
+    case 0x4120: // after the faces
+        return payload + 2 + 8 * (size_t)(file[payload] | file[payload + 1] << 8);
+    default:
+        return SIZE_MAX;
+    }
+}
+
+// Where a count sits in a chunk: the chunk's id, where in its payload a name starts whose end
+// the count's offset is counted from (-1: from the payload's start), the count's offset and its
+// width in bytes.
+struct CountField {
+    uint16_t id;
+    int nameAt;
+    int offset;
+    int width;
+    const char* what;
+};
+
+// The values a count is replaced with: the largest of its width and a few just past what a
+// reader allocates in one block.
+std::vector<uint32_t> HugeValues(int width) {
+    if (width == 2) return {0x7FFF, 0xFFFF};
+    return {0x7FFFFFFF, 0xFFFFFFFF, 0x10000000, 0x00FFFFFF, 0x0001FFFF};
+}
+
+// A variant of the file for every value of every count field found in it (the first chunk of
+// each id).
+void CountVariants(const std::string& format, const std::vector<uint8_t>& seed,
+                   const Container& children, const std::vector<CountField>& fields,
+                   HostileReader reader, std::vector<HostileFile>* out) {
+    std::vector<ChunkAt> chunks;
+    ListChunks(seed, 0, seed.size(), children, &chunks);
+    for (const CountField& field : fields) {
+        const ChunkAt* chunk = nullptr;
+        for (const ChunkAt& c : chunks)
+            if (c.id == field.id) {
+                chunk = &c;
+                break;
+            }
+        if (!chunk) continue;
+        size_t at = chunk->payload + (size_t)field.offset;
+        if (field.nameAt >= 0) {
+            const size_t name = chunk->payload + (size_t)field.nameAt;
+            at += (size_t)field.nameAt + strnlen((const char*)&seed[name], chunk->end - name) + 1;
+        }
+        if (at + (size_t)field.width > chunk->end) continue;
+        for (uint32_t value : HugeValues(field.width)) {
+            std::vector<uint8_t> bytes = seed;
+            memcpy(&bytes[at], &value, (size_t)field.width);
+            char name[160];
+            snprintf(name, sizeof(name), "%s %s %#x", format.c_str(), field.what, value);
+            out->push_back({name, reader, bytes, {}});
+        }
+    }
+}
+
+// ---- Sound files of every reader, whose counts the variants change
+
+std::vector<uint8_t> SoundZdo() {
+    ZdoObject file;
+    file.textures = {{"wood.bmp", 0, 0, 255, 0}};
+    ZdoMaterial m;
+    m.name = "a";
+    file.materials = {m};
+    file.vertexShaders = {
+        {"vs", 1, "vs.1.1\nmov oPos, v0\n", "fmt", "REG 0 FLOAT3\n", {{0, 1, {1, 2, 3, 4}}}}};
+    file.pixelShaders = {{"ps", 0, "ps.1.1\nmov r0, v0\n", {{0, 1, {1, 2, 3, 4}}}}};
+    ZdoSegment s = ZdoGridSegment("grid", 1, 1);
+    s.extraUV = {std::vector<float>(12, 0.25f)};
+    s.collapseMap = {0, 0, 1, 2};
+    s.collapseOrder = {3, 2, 1, 0};
+    s.rotationKeys.resize(2);
+    s.rotationKeys[1].frame = 10;
+    s.positionKeys.resize(2);
+    s.positionKeys[1].frame = 20;
+    s.scaleKeys.resize(1);
+    s.hasTnl = true;
+    ZdoTnlNode node;
+    node.fvf = 0x002;
+    node.stride = 12;
+    node.vertexCount = 3;
+    node.segmentVertex = {0, 1, 2};
+    node.vertexData.assign(36, 1);
+    node.indices = {0, 1, 2};
+    s.tnl.groups = {{0, {node}}};
+    file.segments = {s};
+    file.hasCamera = true;
+    file.camera.keys = {ZdoCameraKey{}};
+    return file.Build();
+}
+
+const std::vector<CountField> kZdoCounts = {
+    {0x2010, -1, 0, 2, "texture count"},
+    {0x2011, -1, 0, 2, "colour-key count"},
+    {0x2013, -1, 0, 2, "format count"},
+    {0x1000, -1, 0, 4, "segment count"},
+    {0x1030, -1, 0, 4, "vertex count"},
+    {0x1040, -1, 0, 4, "face count"},
+    {0x4000, -1, 0, 4, "extra set count"},
+    {0x1051, -1, 0, 4, "hardware collapse count"},
+    {0x1051, -1, 4, 4, "hardware group count"},
+    {0x1051, -1, 12, 4, "hardware node count"},
+    {0x1051, -1, 16, 4, "hardware node vertex count"},
+    {0x1051, -1, 20, 4, "hardware node index count"},
+    {0x1051, -1, 28, 4, "hardware node stride"},
+    {0x1F20, -1, 0, 4, "rotation key count"},
+    {0x1F30, -1, 0, 4, "position key count"},
+    {0x1F40, -1, 0, 4, "scale key count"},
+    {0x1060, -1, 0, 4, "detail count"},
+    {0x3000, -1, 105, 4, "camera key count"},
+    {0x3101, -1, 0, 2, "vertex shader count"},
+    {0x3101, 2, 4, 4, "vertex shader source length"},
+    // After the flags and the three texts of SoundZdo's vertex shader (21, 4 and 14 bytes).
+    {0x3101, 2, 4 + 4 + 21 + 4 + 4 + 4 + 14, 4, "vertex shader constant count"},
+    {0x3200, -1, 0, 2, "pixel shader count"},
+    {0x3200, 2, 4, 4, "pixel shader source length"},
+};
+
+std::vector<uint8_t> Sound3ds() {
+    TdsFile f;
+    f.materials = {{"wood", false, {0.5f, 0.5f, 0.5f}, "wood.gif", ""}};
+    TdsObject box;
+    box.name = "box";
+    TdsMesh m;
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.faces = {{0, 1, 2, 3}};
+    m.groups = {{"wood", {0}}};
+    m.uv = {{0, 0}, {1, 0}, {0, 1}};
+    box.meshes = {m};
+    f.objects = {box};
+    f.hasKeyframer = true;
+    TdsNode node;
+    node.id = 0;
+    node.name = "box";
+    for (TdsTrack* t : {&node.position, &node.rotation, &node.scale}) {
+        t->present = true;
+        TdsKey key;
+        key.value[3] = 1;
+        t->keys = {key, key};
+        t->keys[1].frame = 10;
+    }
+    f.nodes = {node};
+    return f.Build();
+}
+
+const std::vector<CountField> kTdsCounts = {
+    {0x4110, -1, 0, 2, "vertex count"},   {0x4120, -1, 0, 2, "face count"},
+    {0x4130, 0, 0, 2, "group count"},     {0x4140, -1, 0, 2, "mapping count"},
+    {0xB020, -1, 10, 4, "position keys"}, {0xB021, -1, 10, 4, "rotation keys"},
+    {0xB022, -1, 10, 4, "scale keys"},
+};
+
+// LWO2 chunk sizes set far past the file: top-level chunk i (FORM is -1).
+void LwoSizeVariants(std::vector<HostileFile>* out) {
+    LwoFile f;
+    f.tags = {"wood"};
+    f.layers = {LwoPolygonLayer({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})};
+    f.layers[0].surfaceTags = {{0, 0}};
+    f.clips = {{1, "wood.tga"}};
+    LwoSurface wood;
+    wood.name = "wood";
+    LwoBlock b;
+    wood.blocks = {b};
+    f.surfaces = {wood};
+    const std::vector<uint8_t> seed = f.Build();
+    std::vector<size_t> sizes = {4};
+    for (size_t at = 12; at + 8 <= seed.size();) {
+        sizes.push_back(at + 4);
+        const uint32_t size = (uint32_t)seed[at + 4] << 24 | (uint32_t)seed[at + 5] << 16 |
+                              (uint32_t)seed[at + 6] << 8 | seed[at + 7];
+        at += 8 + size + (size & 1);
+    }
+    for (size_t at : sizes)
+        for (uint32_t value : {0x7FFFFFFFu, 0xFFFFFFF0u}) {
+            std::vector<uint8_t> bytes = seed;
+            for (int k = 0; k < 4; ++k) bytes[at + (size_t)k] = (uint8_t)(value >> (24 - 8 * k));
+            char name[120];
+            snprintf(name, sizeof(name), "LWO chunk %.4s size %#x", (const char*)&seed[at - 4],
+                     value);
+            out->push_back({name, HOSTILE_LWO, bytes, {}});
+        }
+}
+
+// Variants of a binary file with a little-endian 32-bit count at each offset.
+void OffsetVariants(const char* format, HostileReader reader, const std::vector<uint8_t>& seed,
+                    const std::vector<std::pair<size_t, const char*>>& offsets,
+                    std::vector<HostileFile>* out) {
+    for (const auto& [at, what] : offsets) {
+        if (at + 4 > seed.size()) continue;
+        for (uint32_t value : HugeValues(4)) {
+            std::vector<uint8_t> bytes = seed;
+            memcpy(&bytes[at], &value, 4);
+            char name[120];
+            snprintf(name, sizeof(name), "%s %s %#x", format, what, value);
+            out->push_back({name, reader, bytes, {}});
+        }
+    }
+}
+
+void MotionVariants(std::vector<HostileFile>* out) {
+    MotionKey key;
+    MotionTrack track;
+    track.rotations = {key};
+    track.positions = {key};
+    track.scales = {key};
+    const std::vector<std::pair<size_t, const char*>> offsets = {
+        {kMotionCountOffset, "motion count"},
+        {kFirstTrackCountOffset, "track count"},
+        {kFirstTrackCountOffset + 8, "rotation key count"}};
+    OffsetVariants("ANM", HOSTILE_ANM, BuildMotionFile({{"Walk", 10, {track}}}, false), offsets,
+                   out);
+    OffsetVariants("ANB", HOSTILE_ANB, BuildMotionFile({{"Walk", 10, {track}}}, true), offsets,
+                   out);
+    OffsetVariants("MRP", HOSTILE_MRP, BuildMorphFile({{0, {{1, 2, 3}}}, {6, {{2, 2, 3}}}}, 1),
+                   {{3, "frame count"}, {7, "vertex count"}}, out);
+    OffsetVariants("weights", HOSTILE_WEIGHTS, BuildWeightsFile({{{{0, 0, 0, 0, 1}}}}),
+                   {{0, "segment count"}, {4, "vertex count"}, {8, "influence count"}}, out);
+}
+
+// Variants of a keyword file with the first number of each line (from the second word on)
+// replaced by huge ones.
+void KeywordVariants(const char* format, HostileReader reader, const std::string& seed,
+                     std::vector<HostileFile>* out) {
+    size_t line = 0;
+    while (line < seed.size()) {
+        size_t end = seed.find('\n', line);
+        if (end == std::string::npos) end = seed.size();
+        const size_t blank = seed.find(' ', line);
+        if (blank < end) {
+            const size_t number = seed.find_first_of("-0123456789", blank);
+            if (number < end) {
+                size_t after = number + 1;
+                while (after < end && isdigit((unsigned char)seed[after])) ++after;
+                for (const char* value : {"2147483647", "1000000000", "145100"}) {
+                    std::string bytes = seed.substr(0, number) + value + seed.substr(after);
+                    out->push_back(
+                        {std::string(format) + " " + seed.substr(line, blank - line) + " " + value,
+                         reader,
+                         Bytes(bytes),
+                         {}});
+                }
+            }
+        }
+        line = end + 1;
+    }
+}
+
+const char kSoundScript[] = "NUM_LAYERS 2\nMESH_LAYER 0\nMESH_FILE BODY.ZDO\nBBOXLAYER 0\n"
+                            "BBOXSEG 1\nBBOXMIN -1 -2 -3\nMESH_LAYER 1\nLAYER_ACTIVE 1\n"
+                            "NUM_MOTIONS 2\nMOTION 1\nNUM_EVENTS 2\nEVENT_NUMBER 1\n"
+                            "EVENT_FRAME 4\nEMITTER_NUMBER 3\nEVENT_TRAIL 1 2 3 4 5\n\n";
+const char kSoundParticles[] = "MAX_PARTICLE_TYPES 3\nMAX_EMITTER_TYPES 2\n"
+                               "PARTICLE_MATERIAL_ENTITY 0\nPARTICLE_NUMBER 1\n"
+                               "PARTICLE_FRAMES 0 3 2 1\nEMITTER_NUMBER 1\n"
+                               "EMITTER_PARTICLE_TYPE 2\nEMITTER_NUM_PARTICLES 5\n"
+                               "EMITTER_BOUNCE 0.5 3\n\n";
+
+} // namespace
+
+std::vector<uint8_t> HostileSharedSubtreeZdo(int segments) {
+    return BareZdo(segments, [segments](int i, int32_t* l) {
+        const int32_t next = i + 1 < segments ? i + 1 : -1;
+        l[0] = i > 0 ? kHasParent : 0;
+        l[1] = l[2] = next;
+        l[3] = i - 1;
+    });
+}
+
+std::vector<uint8_t> HostileDeepZdo(int segments, bool siblings) {
+    return BareZdo(segments, [segments, siblings](int i, int32_t* l) {
+        const int32_t next = i + 1 < segments ? i + 1 : -1;
+        l[0] = i > 0 ? kHasParent : 0;
+        if (!siblings) {
+            l[1] = next, l[2] = -1, l[3] = i - 1;
+        } else if (i == 0) {
+            l[1] = next, l[2] = -1, l[3] = -1;
+        } else {
+            l[1] = -1, l[2] = next, l[3] = 0;
+        }
+    });
+}
+
+std::vector<uint8_t> HostileSegmentCountZdo(size_t bytes) {
+    // Headers: the file chunk (6), the segments chunk (6) and its count (4); the rest is filled
+    // with empty chunks of an id no reader knows.
+    const size_t filler = bytes > 16 ? (bytes - 16) / 6 : 0;
+    ZdoWriter w;
+    w.Begin(0x0303).Begin(0x1000).U32((uint32_t)(filler * 6 / 7));
+    for (size_t i = 0; i < filler; ++i) w.Begin(0x7777).End();
+    w.End().End();
+    return w.bytes;
+}
+
+std::vector<uint8_t> HostileDeep3ds(int nodes, bool siblings) {
+    TdsFile f;
+    f.hasKeyframer = true;
+    for (int i = 0; i < nodes; ++i) {
+        TdsNode node;
+        node.id = i;
+        node.name = "$$$DUMMY";
+        if (i > 0) node.parent = (uint16_t)(siblings ? 0 : i - 1);
+        f.nodes.push_back(node);
+    }
+    return f.Build();
+}
+
+std::vector<uint8_t> HostileKeyframer3ds(int nodes) {
+    TdsFile f;
+    const int meshes = nodes / 2;
+    for (int i = 0; i < meshes; ++i) {
+        TdsObject o;
+        o.name = "m" + std::to_string(i);
+        o.meshes = {TdsMesh{}};
+        f.objects.push_back(o);
+    }
+    f.hasKeyframer = true;
+    for (int i = 0; i < nodes; ++i) {
+        TdsNode node;
+        node.id = i;
+        node.name = i < meshes ? "m" + std::to_string(i) : "$$$DUMMY";
+        if (i > 0) node.parent = (uint16_t)(i < meshes ? i - 1 : 0);
+        f.nodes.push_back(node);
+    }
+    return f.Build();
+}
+
+HostilePackage HostileKeyBufferPackage(int bones, int keys) {
+    // The bones object: bare segments named b.
+    ZdoWriter w;
+    w.Begin(0x0303).Begin(0x1000).U32((uint32_t)bones);
+    for (int i = 0; i < bones; ++i) w.Begin(0x1010).String("b").End();
+    w.End().End();
+    ZdoObject body;
+    ZdoSegment skin;
+    skin.name = "skin";
+    skin.vertices.resize(1);
+    body.segments = {skin};
+    MotionTrack track;
+    for (int k = 0; k < keys; ++k) {
+        MotionKey key;
+        key.frame = k;
+        track.rotations.push_back(key);
+        track.positions.push_back(key);
+        track.scales.push_back(key);
+    }
+    return {{"HERO.SCR", "NUM_LAYERS 1\nMESH_LAYER 0\nANIMATION_TYPE ANB\nMESH_FILE BODY.ZDO\n"
+                         "BONES_FILE BONES.ZDO\nWEIGHT_FILE BODY.WGT\nANIM_FILE BODY.ANB\n"
+                         "PART_FILE BODY.ZDT\n\n"},
+            {"BODY.ZDO", Text(body.Build())},
+            {"BONES.ZDO", Text(w.bytes)},
+            {"BODY.WGT", Text(BuildWeightsFile({{}}))},
+            {"BODY.ANB", Text(BuildMotionFile({{"Walk", keys, {track}}}, true))},
+            {"BODY.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n"}};
+}
+
+HostilePackage HostileMorphPackage(int vertices, int frames) {
+    ZdoObject body;
+    ZdoSegment blob;
+    blob.name = "blob";
+    blob.vertices.resize(1);
+    blob.faces.push_back(ZdoFace{});
+    blob.faces[0].corner[1] = blob.faces[0].corner[2] = 0;
+    blob.hasTnl = true;
+    ZdoTnlNode node;
+    node.vertexCount = (uint32_t)vertices;
+    node.segmentVertex.assign((size_t)vertices, 0);
+    node.vertexData.resize((size_t)vertices * 32);
+    node.indices = {0, 0, 0};
+    blob.tnl.groups = {{0, {node}}};
+    body.segments = {blob};
+    std::vector<MorphFrame> list((size_t)frames);
+    for (int k = 0; k < frames; ++k) {
+        list[(size_t)k].frame = k;
+        list[(size_t)k].vertices.resize(1);
+    }
+    return {{"HERO.SCR", "NUM_LAYERS 1\nMESH_LAYER 0\nANIMATION_TYPE MRP\nMESH_FILE BODY.ZDO\n"
+                         "ANIM_FILE BODY.MRP\nPART_FILE BODY.ZDT\n\n"},
+            {"BODY.ZDO", Text(body.Build())},
+            {"BODY.MRP", Text(BuildMorphFile(list, 1))},
+            {"BODY.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n\n"}};
+}
+
+std::vector<uint8_t> HostileMissingImageLwo() {
+    LwoFile f;
+    f.tags = {"wood"};
+    f.layers = {LwoPolygonLayer({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})};
+    f.layers[0].surfaceTags = {{0, 0}};
+    f.clips = {{1, "missing.tga"}};
+    LwoSurface wood;
+    wood.name = "wood";
+    wood.blocks = {LwoBlock{}};
+    f.surfaces = {wood};
+    return f.Build();
+}
+
+std::string HostileParticleCounts() {
+    return "MAX_PARTICLE_TYPES 3900000\nMAX_EMITTER_TYPES 5000000\n\n";
+}
+
+std::string HostileLayerCount() {
+    return "NUM_LAYERS 145100\n\n";
+}
+
+std::string HostileEventCount() {
+    return "NUM_MOTIONS 1\nMOTION 0\nNUM_EVENTS 26000000\n\n";
+}
+
+std::vector<HostileFile> HostileTable() {
+    std::vector<HostileFile> t;
+    auto add = [&](const std::string& name, HostileReader reader, std::vector<uint8_t> bytes) {
+        t.push_back({name, reader, std::move(bytes), {}});
+    };
+    add("ZDO 40 segments sharing their subtrees", HOSTILE_ZDO, HostileSharedSubtreeZdo(40));
+    add("ZDO child chain of 10,000 segments", HOSTILE_ZDO, HostileDeepZdo(10000, false));
+    add("ZDO sibling list of 10,000 segments", HOSTILE_ZDO, HostileDeepZdo(10000, true));
+    add("ZDO 10 MB announcing a segment per 7 bytes", HOSTILE_ZDO,
+        HostileSegmentCountZdo(10 << 20));
+    add("3DS keyframer chain of 10,000 dummies", HOSTILE_3DS, HostileDeep3ds(10000, false));
+    add("3DS keyframer list of 10,000 dummies", HOSTILE_3DS, HostileDeep3ds(10000, true));
+    add("3DS keyframer of 32,000 nodes", HOSTILE_3DS, HostileKeyframer3ds(32000));
+    t.push_back({"package of 4,000 bones and 1,070 keys a kind",
+                 HOSTILE_PACKAGE,
+                 {},
+                 HostileKeyBufferPackage(4000, 1070)});
+    t.push_back({"package of 10,000 morph frames over a 30,000-vertex chunk",
+                 HOSTILE_PACKAGE,
+                 {},
+                 HostileMorphPackage(30000, 10000)});
+    add("LWO naming a missing image", HOSTILE_LWO, HostileMissingImageLwo());
+    add("particle file of millions of types", HOSTILE_PARTICLES, Bytes(HostileParticleCounts()));
+    add("character script of 145,100 layers", HOSTILE_SCRIPT, Bytes(HostileLayerCount()));
+    add("motion script of 26 million events", HOSTILE_SCRIPT, Bytes(HostileEventCount()));
+
+    CountVariants("ZDO", SoundZdo(), ZdoChildren, kZdoCounts, HOSTILE_ZDO, &t);
+    CountVariants("3DS", Sound3ds(), TdsChildren, kTdsCounts, HOSTILE_3DS, &t);
+    LwoSizeVariants(&t);
+    MotionVariants(&t);
+    KeywordVariants("script", HOSTILE_SCRIPT, kSoundScript, &t);
+    KeywordVariants("particles", HOSTILE_PARTICLES, kSoundParticles, &t);
+    return t;
+}
+
+std::vector<HostileFile> HostileFiles(HostileReader reader) {
+    std::vector<HostileFile> files;
+    for (HostileFile& f : HostileTable())
+        if (f.reader == reader) files.push_back(std::move(f));
+    return files;
+}
+
+std::vector<std::vector<uint8_t>> HostileInputs(HostileReader reader) {
+    std::vector<std::vector<uint8_t>> inputs;
+    for (HostileFile& f : HostileFiles(reader)) inputs.push_back(std::move(f.bytes));
+    return inputs;
+}
