@@ -1,13 +1,90 @@
 // Build step: writes the terrain editor's start-folder content (pointer icon, default level,
-// object package, demo level) into the program's folder. Usage: make_start_folder FOLDER
+// object package, the demo's character type, demo level) into the program's folder. The
+// character is built by the character editor itself, started on the headless screen: its sources
+// are set up as New Character sets up a skinned project and packaged by Build Character.
+// Usage: make_start_folder FOLDER
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/core/shell_services.h"
+#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
+#include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
+#include "platform/win32/timing.h"
+#include "platform/win32/windows.h"
+#include "shell/device_dialog.h"
+#include "shell/program_entry.h"
+#include "shell/shell_resources.h"
 #include "tools/fellmor/start_folder_content.h"
+#include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/build_character.h"
+#include "tools/tavrine/character_editor_main.h"
+#include "tools/tavrine/character_project.h"
+#include "tools/tavrine/new_character_wizard.h"
+#include "tools/tavrine/tavrine_program.h"
+
+namespace {
+
+// The engine as the content writers need it, around one writer.
+bool WithEngine(bool (*writer)(const std::string&, std::string*), const std::string& folder,
+                std::string* why) {
+    ZD_MemInit();
+    ZD_InstallMathSet(false);
+    ZD_InitMaterials(1);
+    const bool written = writer(folder, why);
+    ZD_FreeMaterials();
+    ZD_MemShutdown();
+    return written;
+}
+
+// The character editor, started headless, sets up the project of the sources as a skinned
+// character and builds it; the package is then moved into the packages folder.
+bool BuildDemoCharacter(const std::string& startFolder, std::string* why) {
+    const std::string sources = CharacterSourceFolder(startFolder);
+    HeadlessReset();
+    zdSettings = ZD_SETTINGS{};
+    zdDeviceLinks = ZD_DEVICE_LINKS{};
+    zdShellLinks = ZD_SHELL_LINKS{};
+    ZD_ResetDriverTable();
+    ZdInstallFakeClock();
+    shellProgram = &tavrineProgram;
+    shellState = SHELL_STATE{};
+    HINSTANCE module = ZdRegisterModule(tavrineProgram.moduleName, tavrineProgram.resources());
+    RegisterDeviceDialog();
+    if (!InitMainWindow(module, SW_SHOWNORMAL)) {
+        *why = "cannot start the character editor";
+        return false;
+    }
+    ZD_InitializePaths((startFolder + "/tavrine").c_str());
+    CharacterEditorStartup();
+    snprintf(project.name, sizeof project.name, "%s", CONTENT_CHARACTER);
+    snprintf(project.folder, sizeof project.folder, "%s", sources.c_str());
+    project.type = project.projectFileType = PROJECT_TYPE_SKINNED;
+    const bool built = SetUpSkinnedProject() && project.layers[0].motionCount == 2 &&
+                       BuildCharacter() && sceneView.instances[0].character != nullptr;
+    CharacterEditorShutdown();
+    HeadlessDestroyAllWindows();
+    UnregisterClass(SHELL_CLASS_NAME, module);
+    shellState = SHELL_STATE{};
+    ZD_ResetDriverTable();
+    ZdRemoveFakeClock();
+    if (!built) {
+        *why = "the character editor could not build the character in " + sources;
+        return false;
+    }
+    std::error_code failure;
+    std::filesystem::rename(sources + "/" CONTENT_CHARACTER_PACKAGE,
+                            startFolder + "/" CONTENT_PACKAGES "/" CONTENT_CHARACTER_PACKAGE, failure);
+    if (failure) *why = "cannot move the character package out of " + sources;
+    return !failure;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,13 +93,13 @@ int main(int argc, char** argv) {
     }
     // The writers' messages, should one fail, go nowhere but the exit code.
     HeadlessInstall();
-    ZD_MemInit();
-    ZD_InstallMathSet(false);
-    ZD_InitMaterials(1);
+    const std::string folder = argv[1];
     std::string why;
-    const bool written = WriteStartFolderContent(argv[1], &why);
-    ZD_FreeMaterials();
-    ZD_MemShutdown();
+    const bool written = WithEngine(WriteCharacterSources, folder, &why) &&
+                         BuildDemoCharacter(folder, &why) &&
+                         WithEngine(WriteStartFolderContent, folder, &why);
+    std::error_code ignored;
+    std::filesystem::remove_all(CharacterSourceFolder(folder), ignored);
     if (!written) {
         fprintf(stderr, "make_start_folder: %s\n", why.c_str());
         return 1;

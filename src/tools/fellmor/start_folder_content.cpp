@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/files/zdo_reader.h"
 #include "engine/files/package_writer.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/materials/material.h"
@@ -472,6 +473,100 @@ bool WriteCloudMesh(const std::string& path, std::string* why) {
     return SaveMesh(path, tables, {part}, why);
 }
 
+// The demo character's figure, one segment standing on y = 0: legs, a body, arms, a lumpy head
+// and a pointed hat.
+bool WriteCharacterMesh(const std::string& path, std::string* why) {
+    MeshTables tables;
+    const int cloth = tables.Colour("walkercloth", 60, 90, 150);
+    const int skin = tables.Colour("walkerskin", 225, 180, 140);
+    const int hat = tables.Colour("walkerhat", 170, 40, 40);
+    MeshPart part{"walker", {}, {}};
+    AddBox(part, {-60, 0, -30}, {-15, 300, 30}, cloth);
+    AddBox(part, {15, 0, -30}, {60, 300, 30}, cloth);
+    AddCone(part, 300, 350, 90, 70, 12, cloth);
+    AddBox(part, {-130, 360, -25}, {-90, 620, 25}, skin);
+    AddBox(part, {90, 360, -25}, {130, 620, 25}, skin);
+    const size_t headFrom = part.corners.size();
+    AddRock(part, 70, skin, 5);
+    for (size_t k = headFrom; k < part.corners.size(); ++k) part.corners[k].y += 720;
+    AddCone(part, 780, 120, 90, 0, 10, hat);
+    return SaveMesh(path, tables, {part}, why);
+}
+
+// The character's one bone at its feet.
+bool WriteCharacterBones(const std::string& path, std::string* why) {
+    MeshTables tables;
+    const int bone = tables.Colour("bone", 255, 255, 255);
+    MeshPart part{"root", {}, {}};
+    part.Triangle(part.Corner(0, 0, 0), part.Corner(0, 10, 0), part.Corner(10, 0, 0), bone);
+    return SaveMesh(path, tables, {part}, why);
+}
+
+void PutI32(std::vector<uint8_t>& out, int32_t value) {
+    for (int b = 0; b < 4; ++b) out.push_back((uint8_t)((uint32_t)value >> (8 * b)));
+}
+
+void PutF32(std::vector<uint8_t>& out, float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    PutI32(out, (int32_t)bits);
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
+    ZdReplacement file;
+    if (ZdReplacementOpen(&file, path.c_str()) &&
+        ZdReplacementWrite(&file, bytes.data(), bytes.size()) && ZdReplacementCommit(&file))
+        return true;
+    *why = "cannot write " + path;
+    return false;
+}
+
+// The weights binding every vertex of the written mesh wholly to bone 0, at the place the mesh
+// file holds it (read back, so the order is the file's).
+bool WriteCharacterWeights(const std::string& meshPath, const std::string& path, std::string* why) {
+    ZD_OBJECT* mesh = LoadZDO(meshPath.c_str(), 0);
+    if (!mesh) {
+        *why = "cannot read back " + meshPath;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    PutI32(bytes, mesh->segmentCount);
+    // The records run from the last mesh segment to the first.
+    for (int32_t s = mesh->segmentCount - 1; s >= 0; --s) {
+        const ZD_SEGMENT& segment = mesh->segments[s];
+        PutI32(bytes, segment.vertexCount);
+        for (int32_t v = 0; v < segment.vertexCount; ++v) {
+            PutI32(bytes, 1);
+            PutI32(bytes, 0);
+            PutF32(bytes, segment.vertices[v].x);
+            PutF32(bytes, segment.vertices[v].y);
+            PutF32(bytes, segment.vertices[v].z);
+            PutF32(bytes, 1.0f);
+        }
+    }
+    ZD_FreeObject(mesh);
+    return WriteBytes(path, bytes, why);
+}
+
+// One motion of the one bone as a ".zdb" file: the bone unturned, at the given places (frame,
+// x, y, z); the motion lasts until the last key.
+bool WriteBoneMotion(const std::string& path, const std::vector<std::array<float, 4>>& places,
+                     std::string* why) {
+    std::vector<uint8_t> bytes;
+    PutI32(bytes, 1);
+    PutI32(bytes, (int32_t)places.back()[0]);
+    PutI32(bytes, 1);
+    PutI32(bytes, 0);
+    for (float q : {0.0f, 0.0f, 0.0f, 1.0f}) PutF32(bytes, q);
+    PutI32(bytes, (int32_t)places.size());
+    for (const auto& place : places) {
+        PutI32(bytes, (int32_t)place[0]);
+        for (int a = 1; a < 4; ++a) PutF32(bytes, place[(size_t)a]);
+    }
+    PutI32(bytes, 0);
+    return WriteBytes(path, bytes, why);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Images
 
@@ -741,6 +836,21 @@ void DemoSettings(const std::string& folder) {
     s.packageCount = 1;
 }
 
+// The character's object description as its build wrote it beside its sources; empty when the
+// character was not built.
+std::string BuiltCharacterDescription(const std::string& startFolder) {
+    const std::string package = startFolder + "/" + CONTENT_PACKAGES + "/" + CONTENT_CHARACTER_PACKAGE;
+    if (!PathExists(package.c_str())) return "";
+    FILE* file = ZdFileOpen((CharacterSourceFolder(startFolder) + "/" CONTENT_CHARACTER ".fm").c_str(), "rb");
+    if (!file) return "";
+    std::string text;
+    char block[1024];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    fclose(file);
+    return text;
+}
+
 // An object of the named type standing on the demo's ground at a cell.
 OBJECT_INSTANCE* PlaceOnCell(const char* typeName, int row, int column, float turn = 0) {
     OBJECT_TYPE* type = FindTypeByName(typeName, objectTypeList);
@@ -898,6 +1008,24 @@ bool WriteObjectPackage(const std::string& startFolder, std::string* why) {
     return written;
 }
 
+std::string CharacterSourceFolder(const std::string& startFolder) {
+    return startFolder + "/" + CONTENT_PACKAGES + "/" + CONTENT_CHARACTER_SOURCES;
+}
+
+bool WriteCharacterSources(const std::string& startFolder, std::string* why) {
+    const std::string folder = CharacterSourceFolder(startFolder);
+    if (!MakeFolder(startFolder, why) || !MakeFolder(startFolder + "/" + CONTENT_PACKAGES, why) ||
+        !MakeFolder(folder, why))
+        return false;
+    const std::string mesh = folder + "/" CONTENT_CHARACTER ".zdo";
+    return WriteCharacterMesh(mesh, why) && WriteCharacterBones(folder + "/bones.zdo", why) &&
+           WriteCharacterWeights(mesh, folder + "/weights.dat", why) &&
+           WriteBoneMotion(folder + "/IDLE.zdb", {{0, 0, 0, 0}, {15, 0, 40, 0}, {30, 0, 0, 0}},
+                           why) &&
+           WriteBoneMotion(folder + "/STEP.zdb", {{0, 0, 0, 0}, {20, 150, 0, 0}, {40, 0, 0, 0}},
+                           why);
+}
+
 bool WriteDemoLevel(const std::string& startFolder, std::string* why) {
     const std::string folder = startFolder + "/" + CONTENT_DEMO_LEVEL;
     if (!MakeFolder(startFolder, why) || !MakeFolder(folder, why) ||
@@ -913,10 +1041,23 @@ bool WriteDemoLevel(const std::string& startFolder, std::string* why) {
     DemoSettings(folder);
     ReadDescriptionTypes();
     PlaceDemoObjects();
+    // The character type, with its package, and one of it standing by the first hut.
+    const std::string character = BuiltCharacterDescription(startFolder);
+    bool characterPlaced = true;
+    if (!character.empty()) {
+        LEVEL_SETTINGS& s = levelSettings;
+        snprintf(s.packages[s.packageCount], sizeof s.packages[0], "%s", CONTENT_CHARACTER_PACKAGE);
+        ++s.packageCount;
+        ReadObjectDescriptionText(character.data(), (int32_t)character.size(),
+                                  CONTENT_CHARACTER_PACKAGE);
+        characterPlaced = FindTypeByName(CONTENT_CHARACTER, objectTypeList) &&
+                          PlaceOnCell(CONTENT_CHARACTER, DemoCell(kDemoLake[0], -9),
+                                      DemoCell(kDemoLake[1], 15), 120.0f);
+    }
     char current[_MAX_PATH] = "";
     GetCurrentDirectory(sizeof current, current);
     SetCurrentDirectory(folder.c_str());
-    bool written = WriteLevelFile("terrain.lvl") == 1;
+    bool written = characterPlaced && WriteLevelFile("terrain.lvl") == 1;
     if (written) {
         const std::string project = ProjectFileText();
         ZdReplacement file;

@@ -13,6 +13,11 @@
 #define CONTENT_PACKAGES "packages"
 #define CONTENT_OBJECT_PACKAGE "NATURE.DAT"
 #define CONTENT_POINTER "pointer.zdo"
+// The demo's character type: its name, the package the character editor builds, and the folder
+// inside the packages folder that holds its sources while it is built.
+#define CONTENT_CHARACTER "WALKER"
+#define CONTENT_CHARACTER_PACKAGE "WALKER.chr"
+#define CONTENT_CHARACTER_SOURCES "walker.parts"
 
 // Sides of the default level's and the demo's height maps, in cells.
 #define DEFAULT_LEVEL_SIDE 128
@@ -28,8 +33,17 @@ int DemoHeightAt(int row, int column);
 bool WritePointerIcon(const std::string& startFolder, std::string* why);
 bool WriteDefaultLevel(const std::string& startFolder, std::string* why);
 bool WriteObjectPackage(const std::string& startFolder, std::string* why);
+// The sources of the demo's skinned character in the packages folder's CONTENT_CHARACTER_SOURCES
+// folder, as the character editor's New Character takes them: the mesh "WALKER.zdo" (a figure of
+// a few hundred triangles), its one bone in bones.zdo, weights.dat binding every vertex to it,
+// and the motions IDLE (a bob) and STEP (a step forward and back) as ".zdb" files.
+bool WriteCharacterSources(const std::string& startFolder, std::string* why);
+// The folder of those sources.
+std::string CharacterSourceFolder(const std::string& startFolder);
 bool WriteDemoLevel(const std::string& startFolder, std::string* why);
-// All of the above.
+// The demo places the character type when its package was built into the packages folder (the
+// build tool builds it with the character editor between the sources and the demo).
+// All of the above but the character's sources.
 bool WriteStartFolderContent(const std::string& startFolder, std::string* why);
 
 // An 8-bit PCX image (run-length rows, 256-colour palette of 8-bit components) through a

@@ -3,10 +3,15 @@
 // its heights, objects and package, and a writer that cannot write says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "chars/character.h"
+#include "chars/character_types.h"
+#include "chars/motion_data.h"
 #include "engine/core/memory.h"
 #include "engine/files/zdo_reader.h"
 #include "engine/images/jpeg_files.h"
@@ -80,18 +85,66 @@ TEST_F(StartFolderTest, TheDemoOpensWithItsHeightsPackageAndObjects) {
     for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
         types.insert(type->name);
         const bool mesh = type->lodMeshes[0] && type->lodMeshes[0]->segmentCount > 0;
-        EXPECT_TRUE(mesh || std::string(type->name) == "Path") << type->name;
+        const bool character = (type->flags & OBJECT_CHARACTER) != 0;
+        EXPECT_EQ(character, std::string(type->name) == CONTENT_CHARACTER) << type->name;
+        EXPECT_TRUE(mesh || character || std::string(type->name) == "Path") << type->name;
     }
-    EXPECT_EQ(types, (std::set<std::string>{"Boulder", "Hut", "Path", "Pine"}));
+    EXPECT_EQ(types, (std::set<std::string>{"Boulder", "Hut", "Path", "Pine", CONTENT_CHARACTER}));
     std::set<std::string> placed;
     int count = 0;
     for (OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++count) {
         EXPECT_NE(i->type, nullptr) << i->typeName;
-        EXPECT_NE(i->meshEntity, nullptr) << i->typeName << " has a mesh or an icon";
+        if (std::string(i->typeName) == CONTENT_CHARACTER)
+            EXPECT_NE(i->character, nullptr) << "the character stands in the demo";
+        else
+            EXPECT_NE(i->meshEntity, nullptr) << i->typeName << " has a mesh or an icon";
         placed.insert(i->typeName);
     }
     EXPECT_GE(count, 10);
     EXPECT_EQ(placed, types) << "every type is placed";
+    TerrainEditorFrame();
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+// The demo's character type, built by the character editor, loads from its package: a skinned
+// figure of a few hundred triangles on its bone, with the motions IDLE and STEP; played, STEP
+// carries the figure away from where it stood.
+TEST_F(StartFolderTest, TheCharacterTypeLoadsWithItsMeshBonesAndMotions) {
+    ASSERT_TRUE(OpenDemo());
+    char name[] = CONTENT_CHARACTER;
+    const int index = CHR_FindCharacterType(name);
+    ASSERT_GE(index, 0) << "the demo loaded the character package";
+    const CHR_TYPE& type = chrTypes.types[index];
+    ASSERT_EQ(type.numLayers, 1);
+    const CHR_LAYER& layer = type.layers[0];
+    EXPECT_EQ(layer.animationType, CHR_ANIM_ANB);
+    ASSERT_NE(layer.mesh, nullptr);
+    int faces = 0;
+    for (int s = 0; s < layer.mesh->segmentCount; ++s) faces += layer.mesh->segments[s].faceCount;
+    EXPECT_GE(faces, 200);
+    EXPECT_LE(faces, 600);
+    const CHR_MOTION_DATA* motions = (const CHR_MOTION_DATA*)layer.motionData;
+    ASSERT_NE(motions, nullptr);
+    ASSERT_EQ(motions->motionCount, 2);
+    EXPECT_STREQ(motions->motions[0].name, "IDLE");
+    EXPECT_STREQ(motions->motions[1].name, "STEP");
+    OBJECT_INSTANCE* walker = nullptr;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        if (std::string(i->typeName) == CONTENT_CHARACTER) walker = i;
+    ASSERT_NE(walker, nullptr);
+    ASSERT_NE(walker->character, nullptr);
+    CHR_CHARACTER* character = walker->character;
+    auto lowest = [&] {
+        float x = 1e30f;
+        const ZD_SEGMENT& skin = character->layerEntities[0]->object->segments[0];
+        for (int v = 0; v < skin.vertexCount; ++v) x = std::min(x, skin.vertices[v].x);
+        return x;
+    };
+    CHR_SetMotion(character, 1);
+    CHR_AnimateCharacter(character, 1);
+    const float start = lowest();
+    CHR_AnimateCharacter(character, 20);
+    EXPECT_GT(std::fabs(lowest() - start), 50.0f) << "the step moved the skin";
     TerrainEditorFrame();
     EXPECT_TRUE(ExitWithoutLeak());
 }
