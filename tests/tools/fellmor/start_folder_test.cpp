@@ -113,7 +113,8 @@ TEST_F(StartFolderTest, TheCharacterTypeLoadsWithItsMeshBonesAndMotions) {
     ASSERT_TRUE(OpenDemo());
     char name[] = CONTENT_CHARACTER;
     const int index = CHR_FindCharacterType(name);
-    ASSERT_GE(index, 0) << "the demo loaded the character package";
+    ASSERT_GE(index, 0) << "the demo loaded the character package: " << chrLoadError.message << " "
+                        << chrLoadError.file;
     const CHR_TYPE& type = chrTypes.types[index];
     ASSERT_EQ(type.numLayers, 1);
     const CHR_LAYER& layer = type.layers[0];

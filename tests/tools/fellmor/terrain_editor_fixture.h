@@ -42,8 +42,9 @@ inline std::string MakeStartFolder(const std::string& name) {
     fs::create_directory_symlink(program / CONTENT_DEFAULT_LEVEL, folder / CONTENT_DEFAULT_LEVEL,
                                  ec);
     fs::create_directories(folder / CONTENT_PACKAGES);
-    fs::create_symlink(program / CONTENT_PACKAGES / CONTENT_OBJECT_PACKAGE,
-                       folder / CONTENT_PACKAGES / CONTENT_OBJECT_PACKAGE, ec);
+    for (const char* package : {CONTENT_OBJECT_PACKAGE, CONTENT_CHARACTER_PACKAGE})
+        fs::create_symlink(program / CONTENT_PACKAGES / package,
+                           folder / CONTENT_PACKAGES / package, ec);
     fs::create_symlink(program / CONTENT_POINTER, folder / CONTENT_POINTER, ec);
     return folder.string();
 }
