@@ -262,7 +262,7 @@ TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{CONTENT_OBJECT_PACKAGE, "Stuck", "Stuck.dat", "Trees",
-                                              "Trees.dat"}));
+                                              "Trees.dat", CONTENT_CHARACTER_PACKAGE}));
 }
 
 TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {
