@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
+#include "engine/zdo_reader.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {

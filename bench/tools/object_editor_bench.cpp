@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
 #include "engine/core/shell_services.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
@@ -29,7 +29,10 @@
 #include "shell/device_dialog.h"
 #include "shell/program_entry.h"
 #include "shell/shell_resources.h"
+#include "zdbench/bench_cores.h"
+#include "zdtest/zdo_builder.h"
 #include "tools/morvane/editor_state.h"
+#include "zdtest/headless_editor.h"
 #include "tools/morvane/morvane_program.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_main.h"

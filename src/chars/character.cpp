@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "chars/motion_events.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"

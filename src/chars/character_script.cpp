@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "chars/character_types.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/memory.h"
 #include "engine/files/keyword_file.h"
 

@@ -3,7 +3,7 @@
 
 #include "chars/character_types.h"
 #include "chars/particles.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 
 void StartSoundAndCharacters(const CHARACTER_SYSTEM_SIZES& sizes) {
     snd3DSound = sizes.sound3D;

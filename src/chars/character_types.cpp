@@ -9,16 +9,16 @@
 
 #include "chars/character.h"
 #include "chars/character_script.h"
+#include "chars/motion_data.h"
 #include "chars/motion_events.h"
 #include "chars/particle_file.h"
-#include "chars/motion_data.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/math/matrix.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 
 CHR_TYPE_TABLE chrTypes;
 CHR_LOAD_ERROR chrLoadError;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "chars/particles.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"

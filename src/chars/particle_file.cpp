@@ -8,10 +8,10 @@
 #include "chars/character_script.h"
 #include "chars/character_types.h"
 #include "engine/files/keyword_file.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 
 namespace {
 

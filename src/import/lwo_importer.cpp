@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/textures/texture_table.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/files/zdo_chunks.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/tnl_data.h"
@@ -20,9 +21,8 @@
 
 namespace {
 
-constexpr float kFormatVersion = 2.5f;
 // Longest string a reader keeps, without its terminator.
-constexpr size_t kMaxString = 79;
+constexpr size_t kMaxString = ZD_ZDO_MAX_STRING - 1;
 
 // The file being built: little-endian values and chunks whose lengths are filled in at End. The
 // buffer is not cleared as it grows: every byte of it is written before it is read.
@@ -200,11 +200,11 @@ template <typename Field> void WriteTextureBytes(Writer& w, uint16_t id, Field f
 }
 
 void ZD_WriteZDOMultitextureFlags(Writer& w) {
-    WriteTextureBytes(w, 0x2014, [](const ZD_TEXTURE& t) { return t.multiTexture; });
+    WriteTextureBytes(w, ZD_ZDO_MULTI_TEXTURE, [](const ZD_TEXTURE& t) { return t.multiTexture; });
 }
 
 void ZD_WriteZDOTextureNames(Writer& w) {
-    w.out.Begin(0x2010);
+    w.out.Begin(ZD_ZDO_TEXTURE_NAMES);
     w.out.U16((uint16_t)w.textures.size());
     for (int32_t t : w.textures) w.out.String(zdTextures.textureTable[t].name);
     w.out.End();
@@ -212,64 +212,64 @@ void ZD_WriteZDOTextureNames(Writer& w) {
 
 void ZD_WriteZDOMaterials(Writer& w) {
     ZdoOut& o = w.out;
-    o.Begin(0x2100);
+    o.Begin(ZD_ZDO_MATERIALS);
     for (int32_t index : w.materials) {
         const ZD_MATERIAL& m = zdMaterials.materials[index];
-        o.Begin(0x2101);
+        o.Begin(ZD_ZDO_MATERIAL_NAME);
         o.String(m.name);
         o.End();
-        o.Begin(0x2102);
+        o.Begin(ZD_ZDO_MATERIAL_SHADING_TYPE);
         o.I32(m.shadingType);
         o.End();
-        o.Begin(0x2110);
+        o.Begin(ZD_ZDO_MATERIAL_STAGE_COUNT);
         o.U32(m.stageCount);
         o.End();
-        o.Begin(0x2103);
+        o.Begin(ZD_ZDO_MATERIAL_TEXTURE);
         o.I32(TexturePosition(w, m.textures[0]));
         o.End();
-        o.Begin(0x2111);
+        o.Begin(ZD_ZDO_MATERIAL_STAGE_TEXTURES);
         for (int s = 1; s < ZD_MATERIAL_STAGES; s++) o.I32(TexturePosition(w, m.textures[s]));
         o.End();
-        o.Begin(0x2104);
+        o.Begin(ZD_ZDO_MATERIAL_TOOL_BYTE);
         o.U8(m.toolByte);
         o.End();
-        o.Begin(0x2105);
+        o.Begin(ZD_ZDO_MATERIAL_TOOL_VALUE);
         o.I32(m.toolValue);
         o.End();
-        o.Begin(0x2107);
+        o.Begin(ZD_ZDO_MATERIAL_ENV_MAP);
         o.U8(m.envMap[0]);
         o.U8(m.envMapAxis[0]);
         o.End();
-        o.Begin(0x2112);
+        o.Begin(ZD_ZDO_MATERIAL_STAGE_ENV_MAPS);
         for (int s = 1; s < ZD_MATERIAL_STAGES; s++) {
             o.U8(m.envMap[s]);
             o.U8(m.envMapAxis[s]);
         }
         o.End();
-        o.Begin(0x2108);
-        for (int i = 0; i < 13; i++) o.U8(0);
+        o.Begin(ZD_ZDO_MATERIAL_UNUSED);
+        o.Zeros(ZD_ZDO_MATERIAL_UNUSED_BYTES);
         o.End();
-        o.Begin(0x2109);
+        o.Begin(ZD_ZDO_MATERIAL_COLOUR);
         o.Floats(m.colour, 4);
         o.End();
-        o.Begin(0x2113);
+        o.Begin(ZD_ZDO_MATERIAL_BUMP);
         o.F32(m.bumpScale);
         o.Floats(m.bumpMatrix, 4);
         o.End();
-        o.Begin(0x2114);
+        o.Begin(ZD_ZDO_MATERIAL_SPECULAR);
         o.Floats(m.specular, 4);
         o.F32(m.specularPower);
         o.End();
-        o.Begin(0x2115);
+        o.Begin(ZD_ZDO_MATERIAL_TWO_SIDED);
         o.U8(m.twoSided);
         o.End();
-        o.Begin(0x2116);
+        o.Begin(ZD_ZDO_MATERIAL_VERTEX_SHADER);
         o.String(m.vertexShaderName);
         o.End();
-        o.Begin(0x2117);
+        o.Begin(ZD_ZDO_MATERIAL_PIXEL_SHADER);
         o.String(m.pixelShaderName);
         o.End();
-        o.Begin(0x2199);
+        o.Begin(ZD_ZDO_MATERIAL_END);
         o.End();
     }
     o.End();
@@ -317,11 +317,11 @@ void WriteShaders(Writer& w, uint16_t id, Shader* (*lookUp)(const ZD_MATERIAL*))
 }
 
 void ZD_WriteZDOVertexShaders(Writer& w) {
-    WriteShaders(w, 0x3101, ZD_MaterialVertexShader);
+    WriteShaders(w, ZD_ZDO_VERTEX_SHADERS, ZD_MaterialVertexShader);
 }
 
 void ZD_WriteZDOPixelShaders(Writer& w) {
-    WriteShaders(w, 0x3200, ZD_MaterialPixelShader);
+    WriteShaders(w, ZD_ZDO_PIXEL_SHADERS, ZD_MaterialPixelShader);
 }
 
 // The factors that take a stage's texture scale back out of a face's coordinates: 1 / (255 x
@@ -337,10 +337,10 @@ void StageFactors(int32_t material, int stage, float* fu, float* fv) {
 
 void WriteVertices(ZdoOut& o, const ZD_SEGMENT* seg) {
     const int32_t n = seg->vertices ? seg->vertexCount : 0;
-    o.Begin(0x1030);
+    o.Begin(ZD_ZDO_VERTICES);
     o.U32((uint32_t)(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; i++) {
-        uint8_t* record = o.Grow(18);
+        uint8_t* record = o.Grow(ZD_ZDO_VERTEX_RECORD);
         const ZD_VERTEX& v = seg->vertices[i];
         memcpy(record, &v.x, 4);
         memcpy(record + 4, &v.y, 4);
@@ -373,13 +373,13 @@ const FaceMaterial& LookUpFaceMaterial(const Writer& w, FaceMaterial cache[2], i
 bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
     ZdoOut& o = w.out;
     const int32_t n = seg->faces ? seg->faceCount : 0;
-    o.Begin(0x1040);
+    o.Begin(ZD_ZDO_FACES);
     o.U32((uint32_t)(n > 0 ? n : 0));
     FaceMaterial cache[2];
     for (int32_t i = 0; i < n; i++) {
         const ZD_FACE& f = seg->faces[i];
         const FaceMaterial& m = LookUpFaceMaterial(w, cache, f.material);
-        uint8_t* record = o.Grow(61);
+        uint8_t* record = o.Grow(ZD_ZDO_FACE_RECORD);
         const uint16_t materials[2] = {
             m.position,
             f.material2 == f.material ? m.position : (uint16_t)MaterialPosition(w, f.material2)};
@@ -410,7 +410,7 @@ void WriteExtraUVs(ZdoOut& o, const ZD_SEGMENT* seg) {
     if (sets > 7) sets = 7;
     for (int32_t k = 0; k < sets; k++)
         if (!seg->extraUV[k]) sets = k;
-    o.Begin(0x4000);
+    o.Begin(ZD_ZDO_EXTRA_UVS);
     o.U32((uint32_t)sets);
     for (int32_t k = 0; k < sets; k++) {
         const float* set = seg->extraUV[k];
@@ -448,7 +448,7 @@ void WriteNodeVertices(ZdoOut& o, const ZD_TNL_NODE* node) {
 void WriteTnlGroups(Writer& w, int32_t s) {
     ZdoOut& o = w.out;
     const ZD_TNL_SEGMENT* t = &w.obj->tnl[s];
-    o.Begin(0x1051);
+    o.Begin(ZD_ZDO_TNL_GROUPS);
     const bool collapse = t->collapseMap && t->collapseOrder && t->vertexCount > 0;
     o.U32(collapse ? (uint32_t)t->vertexCount : 0);
     if (collapse) {
@@ -506,7 +506,7 @@ void WriteVectorKeys(ZdoOut& o, uint16_t id, const ZD_VECTOR_KEY* keys, int32_t 
 
 void WriteRotationKeys(ZdoOut& o, const ZD_ROTATION_KEY* keys, int32_t count) {
     if (!keys || count < 0) count = 0;
-    o.Begin(0x1F20);
+    o.Begin(ZD_ZDO_ROTATION_KEYS);
     o.U32((uint32_t)count);
     for (int32_t i = 0; i < count; i++) {
         WriteKeyHead(o, keys[i]);
@@ -529,14 +529,14 @@ bool ZD_WriteZDOSegments(Writer& w) {
     const int32_t count = obj->segments && obj->segmentCount > 0 ? obj->segmentCount : 0;
     const bool software = (w.option & ZD_SAVE_SOFTWARE) || !(w.option & ZD_SAVE_HARDWARE);
     const bool hardware = !(w.option & ZD_SAVE_SOFTWARE) && obj->tnl;
-    o.Begin(0x1000);
+    o.Begin(ZD_ZDO_SEGMENTS);
     o.U32((uint32_t)count);
     for (int32_t s = 0; s < count; s++) {
         const ZD_SEGMENT* seg = &obj->segments[s];
-        o.Begin(0x1010);
+        o.Begin(ZD_ZDO_SEGMENT);
         o.String(seg->name);
         o.End();
-        o.Begin(0x1020);
+        o.Begin(ZD_ZDO_SEGMENT_FLAGS);
         o.U32(seg->flags);
         o.End();
         // A camera-facing segment keeps its centre and corners in every file: only they turn
@@ -547,21 +547,21 @@ bool ZD_WriteZDOSegments(Writer& w) {
             WriteExtraUVs(o, seg);
         }
         if (hardware) WriteTnlGroups(w, s);
-        o.Begin(0x1F00);
+        o.Begin(ZD_ZDO_PIVOT);
         o.Floats(seg->pivot, 3);
         o.End();
-        o.Begin(0x1F10);
+        o.Begin(ZD_ZDO_LOCAL_MATRIX);
         o.Floats(seg->local.m, 16);
         o.End();
         WriteRotationKeys(o, seg->rotationKeys, seg->rotationKeyCount);
-        WriteVectorKeys(o, 0x1F30, seg->positionKeys, seg->positionKeyCount);
-        WriteVectorKeys(o, 0x1F40, seg->scaleKeys, seg->scaleKeyCount);
-        o.Begin(0x1F50);
+        WriteVectorKeys(o, ZD_ZDO_POSITION_KEYS, seg->positionKeys, seg->positionKeyCount);
+        WriteVectorKeys(o, ZD_ZDO_SCALE_KEYS, seg->scaleKeys, seg->scaleKeyCount);
+        o.Begin(ZD_ZDO_SEGMENT_LINKS);
         o.I32(SegmentIndex(obj, seg->child));
         o.I32(SegmentIndex(obj, seg->sibling));
         o.I32(SegmentIndex(obj, seg->parent));
         o.End();
-        o.Begin(0x1060);
+        o.Begin(ZD_ZDO_LOD_TABLES);
         const bool lod = seg->collapseMap && seg->collapseOrder && seg->vertexCount > 0;
         o.U32(lod ? (uint32_t)seg->vertexCount : 0);
         if (lod) {
@@ -570,7 +570,7 @@ bool ZD_WriteZDOSegments(Writer& w) {
             o.U32((uint32_t)seg->collapseOrdered);
         }
         o.End();
-        o.Begin(0x1022);
+        o.Begin(ZD_ZDO_SEGMENT_BOX);
         o.Put(&seg->box, sizeof(seg->box));
         o.End();
     }
@@ -594,7 +594,7 @@ void ZD_WriteZDOCamera(Writer& w) {
     while (cam->next) cam = cam->next;
     ZdoOut& o = w.out;
     const bool hasKeys = cam->keys && cam->keyCount > 0;
-    o.Begin(0x3000);
+    o.Begin(ZD_ZDO_CAMERA);
     o.U32(0); // the name's slot
     o.Floats(cam->position, 3);
     o.Floats(cam->target, 3);
@@ -630,27 +630,27 @@ void ZD_WriteZDOCamera(Writer& w) {
 // The whole file; false when the object cannot be written as one.
 bool BuildFile(Writer& w) {
     ZdoOut& o = w.out;
-    o.Begin(0x0303);
-    o.Begin(0x0000);
-    o.F32(kFormatVersion);
+    o.Begin(ZD_ZDO_FILE);
+    o.Begin(ZD_ZDO_VERSION);
+    o.F32(ZD_ZDO_FORMAT_VERSION);
     o.End();
-    WriteTextureBytes(w, 0x2011, [](const ZD_TEXTURE& t) { return t.colourKey; });
-    WriteTextureBytes(w, 0x2012, [](const ZD_TEXTURE& t) { return t.stage; });
-    WriteTextureBytes(w, 0x2013, [](const ZD_TEXTURE& t) { return t.format; });
+    WriteTextureBytes(w, ZD_ZDO_COLOUR_KEYS, [](const ZD_TEXTURE& t) { return t.colourKey; });
+    WriteTextureBytes(w, ZD_ZDO_TEXTURE_STAGES, [](const ZD_TEXTURE& t) { return t.stage; });
+    WriteTextureBytes(w, ZD_ZDO_TEXTURE_FORMATS, [](const ZD_TEXTURE& t) { return t.format; });
     ZD_WriteZDOMultitextureFlags(w);
     ZD_WriteZDOTextureNames(w);
     ZD_WriteZDOMaterials(w);
     ZD_WriteZDOVertexShaders(w);
     ZD_WriteZDOPixelShaders(w);
-    o.Begin(0x0100);
+    o.Begin(ZD_ZDO_OBJECT_NAME);
     o.String(w.obj->name);
     o.End();
-    o.Begin(0x0101);
+    o.Begin(ZD_ZDO_OBJECT_VALUE);
     o.U32(0);
     o.End();
     if (!ZD_WriteZDOSegments(w)) return false;
     ZD_WriteZDOCamera(w);
-    o.Begin(0x3010);
+    o.Begin(ZD_ZDO_OBJECT_BOX);
     o.Put(&w.obj->box, sizeof(w.obj->box));
     o.End();
     o.End();

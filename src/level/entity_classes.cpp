@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "chars/character.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-#include "engine/device/driver_table.h"
 #include "engine/scene/entity.h"
 #include "level/level_links.h"
 #include "level/object_instances.h"

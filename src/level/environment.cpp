@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 #include "engine/device/viewport.h"
-#include "engine/files/zdo_reader.h"
+#include "engine/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"

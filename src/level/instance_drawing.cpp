@@ -5,8 +5,8 @@
 
 #include "bsp/bsp_engine.h"
 #include "chars/character.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"

@@ -7,7 +7,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/render_state.h"
-#include "engine/files/zdo_reader.h"
+#include "engine/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"

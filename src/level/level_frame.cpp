@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "chars/particles.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "chars/character.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/memory.h"
 #include "engine/scene/entity.h"
 #include "level/instance_bsp.h"

@@ -14,17 +14,17 @@
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/files/library_handlers.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/materials/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 #include "level/instance_drawing.h"
 #include "level/object_description.h"
+#include "platform/win32/process.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
-#include "platform/win32/process.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "chars/character_system.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "level/entity_classes.h"
 #include "level/environment.h"

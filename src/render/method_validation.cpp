@@ -3,10 +3,10 @@
 
 #include <strings.h>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/images/image_surface.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_formats.h"

@@ -1,9 +1,9 @@
 // Object drawing in the software pipeline.
 #include "render/object_drawing.h"
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
 #include "engine/scene/object.h"

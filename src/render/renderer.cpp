@@ -1,7 +1,7 @@
 // The renderer's registration with the engine.
 #include "render/renderer.h"
 
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/scene/render_links.h"
 #include "render/deferred.h"
 #include "render/face_list.h"

@@ -7,12 +7,12 @@
 #include "engine/core/render_state.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
+#include "engine/math/vertex.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
 #include "engine/scene/object.h"
 #include "engine/scene/segment_walk.h"
-#include "engine/scene/vertex.h"
 
 uint32_t zdOutcodeUnion;
 float billboardRollOffset;

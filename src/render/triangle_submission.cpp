@@ -7,9 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"

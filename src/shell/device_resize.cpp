@@ -3,8 +3,8 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 #include "engine/device/presentation.h"
 #include "engine/device/viewport.h"
 #include "engine/scene/camera.h"

@@ -2,8 +2,8 @@
 #include "shell/renderer_selection.h"
 
 #include "engine/core/engine_state.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 
 void UseDirect3D() {
     zdEngine.renderMode = ZD_RENDER_D3D;

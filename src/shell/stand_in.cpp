@@ -1,13 +1,13 @@
 // The stand-in main routine of the programs.
 #include "shell/stand_in.h"
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/frame_timer.h"
-#include "engine/core/startup.h"
 #include "engine/device/draw_2d.h"
-#include "engine/device/driver_table.h"
 #include "engine/device/viewport.h"
 #include "engine/images/image_surface.h"
+#include "engine/startup.h"
 #include "shell/about_box.h"
 #include "shell/main_window.h"
 #include "shell/message_pump.h"

@@ -10,7 +10,7 @@
 #include "chars/character_types.h"
 #include "chars/motion_data.h"
 #include "chars/particles.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/render_state.h"
 #include "engine/files/library_handlers.h"
 #include "engine/scene/light.h"

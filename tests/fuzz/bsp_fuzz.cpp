@@ -11,7 +11,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/files/library_handlers.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"

@@ -7,7 +7,7 @@
 
 #include "chars/character_script.h"
 #include "chars/character_types.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "chars_fuzz.h"
 #include "engine/core/memory.h"
 #include "engine/files/memfile.h"

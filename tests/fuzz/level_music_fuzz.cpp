@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "chars/level_music.h"
+#include "audio/level_music.h"
 #include "engine/core/memory.h"
 #include "fuzz_support.h"
 #include "platform/dsound/audio_output.h"

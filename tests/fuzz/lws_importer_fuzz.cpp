@@ -5,8 +5,8 @@
 // allocated, and the whole costs memory and steps in proportion to the scene and its objects.
 #include <cstring>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"

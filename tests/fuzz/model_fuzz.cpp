@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
 #include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
 #include "zdtest/first_frames.h"

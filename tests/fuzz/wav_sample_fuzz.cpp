@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "fuzz_support.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/core/memory.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
+#include "engine/zdo_reader.h"
 #include "fuzz_support.h"
 #include "model_fuzz.h"
 #include "zdtest/hostile_files.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/files/memfile.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/zdo_reader.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/zdo_reader.h"
+#include "import_fixture.h"
 #include "import/progressive_mesh.h"
 #include "import/zdo_writer.h"
 #include "import_fixture.h"

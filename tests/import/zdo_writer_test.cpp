@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
 #include "engine/textures/texture_table.h"
-#include "import/zdo_writer.h"
+#include "engine/zdo_reader.h"
 #include "texture_records.h"
+#include "import/zdo_writer.h"
 #include "zdtest/test_folder.h"
 #include "zdtest/zdo_builder.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "level_fixture.h"

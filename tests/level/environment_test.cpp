@@ -13,7 +13,7 @@
 
 #include "engine/core/render_state.h"
 #include "engine/device/device_resources.h"
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 #include "engine/scene/entity.h"
 #include "engine/textures/render_textures.h"
 #include "engine/textures/texture_formats.h"

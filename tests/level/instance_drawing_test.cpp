@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "level_runtime_fixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 #include "engine/scene/entity.h"
 #include "level/cell_selection.h"
 #include "level/lens_flare.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "chars/level_music.h"
+#include "audio/level_music.h"
 #include "engine/scene/entity.h"
 #include "engine/textures/texture_table.h"
 #include "level/terrain.h"

@@ -12,7 +12,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "chars/character_types.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/scene/light.h"

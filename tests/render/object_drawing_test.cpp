@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/files/memfile.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/render_links.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 #include "import/importer_3ds.h"
 #include "render/deferred.h"
 #include "render/fog.h"

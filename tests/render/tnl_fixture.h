@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/zdo_reader.h"
 #include "render/fog.h"
 #include "render/tnl_buffers.h"
 #include "render/tnl_drawing.h"
 #include "render/tnl_object.h"
-#include "zdtest/buffer_readback.h"
 #include "zdtest/render_fixture.h"
+#include "zdtest/buffer_readback.h"
 #include "zdtest/zdo_builder.h"
 
 class TnlFixture : public RenderFixture {

@@ -1,9 +1,10 @@
-// The engine's global records and the folder bookkeeping.
+// The engine's global records, the shared work point and the folder bookkeeping.
 #include "engine/core/engine_state.h"
 
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/math/math_table.h"
 #include "platform/win32/files.h"
 
 ZD_SETTINGS zdSettings;
@@ -71,4 +72,12 @@ void ZD_ClearEngineState() {
     HWND window = zdEngine.windowHandle;
     memset(&zdEngine, 0, sizeof(zdEngine));
     zdEngine.windowHandle = window;
+}
+
+void ZD_TransformWorkPoint(const ZD_MATRIX* m) {
+    ZD_SCREEN_VERTEX v;
+    zdMath.ZD_TransformVertex(zdEngine.workPoint, m, &v);
+    zdEngine.workPoint[0] = v.camX;
+    zdEngine.workPoint[1] = v.camY;
+    zdEngine.workPoint[2] = v.z;
 }

@@ -206,5 +206,8 @@ void ZD_SwitchToUserPath();
 // Stores the main window; the shell calls it before engine start-up.
 void ZD_SetWindowHandle(HWND window);
 
+// The engine work point (zdEngine.workPoint) becomes workPoint x m, translation added.
+void ZD_TransformWorkPoint(const ZD_MATRIX* m);
+
 // Clears ZD_ENGINE_STATE except windowHandle (the first step of engine start-up).
 void ZD_ClearEngineState();

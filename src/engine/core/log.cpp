@@ -1,4 +1,4 @@
-// Text log, error log, fatal errors and the unset-slot trap.
+// Text log, error log and fatal errors.
 #include "engine/core/log.h"
 
 #include <cstdarg>
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/startup.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/names.h"
 #include "platform/win32/process.h"
@@ -80,23 +79,17 @@ void ZD_LogD3DFailure(const char* file, int line, HRESULT result) {
     ZD_Log("File: %s\nLine: %d\nError: %s\n", file, line, ZD_D3DErrorString(result));
 }
 
+void (*zdFatalShutdown)();
+
 void ZD_FatalError(const char* message, const char* caption) {
     // Shutdown frees engine memory, which may hold the texts: keep copies.
     std::string text = message ? message : "";
     std::string title = caption ? caption : "";
     bool hasCaption = caption != nullptr;
     if (zdSettings.verbose) ZD_Log("%s %s", text.c_str(), title.c_str());
-    ZD_ShutdownEngine();
+    if (zdFatalShutdown) zdFatalShutdown();
     if (zdSettings.verbose) ZD_Log("Shutting down Zandrel");
     MessageBox(zdEngine.windowHandle, text.c_str(), hasCaption ? title.c_str() : nullptr,
                MB_OK | MB_ICONERROR | MB_SYSTEMMODAL | MB_SETFOREGROUND);
-    ExitProcess(1);
-}
-
-void ZD_UnsetProcedure() {
-    fputs("ZD ERROR: You tried to call a virtual procedure that hasn't been            "
-          "initialized.\n",
-          stdout);
-    fflush(stdout);
     ExitProcess(1);
 }

@@ -1,5 +1,4 @@
-// The engine's reports: the text log zd.log, the optional error log, fatal errors and the trap
-// for table slots that were never filled.
+// The engine's reports: the text log zd.log, the optional error log and fatal errors.
 #pragma once
 
 #include "platform/win32/win_types.h"
@@ -39,7 +38,9 @@ void ZD_LogD3DFailure(const char* file, int line, HRESULT result);
         if (zdSettings.verbose) ZD_LogD3DFailure(__FILE_NAME__, __LINE__, (result));               \
     } while (0)
 
+// What a fatal error runs to shut the engine down. Engine start-up sets it (the shutdown sits
+// above every folder the fatal errors come from); null before start-up, when there is nothing
+// to shut down.
+extern void (*zdFatalShutdown)();
 // Logs, shuts the engine down, shows a system-modal error box and ends the process with code 1.
 [[noreturn]] void ZD_FatalError(const char* message, const char* caption);
-// Initial value of every table slot that has no routine yet: says so and ends the process.
-[[noreturn]] void ZD_UnsetProcedure();

@@ -1,16 +1,20 @@
 // The Direct3D back end of the graphics-driver table.
+#include "engine/device/d3d_driver.h"
+
 #include "engine/core/deferred_triangle.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/device/device_resources.h"
 #include "engine/device/device_setup.h"
 #include "engine/device/draw_2d.h"
-#include "engine/device/driver_table.h"
 #include "engine/device/presentation.h"
 #include "engine/images/image_surface.h"
 #include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
+
+ZD_DEVICE_LINKS zdDeviceLinks;
 
 void ZD_InstallD3DDriver() {
     ZD_DRIVER_TABLE& d = zdDriver;

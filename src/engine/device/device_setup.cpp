@@ -6,8 +6,8 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/device/draw_2d.h"
-#include "engine/device/driver_table.h"
 #include "engine/device/presentation.h"
 #include "engine/images/image_surface.h"
 #include "engine/textures/texture_formats.h"
@@ -16,23 +16,6 @@
 
 // Most display modes the table holds; the entry behind the last one ends the list.
 #define ZD_MODE_TABLE_LIMIT 255
-
-int ZD_FormatBits(int format) {
-    static constexpr struct {
-        int format;
-        int bits;
-    } kBits[] = {
-        {D3DFMT_R3G3B2, 8},    {D3DFMT_A8, 8},         {D3DFMT_P8, 8},        {D3DFMT_L8, 8},
-        {D3DFMT_A4L4, 8},      {D3DFMT_R5G6B5, 16},    {D3DFMT_X1R5G5B5, 16}, {D3DFMT_A1R5G5B5, 16},
-        {D3DFMT_A4R4G4B4, 16}, {D3DFMT_A8R3G3B2, 16},  {D3DFMT_X4R4G4B4, 16}, {D3DFMT_A8P8, 16},
-        {D3DFMT_A8L8, 16},     {D3DFMT_V8U8, 16},      {D3DFMT_L6V5U5, 16},   {D3DFMT_R8G8B8, 24},
-        {D3DFMT_A8R8G8B8, 32}, {D3DFMT_X8R8G8B8, 32},  {D3DFMT_X8L8V8U8, 32}, {D3DFMT_Q8W8V8U8, 32},
-        {D3DFMT_V16U16, 32},   {D3DFMT_W11V11U10, 32},
-    };
-    for (const auto& entry : kBits)
-        if (entry.format == format) return entry.bits;
-    return 0;
-}
 
 // The device record the device dialog chose.
 static ZD_DEVICE_INFO& ChosenDevice() {

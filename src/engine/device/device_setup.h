@@ -29,9 +29,5 @@ void ZD_SelectDevice(int which);
 // Redirects rendering to a surface (null: nothing), keeping the depth buffer, and clears the depth
 // of the current viewport.
 void ZD_SetRenderTarget(IDirect3DSurface8* surface);
-
-// Bits per pixel of a Direct3D format as the mode table counts them (0 for formats it does not
-// know).
-int ZD_FormatBits(int format);
 // Releases the engine's back buffer (forgetting it as the 2D target) and sets it to null.
 void ZD_ReleaseBackBuffer();

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/images/image_surface.h"
 #include "engine/scene/camera.h"
 #include "engine/textures/texture_table.h"

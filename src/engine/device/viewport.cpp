@@ -1,7 +1,7 @@
 // Viewports and the current viewport.
 #include "engine/device/viewport.h"
 
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 
 void ZD_InitViewport(ZD_VIEWPORT* viewport, int left, int top, int right, int bottom,
                      int userValue) {

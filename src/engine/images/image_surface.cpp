@@ -7,12 +7,28 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-#include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 
 ZD_TARGET_STATE zdTarget;
+
+int ZD_FormatBits(int format) {
+    static constexpr struct {
+        int format;
+        int bits;
+    } kBits[] = {
+        {D3DFMT_R3G3B2, 8},    {D3DFMT_A8, 8},         {D3DFMT_P8, 8},        {D3DFMT_L8, 8},
+        {D3DFMT_A4L4, 8},      {D3DFMT_R5G6B5, 16},    {D3DFMT_X1R5G5B5, 16}, {D3DFMT_A1R5G5B5, 16},
+        {D3DFMT_A4R4G4B4, 16}, {D3DFMT_A8R3G3B2, 16},  {D3DFMT_X4R4G4B4, 16}, {D3DFMT_A8P8, 16},
+        {D3DFMT_A8L8, 16},     {D3DFMT_V8U8, 16},      {D3DFMT_L6V5U5, 16},   {D3DFMT_R8G8B8, 24},
+        {D3DFMT_A8R8G8B8, 32}, {D3DFMT_X8R8G8B8, 32},  {D3DFMT_X8L8V8U8, 32}, {D3DFMT_Q8W8V8U8, 32},
+        {D3DFMT_V16U16, 32},   {D3DFMT_W11V11U10, 32},
+    };
+    for (const auto& entry : kBits)
+        if (entry.format == format) return entry.bits;
+    return 0;
+}
 
 IDirect3DSurface8* ZD_CreateSurface(int width, int height, D3DFORMAT format) {
     if (zdSettings.verbose) ZD_Log("Allocate Surface: w %i  h %i", width, height);

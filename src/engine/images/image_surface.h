@@ -6,6 +6,10 @@
 
 #include "platform/d3d8/d3d8.h"
 
+// Bits per pixel of a Direct3D format as the mode table counts them (0 for formats it does not
+// know).
+int ZD_FormatBits(int format);
+
 // The 2D target and its clip rectangle (inclusive). Not part of the engine state: start-up
 // leaves it alone.
 struct ZD_TARGET_STATE {

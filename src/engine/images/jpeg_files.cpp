@@ -178,7 +178,7 @@ int ZD_SaveJPG(const char* name, int quality, const uint8_t* rgba, int width, in
     // Opened before the jump point: nothing below changes the record until the commit.
     ZdReplacement replacement;
     if (!ZdReplacementOpen(&replacement, name)) {
-        fprintf(stderr, "can't open %s\n", name);
+        if (zdSettings.verbose) ZD_Log("can't open %s", name);
         free(rgb);
         return 0;
     }

@@ -1,15 +1,24 @@
-// The math table, its traps, processor detection and the choice of routine set.
+// The math table, its traps, processor detection and the choice of routine set. Engine start-up
+// makes the choice (ZD_InitializeMath).
 #include "engine/math/math_table.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "engine/core/engine_state.h"
-#include "engine/core/log.h"
+#include "platform/win32/process.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <xmmintrin.h>
 #endif
+
+void ZD_UnsetProcedure() {
+    fputs("ZD ERROR: You tried to call a virtual procedure that hasn't been            "
+          "initialized.\n",
+          stdout);
+    fflush(stdout);
+    ExitProcess(1);
+}
 
 namespace {
 
@@ -203,13 +212,6 @@ void ZD_InstallMathSet(bool use3DNow) {
 
 void ZD_ResetMathTable() {
     zdMath = kTrapTable;
-}
-
-void ZD_InitializeMath() {
-    bool use3DNow = (ZD_DetectCPU() & ZD_CPU_3DNOW) != 0;
-    if (zdSettings.verbose)
-        ZD_Log("%s", use3DNow ? "AMD 3D Now Processor found" : "AMD 3D Now Processor not found");
-    ZD_InstallMathSet(use3DNow);
 }
 
 int32_t ZD_FixedDiv(int32_t a, int32_t b) {

@@ -37,6 +37,10 @@ struct ZD_MATH_TABLE {
                                 const ZD_SCREEN_VERTEX* b, ZD_SCREEN_VERTEX* out);
 };
 
+// Initial value of every slot of a routine table that has no routine yet (this table's and the
+// graphics-driver table's): says so and ends the process.
+[[noreturn]] void ZD_UnsetProcedure();
+
 // The table every caller goes through; every slot traps until ZD_InitializeMath fills it.
 extern ZD_MATH_TABLE zdMath;
 
@@ -71,8 +75,6 @@ struct ZD_CPU_PROBE {
 void ZD_SetCpuProbe(const ZD_CPU_PROBE* probe);
 // The processor feature word (ZD_CPU_* bits); 0 when the processor cannot identify itself.
 uint32_t ZD_DetectCPU();
-// Detects the processor and fills every slot with the matching routine set.
-void ZD_InitializeMath();
 // Fills every slot from one set: the 3DNow! set when use3DNow is true, else the x87 set.
 void ZD_InstallMathSet(bool use3DNow);
 // Puts the traps back into every slot, as before start-up.

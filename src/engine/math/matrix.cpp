@@ -1,9 +1,8 @@
-// Matrices, quaternions and the engine work point.
+// Matrices and quaternions.
 #include "engine/math/matrix.h"
 
 #include <cstring>
 
-#include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
 
 namespace {
@@ -99,14 +98,6 @@ void ZD_MatrixInverse(ZD_MATRIX* out, const ZD_MATRIX* in) {
     o[14] = -(t0 * o[2] + t1 * o[6] + t2 * o[10]);
     o[3] = o[7] = o[11] = 0;
     o[15] = 1;
-}
-
-void ZD_TransformWorkPoint(const ZD_MATRIX* m) {
-    ZD_SCREEN_VERTEX v;
-    zdMath.ZD_TransformVertex(zdEngine.workPoint, m, &v);
-    zdEngine.workPoint[0] = v.camX;
-    zdEngine.workPoint[1] = v.camY;
-    zdEngine.workPoint[2] = v.z;
 }
 
 void ZD_QuatMultiply(ZD_QUATERNION* out, const ZD_QUATERNION* a, const ZD_QUATERNION* b) {

@@ -18,8 +18,6 @@ void ZD_MatrixRotation(ZD_MATRIX* m, float ax, float ay, float az);
 void ZD_MatrixTranspose(const ZD_MATRIX* in, ZD_MATRIX* out);
 // Inverse of an affine matrix (last column 0, 0, 0, 1); a singular one inverts to the identity.
 void ZD_MatrixInverse(ZD_MATRIX* out, const ZD_MATRIX* in);
-// The engine work point (zdEngine.workPoint) becomes workPoint x m, translation added.
-void ZD_TransformWorkPoint(const ZD_MATRIX* m);
 
 // out = a (x) b, the Hamilton product; out must differ from a and b. Slot 15 of the math table,
 // shared by both routine sets.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/vertex.h"
+#include "engine/math/vertex.h"
 
 struct ZD_RAY {
     float origin[3];

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/math/math_types.h"
+#include "engine/math/vertex.h"
 #include "engine/scene/light.h"
-#include "engine/scene/vertex.h"
 
 struct ZD_TNL_SEGMENT;
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
-#include "engine/device/driver_table.h"
 #include "engine/images/bmp_reader.h"
 #include "engine/images/dds_reader.h"
 #include "engine/images/iff_reader.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "engine/files/zdo_reader.h"
+#include "engine/zdo_reader.h"
 #include "engine/files/package_writer.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/materials/material.h"

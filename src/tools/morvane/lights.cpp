@@ -11,19 +11,19 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/scene/render_links.h"
+#include "engine/zdo_reader.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
 #include "render/lighting.h"
-#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/light_file.h"
 #include "tools/morvane/light_icon_model.h"
+#include "tools/scene_view/dialog_sliders.h"
 
 namespace {
 

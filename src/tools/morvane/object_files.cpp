@@ -12,14 +12,14 @@
 
 #include "chars/character.h"
 #include "chars/character_types.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
-#include "engine/device/driver_table.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
 #include "import/lwo_importer.h"
@@ -29,7 +29,6 @@
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/edit_material.h"
-#include "tools/scene_view/background_fog.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
@@ -37,6 +36,7 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/scene_manager.h"
+#include "tools/scene_view/background_fog.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
-#include "engine/device/driver_table.h"
+#include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
-#include "engine/materials/material.h"
 #include "tools/scene_view/dialog_sliders.h"
 #include "tools/scene_view/scene_view.h"
 #include "tools/scene_view/texture_chooser.h"

@@ -1,10 +1,10 @@
 // The frame-loop pieces of the editors' main windows.
 #include "tools/scene_view/view_window.h"
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
 #include "engine/device/draw_2d.h"
-#include "engine/device/driver_table.h"
 #include "engine/scene/camera.h"
 #include "import/camera_keys.h"
 #include "render/fog.h"

@@ -7,8 +7,8 @@
 
 #include "chars/character.h"
 #include "chars/particles.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/files/package_writer.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"

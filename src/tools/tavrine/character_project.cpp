@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "audio/sound_3d.h"
 #include "chars/character_script.h"
 #include "chars/character_types.h"
-#include "chars/sound_3d.h"
 #include "engine/files/keyword_file.h"
 #include "engine/files/library_handlers.h"
 #include "platform/win32/files.h"

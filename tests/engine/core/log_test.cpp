@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/math/math_table.h"
 #include "platform/win32/timing.h"
 #include "zdtest/fatal_output.h"
 

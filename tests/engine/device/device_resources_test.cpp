@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
 #include "engine/device/device_resources.h"
 #include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/shaders/shader_declaration.h"
 #include "engine/textures/render_textures.h"

@@ -9,22 +9,23 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
-#include "engine/files/zdo_reader.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
+#include "zdtest/texture_fixture.h"
+#include "engine/zdo_reader.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/shader_lists.h"
-#include "zdtest/texture_fixture.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
@@ -782,6 +783,26 @@ TEST_F(ZdoReaderTest, DamagedFilesAreRefusedCleanly) {
     file.segments = {Triangle()};
     EXPECT_NE(Load(file), nullptr);
     EXPECT_STREQ(ZD_ZDOLoadError(), "");
+}
+
+// A fixed-size segment chunk cut short is refused with the name of what it holds.
+TEST_F(ZdoReaderTest, AShortSegmentChunkIsNamedForWhatItHolds) {
+    const struct {
+        uint16_t id;
+        const char* reason;
+    } cases[] = {
+        {0x1020, "the segment flags chunk (0x1020)"}, {0x1022, "the segment box chunk (0x1022)"},
+        {0x1F00, "the pivot chunk (0x1F00)"},         {0x1F10, "the local matrix chunk (0x1F10)"},
+        {0x1F50, "the segment hierarchy chunk (0x1F50)"},
+    };
+    for (const auto& c : cases) {
+        ZdoObject f;
+        f.segments = {Triangle()};
+        f.segments[0].extraChunks.push_back({c.id, {1, 2}});
+        EXPECT_EQ(Load(f.Build()), nullptr) << c.reason;
+        EXPECT_NE(std::string(ZD_ZDOLoadError()).find(c.reason), std::string::npos)
+            << ZD_ZDOLoadError();
+    }
 }
 
 // A refused file is refused with a reason that names what is wrong and where.

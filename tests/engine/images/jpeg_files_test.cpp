@@ -11,6 +11,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/files/library_handlers.h"
 #include "engine/images/jpeg_files.h"
+#include "zdtest/engine_fixture.h"
 #include "zdtest/image_fixture.h"
 
 namespace {
@@ -210,6 +211,24 @@ TEST_F(JpegFilesTest, SaveReplacesAnOldFileAndRefusesBadArguments) {
 TEST_F(JpegFilesTest, SaveIntoAMissingFolderReturnsZeroAndTheProgramGoesOn) {
     std::vector<uint8_t> rgba = Quadrants(4, 4);
     EXPECT_EQ(ZD_SaveJPG("no such folder/terrain.jpg", 90, rgba.data(), 4, 4), 0);
+}
+
+// The failed open goes into the engine's log with verbose logging on, never onto the error
+// stream of the program that called.
+TEST_F(JpegFilesTest, AFileThatCannotBeOpenedIsLoggedNotPrinted) {
+    std::vector<uint8_t> rgba = Quadrants(4, 4);
+    for (int verbose : {0, 1}) {
+        SCOPED_TRACE(verbose);
+        zdSettings.verbose = verbose;
+        remove("zd.log");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ZD_SaveJPG("no such folder/terrain.jpg", 90, rgba.data(), 4, 4), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        std::vector<std::string> expected;
+        if (verbose) expected.push_back("can't open no such folder/terrain.jpg");
+        EXPECT_EQ(EngineLogMessages(), expected);
+    }
+    zdSettings.verbose = 0;
 }
 
 // Saves a large noisy image under a file size limit and says what came of it.

@@ -14,6 +14,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/math/math_table.h"
 #include "engine/math/math_x87.h"
+#include "engine/startup.h"
 #include "zdtest/fatal_output.h"
 #include "zdtest/math_sets.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_selection.h"

@@ -6,12 +6,13 @@
 #include <string>
 #include <tuple>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/log.h"
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
+#include "zdtest/texture_fixture.h"
 #include "platform/win32/files.h"
 #include "zdtest/fatal_output.h"
 #include "zdtest/jmx_builder.h"
-#include "zdtest/texture_fixture.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/shell_services.h"
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/timing.h"
 #include "platform/win32/windows.h"

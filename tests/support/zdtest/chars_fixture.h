@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "chars/character_types.h"
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/files/library_handlers.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"

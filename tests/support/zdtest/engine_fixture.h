@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/shell_services.h"
-#include "engine/core/startup.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 #include "engine/images/image_surface.h"
+#include "engine/startup.h"
 #include "platform/d3d8/profiles.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/headless/headless.h"

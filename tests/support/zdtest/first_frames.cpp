@@ -1,13 +1,14 @@
 // The first frames of a model.
 #include "zdtest/first_frames.h"
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
-#include "engine/core/startup.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
-#include "engine/device/driver_table.h"
 #include "engine/device/viewport.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
+#include "engine/startup.h"
 #include "platform/win32/windows.h"
 #include "render/deferred.h"
 #include "render/fog.h"

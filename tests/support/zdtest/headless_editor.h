@@ -4,9 +4,10 @@
 // on at every read, so the frame loop's wait for a tick ends at once.
 #pragma once
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/shell_services.h"
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/timing.h"
 #include "platform/win32/windows.h"

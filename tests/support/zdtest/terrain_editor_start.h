@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/shell_services.h"
-#include "engine/device/driver_table.h"
+#include "engine/device/d3d_driver.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/timing.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/files/zdo_reader.h"
+#include "engine/zdo_reader.h"
 
 namespace {
 

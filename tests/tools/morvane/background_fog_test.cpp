@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "zdtest/test_folder.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/scene_view/background_fog.h"
-#include "zdtest/test_folder.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/memory.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 #include "tools/morvane/light_icon_model.h"
 
 namespace {

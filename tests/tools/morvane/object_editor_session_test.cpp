@@ -8,11 +8,11 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
 #include "engine/shaders/shaders.h"
+#include "engine/zdo_reader.h"
 #include "import/object_fixups.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/win32/user_input.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/render_state.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/tnl_data.h"
+#include "engine/zdo_reader.h"
 #include "import/zdo_writer.h"
 #include "render/tnl_object.h"
 #include "texture_dialogs_fixture.h"

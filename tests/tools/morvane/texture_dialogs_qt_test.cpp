@@ -9,18 +9,18 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
+#include "zdtest/dialog_photograph.h"
+#include "zdtest/zdo_builder.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/multitexturing.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/sprite_dialog.h"
-#include "zdtest/dialog_photograph.h"
-#include "zdtest/zdo_builder.h"
 
 namespace {
 

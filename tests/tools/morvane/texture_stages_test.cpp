@@ -8,12 +8,12 @@
 
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
-#include "engine/files/zdo_reader.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/scene/render_links.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_table.h"
+#include "engine/zdo_reader.h"
 #include "import/zdo_writer.h"
 #include "platform/win32/files.h"
 #include "tools/morvane/texture_stages.h"

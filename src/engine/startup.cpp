@@ -1,5 +1,5 @@
 // Engine start-up and shutdown.
-#include "engine/core/startup.h"
+#include "engine/startup.h"
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -31,6 +31,13 @@ int ZD_GetDirectXVersion() {
     return ZdInstalledDirectXVersion();
 }
 
+void ZD_InitializeMath() {
+    bool use3DNow = (ZD_DetectCPU() & ZD_CPU_3DNOW) != 0;
+    if (zdSettings.verbose)
+        ZD_Log("%s", use3DNow ? "AMD 3D Now Processor found" : "AMD 3D Now Processor not found");
+    ZD_InstallMathSet(use3DNow);
+}
+
 // Resets the state every engine module keeps of its own.
 static void ResetModuleStates() {
     ZD_ResetCameraState();
@@ -60,6 +67,7 @@ static void ReadAdapters() {
 void ZD_InitializeEngine(int capacity) {
     ZD_ClearEngineState();
     ResetModuleStates();
+    zdFatalShutdown = ZD_ShutdownEngine;
     zdEngine.textureRectDepth = 1.0f;
     ZD_MemInit();
 

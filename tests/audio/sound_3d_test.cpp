@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/scene/camera.h"

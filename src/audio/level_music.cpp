@@ -1,12 +1,12 @@
 // Level music players: a media file through a streaming source, CD audio through the CD device
 // with its line volume, and music segments, which have no player here.
-#include "chars/level_music.h"
+#include "audio/level_music.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/media/cd_audio.h"
 #include "platform/media/media_file.h"

@@ -1,11 +1,11 @@
-// Engine shutdown: kept apart from start-up, so that a fatal error can shut down an engine that
-// any program or test started.
+// Engine shutdown, kept apart from start-up: a fatal error anywhere in the engine runs it through
+// zdFatalShutdown once start-up has set that.
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
-#include "engine/core/startup.h"
 #include "engine/device/device_setup.h"
 #include "engine/scene/camera.h"
+#include "engine/startup.h"
 #include "engine/textures/texture_selection.h"
 
 void ZD_ShutdownEngine() {

@@ -1,10 +1,12 @@
-// Engine start-up and shutdown.
+// Engine start-up and shutdown: the top of the engine, calling into every folder below.
 #pragma once
 
 // Brings the engine to the point where display modes can be enumerated: state reset, memory
 // tracker, math table, deferred-list arrays of `capacity` entries, Direct3D object, adapters,
 // the device dialog and the library-file handlers.
 void ZD_InitializeEngine(int capacity);
+// Detects the processor and fills every slot of the math table with the matching routine set.
+void ZD_InitializeMath();
 // Shuts the engine down: frees its arrays, releases the device and reports memory leaks.
 // Harmless when called twice.
 void ZD_ShutdownEngine();

@@ -63,30 +63,3 @@ extern ZD_DRIVER_TABLE zdDriver;
 
 // Puts the traps back into every slot and clears the further pointers, as before installation.
 void ZD_ResetDriverTable();
-
-// Routines that device set-up and the driver installation call but the engine core cannot name:
-// they belong to the renderer, which sits above the engine, or to the resource modules that
-// build on device set-up. Each module registers its entries before the driver is installed; a
-// null entry is skipped, and a slot whose routine is missing keeps its trap.
-struct ZD_DEVICE_LINKS {
-    // Driver routines of the renderer, copied into the table by ZD_InstallD3DDriver.
-    void (*endScene)();
-    void (*renderFaceList)(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int count);
-    void (*setFogColor)(uint32_t colour);
-    void (*enableFog)(int on);
-    void (*setFogRange)(float start, float end);
-    // Last step of device creation: the renderer's per-type tables once the device and its
-    // default states exist.
-    void (*initRenderMethods)();
-    // Last step of the default device states: forget the bound stream sources.
-    void (*resetStreamSources)();
-    // Around a device reset: release the default-pool resources before, recreate them after.
-    void (*releaseDeviceResources)();
-    void (*restoreDeviceResources)();
-};
-
-extern ZD_DEVICE_LINKS zdDeviceLinks;
-
-// Fills the table with the Direct3D routines, sets the options that go with them and allocates
-// the deferred-triangle records. Called once, after start-up and EnumDisplaymodes.
-void ZD_InstallD3DDriver();

@@ -1,7 +1,7 @@
 // The graphics-driver table with one trap routine per slot.
-#include "engine/device/driver_table.h"
+#include "engine/core/driver_table.h"
 
-#include "engine/core/log.h"
+#include "engine/math/math_table.h"
 
 namespace {
 
@@ -147,7 +147,6 @@ constexpr ZD_DRIVER_TABLE kUninstalled = {
 } // namespace
 
 ZD_DRIVER_TABLE zdDriver = kUninstalled;
-ZD_DEVICE_LINKS zdDeviceLinks;
 
 void ZD_ResetDriverTable() {
     zdDriver = kUninstalled;

@@ -1,6 +1,6 @@
 // 3D sound: the sample and instance tables, the channel table, the listener and the per-frame
 // update that moves sounds with their entities and stops and restarts looping ones by distance.
-#include "chars/sound_3d.h"
+#include "audio/sound_3d.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // the chunk's length in 64 bits before anything is allocated, indices against the arrays they
 // index, strings against their chunk. A file that breaks any of these is damaged: the load
 // frees what it built and returns null, and the caller reports it.
-#include "engine/files/zdo_reader.h"
+#include "engine/zdo_reader.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
-#include "engine/device/driver_table.h"
+#include "engine/files/zdo_chunks.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/render_links.h"
@@ -24,35 +24,6 @@
 
 namespace {
 
-// Chunk ids.
-constexpr uint16_t kFileChunk = 0x0303;
-constexpr uint16_t kObjectName = 0x0100;
-constexpr uint16_t kTextureNames = 0x2010;
-constexpr uint16_t kTextureColourKeys = 0x2011;
-constexpr uint16_t kTextureStages = 0x2012;
-constexpr uint16_t kTextureFormats = 0x2013;
-constexpr uint16_t kTextureMultiFlags = 0x2014;
-constexpr uint16_t kMaterials = 0x2100;
-constexpr uint16_t kSegments = 0x1000;
-constexpr uint16_t kCamera = 0x3000;
-constexpr uint16_t kObjectBox = 0x3010;
-constexpr uint16_t kVertexShadersOlder = 0x3100;
-constexpr uint16_t kVertexShaders = 0x3101;
-constexpr uint16_t kPixelShaders = 0x3200;
-
-// Sizes of the format's records.
-constexpr int kHeaderSize = 6;
-constexpr int kVertexRecord = 18;
-constexpr int kFaceRecord = 61;
-constexpr int kExtraUVRecord = 24;
-constexpr int kRotationKeyRecord = 122;
-constexpr int kVectorKeyRecord = 102;
-constexpr int kCameraRecord = 113;
-constexpr int kCameraKeyRecord = 58;
-constexpr int kBoxFloats = 61;
-constexpr int kShaderConstantRecord = 24;
-// Longest string of the format, its NUL included.
-constexpr int kMaxString = 80;
 // Sizes of the file-to-table maps.
 constexpr int kMaxTextures = 256;
 constexpr int kMaxMaterials = 512;
@@ -84,34 +55,34 @@ struct ChunkName {
     const char* what;
 };
 constexpr ChunkName kChunkNames[] = {
-    {kObjectName, "object name"},
-    {kTextureNames, "texture names"},
-    {kTextureColourKeys, "texture colour keys"},
-    {kTextureStages, "texture stages"},
-    {kTextureFormats, "texture formats"},
-    {kTextureMultiFlags, "texture multitexturing flags"},
-    {kMaterials, "materials"},
-    {kSegments, "segments"},
-    {kCamera, "camera"},
-    {kObjectBox, "object box"},
-    {kVertexShadersOlder, "vertex shaders"},
-    {kVertexShaders, "vertex shaders"},
-    {kPixelShaders, "pixel shaders"},
-    {0x1010, "segment"},
-    {0x1020, "segment matrices"},
-    {0x1022, "segment matrices"},
-    {0x1030, "vertices"},
-    {0x1040, "faces"},
-    {0x1050, "hardware vertex groups"},
-    {0x1051, "hardware vertex groups"},
-    {0x1060, "level-of-detail tables"},
-    {0x1F00, "segment flags"},
-    {0x1F10, "pivot"},
-    {0x1F20, "rotation keys"},
-    {0x1F30, "position keys"},
-    {0x1F40, "scale keys"},
-    {0x1F50, "segment hierarchy"},
-    {0x2101, "material name"},
+    {ZD_ZDO_OBJECT_NAME, "object name"},
+    {ZD_ZDO_TEXTURE_NAMES, "texture names"},
+    {ZD_ZDO_COLOUR_KEYS, "texture colour keys"},
+    {ZD_ZDO_TEXTURE_STAGES, "texture stages"},
+    {ZD_ZDO_TEXTURE_FORMATS, "texture formats"},
+    {ZD_ZDO_MULTI_TEXTURE, "texture multitexturing flags"},
+    {ZD_ZDO_MATERIALS, "materials"},
+    {ZD_ZDO_SEGMENTS, "segments"},
+    {ZD_ZDO_CAMERA, "camera"},
+    {ZD_ZDO_OBJECT_BOX, "object box"},
+    {ZD_ZDO_VERTEX_SHADERS_OLDER, "vertex shaders"},
+    {ZD_ZDO_VERTEX_SHADERS, "vertex shaders"},
+    {ZD_ZDO_PIXEL_SHADERS, "pixel shaders"},
+    {ZD_ZDO_SEGMENT, "segment"},
+    {ZD_ZDO_SEGMENT_FLAGS, "segment flags"},
+    {ZD_ZDO_SEGMENT_BOX, "segment box"},
+    {ZD_ZDO_VERTICES, "vertices"},
+    {ZD_ZDO_FACES, "faces"},
+    {ZD_ZDO_TNL_GROUPS_OLDER, "hardware vertex groups"},
+    {ZD_ZDO_TNL_GROUPS, "hardware vertex groups"},
+    {ZD_ZDO_LOD_TABLES, "level-of-detail tables"},
+    {ZD_ZDO_PIVOT, "pivot"},
+    {ZD_ZDO_LOCAL_MATRIX, "local matrix"},
+    {ZD_ZDO_ROTATION_KEYS, "rotation keys"},
+    {ZD_ZDO_POSITION_KEYS, "position keys"},
+    {ZD_ZDO_SCALE_KEYS, "scale keys"},
+    {ZD_ZDO_SEGMENT_LINKS, "segment hierarchy"},
+    {ZD_ZDO_MATERIAL_NAME, "material name"},
 };
 
 const char* ChunkWhat(uint16_t id) {
@@ -235,20 +206,20 @@ template <typename Handler>
 bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
     const uint8_t* at = begin;
     while (at < end) {
-        if (end - at < kHeaderSize) {
+        if (end - at < ZD_ZDO_HEADER_SIZE) {
             Refuse("The file is damaged: %lld stray bytes at byte %lld are too few for a chunk.",
                    (long long)(end - at), Offset(at));
             return false;
         }
         uint16_t id = Le16(at);
         uint32_t length = Le32(at + 2);
-        if (length < kHeaderSize || length > (uint64_t)(end - at)) {
+        if (length < ZD_ZDO_HEADER_SIZE || length > (uint64_t)(end - at)) {
             Refuse("The file is damaged or cut short: the %s chunk (0x%04X) at byte %lld is %u "
                    "bytes long, but only %lld bytes are left for it.",
                    ChunkWhat(id), id, Offset(at), length, (long long)(end - at));
             return false;
         }
-        ChunkReader payload = {at + kHeaderSize, at + length};
+        ChunkReader payload = {at + ZD_ZDO_HEADER_SIZE, at + length};
         if (!handle(id, payload)) {
             Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a count, index, "
                    "length or string that does not fit.",
@@ -314,7 +285,7 @@ bool ZD_ReadZDOTextures(ZdoLoad& load, ChunkReader& r) {
     int16_t count = (int16_t)r.U16();
     if (count > kMaxTextures || !r.Fits(count > 0 ? count : 0, 1)) return false;
     for (int i = 0; i < count; ++i) {
-        char name[kMaxString];
+        char name[ZD_ZDO_MAX_STRING];
         r.String(name, sizeof(name));
         if (!r.ok) return false;
         int format = load.colourKey[i] ? 1 : load.format[i];
@@ -372,64 +343,64 @@ bool ZD_ReadZDOMaterial(ZdoLoad& load, ChunkReader& r) {
     record.stageCount = 1;
     int32_t counter = 0;
     bool ok = ForEachChunk(r.p, r.end, [&](uint16_t id, ChunkReader& s) {
-        char text[kMaxString];
+        char text[ZD_ZDO_MAX_STRING];
         switch (id) {
-        case 0x2101:
+        case ZD_ZDO_MATERIAL_NAME:
             s.String(text, sizeof(text));
             ZD_SetMaterialName(&record, text);
             record.twoSided = 0;
             break;
-        case 0x2102:
+        case ZD_ZDO_MATERIAL_SHADING_TYPE:
             record.shadingType = s.I32();
             break;
-        case 0x2103:
+        case ZD_ZDO_MATERIAL_TEXTURE:
             record.textures[0] = s.I32();
             break;
-        case 0x2104:
+        case ZD_ZDO_MATERIAL_TOOL_BYTE:
             record.toolByte = s.U8();
             break;
-        case 0x2105:
+        case ZD_ZDO_MATERIAL_TOOL_VALUE:
             record.toolValue = s.I32();
             break;
-        case 0x2107:
+        case ZD_ZDO_MATERIAL_ENV_MAP:
             record.envMap[0] = s.U8();
             record.envMapAxis[0] = s.U8();
             break;
-        case 0x2109:
+        case ZD_ZDO_MATERIAL_COLOUR:
             s.Floats(record.colour, 4);
             break;
-        case 0x2110:
+        case ZD_ZDO_MATERIAL_STAGE_COUNT:
             record.stageCount = (uint8_t)s.U32();
             break;
-        case 0x2111:
+        case ZD_ZDO_MATERIAL_STAGE_TEXTURES:
             for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) record.textures[k] = s.I32();
             break;
-        case 0x2112:
+        case ZD_ZDO_MATERIAL_STAGE_ENV_MAPS:
             for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) {
                 record.envMap[k] = s.U8();
                 record.envMapAxis[k] = s.U8();
             }
             break;
-        case 0x2113:
+        case ZD_ZDO_MATERIAL_BUMP:
             record.bumpScale = s.F32();
             s.Floats(record.bumpMatrix, 4);
             break;
-        case 0x2114:
+        case ZD_ZDO_MATERIAL_SPECULAR:
             s.Floats(record.specular, 4);
             record.specularPower = s.F32();
             break;
-        case 0x2115:
+        case ZD_ZDO_MATERIAL_TWO_SIDED:
             record.twoSided = s.U8();
             break;
-        case 0x2116:
+        case ZD_ZDO_MATERIAL_VERTEX_SHADER:
             s.String(text, sizeof(text));
             ZD_SetMaterialVertexShader(&record, text);
             break;
-        case 0x2117:
+        case ZD_ZDO_MATERIAL_PIXEL_SHADER:
             s.String(text, sizeof(text));
             ZD_SetMaterialPixelShader(&record, text);
             break;
-        case 0x2199:
+        case ZD_ZDO_MATERIAL_END:
             if (!EndMaterial(load, record, counter)) return false;
             ++counter;
             break;
@@ -451,7 +422,7 @@ struct ShaderText {
 
 // One shader record read whole, before anything is made from it.
 struct ShaderRecord {
-    char name[kMaxString];
+    char name[ZD_ZDO_MAX_STRING];
     uint32_t flags;      // pixel shaders: the number
     ShaderText texts[3]; // source, vertex format, declaration
     uint32_t constantCount;
@@ -493,7 +464,7 @@ ZD_SHADER_CONSTANT* CopyShaderConstants(const ShaderRecord& record) {
         (ZD_SHADER_CONSTANT*)AllocArray(record.constantCount, sizeof(ZD_SHADER_CONSTANT));
     if (!constants) return nullptr;
     for (uint32_t i = 0; i < record.constantCount; ++i) {
-        const uint8_t* p = record.constants + (size_t)i * kShaderConstantRecord;
+        const uint8_t* p = record.constants + (size_t)i * ZD_ZDO_SHADER_CONSTANT_RECORD;
         constants[i].registerIndex = (int32_t)Le32(p);
         constants[i].type = (int32_t)Le32(p + 4);
         memcpy(constants[i].value, p + 8, 16);
@@ -509,8 +480,8 @@ bool ReadShaderRecord(ChunkReader& r, int texts, ShaderRecord* record) {
     for (int k = 0; k < texts; ++k) record->texts[k] = ReadShaderText(r);
     record->constantCount = r.U32();
     record->constants = r.p;
-    if (r.Fits(record->constantCount, kShaderConstantRecord))
-        r.p += (size_t)record->constantCount * kShaderConstantRecord;
+    if (r.Fits(record->constantCount, ZD_ZDO_SHADER_CONSTANT_RECORD))
+        r.p += (size_t)record->constantCount * ZD_ZDO_SHADER_CONSTANT_RECORD;
     return r.ok;
 }
 
@@ -578,14 +549,14 @@ bool ZD_ReadZDOPixelShaders(ChunkReader& r) {
 // Vertices (0x1030): positions, normals and one work record each.
 bool ZD_ReadZDOVertices(ZD_SEGMENT* seg, ChunkReader& r) {
     uint32_t n = r.U32();
-    if (!r.Fits(n, kVertexRecord) || n > INT32_MAX) return false;
+    if (!r.Fits(n, ZD_ZDO_VERTEX_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     seg->vertices = (ZD_VERTEX*)AllocArray(n, sizeof(ZD_VERTEX));
     seg->work = (ZD_SCREEN_VERTEX*)AllocArray(n, sizeof(ZD_SCREEN_VERTEX));
     if (!seg->vertices || !seg->work) return false;
     seg->vertexCount = (int32_t)n;
     const uint8_t* p = r.p;
-    for (uint32_t i = 0; i < n; ++i, p += kVertexRecord) {
+    for (uint32_t i = 0; i < n; ++i, p += ZD_ZDO_VERTEX_RECORD) {
         ZD_VERTEX* v = &seg->vertices[i];
         memcpy(&v->x, p, 12);
         memcpy(v->normal, p + 12, 6);
@@ -599,7 +570,7 @@ bool ZD_ReadZDOVertices(ZD_SEGMENT* seg, ChunkReader& r) {
 // the stage-0 texture of each face's material.
 bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
     uint32_t n = r.U32();
-    if (!r.Fits(n, kFaceRecord) || n > INT32_MAX) return false;
+    if (!r.Fits(n, ZD_ZDO_FACE_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     seg->faces = (ZD_FACE*)AllocArray(n, sizeof(ZD_FACE));
     if (!seg->faces) return false;
@@ -607,7 +578,7 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
     int32_t lastMaterial = -2;
     float us = 255, vs = 255;
     const uint8_t* p = r.p;
-    for (uint32_t i = 0; i < n; ++i, p += kFaceRecord) {
+    for (uint32_t i = 0; i < n; ++i, p += ZD_ZDO_FACE_RECORD) {
         ZD_FACE* f = &seg->faces[i];
         int32_t material = MapMaterial(load, Le16(p));
         int32_t material2 = MapMaterial(load, Le16(p + 2));
@@ -644,7 +615,7 @@ bool ZD_ReadZDOExtraUVs(ZD_SEGMENT* seg, ChunkReader& r) {
     uint32_t sets = r.U32();
     if (sets > kMaxExtraUVSets) return false;
     uint64_t floats = (uint64_t)seg->faceCount * 6;
-    if (!r.Fits((uint64_t)sets * seg->faceCount, kExtraUVRecord)) return false;
+    if (!r.Fits((uint64_t)sets * seg->faceCount, ZD_ZDO_EXTRA_UV_RECORD)) return false;
     seg->extraUVCount = (int32_t)sets;
     for (uint32_t k = 0; k < sets && seg->faceCount > 0; ++k) {
         float* set = (float*)AllocArray(floats, sizeof(float));
@@ -682,7 +653,7 @@ template <typename Key> void ReadKeyHead(ChunkReader& r, Key* k) {
 // Rotation keys (0x1F20).
 bool ZD_ReadZDORotationKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
     uint32_t n = r.U32();
-    if (!r.Fits(n, kRotationKeyRecord) || n > INT32_MAX) return false;
+    if (!r.Fits(n, ZD_ZDO_ROTATION_KEY_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     seg->rotationKeys = (ZD_ROTATION_KEY*)AllocArray(n, sizeof(ZD_ROTATION_KEY));
     if (!seg->rotationKeys) return false;
@@ -701,7 +672,7 @@ bool ZD_ReadZDORotationKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
 // Position and scale keys (0x1F30, 0x1F40).
 bool ZD_ReadZDOVectorKeys(ZdoLoad& load, ChunkReader& r, int32_t* count, ZD_VECTOR_KEY** keys) {
     uint32_t n = r.U32();
-    if (!r.Fits(n, kVectorKeyRecord) || n > INT32_MAX) return false;
+    if (!r.Fits(n, ZD_ZDO_VECTOR_KEY_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     *keys = (ZD_VECTOR_KEY*)AllocArray(n, sizeof(ZD_VECTOR_KEY));
     if (!*keys) return false;
@@ -861,11 +832,11 @@ bool FirstPart(SegmentLoad& info, uint32_t part) {
 // One sub-chunk of the segments chunk.
 bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
     ZD_OBJECT* obj = load.obj;
-    if (id == 0x1010) {
+    if (id == ZD_ZDO_SEGMENT) {
         if (load.segmentsNamed >= obj->segmentCount) return false;
         int32_t s = load.segmentsNamed++;
         ZD_SEGMENT* seg = &obj->segments[s];
-        char name[kMaxString];
+        char name[ZD_ZDO_MAX_STRING];
         r.String(name, sizeof(name));
         if (!r.ok || !(seg->name = CopyString(name))) return false;
         seg->index = s;
@@ -878,41 +849,41 @@ bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
     ZD_SEGMENT* seg = &obj->segments[s];
     SegmentLoad& info = load.segments[s];
     switch (id) {
-    case 0x1020:
+    case ZD_ZDO_SEGMENT_FLAGS:
         seg->flags = r.U32();
         return r.ok;
-    case 0x1022:
-        r.Floats(&seg->box.minX, kBoxFloats);
+    case ZD_ZDO_SEGMENT_BOX:
+        r.Floats(&seg->box.minX, ZD_ZDO_BOX_FLOATS);
         return r.ok;
-    case 0x1F00:
+    case ZD_ZDO_PIVOT:
         r.Floats(seg->pivot, 3);
         return r.ok;
-    case 0x1F10:
+    case ZD_ZDO_LOCAL_MATRIX:
         r.Floats(seg->local.m, 16);
         return r.ok;
-    case 0x1F50:
+    case ZD_ZDO_SEGMENT_LINKS:
         return ReadLinks(load, s, r);
-    case 0x1060:
+    case ZD_ZDO_LOD_TABLES:
         return FirstPart(info, kPartLod) && ReadLodTables(info, seg, r);
-    case 0x1030:
+    case ZD_ZDO_VERTICES:
         // Faces point into the vertex array: it cannot change under them.
         return !(info.parts & kPartFaces) && FirstPart(info, kPartVertices) &&
                ZD_ReadZDOVertices(seg, r);
-    case 0x1040:
+    case ZD_ZDO_FACES:
         // Extra sets hold one record per face: read after the faces, never before.
         return !(info.parts & kPartExtraUV) && FirstPart(info, kPartFaces) &&
                ZD_ReadZDOFaces(load, seg, r);
-    case 0x4000:
+    case ZD_ZDO_EXTRA_UVS:
         return FirstPart(info, kPartExtraUV) && ZD_ReadZDOExtraUVs(seg, r);
-    case 0x1F20:
+    case ZD_ZDO_ROTATION_KEYS:
         return FirstPart(info, kPartRotationKeys) && ZD_ReadZDORotationKeys(load, seg, r);
-    case 0x1F30:
+    case ZD_ZDO_POSITION_KEYS:
         return FirstPart(info, kPartPositionKeys) && ZD_ReadZDOPositionKeys(load, seg, r);
-    case 0x1F40:
+    case ZD_ZDO_SCALE_KEYS:
         return FirstPart(info, kPartScaleKeys) && ZD_ReadZDOScaleKeys(load, seg, r);
-    case 0x1050:
+    case ZD_ZDO_TNL_GROUPS_OLDER:
         return FirstPart(info, kPartTnl) && ZD_ReadZDOTnlGroups(load, s, r);
-    case 0x1051:
+    case ZD_ZDO_TNL_GROUPS:
         return FirstPart(info, kPartTnl) && ZD_ReadZDOTnlGroupsLod(load, s, r);
     default:
         return true;
@@ -924,7 +895,7 @@ bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
 uint32_t CountSegmentChunks(const uint8_t* begin, const uint8_t* end) {
     uint32_t named = 0;
     ForEachChunk(begin, end, [&](uint16_t id, ChunkReader&) {
-        if (id == 0x1010) ++named;
+        if (id == ZD_ZDO_SEGMENT) ++named;
         return true;
     });
     return named;
@@ -956,7 +927,7 @@ bool ZD_ReadZDOSegments(ZdoLoad& load, ChunkReader& r) {
 
 // Camera (0x3000) and its keys; the camera waits in the load until the object is accepted.
 bool ZD_ReadZDOCamera(ZdoLoad& load, ChunkReader& r) {
-    if (!r.Need(kCameraRecord)) return false;
+    if (!r.Need(ZD_ZDO_CAMERA_RECORD)) return false;
     ZD_CAMERA* cam = ZD_AllocCamera();
     if (!cam) return false;
     ZD_InitCamera(cam);
@@ -982,7 +953,7 @@ bool ZD_ReadZDOCamera(ZdoLoad& load, ChunkReader& r) {
     r.U32(); // last key frame, found again from the keys
     uint32_t n = r.U32();
     r.U32(); // the run-time key pointer
-    if (!r.Fits(n, kCameraKeyRecord) || n > INT32_MAX) return false;
+    if (!r.Fits(n, ZD_ZDO_CAMERA_KEY_RECORD) || n > INT32_MAX) return false;
     cam->lastKeyFrame = 0;
     if (n == 0) return r.ok;
     cam->keys = (ZD_CAMERA_KEY*)AllocArray(n, sizeof(ZD_CAMERA_KEY));
@@ -1006,37 +977,37 @@ bool ZD_ReadZDOChunks(ZdoLoad& load, const uint8_t* begin, const uint8_t* end) {
     ZD_OBJECT* obj = load.obj;
     bool textures = !(load.flags & ZD_ZDO_SKIP_TEXTURES);
     return ForEachChunk(begin, end, [&](uint16_t id, ChunkReader& r) {
-        char name[kMaxString];
+        char name[ZD_ZDO_MAX_STRING];
         switch (id) {
-        case kObjectName:
+        case ZD_ZDO_OBJECT_NAME:
             r.String(name, sizeof(name));
             if (!r.ok) return false;
             if (obj->name) ZD_FREE(obj->name);
             return (obj->name = CopyString(name)) != nullptr;
-        case kTextureNames:
+        case ZD_ZDO_TEXTURE_NAMES:
             return !textures || ZD_ReadZDOTextures(load, r);
-        case kTextureColourKeys:
+        case ZD_ZDO_COLOUR_KEYS:
             return !textures || ZD_ReadZDOTextureBytes(r, load.colourKey);
-        case kTextureStages:
+        case ZD_ZDO_TEXTURE_STAGES:
             return !textures || ZD_ReadZDOTextureBytes(r, load.stage);
-        case kTextureFormats:
+        case ZD_ZDO_TEXTURE_FORMATS:
             return !textures || ZD_ReadZDOTextureBytes(r, load.format);
-        case kTextureMultiFlags:
+        case ZD_ZDO_MULTI_TEXTURE:
             return !textures || ZD_ReadZDOTextureBytes(r, load.multiTexture);
-        case kMaterials:
+        case ZD_ZDO_MATERIALS:
             return (load.flags & ZD_ZDO_SKIP_MATERIALS) || ZD_ReadZDOMaterial(load, r);
-        case kSegments:
+        case ZD_ZDO_SEGMENTS:
             return ZD_ReadZDOSegments(load, r);
-        case kCamera:
+        case ZD_ZDO_CAMERA:
             return ZD_ReadZDOCamera(load, r);
-        case kObjectBox:
-            r.Floats(&obj->box.minX, kBoxFloats);
+        case ZD_ZDO_OBJECT_BOX:
+            r.Floats(&obj->box.minX, ZD_ZDO_BOX_FLOATS);
             return r.ok;
-        case kVertexShadersOlder:
+        case ZD_ZDO_VERTEX_SHADERS_OLDER:
             return ZD_ReadZDOVertexShaders(r);
-        case kVertexShaders:
+        case ZD_ZDO_VERTEX_SHADERS:
             return ZD_ReadZDOVertexShadersDecl(r);
-        case kPixelShaders:
+        case ZD_ZDO_PIXEL_SHADERS:
             return ZD_ReadZDOPixelShaders(r);
         default:
             return true; // 0x0000, 0x0101 and unknown ids
@@ -1150,15 +1121,15 @@ void FreePendingCameras(ZD_CAMERA* cam) {
 
 ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
     zdoError[0] = 0;
-    if (!file || !file->data || file->size < kHeaderSize ||
-        Le16((const uint8_t*)file->data) != kFileChunk) {
+    if (!file || !file->data || file->size < ZD_ZDO_HEADER_SIZE ||
+        Le16((const uint8_t*)file->data) != ZD_ZDO_FILE) {
         Refuse("This is not a ZDO file: it does not start with the file chunk 0x%04X.",
-               kFileChunk);
+               ZD_ZDO_FILE);
         return nullptr;
     }
     const uint8_t* data = (const uint8_t*)file->data;
     const uint32_t length = Le32(data + 2);
-    if (length < kHeaderSize || length > (uint32_t)file->size) {
+    if (length < ZD_ZDO_HEADER_SIZE || length > (uint32_t)file->size) {
         Refuse("The file is cut short or damaged: its file chunk is %u bytes long, but the file "
                "has %d bytes.",
                length, file->size);
@@ -1175,7 +1146,7 @@ ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
     load->obj = ZD_AllocObject();
     if (!load->obj) Refuse("There is not enough memory to read the file.");
     fileStart = data;
-    bool ok = load->obj && ZD_ReadZDOChunks(*load, data + kHeaderSize, data + length) &&
+    bool ok = load->obj && ZD_ReadZDOChunks(*load, data + ZD_ZDO_HEADER_SIZE, data + length) &&
               ObjectIsSound(*load);
     fileStart = nullptr;
     ZD_OBJECT* obj = load->obj;
@@ -1220,7 +1191,8 @@ ZD_OBJECT* LoadZDO(const char* name, int32_t flags) {
         return nullptr;
     }
     ZD_OBJECT* obj = ZD_LoadZDOMemFile(file, flags);
-    bool zdoFile = file->size >= kHeaderSize && Le16((const uint8_t*)file->data) == kFileChunk;
+    bool zdoFile =
+        file->size >= ZD_ZDO_HEADER_SIZE && Le16((const uint8_t*)file->data) == ZD_ZDO_FILE;
     if (!obj && zdoFile && zdSettings.verbose) ZD_Log("LoadZDO: %s: Error in file format", name);
     ZD_MemFileClose(file);
     return obj;

@@ -2,8 +2,8 @@
 // in the test, and the segment player that is never there; every player fails quietly.
 #include <gtest/gtest.h>
 
-#include "chars/level_music.h"
-#include "chars/sound_3d.h"
+#include "audio/level_music.h"
+#include "audio/sound_3d.h"
 #include "engine/core/memory.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/media/cd_audio.h"
