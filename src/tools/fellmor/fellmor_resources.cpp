@@ -9,6 +9,7 @@
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
 #include "tools/fellmor/build_package.h"
+#include "tools/fellmor/lod_settings.h"
 #include "tools/fellmor/texture_generator.h"
 
 namespace {
@@ -112,6 +113,7 @@ const ZdDialogTemplate kDialogs[] = {
     buildPackageDialogTemplate,
     packageManagerDialogTemplate,
     textureGeneratorDialogTemplate,
+    lodSettingsDialogTemplate,
 };
 
 const DWORD kSky = Argb(96, 160, 230);

@@ -11,9 +11,6 @@ HWND CreateTerrainPropertiesDialog(HWND) {
 HWND CreateEnvironmentSheet(HWND) {
     return nullptr;
 }
-HWND CreateLodSettingsDialog(HWND) {
-    return nullptr;
-}
 HWND CreateObjectLibraryDialog(HWND) {
     return nullptr;
 }

@@ -17,6 +17,6 @@ void ShowPackageManagerDialog(HWND owner);
 // editor's handle of it when it closes.
 HWND CreateTerrainPropertiesDialog(HWND owner);
 HWND CreateEnvironmentSheet(HWND owner);
-HWND CreateLodSettingsDialog(HWND owner);
+HWND CreateLodSettingsDialog(HWND owner); // lod_settings.cpp
 HWND CreateObjectLibraryDialog(HWND owner);
 HWND CreateSelectTypeDialog(HWND owner);
