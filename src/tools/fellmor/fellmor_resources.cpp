@@ -9,7 +9,9 @@
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
 #include "tools/fellmor/build_package.h"
+#include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
+#include "tools/fellmor/terrain_properties.h"
 #include "tools/fellmor/texture_generator.h"
 
 namespace {
@@ -114,6 +116,9 @@ const ZdDialogTemplate kDialogs[] = {
     packageManagerDialogTemplate,
     textureGeneratorDialogTemplate,
     lodSettingsDialogTemplate,
+    lensFlareDialogTemplate,
+    levelPropertiesDialogTemplate,
+    terrainPropertiesDialogTemplate,
 };
 
 const DWORD kSky = Argb(96, 160, 230);

@@ -1,13 +1,8 @@
 // The places of the terrain editor's sheets and dialogs until they are made.
 #include "tools/fellmor/terrain_dialogs.h"
 
-void ShowLevelPropertiesDialog(HWND) {}
-void ShowLensFlareDialog(HWND) {}
 void ShowEntityPropertiesSheet(HWND) {}
 
-HWND CreateTerrainPropertiesDialog(HWND) {
-    return nullptr;
-}
 HWND CreateEnvironmentSheet(HWND) {
     return nullptr;
 }

@@ -7,15 +7,15 @@
 #include "platform/win32/windows.h"
 
 // Modal windows, owned by `owner`.
-void ShowLevelPropertiesDialog(HWND owner);
-void ShowLensFlareDialog(HWND owner);
+void ShowLevelPropertiesDialog(HWND owner); // level_dialogs.cpp
+void ShowLensFlareDialog(HWND owner);       // level_dialogs.cpp
 void ShowEntityPropertiesSheet(HWND owner);
 // Build Package and the Package Manager (build_package.cpp).
 void ShowBuildPackageDialog(HWND owner);
 void ShowPackageManagerDialog(HWND owner);
 // Modeless windows, owned by `owner`; the handle, or null when none was made. Each clears the
 // editor's handle of it when it closes.
-HWND CreateTerrainPropertiesDialog(HWND owner);
+HWND CreateTerrainPropertiesDialog(HWND owner); // terrain_properties.cpp
 HWND CreateEnvironmentSheet(HWND owner);
 HWND CreateLodSettingsDialog(HWND owner); // lod_settings.cpp
 HWND CreateObjectLibraryDialog(HWND owner);

@@ -2,7 +2,11 @@
 // its own, photographed and written as a PNG beside the test output, and checked to show them.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <algorithm>
 
 #include "engine/core/memory.h"
@@ -11,6 +15,7 @@
 #include "level/level_settings.h"
 #include "support/test_folder.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
 #include "tools/morvane/dialog_photograph.h"
 
@@ -30,6 +35,7 @@ class LevelDialogsOnQt : public testing::Test {
         Settle();
         levelSettings = LEVEL_SETTINGS{};
         for (float& d : lodDistances) d = 0;
+        lensFlareNumber = 0;
         SetCurrentDirectory(TestFolder().c_str());
         ZD_MemShutdown();
     }
@@ -53,6 +59,55 @@ TEST_F(LevelDialogsOnQt, LodSettings) {
     const std::vector<int> sliders = SliderValues(dialog);
     for (int position : {250, 1000, 5000, 16383})
         EXPECT_TRUE(Holds(sliders, position)) << position;
+}
+
+TEST_F(LevelDialogsOnQt, LensFlare) {
+    LENS_FLARE& flare = levelSettings.lensFlare;
+    snprintf(flare.textureNames[2], sizeof flare.textureNames[2], "halo.tga");
+    flare.scales[2] = 3.5f;
+    flare.distances[2] = 0.6f;
+    flare.sunLocation[0] = 1000;
+    flare.sunLocation[1] = 4000;
+    flare.sunLocation[2] = -2500;
+    flare.enable = 1;
+    lensFlareNumber = 2;
+    dialog = CreateDialog(module, MAKEINTRESOURCE(IDD_LENS_FLARE), nullptr, LensFlareDlgProc);
+    const DialogShot shot = Photograph(dialog);
+    EXPECT_GT(Colours(shot.image), 4) << shot.png;
+    EXPECT_TRUE(ShowsText<QLineEdit>(dialog, "halo.tga"));
+    EXPECT_TRUE(ShowsText<QLineEdit>(dialog, "   3.500"));
+    EXPECT_TRUE(ShowsText<QLineEdit>(dialog, "-2500.000"));
+    QComboBox* list = QtWidgetOf(dialog)->findChild<QComboBox*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 8);
+    EXPECT_EQ(list->currentText(), "2");
+    bool enabled = false;
+    for (QCheckBox* box : QtWidgetOf(dialog)->findChildren<QCheckBox*>())
+        if (box->text() == "Enable") enabled = box->isChecked();
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(LevelDialogsOnQt, LevelProperties) {
+    LEVEL_SETTINGS& s = levelSettings;
+    s.musicType = LEVEL_MUSIC_FILE;
+    s.cdTrack = 3;
+    snprintf(s.musicFile, sizeof s.musicFile, "valley.mp3");
+    s.detailTexturing = 1;
+    s.detailScale = 8;
+    snprintf(s.screenshot, sizeof s.screenshot, "valley.jpg");
+    snprintf(s.longName, sizeof s.longName, "The Green Valley");
+    snprintf(s.author, sizeof s.author, "Fellmoor team");
+    snprintf(s.description, sizeof s.description, "Rolling hills around a lake.");
+    dialog = CreateDialog(module, MAKEINTRESOURCE(IDD_LEVEL_PROPERTIES), nullptr,
+                          LevelPropertiesDlgProc);
+    const DialogShot shot = Photograph(dialog);
+    EXPECT_GT(Colours(shot.image), 4) << shot.png;
+    for (const char* text : {"valley.mp3", "valley.jpg", "The Green Valley", "Fellmoor team", "3"})
+        EXPECT_TRUE(ShowsText<QLineEdit>(dialog, text)) << text;
+    bool mp3 = false;
+    for (QRadioButton* b : QtWidgetOf(dialog)->findChildren<QRadioButton*>())
+        if (b->text() == "MP3 Music") mp3 = b->isChecked();
+    EXPECT_TRUE(mp3);
 }
 
 } // namespace

@@ -1,25 +1,34 @@
 // The level's own dialogs in the running editor: Level Of Detail Settings (sliders that move the
-// level-of-detail distances at once).
+// level-of-detail distances at once), Terrain Properties, Lens Flare Properties and Level
+// Properties.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "level/instance_drawing.h"
+#include "level/level_settings.h"
+#include "level/level_file.h"
+#include "level/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
+#include "tools/fellmor/terrain_properties.h"
 
 namespace {
 
-class LevelDialogsTest : public TerrainEditorTest {
+class LevelDialogsTest : public FlatLevelTest {
   protected:
     void SetUp() override {
         for (float& d : lodDistances) d = 0;
-        TerrainEditorTest::SetUp();
+        lensFlareNumber = 0;
+        FlatLevelTest::SetUp();
     }
     void TearDown() override {
-        TerrainEditorTest::TearDown();
+        FlatLevelTest::TearDown();
         for (float& d : lodDistances) d = 0;
+        lensFlareNumber = 0;
     }
 };
 
@@ -92,6 +101,262 @@ TEST_F(LevelDialogsTest, TheLodDialogExistsOnceAndOkKeepsTheDistances) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(HeadlessReadControl(again, IDC_LOD2_SLIDER).position, 300);
     EXPECT_EQ(HeadlessReadControl(again, IDC_LOD2_LABEL).text, "1200");
+}
+
+// Three flares named in the level; the dialog opens on flare 0 with the fields as "%8.3f".
+void NameThreeFlares(LENS_FLARE& flare) {
+    const char* names[3] = {"flare0.tga", "flare1.tga", "flare2.tga"};
+    for (int k = 0; k < 3; ++k) {
+        snprintf(flare.textureNames[k], sizeof flare.textureNames[k], "%s", names[k]);
+        flare.scales[k] = 1.5f + (float)k;
+        flare.distances[k] = 0.25f * (float)k;
+    }
+    flare.sunLocation[0] = 100;
+    flare.sunLocation[1] = 2000;
+    flare.sunLocation[2] = -300;
+    flare.count = 3;
+    flare.enable = 1;
+}
+
+// Choosing another flare keeps the edits of the one left behind; OK stores every edit and
+// builds the flare from the new names; the chosen flare stays current for the next opening.
+TEST_F(LevelDialogsTest, LensFlareEditsOfEveryFlareReachTheLevelOnOk) {
+    OpenFlat();
+    NameThreeFlares(levelSettings.lensFlare);
+    HeadlessScriptDialog(
+        IDD_LENS_FLARE,
+        {HeadlessStep::Call([](HWND dialog) {
+             const HeadlessControl list = HeadlessReadControl(dialog, IDC_FLARE_NUMBER);
+             EXPECT_EQ(list.items,
+                       (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+             EXPECT_EQ(list.selection, 0);
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE).text, "flare0.tga");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_SCALE).text, "   1.500");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_DISTANCE).text, "   0.000");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_SUN_LOCATION_Y).text, "2000.000");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_SUN_LOCATION_Z).text, "-300.000");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_ENABLE).checked, BST_CHECKED);
+         }),
+         HeadlessStep::SetTextOf(IDC_FLARE_TEXTURE, "sun.tga"),
+         HeadlessStep::SetTextOf(IDC_FLARE_SCALE, "4.25"),
+         HeadlessStep::SetTextOf(IDC_SUN_LOCATION_X, "-50"),
+         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 5),
+         HeadlessStep::Call([](HWND dialog) {
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE).text, "");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_SCALE).text, "   0.000");
+         }),
+         HeadlessStep::SetTextOf(IDC_FLARE_TEXTURE, "ring.tga"),
+         HeadlessStep::SetTextOf(IDC_FLARE_DISTANCE, "0.75"),
+         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 0),
+         HeadlessStep::Call([](HWND dialog) {
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE).text, "sun.tga");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_SCALE).text, "   4.250");
+         }),
+         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 5), HeadlessStep::PressOk()});
+    Command(IDM_LENS_FLARE_PROPERTIES);
+    const LENS_FLARE& flare = levelSettings.lensFlare;
+    EXPECT_STREQ(flare.textureNames[0], "sun.tga");
+    EXPECT_EQ(flare.scales[0], 4.25f);
+    EXPECT_STREQ(flare.textureNames[1], "flare1.tga") << "untouched";
+    EXPECT_STREQ(flare.textureNames[5], "ring.tga");
+    EXPECT_EQ(flare.distances[5], 0.75f);
+    EXPECT_EQ(flare.sunLocation[0], -50.0f);
+    EXPECT_EQ(flare.sunLocation[1], 2000.0f);
+    EXPECT_EQ(flare.count, 6) << "built anew from the stored names";
+    EXPECT_EQ(lensFlareNumber, 5);
+    HeadlessScriptDialog(IDD_LENS_FLARE, {HeadlessStep::Call([](HWND dialog) {
+                                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_NUMBER)
+                                                            .selection,
+                                                        5);
+                                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE)
+                                                            .text,
+                                                        "ring.tga");
+                                          }),
+                                          HeadlessStep::PressOk()});
+    Command(IDM_LENS_FLARE_PROPERTIES);
+}
+
+// What is typed is held to what the record keeps: a name of 31 characters at most, and a text
+// that is no number leaves the value as it was. The enable box is stored when clicked; a
+// disabled flare is not built again on OK.
+TEST_F(LevelDialogsTest, LensFlareKeepsItsFieldsWithinTheRecord) {
+    OpenFlat();
+    NameThreeFlares(levelSettings.lensFlare);
+    levelSettings.lensFlare.count = 0; // not built: OK with the flare disabled leaves it so
+    const std::string longName(40, 'n');
+    HeadlessScriptDialog(IDD_LENS_FLARE,
+                         {HeadlessStep::SetTextOf(IDC_FLARE_TEXTURE, longName),
+                          HeadlessStep::SetTextOf(IDC_FLARE_SCALE, "abc"),
+                          HeadlessStep::SetTextOf(IDC_SUN_LOCATION_Z, "inf"),
+                          HeadlessStep::ClickOn(IDC_FLARE_ENABLE), HeadlessStep::Call([](HWND) {
+                              EXPECT_EQ(levelSettings.lensFlare.enable & 1, 0)
+                                  << "stored when clicked";
+                          }),
+                          HeadlessStep::PressOk()});
+    Command(IDM_LENS_FLARE_PROPERTIES);
+    const LENS_FLARE& flare = levelSettings.lensFlare;
+    EXPECT_EQ(strnlen(flare.textureNames[0], 32), 31u);
+    EXPECT_EQ(std::string(flare.textureNames[0]), longName.substr(0, 31));
+    EXPECT_EQ(flare.scales[0], 1.5f);
+    EXPECT_EQ(flare.sunLocation[2], -300.0f);
+    EXPECT_EQ(flare.count, 0) << "a disabled flare is not built";
+}
+
+// The music type shows as its button, any value past MP3 as DirectMusic; OK stores the checked
+// button's type.
+TEST_F(LevelDialogsTest, LevelPropertiesShowAndStoreTheMusicType) {
+    struct Case {
+        int32_t stored;
+        int shown;
+        int clicked; // 0: none
+        int32_t afterOk;
+    };
+    const Case cases[] = {
+        {0, IDC_NO_MUSIC, 0, 0},
+        {1, IDC_CD_MUSIC, 0, 1},
+        {2, IDC_FILE_MUSIC, 0, 2},
+        {3, IDC_SEGMENT_MUSIC, 0, 3},
+        {7, IDC_SEGMENT_MUSIC, 0, 3},
+        {-1, IDC_SEGMENT_MUSIC, 0, 3},
+        {0, IDC_NO_MUSIC, IDC_FILE_MUSIC, 2},
+        {3, IDC_SEGMENT_MUSIC, IDC_CD_MUSIC, 1},
+    };
+    for (const Case& c : cases) {
+        levelSettings.musicType = c.stored;
+        std::vector<HeadlessStep> steps = {HeadlessStep::Call([c](HWND dialog) {
+            for (int id = IDC_NO_MUSIC; id <= IDC_SEGMENT_MUSIC; ++id)
+                EXPECT_EQ(HeadlessReadControl(dialog, id).checked,
+                          id == c.shown ? BST_CHECKED : BST_UNCHECKED)
+                    << c.stored << " " << id;
+        })};
+        if (c.clicked) steps.push_back(HeadlessStep::ClickOn(c.clicked));
+        steps.push_back(HeadlessStep::PressOk());
+        HeadlessScriptDialog(IDD_LEVEL_PROPERTIES, steps);
+        Command(IDM_LEVEL_PROPERTIES);
+        EXPECT_EQ(levelSettings.musicType, c.afterOk) << c.stored << " " << c.clicked;
+    }
+}
+
+// Every field is shown from the level and read back on OK; texts are held to their fields'
+// sizes and a detail scale that is no number stays as it was.
+TEST_F(LevelDialogsTest, LevelPropertiesReadEveryFieldOnOk) {
+    LEVEL_SETTINGS& s = levelSettings;
+    s.cdTrack = 12;
+    snprintf(s.musicFile, sizeof s.musicFile, "theme.mp3");
+    s.detailTexturing = 1;
+    s.detailScale = 2.5f;
+    snprintf(s.screenshot, sizeof s.screenshot, "shot.jpg");
+    snprintf(s.longName, sizeof s.longName, "The Valley");
+    snprintf(s.author, sizeof s.author, "A. Builder");
+    snprintf(s.description, sizeof s.description, "Hills\r\nand a lake");
+    const std::string longText(2000, 'd');
+    HeadlessScriptDialog(
+        IDD_LEVEL_PROPERTIES,
+        {HeadlessStep::Call([](HWND dialog) {
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_CD_TRACK).text, "12");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_MUSIC_FILE).text, "theme.mp3");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_USE_DETAIL_TEXTURING).checked, BST_CHECKED);
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_DETAIL_SCALE).text, "2.500000");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_LEVEL_SCREENSHOT).text, "shot.jpg");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_LONG_LEVEL_NAME).text, "The Valley");
+             EXPECT_EQ(HeadlessReadControl(dialog, IDC_LEVEL_AUTHOR).text, "A. Builder");
+             EXPECT_FALSE(HeadlessReadControl(dialog, IDC_DISABLE_SHADOWS).enabled);
+             EXPECT_FALSE(HeadlessReadControl(dialog, IDC_DISABLE_WORLD_WRAPPING).enabled);
+         }),
+         HeadlessStep::SetTextOf(IDC_CD_TRACK, "7"), HeadlessStep::SetTextOf(IDC_DETAIL_SCALE, "x"),
+         HeadlessStep::ClickOn(IDC_USE_DETAIL_TEXTURING),
+         HeadlessStep::SetTextOf(IDC_LONG_LEVEL_NAME, "Lake Country"),
+         HeadlessStep::SetTextOf(IDC_LEVEL_DESCRIPTION, longText), HeadlessStep::PressOk()});
+    Command(IDM_LEVEL_PROPERTIES);
+    EXPECT_EQ(s.cdTrack, 7);
+    EXPECT_EQ(s.detailScale, 2.5f);
+    EXPECT_EQ(s.detailTexturing, 0);
+    EXPECT_STREQ(s.longName, "Lake Country");
+    EXPECT_STREQ(s.author, "A. Builder");
+    EXPECT_STREQ(s.musicFile, "theme.mp3");
+    EXPECT_EQ(strnlen(s.description, sizeof s.description), 1023u);
+}
+
+// The fog sliders store at once: colour bytes as they are, near and far four units a step; the
+// check box when clicked. OK with the dimensions unchanged keeps the level as it is loaded.
+TEST_F(LevelDialogsTest, TerrainPropertiesFogChangesAtOnceAndOkKeepsTheLevel) {
+    OpenFlat(128, 64);
+    levelSettings.fogNear = 1001;
+    Command(IDM_TERRAIN_PROPERTIES);
+    HWND dialog = terrainEditor.terrainPropertiesDialog;
+    ASSERT_NE(dialog, nullptr);
+    Command(IDM_TERRAIN_PROPERTIES);
+    EXPECT_EQ(terrainEditor.terrainPropertiesDialog, dialog) << "one dialog";
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_TILE_SCALE).text, "64");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_HEIGHT_SCALE).text, "24");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_VISIBILITY_RADIUS).text, "32");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_TERRAIN_FOG_NEAR).position, 250);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_TERRAIN_FOG_NEAR_LABEL).text, "1001");
+    struct Case {
+        int slider, position, label;
+        const char* shown;
+    };
+    const Case cases[] = {{IDC_TERRAIN_FOG_RED, 200, IDC_TERRAIN_FOG_RED_LABEL, "200"},
+                          {IDC_TERRAIN_FOG_GREEN, 255, IDC_TERRAIN_FOG_GREEN_LABEL, "255"},
+                          {IDC_TERRAIN_FOG_BLUE, 7, IDC_TERRAIN_FOG_BLUE_LABEL, "7"},
+                          {IDC_TERRAIN_FOG_FAR, 16383, IDC_TERRAIN_FOG_FAR_LABEL, "65532"},
+                          {IDC_TERRAIN_FOG_NEAR, 10, IDC_TERRAIN_FOG_NEAR_LABEL, "40"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(c.slider, c.position)));
+        EXPECT_EQ(HeadlessReadControl(dialog, c.label).text, c.shown);
+    }
+    const LEVEL_SETTINGS& s = levelSettings;
+    EXPECT_EQ(s.fogRed, 200);
+    EXPECT_EQ(s.fogGreen, 255);
+    EXPECT_EQ(s.fogBlue, 7);
+    EXPECT_EQ(s.fogFar, 65532.0f);
+    EXPECT_EQ(s.fogNear, 40.0f);
+    const int32_t fogBefore = s.fogEnable;
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_TERRAIN_FOG_ENABLE)));
+    EXPECT_EQ(s.fogEnable & 1, (fogBefore & 1) ^ 1);
+    const TERRAIN* terrain = levelTerrain;
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
+    EXPECT_EQ(terrainEditor.terrainPropertiesDialog, nullptr);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(levelTerrain, terrain) << "not reloaded";
+    EXPECT_EQ(s.fogFar, 65532.0f);
+}
+
+// A changed dimension is stored, written to terrain.lvl and the level loaded again with it; one
+// the terrain cannot be made with is refused with a message and the dialog stays open.
+TEST_F(LevelDialogsTest, TerrainPropertiesReloadWithNewDimensionsAndRefuseBadOnes) {
+    OpenFlat(128, 64);
+    Command(IDM_TERRAIN_PROPERTIES);
+    HWND dialog = terrainEditor.terrainPropertiesDialog;
+    ASSERT_NE(dialog, nullptr);
+    struct Bad {
+        int id;
+        const char* text;
+    };
+    const Bad bad[] = {{IDC_TILE_SCALE, "0"},         {IDC_TILE_SCALE, "abc"},
+                       {IDC_TILE_SCALE, "99999999"},  {IDC_HEIGHT_SCALE, "-3"},
+                       {IDC_VISIBILITY_RADIUS, "2000"}, {IDC_VISIBILITY_RADIUS, "12x"}};
+    for (const Bad& b : bad) {
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(b.id, b.text)));
+        const size_t boxes = HeadlessBoxes().size();
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << b.text;
+        EXPECT_NE(HeadlessBoxes().back().text.find("must be a whole number"), std::string::npos);
+        EXPECT_EQ(terrainEditor.terrainPropertiesDialog, dialog) << b.text;
+        EXPECT_EQ(levelSettings.tileScale, 64) << b.text;
+        EXPECT_EQ(levelSettings.visibilityRadius, 32) << b.text;
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_TILE_SCALE, "64")));
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_HEIGHT_SCALE, "24")));
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_VISIBILITY_RADIUS, "32")));
+    }
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_TILE_SCALE, "32")));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
+    EXPECT_EQ(terrainEditor.terrainPropertiesDialog, nullptr);
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(levelTerrain->spacing, 32) << "loaded again";
+    levelSettings.tileScale = 0;
+    ASSERT_EQ(ReadLevelSettings((std::string(levelSettings.levelFolder) + "/terrain.lvl").c_str()), 1);
+    EXPECT_EQ(levelSettings.tileScale, 32) << "written";
 }
 
 } // namespace
