@@ -17,6 +17,7 @@
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
+#include "tools/fellmor/terrain_properties.h"
 #include "tools/morvane/dialog_photograph.h"
 
 namespace {
@@ -108,6 +109,29 @@ TEST_F(LevelDialogsOnQt, LevelProperties) {
     for (QRadioButton* b : QtWidgetOf(dialog)->findChildren<QRadioButton*>())
         if (b->text() == "MP3 Music") mp3 = b->isChecked();
     EXPECT_TRUE(mp3);
+}
+
+TEST_F(LevelDialogsOnQt, TerrainProperties) {
+    LEVEL_SETTINGS& s = levelSettings;
+    s.tileScale = 512;
+    s.heightScale = 24;
+    s.visibilityRadius = 48;
+    s.fogRed = 180;
+    s.fogGreen = 200;
+    s.fogBlue = 230;
+    s.fogEnable = 1;
+    s.fogNear = 2000;
+    s.fogFar = 30000;
+    dialog = CreateDialog(module, MAKEINTRESOURCE(IDD_TERRAIN_PROPERTIES), nullptr,
+                          TerrainPropertiesDlgProc);
+    const DialogShot shot = Photograph(dialog);
+    EXPECT_GT(Colours(shot.image), 4) << shot.png;
+    for (const char* text : {"512", "24", "48"})
+        EXPECT_TRUE(ShowsText<QLineEdit>(dialog, text)) << text;
+    for (const char* label : {"180", "200", "230", "2000", "30000"})
+        EXPECT_TRUE(ShowsText<QLabel>(dialog, label)) << label;
+    const std::vector<int> sliders = SliderValues(dialog);
+    for (int position : {180, 200, 230, 500, 7500}) EXPECT_TRUE(Holds(sliders, position)) << position;
 }
 
 } // namespace
