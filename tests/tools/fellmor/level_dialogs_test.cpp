@@ -162,7 +162,7 @@ TEST_F(LevelDialogsTest, LensFlareEditsOfEveryFlareReachTheLevelOnOk) {
     EXPECT_EQ(flare.distances[5], 0.75f);
     EXPECT_EQ(flare.sunLocation[0], -50.0f);
     EXPECT_EQ(flare.sunLocation[1], 2000.0f);
-    EXPECT_EQ(flare.count, 6) << "built anew from the stored names";
+    EXPECT_EQ(flare.count, 3) << "built anew from the stored names, up to the first without one";
     EXPECT_EQ(lensFlareNumber, 5);
     HeadlessScriptDialog(IDD_LENS_FLARE, {HeadlessStep::Call([](HWND dialog) {
                                               EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_NUMBER)
