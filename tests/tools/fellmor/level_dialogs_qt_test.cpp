@@ -13,12 +13,12 @@
 #include "engine/math/math_table.h"
 #include "level/instance_drawing.h"
 #include "level/level_settings.h"
-#include "support/test_folder.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
 #include "tools/fellmor/terrain_properties.h"
-#include "tools/morvane/dialog_photograph.h"
+#include "zdtest/dialog_photograph.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 

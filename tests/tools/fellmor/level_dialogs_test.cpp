@@ -7,8 +7,8 @@
 #include <string>
 
 #include "level/instance_drawing.h"
-#include "level/level_settings.h"
 #include "level/level_file.h"
+#include "level/level_settings.h"
 #include "level/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
