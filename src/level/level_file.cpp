@@ -320,7 +320,7 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
                 (int64_t)token.offset + layout->valueSize > type->parameterBlockSize)
                 continue;
             memset(payload, 0, sizeof(payload));
-            strncpy((char*)payload, token.name, 31);
+            memcpy(payload, token.name, strnlen(token.name, 31));
             memcpy(payload + 32, instance->parameterBlock + token.offset, layout->valueSize);
             if (!WriteLevelChunk(file, layout->id, layout->size, payload)) return false;
         }
