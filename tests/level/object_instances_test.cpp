@@ -9,12 +9,11 @@
 
 #include "audio/sound_3d.h"
 #include "chars/character.h"
-#include "zdtest/character_fixture.h"
-#include "chars/sound_3d.h"
 #include "engine/core/memory.h"
 #include "engine/scene/entity.h"
 #include "level/instance_editing.h"
 #include "level_fixture.h"
+#include "zdtest/character_fixture.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/zdo_builder.h"
 
