@@ -20,6 +20,7 @@
 #include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/preview_slots.h"
 #include "tools/tavrine/tavrine_resources.h"
@@ -104,6 +105,7 @@ constexpr COMMAND kCommands[] = {
     {IDM_HELP_CONTENTS, OpenProgramHelp},
     {IDM_NEW_CHARACTER, ShowNewCharacterWizard},
     {IDM_BUILD_CHARACTER, [](HWND) { BuildCharacter(); }},
+    {IDM_MOTION_LIST, CreateMotionListWindow},
     {IDM_PLAY, [](HWND) { sceneView.paused = 0; }},
     {IDM_PAUSE, [](HWND) { sceneView.paused = !sceneView.paused; }},
     {IDM_STOP,
