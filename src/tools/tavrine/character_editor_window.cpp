@@ -20,6 +20,7 @@
 #include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/preview_slots.h"
@@ -98,13 +99,28 @@ struct COMMAND {
 
 constexpr COMMAND kCommands[] = {
     {IDM_EXIT, [](HWND) { sceneView.quitRequested = 1; }},
-    {IDM_OPEN, [](HWND) { OpenCharacterProject(); }},
+    {IDM_OPEN,
+     [](HWND) {
+         OpenCharacterProject();
+         RefreshProjectViews();
+     }},
     {IDM_RESET_CAMERA, [](HWND) { ResetViewCamera(); }},
     {IDM_ABOUT, ShowAboutBox},
     {IDM_RESET_OBJECT, [](HWND) { ResetCurrentObject(); }},
     {IDM_HELP_CONTENTS, OpenProgramHelp},
-    {IDM_NEW_CHARACTER, ShowNewCharacterWizard},
-    {IDM_BUILD_CHARACTER, [](HWND) { BuildCharacter(); }},
+    {IDM_NEW_CHARACTER,
+     [](HWND window) {
+         ShowNewCharacterWizard(window);
+         RefreshProjectViews();
+     }},
+    {IDM_BUILD_CHARACTER,
+     [](HWND) {
+         BuildCharacter();
+         RefreshProjectViews();
+     }},
+    {IDM_EDIT_LAYER, OpenEditLayerDialog},
+    {IDM_EDIT_MOTIONS, OpenEditMotionsDialog},
+    {IDM_CHARACTER_SETTINGS, OpenCharacterSettingsDialog},
     {IDM_MOTION_LIST, CreateMotionListWindow},
     {IDM_PLAY, [](HWND) { sceneView.paused = 0; }},
     {IDM_PAUSE, [](HWND) { sceneView.paused = !sceneView.paused; }},

@@ -6,6 +6,7 @@
 #include "shell/tool_images.h"
 #include "tools/scene_view/background_fog.h"
 #include "tools/tavrine/character_editor_window.h"
+#include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/new_character_wizard.h"
 
 namespace {
@@ -102,6 +103,9 @@ const ZdResources* TavrineResources() {
         backgroundDialogTemplate,
         fogDialogTemplate,
         newCharacterDialogTemplate,
+        editLayerDialogTemplate,
+        editMotionsDialogTemplate,
+        characterSettingsDialogTemplate,
     };
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,
