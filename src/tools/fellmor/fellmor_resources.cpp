@@ -9,6 +9,7 @@
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
 #include "tools/fellmor/build_package.h"
+#include "tools/fellmor/environment_sheet.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
 #include "tools/fellmor/terrain_properties.h"
@@ -119,6 +120,8 @@ const ZdDialogTemplate kDialogs[] = {
     lensFlareDialogTemplate,
     levelPropertiesDialogTemplate,
     terrainPropertiesDialogTemplate,
+    skyPageTemplate,
+    waterPageTemplate,
 };
 
 const DWORD kSky = Argb(96, 160, 230);

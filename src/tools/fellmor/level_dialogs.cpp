@@ -13,6 +13,7 @@
 #include "level/level_settings.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
+#include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/terrain_dialogs.h"
 
 int32_t lensFlareNumber = 0;
@@ -29,38 +30,6 @@ struct FLARE_EDITS {
 FLARE_EDITS flareEdits;
 
 constexpr int kSunFields[3] = {IDC_SUN_LOCATION_X, IDC_SUN_LOCATION_Y, IDC_SUN_LOCATION_Z};
-
-// At most `limit` characters of a control's text.
-std::string FieldText(HWND dialog, int id, int limit) {
-    std::string text((size_t)limit + 1, '\0');
-    GetDlgItemText(dialog, id, text.data(), limit + 1);
-    text.resize(strlen(text.c_str()));
-    return text;
-}
-
-// Copies at most `limit` characters of a control's text into a field of `size` bytes.
-void ReadField(HWND dialog, int id, int limit, char* field, size_t size) {
-    snprintf(field, size, "%s", FieldText(dialog, id, limit).c_str());
-}
-
-// A decimal typed in a control (at most `limit` characters); what is not a finite number leaves
-// the value as it was.
-void ReadDecimal(HWND dialog, int id, int limit, float* value) {
-    const std::string text = FieldText(dialog, id, limit);
-    char* end = nullptr;
-    const float read = strtof(text.c_str(), &end);
-    if (end != text.c_str() && std::isfinite(read)) *value = read;
-}
-
-void SetDecimal(HWND dialog, int id, const char* format, float value) {
-    char text[64];
-    snprintf(text, sizeof text, format, (double)value);
-    SetDlgItemText(dialog, id, text);
-}
-
-void LimitText(HWND dialog, int id, int limit) {
-    SendDlgItemMessage(dialog, id, EM_LIMITTEXT, (WPARAM)limit, 0);
-}
 
 int CurrentFlare() {
     if (lensFlareNumber < 0 || lensFlareNumber >= LEVEL_MAX_FLARES) lensFlareNumber = 0;
@@ -102,7 +71,8 @@ void InitLensFlareDlg(HWND dialog) {
                    IDC_SUN_LOCATION_Z})
         LimitText(dialog, id, 12);
     ShowFlare(dialog);
-    for (int i = 0; i < 3; ++i) SetDecimal(dialog, kSunFields[i], "%8.3f", flareEdits.sunLocation[i]);
+    for (int i = 0; i < 3; ++i)
+        SetDecimal(dialog, kSunFields[i], "%8.3f", flareEdits.sunLocation[i]);
     CheckDlgButton(dialog, IDC_FLARE_ENABLE, (flare.enable & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 

@@ -3,9 +3,6 @@
 
 void ShowEntityPropertiesSheet(HWND) {}
 
-HWND CreateEnvironmentSheet(HWND) {
-    return nullptr;
-}
 HWND CreateObjectLibraryDialog(HWND) {
     return nullptr;
 }

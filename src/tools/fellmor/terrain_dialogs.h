@@ -16,7 +16,7 @@ void ShowPackageManagerDialog(HWND owner);
 // Modeless windows, owned by `owner`; the handle, or null when none was made. Each clears the
 // editor's handle of it when it closes.
 HWND CreateTerrainPropertiesDialog(HWND owner); // terrain_properties.cpp
-HWND CreateEnvironmentSheet(HWND owner);
-HWND CreateLodSettingsDialog(HWND owner); // lod_settings.cpp
+HWND CreateEnvironmentSheet(HWND owner);        // environment_sheet.cpp
+HWND CreateLodSettingsDialog(HWND owner);       // lod_settings.cpp
 HWND CreateObjectLibraryDialog(HWND owner);
 HWND CreateSelectTypeDialog(HWND owner);
