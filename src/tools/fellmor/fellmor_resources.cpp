@@ -12,6 +12,7 @@
 #include "tools/fellmor/environment_sheet.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
+#include "tools/fellmor/object_library.h"
 #include "tools/fellmor/terrain_properties.h"
 #include "tools/fellmor/texture_generator.h"
 
@@ -122,6 +123,8 @@ const ZdDialogTemplate kDialogs[] = {
     terrainPropertiesDialogTemplate,
     skyPageTemplate,
     waterPageTemplate,
+    objectLibraryDialogTemplate,
+    selectByTypeDialogTemplate,
 };
 
 const DWORD kSky = Argb(96, 160, 230);

@@ -3,9 +3,6 @@
 
 void ShowEntityPropertiesSheet(HWND) {}
 
-HWND CreateObjectLibraryDialog(HWND) {
-    return nullptr;
-}
-HWND CreateSelectTypeDialog(HWND) {
-    return nullptr;
+INT_PTR ObjectPropertiesSheet(HWND) {
+    return 0;
 }

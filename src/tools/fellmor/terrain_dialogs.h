@@ -10,6 +10,8 @@
 void ShowLevelPropertiesDialog(HWND owner); // level_dialogs.cpp
 void ShowLensFlareDialog(HWND owner);       // level_dialogs.cpp
 void ShowEntityPropertiesSheet(HWND owner);
+// The modal "Object Properties" sheet of CurrentObjectType; what the user chose.
+INT_PTR ObjectPropertiesSheet(HWND parent);
 // Build Package and the Package Manager (build_package.cpp).
 void ShowBuildPackageDialog(HWND owner);
 void ShowPackageManagerDialog(HWND owner);
@@ -18,5 +20,5 @@ void ShowPackageManagerDialog(HWND owner);
 HWND CreateTerrainPropertiesDialog(HWND owner); // terrain_properties.cpp
 HWND CreateEnvironmentSheet(HWND owner);        // environment_sheet.cpp
 HWND CreateLodSettingsDialog(HWND owner);       // lod_settings.cpp
-HWND CreateObjectLibraryDialog(HWND owner);
-HWND CreateSelectTypeDialog(HWND owner);
+HWND CreateObjectLibraryDialog(HWND owner); // object_library.cpp
+HWND CreateSelectTypeDialog(HWND owner);    // object_library.cpp
