@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kFileLimit = 31;   // file names: the level file keeps 31 characters
+constexpr int kFileLimit = 31;   // what the user can type into a file name field
 constexpr int kNumberLimit = 12; // what the user can type into a number field
 constexpr int kNumberRead = 18;  // what is read back of it
 
@@ -139,7 +139,7 @@ void InitPage(HWND page, const PageFields& fields) {
     LEVEL_SETTINGS& s = levelSettings;
     StoredAtOnce& opened = OpenedWith(fields);
     for (const TextField& f : fields.texts) {
-        SetDlgItemText(page, f.id, std::string(s.*f.text, strnlen(s.*f.text, kFileLimit)).c_str());
+        SetDlgItemText(page, f.id, s.*f.text);
         LimitText(page, f.id, kFileLimit);
     }
     for (const DecimalField& f : fields.decimals) {
@@ -195,8 +195,11 @@ void RebuildEnvironment() {
 // number keeps its value, and the user is told which.
 void ApplyPage(HWND page, const PageFields& fields) {
     LEVEL_SETTINGS& s = levelSettings;
-    for (const TextField& f : fields.texts)
-        ReadField(page, f.id, kFileLimit, s.*f.text, sizeof s.*f.text);
+    // A longer name read from the level file stays whole unless the user types a new one.
+    for (const TextField& f : fields.texts) {
+        char* text = s.*f.text;
+        ReadField(page, f.id, (int)sizeof(s.*f.text) - 1, text, sizeof(s.*f.text));
+    }
     std::string kept;
     for (const DecimalField& f : fields.decimals) {
         if (ReadDecimal(page, f.id, kNumberRead, &(s.*f.value))) continue;

@@ -120,8 +120,9 @@ TEST_F(EnvironmentSheetTest, PagesShowTheSettings) {
     ASSERT_NE(sheet, nullptr);
     for (int page = 0; page < 2; ++page) {
         ASSERT_TRUE(HeadlessDo(sheet, Step::ShowPage(page)));
-        for (const Case& c : texts)
+        for (const Case& c : texts) {
             if (c.page == page) EXPECT_EQ(Text(sheet, c.id), c.text) << c.id;
+        }
         for (const Case& c : sliders) {
             if (c.page != page) continue;
             const HeadlessControl slider = HeadlessReadControl(sheet, c.id);
@@ -129,9 +130,10 @@ TEST_F(EnvironmentSheetTest, PagesShowTheSettings) {
             EXPECT_EQ(slider.rangeMax, 255) << c.id;
             EXPECT_EQ(std::to_string(slider.position), c.text) << c.id;
         }
-        for (const Case& c : checks)
+        for (const Case& c : checks) {
             if (c.page == page)
                 EXPECT_EQ(HeadlessReadControl(sheet, c.id).checked, BST_CHECKED) << c.id;
+        }
     }
 }
 
@@ -174,7 +176,8 @@ TEST_F(EnvironmentSheetTest, SlidersAndModulationStoreAtOnce) {
 
 // OK stores the pages the user opened and builds the environment again from the new names: a sky
 // cube that is no file leaves no sky cube, a water file that is no file leaves no water. A page
-// never opened stores nothing.
+// never opened stores nothing. Typed names are cut to 31 characters; a longer one read from the
+// level file is kept whole.
 TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain) {
     ASSERT_TRUE(OpenDemo());
     LEVEL_SETTINGS& s = levelSettings;
@@ -200,12 +203,17 @@ TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain)
     EXPECT_TRUE(HeadlessBoxes().empty());
     Pump();
 
+    // A longer name from the level file is shown and kept whole when the user leaves it.
+    const std::string kStored = "a_bump_water_file_named_in_forty_letters";
+    snprintf(s.bumpWaterFile, sizeof s.bumpWaterFile, "%s", kStored.c_str());
     sheet = OpenSheet();
     ASSERT_TRUE(HeadlessDo(sheet, Step::ShowPage(1)));
+    EXPECT_EQ(Text(sheet, IDC_BUMP_WATER_FILE), kStored);
     ASSERT_TRUE(HeadlessDo(sheet, Step::SetTextOf(IDC_NORMAL_WATER_FILE, "nowater.zdo")));
     ASSERT_TRUE(HeadlessDo(sheet, Step::SetTextOf(IDC_WAVE_PERIOD_X, "12.75")));
     ASSERT_TRUE(HeadlessDo(sheet, Step::PressOk()));
     EXPECT_STREQ(s.waterFile, "nowater.zdo");
+    EXPECT_EQ(s.bumpWaterFile, kStored);
     EXPECT_EQ(s.wavePeriodX, 12.75f);
     EXPECT_EQ(s.waterObject, nullptr);
     EXPECT_TRUE(ExitWithoutLeak());

@@ -150,6 +150,7 @@ TEST_F(ObjectLibraryTest, EachDialogOpensOnceAndClosesForGood) {
         Command(c.command);
         EXPECT_EQ(*c.handle, dialog) << c.command;
         ASSERT_TRUE(HeadlessDo(dialog, c.close));
+        HeadlessPump(); // the close box comes through the queue
         EXPECT_FALSE(IsWindow(dialog)) << c.command;
         EXPECT_EQ(*c.handle, nullptr) << c.command;
     }

@@ -64,7 +64,7 @@ TEST_F(SheetsOnQt, EnvironmentSkyPage) {
 TEST_F(SheetsOnQt, EnvironmentWaterPage) {
     dialog = EnvironmentPropertiesSheet(shellState.mainWindow);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(ZdSheetUserActivatePage(dialog, 1));
+    ASSERT_TRUE(ZdUserActivatePage(dialog, 1));
     const DialogShot shot = Photograph(dialog);
     EXPECT_GT(Colours(shot.image), 4) << shot.png;
     for (const char* text : {"water.zdo", "150.00", "400.00", "0.000500"})
