@@ -121,7 +121,8 @@ TEST_F(EnvironmentSheetTest, PagesShowTheSettings) {
     for (int page = 0; page < 2; ++page) {
         ASSERT_TRUE(HeadlessDo(sheet, Step::ShowPage(page)));
         for (const Case& c : texts) {
-            if (c.page == page) EXPECT_EQ(Text(sheet, c.id), c.text) << c.id;
+            if (c.page != page) continue;
+            EXPECT_EQ(Text(sheet, c.id), c.text) << c.id;
         }
         for (const Case& c : sliders) {
             if (c.page != page) continue;
@@ -131,8 +132,8 @@ TEST_F(EnvironmentSheetTest, PagesShowTheSettings) {
             EXPECT_EQ(std::to_string(slider.position), c.text) << c.id;
         }
         for (const Case& c : checks) {
-            if (c.page == page)
-                EXPECT_EQ(HeadlessReadControl(sheet, c.id).checked, BST_CHECKED) << c.id;
+            if (c.page != page) continue;
+            EXPECT_EQ(HeadlessReadControl(sheet, c.id).checked, BST_CHECKED) << c.id;
         }
     }
 }
