@@ -16,6 +16,7 @@
 #include "zdtest/png_writer.h"
 #include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_templates.h"
 #include "tools/tavrine/tavrine_resources.h"
@@ -406,6 +407,56 @@ TEST_F(CharacterEditor, AWholeSessionEndsWithoutALeak) {
     ASSERT_TRUE(BuildCharacter());
     RunFrames(3);
     ShutDownWithoutALeak();
+}
+
+// Edit Layer, Edit Motions and the Motion List opened on one project follow New, Open and Build:
+// each shows the project as it then is, or is closed.
+TEST_F(CharacterEditor, TheProjectViewsFollowNewOpenAndBuild) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    Command(IDM_EDIT_LAYER);
+    Command(IDM_EDIT_MOTIONS);
+    Command(IDM_MOTION_LIST);
+    HWND motions = characterEditor.editMotionsDialog;
+    HWND tree = characterEditor.motionListWindow;
+    ASSERT_TRUE(characterEditor.editLayerDialog && motions && tree);
+    ASSERT_TRUE(HeadlessDo(motions, HeadlessStep::SelectIndex(IDC_MOTION_LIST, 1)));
+
+    const std::string other = folder + "/other";
+    fs::create_directories(other);
+    project_sources::WriteSkinnedSources(other, "ORC");
+    NewCharacter("ORC", IDC_TYPE_SKINNED, other);
+    ASSERT_STREQ(project.name, "ORC");
+    if (HWND layer = characterEditor.editLayerDialog) {
+        EXPECT_EQ(HeadlessReadControl(layer, IDC_LAYER_MESH_FILE).text, "ORC.zdo");
+    }
+    EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_LIST).items,
+              (std::vector<std::string>{"0 - RUN", "1 - WALK"}));
+    EXPECT_EQ(HeadlessTreeLines(tree),
+              (std::vector<std::string>{"Layer 0", "  Motion 0: RUN", "  Motion 1: WALK"}));
+
+    // The build resets the preview (Edit Layer closes) and reads the project back: Edit Motions
+    // shows the project's values again, and the tree holds new items.
+    ASSERT_TRUE(HeadlessDo(motions, HeadlessStep::SetTextOf(IDC_MOTION_NAME, "UNSTORED")));
+    Command(IDM_EDIT_LAYER);
+    const HTREEITEM before = project.layers[0].treeItem;
+    Command(IDM_BUILD_CHARACTER);
+    ASSERT_TRUE(fs::exists(other + "/ORC.chr"));
+    EXPECT_EQ(characterEditor.editLayerDialog, nullptr);
+    EXPECT_EQ(characterEditor.editMotionsDialog, motions);
+    EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_NAME).text, "WALK");
+    EXPECT_NE(project.layers[0].treeItem, before);
+    EXPECT_EQ(HeadlessTreeLines(tree).size(), 3u);
+
+    // Open of the first project: its motions, the shown one held inside them.
+    HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+    Command(IDM_OPEN);
+    ASSERT_STREQ(project.name, "HERO");
+    EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_LIST).items,
+              (std::vector<std::string>{"0 - RUN", "1 - WALK"}));
+    EXPECT_EQ(editMotions.shownMotion, 1);
+    EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_NAME).text, "WALK");
+    EXPECT_EQ(HeadlessTreeLines(tree).size(), 3u);
 }
 
 } // namespace
