@@ -5,16 +5,11 @@
 
 #include <cstdint>
 
+#include "tools/scene_view/shading_methods.h"
+
 struct ZD_MATERIAL;
 struct ZD_OBJECT;
 
-// One entry of a method list: the engine's shading-type name without "T_" and the type.
-struct MATERIAL_METHOD {
-    char name[32];
-    int32_t type;
-};
-
-#define MATERIAL_METHOD_COUNT 75
 #define BUMP_WIZARD_METHOD_COUNT 20
 #define DETAIL_WIZARD_METHOD_COUNT 12
 // Types above the listed ones are "User Defined", listed at type - 57 up to type 255.
@@ -22,7 +17,6 @@ struct MATERIAL_METHOD {
 #define MATERIAL_USER_TYPE_LAST 255
 #define MATERIAL_LIST_LENGTH (MATERIAL_METHOD_COUNT + MATERIAL_USER_TYPE_LAST - 131)
 
-extern const MATERIAL_METHOD materialMethods[MATERIAL_METHOD_COUNT];
 extern const MATERIAL_METHOD bumpWizardMethods[BUMP_WIZARD_METHOD_COUNT];
 extern const MATERIAL_METHOD detailWizardMethods[DETAIL_WIZARD_METHOD_COUNT];
 

@@ -23,6 +23,7 @@
 #include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/new_character_wizard.h"
+#include "tools/tavrine/particle_dialogs.h"
 #include "tools/tavrine/preview_slots.h"
 #include "tools/tavrine/tavrine_resources.h"
 
@@ -122,6 +123,9 @@ constexpr COMMAND kCommands[] = {
     {IDM_EDIT_MOTIONS, OpenEditMotionsDialog},
     {IDM_CHARACTER_SETTINGS, OpenCharacterSettingsDialog},
     {IDM_MOTION_LIST, CreateMotionListWindow},
+    {IDM_PARTICLE_MATERIALS, ShowParticleMaterialDialog},
+    {IDM_PARTICLE_DEFINITIONS, ShowParticleDialog},
+    {IDM_EMITTER_DEFINITIONS, ShowEmitterDialog},
     {IDM_PLAY, [](HWND) { sceneView.paused = 0; }},
     {IDM_PAUSE, [](HWND) { sceneView.paused = !sceneView.paused; }},
     {IDM_STOP,

@@ -8,6 +8,7 @@
 #include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/new_character_wizard.h"
+#include "tools/tavrine/particle_dialogs.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ constexpr ZdMenuLine kLayerMenuLines[] = {
     {1, 0, IDM_ADD_LAYER, "Add Layer"},
     {1, 0, IDM_DELETE_LAYER, "Delete Layer"},
     {1, 0, IDM_EDIT_LAYER, "Edit Layer"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, 0, IDM_PARTICLE_MATERIALS, "Edit Particle Materials"},
+    {1, 0, IDM_PARTICLE_DEFINITIONS, "Edit Particle Definitions"},
+    {1, 0, IDM_EMITTER_DEFINITIONS, "Edit Emitter Definitions"},
 };
 constexpr ZdMenuLine kAddEventMenuLines[] = {
     {0, MF_POPUP, 0, "Add Event"},
@@ -106,6 +111,9 @@ const ZdResources* TavrineResources() {
         editLayerDialogTemplate,
         editMotionsDialogTemplate,
         characterSettingsDialogTemplate,
+        particleMaterialDialogTemplate,
+        particleDialogTemplate,
+        emitterDialogTemplate,
     };
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,
