@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/new_character_wizard.h"
+#include "tools/tavrine/particle_dialogs.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/dialog_photograph.h"
 
@@ -190,6 +192,73 @@ TEST(TavrineDialogsOnQt, MotionList) {
     characterEditor.motionListWindow = nullptr;
     DestroyWindow(main);
     Settle();
+}
+
+// A layer with two materials, a particle type drawn with the second and an emitter of it.
+void MakeParticleLayer() {
+    ClearCharacterProject();
+    project.layerCount = 1;
+    PROJECT_LAYER& layer = project.layers[0];
+    layer.particleMaterialCount = 2;
+    snprintf(layer.particleMaterials[0].name, sizeof layer.particleMaterials[0].name, "SPARK");
+    snprintf(layer.particleMaterials[1].name, sizeof layer.particleMaterials[1].name, "SMOKE");
+    layer.particleMaterials[1].method = 38;
+    snprintf(layer.particleMaterials[1].textureFile, sizeof layer.particleMaterials[1].textureFile,
+             "smoke.tga");
+    project.currentParticleMaterial = 1;
+    layer.particleCount = 1;
+    layer.particles[0].material = 1;
+    layer.particles[0].flags = PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_GRAVITY;
+    layer.particles[0].gravity = 0.25f;
+    layer.emitterCount = 1;
+    layer.emitters[0].numberOfParticles = 30;
+    layer.emitters[0].flags = EMITTER_FLAG_SPRAY;
+    layer.emitters[0].spray[3] = 45.0f;
+}
+
+// Each particle dialog opened on the layer: its picture, the element chosen in its top list, an
+// edit showing a value of the element and the check boxes of its flags.
+TEST(TavrineDialogsOnQt, ParticleDialogs) {
+    InstallQtBackend();
+    InitCharacterEditorState();
+    HINSTANCE module = ZdRegisterModule("tavrine-particle-dialogs-qt", TavrineResources());
+    const struct {
+        int id;
+        DLGPROC procedure;
+        const char* topLine;
+        const char* edit;
+        int checked;
+    } cases[] = {
+        {IDD_PARTICLE_MATERIAL, ParticleMaterialDlgProc, "1 - SMOKE", "smoke.tga", 0},
+        {IDD_PARTICLE, ParticleDlgProc, "0 - SMOKE", "0.25", 2},
+        {IDD_EMITTER, EmitterDlgProc, "0 - SMOKE", "45.00", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        MakeParticleLayer();
+        HWND dialog = CreateDialog(module, MAKEINTRESOURCE(c.id), nullptr, c.procedure);
+        ASSERT_NE(dialog, nullptr);
+        const DialogShot shot = Photograph(dialog);
+        EXPECT_GT(shot.image.width(), 300);
+        EXPECT_GT(Colours(shot.image), 8) << shot.png;
+        QWidget* widget = QtWidgetOf(dialog);
+        ASSERT_NE(widget, nullptr);
+        const QList<QComboBox*> combos = widget->findChildren<QComboBox*>();
+        ASSERT_GE(combos.size(), 2);
+        EXPECT_TRUE(std::any_of(combos.begin(), combos.end(), [&](QComboBox* combo) {
+            return combo->currentText().toStdString() == c.topLine;
+        }));
+        const QList<QLineEdit*> edits = widget->findChildren<QLineEdit*>();
+        EXPECT_TRUE(std::any_of(edits.begin(), edits.end(), [&](QLineEdit* edit) {
+            return edit->text().toStdString() == c.edit;
+        }));
+        int checked = 0;
+        for (QCheckBox* box : widget->findChildren<QCheckBox*>()) checked += box->isChecked();
+        EXPECT_EQ(checked, c.checked);
+        DestroyWindow(dialog);
+        Settle();
+    }
+    ClearCharacterProject();
 }
 
 } // namespace
