@@ -388,7 +388,7 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
     const int count = ElementCount(d);
     if (index >= count) index = count - 1;
     if (index < 0) index = count > 0 ? 0 : -1;
-    if (index >= 0) project.*d.current = index;
+    project.*d.current = index < 0 ? 0 : index;
     shown.index = index;
     FillList(dialog, d.numberList, d.kind, count, index);
     if (d.indexList) {

@@ -479,6 +479,7 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
     for (const DIALOG_CASE& c : kDialogs) {
         SCOPED_TRACE(c.name);
         Layer().*c.count = 0;
+        project.*c.current = 7;
         const std::vector<uint8_t> before = Snapshot();
         HeadlessScriptDialog(
             c.dialog, {S::Call([&c](HWND d) {
@@ -492,6 +493,7 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
                        S::PressOk()});
         Command(c.command);
         EXPECT_TRUE(Snapshot() == before);
+        EXPECT_EQ(project.*c.current, 0);
     }
     HeadlessScriptDialog(IDD_PARTICLE, {S::Call([](HWND d) {
                                             EXPECT_EQ(Text(d, IDC_PARTICLE_GRAVITY), "");
