@@ -364,6 +364,8 @@ void AddPackage(HWND dialog) {
             if (!listed) {
                 memcpy(s.packages[s.packageCount], name.c_str(), name.size() + 1);
                 LoadObjectPackage(s.packages[s.packageCount]);
+                // Reading moved the current type to the last one read: the chosen one stays.
+                CurrentObjectType = GetTypeByIndex(CurrentObjectTypeIndex, objectTypeList);
                 ++s.packageCount;
                 SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0, (LPARAM)name.c_str());
             }

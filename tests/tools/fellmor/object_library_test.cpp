@@ -9,6 +9,7 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "terrain_editor_fixture.h"
+#include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/object_library.h"
 #include "tools/fellmor/view_picking.h"
@@ -111,6 +112,39 @@ TEST_F(ObjectLibraryTest, TheChosenTypeIsTheCurrentOneEverywhere) {
     ASSERT_TRUE(HeadlessDo(library, Step::PressOk()));
     library = OpenLibrary();
     EXPECT_EQ(HeadlessReadControl(library, IDC_LIBRARY_OBJECT).selection, 3);
+}
+
+// A package added in the Package Manager puts its types at the end of the lists and leaves the
+// chosen type current, for the dialogs and for Add Object Here alike.
+TEST_F(ObjectLibraryTest, APackageAddedLaterKeepsTheChosenType) {
+    OpenThreeTypes();
+    HWND select = OpenSelectType();
+    ASSERT_TRUE(HeadlessDo(select, Step::SelectIndex(IDC_SELECT_TYPE_OBJECT, 1)));
+    ASSERT_TRUE(HeadlessDo(select, Step::PressOk()));
+    const LevelPackage stones = CubePackage("stones.dat", "Stone");
+    ASSERT_TRUE(WritePackage(startFolder + "/packages/stones.dat", stones.entries));
+    HeadlessAnswerNextChooser(startFolder + "/packages/stones.dat");
+    HeadlessScriptDialog(IDD_PACKAGE_MANAGER, {Step::ClickOn(IDC_ADD_PACKAGE), Step::PressOk()});
+    Command(IDM_PACKAGE_MANAGER);
+    ASSERT_NE(FindTypeByName("Stone", objectTypeList), nullptr);
+    ASSERT_NE(CurrentObjectType, nullptr);
+    EXPECT_STREQ(CurrentObjectType->name, "Rock");
+    EXPECT_EQ(CurrentObjectTypeIndex, 1);
+
+    terrainView.pickFound = 1;
+    terrainView.pickPoint[0] = 3000;
+    terrainView.pickPoint[1] = kGround;
+    terrainView.pickPoint[2] = 3000;
+    Command(IDM_ADD_OBJECT_HERE);
+    const OBJECT_INSTANCE* last = instanceList;
+    while (last && last->next) last = last->next;
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->typeName, "Rock");
+    HWND library = OpenLibrary();
+    const HeadlessControl list = HeadlessReadControl(library, IDC_LIBRARY_OBJECT);
+    ASSERT_EQ(list.items.size(), 5u);
+    EXPECT_EQ(list.items[4].substr(0, 7), "Stone (");
+    EXPECT_EQ(list.selection, 1);
 }
 
 // Select chooses every instance of the current type and nothing else.
