@@ -22,6 +22,7 @@
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/motion_tree.h"
+#include "tools/tavrine/event_dialogs.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_dialogs.h"
 #include "tools/tavrine/preview_slots.h"
@@ -251,7 +252,8 @@ void CloseSceneDialogs() {
 }
 
 void CharacterEditorCommand(HWND window, int id, HWND, int) {
-    if (OpenModelessDialog(window, id) || Toggle(window, id)) return;
+    if (OpenModelessDialog(window, id) || Toggle(window, id) || RunEventCommand(window, id))
+        return;
     for (const COMMAND& command : kCommands)
         if (command.id == id) {
             command.action(window);

@@ -7,6 +7,7 @@
 #include "tools/scene_view/background_fog.h"
 #include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/layer_motion_dialogs.h"
+#include "tools/tavrine/event_dialogs.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_dialogs.h"
 
@@ -114,6 +115,12 @@ const ZdResources* TavrineResources() {
         particleMaterialDialogTemplate,
         particleDialogTemplate,
         emitterDialogTemplate,
+        soundEventDialogTemplate,
+        emitterEventDialogTemplate,
+        trailColorEventDialogTemplate,
+        trailStateEventDialogTemplate,
+        collisionEventDialogTemplate,
+        speedEventDialogTemplate,
     };
     static const ZdResources* resources =
         MakeProgramResources(dialogs, kMenus, kAbout,

@@ -1,0 +1,676 @@
+// The event commands and the six event dialogs.
+#include "tools/tavrine/event_dialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "audio/sound_3d.h"
+#include "shell/program_entry.h"
+#include "tools/scene_view/dialog_sliders.h"
+#include "tools/tavrine/character_project.h"
+#include "tools/tavrine/tavrine_resources.h"
+
+namespace {
+
+// Characters of an edit that are read; what lies beyond is ignored.
+constexpr int kReadLimit = 18;
+
+// How an edit shows and reads its field.
+enum FIELD_KIND {
+    FIELD_INTEGER,        // "%i", read as C atoi reads it
+    FIELD_REAL,           // the field's format, read as C atof reads it
+    FIELD_TRUNCATED_REAL, // "%i", read as a real and cut to a whole number
+};
+
+// An edit of an event dialog and the event field behind it.
+struct EVENT_FIELD {
+    int control;
+    FIELD_KIND kind;
+    const char* format; // reals only
+    int limit;          // characters the user may type
+    size_t offset;      // of the i32 or f32 in PROJECT_EVENT
+};
+
+// A dialog's own part beyond its edits: its combo boxes and check boxes filled on opening and
+// stored on OK (false refuses OK, the user having been told why), and its other buttons.
+struct EVENT_DIALOG {
+    std::span<const EVENT_FIELD> fields;
+    void (*fill)(HWND dialog, const PROJECT_EVENT& event);
+    bool (*store)(HWND dialog, PROJECT_EVENT& event);
+    void (*command)(HWND dialog, int control);
+};
+
+#define EVENT_OFFSET(member) offsetof(PROJECT_EVENT, member)
+
+constexpr EVENT_FIELD kFrameField = {IDC_EVENT_FRAME, FIELD_INTEGER, nullptr, 6,
+                                     EVENT_OFFSET(frame)};
+
+constexpr EVENT_FIELD kSoundFields[] = {
+    {IDC_SOUND_MIN_DISTANCE, FIELD_REAL, "%f", 6, EVENT_OFFSET(soundMinDistance)},
+    {IDC_SOUND_MAX_DISTANCE, FIELD_REAL, "%f", 6, EVENT_OFFSET(soundMaxDistance)},
+};
+constexpr EVENT_FIELD kEmitterFields[] = {
+    {IDC_EMITTER_LOCATION_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[0])},
+    {IDC_EMITTER_LOCATION_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[1])},
+    {IDC_EMITTER_LOCATION_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[2])},
+    {IDC_EMITTER_VELOCITY_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[0])},
+    {IDC_EMITTER_VELOCITY_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[1])},
+    {IDC_EMITTER_VELOCITY_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[2])},
+};
+constexpr EVENT_FIELD kTrailColorFields[] = {
+    {IDC_TRAIL_RED, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.red)},
+    {IDC_TRAIL_GREEN, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.green)},
+    {IDC_TRAIL_BLUE, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.blue)},
+};
+constexpr EVENT_FIELD kTrailStateFields[] = {
+    {IDC_TRAIL_SEGMENT1, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.segment1)},
+    {IDC_TRAIL_VERTEX1, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.vertex1)},
+    {IDC_TRAIL_SEGMENT2, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.segment2)},
+    {IDC_TRAIL_VERTEX2, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.vertex2)},
+};
+constexpr EVENT_FIELD kCollisionFields[] = {
+    {IDC_COLLISION_DAMAGE, FIELD_INTEGER, nullptr, 12, EVENT_OFFSET(collision.damage)},
+    {IDC_COLLISION_HIT_DISTANCE, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(collision.hitDistance)},
+};
+constexpr EVENT_FIELD kSpeedFields[] = {
+    {IDC_SPEED_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[0])},
+    {IDC_SPEED_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[1])},
+    {IDC_SPEED_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[2])},
+};
+
+// The event being added: its dialog refuses OK where it would store a choice the user never had.
+bool g_adding;
+
+void Tell(HWND owner, const char* text, const char* caption) {
+    MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The events in use of a motion, whatever its count says.
+int EventCount(const PROJECT_MOTION& motion) {
+    return std::clamp<int>(motion.eventCount, 0, PROJECT_MAX_EVENTS);
+}
+
+// The current motion, the current layer and motion first held inside the project's counts; null
+// when the project has none.
+PROJECT_MOTION* CurrentMotion() {
+    const int layers = ProjectLayerCount();
+    if (layers <= 0) return nullptr;
+    project.currentLayer = std::clamp<int>(project.currentLayer, 0, layers - 1);
+    PROJECT_LAYER& layer = project.layers[project.currentLayer];
+    const int motions = std::clamp<int>(layer.motionCount, 0, PROJECT_MAX_MOTIONS);
+    if (motions <= 0) return nullptr;
+    project.currentMotion = std::clamp<int>(project.currentMotion, 0, motions - 1);
+    return &layer.motions[project.currentMotion];
+}
+
+// The current event of the current motion; null when the motion has no such event.
+PROJECT_EVENT* CurrentEvent() {
+    PROJECT_MOTION* motion = CurrentMotion();
+    if (!motion || project.currentEvent < 0 || project.currentEvent >= EventCount(*motion))
+        return nullptr;
+    return &motion->events[project.currentEvent];
+}
+
+// The motion list tree shows the events as they now are.
+void RefillMotionList() {
+    // The motion list window fills its tree from the project; it has nothing to show until the
+    // window exists.
+}
+
+// ---- Fields ----
+
+// The field's value as its edit shows it.
+std::string FieldText(const EVENT_FIELD& field, const PROJECT_EVENT& event) {
+    const char* at = (const char*)&event + field.offset;
+    char text[512];
+    if (field.kind == FIELD_REAL) {
+        float value;
+        memcpy(&value, at, sizeof value);
+        snprintf(text, sizeof text, field.format, value);
+    } else {
+        int32_t value;
+        memcpy(&value, at, sizeof value);
+        snprintf(text, sizeof text, "%i", value);
+    }
+    return text;
+}
+
+// A whole number as C atoi reads one, held inside the i32 range.
+int32_t ReadInteger(const char* text) {
+    const long long value = strtoll(text, nullptr, 10);
+    return (int32_t)std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                          std::numeric_limits<int32_t>::max());
+}
+
+// A real as C atof reads one; beyond the f32 range it becomes an infinity of its sign.
+double ReadReal(const char* text) {
+    return strtod(text, nullptr);
+}
+
+float ToFloat(double value) {
+    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return (float)value;
+}
+
+// A real cut to a whole number; not a number reads as 0, and the i32 range holds the rest.
+int32_t Truncate(double value) {
+    if (std::isnan(value)) return 0;
+    return (int32_t)std::clamp<double>(std::trunc(value), std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max());
+}
+
+void ShowField(HWND dialog, const EVENT_FIELD& field, const PROJECT_EVENT& event) {
+    SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)field.limit, 0);
+    SetDlgItemText(dialog, field.control, FieldText(field, event).c_str());
+}
+
+// Reads the edit into the field. A text still as it was shown leaves the field as it was, bit
+// for bit: a value shown rounded is not stored rounded.
+void ReadField(HWND dialog, const EVENT_FIELD& field, PROJECT_EVENT& event) {
+    const std::string shown = DialogItemText(dialog, field.control);
+    if (shown == FieldText(field, event)) return;
+    const std::string text = shown.substr(0, kReadLimit);
+    char* at = (char*)&event + field.offset;
+    if (field.kind == FIELD_REAL) {
+        const float value = ToFloat(ReadReal(text.c_str()));
+        memcpy(at, &value, sizeof value);
+    } else {
+        const int32_t value = field.kind == FIELD_INTEGER ? ReadInteger(text.c_str())
+                                                          : Truncate(ReadReal(text.c_str()));
+        memcpy(at, &value, sizeof value);
+    }
+}
+
+// A check box for a flag: the flag as it was unless the user changed the box, else 1 or 0.
+void ReadFlag(HWND dialog, int control, int32_t* flag) {
+    const bool checked = IsDlgButtonChecked(dialog, control) == BST_CHECKED;
+    if (checked != (*flag != 0)) *flag = checked ? 1 : 0;
+}
+
+// Selects the combo entry `index`, or none when it is not one.
+void SelectEntry(HWND dialog, int control, int index) {
+    const int entries = (int)SendDlgItemMessage(dialog, control, CB_GETCOUNT, 0, 0);
+    SendDlgItemMessage(dialog, control, CB_SETCURSEL, (WPARAM)(index < entries ? index : -1), 0);
+}
+
+int SelectedEntry(HWND dialog, int control) {
+    return (int)SendDlgItemMessage(dialog, control, CB_GETCURSEL, 0, 0);
+}
+
+// ---- Sound ----
+
+// The combo entry of the event's sound, or the first entry when the sound is not loaded; -1
+// when no sound is loaded. `found` tells whether the event's own sound was.
+int SoundEntry(HWND dialog, const PROJECT_EVENT& event, bool* found) {
+    char name[sizeof event.soundName];
+    snprintf(name, sizeof name, "%.*s", (int)sizeof name - 1, event.soundName);
+    const int sample = SND_FindSample(name);
+    const int entries = (int)SendDlgItemMessage(dialog, IDC_SOUND_NAME, CB_GETCOUNT, 0, 0);
+    for (int entry = 0; sample >= 0 && entry < entries; ++entry)
+        if ((int)SendDlgItemMessage(dialog, IDC_SOUND_NAME, CB_GETITEMDATA, (WPARAM)entry, 0) ==
+            sample) {
+            *found = true;
+            return entry;
+        }
+    *found = false;
+    return entries > 0 ? 0 : -1;
+}
+
+// The sample of the selected entry, or -1.
+int SelectedSample(HWND dialog) {
+    const int entry = SelectedEntry(dialog, IDC_SOUND_NAME);
+    if (entry < 0) return -1;
+    return (int)SendDlgItemMessage(dialog, IDC_SOUND_NAME, CB_GETITEMDATA, (WPARAM)entry, 0);
+}
+
+void FillSound(HWND dialog, const PROJECT_EVENT& event) {
+    for (int sample = 0; sample < sndState.sampleCount; ++sample) {
+        const SND_SAMPLE& s = sndState.samples[sample];
+        if (!s.used || !s.name) continue;
+        const int entry =
+            (int)SendDlgItemMessage(dialog, IDC_SOUND_NAME, CB_ADDSTRING, 0, (LPARAM)s.name);
+        SendDlgItemMessage(dialog, IDC_SOUND_NAME, CB_SETITEMDATA, (WPARAM)entry, sample);
+    }
+    bool found;
+    SelectEntry(dialog, IDC_SOUND_NAME, SoundEntry(dialog, event, &found));
+}
+
+// A sound named by the event but not loaded shows the first sample; left so, the event keeps its
+// own sound.
+bool StoreSound(HWND dialog, PROJECT_EVENT& event) {
+    const int sample = SelectedSample(dialog);
+    if (sample < 0 || sample >= sndState.sampleCount || !sndState.samples[sample].name) {
+        if (!g_adding) return true;
+        Tell(dialog, "No sound is loaded: put the WAV files in the character's folder first.",
+             "Edit Sound Effect");
+        return false;
+    }
+    bool found;
+    const int shown = SoundEntry(dialog, event, &found);
+    if (!found && event.soundName[0] && SelectedEntry(dialog, IDC_SOUND_NAME) == shown) return true;
+    snprintf(event.soundName, sizeof event.soundName, "%s", sndState.samples[sample].name);
+    return true;
+}
+
+// "Play": the selected sample once, as the editor hears it from close by.
+void SoundCommand(HWND dialog, int control) {
+    if (control != IDC_PLAY_SOUND) return;
+    const int sample = SelectedSample(dialog);
+    if (sample < 0) return;
+    SND_INSTANCE* instance = SND_CreateInstance(sample, 0);
+    if (!instance) return;
+    SND_SetInstanceDistances(instance, 100.0f, 30000.0f);
+    SND_PlayInstance(instance);
+    SND_UpdateSound();
+}
+
+// ---- Emitter ----
+
+// The name of the particle material of the emitter type's particle type; empty when a number
+// on the way names nothing.
+const char* EmitterMaterialName(const PROJECT_LAYER& layer, int emitter) {
+    const int particle = layer.emitters[emitter].particleType;
+    if (particle < 0 || particle >= std::clamp<int>(layer.particleCount, 0, PROJECT_MAX_PARTICLES))
+        return "";
+    const int material = layer.particles[particle].material;
+    if (material < 0 ||
+        material >= std::clamp<int>(layer.particleMaterialCount, 0, PROJECT_MAX_PARTICLE_MATERIALS))
+        return "";
+    return layer.particleMaterials[material].name;
+}
+
+void FillEmitter(HWND dialog, const PROJECT_EVENT& event) {
+    const PROJECT_LAYER& layer = project.layers[project.currentLayer];
+    const int emitters = std::clamp<int>(layer.emitterCount, 0, PROJECT_MAX_EMITTERS);
+    for (int emitter = 0; emitter < emitters; ++emitter) {
+        char text[80];
+        snprintf(text, sizeof text, "%i - %.47s", emitter, EmitterMaterialName(layer, emitter));
+        SendDlgItemMessage(dialog, IDC_EMITTER_NAME, CB_ADDSTRING, 0, (LPARAM)text);
+    }
+    SelectEntry(dialog, IDC_EMITTER_NAME, event.emitter.emitterType);
+    CheckDlgButton(dialog, IDC_EMITTER_OPPOSITE,
+                   event.emitter.opposite ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// With no entry selected (the event names no emitter type of the layer) the event keeps its
+// number; a new event needs one.
+bool StoreEmitter(HWND dialog, PROJECT_EVENT& event) {
+    const int entry = SelectedEntry(dialog, IDC_EMITTER_NAME);
+    if (entry < 0 && g_adding) {
+        Tell(dialog, "This layer has no emitter types: define one under Emitter Definitions first.",
+             "Edit Emitter");
+        return false;
+    }
+    if (entry >= 0) event.emitter.emitterType = entry;
+    ReadFlag(dialog, IDC_EMITTER_OPPOSITE, &event.emitter.opposite);
+    return true;
+}
+
+// ---- Trail state ----
+
+void FillTrailState(HWND dialog, const PROJECT_EVENT& event) {
+    CheckDlgButton(dialog, IDC_TRAIL_ACTIVE, event.trail.active ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool StoreTrailState(HWND dialog, PROJECT_EVENT& event) {
+    ReadFlag(dialog, IDC_TRAIL_ACTIVE, &event.trail.active);
+    return true;
+}
+
+// ---- Collision ----
+
+constexpr const char* kHeights[] = {"LOW", "MED", "HIGH"};
+
+void FillCollision(HWND dialog, const PROJECT_EVENT& event) {
+    for (const char* height : kHeights)
+        SendDlgItemMessage(dialog, IDC_COLLISION_HEIGHT, CB_ADDSTRING, 0, (LPARAM)height);
+    SelectEntry(dialog, IDC_COLLISION_HEIGHT, event.collision.height);
+}
+
+// A height the combo cannot show stays as it was unless the user chooses one.
+bool StoreCollision(HWND dialog, PROJECT_EVENT& event) {
+    const int entry = SelectedEntry(dialog, IDC_COLLISION_HEIGHT);
+    if (entry >= 0) event.collision.height = entry;
+    return true;
+}
+
+constexpr EVENT_DIALOG kSoundDialog = {kSoundFields, FillSound, StoreSound, SoundCommand};
+constexpr EVENT_DIALOG kEmitterDialog = {kEmitterFields, FillEmitter, StoreEmitter, nullptr};
+constexpr EVENT_DIALOG kTrailColorDialog = {kTrailColorFields, nullptr, nullptr, nullptr};
+constexpr EVENT_DIALOG kTrailStateDialog = {kTrailStateFields, FillTrailState, StoreTrailState,
+                                            nullptr};
+constexpr EVENT_DIALOG kCollisionDialog = {kCollisionFields, FillCollision, StoreCollision,
+                                           nullptr};
+constexpr EVENT_DIALOG kSpeedDialog = {kSpeedFields, nullptr, nullptr, nullptr};
+
+// What the six dialog procedures share: on opening the event number, the frame and the fields
+// are shown; OK reads them into a copy of the event that replaces it once every part accepted.
+INT_PTR RunEventDialog(const EVENT_DIALOG& kind, HWND dialog, UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        const PROJECT_EVENT* event = CurrentEvent();
+        if (!event) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        char number[16];
+        snprintf(number, sizeof number, "%i", project.currentEvent);
+        SetDlgItemText(dialog, IDC_EVENT_NUMBER, number);
+        ShowField(dialog, kFrameField, *event);
+        for (const EVENT_FIELD& field : kind.fields) ShowField(dialog, field, *event);
+        if (kind.fill) kind.fill(dialog, *event);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int control = LOWORD(wParam);
+        if (control == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        if (control != IDOK) {
+            if (kind.command) kind.command(dialog, control);
+            return TRUE;
+        }
+        PROJECT_EVENT* event = CurrentEvent();
+        if (!event) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        PROJECT_EVENT edited = *event;
+        ReadField(dialog, kFrameField, edited);
+        for (const EVENT_FIELD& field : kind.fields) ReadField(dialog, field, edited);
+        if (kind.store && !kind.store(dialog, edited)) return TRUE;
+        *event = edited;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+// The dialogs and add commands of the event types.
+struct EVENT_TYPE_DIALOG {
+    int type;
+    int addCommand;
+    int templateId;
+    DLGPROC procedure;
+};
+
+constexpr EVENT_TYPE_DIALOG kEventTypes[] = {
+    {PROJECT_EVENT_SOUND, IDM_ADD_SOUND, IDD_SOUND_EVENT, SoundEventDlgProc},
+    {PROJECT_EVENT_EMITTER, IDM_ADD_EMITTER, IDD_EMITTER_EVENT, EmitterEventDlgProc},
+    {PROJECT_EVENT_COLLISION, IDM_ADD_COLLISION, IDD_COLLISION_EVENT, CollisionEventDlgProc},
+    {PROJECT_EVENT_SPEED, IDM_CHANGE_SPEED, IDD_SPEED_EVENT, SpeedEventDlgProc},
+    {PROJECT_EVENT_TRAIL_COLOR, IDM_CHANGE_TRAIL_COLOR, IDD_TRAIL_COLOR_EVENT,
+     TrailColorEventDlgProc},
+    {PROJECT_EVENT_TRAIL, IDM_CHANGE_TRAIL_STATE, IDD_TRAIL_STATE_EVENT, TrailStateEventDlgProc},
+};
+
+const EVENT_TYPE_DIALOG* DialogOfType(int type) {
+    for (const EVENT_TYPE_DIALOG& entry : kEventTypes)
+        if (entry.type == type) return &entry;
+    return nullptr;
+}
+
+INT_PTR RunTypeDialog(HWND window, const EVENT_TYPE_DIALOG& entry) {
+    return DialogBox(shellState.instance, MAKEINTRESOURCE(entry.templateId), window,
+                     entry.procedure);
+}
+
+// ---- Templates ----
+
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL;
+constexpr DWORD kEventDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+// The event number and frame above a dialog's own controls.
+template <size_t N>
+constexpr std::array<ZdDialogItem, N + 4> WithEventHeader(const ZdDialogItem (&items)[N]) {
+    std::array<ZdDialogItem, N + 4> all = {
+        DlgLText("Event Number:", IDC_STATIC, 7, 9, 50, 8),
+        DlgLText("0", IDC_EVENT_NUMBER, 62, 9, 40, 8),
+        DlgLText("Frame Number:", IDC_STATIC, 7, 24, 50, 8),
+        DlgEditText(IDC_EVENT_FRAME, 62, 22, 50, 12, ES_AUTOHSCROLL),
+    };
+    for (size_t i = 0; i < N; ++i) all[i + 4] = items[i];
+    return all;
+}
+
+constexpr ZdDialogItem kSoundItems[] = {
+    DlgLText("Sound Name:", IDC_STATIC, 7, 41, 50, 8),
+    DlgComboBox(IDC_SOUND_NAME, 62, 39, 110, 100, kDropList),
+    DlgPushButton("Play", IDC_PLAY_SOUND, 177, 38, 40, 14),
+    DlgLText("Min Distance:", IDC_STATIC, 7, 58, 50, 8),
+    DlgEditText(IDC_SOUND_MIN_DISTANCE, 62, 56, 60, 12, ES_AUTOHSCROLL),
+    DlgLText("Max Distance:", IDC_STATIC, 7, 74, 50, 8),
+    DlgEditText(IDC_SOUND_MAX_DISTANCE, 62, 72, 60, 12, ES_AUTOHSCROLL),
+    DlgDefPushButton("OK", IDOK, 167, 90, 50, 14),
+};
+constexpr ZdDialogItem kEmitterItems[] = {
+    DlgLText("Emitter Name:", IDC_STATIC, 7, 41, 55, 8),
+    DlgComboBox(IDC_EMITTER_NAME, 67, 39, 150, 100, kDropList),
+    DlgLText("Emitter Location:", IDC_STATIC, 7, 58, 60, 8),
+    DlgEditText(IDC_EMITTER_LOCATION_X, 67, 56, 48, 12, ES_AUTOHSCROLL),
+    DlgEditText(IDC_EMITTER_LOCATION_Y, 118, 56, 48, 12, ES_AUTOHSCROLL),
+    DlgEditText(IDC_EMITTER_LOCATION_Z, 169, 56, 48, 12, ES_AUTOHSCROLL),
+    DlgLText("Emitter Velocity:", IDC_STATIC, 7, 74, 60, 8),
+    DlgEditText(IDC_EMITTER_VELOCITY_X, 67, 72, 48, 12, ES_AUTOHSCROLL),
+    DlgEditText(IDC_EMITTER_VELOCITY_Y, 118, 72, 48, 12, ES_AUTOHSCROLL),
+    DlgEditText(IDC_EMITTER_VELOCITY_Z, 169, 72, 48, 12, ES_AUTOHSCROLL),
+    DlgAutoCheckBox("Emitter from Opponent", IDC_EMITTER_OPPOSITE, 7, 90, 100, 10),
+    DlgDefPushButton("OK", IDOK, 167, 106, 50, 14),
+};
+constexpr ZdDialogItem kTrailColorItems[] = {
+    DlgLText("R:", IDC_STATIC, 7, 41, 10, 8),
+    DlgEditText(IDC_TRAIL_RED, 19, 39, 30, 12, ES_AUTOHSCROLL),
+    DlgLText("G:", IDC_STATIC, 57, 41, 10, 8),
+    DlgEditText(IDC_TRAIL_GREEN, 69, 39, 30, 12, ES_AUTOHSCROLL),
+    DlgLText("B:", IDC_STATIC, 107, 41, 10, 8),
+    DlgEditText(IDC_TRAIL_BLUE, 119, 39, 30, 12, ES_AUTOHSCROLL),
+    DlgDefPushButton("OK", IDOK, 117, 58, 50, 14),
+};
+constexpr ZdDialogItem kTrailStateItems[] = {
+    DlgAutoCheckBox("Trails Active", IDC_TRAIL_ACTIVE, 7, 40, 80, 10),
+    DlgLText("Segment 1:", IDC_STATIC, 7, 57, 40, 8),
+    DlgEditText(IDC_TRAIL_SEGMENT1, 50, 55, 35, 12, ES_AUTOHSCROLL),
+    DlgLText("Vertex 1:", IDC_STATIC, 95, 57, 35, 8),
+    DlgEditText(IDC_TRAIL_VERTEX1, 132, 55, 35, 12, ES_AUTOHSCROLL),
+    DlgLText("Segment 2:", IDC_STATIC, 7, 73, 40, 8),
+    DlgEditText(IDC_TRAIL_SEGMENT2, 50, 71, 35, 12, ES_AUTOHSCROLL),
+    DlgLText("Vertex 2:", IDC_STATIC, 95, 73, 35, 8),
+    DlgEditText(IDC_TRAIL_VERTEX2, 132, 71, 35, 12, ES_AUTOHSCROLL),
+    DlgDefPushButton("OK", IDOK, 117, 90, 50, 14),
+};
+constexpr ZdDialogItem kCollisionItems[] = {
+    DlgLText("Height", IDC_STATIC, 7, 41, 50, 8),
+    DlgComboBox(IDC_COLLISION_HEIGHT, 62, 39, 60, 60, kDropList),
+    DlgLText("Damage", IDC_STATIC, 7, 58, 50, 8),
+    DlgEditText(IDC_COLLISION_DAMAGE, 62, 56, 60, 12, ES_AUTOHSCROLL),
+    DlgLText("Hit Distance", IDC_STATIC, 7, 74, 50, 8),
+    DlgEditText(IDC_COLLISION_HIT_DISTANCE, 62, 72, 60, 12, ES_AUTOHSCROLL),
+    DlgDefPushButton("OK", IDOK, 127, 90, 50, 14),
+};
+constexpr ZdDialogItem kSpeedItems[] = {
+    DlgLText("X:", IDC_STATIC, 7, 41, 10, 8),
+    DlgEditText(IDC_SPEED_X, 19, 39, 45, 12, ES_AUTOHSCROLL),
+    DlgLText("Y:", IDC_STATIC, 72, 41, 10, 8),
+    DlgEditText(IDC_SPEED_Y, 84, 39, 45, 12, ES_AUTOHSCROLL),
+    DlgLText("Z:", IDC_STATIC, 137, 41, 10, 8),
+    DlgEditText(IDC_SPEED_Z, 149, 39, 45, 12, ES_AUTOHSCROLL),
+    DlgDefPushButton("OK", IDOK, 144, 58, 50, 14),
+};
+
+constexpr auto kSoundDialogItems = WithEventHeader(kSoundItems);
+constexpr auto kEmitterDialogItems = WithEventHeader(kEmitterItems);
+constexpr auto kTrailColorDialogItems = WithEventHeader(kTrailColorItems);
+constexpr auto kTrailStateDialogItems = WithEventHeader(kTrailStateItems);
+constexpr auto kCollisionDialogItems = WithEventHeader(kCollisionItems);
+constexpr auto kSpeedDialogItems = WithEventHeader(kSpeedItems);
+
+} // namespace
+
+const ZdDialogTemplate soundEventDialogTemplate = {
+    IDD_SOUND_EVENT,  kEventDialogStyle, 0, 0, 0, 224, 111, "Edit Sound Effect", "MS Sans Serif", 8,
+    kSoundDialogItems};
+const ZdDialogTemplate emitterEventDialogTemplate = {
+    IDD_EMITTER_EVENT,  kEventDialogStyle, 0, 0, 0, 224, 127, "Edit Emitter", "MS Sans Serif", 8,
+    kEmitterDialogItems};
+const ZdDialogTemplate trailColorEventDialogTemplate = {IDD_TRAIL_COLOR_EVENT,
+                                                        kEventDialogStyle,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        174,
+                                                        79,
+                                                        "Edit Trail Color",
+                                                        "MS Sans Serif",
+                                                        8,
+                                                        kTrailColorDialogItems};
+const ZdDialogTemplate trailStateEventDialogTemplate = {IDD_TRAIL_STATE_EVENT,
+                                                        kEventDialogStyle,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        174,
+                                                        111,
+                                                        "Edit Trail State",
+                                                        "MS Sans Serif",
+                                                        8,
+                                                        kTrailStateDialogItems};
+const ZdDialogTemplate collisionEventDialogTemplate = {IDD_COLLISION_EVENT,
+                                                       kEventDialogStyle,
+                                                       0,
+                                                       0,
+                                                       0,
+                                                       184,
+                                                       111,
+                                                       "Edit Collision",
+                                                       "MS Sans Serif",
+                                                       8,
+                                                       kCollisionDialogItems};
+const ZdDialogTemplate speedEventDialogTemplate = {
+    IDD_SPEED_EVENT,  kEventDialogStyle, 0, 0, 0, 201, 79, "Edit Speed", "MS Sans Serif", 8,
+    kSpeedDialogItems};
+
+INT_PTR CALLBACK SoundEventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    return RunEventDialog(kSoundDialog, dialog, message, wParam);
+}
+INT_PTR CALLBACK EmitterEventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    return RunEventDialog(kEmitterDialog, dialog, message, wParam);
+}
+INT_PTR CALLBACK TrailColorEventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    return RunEventDialog(kTrailColorDialog, dialog, message, wParam);
+}
+INT_PTR CALLBACK TrailStateEventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    return RunEventDialog(kTrailStateDialog, dialog, message, wParam);
+}
+INT_PTR CALLBACK CollisionEventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    return RunEventDialog(kCollisionDialog, dialog, message, wParam);
+}
+INT_PTR CALLBACK SpeedEventDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    return RunEventDialog(kSpeedDialog, dialog, message, wParam);
+}
+
+void AddEvent(HWND window, int type) {
+    const EVENT_TYPE_DIALOG* entry = DialogOfType(type);
+    PROJECT_MOTION* motion = CurrentMotion();
+    if (!entry || !motion) {
+        Tell(window, "There is no motion to add an event to: open or create a character first.",
+             "Add Event");
+        return;
+    }
+    const int count = EventCount(*motion);
+    if (count >= PROJECT_MAX_EVENTS) {
+        Tell(window, "A motion holds at most 64 events: delete one before adding another.",
+             "Add Event");
+        return;
+    }
+    const int previousEvent = project.currentEvent;
+    PROJECT_EVENT& event = motion->events[count];
+    memset(&event, 0, sizeof event);
+    event.type = type;
+    motion->eventCount = count + 1;
+    project.currentEvent = count;
+    g_adding = true;
+    const INT_PTR result = RunTypeDialog(window, *entry);
+    g_adding = false;
+    if (result != IDOK) {
+        motion->eventCount = count;
+        project.currentEvent = previousEvent;
+    }
+    RefillMotionList();
+}
+
+void EditEvent(HWND window) {
+    const PROJECT_EVENT* event = CurrentEvent();
+    if (!event) {
+        Tell(window, "There is no event to edit: choose one in the motion list.", "Edit Event");
+        return;
+    }
+    const EVENT_TYPE_DIALOG* entry = DialogOfType(event->type);
+    if (!entry) {
+        char text[96];
+        snprintf(text, sizeof text, "Events of type %i have no dialog.", event->type);
+        Tell(window, text, "Edit Event");
+        return;
+    }
+    RunTypeDialog(window, *entry);
+    RefillMotionList();
+}
+
+void DeleteEvent() {
+    PROJECT_MOTION* motion = CurrentMotion();
+    if (!CurrentEvent()) {
+        Tell(shellState.mainWindow, "There is no event to delete: choose one in the motion list.",
+             "Delete Event");
+        return;
+    }
+    const int count = EventCount(*motion);
+    const int index = project.currentEvent;
+    std::copy(motion->events + index + 1, motion->events + count, motion->events + index);
+    motion->eventCount = count - 1;
+    if (project.currentEvent >= motion->eventCount)
+        project.currentEvent = std::max(0, motion->eventCount - 1);
+    RefillMotionList();
+}
+
+void DeleteAllEvents() {
+    PROJECT_MOTION* motion = CurrentMotion();
+    if (!motion) {
+        Tell(shellState.mainWindow, "There is no motion to delete the events of.",
+             "Delete All Events");
+        return;
+    }
+    motion->eventCount = 0;
+    project.currentEvent = 0;
+    RefillMotionList();
+}
+
+bool RunEventCommand(HWND window, int command) {
+    for (const EVENT_TYPE_DIALOG& entry : kEventTypes)
+        if (entry.addCommand == command) {
+            AddEvent(window, entry.type);
+            return true;
+        }
+    switch (command) {
+    case IDM_EDIT_EVENT:
+        EditEvent(window);
+        return true;
+    case IDM_DELETE_EVENT:
+        DeleteEvent();
+        return true;
+    case IDM_DELETE_ALL_EVENTS:
+        DeleteAllEvents();
+        return true;
+    }
+    return false;
+}
