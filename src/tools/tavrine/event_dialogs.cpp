@@ -16,6 +16,7 @@
 #include "shell/program_entry.h"
 #include "tools/scene_view/dialog_sliders.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/tavrine_resources.h"
 
 namespace {
@@ -117,12 +118,6 @@ PROJECT_EVENT* CurrentEvent() {
     if (!motion || project.currentEvent < 0 || project.currentEvent >= EventCount(*motion))
         return nullptr;
     return &motion->events[project.currentEvent];
-}
-
-// The motion list tree shows the events as they now are.
-void RefillMotionList() {
-    // The motion list window fills its tree from the project; it has nothing to show until the
-    // window exists.
 }
 
 // ---- Fields ----
@@ -607,7 +602,7 @@ void AddEvent(HWND window, int type) {
         motion->eventCount = count;
         project.currentEvent = previousEvent;
     }
-    RefillMotionList();
+    RefreshMotionTree();
 }
 
 void EditEvent(HWND window) {
@@ -624,7 +619,7 @@ void EditEvent(HWND window) {
         return;
     }
     RunTypeDialog(window, *entry);
-    RefillMotionList();
+    RefreshMotionTree();
 }
 
 void DeleteEvent() {
@@ -640,7 +635,7 @@ void DeleteEvent() {
     motion->eventCount = count - 1;
     if (project.currentEvent >= motion->eventCount)
         project.currentEvent = std::max(0, motion->eventCount - 1);
-    RefillMotionList();
+    RefreshMotionTree();
 }
 
 void DeleteAllEvents() {
@@ -652,7 +647,7 @@ void DeleteAllEvents() {
     }
     motion->eventCount = 0;
     project.currentEvent = 0;
-    RefillMotionList();
+    RefreshMotionTree();
 }
 
 bool RunEventCommand(HWND window, int command) {

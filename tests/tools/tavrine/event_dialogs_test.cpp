@@ -15,6 +15,7 @@
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/event_dialogs.h"
+#include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/character_editor_fixture.h"
 #include "zdtest/sound_support.h"
@@ -654,6 +655,53 @@ TEST_F(EventDialogs, PlayPlaysTheSelectedSampleOnce) {
                                            Step::PressCancel()});
     Command(IDM_EDIT_EVENT);
     EXPECT_STREQ(Walk().events[0].soundName, "");
+}
+
+// The whole path through the Motion List: a right click on a motion adds an event, one on the
+// event edits or deletes it, and the tree follows each change.
+TEST_F(EventDialogs, TheMotionListFollowsTheEventCommands) {
+    Command(IDM_MOTION_LIST);
+    HWND tree = characterEditor.motionListWindow;
+    ASSERT_TRUE(tree && IsWindow(tree));
+    auto rightClick = [&](HTREEITEM item, UINT command) {
+        RECT rect;
+        *(HTREEITEM*)&rect = item;
+        ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
+        POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        const LPARAM point = MAKELPARAM(at.x, at.y);
+        ClientToScreen(tree, &at);
+        SetCursorPos(at.x, at.y);
+        HeadlessAnswerNextPopupMenu(command);
+        PostMessage(tree, WM_RBUTTONDOWN, MK_RBUTTON, point);
+        PostMessage(tree, WM_RBUTTONUP, 0, point);
+        HeadlessPump();
+    };
+    auto eventLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : HeadlessTreeLines(tree))
+            if (line.find("Event ") != std::string::npos) lines.push_back(line);
+        return lines;
+    };
+    project.currentMotion = 0;
+    HeadlessScriptDialog(IDD_COLLISION_EVENT,
+                         {Step::SetTextOf(IDC_EVENT_FRAME, "5"),
+                          Step::SetTextOf(IDC_COLLISION_DAMAGE, "25"), Step::PressOk()});
+    rightClick(Walk().treeItem, IDM_ADD_COLLISION);
+    EXPECT_EQ(project.currentMotion, 1) << "the motion clicked";
+    ASSERT_EQ(Walk().eventCount, 1);
+    EXPECT_EQ(eventLines(),
+              std::vector<std::string>{"    Event 0, Frame: 5, COLLISION: Damage: 25"});
+
+    HeadlessScriptDialog(IDD_COLLISION_EVENT,
+                         {Step::SetTextOf(IDC_COLLISION_DAMAGE, "40"), Step::PressOk()});
+    rightClick(Walk().events[0].treeItem, IDM_EDIT_EVENT);
+    EXPECT_EQ(eventLines(),
+              std::vector<std::string>{"    Event 0, Frame: 5, COLLISION: Damage: 40"});
+
+    rightClick(Walk().events[0].treeItem, IDM_DELETE_EVENT);
+    EXPECT_EQ(Walk().eventCount, 0);
+    EXPECT_TRUE(eventLines().empty());
+    EXPECT_TRUE(HeadlessBoxes().empty());
 }
 
 } // namespace
