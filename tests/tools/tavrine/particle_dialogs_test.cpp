@@ -15,7 +15,10 @@
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/particle_dialogs.h"
 #include "tools/tavrine/tavrine_resources.h"
+#include "tools/tavrine/new_character_wizard.h"
 #include "zdtest/character_editor_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 
@@ -552,6 +555,81 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
     EXPECT_STREQ(Layer().particleMaterials[0].textureFile, "fire_01.tga");
     EXPECT_STREQ(Layer().particleMaterials[0].meshFile, "a_rather_long_mesh_name.zdo")
         << "a picked name longer than the edit reads is kept whole on OK";
+}
+
+// A particle effect made through the three dialogs alone goes into the package with Build
+// Character and comes back whole with Open: what the dialogs store is what the particle file
+// writer and reader carry.
+TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
+    TgaBuilder spark(2, 2, 32);
+    for (int i = 0; i < 4; ++i) spark.Pixel({40, 180, 255, (uint8_t)(i * 80)});
+    WriteFileBytes(folder + "/spark.tga", AsText(spark.bytes));
+    HeadlessAnswerNextFolder(folder);
+    HeadlessScriptDialog(IDD_NEW_CHARACTER, {S::SetTextOf(IDC_CHARACTER_NAME, "FX"),
+                                             S::ClickOn(IDC_TYPE_PARTICLE),
+                                             S::ClickOn(IDC_PICK_DATA_FOLDER), S::PressOk()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_STREQ(project.name, "FX");
+    HeadlessScriptDialog(IDD_PARTICLE_MATERIAL,
+                         {S::ClickOn(IDC_MATERIAL_NEW), S::SetTextOf(IDC_MATERIAL_NAME, "SPARKLE"),
+                          S::SetTextOf(IDC_MATERIAL_TEXTURE, "spark.tga"),
+                          S::SelectIndex(IDC_MATERIAL_METHOD_LIST, 10), S::PressOk()});
+    Command(IDM_PARTICLE_MATERIALS);
+    HeadlessScriptDialog(
+        IDD_PARTICLE,
+        {S::ClickOn(IDC_PARTICLE_NEW), S::CheckBox(IDC_PARTICLE_USE_MOVEMENT, true),
+         S::CheckBox(IDC_PARTICLE_USE_GRAVITY, true), S::SetTextOf(IDC_PARTICLE_GRAVITY, "0.5"),
+         S::CheckBox(IDC_PARTICLE_USE_TIME_LIMIT, true),
+         S::SetTextOf(IDC_PARTICLE_TIME_LIMIT, "90"), S::CheckBox(IDC_PARTICLE_USE_ALPHA, true),
+         S::SetTextOf(IDC_PARTICLE_INITIAL_ALPHA, "200"),
+         S::SetTextOf(IDC_PARTICLE_ALPHA_CHANGE, "-2"), S::CheckBox(IDC_PARTICLE_USE_SCALE, true),
+         S::SetTextOf(IDC_PARTICLE_INITIAL_SCALE, "1.5"),
+         S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "0.25"), S::PressOk()});
+    Command(IDM_PARTICLE_DEFINITIONS);
+    HeadlessScriptDialog(
+        IDD_EMITTER,
+        {S::ClickOn(IDC_EMITTER_NEW), S::CheckBox(IDC_EMITTER_USE_MOVEMENT, true),
+         S::SetTextOf(IDC_EMITTER_PARTICLES, "20"), S::SetTextOf(IDC_EMITTER_DELAY, "3"),
+         S::CheckBox(IDC_EMITTER_USE_SPRAY, true), S::SetTextOf(IDC_EMITTER_SPRAY_Y, "90"),
+         S::SetTextOf(IDC_EMITTER_SPREAD, "30"), S::SetTextOf(IDC_EMITTER_VELOCITY, "2"),
+         S::CheckBox(IDC_EMITTER_USE_ROTATION, true), S::SetTextOf(IDC_EMITTER_BASE_X, "45"),
+         S::SetTextOf(IDC_EMITTER_CHANGE_Z, "-1.5"), S::PressOk()});
+    Command(IDM_EMITTER_DEFINITIONS);
+    // Particle and emitter records hold 4-byte fields only: no padding to compare.
+    const PROJECT_PARTICLE madeParticle = Layer().particles[0];
+    const PROJECT_EMITTER madeEmitter = Layer().emitters[0];
+    EXPECT_EQ(Layer().particleMaterials[0].method, 38);
+    EXPECT_EQ(madeParticle.flags, PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_GRAVITY |
+                                           PARTICLE_FLAG_TIME_LIMIT | PARTICLE_FLAG_ALPHA |
+                                           PARTICLE_FLAG_SCALE);
+    EXPECT_EQ(madeEmitter.flags,
+              EMITTER_FLAG_MOVEMENT | EMITTER_FLAG_SPRAY | EMITTER_FLAG_ROTATION);
+
+    Command(IDM_BUILD_CHARACTER);
+    for (const HeadlessBox& box : HeadlessBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+    ClearCharacterProject();
+    HeadlessAnswerNextChooser(folder + "/FX.cpj");
+    Command(IDM_OPEN);
+
+    const PROJECT_LAYER& back = Layer();
+    EXPECT_EQ(back.particleMaterialCount, 1);
+    EXPECT_EQ(back.particleCount, 1);
+    EXPECT_EQ(back.emitterCount, 1);
+    const PROJECT_PARTICLE_MATERIAL& material = back.particleMaterials[0];
+    EXPECT_STREQ(material.name, "SPARKLE");
+    EXPECT_STREQ(material.textureFile, "spark.tga");
+    EXPECT_EQ(material.method, 38);
+    EXPECT_EQ(material.isMesh, 0);
+    EXPECT_EQ(memcmp(&back.particles[0], &madeParticle, sizeof(PROJECT_PARTICLE)), 0);
+    EXPECT_EQ(memcmp(&back.emitters[0], &madeEmitter, sizeof(PROJECT_EMITTER)), 0);
+    // The dialog shows the reopened particle as it was typed.
+    HeadlessScriptDialog(IDD_PARTICLE, {S::Call([](HWND d) {
+                                            EXPECT_EQ(Text(d, IDC_PARTICLE_GRAVITY), "0.50");
+                                            EXPECT_EQ(Text(d, IDC_PARTICLE_INITIAL_ALPHA), "200");
+                                            EXPECT_TRUE(Checked(d, IDC_PARTICLE_USE_SCALE));
+                                        }),
+                                        S::PressCancel()});
+    Command(IDM_PARTICLE_DEFINITIONS);
 }
 
 } // namespace
