@@ -453,12 +453,39 @@ bool WriteWaterMesh(const std::string& path, std::string* why) {
     return SaveMesh(path, tables, {part}, why);
 }
 
+// The sky texture is a gradient from its top row (overhead) to its bottom row (the horizon and
+// below), so the cube's walls take v from the height of each corner and u along the wall; the
+// roof samples the top row and the floor the bottom row. Half a texel in from either edge keeps
+// filtering from wrapping to the opposite end of the gradient.
+void MapSkyGradient(MeshPart& part, float half) {
+    const float edge = 0.5f / 256.0f;
+    const auto along = [&](float x) { return (x + half) / (2 * half); };
+    for (MeshFace& f : part.faces) {
+        const ZD_VECTOR& p0 = part.corners[f.corner[0]];
+        const ZD_VECTOR& p1 = part.corners[f.corner[1]];
+        const ZD_VECTOR& p2 = part.corners[f.corner[2]];
+        const bool level = p0.y == p1.y && p1.y == p2.y;
+        const bool facesZ = p0.z == p1.z && p1.z == p2.z;
+        for (int k = 0; k < 3; ++k) {
+            const ZD_VECTOR& p = part.corners[f.corner[k]];
+            if (level) {
+                f.u[k] = along(p.x);
+                f.v[k] = p.y > 0 ? edge : 1 - edge;
+            } else {
+                f.u[k] = along(facesZ ? p.x : p.z);
+                f.v[k] = std::clamp(1 - along(p.y), edge, 1 - edge);
+            }
+        }
+    }
+}
+
 // The sky cube, seen from inside; the level scales it by the sky cube scale.
 bool WriteSkyMesh(const std::string& path, std::string* why) {
     MeshTables tables;
     const int sky = tables.Textured("sky", "SKY.JPG", T_TEXTURED, true);
     MeshPart part{"sky", {}, {}};
     AddBox(part, {-3000, -3000, -3000}, {3000, 3000, 3000}, sky, true, 1);
+    MapSkyGradient(part, 3000);
     return SaveMesh(path, tables, {part}, why);
 }
 

@@ -69,6 +69,32 @@ TEST_F(StartFolderTest, EveryFileOfTheDefaultLevelAndTheDemoIsReadByItsReader) {
     EXPECT_EQ(ReadWithItsReader(program / CONTENT_POINTER), "");
 }
 
+// The sky texture is a gradient from overhead (its top row) to the horizon (its bottom row): the
+// sky cube's corners take v from their height, so the gradient runs up the walls and not across
+// them, and the roof and floor sample one row each.
+TEST_F(StartFolderTest, TheSkyGradientRunsUpTheWallsOfTheSkyCube) {
+    const fs::path sky = fs::path(FELLMOR_PROGRAM_DIR) / CONTENT_DEMO_LEVEL / "sky.zdo";
+    ZD_OBJECT* object = LoadZDO(sky.string().c_str(), 0);
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->segmentCount, 1);
+    const ZD_SEGMENT& segment = object->segments[0];
+    ASSERT_EQ(segment.faceCount, 12);
+    float top = 0, bottom = 0;
+    for (int f = 0; f < segment.faceCount; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const ZD_FACE& face = segment.faces[f];
+            (face.corner[k]->y > 0 ? top : bottom) = face.v[k];
+        }
+    ASSERT_LT(top, bottom) << "v grows downwards in the image";
+    for (int f = 0; f < segment.faceCount; ++f) {
+        const ZD_FACE& face = segment.faces[f];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(face.v[k], face.corner[k]->y > 0 ? top : bottom)
+                << "face " << f << " corner " << k;
+    }
+    ZD_FreeObject(object);
+}
+
 // The demo opens as a level: a square map of its side with its heights, its package's four types
 // each with a mesh or an icon, and objects of them placed on it.
 TEST_F(StartFolderTest, TheDemoOpensWithItsHeightsPackageAndObjects) {
