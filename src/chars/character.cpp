@@ -18,6 +18,7 @@
 #include "engine/shaders/shaders.h"
 #include "render/fog.h"
 #include "render/tnl_buffers.h"
+#include "render/tnl_drawing.h"
 
 namespace {
 
@@ -61,12 +62,25 @@ bool PoseMorphTnl(ZD_OBJECT* mesh, const CHR_MORPH_DATA* data, int k, int next, 
     return true;
 }
 
+// Whether MRP layer i morphs on the device: in the hardware pipeline, with frame buffers, and
+// drawn by the material's vertex shader, which alone blends the second stream. Otherwise the
+// processor blends the segment's vertices and the layer is drawn by the software pipeline: the
+// fixed-function hardware path would show one frame's buffer, never moving between frames.
+bool MorphOnDevice(const CHR_CHARACTER* c, int i) {
+    if (zdRenderState.transformMode != 1) return false;
+    const CHR_MORPH_DATA* data = (const CHR_MORPH_DATA*)c->type->layers[i].motionData;
+    ZD_OBJECT* obj = c->layerEntities[i]->object;
+    const ZD_TNL_NODE* chunk = CHR_MorphChunk(obj);
+    return data && data->frameCount > 0 && data->frames[0].node && chunk &&
+           ZD_TnlNodeDrawsWithVertexShader(obj->tnl[0].groups[0].material, chunk);
+}
+
 // Poses an MRP layer between the two morph frames around the frame.
 void PoseMorph(CHR_CHARACTER* c, int i) {
     const CHR_MORPH_DATA* data = (const CHR_MORPH_DATA*)c->type->layers[i].motionData;
     ZD_OBJECT* obj = c->layerEntities[i]->object;
     if (!data || data->frameCount < 1 || !obj || obj->segmentCount < 1) return;
-    if (zdRenderState.transformMode == 1) {
+    if (MorphOnDevice(c, i)) {
         int k = CHR_FindMorphKey(c->frame, data);
         int next = k + 1 < data->frameCount ? k + 1 : k;
         if (PoseMorphTnl(obj, data, k, next, CHR_MorphKeyFactor(k, c->frame, data))) return;
@@ -434,8 +448,13 @@ void CHR_DrawCharacter(CHR_CHARACTER* c) {
     if (software) ZD_SetTransformMode(0);
     for (int32_t j = 0; j < type->numLayers; ++j) {
         if (!c->layerActive[j]) continue;
+        // A morph the processor blended is drawn from the segment's vertices as well.
+        const bool blended = zdRenderState.transformMode == 1 &&
+                             type->layers[j].animationType == CHR_ANIM_MRP && !MorphOnDevice(c, j);
+        if (blended) ZD_SetTransformMode(0);
         ZD_TransformEntity(c->layerEntities[j]);
         if (zdRenderLinks.drawEntity) zdRenderLinks.drawEntity(c->layerEntities[j]);
+        if (blended) ZD_SetTransformMode(1);
     }
     if (software) ZD_SetTransformMode(1);
 }

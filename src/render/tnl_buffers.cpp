@@ -93,18 +93,18 @@ void ZD_SetStreamSource(int32_t stream, IDirect3DVertexBuffer8* buffer, int32_t 
     if (zdEngine.device) zdEngine.device->SetStreamSource((UINT)stream, buffer, (UINT)stride);
 }
 
+bool ZD_VertexShaderRuns(int32_t forceSoftware) {
+    return forceSoftware || HardwareVertexShaders();
+}
+
 int32_t ZD_SelectVertexProcessing(int32_t shaderWanted, int32_t forceSoftware) {
     int32_t wanted;
     int32_t result = 1;
     if (!shaderWanted) {
         wanted = (forceSoftware || !zdEngine.hardwareTnL) ? 1 : 0;
-    } else if (forceSoftware) {
-        wanted = 1;
-    } else if (HardwareVertexShaders()) {
-        wanted = 0;
     } else {
-        wanted = 0;
-        result = 0;
+        wanted = forceSoftware ? 1 : 0;
+        result = ZD_VertexShaderRuns(forceSoftware) ? 1 : 0;
     }
     ZD_RENDER_STATE& rs = zdRenderState;
     if (wanted != rs.vertexProcessing) {

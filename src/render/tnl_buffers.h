@@ -40,6 +40,9 @@ void ZD_SetStreamSource(int32_t stream, IDirect3DVertexBuffer8* buffer, int32_t 
 // shader was wanted that the device cannot run in hardware and software was not forced: the
 // caller must then draw without it.
 int32_t ZD_SelectVertexProcessing(int32_t shaderWanted, int32_t forceSoftware);
+// Whether a draw can run a vertex shader: the device runs shaders of version 1.0 or later, or
+// the draw is forced to software processing.
+bool ZD_VertexShaderRuns(int32_t forceSoftware);
 
 // The device material from an engine material (colours / 255, ambient white, specular power)
 // and SPECULARENABLE as the power asks.

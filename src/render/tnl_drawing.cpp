@@ -38,6 +38,13 @@ bool Scaled(const ZD_MATRIX& m) {
     return false;
 }
 
+// The material's vertex shader when the hardware path may draw with it: vertex shaders are on
+// and the record has a device handle.
+ZD_VERTEX_SHADER* EnabledVertexShader(const ZD_MATERIAL* material) {
+    ZD_VERTEX_SHADER* shader = material ? ZD_MaterialVertexShader(material) : nullptr;
+    return shader && zdEngine.useVertexShaders && shader->handle ? shader : nullptr;
+}
+
 // Sets the vertex shader of a node, or its format when there is none or the device cannot run
 // it, and tells the render state which format the device holds.
 void SetNodeShader(const ZD_TNL_NODE* node, ZD_VERTEX_SHADER* shader) {
@@ -65,9 +72,7 @@ void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
         const int32_t type = material->shadingType;
         if (type <= 0 || type > 255) continue;
         ZD_SetUpTnlMaterial(material, (uint16_t)group.material);
-        ZD_VERTEX_SHADER* vertexShader = ZD_MaterialVertexShader(material);
-        if (!vertexShader || !zdEngine.useVertexShaders || !vertexShader->handle)
-            vertexShader = nullptr;
+        ZD_VERTEX_SHADER* vertexShader = EnabledVertexShader(material);
         ZD_PIXEL_SHADER* pixelShader = ZD_MaterialPixelShader(material);
         if (pixelShader && zdEngine.usePixelShaders && pixelShader->handle) {
             ZD_SetupPixelShaderMaterial(vertexShader ? 0 : 1);
@@ -153,6 +158,11 @@ void RewriteSet(const ZD_TNL_SEGMENT& tnl, const ZD_TNL_NODE& node, ZD_TNL_INDEX
 }
 
 } // namespace
+
+bool ZD_TnlNodeDrawsWithVertexShader(int32_t material, const ZD_TNL_NODE* node) {
+    return node && EnabledVertexShader(TableMaterial(material)) &&
+           ZD_VertexShaderRuns(node->softwareProcessing);
+}
 
 void ZD_SelectEntityIndexSet(int32_t table) {
     zdRenderState.entityIndexSet = table == 1 ? 1 : 0;

@@ -9,6 +9,7 @@
 struct ZD_ENTITY;
 struct ZD_SEGMENT;
 struct ZD_SEGMENT_TRANSFORM;
+struct ZD_TNL_NODE;
 struct ZD_TNL_SEGMENT;
 
 // Draws every segment of the entity (nothing when it is hidden, flag 0x10): culling
@@ -27,5 +28,9 @@ void ZD_DrawTnlSegmentLod(ZD_ENTITY* e, int32_t segment, ZD_TNL_SEGMENT* tnl);
 // Stores the current level-of-detail factor in the entity and, in the hardware pipeline,
 // rewrites that index-set table (0 or 1) from the nodes' index copies and the collapse tables.
 void ZD_UpdateEntityLOD(ZD_ENTITY* e, int32_t table);
+// Whether the node of a group of this material is drawn with the material's vertex shader: the
+// material names one with a device handle, vertex shaders are on and the device runs it for that
+// node. Otherwise the node's own vertex format draws it with the fixed-function pipeline.
+bool ZD_TnlNodeDrawsWithVertexShader(int32_t material, const ZD_TNL_NODE* node);
 // Chooses which of the entities' two index-set tables the hardware path draws (0 or 1).
 void ZD_SelectEntityIndexSet(int32_t table);

@@ -182,13 +182,18 @@ const Pose kPoses[] = {{0, 13, 51}, {6, 32, 13}, {12, 51, 13}, {3, 22, 51}};
 // Loaded in the software pipeline the mesh has no hardware-path data and morphs on the
 // processor; loaded in the hardware pipeline every morph frame gets a vertex buffer, and the
 // character draws through "TweenShade" blending two of them, or in the software pipeline as well.
+// With vertex shaders off (the character editor's setting) the hardware pipeline could only
+// show one frame's buffer: the processor blends and the software pipeline draws instead.
 struct Pipelines {
     const char* what;
     int loadMode, drawMode; // transform modes
+    int vertexShaders;      // the engine's switch
 };
 
-const Pipelines kPipelines[] = {
-    {"software", 0, 0}, {"hardware-path data, drawn in software", 1, 0}, {"hardware", 1, 1}};
+const Pipelines kPipelines[] = {{"software", 0, 0, 1},
+                                {"hardware-path data, drawn in software", 1, 0, 1},
+                                {"hardware", 1, 1, 1},
+                                {"hardware, vertex shaders off", 1, 1, 0}};
 
 TEST_F(CharacterDrawing, AMorphingCharacterIsDrawnBetweenItsFramesInBothPipelines) {
     WriteTweenPackage();
@@ -204,17 +209,17 @@ TEST_F(CharacterDrawing, AMorphingCharacterIsDrawnBetweenItsFramesInBothPipeline
         ASSERT_NE(character, nullptr);
         CHR_SetCharacterPosition(character, 0, 0, 10);
         ZD_SetTransformMode(run.drawMode);
-        // As the programs do: the hardware path draws materials with their vertex shaders.
-        zdEngine.useVertexShaders = 1;
+        zdEngine.useVertexShaders = run.vertexShaders;
         for (const Pose& p : kPoses) {
             SCOPED_TRACE(p.frame);
             DrawAt(p.frame, std::string("_") + (run.loadMode ? "tnl" : "plain") +
-                                (run.drawMode ? "_hardware" : "_software") + "_frame" +
+                                (run.drawMode ? "_hardware" : "_software") +
+                                (run.vertexShaders ? "" : "_noshaders") + "_frame" +
                                 std::to_string(p.frame));
             EXPECT_TRUE(Covered(p.covered, 28));
             EXPECT_FALSE(Covered(p.uncovered, 28));
         }
-        if (run.drawMode == 1) {
+        if (run.drawMode == 1 && run.vertexShaders) {
             // Frame 3 lies half way from frame 0 to frame 6: the chunk draws frame 0's buffer.
             EXPECT_EQ(CHR_MorphChunk(character->layerEntities[0]->object)->vertexBuffer,
                       data->frames[0].node->vertexBuffer);

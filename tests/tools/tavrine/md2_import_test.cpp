@@ -19,6 +19,7 @@
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/md2_import.h"
 #include "tools/tavrine/new_character_wizard.h"
+#include "tools/tavrine/preview_slots.h"
 #include "tools/tavrine/tavrine_resources.h"
 
 namespace {
@@ -57,6 +58,34 @@ std::vector<uint8_t> SkinPcx() {
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (long)bytes.size());
+}
+
+// The bounds of a frame's pixels that are not black.
+struct LitBox {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+};
+
+LitBox LitBoxOf(const HeadlessFrame& frame) {
+    LitBox box;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (frame.pixels[(size_t)y * frame.width + x] & 0xFFFFFF) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// Pixels of the skin's two colours: white (colour 1) and orange (colour 2).
+void CountSkinColours(const HeadlessFrame& frame, int* white, int* orange) {
+    *white = *orange = 0;
+    for (DWORD p : frame.pixels) {
+        const DWORD r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        *white += r > 0xE0 && g > 0xE0 && b > 0xE0;
+        *orange += r > 0xF0 && g > 0x70 && g < 0x90 && b < 0x10;
+    }
 }
 
 MD2_MODEL* Read(const std::vector<uint8_t>& file, const char** error) {
@@ -308,8 +337,8 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
 }
 
 // The wizard imports HERO.md2 with HERO.pcx: the project has the one motion "All" over the
-// frames, the morph file and object load, and the built character shows its skin in the preview
-// and holds both frames.
+// frames, the morph file and object load, and the built character shows its skin in the preview,
+// holds both frames and moves between them as its frame runs; the package alone carries the skin.
 TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
     HeadlessInstallFrames();
     WriteFile(folder + "/HERO.md2", Square().Build());
@@ -328,20 +357,15 @@ TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
     ASSERT_TRUE(BuildCharacter());
     INSTANCE_SLOT& slot = sceneView.instances[0];
     ASSERT_NE(slot.character, nullptr);
-    const HeadlessFrame* first = RunFrames(2);
-    ASSERT_NE(first, nullptr);
-    const std::vector<DWORD> before = first->pixels;
-    WriteTestPng(TestPngName("first"), before, first->width, first->height);
+    const HeadlessFrame* shown = RunFrames(2);
+    ASSERT_NE(shown, nullptr);
+    const HeadlessFrame first = *shown;
+    WriteTestPng(TestPngName("first"), first.pixels, first.width, first.height);
     int lit = 0;
-    for (DWORD p : before) lit += (p & 0xFFFFFF) != 0;
+    for (DWORD p : first.pixels) lit += (p & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 1000) << "the square is in view";
-    int orange = 0, white = 0;
-    for (DWORD p : before) {
-        const DWORD c = p & 0xFFFFFF;
-        white += ((c >> 16) & 0xFF) > 0xE0 && ((c >> 8) & 0xFF) > 0xE0 && (c & 0xFF) > 0xE0;
-        orange += ((c >> 16) & 0xFF) > 0xF0 && ((c >> 8) & 0xFF) > 0x70 && ((c >> 8) & 0xFF) < 0x90 &&
-                  (c & 0xFF) < 0x10;
-    }
+    int white = 0, orange = 0;
+    CountSkinColours(first, &white, &orange);
     EXPECT_GT(white, 500) << "the skin's colour 1";
     EXPECT_GT(orange, 500) << "the skin's colour 2";
     // The character holds both frames of the model, 10 frames apart, the second 100 units
@@ -356,9 +380,49 @@ TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
         EXPECT_EQ(morph->frames[1].vertices[j].x - morph->frames[0].vertices[j].x, -100.0f);
         EXPECT_EQ(morph->frames[1].vertices[j].y - morph->frames[0].vertices[j].y, 100.0f);
     }
+    // Stepped from frame 1 to 5 and 10, the square (400 units tall) moves up and across by 40
+    // and then 90 of the 100 units between the frames: the preview blends them (with the
+    // editor's vertex shaders off), it does not hold one.
+    ASSERT_EQ(slot.character->frame, 1);
+    const LitBox at1 = LitBoxOf(first);
+    const double pixelsPerUnit = (at1.bottom - at1.top + 1) / 400.0;
+    ASSERT_GT(at1.top, 0) << "the whole square is in view";
+    const struct {
+        int frame;
+        double risen; // units above frame 1's place
+    } steps[] = {{5, 40}, {10, 90}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        while (slot.character->frame < step.frame) Command(IDM_STEP);
+        ASSERT_EQ(slot.character->frame, step.frame);
+        const HeadlessFrame* frame = RunFrames(1);
+        WriteTestPng(TestPngName("frame" + std::to_string(step.frame)), frame->pixels,
+                     frame->width, frame->height);
+        const LitBox box = LitBoxOf(*frame);
+        EXPECT_NEAR(at1.bottom - box.bottom, step.risen * pixelsPerUnit, 3.0);
+        // Engine -x is to the camera's right.
+        EXPECT_NEAR(box.left - at1.left, step.risen * pixelsPerUnit, 3.0);
+        CountSkinColours(*frame, &white, &orange);
+        EXPECT_GT(white, 500);
+        EXPECT_GT(orange, 500);
+    }
     Command(IDM_PLAY);
     RunFrames(12);
-    EXPECT_GT(slot.character->frame, 0) << "the motion plays";
+    EXPECT_NE(slot.character->frame, 10) << "the motion plays";
+    // Loaded as the game loads it, from the package alone in a folder of its own, the character
+    // still shows its skin.
+    const std::string game = folder + "/game";
+    fs::create_directories(game);
+    fs::copy_file(folder + "/HERO.chr", game + "/HERO.chr");
+    ASSERT_TRUE(SetCurrentDirectory(game.c_str()));
+    ResetCharacterScene();
+    ASSERT_TRUE(LoadPreviewCharacter());
+    const HeadlessFrame* packaged = RunFrames(2);
+    ASSERT_NE(packaged, nullptr);
+    WriteTestPng(TestPngName("package"), packaged->pixels, packaged->width, packaged->height);
+    CountSkinColours(*packaged, &white, &orange);
+    EXPECT_GT(white, 500) << "the packaged skin's colour 1";
+    EXPECT_GT(orange, 500) << "the packaged skin's colour 2";
 }
 
 // A damaged model or a missing skin stops the set-up with a message: nothing is written and the
