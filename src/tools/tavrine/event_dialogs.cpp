@@ -3,47 +3,25 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <span>
 #include <string>
 
 #include "audio/sound_3d.h"
 #include "shell/program_entry.h"
-#include "tools/scene_view/dialog_sliders.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/tavrine_resources.h"
 
 namespace {
 
-// Characters of an edit that are read; what lies beyond is ignored.
-constexpr int kReadLimit = 18;
-
-// How an edit shows and reads its field.
-enum FIELD_KIND {
-    FIELD_INTEGER,        // "%i", read as C atoi reads it
-    FIELD_REAL,           // the field's format, read as C atof reads it
-    FIELD_TRUNCATED_REAL, // "%i", read as a real and cut to a whole number
-};
-
-// An edit of an event dialog and the event field behind it.
-struct EVENT_FIELD {
-    int control;
-    FIELD_KIND kind;
-    const char* format; // reals only
-    int limit;          // characters the user may type
-    size_t offset;      // of the i32 or f32 in PROJECT_EVENT
-};
-
 // A dialog's own part beyond its edits: its combo boxes and check boxes filled on opening and
 // stored on OK (false refuses OK, the user having been told why), and its other buttons.
 struct EVENT_DIALOG {
-    std::span<const EVENT_FIELD> fields;
+    std::span<const DIALOG_FIELD> fields;
     void (*fill)(HWND dialog, const PROJECT_EVENT& event);
     bool (*store)(HWND dialog, PROJECT_EVENT& event);
     void (*command)(HWND dialog, int control);
@@ -51,14 +29,14 @@ struct EVENT_DIALOG {
 
 #define EVENT_OFFSET(member) offsetof(PROJECT_EVENT, member)
 
-constexpr EVENT_FIELD kFrameField = {IDC_EVENT_FRAME, FIELD_INTEGER, nullptr, 6,
+constexpr DIALOG_FIELD kFrameField = {IDC_EVENT_FRAME, FIELD_INTEGER, nullptr, 6,
                                      EVENT_OFFSET(frame)};
 
-constexpr EVENT_FIELD kSoundFields[] = {
+constexpr DIALOG_FIELD kSoundFields[] = {
     {IDC_SOUND_MIN_DISTANCE, FIELD_REAL, "%f", 6, EVENT_OFFSET(soundMinDistance)},
     {IDC_SOUND_MAX_DISTANCE, FIELD_REAL, "%f", 6, EVENT_OFFSET(soundMaxDistance)},
 };
-constexpr EVENT_FIELD kEmitterFields[] = {
+constexpr DIALOG_FIELD kEmitterFields[] = {
     {IDC_EMITTER_LOCATION_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[0])},
     {IDC_EMITTER_LOCATION_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[1])},
     {IDC_EMITTER_LOCATION_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[2])},
@@ -66,22 +44,22 @@ constexpr EVENT_FIELD kEmitterFields[] = {
     {IDC_EMITTER_VELOCITY_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[1])},
     {IDC_EMITTER_VELOCITY_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[2])},
 };
-constexpr EVENT_FIELD kTrailColorFields[] = {
+constexpr DIALOG_FIELD kTrailColorFields[] = {
     {IDC_TRAIL_RED, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.red)},
     {IDC_TRAIL_GREEN, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.green)},
     {IDC_TRAIL_BLUE, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.blue)},
 };
-constexpr EVENT_FIELD kTrailStateFields[] = {
+constexpr DIALOG_FIELD kTrailStateFields[] = {
     {IDC_TRAIL_SEGMENT1, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.segment1)},
     {IDC_TRAIL_VERTEX1, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.vertex1)},
     {IDC_TRAIL_SEGMENT2, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.segment2)},
     {IDC_TRAIL_VERTEX2, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.vertex2)},
 };
-constexpr EVENT_FIELD kCollisionFields[] = {
+constexpr DIALOG_FIELD kCollisionFields[] = {
     {IDC_COLLISION_DAMAGE, FIELD_INTEGER, nullptr, 12, EVENT_OFFSET(collision.damage)},
     {IDC_COLLISION_HIT_DISTANCE, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(collision.hitDistance)},
 };
-constexpr EVENT_FIELD kSpeedFields[] = {
+constexpr DIALOG_FIELD kSpeedFields[] = {
     {IDC_SPEED_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[0])},
     {IDC_SPEED_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[1])},
     {IDC_SPEED_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[2])},
@@ -121,70 +99,6 @@ PROJECT_EVENT* CurrentEvent() {
 }
 
 // ---- Fields ----
-
-// The field's value as its edit shows it.
-std::string FieldText(const EVENT_FIELD& field, const PROJECT_EVENT& event) {
-    const char* at = (const char*)&event + field.offset;
-    char text[512];
-    if (field.kind == FIELD_REAL) {
-        float value;
-        memcpy(&value, at, sizeof value);
-        snprintf(text, sizeof text, field.format, value);
-    } else {
-        int32_t value;
-        memcpy(&value, at, sizeof value);
-        snprintf(text, sizeof text, "%i", value);
-    }
-    return text;
-}
-
-// A whole number as C atoi reads one, held inside the i32 range.
-int32_t ReadInteger(const char* text) {
-    const long long value = strtoll(text, nullptr, 10);
-    return (int32_t)std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max());
-}
-
-// A real as C atof reads one; beyond the f32 range it becomes an infinity of its sign.
-double ReadReal(const char* text) {
-    return strtod(text, nullptr);
-}
-
-float ToFloat(double value) {
-    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    return (float)value;
-}
-
-// A real cut to a whole number; not a number reads as 0, and the i32 range holds the rest.
-int32_t Truncate(double value) {
-    if (std::isnan(value)) return 0;
-    return (int32_t)std::clamp<double>(std::trunc(value), std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max());
-}
-
-void ShowField(HWND dialog, const EVENT_FIELD& field, const PROJECT_EVENT& event) {
-    SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)field.limit, 0);
-    SetDlgItemText(dialog, field.control, FieldText(field, event).c_str());
-}
-
-// Reads the edit into the field. A text still as it was shown leaves the field as it was, bit
-// for bit: a value shown rounded is not stored rounded.
-void ReadField(HWND dialog, const EVENT_FIELD& field, PROJECT_EVENT& event) {
-    const std::string shown = DialogItemText(dialog, field.control);
-    if (shown == FieldText(field, event)) return;
-    const std::string text = shown.substr(0, kReadLimit);
-    char* at = (char*)&event + field.offset;
-    if (field.kind == FIELD_REAL) {
-        const float value = ToFloat(ReadReal(text.c_str()));
-        memcpy(at, &value, sizeof value);
-    } else {
-        const int32_t value = field.kind == FIELD_INTEGER ? ReadInteger(text.c_str())
-                                                          : Truncate(ReadReal(text.c_str()));
-        memcpy(at, &value, sizeof value);
-    }
-}
 
 // A check box for a flag: the flag as it was unless the user changed the box, else 1 or 0.
 void ReadFlag(HWND dialog, int control, int32_t* flag) {
@@ -361,8 +275,8 @@ INT_PTR RunEventDialog(const EVENT_DIALOG& kind, HWND dialog, UINT message, WPAR
         char number[16];
         snprintf(number, sizeof number, "%i", project.currentEvent);
         SetDlgItemText(dialog, IDC_EVENT_NUMBER, number);
-        ShowField(dialog, kFrameField, *event);
-        for (const EVENT_FIELD& field : kind.fields) ShowField(dialog, field, *event);
+        ShowDialogField(dialog, kFrameField, event);
+        for (const DIALOG_FIELD& field : kind.fields) ShowDialogField(dialog, field, event);
         if (kind.fill) kind.fill(dialog, *event);
         return TRUE;
     }
@@ -382,8 +296,8 @@ INT_PTR RunEventDialog(const EVENT_DIALOG& kind, HWND dialog, UINT message, WPAR
             return TRUE;
         }
         PROJECT_EVENT edited = *event;
-        ReadField(dialog, kFrameField, edited);
-        for (const EVENT_FIELD& field : kind.fields) ReadField(dialog, field, edited);
+        ReadDialogField(dialog, kFrameField, &edited);
+        for (const DIALOG_FIELD& field : kind.fields) ReadDialogField(dialog, field, &edited);
         if (kind.store && !kind.store(dialog, edited)) return TRUE;
         *event = edited;
         EndDialog(dialog, IDOK);

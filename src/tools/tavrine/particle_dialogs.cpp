@@ -3,42 +3,26 @@
 // one set of routines fills, stores, adds and deletes by that table.
 #include "tools/tavrine/particle_dialogs.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
-#include "tools/scene_view/dialog_sliders.h"
 #include "tools/scene_view/shading_methods.h"
 #include "tools/scene_view/texture_chooser.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 
 namespace {
 
-// Characters read from an edit; the edits of the particle and emitter dialogs take 15.
-constexpr int kReadLength = 18;
+// Characters the user may type into the edits of the particle and emitter dialogs, and of the
+// material dialog.
 constexpr int kNumberEditLength = 15;
-
-enum FIELD_KIND {
-    FIELD_INTEGER,  // "%i", read with atoi
-    FIELD_REAL,     // "%4.2f", read with atof
-    FIELD_TEXT,     // a name of at most 18 characters
-    FIELD_LOW_BYTE, // the low byte of an integer, "%i"; the other bytes stay
-};
-
-// An edit and the element's field it shows.
-struct EDIT_FIELD {
-    int control;
-    FIELD_KIND kind;
-    size_t offset;
-    size_t size; // of a text field
-};
+constexpr int kNameEditLength = 18;
 
 // A check box and the flag it sets or clears.
 struct FLAG_BOX {
@@ -62,14 +46,13 @@ struct ELEMENT_DIALOG {
     int32_t PROJECT_LAYER::*count;
     int32_t CHARACTER_PROJECT::*current;
     const char* question;
-    std::span<const EDIT_FIELD> fields;
+    std::span<const DIALOG_FIELD> fields;
     size_t flagsOffset;
     std::span<const FLAG_BOX> flags;
     // The list that picks another list's element ("Material:", "Particle Type:"), 0 for none,
     // and the field holding that element's index.
     int indexList;
     size_t indexOffset;
-    int editLength;
     // Controls that only mean something while an element is shown, beyond the table's.
     std::span<const int> otherControls;
 };
@@ -77,27 +60,26 @@ struct ELEMENT_DIALOG {
 // What the open dialog showed for its element, so that a store knows what the user changed.
 struct SHOWN_ELEMENT {
     int index = -1; // -1: no element shown
-    std::string texts[24];
     int indexSelection = -1;
     int methodPosition = -1;
     int sprite = 0;
 };
 SHOWN_ELEMENT g_shown[KIND_COUNT];
 
-constexpr EDIT_FIELD kMaterialFields[] = {
-    {IDC_MATERIAL_NAME, FIELD_TEXT, offsetof(PROJECT_PARTICLE_MATERIAL, name),
-     sizeof(PROJECT_PARTICLE_MATERIAL::name)},
-    {IDC_MATERIAL_TEXTURE, FIELD_TEXT, offsetof(PROJECT_PARTICLE_MATERIAL, textureFile),
-     sizeof(PROJECT_PARTICLE_MATERIAL::textureFile)},
-    {IDC_MATERIAL_MESH_FILE, FIELD_TEXT, offsetof(PROJECT_PARTICLE_MATERIAL, meshFile),
-     sizeof(PROJECT_PARTICLE_MATERIAL::meshFile)},
+#define MATERIAL_NAME_FIELD(control, member)                                                     \
+    {control, FIELD_TEXT, nullptr, kNameEditLength, offsetof(PROJECT_PARTICLE_MATERIAL, member),  \
+     sizeof(PROJECT_PARTICLE_MATERIAL::member)}
+constexpr DIALOG_FIELD kMaterialFields[] = {
+    MATERIAL_NAME_FIELD(IDC_MATERIAL_NAME, name),
+    MATERIAL_NAME_FIELD(IDC_MATERIAL_TEXTURE, textureFile),
+    MATERIAL_NAME_FIELD(IDC_MATERIAL_MESH_FILE, meshFile),
 };
 constexpr int kMaterialControls[] = {IDC_MATERIAL_SPRITE, IDC_MATERIAL_MESH,
                                      IDC_MATERIAL_METHOD_LIST, IDC_PICK_TEXTURE, IDC_PICK_MESH};
 
 #define PARTICLE_FIELD(control, member, kind)                                                     \
-    {control, kind, offsetof(PROJECT_PARTICLE, member), sizeof(PROJECT_PARTICLE::member)}
-constexpr EDIT_FIELD kParticleFields[] = {
+    {control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_PARTICLE, member)}
+constexpr DIALOG_FIELD kParticleFields[] = {
     PARTICLE_FIELD(IDC_PARTICLE_TIME_LIMIT, timeLimit, FIELD_INTEGER),
     PARTICLE_FIELD(IDC_PARTICLE_GRAVITY, gravity, FIELD_REAL),
     PARTICLE_FIELD(IDC_PARTICLE_DRAG, drag, FIELD_REAL),
@@ -121,10 +103,11 @@ constexpr FLAG_BOX kParticleFlags[] = {
 };
 
 #define EMITTER_FIELD(control, member, kind)                                                      \
-    {control, kind, offsetof(PROJECT_EMITTER, member), sizeof(PROJECT_EMITTER::member)}
+    {control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_EMITTER, member)}
 #define EMITTER_REAL(control, member, n)                                                          \
-    {control, FIELD_REAL, offsetof(PROJECT_EMITTER, member) + (n) * sizeof(float), sizeof(float)}
-constexpr EDIT_FIELD kEmitterFields[] = {
+    {control, FIELD_REAL, "%4.2f", kNumberEditLength,                                             \
+     offsetof(PROJECT_EMITTER, member) + (n) * sizeof(float)}
+constexpr DIALOG_FIELD kEmitterFields[] = {
     EMITTER_FIELD(IDC_EMITTER_PARTICLES, numberOfParticles, FIELD_INTEGER),
     EMITTER_FIELD(IDC_EMITTER_DELAY, delay, FIELD_INTEGER),
     EMITTER_FIELD(IDC_EMITTER_GRAVITY, gravity, FIELD_REAL),
@@ -175,7 +158,6 @@ const ELEMENT_DIALOG kMaterialDialog = {
     {},
     0,
     0,
-    kReadLength,
     kMaterialControls,
 };
 const ELEMENT_DIALOG kParticleDialog = {
@@ -195,7 +177,6 @@ const ELEMENT_DIALOG kParticleDialog = {
     kParticleFlags,
     IDC_PARTICLE_MATERIAL,
     offsetof(PROJECT_PARTICLE, material),
-    kNumberEditLength,
     {},
 };
 const ELEMENT_DIALOG kEmitterDialog = {
@@ -215,7 +196,6 @@ const ELEMENT_DIALOG kEmitterDialog = {
     kEmitterFlags,
     IDC_EMITTER_PARTICLE_TYPE,
     offsetof(PROJECT_EMITTER, particleType),
-    kNumberEditLength,
     {},
 };
 
@@ -294,64 +274,9 @@ int ListSelection(HWND dialog, int control) {
     return (int)SendDlgItemMessage(dialog, control, CB_GETCURSEL, 0, 0);
 }
 
-std::string FieldText(const EDIT_FIELD& field, const uint8_t* element) {
-    char text[64];
-    int32_t integer = 0;
-    float real = 0;
-    switch (field.kind) {
-    case FIELD_INTEGER:
-        memcpy(&integer, element + field.offset, sizeof integer);
-        snprintf(text, sizeof text, "%i", integer);
-        break;
-    case FIELD_LOW_BYTE:
-        memcpy(&integer, element + field.offset, sizeof integer);
-        snprintf(text, sizeof text, "%i", integer & 0xFF);
-        break;
-    case FIELD_REAL:
-        memcpy(&real, element + field.offset, sizeof real);
-        snprintf(text, sizeof text, "%4.2f", real);
-        break;
-    case FIELD_TEXT:
-        snprintf(text, sizeof text, "%.*s", (int)field.size - 1,
-                 (const char*)element + field.offset);
-        break;
-    }
-    return text;
-}
-
-// Stores the edit's text (its first 18 characters) into the field.
-void StoreFieldText(const EDIT_FIELD& field, const std::string& whole, uint8_t* element) {
-    const std::string text = whole.substr(0, kReadLength);
-    int32_t integer = 0;
-    switch (field.kind) {
-    case FIELD_INTEGER:
-        integer = atoi(text.c_str());
-        memcpy(element + field.offset, &integer, sizeof integer);
-        break;
-    case FIELD_LOW_BYTE: {
-        memcpy(&integer, element + field.offset, sizeof integer);
-        const int typed = atoi(text.c_str());
-        const int byte = typed < 0 ? 0 : typed > 255 ? 255 : typed;
-        integer = (int32_t)(((uint32_t)integer & ~0xFFu) | (uint32_t)byte);
-        memcpy(element + field.offset, &integer, sizeof integer);
-        break;
-    }
-    case FIELD_REAL: {
-        // Text that is no finite number reads as 0, as any other text that is not a number.
-        float real = (float)atof(text.c_str());
-        if (!std::isfinite(real)) real = 0.0f;
-        memcpy(element + field.offset, &real, sizeof real);
-        break;
-    }
-    case FIELD_TEXT:
-        snprintf((char*)element + field.offset, field.size, "%s", text.c_str());
-        break;
-    }
-}
-
 // Enables or disables every control that edits the shown element.
 void EnableElementControls(HWND dialog, const ELEMENT_DIALOG& d, bool enable) {
-    for (const EDIT_FIELD& field : d.fields) EnableWindow(GetDlgItem(dialog, field.control), enable);
+    for (const DIALOG_FIELD& field : d.fields) EnableWindow(GetDlgItem(dialog, field.control), enable);
     for (const FLAG_BOX& box : d.flags) EnableWindow(GetDlgItem(dialog, box.control), enable);
     for (int control : d.otherControls) EnableWindow(GetDlgItem(dialog, control), enable);
     if (d.indexList) EnableWindow(GetDlgItem(dialog, d.indexList), enable);
@@ -406,17 +331,14 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
     }
     EnableElementControls(dialog, d, index >= 0);
     if (index < 0) {
-        for (const EDIT_FIELD& field : d.fields) SetDlgItemText(dialog, field.control, "");
+        for (const DIALOG_FIELD& field : d.fields) SetDlgItemText(dialog, field.control, "");
         for (const FLAG_BOX& box : d.flags) CheckDlgButton(dialog, box.control, BST_UNCHECKED);
         if (d.kind == KIND_MATERIAL)
             SendDlgItemMessage(dialog, IDC_MATERIAL_METHOD_LIST, CB_SETCURSEL, (WPARAM)-1, 0);
         return;
     }
     const uint8_t* element = ElementAt(d, index);
-    for (size_t f = 0; f < d.fields.size(); ++f) {
-        shown.texts[f] = FieldText(d.fields[f], element);
-        SetDlgItemText(dialog, d.fields[f].control, shown.texts[f].c_str());
-    }
+    for (const DIALOG_FIELD& field : d.fields) ShowDialogField(dialog, field, element);
     int32_t flags = 0;
     if (!d.flags.empty()) memcpy(&flags, element + d.flagsOffset, sizeof flags);
     for (const FLAG_BOX& box : d.flags)
@@ -429,10 +351,7 @@ void StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
     const SHOWN_ELEMENT& shown = g_shown[d.kind];
     if (shown.index < 0 || shown.index >= ElementCount(d)) return;
     uint8_t* element = ElementAt(d, shown.index);
-    for (size_t f = 0; f < d.fields.size(); ++f) {
-        const std::string text = DialogItemText(dialog, d.fields[f].control);
-        if (text != shown.texts[f]) StoreFieldText(d.fields[f], text, element);
-    }
+    for (const DIALOG_FIELD& field : d.fields) ReadDialogField(dialog, field, element);
     if (!d.flags.empty()) {
         int32_t flags = 0;
         memcpy(&flags, element + d.flagsOffset, sizeof flags);
@@ -550,10 +469,10 @@ void DeleteElement(HWND dialog, const ELEMENT_DIALOG& d) {
     FillElement(dialog, d, index);
 }
 
-// The limits of the edits and the lists that do not change while the dialog is open.
+// The lists that do not change while the dialog is open.
 void PrepareDialog(HWND dialog, const ELEMENT_DIALOG& d) {
-    for (const EDIT_FIELD& field : d.fields)
-        SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)d.editLength, 0);
+    for (const DIALOG_FIELD& field : d.fields)
+        SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)field.limit, 0);
     if (d.kind == KIND_MATERIAL) {
         SendDlgItemMessage(dialog, IDC_MATERIAL_METHOD_LIST, CB_RESETCONTENT, 0, 0);
         for (int p = 0; p < PARTICLE_METHOD_COUNT; ++p) {
@@ -571,9 +490,8 @@ void PickMaterialFile(HWND dialog, int edit, const char* path) {
     if (shown.index < 0) return;
     char name[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(path, nullptr, nullptr, name, extension);
-    std::string file = std::string(name) + extension;
-    for (size_t f = 0; f < std::size(kMaterialFields); ++f) {
-        const EDIT_FIELD& field = kMaterialFields[f];
+    const std::string file = std::string(name) + extension;
+    for (const DIALOG_FIELD& field : kMaterialFields) {
         if (field.control != edit) continue;
         if (file.size() >= field.size) {
             char text[400];
@@ -586,9 +504,8 @@ void PickMaterialFile(HWND dialog, int edit, const char* path) {
         }
         uint8_t* element = ElementAt(kMaterialDialog, shown.index);
         snprintf((char*)element + field.offset, field.size, "%s", file.c_str());
-        SetDlgItemText(dialog, edit, file.c_str());
-        // The field holds the whole name now: a store keeps it.
-        g_shown[KIND_MATERIAL].texts[f] = file;
+        // The edit shows the field as it is now: a store keeps the whole name.
+        ShowDialogField(dialog, field, element);
     }
 }
 

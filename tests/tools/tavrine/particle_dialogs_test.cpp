@@ -271,7 +271,8 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  EXPECT_EQ(p.gravity, 9.5f);
                  EXPECT_EQ(p.timeLimit, 0) << "text that is not a number reads as 0";
                  EXPECT_EQ((uint32_t)p.initialAlpha, 0x7F00FFFFu) << "low byte only, held at 255";
-                 EXPECT_EQ(p.scaleChange, 0.0f) << "beyond a float reads as 0";
+                 EXPECT_TRUE(std::isinf(p.scaleChange) && p.scaleChange > 0)
+                     << "beyond a float reads as C reads it";
                  EXPECT_EQ(p.animationDelay, 7);
                  EXPECT_EQ(p.flags, PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_DRAG | 0x8);
                  EXPECT_EQ(p.material, 2);
