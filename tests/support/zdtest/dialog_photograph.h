@@ -23,8 +23,9 @@ struct DialogShot {
     std::string png;
 };
 
-// Shows the modeless dialog, lets Qt paint it and writes its picture.
-inline DialogShot Photograph(HWND dialog) {
+// Shows the modeless dialog, lets Qt paint it and writes its picture (named after the test, and
+// the tag when one test photographs several dialogs).
+inline DialogShot Photograph(HWND dialog, const std::string& tag = "") {
     Settle();
     QWidget* widget = QtWidgetOf(dialog);
     EXPECT_NE(widget, nullptr);
@@ -35,7 +36,7 @@ inline DialogShot Photograph(HWND dialog) {
     for (int y = 0; y < shot.image.height(); y++)
         memcpy(&pixels[(size_t)y * shot.image.width()], shot.image.constScanLine(y),
                (size_t)shot.image.width() * 4);
-    shot.png = WriteTestPng(TestPngName(), pixels, shot.image.width(), shot.image.height());
+    shot.png = WriteTestPng(TestPngName(tag), pixels, shot.image.width(), shot.image.height());
     EXPECT_FALSE(shot.png.empty());
     return shot;
 }

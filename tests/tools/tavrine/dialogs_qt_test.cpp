@@ -225,20 +225,21 @@ TEST(TavrineDialogsOnQt, ParticleDialogs) {
     const struct {
         int id;
         DLGPROC procedure;
+        const char* tag;
         const char* topLine;
         const char* edit;
         int checked;
     } cases[] = {
-        {IDD_PARTICLE_MATERIAL, ParticleMaterialDlgProc, "1 - SMOKE", "smoke.tga", 0},
-        {IDD_PARTICLE, ParticleDlgProc, "0 - SMOKE", "0.25", 2},
-        {IDD_EMITTER, EmitterDlgProc, "0 - SMOKE", "45.00", 1},
+        {IDD_PARTICLE_MATERIAL, ParticleMaterialDlgProc, "material", "1 - SMOKE", "smoke.tga", 0},
+        {IDD_PARTICLE, ParticleDlgProc, "particle", "0 - SMOKE", "0.25", 2},
+        {IDD_EMITTER, EmitterDlgProc, "emitter", "0 - SMOKE", "45.00", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         MakeParticleLayer();
         HWND dialog = CreateDialog(module, MAKEINTRESOURCE(c.id), nullptr, c.procedure);
         ASSERT_NE(dialog, nullptr);
-        const DialogShot shot = Photograph(dialog);
+        const DialogShot shot = Photograph(dialog, c.tag);
         EXPECT_GT(shot.image.width(), 300);
         EXPECT_GT(Colours(shot.image), 8) << shot.png;
         QWidget* widget = QtWidgetOf(dialog);
