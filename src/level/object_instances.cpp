@@ -210,6 +210,23 @@ int CountSelectedInstances(OBJECT_INSTANCE* head) {
     return count;
 }
 
+void RebuildTypeInstances(OBJECT_TYPE* type) {
+    if (!type) return;
+    for (OBJECT_INSTANCE* instance = instanceList; instance; instance = instance->next) {
+        if (instance->type != type) continue;
+        SND_DetachEntity(instance->meshEntity);
+        CHR_DestroyCharacter(instance->character);
+        instance->character = nullptr;
+        FreeInstanceBspEntity(instance);
+        ZD_FreeEntity(instance->meshEntity);
+        instance->meshEntity = nullptr;
+        // The new mesh may have fewer key frames than the old one.
+        instance->frame = 0;
+        instance->frameFraction = 0;
+        CreateRecordEntities(instance, type);
+    }
+}
+
 void SetObjectDisplayMode(int mode) {
     objectDisplayMode = mode;
 }

@@ -78,5 +78,9 @@ int32_t NextInstanceNumber(const char* typeName, int32_t start, OBJECT_INSTANCE*
 // Gives an instance loaded or copied from a record its character, BSP entity or mesh entity,
 // posed from the record's position, rotation and scale.
 void CreateRecordEntities(OBJECT_INSTANCE* instance, OBJECT_TYPE* type);
+// Gives every instance of the type new entities made from the type's loaded objects as they
+// stand now, posed from the records; the old entities go first. Called after a type's files
+// changed and before the objects they showed are freed.
+void RebuildTypeInstances(OBJECT_TYPE* type);
 // Stores the object display mode the instance drawing uses (DISPLAY_*).
 void SetObjectDisplayMode(int mode);

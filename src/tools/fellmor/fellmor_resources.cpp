@@ -13,6 +13,7 @@
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
 #include "tools/fellmor/object_library.h"
+#include "tools/fellmor/object_properties.h"
 #include "tools/fellmor/terrain_properties.h"
 #include "tools/fellmor/texture_generator.h"
 
@@ -125,6 +126,15 @@ const ZdDialogTemplate kDialogs[] = {
     waterPageTemplate,
     objectLibraryDialogTemplate,
     selectByTypeDialogTemplate,
+    objectPropertyPageTemplates[0],
+    objectPropertyPageTemplates[1],
+    objectPropertyPageTemplates[2],
+    objectPropertyPageTemplates[3],
+    objectPropertyPageTemplates[4],
+    objectPropertyPageTemplates[5],
+    objectPropertyPageTemplates[6],
+    objectPropertyPageTemplates[7],
+    objectPropertyPageTemplates[8],
 };
 
 const DWORD kSky = Argb(96, 160, 230);

@@ -9,6 +9,7 @@
 #include "level/object_types.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
+#include "tools/fellmor/object_properties.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
 

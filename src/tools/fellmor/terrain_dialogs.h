@@ -1,7 +1,7 @@
 // The terrain editor's property sheets and dialogs that its commands open: level, terrain,
 // environment, lens flare and level-of-detail settings, the object library and type selection,
-// the entity properties, Build Package and the Package Manager. They are not made yet: each
-// shows nothing (a modeless one returns null), and these are the places the commands call.
+// Build Package and the Package Manager, each made in the module named beside it. The object
+// and entity sheets are in object_properties.h.
 #pragma once
 
 #include "platform/win32/windows.h"
@@ -9,9 +9,6 @@
 // Modal windows, owned by `owner`.
 void ShowLevelPropertiesDialog(HWND owner); // level_dialogs.cpp
 void ShowLensFlareDialog(HWND owner);       // level_dialogs.cpp
-void ShowEntityPropertiesSheet(HWND owner);
-// The modal "Object Properties" sheet of CurrentObjectType; what the user chose.
-INT_PTR ObjectPropertiesSheet(HWND parent);
 // Build Package and the Package Manager (build_package.cpp).
 void ShowBuildPackageDialog(HWND owner);
 void ShowPackageManagerDialog(HWND owner);
@@ -20,5 +17,5 @@ void ShowPackageManagerDialog(HWND owner);
 HWND CreateTerrainPropertiesDialog(HWND owner); // terrain_properties.cpp
 HWND CreateEnvironmentSheet(HWND owner);        // environment_sheet.cpp
 HWND CreateLodSettingsDialog(HWND owner);       // lod_settings.cpp
-HWND CreateObjectLibraryDialog(HWND owner); // object_library.cpp
-HWND CreateSelectTypeDialog(HWND owner);    // object_library.cpp
+HWND CreateObjectLibraryDialog(HWND owner);     // object_library.cpp
+HWND CreateSelectTypeDialog(HWND owner);        // object_library.cpp

@@ -15,6 +15,7 @@
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/new_level.h"
+#include "tools/fellmor/object_properties.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/texture_generator.h"
@@ -90,7 +91,8 @@ void Contents(HWND window) {
 void ObjectProperties(HWND window) {
     // The sheet shows one object: without a selected one there is nothing to show.
     CurrentInstance = GetFirstSelectedInstance();
-    if (CurrentInstance) ShowEntityPropertiesSheet(window);
+    // A new place or shadow kind shows in the baked shadows.
+    if (CurrentInstance && EntityPropertiesSheet(window) == 1) RebakeShadows();
 }
 void ResetProperties(HWND) {}
 void SelectSimilar(HWND) {
