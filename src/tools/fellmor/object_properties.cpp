@@ -732,22 +732,22 @@ constexpr ZdDialogItem kCustomDataItems[] = {
 } // namespace
 
 extern const ZdDialogTemplate objectPropertyPageTemplates[9] = {
-    {IDD_TYPE_FILES, kPageStyle, 0, 0, 0, 240, 160, "Files", "MS Sans Serif", 8, kTypeFilesItems},
-    {IDD_OBJECT_DISPLAY, kPageStyle, 0, 0, 0, 240, 160, "Display", "MS Sans Serif", 8,
+    {IDD_TYPE_FILES, kPageStyle, 0, 0, 0, 270, 160, "Files", "MS Sans Serif", 8, kTypeFilesItems},
+    {IDD_OBJECT_DISPLAY, kPageStyle, 0, 0, 0, 270, 160, "Display", "MS Sans Serif", 8,
      kDisplayItems},
-    {IDD_TYPE_ORIENTATION, kPageStyle, 0, 0, 0, 240, 160, "Orientation", "MS Sans Serif", 8,
+    {IDD_TYPE_ORIENTATION, kPageStyle, 0, 0, 0, 270, 160, "Orientation", "MS Sans Serif", 8,
      kTypeOrientationItems},
-    {IDD_TYPE_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, 240, 160, "Level of Detail", "MS Sans Serif", 8,
+    {IDD_TYPE_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, 270, 160, "Level of Detail", "MS Sans Serif", 8,
      kTypeLevelOfDetailItems},
-    {IDD_OBJECT_PHYSICS, kPageStyle, 0, 0, 0, 240, 160, "Physics", "MS Sans Serif", 8,
+    {IDD_OBJECT_PHYSICS, kPageStyle, 0, 0, 0, 270, 160, "Physics", "MS Sans Serif", 8,
      kPhysicsItems},
-    {IDD_ENTITY_FILES, kPageStyle, 0, 0, 0, 240, 160, "Files", "MS Sans Serif", 8,
+    {IDD_ENTITY_FILES, kPageStyle, 0, 0, 0, 270, 160, "Files", "MS Sans Serif", 8,
      kEntityFilesItems},
-    {IDD_ENTITY_ORIENTATION, kPageStyle, 0, 0, 0, 240, 160, "Orientation", "MS Sans Serif", 8,
+    {IDD_ENTITY_ORIENTATION, kPageStyle, 0, 0, 0, 270, 160, "Orientation", "MS Sans Serif", 8,
      kEntityOrientationItems},
-    {IDD_ENTITY_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, 240, 160, "Level of Detail", "MS Sans Serif",
+    {IDD_ENTITY_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, 270, 160, "Level of Detail", "MS Sans Serif",
      8, kEntityLevelOfDetailItems},
-    {IDD_CUSTOM_DATA, kPageStyle, 0, 0, 0, 240, 160, "Custom Data", "MS Sans Serif", 8,
+    {IDD_CUSTOM_DATA, kPageStyle, 0, 0, 0, 270, 160, "Custom Data", "MS Sans Serif", 8,
      kCustomDataItems},
 };
 
