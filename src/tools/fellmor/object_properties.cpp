@@ -23,6 +23,7 @@
 #include "platform/win32/files.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
+#include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/property_pages.h"
 
 namespace {
@@ -108,20 +109,6 @@ void KeepPageFields(HWND page, LPARAM lParam) {
     SetWindowLongPtr(page, DWLP_USER, description ? description->lParam : 0);
 }
 
-// At most `limit` characters of a control's text.
-std::string FieldText(HWND page, int id, int limit) {
-    std::string text((size_t)limit + 1, '\0');
-    GetDlgItemText(page, id, text.data(), limit + 1);
-    text.resize(strlen(text.c_str()));
-    return text;
-}
-
-void ShowNumber(HWND page, int id, const char* format, float value) {
-    char text[64];
-    snprintf(text, sizeof text, format, (double)value);
-    SetDlgItemText(page, id, text);
-}
-
 // A plain decimal conversion: an empty or non-numeric text (or one beyond a float) gives 0.
 float DecimalOf(const std::string& text) {
     char* end = nullptr;
@@ -138,10 +125,6 @@ void StoreNumber(HWND page, int id, int limit, const char* format, float* value)
     snprintf(shown, sizeof shown, format, (double)*value);
     if (text == shown) return;
     *value = DecimalOf(text);
-}
-
-void LimitText(HWND page, int id, int limit) {
-    SendDlgItemMessage(page, id, EM_LIMITTEXT, (WPARAM)limit, 0);
 }
 
 bool Checked(HWND page, int id) {
@@ -330,7 +313,7 @@ void InitDisplayPage(HWND page, const OBJECT_FIELDS& f) {
                        : (flags & OBJECT_SHADOW_DYNAMIC) ? IDC_SHADOW_DYNAMIC
                                                          : IDC_SHADOW_STATIC;
     CheckRadioButton(page, IDC_SHADOW_NONE, IDC_SHADOW_STATIC, shadow);
-    ShowNumber(page, IDC_ANIMATION_SPEED, "%5.2f", *f.animationSpeed);
+    SetDecimal(page, IDC_ANIMATION_SPEED, "%5.2f", *f.animationSpeed);
     LimitText(page, IDC_ANIMATION_SPEED, kShortNumber);
     // A type has no event names: its page shows the fields unused.
     const bool events = f.eventName != nullptr;
@@ -360,8 +343,8 @@ void ApplyDisplayPage(HWND page, const OBJECT_FIELDS& f) {
     *f.flags |= shadow;
     StoreNumber(page, IDC_ANIMATION_SPEED, kShortNumber, "%5.2f", f.animationSpeed);
     if (f.eventName) {
-        snprintf(f.eventName, 32, "%s", FieldText(page, IDC_EVENT_NAME, kEventName).c_str());
-        snprintf(f.eventTag, 32, "%s", FieldText(page, IDC_EVENT_TAG, kEventName).c_str());
+        ReadField(page, IDC_EVENT_NAME, kEventName, f.eventName, 32);
+        ReadField(page, IDC_EVENT_TAG, kEventName, f.eventTag, 32);
     }
 }
 
@@ -392,7 +375,7 @@ void InitOrientationPage(HWND page, const OBJECT_FIELDS& f) {
     const int n = OrientationRows(f, rows);
     for (int r = 0; r < n; ++r)
         for (int k = 0; k < 3; ++k) {
-            ShowNumber(page, rows[r].ids[k], "%5.2f", rows[r].values[k]);
+            SetDecimal(page, rows[r].ids[k], "%5.2f", rows[r].values[k]);
             LimitText(page, rows[r].ids[k], kShortNumber);
         }
 }
@@ -432,7 +415,7 @@ void InitLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
                      : *f.lodMode == LOD_FIXED ? IDC_LOD_MODE_FIXED
                                                : IDC_LOD_MODE_DYNAMIC;
     CheckRadioButton(page, IDC_LOD_MODE_NONE, IDC_LOD_MODE_DYNAMIC, mode);
-    ShowNumber(page, IDC_LOD_BIAS, "%f", *f.lodBias);
+    SetDecimal(page, IDC_LOD_BIAS, "%f", *f.lodBias);
     LimitText(page, IDC_LOD_BIAS, kShortNumber);
     if (!f.instance && CurrentObjectType) ShowTypeFileNames(page, CurrentObjectType);
 }
@@ -462,7 +445,7 @@ void InitPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
     if (mode >= PHYSICS_NONE && mode <= PHYSICS_BOUNCE)
         CheckRadioButton(page, IDC_PHYSICS_NONE, IDC_PHYSICS_BOUNCE, IDC_PHYSICS_NONE + mode);
     for (const PHYSICS_FIELD& field : kPhysicsFields) {
-        ShowNumber(page, field.id, "%f", *(f.*field.value));
+        SetDecimal(page, field.id, "%f", *(f.*field.value));
         LimitText(page, field.id, kPhysicsField);
     }
     CheckDlgButton(page, IDC_DISABLE_COLLISION,
