@@ -1,7 +1,8 @@
 // Hostile files: the table of files made to exhaust a reader of stack, memory or time
 // (tests/support/zdtest/hostile_files.h), each read by its reader as the editors and the character
 // system read it, and every model drawn in its first frames in both pipelines on the software
-// device. Items are files.
+// device; MD2 models are imported as the character editor imports them, with a small skin.
+// Items are files.
 //   LoadHostileTable     the whole table
 //   LoadHostileFile/N    file N of the table alone; the label names it, and the counters give
 //                        its size (file_KB) and the peak of the memory tracker above what was in
@@ -28,12 +29,21 @@
 #include "engine/zdo_reader.h"
 #include "import/importer_3ds.h"
 #include "import/lwo_importer.h"
+#include "tools/tavrine/md2_import.h"
 #include "zdtest/first_frames.h"
 #include "zdtest/hostile_files.h"
+#include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
+
+void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
+    FILE* out = fopen(name, "wb");
+    if (!out) return;
+    if (!bytes.empty()) fwrite(bytes.data(), bytes.size(), 1, out);
+    fclose(out);
+}
 
 // The engine, once, in a folder of its own where the files are written.
 const std::vector<HostileFile>& Table() {
@@ -48,15 +58,10 @@ const std::vector<HostileFile>& Table() {
     SND_CreateSampleTable(8);
     CHR_InitParticlePool(64);
     CHR_InitEmitterPool(8);
+    std::vector<uint8_t> palette(768, 255);
+    WriteFile("SKIN.pcx", PcxBuilder(2, 2, 2).Rows({1, 0, 0, 1}, 2, 2, 2).Palette(palette).bytes);
     table = HostileTable();
     return table;
-}
-
-void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
-    FILE* out = fopen(name, "wb");
-    if (!out) return;
-    if (!bytes.empty()) fwrite(bytes.data(), bytes.size(), 1, out);
-    fclose(out);
 }
 
 // A model read from memory by its reader, drawn and freed.
@@ -129,6 +134,22 @@ void LoadCharacterFile(const HostileFile& f) {
     CHR_FreeAllCharacterTypes();
 }
 
+// An MD2 model imported with the skin: its object, every frame's normals, HERO.mrp and
+// HERO.zdo.
+void ImportMd2(const HostileFile& f) {
+    const char* error = nullptr;
+    MD2_MODEL* model = ReadMd2Model(f.bytes.data(), f.bytes.size(), "SKIN.pcx", &error);
+    if (!model) return;
+    if (ZD_OBJECT* obj = BuildMd2Object(model, &error)) {
+        ComputeMd2FrameNormals(model->frameCount, obj, model);
+        WriteMd2MorphFiles("HERO", obj, model, &error);
+        ZD_FreeObject(obj);
+    }
+    FreeMd2Model(model);
+    ZDGFX_FreeAllTextures();
+    ZDGFX_InitTextures(16);
+}
+
 // A package HERO.chr loaded as a character type.
 void LoadPackage(const HostileFile& f) {
     JmxBuilder package;
@@ -149,6 +170,9 @@ void LoadHostile(const HostileFile& f) {
         break;
     case HOSTILE_PACKAGE:
         LoadPackage(f);
+        break;
+    case HOSTILE_MD2:
+        ImportMd2(f);
         break;
     default:
         LoadCharacterFile(f);

@@ -40,9 +40,12 @@ enum {
     kEndOffset
 };
 
-// MD2 files hold at most this many vertices per frame (the MRP counts them in i32, the faces
-// index them through 16-bit fields of the hardware path).
-constexpr int64_t kMaxVertices = 65535;
+// The MD2 format's limits: at most 2048 vertices a frame, 512 frames and 4096 triangles. Within
+// them the import's work (normals of every face for every frame) stays bounded whatever the file
+// claims.
+constexpr int64_t kMaxVertices = 2048;
+constexpr int64_t kMaxFrames = 512;
+constexpr int64_t kMaxTriangles = 4096;
 // Engine units per MD2 unit.
 constexpr float kScale = 10.0f;
 
@@ -69,9 +72,12 @@ const char* CheckHeader(const int32_t* h, size_t size) {
     if (h[kFrameSize] < MD2_FRAME_HEADER_SIZE || h[kFrameSize] % 4 != 0)
         return "The MD2 model's frame size is invalid.";
     const int64_t vertices = (h[kFrameSize] - MD2_FRAME_HEADER_SIZE) / 4;
-    if (vertices < 3 || vertices > kMaxVertices) return "The MD2 model's vertex count is invalid.";
+    if (vertices < 3 || vertices > kMaxVertices)
+        return "The MD2 model's frames must hold 3 to 2048 vertices.";
     if (h[kFrameCount] < 1) return "The MD2 model has no frames.";
+    if (h[kFrameCount] > kMaxFrames) return "The MD2 model has more than 512 frames.";
     if (h[kTriangleCount] < 1) return "The MD2 model has no triangles.";
+    if (h[kTriangleCount] > kMaxTriangles) return "The MD2 model has more than 4096 triangles.";
     if (h[kGlCommandCount] < 1) return "The MD2 model has no GL commands.";
     const int64_t s = (int64_t)size;
     if (!SectionInside(h[kSkinOffset], h[kSkinCount], 64, s) ||
@@ -105,7 +111,7 @@ const char* CheckGlCommands(const MD2_MODEL& m) {
 
 // Engine vertices of every frame: Quake's z-up axes turned to y-up and scaled by 10.
 const char* MakeFrameVertices(MD2_MODEL& m) {
-    m.frameVertices.assign(m.frameCount, std::vector<ZD_VERTEX>(m.vertexCount));
+    m.frameVertices.resize((size_t)m.frameCount * m.vertexCount);
     for (int32_t f = 0; f < m.frameCount; ++f) {
         const uint8_t* frame = m.frames.data() + (size_t)f * m.frameSize;
         float scale[3], translate[3];
@@ -113,13 +119,13 @@ const char* MakeFrameVertices(MD2_MODEL& m) {
             scale[a] = GetF32(frame + 4 * a);
             translate[a] = GetF32(frame + 12 + 4 * a);
         }
+        ZD_VERTEX* vertices = &m.frameVertices[(size_t)f * m.vertexCount];
         for (int32_t j = 0; j < m.vertexCount; ++j) {
             const uint8_t* v = frame + MD2_FRAME_HEADER_SIZE + 4 * j;
             const float x = v[0] * scale[0] + translate[0];
             const float y = v[1] * scale[1] + translate[1];
             const float z = v[2] * scale[2] + translate[2];
-            ZD_VERTEX& out = m.frameVertices[f][j];
-            memset(&out, 0, sizeof out);
+            ZD_VERTEX& out = vertices[j];
             out.x = -y * kScale;
             out.y = z * kScale;
             out.z = x * kScale;
@@ -355,7 +361,7 @@ ZD_OBJECT* BuildMd2Object(MD2_MODEL* model, const char** error) {
         return nullptr;
     }
     memset(seg->work, 0, (size_t)seg->vertexCount * sizeof(ZD_SCREEN_VERTEX));
-    memcpy(seg->vertices, model->frameVertices[0].data(),
+    memcpy(seg->vertices, model->frameVertices.data(),
            (size_t)seg->vertexCount * sizeof(ZD_VERTEX));
     for (int32_t j = 0; j < seg->vertexCount; ++j) seg->vertices[j].work = &seg->work[j];
     for (size_t f = 0; f < faces.size(); ++f) {
@@ -371,17 +377,20 @@ ZD_OBJECT* BuildMd2Object(MD2_MODEL* model, const char** error) {
 
 void ComputeMd2FrameNormals(int32_t frameCount, ZD_OBJECT* obj, MD2_MODEL* model) {
     ZD_SEGMENT* seg = obj->segments;
-    const size_t bytes = (size_t)seg->vertexCount * sizeof(ZD_VERTEX);
-    for (int32_t f = 0; f < frameCount && f < (int32_t)model->frameVertices.size(); ++f) {
+    const size_t frames =
+        model->vertexCount > 0 ? model->frameVertices.size() / model->vertexCount : 0;
+    for (int32_t f = 0; f < frameCount && (size_t)f < frames; ++f) {
+        ZD_VERTEX* frame = &model->frameVertices[(size_t)f * model->vertexCount];
         for (int32_t j = 0; j < seg->vertexCount; ++j) {
-            const ZD_VERTEX& in = model->frameVertices[f][j];
-            seg->vertices[j].x = in.x;
-            seg->vertices[j].y = in.y;
-            seg->vertices[j].z = in.z;
+            seg->vertices[j].x = frame[j].x;
+            seg->vertices[j].y = frame[j].y;
+            seg->vertices[j].z = frame[j].z;
         }
         ZD_CalcFaceNormals(obj);
         ZD_CalcVertexNormals(obj);
-        memcpy(model->frameVertices[f].data(), seg->vertices, bytes);
+        // The frame has the segment's positions already: only the normals come back.
+        for (int32_t j = 0; j < seg->vertexCount; ++j)
+            memcpy(frame[j].normal, seg->vertices[j].normal, sizeof frame[j].normal);
     }
 }
 
@@ -389,16 +398,24 @@ std::vector<uint8_t> BuildMd2MorphData(const MD2_MODEL* model) {
     std::vector<uint8_t> out = {'M', 'R', 'P'};
     PutI32(out, model->frameCount);
     PutI32(out, model->vertexCount);
-    out.reserve(out.size() + (size_t)model->frameCount * (4 + 9 * (size_t)model->vertexCount));
+    // Sized once and written in place: a model has up to a million vertex records.
+    size_t at = out.size();
+    out.resize(at + (size_t)model->frameCount * (4 + 9 * (size_t)model->vertexCount));
+    uint8_t* p = out.data();
+    auto put16 = [&](uint16_t v) {
+        p[at++] = (uint8_t)v;
+        p[at++] = (uint8_t)(v >> 8);
+    };
     for (int32_t f = 0; f < model->frameCount; ++f) {
-        PutI32(out, f * 10);
-        for (const ZD_VERTEX& v : model->frameVertices[f]) {
-            for (const float c : {v.x, v.y, v.z}) {
-                const int16_t s = (int16_t)c;
-                out.push_back((uint8_t)(uint16_t)s);
-                out.push_back((uint8_t)((uint16_t)s >> 8));
-            }
-            for (int a = 0; a < 3; ++a) out.push_back((uint8_t)NormalByte(v.normal[a]));
+        const uint32_t number = (uint32_t)f * 10;
+        put16((uint16_t)number);
+        put16((uint16_t)(number >> 16));
+        for (int32_t j = 0; j < model->vertexCount; ++j) {
+            const ZD_VERTEX& v = model->frameVertices[(size_t)f * model->vertexCount + j];
+            put16((uint16_t)(int16_t)v.x);
+            put16((uint16_t)(int16_t)v.y);
+            put16((uint16_t)(int16_t)v.z);
+            for (int a = 0; a < 3; ++a) p[at++] = (uint8_t)NormalByte(v.normal[a]);
         }
     }
     return out;

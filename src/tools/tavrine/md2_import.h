@@ -27,7 +27,9 @@ struct MD2_MODEL {
     int32_t vertexCount;   // (frame size - 40) / 4
     int32_t skinTexture;   // texture-table index of the skin, -1 before it is loaded
     int32_t skinMaterial;  // material index of the skin, -1 before it is loaded
-    std::vector<std::vector<ZD_VERTEX>> frameVertices; // per frame, until the MRP is written
+    // Every frame's vertices, frame f's from f x vertex count, until the MRP is written: one
+    // block for all frames.
+    std::vector<ZD_VERTEX> frameVertices;
 };
 
 // Reads a model from bytes in memory; null with the reason in *error for a damaged file.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "zdtest/lwo_builder.h"
+#include "zdtest/md2_builder.h"
 #include "zdtest/motion_builders.h"
 #include "zdtest/tds_builder.h"
 #include "zdtest/zdo_builder.h"
@@ -488,6 +489,18 @@ std::vector<uint8_t> HostileMissingImageLwo() {
     return f.Build();
 }
 
+std::vector<uint8_t> HostileMd2(int frames, int vertices, int triangles) {
+    Md2Builder b;
+    Md2Builder::Frame f;
+    for (int j = 0; j < vertices; ++j)
+        f.vertices.push_back({(uint8_t)j, (uint8_t)(j >> 8), (uint8_t)(j * 7)});
+    for (int k = 0; k < frames; ++k) b.AddFrame(f);
+    std::vector<Md2Builder::Corner> strip;
+    for (int j = 0; j < triangles + 2; ++j) strip.push_back({0.5f, 0.5f, j % vertices});
+    b.Strip(strip);
+    return b.Build();
+}
+
 std::string HostileParticleCounts() {
     return "MAX_PARTICLE_TYPES 3900000\nMAX_EMITTER_TYPES 5000000\n\n";
 }
@@ -525,11 +538,24 @@ std::vector<HostileFile> HostileTable() {
     add("particle file of millions of types", HOSTILE_PARTICLES, Bytes(HostileParticleCounts()));
     add("character script of 145,100 layers", HOSTILE_SCRIPT, Bytes(HostileLayerCount()));
     add("motion script of 26 million events", HOSTILE_SCRIPT, Bytes(HostileEventCount()));
+    add("MD2 of 512 frames of 3 vertices and 4,096 triangles", HOSTILE_MD2,
+        HostileMd2(512, 3, 4096));
+    add("MD2 of 512 frames of 2,048 vertices and 4,096 triangles", HOSTILE_MD2,
+        HostileMd2(512, 2048, 4096));
 
     CountVariants("ZDO", SoundZdo(), ZdoChildren, kZdoCounts, HOSTILE_ZDO, &t);
     CountVariants("3DS", Sound3ds(), TdsChildren, kTdsCounts, HOSTILE_3DS, &t);
     LwoSizeVariants(&t);
     MotionVariants(&t);
+    OffsetVariants("MD2", HOSTILE_MD2, HostileMd2(2, 3, 1),
+                   {{16, "frame size"},
+                    {24, "vertex count"},
+                    {32, "triangle count"},
+                    {36, "GL command count"},
+                    {40, "frame count"},
+                    {56, "frame offset"},
+                    {60, "GL command offset"}},
+                   &t);
     KeywordVariants("script", HOSTILE_SCRIPT, kSoundScript, &t);
     KeywordVariants("particles", HOSTILE_PARTICLES, kSoundParticles, &t);
     return t;

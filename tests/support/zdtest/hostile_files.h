@@ -24,6 +24,7 @@ enum HostileReader {
     HOSTILE_ANB,
     HOSTILE_MRP,
     HOSTILE_WEIGHTS,
+    HOSTILE_MD2, // an MD2 model imported by the character editor
 };
 
 // The files of a character package, by entry name.
@@ -62,6 +63,9 @@ HostilePackage HostileKeyBufferPackage(int bones, int keys);
 HostilePackage HostileMorphPackage(int vertices, int frames);
 // An LWO2 object whose surface maps an image that does not exist ("missing.tga").
 std::vector<uint8_t> HostileMissingImageLwo();
+// An MD2 model of `frames` frames of `vertices` vertices whose one strip makes `triangles`
+// faces: at the format's limits every frame's normals cost the most work.
+std::vector<uint8_t> HostileMd2(int frames, int vertices, int triangles);
 // Text files with counts far beyond what they describe.
 std::string HostileParticleCounts(); // MAX_PARTICLE_TYPES and MAX_EMITTER_TYPES
 std::string HostileLayerCount();     // NUM_LAYERS

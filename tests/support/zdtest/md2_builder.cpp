@@ -1,6 +1,7 @@
 // Small MD2 models built in code.
 #include "zdtest/md2_builder.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -77,4 +78,64 @@ int32_t Md2Field(const std::vector<uint8_t>& file, int n) {
 
 void SetMd2Field(std::vector<uint8_t>& file, int n, int32_t value) {
     memcpy(file.data() + 4 * n, &value, 4);
+}
+
+std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good) {
+    enum {
+        kIdent,
+        kVersion,
+        kFrameSize = 4,
+        kVertexCount = 6,
+        kTriangleCount = 8,
+        kGlCount = 9,
+        kFrameCount = 10,
+        kSkinOffset = 11,
+        kFrameOffset = 14,
+        kGlOffset = 15,
+        kEnd = 16
+    };
+    const int32_t glOffset = Md2Field(good, kGlOffset);
+    const struct {
+        const char* what;
+        int field; // -1: the file cut, -2: the first command's count, -3: its first vertex, -4
+                   // the list's last word
+        int32_t value;
+    } cases[] = {
+        {"ident", kIdent, 0x32504448},
+        {"version", kVersion, 7},
+        {"frame size below 40", kFrameSize, 36},
+        {"frame size not a multiple of 4", kFrameSize, 58},
+        {"frame size past the end", kFrameSize, 0x7FFFFFFC},
+        {"no frames", kFrameCount, 0},
+        {"frames past the end", kFrameCount, 1000000},
+        {"negative frame count", kFrameCount, -2},
+        {"frame offset past the end", kFrameOffset, 0x7FFFFF00},
+        {"frame offset negative", kFrameOffset, -100},
+        {"no triangles", kTriangleCount, 0},
+        {"triangles past the end", kTriangleCount, 0x10000000},
+        {"GL commands past the end", kGlCount, 0x20000000},
+        {"no GL commands", kGlCount, 0},
+        {"GL offset past the end", kGlOffset, 0x7FFFFFF0},
+        {"skins past the end", kSkinOffset, 0x7FFFFFF0},
+        {"end past the file", kEnd, 0x7FFFFFF0},
+        {"cut short", -1, 100},
+        {"header cut", -1, 40},
+        {"strip count beyond the list", -2, 1000},
+        {"strip count huge negative", -2, INT32_MIN},
+        {"vertex index beyond the frame", -3, Md2Field(good, kVertexCount)},
+        {"negative vertex index", -3, -1},
+        // The zero that ends the list becomes the start of another strip.
+        {"no terminating zero", -4, 3},
+    };
+    std::vector<Md2Damage> out;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = good;
+        if (c.field >= 0) SetMd2Field(file, c.field, c.value);
+        if (c.field == -1) file.resize((size_t)c.value);
+        if (c.field == -2) memcpy(file.data() + glOffset, &c.value, 4);
+        if (c.field == -3) memcpy(file.data() + glOffset + 12, &c.value, 4);
+        if (c.field == -4) memcpy(file.data() + file.size() - 4, &c.value, 4);
+        out.push_back({c.what, std::move(file)});
+    }
+    return out;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Md2Builder {
@@ -32,3 +33,13 @@ struct Md2Builder {
 // Header field n (0 ident ... 16 end offset) of a built file, read and written.
 int32_t Md2Field(const std::vector<uint8_t>& file, int n);
 void SetMd2Field(std::vector<uint8_t>& file, int n, int32_t value);
+
+// A damaged variant of a model and what is wrong with it.
+struct Md2Damage {
+    std::string what;
+    std::vector<uint8_t> file;
+};
+// Variants of a good built model (one strip or fan first) that a reader must refuse: every header
+// count and offset out of range, the file cut short, GL commands beyond their list, naming a
+// vertex the frames lack, or without their terminating zero.
+std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good);

@@ -103,56 +103,54 @@ TEST(Md2Model, DamagedModelsAreRefusedWithAReason) {
     EXPECT_EQ(model->vertexCount, 4);
     EXPECT_EQ(model->frameCount, 2);
     FreeMd2Model(model);
-    const int32_t glOffset = Md2Field(good, kGlOffset);
-    const struct {
-        const char* what;
-        int field; // -1: the change is in the bytes
-        int32_t value;
-        size_t cut; // bytes kept, 0 for all
-    } cases[] = {
-        {"ident", kIdent, 0x32504448, 0},
-        {"version", kVersion, 7, 0},
-        {"frame size below 40", kFrameSize, 36, 0},
-        {"frame size not a multiple of 4", kFrameSize, 58, 0},
-        {"frame size past the end", kFrameSize, 0x7FFFFFFC, 0},
-        {"no frames", kFrameCount, 0, 0},
-        {"frames past the end", kFrameCount, 1000000, 0},
-        {"negative frame count", kFrameCount, -2, 0},
-        {"frame offset past the end", kFrameOffset, 0x7FFFFF00, 0},
-        {"frame offset negative", kFrameOffset, -100, 0},
-        {"no triangles", kTriangleCount, 0, 0},
-        {"triangles past the end", kTriangleCount, 0x10000000, 0},
-        {"GL commands past the end", kGlCount, 0x20000000, 0},
-        {"no GL commands", kGlCount, 0, 0},
-        {"GL offset past the end", kGlOffset, 0x7FFFFFF0, 0},
-        {"skins past the end", kSkinOffset, 0x7FFFFFF0, 0},
-        {"end past the file", kEnd, 0x7FFFFFF0, 0},
-        {"cut short", -1, 0, 100},
-        {"header cut", -1, 0, 40},
-        {"strip count beyond the list", -2, 1000, 0},
-        {"strip count huge negative", -2, INT32_MIN, 0},
-        {"vertex index beyond the frame", -3, 4, 0},
-        {"negative vertex index", -3, -1, 0},
-        {"no terminating zero", -4, 0, 0},
-    };
-    for (const auto& c : cases) {
+    for (const Md2Damage& c : Md2DamagedModels(good)) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> file = good;
-        if (c.field >= 0) SetMd2Field(file, c.field, c.value);
-        if (c.cut) file.resize(c.cut);
-        if (c.field == -2) memcpy(file.data() + glOffset, &c.value, 4);
-        if (c.field == -3) memcpy(file.data() + glOffset + 12, &c.value, 4);
-        if (c.field == -4) {
-            // The list's last word (its zero) becomes the start of another strip.
-            const int32_t three = 3;
-            memcpy(file.data() + file.size() - 4, &three, 4);
-        }
+        const std::vector<uint8_t>& file = c.file;
         error = nullptr;
         MD2_MODEL* bad = Read(file, &error);
         EXPECT_EQ(bad, nullptr);
         FreeMd2Model(bad);
         ASSERT_NE(error, nullptr);
         EXPECT_GT(strlen(error), 10u);
+    }
+}
+
+// The MD2 format's limits hold: 512 frames, 2048 vertices a frame and 4096 triangles are read,
+// one more of any is refused with its reason.
+TEST(Md2Model, TheFormatsLimitsHold) {
+    const struct {
+        int frames, vertices, triangles;
+        const char* error; // null: read
+    } cases[] = {
+        {512, 3, 1, nullptr},
+        {1, 2048, 4096, nullptr},
+        {513, 3, 1, "The MD2 model has more than 512 frames."},
+        {1, 2049, 1, "The MD2 model's frames must hold 3 to 2048 vertices."},
+        {1, 3, 4097, "The MD2 model has more than 4096 triangles."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames " << c.vertices << " vertices "
+                                        << c.triangles << " triangles");
+        Md2Builder b;
+        Md2Builder::Frame f;
+        for (int j = 0; j < c.vertices; ++j)
+            f.vertices.push_back({(uint8_t)j, (uint8_t)(j >> 8), 1});
+        for (int k = 0; k < c.frames; ++k) b.AddFrame(f);
+        std::vector<Md2Builder::Corner> strip;
+        for (int j = 0; j < c.triangles + 2; ++j) strip.push_back({0, 0, j % c.vertices});
+        b.Strip(strip);
+        const char* error = nullptr;
+        MD2_MODEL* m = Read(b.Build(), &error);
+        if (c.error) {
+            EXPECT_EQ(m, nullptr);
+            EXPECT_STREQ(error, c.error);
+        } else {
+            ASSERT_NE(m, nullptr) << error;
+            EXPECT_EQ(m->frameCount, c.frames);
+            EXPECT_EQ(m->vertexCount, c.vertices);
+            EXPECT_EQ(m->triangleCount, c.triangles);
+        }
+        FreeMd2Model(m);
     }
 }
 
@@ -183,11 +181,11 @@ TEST(Md2Model, VerticesTurnToTheEnginesAxes) {
     const char* error = nullptr;
     MD2_MODEL* m = Read(b.Build(), &error);
     ASSERT_NE(m, nullptr) << error;
-    const ZD_VERTEX& v = m->frameVertices[0][0];
+    const ZD_VERTEX& v = m->frameVertices[0];
     EXPECT_EQ(v.x, -200.0f);
     EXPECT_EQ(v.y, 300.0f);
     EXPECT_EQ(v.z, 100.0f);
-    const ZD_VERTEX& w = m->frameVertices[1][0];
+    const ZD_VERTEX& w = m->frameVertices[(size_t)m->vertexCount];
     EXPECT_EQ(w.x, -(20 * 0.5f + 2) * 10);
     EXPECT_EQ(w.y, (30 - 3) * 10.0f);
     EXPECT_EQ(w.z, (10 * 2 + 1) * 10.0f);
@@ -200,8 +198,8 @@ TEST(Md2Model, TheMorphFileHoldsEveryFrame) {
     MD2_MODEL m;
     m.frameCount = 198;
     m.vertexCount = 1;
-    m.frameVertices.assign(198, std::vector<ZD_VERTEX>(1));
-    ZD_VERTEX& v = m.frameVertices[0][0];
+    m.frameVertices.assign(198, ZD_VERTEX{});
+    ZD_VERTEX& v = m.frameVertices[0];
     v.x = -12.9f, v.y = 300.7f, v.z = -32767.0f;
     v.normal[0] = -1024, v.normal[1] = 1023, v.normal[2] = 15;
     const std::vector<uint8_t> mrp = BuildMd2MorphData(&m);
