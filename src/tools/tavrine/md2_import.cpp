@@ -274,8 +274,14 @@ bool LoadMd2Skin(MD2_MODEL* model, const char** error) {
     ZD_SetTextureFormat(0);
     uint8_t palette[768];
     IDirect3DSurface8* surface = ZD_LoadPCX(model->skinName, palette);
-    if (!surface)
-        return Fail(error, "The skin cannot be read: it must be an 8-bit, single-plane PCX image.");
+    if (!surface) {
+        // The message names the file the model asks for, which the user has to provide.
+        static thread_local char text[sizeof(MD2_MODEL::skinName) + 96];
+        snprintf(text, sizeof text,
+                 "The skin %s cannot be read: it must be an 8-bit, single-plane PCX image.",
+                 model->skinName);
+        return Fail(error, text);
+    }
     memcpy(zdTextures.currentPalette, palette, sizeof palette);
     const int texture = ZDGFX_AddSurfaceTexture(model->skinName, surface);
     if (texture < 0) return Fail(error, "The skin cannot be added to the textures.");

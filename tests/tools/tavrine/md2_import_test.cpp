@@ -312,7 +312,7 @@ TEST_F(Md2Import, RepeatedImportsReuseTheShaderAndTheSkin) {
     FreeMd2Model(m);
 }
 
-// Skins the PCX reader refuses stop the import with a reason.
+// Skins the PCX reader refuses stop the import with a reason that names the file.
 TEST_F(Md2Import, DamagedSkinsAreRefused) {
     std::vector<uint8_t> fourBit = SkinPcx();
     fourBit[3] = 4;
@@ -328,7 +328,8 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
                                     &error);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(BuildMd2Object(m, &error), nullptr);
-        EXPECT_NE(error, nullptr);
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(strstr(error, "The skin BAD.pcx cannot be read"), nullptr) << error;
         EXPECT_EQ(m->skinMaterial, -1);
         FreeMd2Model(m);
     }
