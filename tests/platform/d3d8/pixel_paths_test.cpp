@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "platform/d3d8/names.h"
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
@@ -35,6 +36,7 @@ struct Program {
     D3DFORMAT target = D3DFMT_A8R8G8B8;
     D3DFORMAT depth = D3DFMT_D24S8;
     bool bump = false;            // stage 0 takes the bump map, stage 1 the colour texture
+    UINT textureSize = 16;        // of the colour texture
     const char* shader = nullptr; // pixel shader text, in place of the texture stages
 };
 
@@ -258,6 +260,85 @@ std::vector<Program> TargetPrograms() {
     return p;
 }
 
+// The commonest textured draws, which run as one specialised step, and near ones that do not:
+// (program, whether it takes the step).
+std::vector<std::pair<Program, bool>> SpecialisedSpanPrograms() {
+    std::vector<std::pair<Program, bool>> p;
+    auto add = [&](Program program, bool taken) { p.push_back({program, taken}); };
+    const std::vector<Setting> kOpaque =
+        Stage(0, D3DTOP_MODULATE, TEX, DIF, D3DTOP_SELECTARG1, TEX, DIF);
+    add({"texture alpha", kOpaque}, true);
+    add({"modulated alpha", kTextured}, true);
+    add({"diffuse alpha", Stage(0, D3DTOP_MODULATE, DIF, TEX, D3DTOP_SELECTARG2, TEX, CUR)}, true);
+    add({"alpha disabled", Stage(0, D3DTOP_MODULATE, DIF, TEX, D3DTOP_DISABLE, TEX, DIF)}, true);
+    add({"point", kOpaque + std::vector<Setting>{{0, D3DTSS_MAGFILTER, D3DTEXF_POINT},
+                                                 {0, D3DTSS_MINFILTER, D3DTEXF_POINT}}},
+        true);
+    add({"clamp", kOpaque + std::vector<Setting>{{0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP},
+                                                 {0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}}},
+        true);
+    add({"less", kOpaque + std::vector<Setting>{{kRender, D3DRS_ZFUNC, D3DCMP_LESS}}}, true);
+    add({"no depth writes", kOpaque + std::vector<Setting>{{kRender, D3DRS_ZWRITEENABLE, FALSE}}},
+        true);
+    add({"alpha test always",
+         kOpaque + std::vector<Setting>{{kRender, D3DRS_ALPHATESTENABLE, TRUE},
+                                        {kRender, D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}}},
+        true);
+    for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D32}) {
+        Program d{"depth format " + ZdFormatText(depth), kOpaque};
+        d.depth = depth;
+        add(d, true);
+    }
+    Program opaqueTarget{"target X8R8G8B8", kOpaque};
+    opaqueTarget.target = D3DFMT_X8R8G8B8;
+    add(opaqueTarget, true);
+    // Textures drawn smaller than they are, and of sizes other than powers of two, with the
+    // lanes' texels far apart or wrapping.
+    for (UINT size : {64u, 24u, 17u}) {
+        Program sized{"texture of " + std::to_string(size), kOpaque};
+        sized.textureSize = size;
+        add(sized, true);
+        Program clamped{"clamped texture of " + std::to_string(size),
+                        kOpaque + std::vector<Setting>{{0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP},
+                                                       {0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}}};
+        clamped.textureSize = size;
+        add(clamped, true);
+    }
+    Program small{"texture of 8", kOpaque};
+    small.textureSize = 8;
+    add(small, true);
+    // Near misses: each runs the separate steps.
+    add({"greater", kOpaque + std::vector<Setting>{{kRender, D3DRS_ZFUNC, D3DCMP_GREATER}}}, false);
+    add({"blended", Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD)}, false);
+    add({"alpha test", kOpaque + std::vector<Setting>{{kRender, D3DRS_ALPHATESTENABLE, TRUE},
+                                                      {kRender, D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+                                                      {kRender, D3DRS_ALPHAREF, 0x60}}},
+        false);
+    add({"mipmaps", kOpaque + std::vector<Setting>{{0, D3DTSS_MIPFILTER, D3DTEXF_POINT}}}, false);
+    add({"mirror", kOpaque + std::vector<Setting>{{0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR},
+                                                  {0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR}}},
+        false);
+    add({"wrap and clamp", kOpaque + std::vector<Setting>{{0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}}},
+        false);
+    add({"specular", kOpaque + std::vector<Setting>{{kRender, D3DRS_SPECULARENABLE, TRUE}}}, false);
+    add({"fog", kOpaque + std::vector<Setting>{{kRender, D3DRS_FOGENABLE, TRUE}}}, false);
+    add({"flat", kOpaque + std::vector<Setting>{{kRender, D3DRS_SHADEMODE, D3DSHADE_FLAT}}}, false);
+    add({"no depth test", kOpaque + std::vector<Setting>{{kRender, D3DRS_ZENABLE, D3DZB_FALSE}}},
+        false);
+    add({"texture factor alpha", Stage(0, D3DTOP_MODULATE, TEX, DIF, D3DTOP_SELECTARG1, TFC, DIF)},
+        false);
+    add({"complemented texture",
+         Stage(0, D3DTOP_MODULATE, TEX | D3DTA_COMPLEMENT, DIF, D3DTOP_SELECTARG1, TEX, DIF)},
+        false);
+    add({"modulate 2x", Stage(0, D3DTOP_MODULATE2X, TEX, DIF, D3DTOP_SELECTARG1, TEX, DIF)}, false);
+    add({"two stages", kOpaque + Stage(1, D3DTOP_MODULATE, TEX, CUR, D3DTOP_SELECTARG2, TEX, CUR)},
+        false);
+    Program sixteen{"target R5G6B5", kOpaque};
+    sixteen.target = D3DFMT_R5G6B5;
+    add(sixteen, false);
+    return p;
+}
+
 constexpr UINT kWidth = 130, kHeight = 70;
 
 // A texture of random texels with its full chain of levels.
@@ -303,15 +384,17 @@ struct Frame {
 };
 
 // Draws the scene with a program through the base or the wide steps, and for draws without a
-// pixel shader on fixed-point colours or on floats.
-Frame Draw(const Program& program, bool base, bool fixedPoint = true) {
+// pixel shader on fixed-point colours or on floats, with the commonest textured draws as one
+// specialised step or not.
+Frame Draw(const Program& program, bool base, bool fixedPoint = true, bool specialised = true) {
     ZdUseBasePixelSteps(base);
     ZdSetFixedPointColour(fixedPoint);
+    ZdSetSpecialisedSpans(specialised);
     TestDevice t(kWidth, kHeight, program.target, program.depth);
     EXPECT_TRUE(t.device) << program.name;
     if (!t.device) return {};
     std::mt19937 random(7);
-    IDirect3DTexture8* colours = RandomTexture(t, random, 16);
+    IDirect3DTexture8* colours = RandomTexture(t, random, program.textureSize);
     IDirect3DTexture8* bump = RandomBumpMap(t, random, 8);
     t->SetTexture(0, program.bump ? bump : colours);
     t->SetTexture(1, colours);
@@ -344,6 +427,7 @@ Frame Draw(const Program& program, bool base, bool fixedPoint = true) {
     bump->Release();
     ZdUseBasePixelSteps(false);
     ZdSetFixedPointColour(true);
+    ZdSetSpecialisedSpans(true);
     return f;
 }
 
@@ -420,6 +504,33 @@ TEST(PixelPaths, FixedPointColoursLieWithinAStepOfTheFloatOnes) {
     compare(blended, 3);
     // The two paths are distinct: rounding tells them apart somewhere.
     EXPECT_GT(differing, 0u);
+}
+
+// The commonest textured draws run as one step that does the work of the separate steps pixel
+// by pixel: the same bits on either instruction set, and only for the states it serves.
+TEST(PixelPaths, SpecialisedTexturedSpansGiveTheBitsOfTheSeparateSteps) {
+    ZdUseBasePixelSteps(false);
+    const bool wide = ZdWidePixelSteps();
+    for (const auto& [program, taken] : SpecialisedSpanPrograms()) {
+        const int before = ZdSpecialisedSpanStates();
+        const Frame one = Draw(program, false, true, true);
+        EXPECT_EQ(ZdSpecialisedSpanStates() > before, taken) << program.name;
+        const Frame separate = Draw(program, false, true, false);
+        std::vector<Frame> frames = {one};
+        if (wide) frames.push_back(Draw(program, true, true, true));
+        for (const Frame& f : frames) {
+            ASSERT_EQ(f.colour.size(), separate.colour.size()) << program.name;
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < f.colour.size(); ++i)
+                if (f.colour[i] != separate.colour[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << program.name << ": first at (" << first % kWidth << ", "
+                                  << first / kWidth << "), one step 0x" << std::hex
+                                  << f.colour[first] << ", separate 0x" << separate.colour[first];
+            EXPECT_TRUE(f.depth == separate.depth) << program.name;
+        }
+        if (program.name == "texture of 24")
+            WriteTestPng("pixel_paths_specialised_span", one.colour, kWidth, kHeight);
+    }
 }
 
 TEST(PixelPaths, StageOperationsAndArguments) {

@@ -10,6 +10,8 @@
 namespace {
 
 bool fixedPointColour = true;
+bool specialisedSpans = true;
+int specialisedStates = 0;
 
 using Value = ZdColourValue;
 using Builder = ZdPixelBuilder;
@@ -630,6 +632,120 @@ void EmitOutput(Builder& b, Value colour) {
     write.bits = writeMask;
 }
 
+// How a stage's texture is sampled: level selection, filter and addressing.
+struct SamplerPlan {
+    ZdMipMode mip;
+    bool needLod; // a level is selected per pixel
+    ZdFilter filter;
+    ZdAddress addressU, addressV;
+};
+
+// Sets up a stage's sampler state from its texture-stage states; lodU and lodV are the
+// varyings of the coordinates levels are selected from, kNoRegister for the first level alone.
+SamplerPlan SetUpSampler(Builder& b, int stage, BYTE lodU, BYTE lodV) {
+    const ZdSampleImage* image = b.in.stages[stage].image;
+    ZdSamplerState& ss = b.out.samplers[stage];
+    ss.image = image;
+    ss.lastLevel = image->levelCount - 1;
+    DWORD maxMip = b.Ts(stage, D3DTSS_MAXMIPLEVEL);
+    ss.firstLevel = (int)(maxMip < (DWORD)ss.lastLevel ? maxMip : (DWORD)ss.lastLevel);
+    ss.lodBias = FloatOf(b.Ts(stage, D3DTSS_MIPMAPLODBIAS));
+    ss.border = b.Ts(stage, D3DTSS_BORDERCOLOR);
+    ss.magLinear = b.Ts(stage, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR;
+    ss.minLinear = b.Ts(stage, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
+    const bool hasLod = lodU != kNoRegister;
+    ss.uVarying = ss.vVarying = 0;
+    for (int i = 0; hasLod && i < b.ds.varyingCount; ++i) {
+        if (b.ds.varyings[i].reg == lodU) ss.uVarying = i;
+        if (b.ds.varyings[i].reg == lodV) ss.vVarying = i;
+    }
+    SamplerPlan sp;
+    DWORD mipFilter = b.Ts(stage, D3DTSS_MIPFILTER);
+    sp.mip = mipFilter == D3DTEXF_NONE    ? ZD_MIP_NONE
+             : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
+                                          : ZD_MIP_LINEAR;
+    if (ss.firstLevel == ss.lastLevel) sp.mip = ZD_MIP_NONE;
+    sp.needLod = hasLod && (sp.mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
+    sp.filter =
+        ss.magLinear == ss.minLinear
+            ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
+            : (sp.needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
+    sp.addressU = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU));
+    sp.addressV = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV));
+    return sp;
+}
+
+// The commonest textured draw in one step (ZdTexturedSpanOp): one stage modulating its texture,
+// sampled from one level, by the interpolated diffuse colour, depth-tested by LESS or LESSEQUAL
+// and written whole and unblended into a 32-bit target. False, with nothing emitted, for other
+// draws.
+bool EmitTexturedSpan(Builder& b, const DrawPlan& plan, const CascadeInputs& c) {
+    const ZdPipelineInputs& in = b.in;
+    if (!specialisedSpans || !FixedPointDraw(b, plan)) return false;
+    if (plan.stageCount != 1 || !plan.depthOn || plan.fogOn || plan.specularOn || b.ds.flat ||
+        b.Rs(D3DRS_ALPHABLENDENABLE) != FALSE)
+        return false;
+    if (b.Rs(D3DRS_ALPHATESTENABLE) != FALSE && b.Rs(D3DRS_ALPHAFUNC) != D3DCMP_ALWAYS)
+        return false;
+    const DWORD a1 = b.Ts(0, D3DTSS_COLORARG1), a2 = b.Ts(0, D3DTSS_COLORARG2);
+    if (!in.stages[0].image || EffectiveColourOp(b, 0) != D3DTOP_MODULATE ||
+        !((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
+          (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE)))
+        return false;
+    // The alpha the stage leaves; the current value of the first stage is the diffuse colour.
+    enum { kOther = -1 };
+    auto alphaSource = [&](D3DTEXTURESTAGESTATETYPE arg) -> int {
+        const DWORD value = b.Ts(0, arg);
+        if (value == D3DTA_TEXTURE) return ZD_TEXTURED_SPAN_ALPHA_TEXEL;
+        if (value == D3DTA_DIFFUSE || value == D3DTA_CURRENT) return ZD_TEXTURED_SPAN_ALPHA_DIFFUSE;
+        return kOther;
+    };
+    int alpha = kOther;
+    switch (EffectiveAlphaOp(b, 0)) {
+    case D3DTOP_DISABLE:
+        alpha = ZD_TEXTURED_SPAN_ALPHA_DIFFUSE;
+        break;
+    case D3DTOP_SELECTARG1:
+        alpha = alphaSource(D3DTSS_ALPHAARG1);
+        break;
+    case D3DTOP_SELECTARG2:
+        alpha = alphaSource(D3DTSS_ALPHAARG2);
+        break;
+    case D3DTOP_MODULATE: {
+        const int first = alphaSource(D3DTSS_ALPHAARG1), second = alphaSource(D3DTSS_ALPHAARG2);
+        if (first != kOther && second != kOther && first != second)
+            alpha = ZD_TEXTURED_SPAN_ALPHA_PRODUCT;
+        break;
+    }
+    }
+    const int set = in.coordSet[0];
+    if (alpha == kOther || set < 0 || set >= 8 || !c.hasSet[set] || in.projectDivisor[set] >= 0)
+        return false;
+    // A draw that does not take the step sets the sampler up again as its lookup needs it.
+    const SamplerPlan sp = SetUpSampler(b, 0, c.texU[set], c.texV[set]);
+    const ZdPixelOp op = sp.needLod || sp.addressU != sp.addressV
+                             ? nullptr
+                             : ZdTexturedSpanOp(*in.depthFormat, (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC),
+                                                sp.filter, sp.addressU);
+    if (!op) return false;
+    // The varyings' places among the primitive's planes: diffuse r, g, b, a, then u and v.
+    const BYTE regs[6] = {c.diffuse.rgb,
+                          (BYTE)(c.diffuse.rgb + 1),
+                          (BYTE)(c.diffuse.rgb + 2),
+                          c.diffuse.alpha,
+                          c.texU[set],
+                          c.texV[set]};
+    ZdPixelStep& st = b.Step(op, {}, &b.out.samplers[0]);
+    for (int k = 0; k < 6; ++k)
+        for (int i = 0; i < b.ds.varyingCount; ++i)
+            if (b.ds.varyings[i].reg == regs[k]) st.r[k] = (BYTE)i;
+    st.bits = (DWORD)alpha;
+    if (plan.depthWrite) st.bits |= ZD_TEXTURED_SPAN_DEPTH_WRITE;
+    if (in.colourFormat->format == D3DFMT_X8R8G8B8) st.bits |= ZD_TEXTURED_SPAN_NO_ALPHA;
+    ++specialisedStates;
+    return true;
+}
+
 // Builds the draw state: coverage and depth test, varyings, cascade or pixel shader, specular,
 // fog, alpha test, depth write, blending and the write.
 void Build(Builder& b) {
@@ -643,14 +759,15 @@ void Build(Builder& b) {
     CascadeInputs c{};
     c.w = b.Alloc(1);
 
+    ZdPixelShaderContext shading{};
+    DeclareVaryings(b, plan, c, shading);
+    if (EmitTexturedSpan(b, plan, c)) return;
+
     // Coverage and depth test come first, so the rest shades only the visible pixels.
     // A pixel shader that replaces the depth is depth-tested after it ran.
     b.Step(ZdCoverageOp(plan.depthOn && !plan.lateDepth ? in.depthFormat : nullptr,
                         (D3DCMPFUNC)b.Rs(D3DRS_ZFUNC)),
            {zq, zf}, &b.ds);
-
-    ZdPixelShaderContext shading{};
-    DeclareVaryings(b, plan, c, shading);
     EmitInterpolation(b, c, fx);
 
     if (FixedPointDraw(b, plan)) {
@@ -685,34 +802,12 @@ void Build(Builder& b) {
 } // namespace
 
 void ZdEmitTextureLookup(ZdPixelBuilder& b, int stage, const ZdLookupRegisters& r) {
-    const ZdSampleImage* image = b.in.stages[stage].image;
-    ZdSamplerState& ss = b.out.samplers[stage];
-    ss.image = image;
-    ss.lastLevel = image->levelCount - 1;
-    DWORD maxMip = b.Ts(stage, D3DTSS_MAXMIPLEVEL);
-    ss.firstLevel = (int)(maxMip < (DWORD)ss.lastLevel ? maxMip : (DWORD)ss.lastLevel);
-    ss.lodBias = FloatOf(b.Ts(stage, D3DTSS_MIPMAPLODBIAS));
-    ss.border = b.Ts(stage, D3DTSS_BORDERCOLOR);
-    ss.magLinear = b.Ts(stage, D3DTSS_MAGFILTER) >= D3DTEXF_LINEAR;
-    ss.minLinear = b.Ts(stage, D3DTSS_MINFILTER) >= D3DTEXF_LINEAR;
-    const bool hasLod = r.lodU != kNoRegister;
-    ss.uVarying = ss.vVarying = 0;
-    for (int i = 0; hasLod && i < b.ds.varyingCount; ++i) {
-        if (b.ds.varyings[i].reg == r.lodU) ss.uVarying = i;
-        if (b.ds.varyings[i].reg == r.lodV) ss.vVarying = i;
-    }
-    DWORD mipFilter = b.Ts(stage, D3DTSS_MIPFILTER);
-    ZdMipMode mip = mipFilter == D3DTEXF_NONE    ? ZD_MIP_NONE
-                    : mipFilter == D3DTEXF_POINT ? ZD_MIP_POINT
-                                                 : ZD_MIP_LINEAR;
-    if (ss.firstLevel == ss.lastLevel) mip = ZD_MIP_NONE;
-    const bool needLod = hasLod && (mip != ZD_MIP_NONE || ss.magLinear != ss.minLinear);
-    ZdFilter filter =
-        ss.magLinear == ss.minLinear
-            ? (ss.magLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT)
-            : (needLod ? ZD_FILTER_SELECT : (ss.minLinear ? ZD_FILTER_LINEAR : ZD_FILTER_POINT));
-    const ZdAddress addressU = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSU));
-    const ZdAddress addressV = ZdAddressOf(b.Ts(stage, D3DTSS_ADDRESSV));
+    const SamplerPlan sp = SetUpSampler(b, stage, r.lodU, r.lodV);
+    const ZdSamplerState& ss = b.out.samplers[stage];
+    const ZdMipMode mip = sp.mip;
+    const bool needLod = sp.needLod;
+    const ZdFilter filter = sp.filter;
+    const ZdAddress addressU = sp.addressU, addressV = sp.addressV;
     ZdPixelOp sample = r.fixed ? ZdSampleFixedOp(filter, addressU, addressV)
                                : ZdSampleOp(filter, addressU, addressV);
     const BYTE u = r.u, v = r.v, out = r.out;
@@ -756,6 +851,14 @@ bool ZdIsImplementedOp(DWORD op) {
 
 void ZdSetFixedPointColour(bool on) {
     fixedPointColour = on;
+}
+
+void ZdSetSpecialisedSpans(bool on) {
+    specialisedSpans = on;
+}
+
+int ZdSpecialisedSpanStates() {
+    return specialisedStates;
 }
 
 void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out) {

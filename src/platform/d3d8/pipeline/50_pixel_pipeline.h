@@ -51,6 +51,12 @@ bool ZdIsImplementedOp(DWORD op);
 // state built before keeps the way it was built with.
 void ZdSetFixedPointColour(bool on);
 
+// Whether the commonest textured draws run as one specialised step (the default) or as the
+// program of separate steps, which gives the same bits. Test hook, like the one above.
+void ZdSetSpecialisedSpans(bool on);
+// Test hook: how many draw states have been built as the specialised step so far.
+int ZdSpecialisedSpanStates();
+
 // Builds the draw state for the inputs into `out` (which must stay where it is while queued).
 void ZdBuildDrawState(const ZdPipelineInputs& in, ZdResolvedDraw* out);
 

@@ -8,10 +8,12 @@
 #include <type_traits>
 
 #include "platform/d3d8/pipeline/52_pixel_stages.h"
+#include "platform/d3d8/pipeline/60_texture_sampler.h"
 
 namespace ZD_PIXEL_KERNELS {
 
 #include "platform/d3d8/pipeline/52_pixel_lanes.h"
+#include "platform/d3d8/pipeline/60_texture_sampler_lanes.h"
 
 // Clamps to 0 .. 1; NaN becomes 1.
 inline float Sat(float x) {
@@ -1380,6 +1382,192 @@ ZdPixelOp FixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst) {
         return FixedBlendWriteFor<TargetX8R8G8B8>(src, dst);
     default:
         return nullptr;
+    }
+}
+
+// ---- The specialised textured span: the whole program of the commonest textured draw ----
+
+#if defined(__AVX2__)
+// Whether every lane's texel index lies within the 16 texels of a row from `start`, which is
+// read whole: then the texels come from two loads and permutes instead of a load per lane.
+inline bool InWindow(VI at) {
+    return Bits((VI)((VU)at > 15u)) == 0;
+}
+
+// The texels `at` (0 .. 15) of the 16 from `row` on.
+inline VU WindowTexels(const uint32_t* row, VI at) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8));
+    return (VU)Select(at > 7, (VI)_mm256_permutevar8x32_epi32(high, (__m256i)at),
+                      (VI)_mm256_permutevar8x32_epi32(low, (__m256i)at));
+}
+
+// Whether every lane holds lane 0's value.
+inline bool Uniform(VI v) {
+    return Bits(v == v[0]) == kAllLanes;
+}
+#endif
+
+// The texel of one level at kLanes pixels as fixed pairs, as the fixed sampling step takes it.
+// Where the lanes read one or two neighbouring rows of the level within 16 texels (a texture
+// drawn about as large as it is, or larger), whole rows of texels are read.
+template <ZdAddress A, bool Linear>
+[[gnu::always_inline]] inline void SampleLanes(const ZdSampleLevel& level, bool pow2Width,
+                                               bool pow2Height, VF u, VF v, VU& blueRed,
+                                               VU& greenAlpha) {
+    const VI width = SplatI(level.width), height = SplatI(level.height);
+    VI x0, x1, fx, y0, y1, fy;
+    AxisIndices<A, Linear>(u, width, pow2Width, x0, x1, fx);
+    AxisIndices<A, Linear>(v, height, pow2Height, y0, y1, fy);
+    const uint32_t* texels = level.texels;
+    VU t00, t10, t01, t11;
+#if defined(__AVX2__)
+    if (level.width >= 16 && Uniform(y0) && (!Linear || Uniform(y1))) {
+        // The window starts at the lower end lane's texel: u is monotonic along a row.
+        int start = x0[0] < x0[kLanes - 1] ? x0[0] : x0[kLanes - 1];
+        start = start < level.width - 16 ? start : level.width - 16;
+        const VI at0 = x0 - start, at1 = Linear ? x1 - start : at0;
+        if (InWindow(at0) && (!Linear || InWindow(at1))) {
+            const uint32_t* top = texels + (size_t)y0[0] * level.width + start;
+            t00 = WindowTexels(top, at0);
+            if constexpr (!Linear) {
+                UnpackFixed(t00, blueRed, greenAlpha);
+                return;
+            }
+            const uint32_t* bottom = texels + (size_t)y1[0] * level.width + start;
+            BilinearFixed(t00, WindowTexels(top, at1), WindowTexels(bottom, at0),
+                          WindowTexels(bottom, at1), fx, fy, blueRed, greenAlpha);
+            return;
+        }
+    }
+#endif
+    const VI top = y0 * width;
+    t00 = GatherU(texels, top + x0);
+    if constexpr (!Linear) {
+        UnpackFixed(t00, blueRed, greenAlpha);
+    } else {
+        const VI bottom = y1 * width;
+        t10 = GatherU(texels, top + x1);
+        t01 = GatherU(texels, bottom + x0);
+        t11 = GatherU(texels, bottom + x1);
+        BilinearFixed(t00, t10, t01, t11, fx, fy, blueRed, greenAlpha);
+    }
+}
+
+// Depth test, interpolation, one texture modulating the diffuse colour, depth and colour
+// writes, pixel by pixel as the program of separate steps would run them (so with the same
+// bits), without the live list between them: r[0] .. r[3] the varyings of the diffuse r, g, b, a,
+// r[4], r[5] those of u and v; data the ZdSamplerState; bits ZD_TEXTURED_SPAN_... .
+template <D3DCMPFUNC C, typename L, bool Linear, ZdAddress A>
+void TexturedSpanStep(ZdSpan& s, const ZdPixelStep& st) {
+    using P = typename L::Pixel;
+    const ZdSamplerState& ss = *static_cast<const ZdSamplerState*>(st.data);
+    const ZdSampleLevel& level = ss.image->levels[ss.firstLevel];
+    const bool pow2Width = (level.width & (level.width - 1)) == 0;
+    const bool pow2Height = (level.height & (level.height - 1)) == 0;
+    const bool depthWrite = (st.bits & ZD_TEXTURED_SPAN_DEPTH_WRITE) != 0;
+    const VU keep = SplatU(st.bits & ZD_TEXTURED_SPAN_NO_ALPHA ? 0x00ffffffu : 0xffffffffu);
+    // The alpha the stage leaves: the texel's, the diffuse colour's or their product.
+    const uint32_t alphaOf = st.bits & ZD_TEXTURED_SPAN_ALPHA_MASK;
+    const VU alphaTexel = SplatU(alphaOf == ZD_TEXTURED_SPAN_ALPHA_TEXEL ? 0xffff0000u : 0u);
+    const VU alphaDiffuse = SplatU(alphaOf == ZD_TEXTURED_SPAN_ALPHA_DIFFUSE ? 0xffff0000u : 0u);
+    const VU alphaProduct = SplatU(alphaOf == ZD_TEXTURED_SPAN_ALPHA_PRODUCT ? 0xffff0000u : 0u);
+    for (int k = 0; k < s.runCount; ++k) {
+        const ZdSpanRun& run = s.runs[k];
+        const ZdRasterPrimitive& prim = *run.prim;
+        const ZdDrawState& ds = *prim.state;
+        const float y = (float)run.y;
+        const ZdPlane& pz = prim.planes[0];
+        const ZdPlane& pw = prim.planes[1];
+        const float zRow = pz.a + pz.dy * y, wRow = pw.a + pw.dy * y;
+        // The varyings on the run's row: r, g, b, a, u, v.
+        float row[6], step[6];
+        for (int c = 0; c < 6; ++c) {
+            const ZdPlane& p = prim.Varyings()[st.r[c]];
+            row[c] = p.a + p.dy * y;
+            step[c] = p.dx;
+        }
+        P* depth = RowOf<P>(ds.depthBits, ds.depthPitch, run.y);
+        uint32_t* colour = RowOf<uint32_t>(ds.colourBits, ds.colourPitch, run.y);
+        const int rowPixels = ds.depthPitch / (int)sizeof(P);
+        for (int x = run.x0; x <= run.x1; x += kLanes) {
+            const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
+            const VF fx = ToFloat(x + kIota);
+            const VU q = L::Quantize(SatV(zRow + pz.dx * fx));
+            // A whole vector stays in the tile this thread rasterizes and inside the row.
+            const bool whole = live == kLanes ||
+                               (x % kTileWidth + kLanes <= kTileWidth && x + kLanes <= rowPixels);
+            const int bits =
+                Bits(Passes<C>(q, L::Read(depth + x, live, whole))) & ((1 << live) - 1);
+            if (bits == 0) continue;
+            const VF w = 1.0f / (wRow + pw.dx * fx);
+            auto at = [&](int c) { return (row[c] + step[c] * fx) * w; };
+            const VU diffuseBR = FixedOf(at(2), at(0)), diffuseGA = FixedOf(at(1), at(3));
+            VU texelBR, texelGA;
+            SampleLanes<A, Linear>(level, pow2Width, pow2Height, at(4), at(5), texelBR, texelGA);
+            const VU blueRed = (VU)MulFixed((VH)texelBR, (VH)diffuseBR);
+            const VU product = (VU)MulFixed((VH)texelGA, (VH)diffuseGA);
+            const VU greenAlpha = (product & 0xffffu) | (texelGA & alphaTexel) |
+                                  (diffuseGA & alphaDiffuse) | (product & alphaProduct);
+            const VU packed = PackFixed(blueRed, greenAlpha) & keep;
+            if (bits == kAllLanes) {
+                Store(colour + x, packed);
+                if (depthWrite) {
+                    if constexpr (sizeof(P) == 4) {
+                        VU merged = q;
+                        if constexpr (L::kShift != 0)
+                            merged =
+                                (q << L::kShift) | (Load<VU>(depth + x) & ((1u << L::kShift) - 1));
+                        Store(depth + x, merged);
+                    } else {
+                        for (int j = 0; j < kLanes; ++j)
+                            depth[x + j] = L::Merge(q[j], depth[x + j]);
+                    }
+                }
+                continue;
+            }
+            for (int b = bits; b != 0; b &= b - 1) {
+                const int j = __builtin_ctz((unsigned)b);
+                colour[x + j] = packed[j];
+                if (depthWrite) depth[x + j] = L::Merge(q[j], depth[x + j]);
+            }
+        }
+    }
+    s.n = 0;
+}
+
+template <typename L, bool Linear, ZdAddress A> ZdPixelOp TexturedSpanFor(D3DCMPFUNC func) {
+    if (func == D3DCMP_LESS) return TexturedSpanStep<D3DCMP_LESS, L, Linear, A>;
+    if (func == D3DCMP_LESSEQUAL) return TexturedSpanStep<D3DCMP_LESSEQUAL, L, Linear, A>;
+    return nullptr;
+}
+
+template <typename L>
+ZdPixelOp TexturedSpanFor(D3DCMPFUNC func, ZdFilter filter, ZdAddress address) {
+    if (filter == ZD_FILTER_SELECT) return nullptr;
+    const bool linear = filter == ZD_FILTER_LINEAR;
+    if (address == ZD_ADDRESS_WRAP)
+        return linear ? TexturedSpanFor<L, true, ZD_ADDRESS_WRAP>(func)
+                      : TexturedSpanFor<L, false, ZD_ADDRESS_WRAP>(func);
+    if (address == ZD_ADDRESS_CLAMP)
+        return linear ? TexturedSpanFor<L, true, ZD_ADDRESS_CLAMP>(func)
+                      : TexturedSpanFor<L, false, ZD_ADDRESS_CLAMP>(func);
+    return nullptr;
+}
+
+ZdPixelOp TexturedSpanOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func, ZdFilter filter,
+                         ZdAddress address) {
+    switch (depthFormat.format) {
+    case D3DFMT_D15S1:
+        return TexturedSpanFor<DepthD15S1>(func, filter, address);
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+        return TexturedSpanFor<DepthD24>(func, filter, address);
+    case D3DFMT_D32:
+        return TexturedSpanFor<DepthD32>(func, filter, address);
+    default:
+        return TexturedSpanFor<DepthD16>(func, filter, address);
     }
 }
 

@@ -43,6 +43,8 @@ ZdPixelOp FixedFogBlendOp();
 ZdPixelOp FixedLerpOp();
 ZdPixelOp FixedAlphaTestOp(D3DCMPFUNC func);
 ZdPixelOp FixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst);
+ZdPixelOp TexturedSpanOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func, ZdFilter filter,
+                         ZdAddress address);
 } // namespace zd_pixel_steps_avx2
 #endif
 
@@ -171,4 +173,8 @@ bool ZdCanRenderTo(D3DFORMAT format) {
     default:
         return false;
     }
+}
+ZdPixelOp ZdTexturedSpanOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func, ZdFilter filter,
+                           ZdAddress address) {
+    return ZD_STEP(TexturedSpanOp(depthFormat, func, filter, address));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/d3d8/pipeline/00_pipeline.h"
+#include "platform/d3d8/pipeline/60_texture_sampler.h"
 
 // Unused register operand.
 constexpr BYTE kNoRegister = 255;
@@ -112,3 +113,22 @@ ZdPixelOp ZdFixedAlphaTestOp(D3DCMPFUNC func);
 // Writes r[0], r[1] into a 32-bit ARGB target with the blend (ONE, ZERO for none); null for the
 // targets and blends it does not take. data is the ZdDrawState.
 ZdPixelOp ZdFixedWriteOp(const ZdFormatInfo& target, D3DBLEND src, D3DBLEND dst);
+
+// ---- The specialised textured span: one step for the whole program of the commonest textured
+// draw, with the same bits as the separate steps ----
+
+// The bits of the textured span's step.
+enum : DWORD {
+    ZD_TEXTURED_SPAN_DEPTH_WRITE = 1,
+    ZD_TEXTURED_SPAN_NO_ALPHA = 2, // an X8R8G8B8 target: the top byte stays 0
+    ZD_TEXTURED_SPAN_ALPHA_MASK = 12,
+    ZD_TEXTURED_SPAN_ALPHA_TEXEL = 0,   // the alpha written is the texel's
+    ZD_TEXTURED_SPAN_ALPHA_DIFFUSE = 4, // the diffuse colour's
+    ZD_TEXTURED_SPAN_ALPHA_PRODUCT = 8, // their product
+};
+// The depth test `func`, interpolation, the texel of one level filtered by `filter` with both
+// coordinates addressed by `address`, modulating the diffuse colour, the depth write and the
+// unblended write into a 32-bit ARGB target, in one step (52_pixel_stage_kernels.h has the
+// operands); null for the states it does not take.
+ZdPixelOp ZdTexturedSpanOp(const ZdFormatInfo& depthFormat, D3DCMPFUNC func, ZdFilter filter,
+                           ZdAddress address);
