@@ -1408,61 +1408,63 @@ inline bool Uniform(VI v) {
 }
 #endif
 
-// The texel of one level at kLanes pixels as fixed pairs, as the fixed sampling step takes it.
-// Where the lanes read one or two neighbouring rows of the level within 16 texels (a texture
-// drawn about as large as it is, or larger), whole rows of texels are read.
-template <ZdAddress A, bool Linear>
-[[gnu::always_inline]] inline void SampleLanes(const ZdSampleLevel& level, bool pow2Width,
-                                               bool pow2Height, VF u, VF v, VU& blueRed,
-                                               VU& greenAlpha) {
-    const VI width = SplatI(level.width), height = SplatI(level.height);
+// The texel indices of kLanes pixels in one level: columns x0, x1 and the weight fx of x1 (the
+// nearest column alone in x0 for point sampling), rows y0, y1 and fy likewise.
+struct TexelLanes {
     VI x0, x1, fx, y0, y1, fy;
-    AxisIndices<A, Linear>(u, width, pow2Width, x0, x1, fx);
-    AxisIndices<A, Linear>(v, height, pow2Height, y0, y1, fy);
+};
+
+// The texels of the lanes as fixed pairs, filtered as the fixed sampling step filters them.
+// Where the lanes read one or two rows of the level within 16 texels (a texture drawn about as
+// large as it is, or larger), whole rows are read and the lanes' texels picked from them.
+template <bool Linear>
+[[gnu::always_inline]] inline void FetchTexels(const ZdSampleLevel& level, const TexelLanes& t,
+                                               VU& blueRed, VU& greenAlpha) {
     const uint32_t* texels = level.texels;
-    VU t00, t10, t01, t11;
 #if defined(__AVX2__)
-    if (level.width >= 16 && Uniform(y0) && (!Linear || Uniform(y1))) {
+    if (level.width >= 16 && Uniform(t.y0) && (!Linear || Uniform(t.y1))) {
         // The window starts at the lower end lane's texel: u is monotonic along a row.
-        int start = x0[0] < x0[kLanes - 1] ? x0[0] : x0[kLanes - 1];
+        int start = t.x0[0] < t.x0[kLanes - 1] ? t.x0[0] : t.x0[kLanes - 1];
         start = start < level.width - 16 ? start : level.width - 16;
-        const VI at0 = x0 - start, at1 = Linear ? x1 - start : at0;
-        if (InWindow(at0) && (!Linear || InWindow(at1))) {
-            const uint32_t* top = texels + (size_t)y0[0] * level.width + start;
-            t00 = WindowTexels(top, at0);
+        const VI at0 = t.x0 - start, at1 = Linear ? t.x1 - start : at0;
+        if (InWindow(at0) && (!Linear || InWindow(at1))) [[likely]] {
+            const uint32_t* top = texels + (size_t)t.y0[0] * level.width + start;
             if constexpr (!Linear) {
-                UnpackFixed(t00, blueRed, greenAlpha);
-                return;
+                UnpackFixed(WindowTexels(top, at0), blueRed, greenAlpha);
+            } else {
+                const uint32_t* bottom = texels + (size_t)t.y1[0] * level.width + start;
+                BilinearFixed(WindowTexels(top, at0), WindowTexels(top, at1),
+                              WindowTexels(bottom, at0), WindowTexels(bottom, at1), t.fx, t.fy,
+                              blueRed, greenAlpha);
             }
-            const uint32_t* bottom = texels + (size_t)y1[0] * level.width + start;
-            BilinearFixed(t00, WindowTexels(top, at1), WindowTexels(bottom, at0),
-                          WindowTexels(bottom, at1), fx, fy, blueRed, greenAlpha);
             return;
         }
     }
 #endif
-    const VI top = y0 * width;
-    t00 = GatherU(texels, top + x0);
+    const VI width = SplatI(level.width);
+    const VI top = t.y0 * width;
     if constexpr (!Linear) {
-        UnpackFixed(t00, blueRed, greenAlpha);
+        UnpackFixed(GatherU(texels, top + t.x0), blueRed, greenAlpha);
     } else {
-        const VI bottom = y1 * width;
-        t10 = GatherU(texels, top + x1);
-        t01 = GatherU(texels, bottom + x0);
-        t11 = GatherU(texels, bottom + x1);
-        BilinearFixed(t00, t10, t01, t11, fx, fy, blueRed, greenAlpha);
+        const VI bottom = t.y1 * width;
+        BilinearFixed(GatherU(texels, top + t.x0), GatherU(texels, top + t.x1),
+                      GatherU(texels, bottom + t.x0), GatherU(texels, bottom + t.x1), t.fx, t.fy,
+                      blueRed, greenAlpha);
     }
 }
 
 // Depth test, interpolation, one texture modulating the diffuse colour, depth and colour
 // writes, pixel by pixel as the program of separate steps would run them (so with the same
 // bits), without the live list between them: r[0] .. r[3] the varyings of the diffuse r, g, b, a,
-// r[4], r[5] those of u and v; data the ZdSamplerState; bits ZD_TEXTURED_SPAN_... .
+// r[4], r[5] those of u and v; data the ZdSamplerState; bits ZD_TEXTURED_SPAN_... . Each run
+// goes in two passes, the depth test, interpolation and texel indices, then the texels and the
+// writes: short chains of dependent operations that the processor overlaps vector by vector.
 template <D3DCMPFUNC C, typename L, bool Linear, ZdAddress A>
 void TexturedSpanStep(ZdSpan& s, const ZdPixelStep& st) {
     using P = typename L::Pixel;
     const ZdSamplerState& ss = *static_cast<const ZdSamplerState*>(st.data);
     const ZdSampleLevel& level = ss.image->levels[ss.firstLevel];
+    const VI width = SplatI(level.width), height = SplatI(level.height);
     const bool pow2Width = (level.width & (level.width - 1)) == 0;
     const bool pow2Height = (level.height & (level.height - 1)) == 0;
     const bool depthWrite = (st.bits & ZD_TEXTURED_SPAN_DEPTH_WRITE) != 0;
@@ -1472,6 +1474,14 @@ void TexturedSpanStep(ZdSpan& s, const ZdPixelStep& st) {
     const VU alphaTexel = SplatU(alphaOf == ZD_TEXTURED_SPAN_ALPHA_TEXEL ? 0xffff0000u : 0u);
     const VU alphaDiffuse = SplatU(alphaOf == ZD_TEXTURED_SPAN_ALPHA_DIFFUSE ? 0xffff0000u : 0u);
     const VU alphaProduct = SplatU(alphaOf == ZD_TEXTURED_SPAN_ALPHA_PRODUCT ? 0xffff0000u : 0u);
+    // A run lies inside one tile row: at most this many vectors.
+    constexpr int kVectors = kTileWidth / kLanes + 1;
+    struct Vector {
+        VU q, diffuseBR, diffuseGA;
+        TexelLanes texel;
+        int bits;
+    };
+    Vector vectors[kVectors];
     for (int k = 0; k < s.runCount; ++k) {
         const ZdSpanRun& run = s.runs[k];
         const ZdRasterPrimitive& prim = *run.prim;
@@ -1490,26 +1500,38 @@ void TexturedSpanStep(ZdSpan& s, const ZdPixelStep& st) {
         P* depth = RowOf<P>(ds.depthBits, ds.depthPitch, run.y);
         uint32_t* colour = RowOf<uint32_t>(ds.colourBits, ds.colourPitch, run.y);
         const int rowPixels = ds.depthPitch / (int)sizeof(P);
-        for (int x = run.x0; x <= run.x1; x += kLanes) {
+        int count = 0;
+        for (int x = run.x0; x <= run.x1; x += kLanes, ++count) {
+            Vector& v = vectors[count];
             const int live = run.x1 - x + 1 < kLanes ? run.x1 - x + 1 : kLanes;
             const VF fx = ToFloat(x + kIota);
-            const VU q = L::Quantize(SatV(zRow + pz.dx * fx));
+            v.q = L::Quantize(SatV(zRow + pz.dx * fx));
             // A whole vector stays in the tile this thread rasterizes and inside the row.
             const bool whole = live == kLanes ||
                                (x % kTileWidth + kLanes <= kTileWidth && x + kLanes <= rowPixels);
-            const int bits =
-                Bits(Passes<C>(q, L::Read(depth + x, live, whole))) & ((1 << live) - 1);
-            if (bits == 0) continue;
+            v.bits = Bits(Passes<C>(v.q, L::Read(depth + x, live, whole))) & ((1 << live) - 1);
+            if (v.bits == 0) continue;
             const VF w = 1.0f / (wRow + pw.dx * fx);
             auto at = [&](int c) { return (row[c] + step[c] * fx) * w; };
-            const VU diffuseBR = FixedOf(at(2), at(0)), diffuseGA = FixedOf(at(1), at(3));
+            v.diffuseBR = FixedOf(at(2), at(0));
+            v.diffuseGA = FixedOf(at(1), at(3));
+            TexelLanes& t = v.texel;
+            AxisIndices<A, Linear>(at(4), width, pow2Width, t.x0, t.x1, t.fx);
+            AxisIndices<A, Linear>(at(5), height, pow2Height, t.y0, t.y1, t.fy);
+        }
+        for (int i = 0; i < count; ++i) {
+            const Vector& v = vectors[i];
+            if (v.bits == 0) continue;
+            const int x = run.x0 + i * kLanes;
             VU texelBR, texelGA;
-            SampleLanes<A, Linear>(level, pow2Width, pow2Height, at(4), at(5), texelBR, texelGA);
-            const VU blueRed = (VU)MulFixed((VH)texelBR, (VH)diffuseBR);
-            const VU product = (VU)MulFixed((VH)texelGA, (VH)diffuseGA);
+            FetchTexels<Linear>(level, v.texel, texelBR, texelGA);
+            const VU blueRed = (VU)MulFixed((VH)texelBR, (VH)v.diffuseBR);
+            const VU product = (VU)MulFixed((VH)texelGA, (VH)v.diffuseGA);
             const VU greenAlpha = (product & 0xffffu) | (texelGA & alphaTexel) |
-                                  (diffuseGA & alphaDiffuse) | (product & alphaProduct);
+                                  (v.diffuseGA & alphaDiffuse) | (product & alphaProduct);
             const VU packed = PackFixed(blueRed, greenAlpha) & keep;
+            const VU q = v.q;
+            const int bits = v.bits;
             if (bits == kAllLanes) {
                 Store(colour + x, packed);
                 if (depthWrite) {
@@ -1526,11 +1548,32 @@ void TexturedSpanStep(ZdSpan& s, const ZdPixelStep& st) {
                 }
                 continue;
             }
+#if defined(__AVX2__)
+            // Stores that leave the lanes outside the mask untouched.
+            const __m256i mask = (__m256i)(((SplatI(bits) >> kIota) & 1) != 0);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour + x), mask, (__m256i)packed);
+            if constexpr (sizeof(P) == 4) {
+                if (depthWrite) {
+                    int* to = reinterpret_cast<int*>(depth + x);
+                    VU merged = q;
+                    if constexpr (L::kShift != 0)
+                        merged = (q << L::kShift) |
+                                 ((VU)_mm256_maskload_epi32(to, mask) & ((1u << L::kShift) - 1));
+                    _mm256_maskstore_epi32(to, mask, (__m256i)merged);
+                }
+                continue;
+            }
+            for (int b = bits; depthWrite && b != 0; b &= b - 1) {
+                const int j = __builtin_ctz((unsigned)b);
+                depth[x + j] = L::Merge(q[j], depth[x + j]);
+            }
+#else
             for (int b = bits; b != 0; b &= b - 1) {
                 const int j = __builtin_ctz((unsigned)b);
                 colour[x + j] = packed[j];
                 if (depthWrite) depth[x + j] = L::Merge(q[j], depth[x + j]);
             }
+#endif
         }
     }
     s.n = 0;
