@@ -10,11 +10,15 @@
 #include <functional>
 #include <ostream>
 
+#include "audio/sound_3d.h"
+#include "engine/core/memory.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/event_dialogs.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/dialog_photograph.h"
+#include "zdtest/sound_support.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 
@@ -36,6 +40,7 @@ const EventDialogCase kCases[] = {
      "Edit Sound Effect",
      [](PROJECT_EVENT& e) {
          e.type = PROJECT_EVENT_SOUND;
+         snprintf(e.soundName, sizeof e.soundName, "HIT.WAV");
          e.soundMinDistance = 150;
          e.soundMaxDistance = 9000;
      },
@@ -137,6 +142,18 @@ TEST_P(EventDialogsOnQt, ShowsTheEvent) {
     event.frame = 48;
     project.currentMotion = 0;
     project.currentEvent = 2;
+    // Two sounds loaded (no sound device is needed to list them).
+    ZD_MemInit();
+    SND_CreateSampleTable(4);
+    SetCurrentDirectory(TestFolder().c_str());
+    for (const char* name : {"step.wav", "hit.wav"}) {
+        WavSpec wav;
+        wav.data = SampleBytes(SineSamples(220, 0.5f));
+        WriteBytes(TestFolder() + "/" + name, BuildWav(wav));
+        char file[16];
+        snprintf(file, sizeof file, "%s", name);
+        ASSERT_GE(SND_LoadWav(file), 0) << name;
+    }
 
     HWND dialog = CreateDialog(module, MAKEINTRESOURCE(c.templateId), nullptr, c.procedure);
     ASSERT_NE(dialog, nullptr);
@@ -166,6 +183,9 @@ TEST_P(EventDialogsOnQt, ShowsTheEvent) {
     DestroyWindow(dialog);
     Settle();
     ClearCharacterProject();
+    SND_FreeAllSamples();
+    SND_FreeSampleTable();
+    ZD_MemShutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachType, EventDialogsOnQt, testing::ValuesIn(kCases),

@@ -1,6 +1,7 @@
 // The events of a motion on the headless screen: each add command's dialog filled in by the user,
 // what the dialogs show of a stored event, what OK keeps of fields nobody touched, Escape,
-// Delete Event and Delete All Events, and the commands' refusals.
+// Delete Event and Delete All Events, and the commands' refusals; and the editor's Background
+// Properties.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,9 @@
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/event_dialogs.h"
 #include "tools/tavrine/motion_tree.h"
+#include "tools/tavrine/preview_slots.h"
+#include "tools/scene_view/background_fog.h"
+#include "zdtest/image_builders.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/character_editor_fixture.h"
 #include "zdtest/sound_support.h"
@@ -23,6 +27,10 @@
 namespace {
 
 using Step = HeadlessStep;
+
+// The image button and name of Background Properties.
+constexpr int IDC_CHOOSE_BACKGROUND_IMAGE = 1076;
+constexpr int IDC_BACKGROUND_IMAGE_NAME = 1077;
 
 // Layer 0 with the motions RUN and WALK (WALK current), two emitter types over two particle
 // types and their materials, and the loaded samples "step.wav" and "hit.wav".
@@ -702,6 +710,39 @@ TEST_F(EventDialogs, TheMotionListFollowsTheEventCommands) {
     EXPECT_EQ(Walk().eventCount, 0);
     EXPECT_TRUE(eventLines().empty());
     EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+// Background Properties is made once by its command; Choose Image fills only this dialog again
+// (the editor has no material or texture dialog to refill); OK closes it, and so does a reset of
+// the preview scene.
+using BackgroundProperties = CharacterEditorTest;
+
+TEST_F(BackgroundProperties, LivesUntilOkOrAReset) {
+    EXPECT_EQ(sceneView.backgroundChanged, nullptr);
+    Command(IDM_BACKGROUND_PROPERTIES);
+    HWND dialog = sceneView.backgroundDialog;
+    ASSERT_TRUE(dialog && IsWindow(dialog));
+    Command(IDM_BACKGROUND_PROPERTIES);
+    EXPECT_EQ(sceneView.backgroundDialog, dialog) << "one dialog";
+    TgaBuilder tga(2, 2, 24);
+    for (int k = 0; k < 4; ++k) tga.Pixel({200, 40, 40, 255});
+    const std::string image = folder + "/sky.tga";
+    WriteBytes(image, tga.bytes);
+    HeadlessAnswerNextChooser(image);
+    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_CHOOSE_BACKGROUND_IMAGE)));
+    EXPECT_GE(sceneView.backgroundTexture, 0);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_BACKGROUND_IMAGE_NAME).text, image);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDOK)));
+    EXPECT_EQ(sceneView.backgroundDialog, nullptr);
+    EXPECT_FALSE(IsWindow(dialog));
+
+    Command(IDM_BACKGROUND_PROPERTIES);
+    dialog = sceneView.backgroundDialog;
+    ASSERT_TRUE(dialog && IsWindow(dialog));
+    ResetCharacterScene();
+    EXPECT_EQ(sceneView.backgroundDialog, nullptr);
+    EXPECT_FALSE(IsWindow(dialog));
 }
 
 } // namespace
