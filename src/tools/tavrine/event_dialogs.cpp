@@ -216,7 +216,9 @@ void FillEmitter(HWND dialog, const PROJECT_EVENT& event) {
 bool StoreEmitter(HWND dialog, PROJECT_EVENT& event) {
     const int entry = SelectedEntry(dialog, IDC_EMITTER_NAME);
     if (entry < 0 && g_adding) {
-        Tell(dialog, "This layer has no emitter types: define one under Emitter Definitions first.",
+        Tell(dialog,
+             "This layer has no emitter types: define one with Edit Emitter Definitions on the "
+             "layer menu first.",
              "Edit Emitter");
         return false;
     }

@@ -607,8 +607,8 @@ TEST_F(EventDialogs, EmptyChoicesRefuseOkForANewEvent) {
         const char* box;
     } cases[] = {
         {IDM_ADD_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_NAME,
-         "Edit Emitter: This layer has no emitter types: define one under Emitter Definitions "
-         "first."},
+         "Edit Emitter: This layer has no emitter types: define one with Edit Emitter "
+         "Definitions on the layer menu first."},
         {IDM_ADD_SOUND, IDD_SOUND_EVENT, IDC_SOUND_NAME,
          "Edit Sound Effect: No sound is loaded: put the WAV files in the character's folder "
          "first."},
