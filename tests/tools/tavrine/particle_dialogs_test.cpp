@@ -19,6 +19,7 @@
 #include "zdtest/character_editor_fixture.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 
@@ -558,24 +559,23 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
         << "a picked name longer than the edit reads is kept whole on OK";
 }
 
-// A particle effect made through the three dialogs alone goes into the package with Build
-// Character and comes back whole with Open: what the dialogs store is what the particle file
-// writer and reader carry.
-TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
+// A particle effect FX made through the wizard and the three dialogs alone: an orange sprite
+// "spark.tga" that rises and fades, sent out twenty at a time by a spraying emitter.
+void MakeEffectThroughTheDialogs(const std::string& folder) {
     TgaBuilder spark(2, 2, 32);
-    for (int i = 0; i < 4; ++i) spark.Pixel({40, 180, 255, (uint8_t)(i * 80)});
+    for (int i = 0; i < 4; ++i) spark.Pixel({255, 150, 30, 255});
     WriteFileBytes(folder + "/spark.tga", AsText(spark.bytes));
     HeadlessAnswerNextFolder(folder);
     HeadlessScriptDialog(IDD_NEW_CHARACTER, {S::SetTextOf(IDC_CHARACTER_NAME, "FX"),
                                              S::ClickOn(IDC_TYPE_PARTICLE),
                                              S::ClickOn(IDC_PICK_DATA_FOLDER), S::PressOk()});
-    Command(IDM_NEW_CHARACTER);
+    SendMessage(shellState.mainWindow, WM_COMMAND, IDM_NEW_CHARACTER, 0);
     ASSERT_STREQ(project.name, "FX");
     HeadlessScriptDialog(IDD_PARTICLE_MATERIAL,
                          {S::ClickOn(IDC_MATERIAL_NEW), S::SetTextOf(IDC_MATERIAL_NAME, "SPARKLE"),
                           S::SetTextOf(IDC_MATERIAL_TEXTURE, "spark.tga"),
                           S::SelectIndex(IDC_MATERIAL_METHOD_LIST, 10), S::PressOk()});
-    Command(IDM_PARTICLE_MATERIALS);
+    SendMessage(shellState.mainWindow, WM_COMMAND, IDM_PARTICLE_MATERIALS, 0);
     HeadlessScriptDialog(
         IDD_PARTICLE,
         {S::ClickOn(IDC_PARTICLE_NEW), S::CheckBox(IDC_PARTICLE_USE_MOVEMENT, true),
@@ -586,7 +586,7 @@ TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
          S::SetTextOf(IDC_PARTICLE_ALPHA_CHANGE, "-2"), S::CheckBox(IDC_PARTICLE_USE_SCALE, true),
          S::SetTextOf(IDC_PARTICLE_INITIAL_SCALE, "1.5"),
          S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "0.25"), S::PressOk()});
-    Command(IDM_PARTICLE_DEFINITIONS);
+    SendMessage(shellState.mainWindow, WM_COMMAND, IDM_PARTICLE_DEFINITIONS, 0);
     HeadlessScriptDialog(
         IDD_EMITTER,
         {S::ClickOn(IDC_EMITTER_NEW), S::CheckBox(IDC_EMITTER_USE_MOVEMENT, true),
@@ -595,7 +595,15 @@ TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
          S::SetTextOf(IDC_EMITTER_SPREAD, "30"), S::SetTextOf(IDC_EMITTER_VELOCITY, "2"),
          S::CheckBox(IDC_EMITTER_USE_ROTATION, true), S::SetTextOf(IDC_EMITTER_BASE_X, "45"),
          S::SetTextOf(IDC_EMITTER_CHANGE_Z, "-1.5"), S::PressOk()});
-    Command(IDM_EMITTER_DEFINITIONS);
+    SendMessage(shellState.mainWindow, WM_COMMAND, IDM_EMITTER_DEFINITIONS, 0);
+}
+
+// A particle effect made through the three dialogs alone goes into the package with Build
+// Character and comes back whole with Open: what the dialogs store is what the particle file
+// writer and reader carry.
+TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
+    MakeEffectThroughTheDialogs(folder);
+    ASSERT_STREQ(project.name, "FX");
     // Particle and emitter records hold 4-byte fields only: no padding to compare.
     const PROJECT_PARTICLE madeParticle = Layer().particles[0];
     const PROJECT_EMITTER madeEmitter = Layer().emitters[0];
@@ -631,6 +639,39 @@ TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
                                         }),
                                         S::PressCancel()});
     Command(IDM_PARTICLE_DEFINITIONS);
+}
+
+// Sprites orange enough to be the spark's: red well above blue.
+int SparkPixels(const std::vector<DWORD>& pixels) {
+    int n = 0;
+    for (DWORD p : pixels) {
+        const int r = (int)(p >> 16 & 0xFF), g = (int)(p >> 8 & 0xFF), b = (int)(p & 0xFF);
+        n += r > 90 && r > b + 60 && g > b;
+    }
+    return n;
+}
+
+// The effect the dialogs made plays in the preview once a motion event starts its emitter:
+// orange sprites fill more and more of the view while the motion runs.
+TEST_F(CharacterEditorTest, TheDialogsEffectPlaysInThePreview) {
+    MakeEffectThroughTheDialogs(folder);
+    ASSERT_STREQ(project.name, "FX");
+    PROJECT_MOTION& motion = Layer().motions[0];
+    motion.eventCount = 1;
+    motion.events[0] = PROJECT_EVENT{};
+    motion.events[0].type = PROJECT_EVENT_EMITTER;
+    motion.events[0].frame = 1;
+    Command(IDM_BUILD_CHARACTER);
+    for (const HeadlessBox& box : HeadlessBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+    const HeadlessFrame* first = RunFrames(2);
+    ASSERT_NE(first, nullptr);
+    const std::vector<DWORD> before = first->pixels;
+    WriteTestPng(TestPngName("paused"), before, first->width, first->height);
+    Command(IDM_PLAY);
+    const HeadlessFrame* later = RunFrames(40);
+    WriteTestPng(TestPngName("playing"), later->pixels, later->width, later->height);
+    EXPECT_GT(SparkPixels(later->pixels), SparkPixels(before) + 2000)
+        << "sparks " << SparkPixels(before) << " -> " << SparkPixels(later->pixels);
 }
 
 } // namespace
