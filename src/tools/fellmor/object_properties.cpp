@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
@@ -468,12 +469,16 @@ void ApplyPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
 
 // The line of the Custom Data list whose value the edit field shows.
 int customDataLine = 0;
+// The values as the page edits them: a copy of the instance's parameter block, stored into it
+// on OK, so that Cancel also drops the values stored when another line was chosen.
+std::vector<uint8_t> customDataBlock;
 
 // The token of a line, when the instance has a block holding its value; else null.
 const PARAMETER_TOKEN* LineToken(const OBJECT_INSTANCE* instance, int line) {
     const OBJECT_TYPE* type = instance ? instance->type : nullptr;
     if (!type || !instance->parameterBlock || !type->parameterTokens || line < 0 ||
-        line >= type->parameterTokenCount)
+        line >= type->parameterTokenCount ||
+        customDataBlock.size() != (size_t)type->parameterBlockSize)
         return nullptr;
     const PARAMETER_TOKEN* token = &type->parameterTokens[line];
     const PARAMETER_CHUNK_LAYOUT* layout = FindParameterKind(token->kind);
@@ -484,8 +489,8 @@ const PARAMETER_TOKEN* LineToken(const OBJECT_INSTANCE* instance, int line) {
 }
 
 // A value as the list and the edit field show it.
-std::string ValueText(const OBJECT_INSTANCE* instance, const PARAMETER_TOKEN& token) {
-    const uint8_t* value = instance->parameterBlock + token.offset;
+std::string ValueText(const PARAMETER_TOKEN& token) {
+    const uint8_t* value = customDataBlock.data() + token.offset;
     char text[160];
     if (token.kind == PARAMETER_INTEGER) {
         int32_t v;
@@ -524,8 +529,8 @@ void FillCustomDataList(HWND page, const OBJECT_INSTANCE* instance) {
         if (!token) break;
         char name[32];
         snprintf(name, sizeof name, "%.31s", token->name);
-        const std::string text = std::string(name) + " : " + ValueText(instance, *token) + " (" +
-                                 kKindNames[token->kind] + ")";
+        const std::string text =
+            std::string(name) + " : " + ValueText(*token) + " (" + kKindNames[token->kind] + ")";
         SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_ADDSTRING, 0, (LPARAM)text.c_str());
     }
     SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_SETCURSEL, (WPARAM)customDataLine, 0);
@@ -535,14 +540,14 @@ void ShowCustomValue(HWND page, const OBJECT_INSTANCE* instance) {
     const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
     if (!token) return;
     LimitText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
-    SetDlgItemText(page, IDC_CUSTOM_VALUE, ValueText(instance, *token).c_str());
+    SetDlgItemText(page, IDC_CUSTOM_VALUE, ValueText(*token).c_str());
 }
 
 // The edit field into the current line's value, then the list shows it.
 void StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
     const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
     if (!token) return;
-    uint8_t* value = instance->parameterBlock + token->offset;
+    uint8_t* value = customDataBlock.data() + token->offset;
     const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
     if (token->kind == PARAMETER_INTEGER) {
         long long v = strtoll(text.c_str(), nullptr, 10);
@@ -550,7 +555,7 @@ void StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
         memcpy(value, &stored, 4);
     } else if (token->kind == PARAMETER_FLOAT) {
         // An unchanged field keeps the value's digits beyond the six shown.
-        if (text != ValueText(instance, *token)) {
+        if (text != ValueText(*token)) {
             const float stored = DecimalOf(text);
             memcpy(value, &stored, 4);
         }
@@ -565,6 +570,13 @@ void StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
 
 void InitCustomDataPage(HWND page, const OBJECT_FIELDS& f) {
     customDataLine = 0;
+    const OBJECT_INSTANCE* instance = f.instance;
+    const OBJECT_TYPE* type = instance ? instance->type : nullptr;
+    if (type && instance->parameterBlock && type->parameterBlockSize > 0)
+        customDataBlock.assign(instance->parameterBlock,
+                               instance->parameterBlock + type->parameterBlockSize);
+    else
+        customDataBlock.clear();
     FillCustomDataList(page, f.instance);
     ShowCustomValue(page, f.instance);
 }
@@ -814,6 +826,10 @@ INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPAR
     }
     if (SheetNotification(message, lParam) == PSN_APPLY) {
         StoreCustomValue(page, instance);
+        const OBJECT_TYPE* type = instance ? instance->type : nullptr;
+        if (type && instance->parameterBlock &&
+            customDataBlock.size() == (size_t)type->parameterBlockSize)
+            memcpy(instance->parameterBlock, customDataBlock.data(), customDataBlock.size());
         return Answer(page, PSNRET_NOERROR);
     }
     if (message == WM_INITDIALOG) {

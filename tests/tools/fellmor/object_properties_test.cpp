@@ -321,6 +321,26 @@ TEST_F(ObjectPropertiesTest, TheEntitySheetEditsTheInstanceAndMovesItsEntity) {
     EXPECT_TRUE(instance->flags & OBJECT_NO_COLLISION);
     EXPECT_EQ(TypeBytes(cube), type) << "the instance's sheet changed its type";
     EXPECT_EQ(Instance("Cube1")->position[0], 5000.0f);
+
+    // Cancel after edits on every page, a custom value among them stored by choosing another
+    // line, leaves the instance, its values and its entity as they were.
+    const uint8_t* record = (const uint8_t*)instance;
+    const std::vector<uint8_t> kept(record, record + offsetof(OBJECT_INSTANCE, meshEntity));
+    const std::vector<uint8_t> parameters(instance->parameterBlock,
+                                          instance->parameterBlock + cube->parameterBlockSize);
+    EntitySheet(instance, {Step::ShowPage(1), Step::ClickOn(IDC_SHADOW_STATIC),
+                           Step::SetTextOf(IDC_EVENT_TAG, "Other"), Step::ShowPage(2),
+                           Step::SetTextOf(IDC_LOCATION_X, "900"), Step::ShowPage(3),
+                           Step::ClickOn(IDC_LOD_MODE_NONE), Step::ShowPage(4),
+                           Step::SetTextOf(IDC_HOVER_HEIGHT, "12"), Step::ShowPage(5),
+                           Step::SetTextOf(IDC_CUSTOM_VALUE, "99"),
+                           Step::SelectIndex(IDC_CUSTOM_ITEMS, 1), Step::PressCancel()});
+    EXPECT_EQ(std::vector<uint8_t>(record, record + offsetof(OBJECT_INSTANCE, meshEntity)), kept);
+    EXPECT_EQ(std::vector<uint8_t>(instance->parameterBlock,
+                                   instance->parameterBlock + cube->parameterBlockSize),
+              parameters)
+        << "a value stored on a change of line outlived the Cancel";
+    EXPECT_EQ(instance->meshEntity->position[0], 100.0f);
 }
 
 // The Custom Data page lists the parameters in token order, stores the edit field when another
