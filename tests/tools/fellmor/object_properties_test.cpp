@@ -6,6 +6,7 @@
 // change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -392,6 +393,18 @@ TEST_F(ObjectPropertiesTest, CustomDataIsStoredAsTheLevelFileKeepsIt) {
     ASSERT_EQ(ReloadLevel(), 1);
     ASSERT_NE(Instance("Cube1"), nullptr);
     check(Instance("Cube1"), "saved and read again");
+
+    // Integers beyond 32 bits stop at the ends of the range instead of wrapping round.
+    for (const auto& [typed, stored] : {std::pair<const char*, int32_t>{"99999999999", INT32_MAX},
+                                        {"-99999999999", INT32_MIN},
+                                        {"12abc", 12},
+                                        {"abc", 0}}) {
+        EntitySheet(Instance("Cube1"),
+                    {Step::ShowPage(5), Step::SetTextOf(IDC_CUSTOM_VALUE, typed), Step::PressOk()});
+        int32_t count;
+        memcpy(&count, Instance("Cube1")->parameterBlock + kCountOffset, 4);
+        EXPECT_EQ(count, stored) << typed;
+    }
 }
 
 // An instance whose type declares no parameters shows an empty list and stores nothing.
