@@ -2,6 +2,7 @@
 // attached layers), placement and drawing.
 #include "chars/character.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chars/motion_events.h"
@@ -75,6 +76,14 @@ bool MorphOnDevice(const CHR_CHARACTER* c, int i) {
            ZD_TnlNodeDrawsWithVertexShader(obj->tnl[0].groups[0].material, chunk);
 }
 
+// How far the pose lies from morph frame k towards frame k + 1. Before the first and after the
+// last key the pose holds that key: a motion may run on past its last key (an imported model's
+// "All" ends nine frames after it), and carrying the last step on would throw every vertex
+// out past the final shape.
+float MorphPoseFactor(int k, int frame, const CHR_MORPH_DATA* data) {
+    return std::clamp(CHR_MorphKeyFactor(k, frame, data), 0.0f, 1.0f);
+}
+
 // Poses an MRP layer between the two morph frames around the frame.
 void PoseMorph(CHR_CHARACTER* c, int i) {
     const CHR_MORPH_DATA* data = (const CHR_MORPH_DATA*)c->type->layers[i].motionData;
@@ -83,7 +92,7 @@ void PoseMorph(CHR_CHARACTER* c, int i) {
     if (MorphOnDevice(c, i)) {
         int k = CHR_FindMorphKey(c->frame, data);
         int next = k + 1 < data->frameCount ? k + 1 : k;
-        if (PoseMorphTnl(obj, data, k, next, CHR_MorphKeyFactor(k, c->frame, data))) return;
+        if (PoseMorphTnl(obj, data, k, next, MorphPoseFactor(k, c->frame, data))) return;
     }
     ZD_SEGMENT* seg = &obj->segments[0];
     int32_t count = seg->vertexCount < data->vertexCount ? seg->vertexCount : data->vertexCount;
@@ -94,7 +103,7 @@ void PoseMorph(CHR_CHARACTER* c, int i) {
         return;
     }
     int k = CHR_FindMorphKey(c->frame, data);
-    float t = CHR_MorphKeyFactor(k, c->frame, data);
+    float t = MorphPoseFactor(k, c->frame, data);
     ZD_LerpVertexArray(data->frames[k].vertices, data->frames[k + 1].vertices, seg->vertices, count,
                        t);
 }

@@ -102,7 +102,8 @@ void WriteTweenPackage() {
     package.Entry("DOT.ZDO", Text(dot.Build()));
     package.Entry("TWEEN.MRP",
                   Text(BuildMorphFile({TriangleAt(0), TriangleAt(6), TriangleAt(12)}, 3)));
-    package.Entry("TWEEN.MOT", "NUM_MOTIONS 1\nMOTION_NAME Slide\nMOTION_FRAMES 0 12\n\n");
+    // The motion runs on past the last key, as an imported model's "All" does.
+    package.Entry("TWEEN.MOT", "NUM_MOTIONS 1\nMOTION_NAME Slide\nMOTION_FRAMES 0 19\n\n");
     package.Entry("FX.ZDT", "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n"
                             "PARTICLE_MATERIAL_ENTITY 0\nPARTICLE_MATERIAL_MESH DOT.ZDO SKIN\n\n");
     package.Save("TWEEN.chr");
@@ -177,7 +178,9 @@ struct Pose {
     int covered, uncovered; // the centroid's column, and one of another pose
 };
 
-const Pose kPoses[] = {{0, 13, 51}, {6, 32, 13}, {12, 51, 13}, {3, 22, 51}};
+// Past the last key (frame 12) the triangle stays at frame 12's place instead of sliding on out
+// of the view.
+const Pose kPoses[] = {{0, 13, 51}, {6, 32, 13}, {12, 51, 13}, {17, 51, 32}, {3, 22, 51}};
 
 // Loaded in the software pipeline the mesh has no hardware-path data and morphs on the
 // processor; loaded in the hardware pipeline every morph frame gets a vertex buffer, and the
