@@ -147,6 +147,29 @@ TEST_F(ObjectLibraryTest, APackageAddedLaterKeepsTheChosenType) {
     EXPECT_EQ(list.selection, 1);
 }
 
+// Edit Default Object Properties opens the Object Properties sheet of the current type; the list
+// is filled again afterwards, with a changed name, and keeps its line.
+TEST_F(ObjectLibraryTest, EditDefaultPropertiesShowsTheCurrentTypeAndRefillsTheList) {
+    OpenThreeTypes();
+    HWND library = OpenLibrary();
+    ASSERT_TRUE(HeadlessDo(library, Step::SelectIndex(IDC_LIBRARY_OBJECT, 1)));
+    const OBJECT_TYPE* shown = nullptr;
+    HeadlessScriptDialog("Object Properties", {Step::Call([&](HWND) {
+                                                   shown = CurrentObjectType;
+                                                   snprintf(CurrentObjectType->name,
+                                                            sizeof CurrentObjectType->name, "%s",
+                                                            "Pebble");
+                                               }),
+                                               Step::PressCancel()});
+    ASSERT_TRUE(HeadlessDo(library, Step::ClickOn(IDC_EDIT_DEFAULT_PROPERTIES)));
+    EXPECT_EQ(shown, GetTypeByIndex(1, objectTypeList));
+    const HeadlessControl list = HeadlessReadControl(library, IDC_LIBRARY_OBJECT);
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.items[1], "Pebble (rocks.dat)");
+    EXPECT_EQ(list.selection, 1);
+    EXPECT_EQ(CurrentObjectTypeIndex, 1);
+}
+
 // Select chooses every instance of the current type and nothing else.
 TEST_F(ObjectLibraryTest, SelectChoosesTheInstancesOfTheType) {
     OpenThreeTypes();
