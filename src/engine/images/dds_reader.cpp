@@ -7,6 +7,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/images/image_decoding.h"
+#include "platform/d3d8/formats.h"
 
 namespace {
 
@@ -58,17 +59,6 @@ D3DFORMAT DdsFormat(const uint8_t* header) {
         if (bits == 16 && green == 0x07E0) return D3DFMT_R5G6B5;
     }
     return D3DFMT_UNKNOWN;
-}
-
-// Levels of a full mip chain down to 1 x 1.
-int FullChain(int width, int height) {
-    int levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
 }
 
 // Rows of one level as stored (rows of blocks for compressed formats) and the bytes of each.
@@ -143,7 +133,7 @@ bool ZD_ReadDDSHeader(ZD_MEMFILE* file, ZD_DDS_IMAGE* image) {
     long long width = ZD_GetU32LE(header + kWidthAt), height = ZD_GetU32LE(header + kHeightAt);
     long long levels = ZD_GetU32LE(header + kMipCountAt);
     if (levels == 0) levels = 1;
-    if (!ZD_ImageSidesValid(width, height) || levels > FullChain((int)width, (int)height))
+    if (!ZD_ImageSidesValid(width, height) || levels > ZdFullMipChain((UINT)width, (UINT)height))
         return false;
     image->width = (int32_t)width;
     image->height = (int32_t)height;

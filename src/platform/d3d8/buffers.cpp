@@ -33,15 +33,7 @@ SoftVertexBuffer::~SoftVertexBuffer() {
 }
 
 HRESULT SoftVertexBuffer::QueryInterface(REFIID riid, void** ppvObj) {
-    if (!ppvObj) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 ||
-        riid == IID_IDirect3DVertexBuffer8) {
-        *ppvObj = static_cast<IDirect3DVertexBuffer8*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObj = nullptr;
-    return E_NOINTERFACE;
+    return QueryThis(riid, ppvObj, {&IID_IDirect3DResource8, &IID_IDirect3DVertexBuffer8});
 }
 
 HRESULT SoftVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {
@@ -76,15 +68,7 @@ SoftIndexBuffer::~SoftIndexBuffer() {
 }
 
 HRESULT SoftIndexBuffer::QueryInterface(REFIID riid, void** ppvObj) {
-    if (!ppvObj) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 ||
-        riid == IID_IDirect3DIndexBuffer8) {
-        *ppvObj = static_cast<IDirect3DIndexBuffer8*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObj = nullptr;
-    return E_NOINTERFACE;
+    return QueryThis(riid, ppvObj, {&IID_IDirect3DResource8, &IID_IDirect3DIndexBuffer8});
 }
 
 HRESULT SoftIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD) {

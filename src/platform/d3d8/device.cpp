@@ -39,17 +39,6 @@ bool IsPow2(UINT v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
-// Levels of a full mipmap chain down to 1 x 1.
-UINT FullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 } // namespace
 
 void ZdSetClientSizeHook(ZdClientSizeHook hook) {
@@ -248,31 +237,15 @@ void SoftDevice::DropBindings() {
 }
 
 HRESULT SoftDevice::QueryInterface(REFIID riid, void** ppvObj) {
-    if (!ppvObj) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DDevice8) {
-        *ppvObj = static_cast<IDirect3DDevice8*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObj = nullptr;
-    return E_NOINTERFACE;
+    return QueryThis(riid, ppvObj, {&IID_IDirect3DDevice8});
 }
 
-ULONG SoftDevice::AddRef() {
-    return ++refs_;
-}
-
-ULONG SoftDevice::Release() {
-    if (refs_ == 0) return 0;
-    ULONG left = --refs_;
-    if (left == 0) {
-        // Resources the program still holds keep the device alive until they go.
-        releasing_ = true;
-        DropBindings();
-        releasing_ = false;
-        if (children_ == 0) delete this;
-    }
-    return left;
+void SoftDevice::LastRelease() {
+    // Resources the program still holds keep the device alive until they go.
+    releasing_ = true;
+    DropBindings();
+    releasing_ = false;
+    if (children_ == 0) delete this;
 }
 
 void SoftDevice::ResourceBorn(D3DPOOL pool) {
@@ -283,7 +256,7 @@ void SoftDevice::ResourceBorn(D3DPOOL pool) {
 void SoftDevice::ResourceDied(D3DPOOL pool) {
     --children_;
     if (pool == D3DPOOL_DEFAULT) --defaultPoolResources_;
-    if (refs_ == 0 && children_ == 0 && !releasing_) delete this;
+    if (References() == 0 && children_ == 0 && !releasing_) delete this;
 }
 
 void SoftDevice::Flush() {
@@ -485,7 +458,7 @@ HRESULT SoftDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Us
         return D3DERR_INVALIDCALL;
     if ((caps_.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) && Width != Height)
         return D3DERR_INVALIDCALL;
-    UINT chain = FullChain(Width, Height);
+    UINT chain = ZdFullMipChain(Width, Height);
     if (Levels == 0) Levels = chain;
     if (Levels > chain) return D3DERR_INVALIDCALL;
     *ppTexture = new SoftTexture(this, *ZdFindFormat(Format), Width, Height, Levels, Usage, Pool);

@@ -25,6 +25,7 @@
 #include "platform/d3d8/pipeline/53_pixel_shader.h"
 #include "platform/d3d8/profiles.h"
 #include "platform/d3d8/resources.h"
+#include "platform/win32/com_object.h"
 
 class SoftDirect3D;
 
@@ -51,15 +52,13 @@ constexpr UINT kVertexShaderConstants = 96;
 constexpr UINT kPixelShaderConstants = 8;
 constexpr UINT kMaxStreams = 16;
 
-class SoftDevice final : public IDirect3DDevice8 {
+class SoftDevice final : public ZdComObject<IDirect3DDevice8> {
   public:
     // Checks the parameters, creates the device and fills in the back-buffer size and count.
     static HRESULT Create(SoftDirect3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
                           D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** out);
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT TestCooperativeLevel() override;
     UINT GetAvailableTextureMem() override;
     HRESULT ResourceManagerDiscardBytes(DWORD Bytes) override;
@@ -210,6 +209,7 @@ class SoftDevice final : public IDirect3DDevice8 {
     SoftDevice(SoftDirect3D* d3d, const ZdDeviceProfile& profile, UINT adapter, D3DDEVTYPE type,
                HWND focus, DWORD flags);
     ~SoftDevice();
+    void LastRelease() override;
 
     enum class Health { Operational, Lost, NotReset };
 
@@ -222,6 +222,10 @@ class SoftDevice final : public IDirect3DDevice8 {
     void SetTargets(SoftSurface* target, SoftSurface* depth);
     RECT ViewportRect() const;
     bool CheckTextureFormat(D3DFORMAT format, DWORD usage) const;
+    // device_states.cpp
+    // The matrix a transform state names (view, projection, a texture or a world matrix), or
+    // null for any other value.
+    D3DMATRIX* TransformSlot(D3DTRANSFORMSTATETYPE State);
     // device_draw.cpp
     const ZdDrawState* CurrentDrawState();
     const ZdDrawState* FindDrawState();
@@ -250,7 +254,6 @@ class SoftDevice final : public IDirect3DDevice8 {
     D3DDEVICE_CREATION_PARAMETERS creation_;
     D3DPRESENT_PARAMETERS params_;
     D3DDISPLAYMODE displayMode_;
-    ULONG refs_ = 1;
     int children_ = 0;
     int defaultPoolResources_ = 0;
     bool releasing_ = false;

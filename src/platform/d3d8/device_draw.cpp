@@ -9,31 +9,13 @@
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/pipeline/30_setup.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
+#include "platform/d3d8/primitives.h"
 #include "platform/d3d8/software_device.h"
 
 namespace {
 
 // Queued work is rasterized early once it holds this much memory.
 constexpr size_t kFlushBytes = 64u << 20;
-
-// Vertices a primitive count takes; 0 for an unknown primitive type.
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT count) {
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return count;
-    case D3DPT_LINELIST:
-        return count * 2;
-    case D3DPT_LINESTRIP:
-        return count + 1;
-    case D3DPT_TRIANGLELIST:
-        return count * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return count + 2;
-    default:
-        return 0;
-    }
-}
 
 const PALETTEENTRY kBlackPalette[256] = {};
 
@@ -560,7 +542,7 @@ HRESULT SoftDevice::CheckStreams(UINT first, UINT count, ZdStreamData* views) co
 HRESULT SoftDevice::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
                                   UINT PrimitiveCount) {
     if (!HasVertexFormat() || PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
-    UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    UINT vertexCount = ZdPrimitiveVertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     if (PrimitiveCount == 0) return D3D_OK;
     ZdStreamData views[kMaxStreams];
@@ -576,7 +558,7 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
                                          UINT NumVertices, UINT startIndex, UINT primCount) {
     if (!HasVertexFormat() || !indices_ || primCount > caps_.MaxPrimitiveCount)
         return D3DERR_INVALIDCALL;
-    UINT indexCount = VertexCount(PrimitiveType, primCount);
+    UINT indexCount = ZdPrimitiveVertexCount(PrimitiveType, primCount);
     if (indexCount == 0 && primCount != 0) return D3DERR_INVALIDCALL;
     if (primCount == 0) return D3D_OK;
     const UINT size = indices_->IndexSize();
@@ -626,7 +608,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
         return D3DERR_INVALIDCALL;
     if (!FitsStreamZero(VertexStreamZeroStride)) return D3DERR_INVALIDCALL;
     if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
-    UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    UINT vertexCount = ZdPrimitiveVertexCount(PrimitiveType, PrimitiveCount);
     if (vertexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     // Drawing from the caller's memory leaves stream 0 unbound.
     if (streams_[0].buffer) SetStreamSource(0, nullptr, 0);
@@ -648,7 +630,7 @@ HRESULT SoftDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
         return D3DERR_INVALIDCALL;
     if (!FitsStreamZero(VertexStreamZeroStride)) return D3DERR_INVALIDCALL;
     if (PrimitiveCount > caps_.MaxPrimitiveCount) return D3DERR_INVALIDCALL;
-    UINT indexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    UINT indexCount = ZdPrimitiveVertexCount(PrimitiveType, PrimitiveCount);
     if (indexCount == 0 && PrimitiveCount != 0) return D3DERR_INVALIDCALL;
     // Every index must lie in the range the caller gave; nothing outside it is read.
     const UINT indexBytes = IndexDataFormat == D3DFMT_INDEX16 ? 2 : 4;

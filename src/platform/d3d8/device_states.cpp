@@ -209,35 +209,27 @@ HRESULT SoftDevice::GetCurrentTexturePalette(UINT* PaletteNumber) {
 
 // ---- Transforms, material, lights and clip planes ----
 
+D3DMATRIX* SoftDevice::TransformSlot(D3DTRANSFORMSTATETYPE State) {
+    if (State == D3DTS_VIEW) return &view_;
+    if (State == D3DTS_PROJECTION) return &projection_;
+    if (State >= D3DTS_TEXTURE0 && State <= D3DTS_TEXTURE7)
+        return &textureMatrices_[State - D3DTS_TEXTURE0];
+    if ((DWORD)State >= 256 && (DWORD)State < 512) return &world_[State - 256];
+    return nullptr;
+}
+
 HRESULT SoftDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
-    if (!pMatrix) return D3DERR_INVALIDCALL;
-    D3DMATRIX* target = nullptr;
-    if (State == D3DTS_VIEW)
-        target = &view_;
-    else if (State == D3DTS_PROJECTION)
-        target = &projection_;
-    else if (State >= D3DTS_TEXTURE0 && State <= D3DTS_TEXTURE7)
-        target = &textureMatrices_[State - D3DTS_TEXTURE0];
-    else if ((DWORD)State >= 256 && (DWORD)State < 512)
-        target = &world_[State - 256];
-    if (!target) return D3DERR_INVALIDCALL;
-    *target = *pMatrix;
+    D3DMATRIX* slot = TransformSlot(State);
+    if (!pMatrix || !slot) return D3DERR_INVALIDCALL;
+    *slot = *pMatrix;
     drawState_ = nullptr;
     return D3D_OK;
 }
 
 HRESULT SoftDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
-    if (!pMatrix) return D3DERR_INVALIDCALL;
-    if (State == D3DTS_VIEW)
-        *pMatrix = view_;
-    else if (State == D3DTS_PROJECTION)
-        *pMatrix = projection_;
-    else if (State >= D3DTS_TEXTURE0 && State <= D3DTS_TEXTURE7)
-        *pMatrix = textureMatrices_[State - D3DTS_TEXTURE0];
-    else if ((DWORD)State >= 256 && (DWORD)State < 512)
-        *pMatrix = world_[State - 256];
-    else
-        return D3DERR_INVALIDCALL;
+    const D3DMATRIX* slot = TransformSlot(State);
+    if (!pMatrix || !slot) return D3DERR_INVALIDCALL;
+    *pMatrix = *slot;
     return D3D_OK;
 }
 

@@ -42,24 +42,7 @@ int ColourBits(D3DFORMAT format) {
 } // namespace
 
 HRESULT SoftDirect3D::QueryInterface(REFIID riid, void** ppvObj) {
-    if (!ppvObj) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3D8) {
-        *ppvObj = static_cast<IDirect3D8*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObj = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG SoftDirect3D::AddRef() {
-    return ++refs_;
-}
-
-ULONG SoftDirect3D::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryThis(riid, ppvObj, {&IID_IDirect3D8});
 }
 
 HRESULT SoftDirect3D::RegisterSoftwareDevice(void*) {

@@ -4,14 +4,13 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/profiles.h"
+#include "platform/win32/com_object.h"
 
-class SoftDirect3D final : public IDirect3D8 {
+class SoftDirect3D final : public ZdComObject<IDirect3D8> {
   public:
     explicit SoftDirect3D(const ZdDeviceProfile& profile) : profile_(profile) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT RegisterSoftwareDevice(void* pInitializeFunction) override;
     UINT GetAdapterCount() override;
     HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags,
@@ -44,5 +43,4 @@ class SoftDirect3D final : public IDirect3D8 {
     ~SoftDirect3D() = default;
 
     ZdDeviceProfile profile_;
-    ULONG refs_ = 1;
 };

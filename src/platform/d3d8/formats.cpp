@@ -490,3 +490,13 @@ ZdDepthLayout ZdDepthLayoutOf(const ZdFormatInfo& info) {
         return {0xffff, 0, 2, 0};
     }
 }
+
+UINT ZdFullMipChain(UINT width, UINT height) {
+    UINT levels = 1;
+    while (width > 1 || height > 1) {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++levels;
+    }
+    return levels;
+}

@@ -35,6 +35,8 @@ const ZdFormatInfo* ZdFindFormat(D3DFORMAT format);
 // Printable name of a format ("D3DFMT_R5G6B5"), or null for an unknown value.
 const char* ZdFormatName(D3DFORMAT format);
 
+// Levels of a full mipmap chain from width x height down to 1 x 1.
+UINT ZdFullMipChain(UINT width, UINT height);
 // Bytes per row and total bytes of a level of this size (compressed formats count block rows).
 void ZdLevelSize(const ZdFormatInfo& info, UINT width, UINT height, UINT* pitch, UINT* rows,
                  UINT* size);

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "platform/d3d8/names.h"
+#include "platform/d3d8/primitives.h"
+#include "platform/win32/com_object.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ class CallText {
     int count_ = 0;
 };
 
-class RecordingDevice final : public IDirect3DDevice8 {
+class RecordingDevice final : public ZdComObject<IDirect3DDevice8> {
   public:
     explicit RecordingDevice(IDirect3DDevice8* inner) : inner_(inner) { inner_->AddRef(); }
 
@@ -53,23 +55,7 @@ class RecordingDevice final : public IDirect3DDevice8 {
     IDirect3DDevice8* Inner() const { return inner_; }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override {
-        if (!ppvObj) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirect3DDevice8) {
-            *ppvObj = static_cast<IDirect3DDevice8*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObj = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) {
-            inner_->Release();
-            delete this;
-        }
-        return left;
+        return QueryThis(riid, ppvObj, {&IID_IDirect3DDevice8});
     }
 
     HRESULT TestCooperativeLevel() override {
@@ -443,9 +429,10 @@ class RecordingDevice final : public IDirect3DDevice8 {
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                             const void* pVertexStreamZeroData,
                             UINT VertexStreamZeroStride) override {
-        size_t bytes = pVertexStreamZeroData ? (size_t)VerticesOf(PrimitiveType, PrimitiveCount) *
-                                                   VertexStreamZeroStride
-                                             : 0;
+        size_t bytes = pVertexStreamZeroData
+                           ? (size_t)ZdPrimitiveVertexCount(PrimitiveType, PrimitiveCount) *
+                                 VertexStreamZeroStride
+                           : 0;
         return Log(CallText("DrawPrimitiveUP")
                        .Arg(ZdPrimitiveTypeName(PrimitiveType))
                        .Num(PrimitiveCount)
@@ -579,25 +566,7 @@ class RecordingDevice final : public IDirect3DDevice8 {
     std::map<const void*, int> ids;
 
   private:
-    ~RecordingDevice() = default;
-
-    static UINT VerticesOf(D3DPRIMITIVETYPE type, UINT count) {
-        switch (type) {
-        case D3DPT_POINTLIST:
-            return count;
-        case D3DPT_LINELIST:
-            return count * 2;
-        case D3DPT_LINESTRIP:
-            return count ? count + 1 : 0;
-        case D3DPT_TRIANGLELIST:
-            return count * 3;
-        case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN:
-            return count ? count + 2 : 0;
-        default:
-            return 0;
-        }
-    }
+    ~RecordingDevice() { inner_->Release(); }
 
     std::string Id(const void* object) {
         if (!object) return "NULL";
@@ -641,7 +610,6 @@ class RecordingDevice final : public IDirect3DDevice8 {
     }
 
     IDirect3DDevice8* inner_;
-    ULONG refs_ = 1;
 };
 
 RecordingDevice* AsRecorder(IDirect3DDevice8* device) {

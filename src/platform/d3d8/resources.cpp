@@ -64,9 +64,9 @@ HRESULT ZdPrivateData::Free(REFGUID guid) {
 SoftSurface::SoftSurface(SoftDevice* device, ZdSurfaceRole role, const ZdFormatInfo& format,
                          UINT width, UINT height, DWORD usage, D3DPOOL pool, bool lockable,
                          SoftTexture* container)
-    : device_(device), role_(role), format_(&format), width_(width), height_(height), usage_(usage),
-      pool_(pool), lockable_(lockable), container_(container),
-      refs_(role == ZD_SURFACE_IMPLICIT || role == ZD_SURFACE_LEVEL ? 0 : 1) {
+    : ZdComObject(role == ZD_SURFACE_IMPLICIT || role == ZD_SURFACE_LEVEL ? 0 : 1), device_(device),
+      role_(role), format_(&format), width_(width), height_(height), usage_(usage), pool_(pool),
+      lockable_(lockable), container_(container) {
     ZdLevelSize(format, width, height, &pitch_, &rows_, &size_);
     bits_.reset(new (std::align_val_t(kSurfaceAlignment)) BYTE[size_ ? size_ : 1]());
     if (role != ZD_SURFACE_LEVEL && role != ZD_SURFACE_IMPLICIT) device_->ResourceBorn(pool);
@@ -77,34 +77,26 @@ SoftSurface::~SoftSurface() {
 }
 
 HRESULT SoftSurface::QueryInterface(REFIID riid, void** ppvObj) {
-    if (!ppvObj) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DSurface8) {
-        *ppvObj = static_cast<IDirect3DSurface8*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObj = nullptr;
-    return E_NOINTERFACE;
+    return QueryThis(riid, ppvObj, {&IID_IDirect3DSurface8});
 }
 
 ULONG SoftSurface::AddRef() {
     if (container_) return container_->AddRef();
     // Outside references to the device's own surfaces keep the device alive.
-    if (role_ == ZD_SURFACE_IMPLICIT && refs_ == 0) device_->ResourceBorn(D3DPOOL_SYSTEMMEM);
-    return ++refs_;
+    if (role_ == ZD_SURFACE_IMPLICIT && References() == 0) device_->ResourceBorn(D3DPOOL_SYSTEMMEM);
+    return ZdComObject::AddRef();
 }
 
 ULONG SoftSurface::Release() {
     if (container_) return container_->Release();
-    if (refs_ == 0) return 0;
-    ULONG left = --refs_;
-    if (left == 0) {
-        if (role_ == ZD_SURFACE_IMPLICIT)
-            device_->ResourceDied(D3DPOOL_SYSTEMMEM);
-        else
-            delete this;
-    }
-    return left;
+    return ZdComObject::Release();
+}
+
+void SoftSurface::LastRelease() {
+    if (role_ == ZD_SURFACE_IMPLICIT)
+        device_->ResourceDied(D3DPOOL_SYSTEMMEM);
+    else
+        delete this;
 }
 
 HRESULT SoftSurface::GetDevice(IDirect3DDevice8** ppDevice) {
@@ -213,15 +205,8 @@ SoftTexture::~SoftTexture() {
 }
 
 HRESULT SoftTexture::QueryInterface(REFIID riid, void** ppvObj) {
-    if (!ppvObj) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDirect3DResource8 ||
-        riid == IID_IDirect3DBaseTexture8 || riid == IID_IDirect3DTexture8) {
-        *ppvObj = static_cast<IDirect3DTexture8*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObj = nullptr;
-    return E_NOINTERFACE;
+    return QueryThis(riid, ppvObj,
+                     {&IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8});
 }
 
 DWORD SoftTexture::SetLOD(DWORD LODNew) {

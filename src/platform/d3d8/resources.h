@@ -9,6 +9,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/formats.h"
 #include "platform/d3d8/pipeline/60_texture_sampler.h"
+#include "platform/win32/com_object.h"
 
 class SoftDevice;
 class SoftTexture;
@@ -36,15 +37,8 @@ IDirect3DDevice8* ZdDeviceInterface(SoftDevice* device);
 // What textures and buffers share as resources: the reference count, the device that made them,
 // their pool, the priority (kept only for managed resources) and private data. Each resource
 // announces itself to the device in its own constructor and destructor.
-template <class Interface> class ZdSoftResource : public Interface {
+template <class Interface> class ZdSoftResource : public ZdComObject<Interface> {
   public:
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        if (refs_ == 0) return 0;
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT GetDevice(IDirect3DDevice8** ppDevice) override {
         if (!ppDevice) return D3DERR_INVALIDCALL;
         IDirect3DDevice8* device = ZdDeviceInterface(device_);
@@ -77,7 +71,6 @@ template <class Interface> class ZdSoftResource : public Interface {
     D3DPOOL pool_;
 
   private:
-    ULONG refs_ = 1;
     DWORD priority_ = 0;
     ZdPrivateData private_;
 };
@@ -100,7 +93,7 @@ struct ZdSurfaceBitsFree {
     }
 };
 
-class SoftSurface final : public IDirect3DSurface8 {
+class SoftSurface final : public ZdComObject<IDirect3DSurface8> {
   public:
     SoftSurface(SoftDevice* device, ZdSurfaceRole role, const ZdFormatInfo& format, UINT width,
                 UINT height, DWORD usage, D3DPOOL pool, bool lockable, SoftTexture* container);
@@ -129,7 +122,7 @@ class SoftSurface final : public IDirect3DSurface8 {
     DWORD Usage() const { return usage_; }
     SoftTexture* Container() const { return container_; }
     // References held from outside the device (implicit surfaces only).
-    ULONG OutsideReferences() const { return refs_; }
+    ULONG OutsideReferences() const { return References(); }
     // Notes that the content changed (locks, copies, rendering).
     void MarkChanged();
     // Fills the whole surface with zero bytes.
@@ -146,6 +139,8 @@ class SoftSurface final : public IDirect3DSurface8 {
     }
 
   private:
+    void LastRelease() override;
+
     SoftDevice* device_;
     ZdSurfaceRole role_;
     const ZdFormatInfo* format_;
@@ -154,7 +149,6 @@ class SoftSurface final : public IDirect3DSurface8 {
     D3DPOOL pool_;
     bool lockable_;
     SoftTexture* container_;
-    ULONG refs_;
     bool locked_ = false;
     bool writeLock_ = false;
     bool spareBitsKnown_ = true; // a new surface is all zeros

@@ -5,6 +5,7 @@
 
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/d3dx8/buffer.h"
+#include "platform/win32/com_object.h"
 
 // {932E6A7E-C68E-45DD-A7BF-53D19C86DB1F}
 const IID IID_ID3DXBuffer = {
@@ -12,33 +13,18 @@ const IID IID_ID3DXBuffer = {
 
 namespace {
 
-class Buffer final : public ID3DXBuffer {
+class Buffer final : public ZdComObject<ID3DXBuffer> {
   public:
     explicit Buffer(size_t bytes) : bytes_(bytes) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppvObj) override {
-        if (!ppvObj) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ID3DXBuffer) {
-            *ppvObj = static_cast<ID3DXBuffer*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObj = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        if (refs_ == 0) return 0;
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
+        return QueryThis(riid, ppvObj, {&IID_ID3DXBuffer});
     }
     LPVOID GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
     DWORD GetBufferSize() override { return (DWORD)bytes_.size(); }
 
   private:
     std::vector<BYTE> bytes_;
-    ULONG refs_ = 1;
 };
 
 } // namespace

@@ -57,14 +57,27 @@ bool MachineHasAudio() {
     return FileExists("/dev/snd/controlC0") || FileExists("/dev/dsp");
 }
 
+// Makes a context on an opened device and keeps both as the output; a device that takes no
+// context is closed again.
+bool UseDevice(ALCdevice* device, const ALCint* attributes, bool loopback) {
+    if (!device) return false;
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        alcCloseDevice(device);
+        return false;
+    }
+    g_output.device = device;
+    g_output.context = context;
+    g_output.loopbackDevice = loopback;
+    return true;
+}
+
 bool OpenLoopback() {
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     g_output.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
         alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openLoopback || !g_output.renderSamples) return false;
-    ALCdevice* device = openLoopback(nullptr);
-    if (!device) return false;
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
                                  ALC_STEREO_SOFT,
                                  ALC_FORMAT_TYPE_SOFT,
@@ -74,30 +87,12 @@ bool OpenLoopback() {
                                  ALC_MAX_AUXILIARY_SENDS,
                                  2,
                                  0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (!context) {
-        alcCloseDevice(device);
-        return false;
-    }
-    g_output.device = device;
-    g_output.context = context;
-    g_output.loopbackDevice = true;
-    return true;
+    return UseDevice(openLoopback(nullptr), attributes, true);
 }
 
 bool OpenDevice() {
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) return false;
     const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 2, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (!context) {
-        alcCloseDevice(device);
-        return false;
-    }
-    g_output.device = device;
-    g_output.context = context;
-    g_output.loopbackDevice = false;
-    return true;
+    return UseDevice(alcOpenDevice(nullptr), attributes, false);
 }
 
 template <typename T> void LoadProc(T& slot, const char* name) {

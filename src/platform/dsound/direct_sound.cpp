@@ -120,24 +120,7 @@ DirectSoundObject::~DirectSoundObject() {
 }
 
 HRESULT DirectSoundObject::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectSound) {
-        *object = static_cast<IDirectSound*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG DirectSoundObject::AddRef() {
-    return ++refs_;
-}
-
-ULONG DirectSoundObject::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryThis(iid, object, {&IID_IDirectSound});
 }
 
 HRESULT DirectSoundObject::SetCooperativeLevel(HWND window, DWORD level) {
@@ -280,29 +263,12 @@ PrimaryBuffer::~PrimaryBuffer() {
 }
 
 HRESULT PrimaryBuffer::QueryInterface(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-        *object = static_cast<IDirectSoundBuffer*>(this);
-        AddRef();
-        return S_OK;
-    }
-    if (iid == IID_IDirectSound3DListener && (flags_ & DSBCAPS_CTRL3D)) {
+    if (object && iid == IID_IDirectSound3DListener && (flags_ & DSBCAPS_CTRL3D)) {
         *object = static_cast<IDirectSound3DListener*>(&listener_);
         AddRef();
         return S_OK;
     }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG PrimaryBuffer::AddRef() {
-    return ++refs_;
-}
-
-ULONG PrimaryBuffer::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return QueryThis(iid, object, {&IID_IDirectSoundBuffer});
 }
 
 HRESULT PrimaryBuffer::GetStatus(LPDWORD status) {

@@ -100,16 +100,6 @@ HRESULT SecondaryBuffer::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-ULONG SecondaryBuffer::AddRef() {
-    return ++refs_;
-}
-
-ULONG SecondaryBuffer::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT SecondaryBuffer::GetStatus(LPDWORD status) {
     if (!status) return DSERR_INVALIDPARAM;
     ALint state = AL_STOPPED;

@@ -10,6 +10,7 @@
 #include "platform/dsound/audio_output.h"
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/eax.h"
+#include "platform/win32/com_object.h"
 
 class DirectSoundObject;
 class SecondaryBuffer;
@@ -64,14 +65,12 @@ class SoundPropertySet final : public IKsPropertySet {
     SecondaryBuffer* owner_;
 };
 
-class SecondaryBuffer final : public IDirectSoundBuffer {
+class SecondaryBuffer final : public ZdComObject<IDirectSoundBuffer> {
   public:
     SecondaryBuffer(DirectSoundObject* sound, DWORD flags, std::shared_ptr<SoundData> data);
     bool Valid() const { return source_ != 0; }
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetStatus(LPDWORD status) override;
     HRESULT GetVolume(LPLONG volume) override;
     HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2,
@@ -108,7 +107,6 @@ class SecondaryBuffer final : public IDirectSoundBuffer {
     ALuint sendFilter_ = 0;
     LONG volume_ = DSBVOLUME_MAX;
     bool locked_ = false;
-    ULONG refs_ = 1;
     Sound3DBufferObject buffer3D_{this};
     SoundPropertySet properties_{this};
 };
@@ -134,13 +132,11 @@ class ListenerObject final : public IDirectSound3DListener {
     PrimaryBuffer* owner_;
 };
 
-class PrimaryBuffer final : public IDirectSoundBuffer {
+class PrimaryBuffer final : public ZdComObject<IDirectSoundBuffer> {
   public:
     PrimaryBuffer(DirectSoundObject* sound, DWORD flags);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetStatus(LPDWORD status) override;
     HRESULT GetVolume(LPLONG volume) override;
     HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWORD bytes1, LPVOID* part2,
@@ -161,16 +157,13 @@ class PrimaryBuffer final : public IDirectSoundBuffer {
     DWORD flags_;
     bool playing_ = false;
     LONG volume_ = DSBVOLUME_MAX;
-    ULONG refs_ = 1;
     ListenerObject listener_{this};
 };
 
-class DirectSoundObject final : public IDirectSound {
+class DirectSoundObject final : public ZdComObject<IDirectSound> {
   public:
     DirectSoundObject();
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer,
                               LPUNKNOWN outer) override;
     HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original,
@@ -204,7 +197,6 @@ class DirectSoundObject final : public IDirectSound {
     DWORD level_ = 0;
     PrimaryBuffer* primary_ = nullptr; // not counted: the primary buffer unlinks itself
     std::vector<SecondaryBuffer*> buffers_;
-    ULONG refs_ = 1;
     friend class PrimaryBuffer;
 };
 

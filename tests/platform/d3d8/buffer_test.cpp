@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/d3d8/primitives.h"
 #include "platform/d3d8/software_device.h"
 #include "zdtest/d3d_matrices.h"
 #include "zdtest/soft_device.h"
@@ -279,6 +281,39 @@ TEST(Buffers, LockHeldAcrossCallsAndDrawsCopyTheirVertices) {
     ASSERT_EQ(vb->Unlock(), D3D_OK);
     vb->Release();
     ib->Release();
+}
+
+TEST(Buffers, PrimitiveCountsGiveVertexCountsAndNoneForNoPrimitives) {
+    struct Case {
+        D3DPRIMITIVETYPE type;
+        UINT forNone, forOne, forTwo;
+    } cases[] = {
+        {D3DPT_POINTLIST, 0, 1, 2},     {D3DPT_LINELIST, 0, 2, 4},
+        {D3DPT_LINESTRIP, 0, 2, 3},     {D3DPT_TRIANGLELIST, 0, 3, 6},
+        {D3DPT_TRIANGLESTRIP, 0, 3, 4}, {D3DPT_TRIANGLEFAN, 0, 3, 4},
+        {(D3DPRIMITIVETYPE)0, 0, 0, 0}, {(D3DPRIMITIVETYPE)7, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZdPrimitiveVertexCount(c.type, 0), c.forNone) << c.type;
+        EXPECT_EQ(ZdPrimitiveVertexCount(c.type, 1), c.forOne) << c.type;
+        EXPECT_EQ(ZdPrimitiveVertexCount(c.type, 2), c.forTwo) << c.type;
+    }
+}
+
+TEST(Buffers, DrawsOfNoPrimitivesReadNothingOfTheCallersMemory) {
+    TestDevice t(16, 16);
+    Untransformed(t);
+    for (D3DPRIMITIVETYPE type : {D3DPT_LINESTRIP, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN}) {
+        // One index and one vertex, each in a block of its own size: a strip's two extra
+        // vertices read for no primitive would run past them.
+        std::unique_ptr<WORD[]> index(new WORD[1]{0});
+        std::unique_ptr<MeshVertex[]> vertex(new MeshVertex[1]{V(0, 0, kRed)});
+        EXPECT_EQ(t->DrawIndexedPrimitiveUP(type, 0, 1, 0, index.get(), D3DFMT_INDEX16,
+                                            vertex.get(), sizeof(MeshVertex)),
+                  D3D_OK);
+        EXPECT_EQ(t->DrawPrimitiveUP(type, 0, vertex.get(), sizeof(MeshVertex)), D3D_OK);
+    }
+    EXPECT_EQ(t.Pixel(8, 8), kClear);
 }
 
 TEST(Buffers, DrawsFromMemoryUnbindStreamZero) {

@@ -2,6 +2,7 @@
 // lock rules.
 #include <gtest/gtest.h>
 
+#include "platform/d3d8/formats.h"
 #include "platform/d3d8/names.h"
 #include "zdtest/soft_device.h"
 
@@ -105,6 +106,28 @@ TEST(Formats, CompressedBlocksDecode) {
                 << c.name << " texel " << x << std::hex << " 0x" << t.Pixel(x, 0);
         EXPECT_EQ(t.Pixel(2, 3), c.row0[0]) << c.name;
         texture->Release();
+    }
+}
+
+TEST(Formats, FullMipChainCountsEveryLevelDownToOnePixel) {
+    struct Case {
+        UINT width, height, levels;
+    } cases[] = {{1, 1, 1}, {2, 1, 2}, {1, 256, 9}, {256, 256, 9}, {5, 3, 3}, {640, 480, 10}};
+    TestDevice t(4, 4);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZdFullMipChain(c.width, c.height), c.levels) << c.width << " x " << c.height;
+        // The device makes the whole chain when asked for 0 levels and refuses one level more.
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(
+            t->CreateTexture(c.width, c.height, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+            D3D_OK);
+        EXPECT_EQ(texture->GetLevelCount(), c.levels);
+        texture->Release();
+        texture = nullptr;
+        EXPECT_EQ(t->CreateTexture(c.width, c.height, c.levels + 1, 0, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_MANAGED, &texture),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(texture, nullptr);
     }
 }
 

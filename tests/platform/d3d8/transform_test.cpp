@@ -81,15 +81,25 @@ TEST(Transform, MatricesApplyWorldThenViewThenProjection) {
     EXPECT_EQ(t.Pixel(40, 24), kClear);
 
     // Every matrix the device keeps reads back; other transform states are refused.
-    for (DWORD state : {256u, 2u, 3u, 16u, 23u}) {
+    for (DWORD state : {256u, 257u, 511u, 2u, 3u, 16u, 23u}) {
         D3DMATRIX m = TranslationMatrix((float)state, 1, 2), back{};
         EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)state, &m), D3D_OK) << state;
         EXPECT_EQ(t->GetTransform((D3DTRANSFORMSTATETYPE)state, &back), D3D_OK) << state;
         EXPECT_EQ(back._41, (float)state);
     }
     D3DMATRIX m = IdentityMatrix();
-    for (DWORD state : {0u, 1u, 4u, 15u, 24u, 512u})
+    for (DWORD state : {0u, 1u, 4u, 15u, 24u, 255u, 512u}) {
         EXPECT_EQ(t->SetTransform((D3DTRANSFORMSTATETYPE)state, &m), D3DERR_INVALIDCALL) << state;
+        EXPECT_EQ(t->GetTransform((D3DTRANSFORMSTATETYPE)state, &m), D3DERR_INVALIDCALL) << state;
+    }
+    EXPECT_EQ(t->SetTransform(D3DTS_VIEW, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->GetTransform(D3DTS_VIEW, nullptr), D3DERR_INVALIDCALL);
+    // Each state has a matrix of its own.
+    D3DMATRIX world0 = {}, world1 = {};
+    t->GetTransform((D3DTRANSFORMSTATETYPE)256, &world0);
+    t->GetTransform((D3DTRANSFORMSTATETYPE)257, &world1);
+    EXPECT_EQ(world0._41, 256.0f);
+    EXPECT_EQ(world1._41, 257.0f);
 }
 
 TEST(Transform, ViewportMapsPositionAndDepth) {
