@@ -43,6 +43,7 @@ constexpr ZD_METHOD_STATE kFogTextured[] = {
     kNoBlend,
     ForgetFogBlend,
 };
+// Also the block of the X translucent textured type, which differs only in its row.
 constexpr auto kFogXtextured =
     Join(List(S0SelectTexture, S1Disable, kAlphaModulate, kGouraudShade, kHwColourVertex0,
               kHwLighting1, kBlend, kSrcAlpha, kInvSrcAlpha),
@@ -67,10 +68,6 @@ constexpr ZD_METHOD_STATE kFogTranslucentTextured[] = {
     kSrcAlpha,
     kInvSrcAlpha,
 };
-constexpr auto kFogXtranslucentTextured =
-    Join(List(S0SelectTexture, S1Disable, kAlphaModulate, kGouraudShade, kHwColourVertex0,
-              kHwLighting1, kBlend, kSrcAlpha, kInvSrcAlpha),
-         kCutOutTest);
 constexpr ZD_METHOD_STATE kFogLightmapAdd[] = {
     S0SelectTexture,  S0AlphaDiffuse,
     S1Disable,        kGouraudShade,
@@ -169,8 +166,8 @@ constexpr ZD_METHOD_ROW kFogXgouraudTexturedRow = Textured(
 constexpr ZD_METHOD_ROW kFogTranslucentTexturedRow = Textured(
     "RenderFogTranslucentTextured", 84, kFogTranslucentTextured, ZD_RGB_WHITE, ZD_ALPHA_MAT, false);
 constexpr ZD_METHOD_ROW kFogXtranslucentTexturedRow =
-    Textured("RenderFogXtranslucentTextured", 85, kFogXtranslucentTextured, ZD_RGB_WHITE,
-             ZD_ALPHA_MAT, false, ZD_SET_UP_FIRST);
+    Textured("RenderFogXtranslucentTextured", 85, kFogXtextured, ZD_RGB_WHITE, ZD_ALPHA_MAT, false,
+             ZD_SET_UP_FIRST);
 constexpr ZD_METHOD_ROW kFogLightmapAddRow =
     Textured("RenderFogLightmapAdd", 86, kFogLightmapAdd, ZD_RGB_WHITE, ZD_ALPHA_MAT, false);
 constexpr ZD_METHOD_ROW kFogTranslucentGouraudRow = {
