@@ -13,7 +13,7 @@
 #include "engine/textures/texture_selection.h"
 #include "engine/textures/texture_table.h"
 #include "render/base_methods.h"
-#include "render/spec_methods.h"
+#include "render/specular_methods.h"
 
 namespace {
 

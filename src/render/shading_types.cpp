@@ -7,7 +7,7 @@
 #include "render/bump_methods.h"
 #include "render/fog_methods.h"
 #include "render/method_validation.h"
-#include "render/spec_methods.h"
+#include "render/specular_methods.h"
 
 ZD_RENDER_METHOD zdRenderMethods[256];
 

@@ -12,7 +12,7 @@
 #include "method_fixture.h"
 #include "render/fog.h"
 #include "render/method_frame.h"
-#include "render/spec_methods.h"
+#include "render/specular_methods.h"
 #include "zdtest/render_fixture.h"
 
 namespace {

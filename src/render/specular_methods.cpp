@@ -1,6 +1,6 @@
 // The specular-add and modulate rendering methods, their alternatives and their fog variants, one
 // row each.
-#include "render/spec_methods.h"
+#include "render/specular_methods.h"
 
 #include "platform/d3d8/d3d8.h"
 #include "render/method_frame.h"
