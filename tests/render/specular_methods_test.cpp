@@ -284,8 +284,12 @@ TEST_F(SpecPixels, TwoPassFormsEqualTheirOnePassForms) {
         for (size_t i = 0; i < one.size(); ++i)
             if (!Near(one[i], two[i], 1)) ++differing;
         EXPECT_EQ(differing, 0);
-        // The quad shows both textures: not the background, not the first texture alone.
+        // The quad is neither the background nor the first texture alone, as sampled or as lit
+        // by the one-pass forms (first x light = (100, 40, 94)). Every picture is 40 or more
+        // steps from both in some channel, so a tolerance of 8 leaves room for rounding only.
         EXPECT_NE(Pixel(32, 32), kBackground & 0xFFFFFF);
+        EXPECT_FALSE(Near(Pixel(32, 32), 0x8040C8, 8)) << std::hex << Pixel(32, 32);
+        EXPECT_FALSE(Near(Pixel(32, 32), 0x64285E, 8)) << std::hex << Pixel(32, 32);
     }
     // The added picture by hand: first x light + second.
     Frame(T_GOURTEX_SPEC_ADD, RenderGourtexSpecAddAlt1, 2, "_add_check");
