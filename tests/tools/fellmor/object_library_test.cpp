@@ -42,6 +42,17 @@ class ObjectLibraryTest : public FlatLevelTest {
         Command(IDM_SELECT_TYPE);
         return terrainEditor.selectTypeDialog;
     }
+    // Add Object Here on the ground before the camera; the type name of the object it placed.
+    std::string AddObjectHere() {
+        terrainView.pickFound = 1;
+        terrainView.pickPoint[0] = 3000;
+        terrainView.pickPoint[1] = kGround;
+        terrainView.pickPoint[2] = 3000;
+        Command(IDM_ADD_OBJECT_HERE);
+        const OBJECT_INSTANCE* last = instanceList;
+        while (last && last->next) last = last->next;
+        return last ? last->typeName : "(none)";
+    }
     // The names of the selected instances with their numbers.
     static std::vector<std::string> Selected() {
         std::vector<std::string> names;
@@ -96,15 +107,7 @@ TEST_F(ObjectLibraryTest, TheChosenTypeIsTheCurrentOneEverywhere) {
     HWND select = OpenSelectType();
     EXPECT_EQ(HeadlessReadControl(select, IDC_SELECT_TYPE_OBJECT).selection, 2);
 
-    terrainView.pickFound = 1;
-    terrainView.pickPoint[0] = 3000;
-    terrainView.pickPoint[1] = kGround;
-    terrainView.pickPoint[2] = 3000;
-    Command(IDM_ADD_OBJECT_HERE);
-    const OBJECT_INSTANCE* last = instanceList;
-    while (last && last->next) last = last->next;
-    ASSERT_NE(last, nullptr);
-    EXPECT_STREQ(last->typeName, "Tree");
+    EXPECT_EQ(AddObjectHere(), "Tree");
 
     ASSERT_TRUE(HeadlessDo(select, Step::SelectIndex(IDC_SELECT_TYPE_OBJECT, 3)));
     EXPECT_EQ(CurrentObjectTypeIndex, 3);
@@ -131,15 +134,7 @@ TEST_F(ObjectLibraryTest, APackageAddedLaterKeepsTheChosenType) {
     EXPECT_STREQ(CurrentObjectType->name, "Rock");
     EXPECT_EQ(CurrentObjectTypeIndex, 1);
 
-    terrainView.pickFound = 1;
-    terrainView.pickPoint[0] = 3000;
-    terrainView.pickPoint[1] = kGround;
-    terrainView.pickPoint[2] = 3000;
-    Command(IDM_ADD_OBJECT_HERE);
-    const OBJECT_INSTANCE* last = instanceList;
-    while (last && last->next) last = last->next;
-    ASSERT_NE(last, nullptr);
-    EXPECT_STREQ(last->typeName, "Rock");
+    EXPECT_EQ(AddObjectHere(), "Rock");
     HWND library = OpenLibrary();
     const HeadlessControl list = HeadlessReadControl(library, IDC_LIBRARY_OBJECT);
     ASSERT_EQ(list.items.size(), 5u);
