@@ -155,6 +155,9 @@ class Assembler {
     void CheckPixelCounts(const Statement& st);
     void CheckPixelDest(const Statement& st);
     void CheckPixelSources(const Statement& st);
+    void CheckPs14TextureSource(const Statement& st, const Source& src);
+    void CheckPixelSource(const Statement& st, int s, const std::string& text);
+    void CheckTextureSource(const Statement& st, int s);
     void CheckPixelInstruction(const Statement& st);
     void CheckTextureMatrices(const Statement& st, size_t index);
     void CheckPixelEnd(int lastLine);
@@ -775,16 +778,13 @@ void Assembler::CheckPixelDest(const Statement& st) {
 // version allows where each stands.
 void Assembler::CheckPixelSources(const Statement& st) {
     const ZdShaderInstruction& in = *st.instruction;
-    const int line = st.line;
-    const bool ps14 = versionBit_ == ZD_PS_14;
-    const bool texOp = in.kind == ZD_SHADER_TEX;
     int constants[3], constantCount = 0;
     for (int s = 0; s < in.sources; ++s) {
         const Source& src = st.sources[s];
         const Register& r = src.reg;
         const std::string& text = st.operands[(in.dest ? 1 : 0) + s];
         if (const char* rule = ZdShaderSourceProblem(in, s, versionBit_, DeviceSource(src))) {
-            Error(line, "\"%s\" %s: \"%s\"", in.name, rule, text.c_str());
+            Error(st.line, "\"%s\" %s: \"%s\"", in.name, rule, text.c_str());
             continue;
         }
         if (r.type == D3DSPR_CONST) {
@@ -792,48 +792,74 @@ void Assembler::CheckPixelSources(const Statement& st) {
             for (int k = 0; k < constantCount; ++k) seen = seen || constants[k] == r.number;
             if (!seen) constants[constantCount++] = r.number;
         }
-        const int mod = src.modifier;
-        if (ps14 && texOp) { // texld, texcrd
-            bool xyz = src.swizzle[0] == 0 && src.swizzle[1] == 1 && src.swizzle[2] == 2;
-            bool xyw = src.swizzle[0] == 0 && src.swizzle[1] == 1 && src.swizzle[2] == 3;
-            if (mod != D3DSPSM_NONE && mod != D3DSPSM_DZ && mod != D3DSPSM_DW)
-                Error(line, "\"%s\" takes only _dz or _dw on its source", in.name);
-            if (!xyz && !xyw) Error(line, "\"%s\" takes .xyz or .xyw on its source", in.name);
-            if ((mod == D3DSPSM_DZ && !xyz) ||
-                (mod == D3DSPSM_DW && !xyw && !IsIdentity(src.swizzle)))
-                Error(line, "_dz goes with .xyz and _dw with .xyw");
-            if (r.type == D3DSPR_TEMP && (in.opcode != D3DSIO_TEX || phase_ == 1 || !hasPhase_))
-                Error(line, "\"%s\" reads a temporary register only in the second phase", in.name);
-            continue;
-        }
-        if ((mod == D3DSPSM_X2 || mod == D3DSPSM_X2NEG) && !ps14)
-            Error(line, "the source modifier _x2 does not exist in %s", VersionName(version_));
-        if (ps14 && r.type == D3DSPR_TEXTURE)
-            Error(line, "texture registers are read only by texld and texcrd in ps.1.4");
-        if (ps14 && r.type == D3DSPR_INPUT && phase_ == 1)
-            Error(line, "colour registers are read only in the second phase");
-        if (texOp) {
-            // ps.1.0-1.3 texture instructions read an earlier texture register (or a constant,
-            // the eye vector of texm3x3spec).
-            const bool eye = in.opcode == D3DSIO_TEXM3x3SPEC && s == 1;
-            if (!eye && validate_ && r.number >= st.dest.reg.number)
-                Error(line, "\"%s\" reads a texture register below its destination", in.name);
-            if (mod != D3DSPSM_NONE && (eye || mod != D3DSPSM_SIGN))
-                Error(line, "\"%s\" takes no source modifier but _bx2", in.name);
-            if (!IsIdentity(src.swizzle)) Error(line, "\"%s\" takes no swizzle", in.name);
-        } else {
-            bool swizzleOk = IsIdentity(src.swizzle) || IsReplicate(src.swizzle, 3) ||
-                             IsReplicate(src.swizzle, 2) ||
-                             (ps14 && (IsReplicate(src.swizzle, 0) || IsReplicate(src.swizzle, 1)));
-            if (!swizzleOk)
-                Error(line, "swizzle of \"%s\" not allowed in %s", text.c_str(),
-                      VersionName(version_));
-        }
-        if (!ps14 && r.type == D3DSPR_TEXTURE && r.number < 8 && !textureWritten_[r.number] &&
-            validate_)
-            Error(line, "\"%s\" is read before a texture instruction writes it", text.c_str());
+        if (versionBit_ == ZD_PS_14 && in.kind == ZD_SHADER_TEX)
+            CheckPs14TextureSource(st, src);
+        else
+            CheckPixelSource(st, s, text);
     }
-    if (constantCount > 2) Error(line, "an instruction reads at most two constant registers");
+    if (constantCount > 2) Error(st.line, "an instruction reads at most two constant registers");
+}
+
+// The source of texld or texcrd in ps.1.4: .xyz or .xyw, _dz or _dw to go with them, and a
+// temporary register only for texld in the second phase.
+void Assembler::CheckPs14TextureSource(const Statement& st, const Source& src) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const int line = st.line;
+    const int mod = src.modifier;
+    bool xyz = src.swizzle[0] == 0 && src.swizzle[1] == 1 && src.swizzle[2] == 2;
+    bool xyw = src.swizzle[0] == 0 && src.swizzle[1] == 1 && src.swizzle[2] == 3;
+    if (mod != D3DSPSM_NONE && mod != D3DSPSM_DZ && mod != D3DSPSM_DW)
+        Error(line, "\"%s\" takes only _dz or _dw on its source", in.name);
+    if (!xyz && !xyw) Error(line, "\"%s\" takes .xyz or .xyw on its source", in.name);
+    if ((mod == D3DSPSM_DZ && !xyz) || (mod == D3DSPSM_DW && !xyw && !IsIdentity(src.swizzle)))
+        Error(line, "_dz goes with .xyz and _dw with .xyw");
+    if (src.reg.type == D3DSPR_TEMP && (in.opcode != D3DSIO_TEX || phase_ == 1 || !hasPhase_))
+        Error(line, "\"%s\" reads a temporary register only in the second phase", in.name);
+}
+
+// Any other source: the modifiers and registers of the version, the rules of texture
+// instructions or the swizzles of arithmetic ones, and (before ps.1.4) no texture register
+// read before an instruction writes it.
+void Assembler::CheckPixelSource(const Statement& st, int s, const std::string& text) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const int line = st.line;
+    const bool ps14 = versionBit_ == ZD_PS_14;
+    const Source& src = st.sources[s];
+    const Register& r = src.reg;
+    const int mod = src.modifier;
+    if ((mod == D3DSPSM_X2 || mod == D3DSPSM_X2NEG) && !ps14)
+        Error(line, "the source modifier _x2 does not exist in %s", VersionName(version_));
+    if (ps14 && r.type == D3DSPR_TEXTURE)
+        Error(line, "texture registers are read only by texld and texcrd in ps.1.4");
+    if (ps14 && r.type == D3DSPR_INPUT && phase_ == 1)
+        Error(line, "colour registers are read only in the second phase");
+    if (in.kind == ZD_SHADER_TEX) {
+        CheckTextureSource(st, s);
+    } else {
+        bool swizzleOk = IsIdentity(src.swizzle) || IsReplicate(src.swizzle, 3) ||
+                         IsReplicate(src.swizzle, 2) ||
+                         (ps14 && (IsReplicate(src.swizzle, 0) || IsReplicate(src.swizzle, 1)));
+        if (!swizzleOk)
+            Error(line, "swizzle of \"%s\" not allowed in %s", text.c_str(), VersionName(version_));
+    }
+    if (!ps14 && r.type == D3DSPR_TEXTURE && r.number < 8 && !textureWritten_[r.number] &&
+        validate_)
+        Error(line, "\"%s\" is read before a texture instruction writes it", text.c_str());
+}
+
+// A source of a ps.1.0-1.3 texture instruction: an earlier texture register (or a constant, the
+// eye vector of texm3x3spec), no swizzle, and no modifier but _bx2.
+void Assembler::CheckTextureSource(const Statement& st, int s) {
+    const ZdShaderInstruction& in = *st.instruction;
+    const int line = st.line;
+    const Source& src = st.sources[s];
+    const int mod = src.modifier;
+    const bool eye = in.opcode == D3DSIO_TEXM3x3SPEC && s == 1;
+    if (!eye && validate_ && src.reg.number >= st.dest.reg.number)
+        Error(line, "\"%s\" reads a texture register below its destination", in.name);
+    if (mod != D3DSPSM_NONE && (eye || mod != D3DSPSM_SIGN))
+        Error(line, "\"%s\" takes no source modifier but _bx2", in.name);
+    if (!IsIdentity(src.swizzle)) Error(line, "\"%s\" takes no swizzle", in.name);
 }
 
 // Rules of single instructions.

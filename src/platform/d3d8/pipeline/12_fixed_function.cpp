@@ -326,13 +326,48 @@ void EmitFogFactor(Builder& b, const TransformPlan& plan, const CameraSpace& cam
     }
 }
 
+// Where a stage's coordinates come from before any transform: a register row and how many of
+// its components are there (-1 and 0 for none). The reflection vector is computed by the first
+// stage that generates it and kept in `reflection` for the others.
+struct CoordSource {
+    int from = -1, present = 0;
+};
+CoordSource CoordSourceOf(Builder& b, const TransformPlan& plan, const CameraSpace& camera,
+                          int stage, int* reflection) {
+    switch (plan.generation[stage]) {
+    case D3DTSS_TCI_CAMERASPACENORMAL:
+        return {camera.normal, 3};
+    case D3DTSS_TCI_CAMERASPACEPOSITION:
+        return {camera.position, 3};
+    case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR:
+        if (*reflection < 0) {
+            *reflection = b.Alloc(3);
+            b.Step(ZdReflectionOp(plan.localViewer), {camera.position, camera.normal, *reflection});
+        }
+        return {*reflection, 3};
+    case D3DTSS_TCI_PASSTHRU: {
+        const ZdFvfLayout& l = *b.in.layout;
+        int set = (int)(b.Ts(stage, D3DTSS_TEXCOORDINDEX) & 0xffff);
+        if (set < l.texCount) return {InputRow(ZD_INPUT_TEXCOORD0 + set), l.texSize[set]};
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+// The one and zero constants of the coordinates, made when first asked for.
+struct CoordConstants {
+    Builder& b;
+    int one = -1, zero = -1;
+    int One() { return one >= 0 ? one : (one = b.Constant({1.0f})); }
+    int Zero() { return zero >= 0 ? zero : (zero = b.Constant({0.0f})); }
+};
+
 // Texture coordinates, one set per stage: generated or passed through, then transformed.
 void EmitTexCoords(Builder& b, const TransformPlan& plan, const CameraSpace& camera) {
-    const ZdFvfLayout& l = *b.in.layout;
     const uint64_t outputs = b.in.outputs;
-    int one = -1, zero = -1;
-    auto One = [&] { return one >= 0 ? one : (one = b.Constant({1.0f})); };
-    auto Zero = [&] { return zero >= 0 ? zero : (zero = b.Constant({0.0f})); };
+    CoordConstants k{b};
     int reflection = -1;
     for (int s = 0; s < 8; ++s) {
         if (!plan.stageLive[s]) continue;
@@ -342,52 +377,23 @@ void EmitTexCoords(Builder& b, const TransformPlan& plan, const CameraSpace& cam
         const bool transformed = count >= 1 && count <= 4;
         const int target = transformed ? b.Alloc(4) : out;
         // The source vector: the present components, then 1, then zeros.
-        int from = -1, present = 0;
-        switch (plan.generation[s]) {
-        case D3DTSS_TCI_CAMERASPACENORMAL:
-            from = camera.normal;
-            present = 3;
-            break;
-        case D3DTSS_TCI_CAMERASPACEPOSITION:
-            from = camera.position;
-            present = 3;
-            break;
-        case D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR:
-            if (reflection < 0) {
-                reflection = b.Alloc(3);
-                b.Step(ZdReflectionOp(plan.localViewer),
-                       {camera.position, camera.normal, reflection});
-            }
-            from = reflection;
-            present = 3;
-            break;
-        case D3DTSS_TCI_PASSTHRU: {
-            int set = (int)(b.Ts(s, D3DTSS_TEXCOORDINDEX) & 0xffff);
-            if (set < l.texCount) {
-                from = InputRow(ZD_INPUT_TEXCOORD0 + set);
-                present = l.texSize[set];
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        const CoordSource source = CoordSourceOf(b, plan, camera, s, &reflection);
         // Untransformed sets fill only the components the draw reads.
         auto wanted = [&](int c) {
             return transformed || Live(outputs, ZD_VERTEX_TEX + 4 * s + c);
         };
-        for (int c = 0; c < present;) {
+        for (int c = 0; c < source.present;) {
             int run = 0;
-            while (c + run < present && wanted(c + run)) ++run;
-            b.Copy(from + c, target + c, run);
+            while (c + run < source.present && wanted(c + run)) ++run;
+            b.Copy(source.from + c, target + c, run);
             c += run > 0 ? run : 1;
         }
-        for (int c = present; c < 4; ++c)
-            if (wanted(c)) b.Copy(c == present ? One() : Zero(), target + c, 1);
+        for (int c = source.present; c < 4; ++c)
+            if (wanted(c)) b.Copy(c == source.present ? k.One() : k.Zero(), target + c, 1);
         if (transformed) {
             Matrix t = Of(b.in.textureMatrices[s]);
             b.Step(ZdTransform4Op(), {target, out}, b.Data(&t.m[0][0], 16));
-            for (int c = count; c < 4; ++c) b.Copy(Zero(), out + c, 1);
+            for (int c = count; c < 4; ++c) b.Copy(k.Zero(), out + c, 1);
         }
     }
 }

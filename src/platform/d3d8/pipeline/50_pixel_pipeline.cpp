@@ -154,6 +154,65 @@ void EmitSampling(Builder& b, CascadeInputs& c, int stage) {
                          kNoRegister, kNoRegister});
 }
 
+// A bump stage: the perturbed coordinates that the stage after it samples with, from this
+// stage's texel and the next stage's coordinate set.
+void EmitBumpOffset(Builder& b, CascadeInputs& c, int stage, int stageCount) {
+    if (stage + 1 >= stageCount || !b.in.stages[stage].image) return;
+    int next = b.in.coordSet[stage + 1];
+    BYTE u = c.zero, v = c.zero;
+    if (next >= 0 && next < 8 && c.hasSet[next]) {
+        u = c.texU[next];
+        v = c.texV[next];
+    }
+    c.bumpU = b.Alloc(1);
+    c.bumpV = b.Alloc(1);
+    c.bumpedStage = stage + 1;
+    ZdPixelStep& st = b.Step(ZdBumpOffsetOp(), {c.texel[stage].rgb, u, v, c.bumpU, c.bumpV});
+    st.k[0] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT00));
+    st.k[1] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT01));
+    st.k[2] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT10));
+    st.k[3] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT11));
+    float scale = b.in.stages[stage].image->bumpScale;
+    memcpy(&st.bits, &scale, sizeof scale);
+}
+
+// The two arguments of a stage's colour or alpha operation, named by its two argument states;
+// an argument the operation does not read stays the colour before the stage.
+void StageArguments(Builder& b, CascadeInputs& c, int stage, DWORD op,
+                    D3DTEXTURESTAGESTATETYPE arg1, D3DTEXTURESTAGESTATETYPE arg2, Value before,
+                    Value* a1, Value* a2) {
+    *a1 = UsesArg1(op) ? Argument(b, c, b.Ts(stage, arg1), stage, before) : before;
+    *a2 = UsesArg2(op) ? Argument(b, c, b.Ts(stage, arg2), stage, before) : before;
+}
+
+// A stage's colour operation; the register of the colour that results (a selection takes no
+// step).
+BYTE EmitColourOperation(Builder& b, CascadeInputs& c, int stage, DWORD op, Value before,
+                         BYTE out) {
+    Value a1, a2;
+    StageArguments(b, c, stage, op, D3DTSS_COLORARG1, D3DTSS_COLORARG2, before, &a1, &a2);
+    if (op == D3DTOP_SELECTARG1) return a1.rgb;
+    if (op == D3DTOP_SELECTARG2) return a2.rgb;
+    b.Step(ZdColourOp(CombineOf(op)), {out, a1.rgb, a2.rgb});
+    return out;
+}
+
+// A stage's alpha operation; the register of the alpha that results.
+BYTE EmitAlphaOperation(Builder& b, CascadeInputs& c, int stage, DWORD op, Value before, BYTE out) {
+    Value a1, a2;
+    StageArguments(b, c, stage, op, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, before, &a1, &a2);
+    if (op == D3DTOP_SELECTARG1) return a1.alpha;
+    if (op == D3DTOP_SELECTARG2) return a2.alpha;
+    if (op == D3DTOP_DOTPRODUCT3) {
+        BYTE t = b.Alloc(4);
+        b.Step(ZdColourOp(ZD_COMBINE_DOT3), {t, a1.rgb, a2.rgb});
+        b.Step(ZdCopyOp(), {out + 3, t});
+    } else {
+        b.Step(ZdAlphaOp(CombineOf(op)), {out + 3, a1.alpha, a2.alpha});
+    }
+    return out + 3;
+}
+
 // Emits the texture cascade; returns the value it leaves as the pixel's colour.
 Value EmitCascade(Builder& b, CascadeInputs& c, int stageCount) {
     Value current = c.diffuse;
@@ -162,63 +221,12 @@ Value EmitCascade(Builder& b, CascadeInputs& c, int stageCount) {
         DWORD colourOp = EffectiveColourOp(b, stage), alphaOp = EffectiveAlphaOp(b, stage);
         if (ReadsTexture(b, stage)) EmitSampling(b, c, stage);
         Value before = current;
-        if (colourOp == D3DTOP_BUMPENVMAP) {
-            if (stage + 1 < stageCount && b.in.stages[stage].image) {
-                int next = b.in.coordSet[stage + 1];
-                BYTE u = c.zero, v = c.zero;
-                if (next >= 0 && next < 8 && c.hasSet[next]) {
-                    u = c.texU[next];
-                    v = c.texV[next];
-                }
-                c.bumpU = b.Alloc(1);
-                c.bumpV = b.Alloc(1);
-                c.bumpedStage = stage + 1;
-                ZdPixelStep& st =
-                    b.Step(ZdBumpOffsetOp(), {c.texel[stage].rgb, u, v, c.bumpU, c.bumpV});
-                st.k[0] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT00));
-                st.k[1] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT01));
-                st.k[2] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT10));
-                st.k[3] = FloatOf(b.Ts(stage, D3DTSS_BUMPENVMAT11));
-                float scale = b.in.stages[stage].image->bumpScale;
-                memcpy(&st.bits, &scale, sizeof scale);
-            }
-        } else {
-            Value a1 = UsesArg1(colourOp)
-                           ? Argument(b, c, b.Ts(stage, D3DTSS_COLORARG1), stage, before)
-                           : before;
-            Value a2 = UsesArg2(colourOp)
-                           ? Argument(b, c, b.Ts(stage, D3DTSS_COLORARG2), stage, before)
-                           : before;
-            if (colourOp == D3DTOP_SELECTARG1) {
-                current.rgb = a1.rgb;
-            } else if (colourOp == D3DTOP_SELECTARG2) {
-                current.rgb = a2.rgb;
-            } else {
-                b.Step(ZdColourOp(CombineOf(colourOp)), {out, a1.rgb, a2.rgb});
-                current.rgb = out;
-            }
-        }
-        if (alphaOp != D3DTOP_DISABLE) {
-            Value a1 = UsesArg1(alphaOp)
-                           ? Argument(b, c, b.Ts(stage, D3DTSS_ALPHAARG1), stage, before)
-                           : before;
-            Value a2 = UsesArg2(alphaOp)
-                           ? Argument(b, c, b.Ts(stage, D3DTSS_ALPHAARG2), stage, before)
-                           : before;
-            if (alphaOp == D3DTOP_SELECTARG1) {
-                current.alpha = a1.alpha;
-            } else if (alphaOp == D3DTOP_SELECTARG2) {
-                current.alpha = a2.alpha;
-            } else if (alphaOp == D3DTOP_DOTPRODUCT3) {
-                BYTE t = b.Alloc(4);
-                b.Step(ZdColourOp(ZD_COMBINE_DOT3), {t, a1.rgb, a2.rgb});
-                b.Step(ZdCopyOp(), {out + 3, t});
-                current.alpha = out + 3;
-            } else {
-                b.Step(ZdAlphaOp(CombineOf(alphaOp)), {out + 3, a1.alpha, a2.alpha});
-                current.alpha = out + 3;
-            }
-        }
+        if (colourOp == D3DTOP_BUMPENVMAP)
+            EmitBumpOffset(b, c, stage, stageCount);
+        else
+            current.rgb = EmitColourOperation(b, c, stage, colourOp, before, out);
+        if (alphaOp != D3DTOP_DISABLE)
+            current.alpha = EmitAlphaOperation(b, c, stage, alphaOp, before, out);
         // DOTPRODUCT3 as the colour operation replicates its result into alpha as well.
         if (colourOp == D3DTOP_DOTPRODUCT3) {
             b.Step(ZdCopyOp(), {out + 3, out});
@@ -356,6 +364,26 @@ void EmitInterpolation(Builder& b, CascadeInputs& c, BYTE fx) {
     c.black = {black, (BYTE)(black + 3)};
 }
 
+// The fog factor of the pixels: the vertices' own (in the specular alpha), or with table fog
+// computed from each pixel's depth by the fog mode.
+BYTE EmitFogFactor(Builder& b, const DrawPlan& plan, const CascadeInputs& c, BYTE zf) {
+    if (!plan.tableFog) return c.specular.alpha;
+    const BYTE factor = b.Alloc(1);
+    ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)plan.fogTable), {factor, zf});
+    st.k[0] = FloatOf(b.Rs(D3DRS_FOGSTART));
+    st.k[1] = FloatOf(b.Rs(D3DRS_FOGEND));
+    st.k[2] = FloatOf(b.Rs(D3DRS_FOGDENSITY));
+    return factor;
+}
+
+// Gives a fog blend step the fog colour, each channel from 0 to 1.
+void SetFogColour(const Builder& b, ZdPixelStep& st) {
+    const DWORD fc = b.Rs(D3DRS_FOGCOLOR);
+    st.k[0] = (float)((fc >> 16) & 255) / 255.0f;
+    st.k[1] = (float)((fc >> 8) & 255) / 255.0f;
+    st.k[2] = (float)(fc & 255) / 255.0f;
+}
+
 // Adds the specular colour (pixel shaders add it themselves) and blends towards the fog colour;
 // the colour that results.
 Value EmitSpecularAndFog(Builder& b, const DrawPlan& plan, const CascadeInputs& c, BYTE zf,
@@ -366,19 +394,8 @@ Value EmitSpecularAndFog(Builder& b, const DrawPlan& plan, const CascadeInputs& 
         colour.rgb = result;
     }
     if (!plan.fogOn) return colour;
-    BYTE factor = c.specular.alpha;
-    if (plan.tableFog) {
-        factor = b.Alloc(1);
-        ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)plan.fogTable), {factor, zf});
-        st.k[0] = FloatOf(b.Rs(D3DRS_FOGSTART));
-        st.k[1] = FloatOf(b.Rs(D3DRS_FOGEND));
-        st.k[2] = FloatOf(b.Rs(D3DRS_FOGDENSITY));
-    }
-    DWORD fc = b.Rs(D3DRS_FOGCOLOR);
-    ZdPixelStep& st = b.Step(ZdFogBlendOp(), {result, colour.rgb, factor});
-    st.k[0] = (float)((fc >> 16) & 255) / 255.0f;
-    st.k[1] = (float)((fc >> 8) & 255) / 255.0f;
-    st.k[2] = (float)(fc & 255) / 255.0f;
+    const BYTE factor = EmitFogFactor(b, plan, c, zf);
+    SetFogColour(b, b.Step(ZdFogBlendOp(), {result, colour.rgb, factor}));
     colour.rgb = result;
     return colour;
 }
@@ -564,20 +581,9 @@ void EmitFixedColour(Builder& b, const DrawPlan& plan, const CascadeInputs& c, B
         colour = {result, (BYTE)(result + 1)};
     }
     if (plan.fogOn) {
-        BYTE factor = c.specular.alpha;
-        if (plan.tableFog) {
-            factor = b.Alloc(1);
-            ZdPixelStep& st = b.Step(ZdFogFactorOp((D3DFOGMODE)plan.fogTable), {factor, zf});
-            st.k[0] = FloatOf(b.Rs(D3DRS_FOGSTART));
-            st.k[1] = FloatOf(b.Rs(D3DRS_FOGEND));
-            st.k[2] = FloatOf(b.Rs(D3DRS_FOGDENSITY));
-        }
-        const DWORD fc = b.Rs(D3DRS_FOGCOLOR);
-        ZdPixelStep& st =
-            b.Step(ZdFixedFogBlendOp(), {result, result + 1, colour.br, colour.ga, factor});
-        st.k[0] = (float)((fc >> 16) & 255) / 255.0f;
-        st.k[1] = (float)((fc >> 8) & 255) / 255.0f;
-        st.k[2] = (float)(fc & 255) / 255.0f;
+        const BYTE factor = EmitFogFactor(b, plan, c, zf);
+        SetFogColour(
+            b, b.Step(ZdFixedFogBlendOp(), {result, result + 1, colour.br, colour.ga, factor}));
         colour = {result, (BYTE)(result + 1)};
     }
     const DWORD alphaFunc = b.Rs(D3DRS_ALPHAFUNC);
