@@ -1006,12 +1006,17 @@ bool BuildSegment(ZD_OBJECT* obj, int32_t s) {
 
 // ---- Hardware variant ---------------------------------------------------------------------
 
-// A node's vertex bytes: the copy an object file gave, or its vertex buffer locked (unlocked
-// by Release).
+// A node's vertex bytes: the copy an object file gave, or its vertex buffer, locked until
+// Release or the end of the holder's scope.
 struct NodeVertices {
     ZD_TNL_NODE* node = nullptr;
     uint8_t* bytes = nullptr;
     bool locked = false;
+
+    NodeVertices() = default;
+    NodeVertices(const NodeVertices&) = delete;
+    NodeVertices& operator=(const NodeVertices&) = delete;
+    ~NodeVertices() { Release(); }
 
     bool Acquire(ZD_TNL_NODE* n, DWORD flags) {
         node = n;
@@ -1030,6 +1035,30 @@ struct NodeVertices {
         if (locked) node->vertexBuffer->Unlock();
         locked = false;
         bytes = nullptr;
+    }
+};
+
+// A node's device index buffer locked for writing until the end of the holder's scope; no
+// bytes when the node has no buffer or no indices.
+struct NodeIndices {
+    IDirect3DIndexBuffer8* buffer = nullptr;
+    BYTE* bytes = nullptr;
+
+    NodeIndices() = default;
+    NodeIndices(const NodeIndices&) = delete;
+    NodeIndices& operator=(const NodeIndices&) = delete;
+    ~NodeIndices() {
+        if (bytes) buffer->Unlock();
+    }
+
+    // False when a buffer with indices to hold cannot be locked.
+    bool Acquire(ZD_TNL_NODE* node, UINT size) {
+        if (!node->indexBuffer || node->indexCount <= 0) return true;
+        BYTE* data = nullptr;
+        if (node->indexBuffer->Lock(0, size, &data, 0) != D3D_OK || !data) return false;
+        buffer = node->indexBuffer;
+        bytes = data;
+        return true;
     }
 };
 
@@ -1058,7 +1087,6 @@ bool BuildSegmentTnl(ZD_TNL_SEGMENT* tnl, int32_t s) {
                 in.positions.push_back({p[0], p[1], p[2]});
                 in.groups.push_back(nodes);
             }
-            data.Release();
             const int32_t indices = node->indexCopy ? node->indexCount : 0;
             for (int32_t i = 0; i + 2 < indices; i += 3) {
                 const uint16_t* c = &node->indexCopy[i];
@@ -1101,29 +1129,22 @@ bool BuildSegmentTnl(ZD_TNL_SEGMENT* tnl, int32_t s) {
         SetError("The vertex buffer of segment %d cannot be written.", s);
         return false;
     }
-    BYTE* deviceIndices = nullptr;
+    NodeIndices deviceIndices;
     const UINT indexBytes = (UINT)node->indexCount * 2;
-    if (node->indexBuffer && node->indexCount > 0 &&
-        (node->indexBuffer->Lock(0, indexBytes, &deviceIndices, 0) != D3D_OK || !deviceIndices)) {
-        data.Release();
+    if (!deviceIndices.Acquire(node, indexBytes)) {
         SetError("The index buffer of segment %d cannot be written.", s);
         return false;
     }
     if (!StoreTables(RenumberedMap(t), Identity(n), &tnl->collapseMap, &tnl->collapseOrder)) {
-        data.Release();
-        if (deviceIndices) node->indexBuffer->Unlock();
         SetError("Not enough memory for the tables of segment %d.", s);
         return false;
     }
     MoveRecords(data.bytes, (size_t)node->stride, t.order);
-    data.Release();
     if (node->segmentVertex) MoveRecords((uint8_t*)node->segmentVertex, 4, t.order);
     for (int32_t i = 0; node->indexCopy && i < node->indexCount; i++)
         node->indexCopy[i] = (uint16_t)t.order[node->indexCopy[i]];
-    if (deviceIndices) {
-        if (node->indexCopy) memcpy(deviceIndices, node->indexCopy, indexBytes);
-        node->indexBuffer->Unlock();
-    }
+    if (deviceIndices.bytes && node->indexCopy)
+        memcpy(deviceIndices.bytes, node->indexCopy, indexBytes);
     tnl->collapseOrdered = 1;
     return true;
 }

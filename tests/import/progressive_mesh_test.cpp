@@ -522,6 +522,44 @@ TEST_F(ProgressiveMeshTnl, DeviceBuffersFollowTheNumbering) {
     }
 }
 
+// Whether the build runs or is refused on an index buffer too small to lock, both device buffers
+// are left unlocked (an Unlock with no lock held is refused).
+TEST_F(ProgressiveMeshTnl, DeviceBuffersAreLeftUnlockedWhenTheBuildIsRefused) {
+    for (bool fits : {true, false}) {
+        ZdoObject d;
+        d.segments = {GridSegment(3, Bumps)};
+        obj = ZdoLoadObject(d, ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+        ASSERT_NE(obj, nullptr);
+        {
+            TestDevice device(16, 16);
+            ZD_TNL_NODE* node = obj->tnl[0].groups[0].nodes;
+            const UINT vertexBytes = (UINT)node->vertexCount * 12,
+                       indexBytes = (UINT)node->indexCount * 2;
+            ASSERT_EQ(device->CreateVertexBuffer(vertexBytes, 0, D3DFVF_XYZ, D3DPOOL_MANAGED,
+                                                 &node->vertexBuffer),
+                      D3D_OK);
+            ASSERT_EQ(device->CreateIndexBuffer(fits ? indexBytes : 2, 0, D3DFMT_INDEX16,
+                                                D3DPOOL_MANAGED, &node->indexBuffer),
+                      D3D_OK);
+            BYTE* p = nullptr;
+            ASSERT_EQ(node->vertexBuffer->Lock(0, 0, &p, 0), D3D_OK);
+            memcpy(p, node->vertexData, vertexBytes);
+            node->vertexBuffer->Unlock();
+            ZD_FREE(node->vertexData);
+            node->vertexData = nullptr;
+
+            EXPECT_EQ(ZD_BuildProgressiveMeshTnl(obj), fits ? 1 : 0);
+            if (!fits)
+                EXPECT_STREQ(ZD_ProgressiveMeshError(),
+                             "The index buffer of segment 0 cannot be written.");
+            EXPECT_EQ(node->vertexBuffer->Unlock(), D3DERR_INVALIDCALL) << fits;
+            EXPECT_EQ(node->indexBuffer->Unlock(), D3DERR_INVALIDCALL) << fits;
+            ZD_FreeObject(obj);
+            obj = nullptr;
+        }
+    }
+}
+
 // The object writer stores what the builder made, and the reader gives it back: tables, ordered
 // flag, and corners in the new numbering.
 TEST_P(ProgressiveMeshTest, TablesSurviveTheWriterAndReader) {
