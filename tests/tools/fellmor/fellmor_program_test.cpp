@@ -1,80 +1,15 @@
-// The terrain editor as it starts today: its window values, the tool bar and tooltips of its
-// control bar, its menu and pictures, and the program run on Qt's offscreen platform until a
-// few frames are shown, photographed and closed.
+// The terrain editor as it starts today: its pictures, and the program run on Qt's offscreen
+// platform until a few frames are shown, photographed and closed. Its window values, tool bar
+// and menu are in program_commands_test.
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
 #include "tools/fellmor/fellmor_program.h"
 #include "tools/fellmor/fellmor_resources.h"
-#include "tools/fellmor/terrain_editor_main.h"
 #include "zdtest/program_run.h"
 
 namespace {
-
-TEST(FellmorProgram, TheShellRunsItWithItsOwnValues) {
-    const SHELL_PROGRAM& p = fellmorProgram;
-    EXPECT_STREQ(p.title, "Fellmoor Vistrel 4");
-    EXPECT_EQ(p.width, 800);
-    EXPECT_EQ(p.height, 640);
-    EXPECT_EQ(p.classStyle, (UINT)(CS_HREDRAW | CS_VREDRAW));
-    EXPECT_EQ(p.initializeCom, 1);
-    EXPECT_EQ(p.mainRoutine, &TerrainEditorMain);
-    EXPECT_STREQ(p.helpFile, "fellmor.chm>Mainwin");
-}
-
-// The tool bar's entries: position, command, tooltip ("" for none), and the text the command has
-// in menu 105 (null for the drag-mode buttons, which are not in the menu).
-struct ButtonCase {
-    int position;
-    int command;
-    const char* tooltip;
-    const char* menuText;
-};
-
-TEST(FellmorProgram, ToolBarButtonsHaveTheirImagesTooltipsAndMenuCommands) {
-    HeadlessProgramWindow program(fellmorProgram);
-    HWND toolbar = shellState.toolbar;
-    HMENU menu = GetMenu(program.window);
-    const ButtonCase cases[] = {
-        {0, 40040, "New Level", "New Level"},
-        {1, 40019, "Open Level", "Open"},
-        {2, 40003, "Save Level", "Save"},
-        {4, 40105, "", nullptr},
-        {5, 40106, "", nullptr},
-        {7, 40079, "Texture Generator", "Texture Generator"},
-        {8, 40033, "Terrain Properties", "Terrain Properties"},
-        {9, 40062, "Environment Properties", "Environment Properties"},
-        {10, 40078, "Level Of Detail Settings", "LOD Settings"},
-        {12, 40064, "Object Manager", "Object Library"},
-        {15, 40063, "Hide Objects", "Hide Objects"},
-        {16, 40075, "View Objects as Icons", "View Objects As Icons"},
-        {17, 40076, "View Objects as Meshes", "View Objects as Meshes"},
-        {18, 40032, "", "Contents"},
-    };
-    ASSERT_EQ(SendMessage(toolbar, TB_BUTTONCOUNT, 0, 0), 19);
-    for (const ButtonCase& c : cases) {
-        TBBUTTON button = {};
-        SendMessage(toolbar, TB_GETBUTTON, (WPARAM)c.position, (LPARAM)&button);
-        EXPECT_EQ(button.idCommand, c.command) << c.position;
-        EXPECT_EQ(button.iBitmap, c.position) << "image n belongs to entry n";
-        EXPECT_EQ(ZdToolbarTooltip(toolbar, c.command), c.tooltip) << c.position;
-        char text[64] = "";
-        GetMenuString(menu, (UINT)c.command, text, (int)sizeof(text), MF_BYCOMMAND);
-        EXPECT_STREQ(text, c.menuText ? c.menuText : "") << c.position;
-    }
-    for (int position : {3, 6, 11, 13, 14}) {
-        RECT place;
-        SendMessage(toolbar, TB_GETITEMRECT, (WPARAM)position, (LPARAM)&place);
-        EXPECT_EQ(place.right - place.left, position) << "a separator is its position wide";
-    }
-    for (int command : {40063, 40076, 40075}) ZdUserPressToolbarButton(toolbar, command);
-    EXPECT_FALSE(SendMessage(toolbar, TB_ISBUTTONCHECKED, 40063, 0));
-    EXPECT_FALSE(SendMessage(toolbar, TB_ISBUTTONCHECKED, 40076, 0));
-    EXPECT_TRUE(SendMessage(toolbar, TB_ISBUTTONCHECKED, 40075, 0)) << "one of 15 to 17 is down";
-}
 
 TEST(FellmorProgram, PicturesAreDrawnWhereTheToolBarAndTheBoxesShowThem) {
     const ZdResources* resources = FellmorResources();
