@@ -549,9 +549,10 @@ TEST_F(ProgressiveMeshTnl, DeviceBuffersAreLeftUnlockedWhenTheBuildIsRefused) {
             node->vertexData = nullptr;
 
             EXPECT_EQ(ZD_BuildProgressiveMeshTnl(obj), fits ? 1 : 0);
-            if (!fits)
+            if (!fits) {
                 EXPECT_STREQ(ZD_ProgressiveMeshError(),
                              "The index buffer of segment 0 cannot be written.");
+            }
             EXPECT_EQ(node->vertexBuffer->Unlock(), D3DERR_INVALIDCALL) << fits;
             EXPECT_EQ(node->indexBuffer->Unlock(), D3DERR_INVALIDCALL) << fits;
             ZD_FreeObject(obj);
