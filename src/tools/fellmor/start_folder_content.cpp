@@ -19,6 +19,7 @@
 #include "engine/textures/texture_table.h"
 #include "import/object_fixups.h"
 #include "import/zdo_writer.h"
+#include "level/environment.h"
 #include "level/level_file.h"
 #include "level/level_settings.h"
 #include "level/object_description.h"
@@ -489,10 +490,12 @@ bool WriteSkyMesh(const std::string& path, std::string* why) {
     return SaveMesh(path, tables, {part}, why);
 }
 
-// The cloud plane overhead, seen from below.
+// The cloud plane overhead, seen from below. Its material is drawn by the level's cloud-plane
+// routine, which adds the clouds to the sky behind them by the level's sky plane alpha; drawn as
+// a plain textured face it would hide the sky, black where the clouds are dark.
 bool WriteCloudMesh(const std::string& path, std::string* why) {
     MeshTables tables;
-    const int clouds = tables.Textured("clouds", "CLOUDS.JPG", T_TEXTURED, true);
+    const int clouds = tables.Textured("clouds", "CLOUDS.JPG", CLOUD_PLANE_SHADING_TYPE, true);
     MeshPart part{"clouds", {}, {}};
     const int a = part.Corner(-3000, 0, -3000), b = part.Corner(3000, 0, -3000),
               c = part.Corner(3000, 0, 3000), d = part.Corner(-3000, 0, 3000);

@@ -20,8 +20,10 @@
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
+#include "platform/d3d8/software_device.h"
 #include "level/tile_map.h"
 #include "terrain_editor_fixture.h"
+#include "zdtest/png_writer.h"
 
 namespace {
 
@@ -93,6 +95,44 @@ TEST_F(StartFolderTest, TheSkyGradientRunsUpTheWallsOfTheSkyCube) {
                 << "face " << f << " corner " << k;
     }
     ZD_FreeObject(object);
+}
+
+// Straight up from the demo's start the cloud plane lies over the roof of the sky cube: the clouds
+// brighten the sky by the level's sky plane alpha, so where they are dark the sky's blue shows
+// through; nowhere is the view black or grey.
+TEST_F(StartFolderTest, TheCloudsOverheadLetTheSkyShowThrough) {
+    ASSERT_TRUE(OpenDemo());
+    ZD_CAMERA* camera = terrainEditor.camera;
+    ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
+    ZD_SetCameraPosition(camera, 0, 2000, 0);
+    ZD_SetCameraTarget(camera, 0, 3000, 1);
+    ZD_SetCamera(camera);
+    TerrainEditorFrame();
+    std::vector<DWORD> pixels;
+    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
+    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
+    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
+    // The view's middle, clear of the frame-rate text in its corner.
+    const ZD_VIEWPORT& view = zdEngine.currentViewport;
+    const int x0 = (int)(view.centreX - view.halfWidth / 2),
+              x1 = (int)(view.centreX + view.halfWidth / 2);
+    const int y0 = (int)(view.centreY - view.halfHeight / 2),
+              y1 = (int)(view.centreY + view.halfHeight / 2);
+    int darkest = 255, atX = 0, atY = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const DWORD p = pixels[(size_t)y * width + x];
+            const int blue = (int)(p & 255);
+            ASSERT_GE(blue, (int)(p >> 16 & 255))
+                << std::hex << p << " at " << std::dec << x << ", " << y;
+            if (blue < darkest) darkest = blue, atX = x, atY = y;
+        }
+    // The sky's blue overhead is 198; the clouds only add to it.
+    EXPECT_GE(darkest, 180) << "at " << atX << ", " << atY;
+    // The clouds do add: the view is not the bare sky everywhere.
+    int brighter = 0;
+    for (DWORD p : pixels) brighter += (p >> 16 & 255) > 150;
+    EXPECT_GT(brighter, width * height / 20);
 }
 
 // The demo opens as a level: a square map of its side with its heights, its package's four types
