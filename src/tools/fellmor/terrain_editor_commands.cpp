@@ -56,7 +56,13 @@ void TerrainProperties(HWND window) {
     OpenModeless(&terrainEditor.terrainPropertiesDialog, CreateTerrainPropertiesDialog, window);
 }
 void EnvironmentProperties(HWND window) {
-    OpenModeless(&shellState.environmentSheet, CreateEnvironmentSheet, window);
+    HWND& sheet = shellState.environmentSheet;
+    // A sheet its user has closed waits for the pump to destroy it: it is done with already.
+    if (sheet && IsWindow(sheet) && !PropSheet_GetCurrentPageHwnd(sheet)) {
+        DestroyWindow(sheet);
+        sheet = nullptr;
+    }
+    OpenModeless(&sheet, CreateEnvironmentSheet, window);
 }
 void LodSettings(HWND window) {
     OpenModeless(&terrainEditor.lodSettingsDialog, CreateLodSettingsDialog, window);

@@ -45,7 +45,7 @@ int MaterialsNamed(const char* name) {
 }
 
 // The command opens the sheet once, with or without a level; OK closes it and the pump destroys
-// it, after which the command opens a new one.
+// it, after which the command opens a new one, also before the pump has destroyed the old one.
 TEST_F(EnvironmentSheetTest, TheCommandOpensOneSheetWithTwoPages) {
     HWND sheet = OpenSheet();
     ASSERT_TRUE(IsWindow(sheet)) << "no level is needed";
@@ -69,6 +69,13 @@ TEST_F(EnvironmentSheetTest, TheCommandOpensOneSheetWithTwoPages) {
     HWND again = OpenSheet();
     EXPECT_TRUE(IsWindow(again));
     EXPECT_NE(again, sheet);
+
+    // The command comes before the pump has seen the closed sheet: a new sheet opens all the same.
+    ASSERT_TRUE(HeadlessDo(again, Step::PressCancel()));
+    HWND third = OpenSheet();
+    EXPECT_FALSE(IsWindow(again));
+    ASSERT_TRUE(IsWindow(third));
+    EXPECT_NE(PropSheet_GetCurrentPageHwnd(third), nullptr);
 }
 
 // Each page shows its settings: texts whole up to 31 characters, decimals in their formats,
