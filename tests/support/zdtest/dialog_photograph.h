@@ -63,3 +63,28 @@ inline std::vector<int> SliderValues(HWND dialog) {
 inline bool Holds(const std::vector<int>& values, int value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
+
+// A slider of the dialog by its control id, and the position it should show.
+struct SliderCase {
+    int control;
+    const char* name;
+    int position;
+};
+#define SLIDER(id, position)                                                                       \
+    SliderCase {                                                                                   \
+        id, #id, position                                                                          \
+    }
+
+// Checks that each control shows its own position on the slider Qt draws for it, and that the
+// dialog has no other sliders.
+inline void ExpectSliders(HWND dialog, const std::vector<SliderCase>& cases) {
+    EXPECT_EQ(SliderValues(dialog).size(), cases.size());
+    for (const SliderCase& c : cases) {
+        HWND control = GetDlgItem(dialog, c.control);
+        QWidget* widget = control ? QtWidgetOf(control) : nullptr;
+        QSlider* slider = qobject_cast<QSlider*>(widget);
+        if (!slider && widget) slider = widget->findChild<QSlider*>();
+        ASSERT_NE(slider, nullptr) << c.name;
+        EXPECT_EQ(slider->value(), c.position) << c.name;
+    }
+}

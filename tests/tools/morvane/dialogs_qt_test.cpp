@@ -53,9 +53,10 @@ TEST_F(MorvaneDialogsOnQt, EditLights) {
     const DialogShot shot = Photograph(editor.editLightsDialog);
     EXPECT_GT(shot.image.width(), 300);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    const std::vector<int> sliders = SliderValues(editor.editLightsDialog);
-    EXPECT_EQ(sliders.size(), 5u);
-    for (int v : {255, 96, 32, 200, 3000}) EXPECT_TRUE(Holds(sliders, v)) << v;
+    ExpectSliders(editor.editLightsDialog,
+                  {SLIDER(IDC_LIGHT_RED, 255), SLIDER(IDC_LIGHT_GREEN, 96),
+                   SLIDER(IDC_LIGHT_BLUE, 32), SLIDER(IDC_LIGHT_STRENGTH, 200),
+                   SLIDER(IDC_LIGHT_RADIUS, 3000)});
 }
 
 TEST_F(MorvaneDialogsOnQt, BackgroundProperties) {
@@ -67,22 +68,23 @@ TEST_F(MorvaneDialogsOnQt, BackgroundProperties) {
         CreateDialog(module, MAKEINTRESOURCE(IDD_BACKGROUND), nullptr, BackgroundDlgProc);
     const DialogShot shot = Photograph(sceneView.backgroundDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    const std::vector<int> sliders = SliderValues(sceneView.backgroundDialog);
-    EXPECT_EQ(sliders.size(), 3u);
-    for (int v : {40, 80, 160}) EXPECT_TRUE(Holds(sliders, v)) << v;
+    ExpectSliders(sceneView.backgroundDialog,
+                  {SLIDER(IDC_BACKGROUND_RED, 40), SLIDER(IDC_BACKGROUND_GREEN, 80),
+                   SLIDER(IDC_BACKGROUND_BLUE, 160)});
 }
 
 TEST_F(MorvaneDialogsOnQt, FogProperties) {
     sceneView.fogEnabled = 1;
-    sceneView.fogColor[0] = 255;
+    sceneView.fogColor[0] = 255, sceneView.fogColor[1] = 128, sceneView.fogColor[2] = 64;
     sceneView.fogNear = 4000, sceneView.fogFar = 40000;
     sceneView.fogDialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_FOG_PROPERTIES), nullptr, FogPropertiesDlgProc);
     const DialogShot shot = Photograph(sceneView.fogDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    const std::vector<int> sliders = SliderValues(sceneView.fogDialog);
-    EXPECT_EQ(sliders.size(), 5u);
-    for (int v : {255, 1000, 10000}) EXPECT_TRUE(Holds(sliders, v)) << v;
+    // The distances show as a quarter of their value.
+    ExpectSliders(sceneView.fogDialog,
+                  {SLIDER(IDC_FOG_RED, 255), SLIDER(IDC_FOG_GREEN, 128), SLIDER(IDC_FOG_BLUE, 64),
+                   SLIDER(IDC_FOG_NEAR, 1000), SLIDER(IDC_FOG_FAR, 10000)});
 }
 
 // The Scene Manager over files and instances with a gap in each table.

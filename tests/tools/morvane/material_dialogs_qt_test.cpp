@@ -51,9 +51,12 @@ class MaterialDialogsOnQt : public testing::Test {
         glass.shadingType = 100;
         const float colour[4] = {200, 120, 40, 180};
         memcpy(glass.colour, colour, sizeof colour);
+        const float specular[4] = {10, 20, 30, 60};
+        memcpy(glass.specular, specular, sizeof specular);
         glass.specularPower = 32;
         glass.bumpScale = 0.5f;
-        glass.bumpMatrix[1] = -1.5f;
+        const float bump[4] = {0.25f, -1.5f, 0.75f, -2.0f};
+        memcpy(glass.bumpMatrix, bump, sizeof bump);
         glass.envMap[0] = 1;
         glass.envMapAxis[0] = 1;
         glass.textures[0] = 1;
@@ -93,9 +96,15 @@ TEST_F(MaterialDialogsOnQt, EditMaterial) {
     const DialogShot shot = Photograph(editor.editMaterialDialog);
     EXPECT_GT(shot.image.width(), 500);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    const std::vector<int> sliders = SliderValues(editor.editMaterialDialog);
-    EXPECT_EQ(sliders.size(), 14u);
-    for (int v : {200, 120, 40, 180, 32, 50, -150}) EXPECT_TRUE(Holds(sliders, v)) << v;
+    // Bump values show a hundred times their value.
+    ExpectSliders(editor.editMaterialDialog,
+                  {SLIDER(IDC_MATERIAL_RED, 200), SLIDER(IDC_MATERIAL_GREEN, 120),
+                   SLIDER(IDC_MATERIAL_BLUE, 40), SLIDER(IDC_MATERIAL_ALPHA, 180),
+                   SLIDER(IDC_SPECULAR_RED, 10), SLIDER(IDC_SPECULAR_GREEN, 20),
+                   SLIDER(IDC_SPECULAR_BLUE, 30), SLIDER(IDC_SPECULAR_ALPHA, 60),
+                   SLIDER(IDC_SPECULAR_POWER, 32), SLIDER(IDC_BUMP_FACTOR, 50),
+                   SLIDER(IDC_BUMP_MATRIX_00, 25), SLIDER(IDC_BUMP_MATRIX_01, -150),
+                   SLIDER(IDC_BUMP_MATRIX_10, 75), SLIDER(IDC_BUMP_MATRIX_11, -200)});
     const std::vector<std::string> combos = ComboTexts(editor.editMaterialDialog);
     for (const char* text : {"glass", "bump.tga", "0", "(43) RGBTEX_BUMP_ADD"})
         EXPECT_TRUE(HoldsText(combos, text)) << text << " " << shot.png;
