@@ -57,9 +57,9 @@ TEST_F(LevelDialogsOnQt, LodSettings) {
     EXPECT_GT(Colours(shot.image), 4) << shot.png;
     for (const char* label : {"1001", "4000", "20000", "65532"})
         EXPECT_TRUE(ShowsText<QLabel>(dialog, label)) << label;
-    const std::vector<int> sliders = SliderValues(dialog);
-    for (int position : {250, 1000, 5000, 16383})
-        EXPECT_TRUE(Holds(sliders, position)) << position;
+    // The distances show as a quarter of their value.
+    ExpectSliders(dialog, {SLIDER(IDC_LOD1_SLIDER, 250), SLIDER(IDC_LOD2_SLIDER, 1000),
+                           SLIDER(IDC_LOD3_SLIDER, 5000), SLIDER(IDC_LOD4_SLIDER, 16383)});
 }
 
 TEST_F(LevelDialogsOnQt, LensFlare) {
@@ -130,8 +130,9 @@ TEST_F(LevelDialogsOnQt, TerrainProperties) {
         EXPECT_TRUE(ShowsText<QLineEdit>(dialog, text)) << text;
     for (const char* label : {"180", "200", "230", "2000", "30000"})
         EXPECT_TRUE(ShowsText<QLabel>(dialog, label)) << label;
-    const std::vector<int> sliders = SliderValues(dialog);
-    for (int position : {180, 200, 230, 500, 7500}) EXPECT_TRUE(Holds(sliders, position)) << position;
+    ExpectSliders(dialog, {SLIDER(IDC_TERRAIN_FOG_RED, 180), SLIDER(IDC_TERRAIN_FOG_GREEN, 200),
+                           SLIDER(IDC_TERRAIN_FOG_BLUE, 230), SLIDER(IDC_TERRAIN_FOG_NEAR, 500),
+                           SLIDER(IDC_TERRAIN_FOG_FAR, 7500)});
 }
 
 } // namespace
