@@ -13,8 +13,8 @@
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/material_editor.h"
 #include "tools/morvane/table_lists.h"
+#include "tools/morvane/texture_files.h"
 #include "tools/scene_view/texture_chooser.h"
-#include "tools/morvane/texture_stages.h"
 
 namespace {
 

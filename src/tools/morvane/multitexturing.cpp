@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/editor_state.h"
-#include "tools/morvane/object_files.h"
+#include "tools/morvane/hardware_data.h"
 #include "tools/morvane/material_editor.h"
+#include "tools/morvane/object_files.h"
 #include "tools/morvane/table_lists.h"
-#include "tools/morvane/texture_stages.h"
+#include "tools/scene_view/dialog_sliders.h"
 
 namespace {
 

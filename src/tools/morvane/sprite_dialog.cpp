@@ -7,13 +7,14 @@
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_table.h"
-#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
-#include "tools/morvane/object_files.h"
+#include "tools/morvane/hardware_data.h"
 #include "tools/morvane/material_editor.h"
+#include "tools/morvane/object_files.h"
+#include "tools/morvane/sprite_segment.h"
 #include "tools/morvane/table_lists.h"
-#include "tools/morvane/texture_stages.h"
+#include "tools/scene_view/dialog_sliders.h"
 
 namespace {
 

@@ -1,78 +1,15 @@
-#include "tools/morvane/texture_stages.h"
+#include "tools/morvane/texture_files.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "engine/core/render_state.h"
-#include "engine/scene/entity.h"
-#include "engine/scene/object.h"
-#include "engine/scene/render_links.h"
-#include "engine/scene/tnl_data.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
-#include "tools/morvane/editor_state.h"
 #include "tools/morvane/material_editor.h"
-
-int ReplaceSegmentWithSprite(ZD_OBJECT* object, int32_t segment, int32_t material, float scale) {
-    if (!object || segment < 0 || segment >= object->segmentCount) return 0;
-    ZD_OBJECT* sprite = ZD_CreateSpriteObject(material);
-    if (!sprite) return 0;
-    ZD_SEGMENT* from = &sprite->segments[0];
-    for (int32_t v = 1; v < from->vertexCount; v++) {
-        from->vertices[v].x *= scale;
-        from->vertices[v].y *= scale;
-    }
-    ZD_SEGMENT* to = &object->segments[segment];
-    const uint32_t parent = to->flags & ZD_SEGMENT_HAS_PARENT;
-    std::swap(to->faceCount, from->faceCount);
-    std::swap(to->vertexCount, from->vertexCount);
-    std::swap(to->faces, from->faces);
-    std::swap(to->vertices, from->vertices);
-    std::swap(to->work, from->work);
-    std::swap(to->flags, from->flags);
-    to->flags = (to->flags & ~(uint32_t)ZD_SEGMENT_HAS_PARENT) | parent;
-    // What belonged to the old faces and vertices leaves with them.
-    for (int k = 0; k < 7; k++) std::swap(to->extraUV[k], from->extraUV[k]);
-    std::swap(to->extraUVCount, from->extraUVCount);
-    std::swap(to->collapseMap, from->collapseMap);
-    std::swap(to->collapseOrder, from->collapseOrder);
-    to->collapseOrdered = 0;
-    // The object is culled, framed and saved by its boxes: they must hold the sprite's corners.
-    ZD_ComputeObjectBox(object);
-    ZD_FreeObject(sprite);
-    RemakeObjectTnl(object);
-    return 1;
-}
-
-void RemakeObjectTnl(ZD_OBJECT* object) {
-    ZD_FreeObjectTnl(object);
-    if (zdRenderState.transformMode && zdRenderLinks.buildObjectTnl) {
-        zdRenderLinks.buildObjectTnl(object);
-    } else {
-        for (int32_t s = 0; s < object->segmentCount; s++)
-            object->segments[s].flags &= ~(uint32_t)ZD_SEGMENT_HARDWARE;
-    }
-}
-
-void FreeInstanceIndexSets(const ZD_OBJECT* object) {
-    if (!zdRenderLinks.freeEntityTnl) return;
-    for (const INSTANCE_SLOT& instance : sceneView.instances) {
-        ZD_ENTITY* entity = instance.used ? instance.entity : nullptr;
-        if (entity && entity->object == object && (entity->indexSets[0] || entity->indexSets[1]))
-            zdRenderLinks.freeEntityTnl(entity);
-    }
-}
-
-void RemakeHardwareData(ZD_OBJECT* object) {
-    if (!object) return;
-    FreeInstanceIndexSets(object);
-    RemakeObjectTnl(object);
-}
 
 namespace {
 

@@ -16,14 +16,15 @@
 #include "engine/zdo_reader.h"
 #include "import/zdo_writer.h"
 #include "platform/win32/files.h"
-#include "tools/morvane/texture_stages.h"
+#include "tools/morvane/sprite_segment.h"
+#include "tools/morvane/texture_files.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/recording_engine_fixture.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
 
-class TextureStagesTest : public RecordingEngineFixture {
+class SpriteAndTextureFilesTest : public RecordingEngineFixture {
   protected:
     void SetUp() override {
         RecordingEngineFixture::SetUp();
@@ -77,7 +78,7 @@ void CountBuild(ZD_OBJECT*) {
     builds++;
 }
 
-TEST_F(TextureStagesTest, SpriteReplacementKeepsTheObjectDrawableAndSavable) {
+TEST_F(SpriteAndTextureFilesTest, SpriteReplacementKeepsTheObjectDrawableAndSavable) {
     TwoSegments();
     const uint32_t keptFlags = object->segments[1].flags;
     ASSERT_TRUE(keptFlags & ZD_SEGMENT_HAS_PARENT);
@@ -132,7 +133,7 @@ TEST_F(TextureStagesTest, SpriteReplacementKeepsTheObjectDrawableAndSavable) {
     EXPECT_EQ(object->tnl, nullptr); // the counting builder makes none
 }
 
-TEST_F(TextureStagesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
+TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
     std::filesystem::create_directories("maps/again");
     std::filesystem::create_directories("model");
     // a texture named with a folder whose file is there: copied and renamed
