@@ -22,6 +22,11 @@ struct ZD_ENTITY;
 #define EDITOR_LIGHT_DIRECTIONAL 1
 #define EDITOR_LIGHT_POINT 2
 
+// The camera the view looks through (View "Scene Camera" and "User Camera").
+enum VIEW_CAMERA_MODE : int32_t { VIEW_USER_CAMERA = 0, VIEW_SCENE_CAMERA = 1 };
+// What the mouse moves while the Edit Lights dialog is open ("Move Camera", "Move Lights").
+enum LIGHT_MOUSE_MODE : int32_t { MOUSE_MOVES_CAMERA = 0, MOUSE_MOVES_LIGHT = 1 };
+
 // One editor light; also the 36-byte record of a light file.
 struct LIGHT_SLOT {
     int32_t type;
@@ -33,8 +38,8 @@ struct LIGHT_SLOT {
 
 struct OBJECT_EDITOR_STATE {
     // View and playback.
-    ZD_CAMERA* sceneCamera;      // head of the engine's camera list after the last open, or null
-    int32_t sceneCameraMode;     // 1: view through sceneCamera
+    ZD_CAMERA* sceneCamera; // head of the engine's camera list after the last open, or null
+    VIEW_CAMERA_MODE sceneCameraMode;
     int32_t lastFrame;           // last key frame of what is loaded; 0: nothing animated
     float speedFactor;           // frames per tick
     int32_t recalculateLighting; // the editor lights light the vertices every frame
@@ -77,7 +82,7 @@ struct OBJECT_EDITOR_STATE {
     // Editor lights and the light icon.
     LIGHT_SLOT lights[MAX_EDITOR_LIGHTS];
     int32_t currentLight;
-    int32_t moveLights; // 1: the mouse moves the current light
+    LIGHT_MOUSE_MODE moveLights;
     float lightIconScale;
     int32_t highestLight; // highest slot in use (type above 0), 0 when none
     ZD_LIGHT_SET editorLightSet;

@@ -332,7 +332,7 @@ void FillEditLightsDialog(HWND dialog) {
     CheckDlgButton(dialog, IDC_RECALCULATE_LIGHTING,
                    editor.recalculateLighting ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(dialog, IDC_MOVE_LIGHTS, IDC_MOVE_CAMERA,
-                     editor.moveLights == 1 ? IDC_MOVE_LIGHTS : IDC_MOVE_CAMERA);
+                     editor.moveLights == MOUSE_MOVES_LIGHT ? IDC_MOVE_LIGHTS : IDC_MOVE_CAMERA);
 
     SetDialogNumber(dialog, IDC_LIGHT_RED_LABEL, SliderPosition(slot.colour[0], 255));
     SetDialogNumber(dialog, IDC_LIGHT_GREEN_LABEL, SliderPosition(slot.colour[1], 255));
@@ -430,10 +430,10 @@ INT_PTR CALLBACK EditLightsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     }
     case IDC_MOVE_LIGHTS:
-        if (checked) editor.moveLights = 1;
+        if (checked) editor.moveLights = MOUSE_MOVES_LIGHT;
         return TRUE;
     case IDC_MOVE_CAMERA:
-        if (checked) editor.moveLights = 0;
+        if (checked) editor.moveLights = MOUSE_MOVES_CAMERA;
         return TRUE;
     case IDC_RECALCULATE_LIGHTING:
         editor.recalculateLighting = checked ? 1 : 0;

@@ -152,7 +152,7 @@ void ObjectEditorFrame() {
     const int ticks = ZD_WaitTicks();
     ObjectEditorStepFrame(ticks);
 
-    if (editor.sceneCamera && editor.sceneCameraMode == 1) {
+    if (editor.sceneCamera && editor.sceneCameraMode == VIEW_SCENE_CAMERA) {
         ZD_SetCameraFrame(editor.sceneCamera, (int)sceneView.frame);
         ZD_SetCamera(editor.sceneCamera);
     } else {

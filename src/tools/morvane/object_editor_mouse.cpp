@@ -5,6 +5,6 @@
 #include "tools/scene_view/view_mouse.h"
 
 void ObjectEditorMouseMove(HWND, int x, int y, WPARAM keys) {
-    const bool light = editor.moveLights && editor.editLightsDialog;
+    const bool light = editor.moveLights == MOUSE_MOVES_LIGHT && editor.editLightsDialog;
     DragSceneView(x, y, keys, light ? editor.lights[editor.currentLight].position : nullptr);
 }

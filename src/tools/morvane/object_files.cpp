@@ -434,7 +434,7 @@ void LoadMeshFile() {
     RefillProgressiveMeshDialog();
     CreateLightIcon();
     editor.currentLight = 0;
-    editor.moveLights = 0;
+    editor.moveLights = MOUSE_MOVES_CAMERA;
     editor.recalculateLighting = 0;
 
     ResetViewCamera();
@@ -459,7 +459,7 @@ void NewScene() {
     editor.currentMaterial = 0;
     editor.currentStage = 0;
     editor.currentTexture = 0;
-    sceneView.backgroundMode = 0;
+    sceneView.backgroundMode = BACKGROUND_COLOUR;
     // Nothing is left to animate: the trackbar no longer offers the removed object's frames.
     editor.lastFrame = 0;
     sceneView.frame = 0.0f;

@@ -140,7 +140,7 @@ void FillBackgroundDialog(HWND dialog) {
         SetDialogNumber(dialog, labels[c], sceneView.backgroundColor[c]);
     }
     CheckRadioButton(dialog, IDC_USE_TEXTURE, IDC_USE_COLOR,
-                     sceneView.backgroundMode == 1 ? IDC_USE_TEXTURE : IDC_USE_COLOR);
+                     sceneView.backgroundMode == BACKGROUND_TEXTURE ? IDC_USE_TEXTURE : IDC_USE_COLOR);
     SetDlgItemText(dialog, IDC_IMAGE_NAME, sceneView.backgroundTextureName);
 }
 
@@ -166,11 +166,11 @@ INT_PTR CALLBACK BackgroundDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         switch (LOWORD(wParam)) {
         case IDC_USE_COLOR:
             if (IsDlgButtonChecked(dialog, IDC_USE_COLOR) == BST_CHECKED)
-                sceneView.backgroundMode = 0;
+                sceneView.backgroundMode = BACKGROUND_COLOUR;
             return TRUE;
         case IDC_USE_TEXTURE:
             if (IsDlgButtonChecked(dialog, IDC_USE_TEXTURE) == BST_CHECKED)
-                sceneView.backgroundMode = 1;
+                sceneView.backgroundMode = BACKGROUND_TEXTURE;
             return TRUE;
         case IDC_CHOOSE_IMAGE:
             ChooseBackgroundImage(dialog);

@@ -24,6 +24,11 @@ struct CHR_CHARACTER;
 #define OBJECT_FILE_OBJECT 1    // a ZDO file or an imported model
 #define OBJECT_FILE_CHARACTER 2 // a character package
 
+// What a drag with the left button does to the current instance (tool buttons 40105, 40106).
+enum SCENE_DRAG_MODE : int32_t { DRAG_MOVE = 0, DRAG_ROTATE = 1 };
+// What the view shows behind the scene.
+enum SCENE_BACKGROUND_MODE : int32_t { BACKGROUND_COLOUR = 0, BACKGROUND_TEXTURE = 1 };
+
 // One loaded file.
 struct OBJECT_FILE_SLOT {
     int32_t kind;
@@ -53,8 +58,8 @@ struct SCENE_VIEW_STATE {
     ZD_LIGHT_SET headLight; // one white light at the user camera
 
     // Mouse.
-    int32_t dragMode; // 0 move, 1 rotate
-    int32_t flyMode;  // the mouse moves the camera
+    SCENE_DRAG_MODE dragMode;
+    int32_t flyMode; // the mouse moves the camera
     int32_t rotationInertia;
     int32_t dragging;
     int32_t lastMouseX, lastMouseY;
@@ -78,7 +83,7 @@ struct SCENE_VIEW_STATE {
     char openFolder[256];
 
     // Background.
-    int32_t backgroundMode; // 0 colour, 1 texture
+    SCENE_BACKGROUND_MODE backgroundMode;
     int32_t backgroundColor[3];
     char backgroundTextureName[256];
     int32_t backgroundTexture; // -1: none

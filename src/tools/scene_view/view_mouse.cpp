@@ -93,7 +93,7 @@ void Orbit(int x, int y) {
 void DragCamera(int x, int y, WPARAM keys) {
     if (keys & MK_LBUTTON) {
         if (StartDrag(x, y)) return;
-        if (sceneView.dragMode == 0)
+        if (sceneView.dragMode == DRAG_MOVE)
             Dolly(x, y);
         else
             Orbit(x, y);
@@ -141,7 +141,7 @@ void DragInstance(INSTANCE_SLOT& instance, float* point, int x, int y, WPARAM ke
     const ZD_VECTOR forward = shellState.groundForward;
     const ZD_VECTOR side = shellState.groundSide;
     // A point (a light) moves in either drag mode.
-    const bool move = point || sceneView.dragMode == 0;
+    const bool move = point || sceneView.dragMode == DRAG_MOVE;
     const float v = (float)(y - sceneView.lastMouseY) * kUnitsPerPixel;
     if (keys & MK_LBUTTON) {
         if (move)
@@ -179,7 +179,7 @@ void DragSceneView(int x, int y, WPARAM keys, float* point) {
 }
 
 void StopSpinOnClick() {
-    if (sceneView.rotationInertia && sceneView.dragMode == 1) {
+    if (sceneView.rotationInertia && sceneView.dragMode == DRAG_ROTATE) {
         float* spin = sceneView.instances[sceneView.currentInstance].spin;
         spin[0] = spin[1] = spin[2] = 0.0f;
     }

@@ -69,7 +69,7 @@ void UpdateObjectEditorViewRectangle(HWND window) {
 }
 
 void DrawViewBackground(int width, int height) {
-    if (sceneView.backgroundMode == 1 && sceneView.backgroundTexture >= 0) {
+    if (sceneView.backgroundMode == BACKGROUND_TEXTURE && sceneView.backgroundTexture >= 0) {
         zdDriver.ZDGFX_ClearScreen();
         ZD_SetImageDepth(zdCameraState.currentCamera->near + 1.0f);
         ZDGFX_SetZEnable(0);

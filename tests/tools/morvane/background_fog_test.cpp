@@ -82,9 +82,9 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
     EXPECT_EQ(HeadlessReadControl(dialog, 1108).text, "222");
     EXPECT_EQ(sceneView.backgroundColor[0], 10);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1078)));
-    EXPECT_EQ(sceneView.backgroundMode, 1);
+    EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_TEXTURE);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1079)));
-    EXPECT_EQ(sceneView.backgroundMode, 0);
+    EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_COLOUR);
     // Neither Escape nor the close box closes it; OK does, and forgets it.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
     HeadlessPump();
@@ -120,7 +120,7 @@ TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
     EXPECT_EQ(sceneView.backgroundTexture, 7);
     EXPECT_EQ(sceneView.backgroundTextureName, good);
     EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, good);
-    EXPECT_EQ(sceneView.backgroundMode, 0) << "the mode stays until Use texture is chosen";
+    EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_COLOUR) << "the mode stays until Use texture is chosen";
     EXPECT_TRUE(freed.empty());
 
     HeadlessAnswerNextChooser(broken);

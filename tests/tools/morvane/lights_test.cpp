@@ -373,9 +373,9 @@ TEST_F(EditLightsDialog, SlidersAndSwitchesChangeTheTableInPlace) {
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1103)));
     EXPECT_EQ(editor.recalculateLighting, 1);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1101)));
-    EXPECT_EQ(editor.moveLights, 1);
+    EXPECT_EQ(editor.moveLights, MOUSE_MOVES_LIGHT);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1102)));
-    EXPECT_EQ(editor.moveLights, 0);
+    EXPECT_EQ(editor.moveLights, MOUSE_MOVES_CAMERA);
 
     // Selecting another light shows its values.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(1087, 0)));

@@ -122,13 +122,13 @@ TEST_F(EditorCommands, PlaybackButtonsMoveTheFrame) {
 
 TEST_F(EditorCommands, SimpleCommandsSetTheirVariables) {
     Command(IDM_SCENE_CAMERA);
-    EXPECT_EQ(editor.sceneCameraMode, 1);
+    EXPECT_EQ(editor.sceneCameraMode, VIEW_SCENE_CAMERA);
     Command(IDM_USER_CAMERA);
-    EXPECT_EQ(editor.sceneCameraMode, 0);
+    EXPECT_EQ(editor.sceneCameraMode, VIEW_USER_CAMERA);
     Command(IDM_DRAG_ROTATE);
-    EXPECT_EQ(sceneView.dragMode, 1);
+    EXPECT_EQ(sceneView.dragMode, DRAG_ROTATE);
     Command(IDM_DRAG_MOVE);
-    EXPECT_EQ(sceneView.dragMode, 0);
+    EXPECT_EQ(sceneView.dragMode, DRAG_MOVE);
     Command(IDM_EXIT);
     EXPECT_EQ(sceneView.quitRequested, 1);
     Command(IDM_HELP_CONTENTS);

@@ -105,7 +105,7 @@ TEST_F(EditorMouse, MoveLightsDragsTheCurrentLight) {
     PlaceInstance();
     Command(IDM_EDIT_LIGHTS);
     ASSERT_NE(editor.editLightsDialog, nullptr);
-    editor.moveLights = 1;
+    editor.moveLights = MOUSE_MOVES_LIGHT;
     editor.currentLight = 2;
     Drag(4, 10, MK_LBUTTON);
     Drag(0, 2, MK_RBUTTON);

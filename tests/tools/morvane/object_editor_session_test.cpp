@@ -279,7 +279,7 @@ TEST_F(EditorSession, PausedInstancesSpinAndTheHeadLightFollowsTheUserCamera) {
     ZD_SetCameraPosition(scene, 900, 0, 0);
     ZD_AddCamera(scene);
     editor.sceneCamera = scene;
-    editor.sceneCameraMode = 1;
+    editor.sceneCameraMode = VIEW_SCENE_CAMERA;
     ZD_SetCameraPosition(sceneView.userCamera, 10, 20, 700);
     RunFrames(4);
     EXPECT_FLOAT_EQ(sceneView.frame, 7.0f);

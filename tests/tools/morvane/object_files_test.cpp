@@ -638,13 +638,13 @@ TEST_F(EditorFiles, SaveOptionsChooseWhatIsSaved) {
 TEST_F(EditorFiles, NewSceneResetsTheIndicesIntoTheFreedTables) {
     OpenThroughMenu(window, WriteZdo(ModelFolder("new_scene")), false);
     sceneView.backgroundTexture = 3;
-    sceneView.backgroundMode = 1;
+    sceneView.backgroundMode = BACKGROUND_TEXTURE;
     editor.currentMaterial = 5;
     editor.currentTexture = 2;
     editor.recalculateLighting = 1;
     Command(IDM_NEW_SCENE);
     EXPECT_EQ(sceneView.backgroundTexture, -1);
-    EXPECT_EQ(sceneView.backgroundMode, 0);
+    EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_COLOUR);
     EXPECT_EQ(editor.currentMaterial, 0);
     EXPECT_EQ(editor.currentTexture, 0);
     EXPECT_EQ(editor.recalculateLighting, 0);
