@@ -101,7 +101,7 @@ TEST_F(CharacterEditor, PlaybackCommandsAndCommandsWithoutAction) {
     EXPECT_EQ(sceneView.paused, 1);
     EXPECT_EQ(sceneView.frame, 0.0f);
     Command(IDM_DRAG_ROTATE);
-    EXPECT_EQ(sceneView.dragMode, 1);
+    EXPECT_EQ(sceneView.dragMode, DRAG_ROTATE);
     Command(IDM_FLY_MODE);
     EXPECT_EQ(sceneView.flyMode, 1);
     EXPECT_TRUE(HeadlessMenuChecked(window, IDM_FLY_MODE));
