@@ -135,8 +135,8 @@ constexpr COMMAND kCommands[] = {
          sceneView.frame = 0.0f;
      }},
     {IDM_STEP, Step},
-    {IDM_DRAG_MOVE, [](HWND) { sceneView.dragMode = 0; }},
-    {IDM_DRAG_ROTATE, [](HWND) { sceneView.dragMode = 1; }},
+    {IDM_DRAG_MOVE, [](HWND) { sceneView.dragMode = DRAG_MOVE; }},
+    {IDM_DRAG_ROTATE, [](HWND) { sceneView.dragMode = DRAG_ROTATE; }},
 };
 
 void ReportMissingControl(HWND control, const char* text) {
