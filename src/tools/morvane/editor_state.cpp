@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
+#include "tools/morvane/material_dialog.h"
 #include "tools/morvane/object_editor_window.h"
 
 OBJECT_EDITOR_STATE editor;

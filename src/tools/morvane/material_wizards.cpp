@@ -5,11 +5,11 @@
 
 #include "engine/materials/material.h"
 #include "platform/win32/files.h"
-#include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/hardware_data.h"
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_dialog.h"
+#include "tools/morvane/material_model.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/table_lists.h"
 

@@ -4,17 +4,17 @@
 
 #include "shell/program_resources.h"
 #include "shell/tool_images.h"
-#include "tools/scene_view/background_fog.h"
-#include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/lights.h"
+#include "tools/morvane/material_dialog.h"
 #include "tools/morvane/multitexturing.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
-#include "tools/morvane/sprite_dialog.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
 #include "tools/morvane/shader_dialogs.h"
+#include "tools/morvane/sprite_dialog.h"
+#include "tools/scene_view/background_fog.h"
 
 namespace {
 

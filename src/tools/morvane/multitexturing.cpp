@@ -5,7 +5,7 @@
 
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/hardware_data.h"
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_model.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/table_lists.h"
 #include "tools/scene_view/dialog_sliders.h"

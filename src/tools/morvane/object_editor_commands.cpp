@@ -11,20 +11,20 @@
 #include "shell/program_entry.h"
 #include "shell/program_help.h"
 #include "shell/shell_resources.h"
-#include "tools/scene_view/background_fog.h"
-#include "tools/morvane/edit_material.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/lights.h"
+#include "tools/morvane/material_dialog.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/multitexturing.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
-#include "tools/morvane/sprite_dialog.h"
 #include "tools/morvane/scene_commands.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/scene_statistics.h"
+#include "tools/morvane/sprite_dialog.h"
+#include "tools/scene_view/background_fog.h"
 
 namespace {
 

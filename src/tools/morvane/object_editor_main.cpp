@@ -38,7 +38,7 @@
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
-#include "tools/morvane/shader_editor.h"
+#include "tools/morvane/shader_model.h"
 #include "tools/scene_view/view_camera.h"
 #include "tools/scene_view/view_window.h"
 

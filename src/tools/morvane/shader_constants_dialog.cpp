@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/shaders/shaders.h"
-#include "tools/scene_view/dialog_sliders.h"
 #include "tools/morvane/shader_dialogs.h"
-#include "tools/morvane/shader_editor.h"
+#include "tools/morvane/shader_model.h"
+#include "tools/scene_view/dialog_sliders.h"
 
 namespace {
 

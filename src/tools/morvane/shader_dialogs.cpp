@@ -9,8 +9,8 @@
 #include "engine/shaders/shader_declaration.h"
 #include "engine/shaders/shaders.h"
 #include "shell/program_entry.h"
+#include "tools/morvane/shader_model.h"
 #include "tools/scene_view/dialog_sliders.h"
-#include "tools/morvane/shader_editor.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_model.h"
 
 namespace {
 

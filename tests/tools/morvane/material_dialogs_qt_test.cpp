@@ -11,8 +11,8 @@
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
-#include "tools/morvane/edit_material.h"
 #include "tools/morvane/editor_state.h"
+#include "tools/morvane/material_dialog.h"
 #include "tools/morvane/morvane_resources.h"
 #include "zdtest/dialog_photograph.h"
 

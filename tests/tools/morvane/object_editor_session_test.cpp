@@ -18,7 +18,7 @@
 #include "platform/win32/user_input.h"
 #include "red_square.h"
 #include "render/shading_types.h"
-#include "tools/morvane/edit_material.h"
+#include "tools/morvane/material_dialog.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/shader_dialogs.h"

@@ -21,7 +21,7 @@
 #include "tools/morvane/multitexturing.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
-#include "tools/morvane/shader_editor.h"
+#include "tools/morvane/shader_model.h"
 #include "tools/morvane/sprite_dialog.h"
 #include "zdtest/png_writer.h"
 

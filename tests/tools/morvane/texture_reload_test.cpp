@@ -6,7 +6,7 @@
 
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_model.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/recording_engine_fixture.h"

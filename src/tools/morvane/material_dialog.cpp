@@ -1,6 +1,6 @@
 // The Edit Material dialog: every value of the current material on one page, written into the
 // material the moment a control changes, and the Edit Material Name dialog.
-#include "tools/morvane/edit_material.h"
+#include "tools/morvane/material_dialog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include "engine/core/engine_state.h"
 #include "engine/materials/material.h"
 #include "tools/morvane/editor_state.h"
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_model.h"
+#include "tools/morvane/object_files.h"
 #include "tools/morvane/shader_dialogs.h"
 #include "tools/morvane/table_lists.h"
-#include "tools/morvane/object_files.h"
 
 namespace {
 

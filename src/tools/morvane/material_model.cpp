@@ -1,4 +1,4 @@
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_model.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/morvane/shader_editor.h"
+#include "tools/morvane/shader_model.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
 #include "engine/textures/texture_formats.h"
-#include "tools/morvane/material_editor.h"
+#include "tools/morvane/material_model.h"
 
 namespace {
 

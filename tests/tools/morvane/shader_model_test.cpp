@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/materials/material.h"
-#include "tools/morvane/shader_editor.h"
+#include "tools/morvane/shader_model.h"
 #include "zdtest/shader_fixture.h"
 
 namespace {
