@@ -33,13 +33,13 @@ void CutPage(const uint8_t* image, int px, int py, uint8_t* page) {
     for (int y = 0; y < size; ++y)
         memcpy(page + (size_t)y * size * 4,
                image + (((size_t)py * size + y) * side + (size_t)px * size) * 4, (size_t)size * 4);
-    if (px + 1 < perRow)
-        for (int y = 0; y < size; ++y)
-            memcpy(page + ((size_t)y * size + size - 1) * 4,
-                   image + (((size_t)py * size + y) * side + (size_t)(px + 1) * size) * 4, 4);
-    if (py + 1 < perRow)
-        memcpy(page + (size_t)(size - 1) * size * 4,
-               image + ((size_t)(py + 1) * size * side + (size_t)px * size) * 4, (size_t)size * 4);
+    // The world wraps: the last page of a row or column meets the first one.
+    const int nextX = (px + 1) % perRow, nextY = (py + 1) % perRow;
+    for (int y = 0; y < size; ++y)
+        memcpy(page + ((size_t)y * size + size - 1) * 4,
+               image + (((size_t)py * size + y) * side + (size_t)nextX * size) * 4, 4);
+    memcpy(page + (size_t)(size - 1) * size * 4,
+           image + ((size_t)nextY * size * side + (size_t)px * size) * 4, (size_t)size * 4);
 }
 
 // Copies the 16-bit texels of a page's texture into both copies; false when the texture cannot

@@ -68,15 +68,23 @@ TEST_F(TerrainPagesTest, TheTextureBecomes256PagesWithTheirTexturesAndMaterials)
     EXPECT_NEAR(rgb[2], 0x40, 8);
     // Seams: the last column is the first column of the page to the right, the last row the
     // first row of the page below (short of the corner, whose page takes its own last column
-    // from the next page); the last page keeps its own.
-    for (int y = 0; y < 127; ++y)
-        ASSERT_EQ(terrainPages.pages[0].cleanPixels[y * 128 + 127],
-                  terrainPages.pages[1].cleanPixels[y * 128]);
-    for (int x = 0; x < 127; ++x)
-        ASSERT_EQ(terrainPages.pages[0].cleanPixels[127 * 128 + x],
-                  terrainPages.pages[16].cleanPixels[x]);
+    // from the next page). The world wraps, so the last page of a row or column meets the
+    // first one.
+    const struct {
+        int page, right, below;
+    } seams[] = {{0, 1, 16}, {15, 0, 31}, {240, 241, 0}, {255, 240, 15}};
+    for (const auto& seam : seams) {
+        SCOPED_TRACE("page " + std::to_string(seam.page));
+        const uint16_t* page = terrainPages.pages[seam.page].cleanPixels;
+        for (int y = 0; y < 127; ++y)
+            ASSERT_EQ(page[y * 128 + 127], terrainPages.pages[seam.right].cleanPixels[y * 128]);
+        for (int x = 0; x < 127; ++x)
+            ASSERT_EQ(page[127 * 128 + x], terrainPages.pages[seam.below].cleanPixels[x]);
+    }
+    // The last page's corner comes from the first row of the page below it: green 0.
     Texel(255, 127, 127, rgb);
     EXPECT_NEAR(rgb[0], 240, 8);
+    EXPECT_NEAR(rgb[1], 0, 8);
     // The static-shadow copy starts as the clean one.
     EXPECT_EQ(memcmp(terrainPages.pages[40].cleanPixels, terrainPages.pages[40].staticShadowPixels,
                      128 * 128 * 2),

@@ -135,6 +135,29 @@ TEST_F(StartFolderTest, TheCloudsOverheadLetTheSkyShowThrough) {
     EXPECT_GT(brighter, width * height / 20);
 }
 
+// The demo starts on the line where the world wraps (world x = 0), looking along it: the ground
+// on either side of the view's middle is the same ground, with no step in its colour there.
+TEST_F(StartFolderTest, TheGroundRunsOnAcrossTheLineWhereTheWorldWraps) {
+    ASSERT_TRUE(OpenDemo());
+    const ZD_CAMERA* camera = terrainEditor.camera;
+    ASSERT_EQ(camera->position[0], 0.0f);
+    TerrainEditorFrame();
+    std::vector<DWORD> pixels;
+    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
+    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
+    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
+    // The green of the ground below the horizon, averaged down one view column.
+    const ZD_VIEWPORT& view = zdEngine.currentViewport;
+    const int cx = (int)view.centreX, cy = (int)view.centreY;
+    const auto green = [&](int x) {
+        double sum = 0;
+        for (int y = cy + 60; y < cy + 200; ++y) sum += pixels[(size_t)y * width + x] >> 8 & 255;
+        return sum / 140;
+    };
+    for (int x = cx - 3; x < cx + 3; ++x)
+        EXPECT_NEAR(green(x), green(x + 1), 1.0) << "between columns " << x << " and " << x + 1;
+}
+
 // The demo opens as a level: a square map of its side with its heights, its package's four types
 // each with a mesh or an icon, and objects of them placed on it.
 TEST_F(StartFolderTest, TheDemoOpensWithItsHeightsPackageAndObjects) {
