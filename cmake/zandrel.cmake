@@ -20,14 +20,54 @@ endfunction()
 
 # zd_test(NAME SOURCES... [DEPS libs...]): one GoogleTest suite, registered with CTest.
 # Every suite links zd_test_main, which installs the headless backend and pins the locale.
+# CTest runs each suite as one test: a sanitized program takes about half a second of processor
+# time to start, which for some 1,700 cases started one by one is more than the cases take. With
+# -DZD_TEST_CASES=ON every case is a test of its own instead (ctest -R on a case's name).
+option(ZD_TEST_CASES "Register every test case with CTest instead of every suite" OFF)
 function(zd_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-  # Listing a suite's tests starts a sanitized binary; a busy machine can take seconds for it.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT "ZD_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+  if(ZD_TEST_CASES)
+    # Listing a suite's tests starts a sanitized binary; a busy machine can take seconds for it.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "ZD_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZD_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+  endif()
+endfunction()
+
+# zd_reuse_test_support(OUT_SOURCES OUT_LIBS SOURCES...): splits the sources of a program into
+# its own and those a test-support library already compiles, which it links instead.
+function(zd_reuse_test_support out_sources out_libs)
+  set(sources "")
+  set(libs "")
+  foreach(src ${ARGN})
+    get_filename_component(abs ${src} ABSOLUTE)
+    set(found "")
+    foreach(lib zd_test_fixtures zd_test_sound)
+      if(NOT found AND TARGET ${lib})
+        get_target_property(lib_sources ${lib} SOURCES)
+        get_target_property(lib_dir ${lib} SOURCE_DIR)
+        foreach(s ${lib_sources})
+          get_filename_component(s_abs ${s} ABSOLUTE BASE_DIR ${lib_dir})
+          if(s_abs STREQUAL abs)
+            set(found ${lib})
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+    if(found)
+      list(APPEND libs ${found})
+    else()
+      list(APPEND sources ${src})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES libs)
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_libs} ${libs} PARENT_SCOPE)
 endfunction()
 
 # zd_help(NAME PROGRAM_DIR COMMENT): compiles the pages of the calling help folder, with their
