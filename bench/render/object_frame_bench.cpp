@@ -18,6 +18,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
+#include "engine/core/shell_services.h"
 #include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
 #include "engine/device/viewport.h"
@@ -69,6 +70,7 @@ struct ObjectScene {
         zdSettings = ZD_SETTINGS{};
         zdSettings.windowed = 1;
         ZD_RegisterRenderer();
+        zdShellLinks.chooseD3DDevice = ZD_ChooseFirstDevice;
         ZdSetDeviceProfile(ZdDefaultDeviceProfile());
         WNDCLASS wc = {};
         wc.lpfnWndProc = BenchWindowProc;

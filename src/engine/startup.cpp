@@ -6,6 +6,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/core/shell_services.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
 #include "engine/files/jmx_library.h"
 #include "engine/files/library_handlers.h"
@@ -15,6 +16,7 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
+#include "engine/scene/render_links.h"
 #include "engine/shaders/shaders.h"
 #include "engine/textures/render_textures.h"
 #include "engine/textures/texture_formats.h"
@@ -36,6 +38,34 @@ void ZD_InitializeMath() {
     if (zdSettings.verbose)
         ZD_Log("%s", use3DNow ? "AMD 3D Now Processor found" : "AMD 3D Now Processor not found");
     ZD_InstallMathSet(use3DNow);
+}
+
+void ZD_ChooseFirstDevice(int* adapterChoice, int* secondAdapterChoice, int* deviceChoice) {
+    *adapterChoice = 0;
+    *secondAdapterChoice = 0;
+    *deviceChoice = 0;
+    ZD_BuildDeviceList();
+}
+
+// Stops the program at start-up when the renderer or the device dialog was not registered: the
+// engine reaches both only through their links, and a missing one would otherwise show as a
+// frame that stays empty.
+static void CheckLinks() {
+    const ZD_DEVICE_LINKS& d = zdDeviceLinks;
+    const ZD_RENDER_LINKS& r = zdRenderLinks;
+    const bool renderer = d.endScene && d.renderFaceList && d.setFogColor && d.enableFog &&
+                          d.setFogRange && d.initRenderMethods && d.resetStreamSources &&
+                          r.transformSegmentTree && r.transformBillboardSegment && r.drawEntity &&
+                          r.buildObjectTnl && r.makeTnlBuffers && r.createEntityTnl &&
+                          r.updateEntityLOD && r.freeEntityTnl;
+    if (!renderer)
+        ZD_FatalError("The renderer is not registered: the program must call ZD_RegisterRenderer "
+                      "before it starts the engine.",
+                      "ZD_InitializeEngine");
+    if (!zdShellLinks.chooseD3DDevice)
+        ZD_FatalError("No device dialog is registered: the program must register one (or "
+                      "ZD_ChooseFirstDevice) before it starts the engine.",
+                      "ZD_InitializeEngine");
 }
 
 // Resets the state every engine module keeps of its own.
@@ -65,6 +95,7 @@ static void ReadAdapters() {
 }
 
 void ZD_InitializeEngine(int capacity) {
+    CheckLinks();
     ZD_ClearEngineState();
     ResetModuleStates();
     zdFatalShutdown = ZD_ShutdownEngine;
@@ -111,11 +142,8 @@ void ZD_InitializeEngine(int capacity) {
     zdEngine.adapters[0].d3d = zdEngine.d3d;
     zdEngine.adapters[0].device = zdEngine.device;
     ReadAdapters();
-    if (zdShellLinks.chooseD3DDevice)
-        zdShellLinks.chooseD3DDevice(&zdEngine.adapterChoice, &zdEngine.secondAdapterChoice,
-                                     &zdEngine.deviceChoice);
-    else
-        ZD_BuildDeviceList();
+    zdShellLinks.chooseD3DDevice(&zdEngine.adapterChoice, &zdEngine.secondAdapterChoice,
+                                 &zdEngine.deviceChoice);
     ZD_SelectDevice(0);
 
     ZD_RegisterLibraryHandlers();

@@ -7,6 +7,10 @@
 void ZD_InitializeEngine(int capacity);
 // Detects the processor and fills every slot of the math table with the matching routine set.
 void ZD_InitializeMath();
+// The device choice without a dialog: builds the device list and takes the first adapter and
+// its first device. A program or test that shows no device dialog registers it as
+// zdShellLinks.chooseD3DDevice.
+void ZD_ChooseFirstDevice(int* adapterChoice, int* secondAdapterChoice, int* deviceChoice);
 // Shuts the engine down: frees its arrays, releases the device and reports memory leaks.
 // Harmless when called twice.
 void ZD_ShutdownEngine();

@@ -4,6 +4,7 @@
 
 #include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/shell_services.h"
 #include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
 #include "engine/startup.h"
@@ -25,6 +26,7 @@ inline void StartBenchEngine(int width, int height, int deferred = 10000) {
     zdSettings = ZD_SETTINGS{};
     zdSettings.windowed = 1;
     ZD_RegisterRenderer();
+    zdShellLinks.chooseD3DDevice = ZD_ChooseFirstDevice;
     ZdSetDeviceProfile(ZdDefaultDeviceProfile());
     static bool registered = false;
     if (!registered) {

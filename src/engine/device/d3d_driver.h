@@ -10,8 +10,9 @@ struct ZD_SCREEN_VERTEX;
 
 // Routines that device set-up and the driver installation call but cannot name:
 // they belong to the renderer, which sits above the engine, or to the resource modules that
-// build on device set-up. Each module registers its entries before the driver is installed; a
-// null entry is skipped, and a slot whose routine is missing keeps its trap.
+// build on device set-up. The renderer registers its entries before engine start-up, which
+// stops the program when they are missing; the two reset routines default to the engine's own.
+// A test that clears an entry later has that step skipped, or the slot keeps its trap.
 struct ZD_DEVICE_LINKS {
     // Driver routines of the renderer, copied into the table by ZD_InstallD3DDriver.
     void (*endScene)();

@@ -1,6 +1,6 @@
 // What objects and entities ask of the renderer. The renderer sits above the engine, so it
-// fills these links before it draws; a program or test without the renderer leaves them null,
-// and the callers then skip that step.
+// fills these links (ZD_RegisterRenderer) before engine start-up, which stops the program when
+// they are missing; a test that clears one later has that step skipped.
 #pragma once
 
 #include "engine/math/math_types.h"

@@ -10,10 +10,12 @@
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/core/shell_services.h"
+#include "engine/device/d3d_driver.h"
 #include "engine/files/library_handlers.h"
 #include "engine/images/mip_reduction.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/render_links.h"
 #include "engine/startup.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
@@ -193,10 +195,67 @@ TEST_F(StartupTest, RestartClearsWhatAnEarlierRunLeft) {
     ZDGFX_FreeAllTextures();
 }
 
+// A program that forgot to register the renderer or the device dialog stops at start-up and says
+// which, whichever of their links is missing.
+class StartupLinksDeathTest : public StartupTest {};
+
+TEST_F(StartupLinksDeathTest, AMissingLinkStopsStartUpWithItsMessage) {
+    const char* renderer = "\\[The renderer is not registered: the program must call "
+                           "ZD_RegisterRenderer before it starts the engine\\.\\] "
+                           "\\[ZD_InitializeEngine\\]";
+    const char* dialog = "\\[No device dialog is registered: the program must register one "
+                         "\\(or ZD_ChooseFirstDevice\\) before it starts the engine\\.\\] "
+                         "\\[ZD_InitializeEngine\\]";
+    const struct {
+        const char* what;
+        void (*forget)();
+        const char* message;
+    } cases[] = {
+        {"end of scene", [] { zdDeviceLinks.endScene = nullptr; }, renderer},
+        {"render methods", [] { zdDeviceLinks.initRenderMethods = nullptr; }, renderer},
+        {"stream sources", [] { zdDeviceLinks.resetStreamSources = nullptr; }, renderer},
+        {"entity drawing", [] { zdRenderLinks.drawEntity = nullptr; }, renderer},
+        {"index sets", [] { zdRenderLinks.freeEntityTnl = nullptr; }, renderer},
+        {"every renderer link",
+         [] {
+             zdDeviceLinks = {};
+             zdRenderLinks = {};
+         },
+         renderer},
+        {"device dialog", [] { zdShellLinks.chooseD3DDevice = nullptr; }, dialog},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ShowFatalBoxesOnStderr();
+                c.forget();
+                Initialize(10);
+                exit(0);
+            },
+            testing::ExitedWithCode(1), c.message);
+    }
+}
+
+// The device choice without a dialog rebuilds the device records and takes the first adapter and
+// its first device.
+TEST_F(StartupTest, TheDeviceChoiceWithoutADialogTakesTheFirstDevice) {
+    Initialize(10);
+    zdEngine.deviceCount = 0;
+    int adapter = 5, second = 6, device = 7;
+    ZD_ChooseFirstDevice(&adapter, &second, &device);
+    EXPECT_EQ(adapter, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(device, 0);
+    EXPECT_EQ(zdEngine.deviceCount, 2);
+    EXPECT_STREQ(zdEngine.devices[0].name, "HAL");
+}
+
 TEST(StartupDeathTest, StartupArraysThatCannotBeAllocatedAreFatal) {
     EXPECT_EXIT(
         {
             ShowFatalBoxesOnStderr();
+            StandInMissingLinks();
             ZD_InitializeEngine(400000000);
             exit(0);
         },

@@ -21,6 +21,7 @@
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/process.h"
 #include "platform/win32/windows.h"
+#include "zdtest/engine_links.h"
 #include "zdtest/fatal_output.h"
 #include "zdtest/png_writer.h"
 
@@ -71,7 +72,10 @@ class EngineFixture : public testing::Test {
         zdSettings = ZD_SETTINGS{};
         zdSettings.windowed = 1;
         zdDeviceLinks = ZD_DEVICE_LINKS{};
+        zdRenderLinks = ZD_RENDER_LINKS{};
         zdShellLinks = ZD_SHELL_LINKS{};
+        // No renderer and no device dialog here: routines that do nothing, and the first device.
+        StandInMissingLinks();
         zdTarget = ZD_TARGET_STATE{};
         ZD_ResetDriverTable();
     }

@@ -3,6 +3,7 @@
 
 #include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/shell_services.h"
 #include "engine/device/d3d_driver.h"
 #include "engine/device/device_setup.h"
 #include "engine/device/viewport.h"
@@ -36,6 +37,7 @@ void StartFirstFrames(int width, int height) {
     zdSettings.windowed = 1;
     ZD_SetWindowHandle(window);
     ZD_RegisterRenderer();
+    zdShellLinks.chooseD3DDevice = ZD_ChooseFirstDevice;
     ZD_InitializeEngine(1024);
     EnumDisplaymodes();
     ZD_InstallD3DDriver();
