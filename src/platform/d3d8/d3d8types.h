@@ -2,6 +2,7 @@
 // numeric values Direct3D 8 publishes (files and level data store many of them).
 #pragma once
 
+#include "platform/d3d8/d3dvector.h"
 #include "platform/win32/win_types.h"
 
 typedef DWORD D3DCOLOR;
@@ -19,11 +20,6 @@ typedef DWORD D3DCOLOR;
      ((DWORD)(BYTE)(d) << 24))
 #endif
 
-typedef struct _D3DVECTOR {
-    float x;
-    float y;
-    float z;
-} D3DVECTOR;
 
 typedef struct _D3DCOLORVALUE {
     float r;

@@ -2,7 +2,7 @@
 // are the ones DirectSound publishes; positions use its left-handed axes (z points ahead).
 #pragma once
 
-#include "platform/d3d8/d3d8types.h"
+#include "platform/d3d8/d3dvector.h"
 #include "platform/win32/com.h"
 #include "platform/win32/win_types.h"
 
