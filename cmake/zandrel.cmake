@@ -39,37 +39,6 @@ function(zd_test name)
   endif()
 endfunction()
 
-# zd_reuse_test_support(OUT_SOURCES OUT_LIBS SOURCES...): splits the sources of a program into
-# its own and those a test-support library already compiles, which it links instead.
-function(zd_reuse_test_support out_sources out_libs)
-  set(sources "")
-  set(libs "")
-  foreach(src ${ARGN})
-    get_filename_component(abs ${src} ABSOLUTE)
-    set(found "")
-    foreach(lib zd_test_fixtures zd_test_sound)
-      if(NOT found AND TARGET ${lib})
-        get_target_property(lib_sources ${lib} SOURCES)
-        get_target_property(lib_dir ${lib} SOURCE_DIR)
-        foreach(s ${lib_sources})
-          get_filename_component(s_abs ${s} ABSOLUTE BASE_DIR ${lib_dir})
-          if(s_abs STREQUAL abs)
-            set(found ${lib})
-          endif()
-        endforeach()
-      endif()
-    endforeach()
-    if(found)
-      list(APPEND libs ${found})
-    else()
-      list(APPEND sources ${src})
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES libs)
-  set(${out_sources} ${sources} PARENT_SCOPE)
-  set(${out_libs} ${libs} PARENT_SCOPE)
-endfunction()
-
 # zd_help(NAME PROGRAM_DIR COMMENT): compiles the pages of the calling help folder, with their
 # project NAME.hhp, into PROGRAM_DIR/NAME.chm beside the program; the target is NAME_help.
 # chmcmd reads the pages beside its project and writes into the folder it runs in: it works on a
