@@ -30,6 +30,8 @@ struct Band {
     UINT idealWidth = 0;
     LPARAM lParam = 0;
     UINT header = 0;
+    // Where the last layout put the band, in the rebar's client area (empty while hidden).
+    RECT placed{};
 };
 
 struct RebarState {
@@ -78,7 +80,8 @@ void Layout(HWND rebar, RebarState* s) {
     GetClientRect(rebar, &client);
     std::vector<std::vector<size_t>> rows;
     for (size_t i = 0; i < s->bands.size(); ++i) {
-        const Band& b = s->bands[i];
+        Band& b = s->bands[i];
+        b.placed = {};
         if (b.style & RBBS_HIDDEN) continue;
         if (rows.empty() || (b.style & RBBS_BREAK)) rows.emplace_back();
         rows.back().push_back(i);
@@ -95,11 +98,12 @@ void Layout(HWND rebar, RebarState* s) {
                 k + 1 == row.size()
                     ? std::max<int>(client.right - x, header + (int)b.minWidth)
                     : header + (int)std::max(b.minWidth, b.idealWidth ? b.idealWidth : b.width);
+            int edge = (b.style & RBBS_CHILDEDGE) ? 2 : 0;
+            b.placed = {x, top + edge, x + width - 2, top + edge + (int)b.minHeight};
             if (ZdFindWindow(b.child)) {
                 int childHeight = (b.style & RBBS_VARIABLEHEIGHT) && b.childHeight
                                       ? (int)b.childHeight
                                       : (int)b.minHeight;
-                int edge = (b.style & RBBS_CHILDEDGE) ? 2 : 0;
                 SetWindowPos(b.child, nullptr, x + header, top + edge,
                              std::max(0, width - header - 2), childHeight,
                              SWP_NOZORDER | SWP_NOACTIVATE);
@@ -280,8 +284,14 @@ LRESULT CALLBACK ZdRebarProc(HWND rebar, UINT message, WPARAM wParam, LPARAM lPa
             if (s->bands[i].id == wParam) return (LRESULT)i;
         return -1;
     case RB_GETRECT: {
-        if (wParam >= s->bands.size() || !lParam || !ZdFindWindow(s->bands[wParam].child))
-            return FALSE;
+        if (wParam >= s->bands.size() || !lParam) return FALSE;
+        // A band without a child (a title alone) is where the layout put it.
+        if (!ZdFindWindow(s->bands[wParam].child)) {
+            const RECT& placed = s->bands[wParam].placed;
+            if (placed.right <= placed.left) return FALSE;
+            *(RECT*)lParam = placed;
+            return TRUE;
+        }
         RECT r;
         GetWindowRect(s->bands[wParam].child, &r);
         POINT corner{r.left, r.top};

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "shell/program_entry.h"
+#include "shell/shell_resources.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_dialogs.h"
+#include "tools/tavrine/tavrine_program.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/dialog_photograph.h"
 
@@ -55,6 +57,39 @@ TEST(TavrineDialogsOnQt, NewCharacterProject) {
     EXPECT_TRUE(edits[0]->text().isEmpty());
     DestroyWindow(wizard);
     Settle();
+}
+
+// The control bar of the main window: the "Frame:" band, which holds no control of its own,
+// shows its title in white between the tool bar and the "Motion:" box.
+TEST(TavrineControlBarOnQt, TheFrameBandShowsItsNumber) {
+    InstallQtBackend();
+    InitCharacterEditorState();
+    shellProgram = &tavrineProgram;
+    shellState = SHELL_STATE{};
+    HINSTANCE module = GetModuleHandle(tavrineProgram.moduleName);
+    if (!module) module = ZdRegisterModule(tavrineProgram.moduleName, tavrineProgram.resources());
+    ASSERT_EQ(InitMainWindow(module, SW_SHOWNORMAL), 1);
+    HWND rebar = shellState.rebar;
+    ASSERT_NE(rebar, nullptr);
+    RECT tools = {}, frame = {}, motion = {};
+    ASSERT_TRUE(SendMessage(rebar, RB_GETRECT, 0, (LPARAM)&tools));
+    ASSERT_TRUE(SendMessage(rebar, RB_GETRECT, 1, (LPARAM)&frame)) << "the band has a place";
+    ASSERT_TRUE(SendMessage(rebar, RB_GETRECT, 2, (LPARAM)&motion));
+    EXPECT_GE(frame.left, tools.right - 2);
+    EXPECT_LE(frame.right, motion.left);
+    EXPECT_GT(frame.right - frame.left, 60) << "room for \"Frame: 0000\"";
+    const DialogShot shot = Photograph(rebar);
+    int white = 0;
+    for (int y = frame.top; y < frame.bottom && y < shot.image.height(); ++y)
+        for (int x = frame.left; x < frame.right && x < shot.image.width(); ++x) {
+            const QRgb p = shot.image.pixel(x, y);
+            white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+    EXPECT_GT(white, 40) << "the band's title is drawn: " << shot.png;
+    DestroyWindow(shellState.mainWindow);
+    Settle();
+    UnregisterClass(SHELL_CLASS_NAME, module);
+    shellState = SHELL_STATE{};
 }
 
 // A project of two layers: HERO with motions WALK (a sound and a trail event) and RUN, and CAPE

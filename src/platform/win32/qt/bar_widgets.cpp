@@ -47,10 +47,14 @@ class Rebar : public QWidget {
             if ((band.fStyle & RBBS_HIDDEN) ||
                 !ZdAskControl(rebar_, RB_GETRECT, (WPARAM)i, (LPARAM)&r))
                 continue;
+            // The title ends where the child starts, or with the band when it has none.
+            int titleEnd = (int)r.right;
             RECT child{};
-            GetWindowRect(band.hwndChild, &child);
-            POINT corner{child.left, child.top};
-            ScreenToClient(rebar_, &corner);
+            if (band.hwndChild && GetWindowRect(band.hwndChild, &child)) {
+                POINT corner{child.left, child.top};
+                ScreenToClient(rebar_, &corner);
+                titleEnd = (int)corner.x;
+            }
             // The band runs from its header to the right end of its row.
             QRect area((int)r.left, (int)r.top, width() - (int)r.left, (int)(r.bottom - r.top));
             area.translate(offset);
@@ -69,7 +73,7 @@ class Rebar : public QWidget {
             }
             if (text[0] && !(band.fStyle & RBBS_HIDETITLE)) {
                 painter.setPen(ColourOf(band.clrFore));
-                QRect title(x, area.top(), (int)corner.x + offset.x() - x, area.height());
+                QRect title(x, area.top(), titleEnd + offset.x() - x, area.height());
                 painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, QtText(text));
             }
             rowBottoms.push_back(area.bottom());
