@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "chars/character.h"
+#include "chars/motion_data.h"
 #include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"
 #include "shell/program_entry.h"
@@ -169,7 +170,9 @@ std::string MotionScriptText(int l) {
                            : motion.eventCount > PROJECT_MAX_EVENTS ? PROJECT_MAX_EVENTS
                                                                     : motion.eventCount;
         Line(t, "MOTION %i", i);
-        Line(t, "MOTION_NAME %.47s", motion.name);
+        // The motion data's name field holds 24 characters and the build cuts longer names to
+        // fit; the script names the motion as the data does, or the character would not load.
+        Line(t, "MOTION_NAME %.*s", CHR_MOTION_NAME_SIZE - 1, motion.name);
         Line(t, "NUM_EVENTS %i", events);
         Line(t, "%s", "");
         if (project.type == PROJECT_TYPE_MD2) {

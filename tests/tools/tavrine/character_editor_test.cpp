@@ -316,6 +316,29 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
     EXPECT_EQ(sceneView.quitRequested, 0);
 }
 
+// A motion file named with more characters than the motion data's name field holds still gives
+// a character that loads, with that motion found in its data under the cut name.
+TEST_F(CharacterEditor, AMotionWithALongFileNameBuildsAndPlays) {
+    project_sources::WriteSegmentedSources(folder, "HERO");
+    const std::string longName = "WALKING_ALONG_THE_RIVER_BANK"; // 28 characters
+    fs::rename(folder + "/WALK.3ds", folder + "/" + longName + ".3ds");
+    NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
+    ASSERT_EQ(project.layers[0].motionCount, 2);
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().back().text;
+    const std::string script = ReadText(folder + "/HERO.mot");
+    EXPECT_NE(script.find("MOTION_NAME " + longName.substr(0, 24) + "\n"), std::string::npos)
+        << script;
+    const CHR_CHARACTER* character = sceneView.instances[0].character;
+    ASSERT_NE(character, nullptr) << "the built character loads";
+    const CHR_LAYER& layer = character->type->layers[0];
+    ASSERT_NE(layer.motions, nullptr);
+    ASSERT_EQ(layer.motions->count, 2);
+    for (int m = 0; m < 2; ++m)
+        EXPECT_GE(layer.motions->motions[m].dataIndex, 0)
+            << layer.motions->motions[m].name << " has its key frames";
+}
+
 // A segmented project whose motion has no 3DS file stops before anything is built, and goes on
 // once the file is back.
 TEST_F(CharacterEditor, AMissing3dsMotionStopsTheBuild) {
