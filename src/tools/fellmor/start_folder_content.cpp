@@ -881,16 +881,40 @@ std::string BuiltCharacterDescription(const std::string& startFolder) {
     return text;
 }
 
-// An object of the named type standing on the demo's ground at a cell.
-OBJECT_INSTANCE* PlaceOnCell(const char* typeName, int row, int column, float turn = 0) {
+// An object of the named type on the demo's ground at a cell, or `lift` above it.
+OBJECT_INSTANCE* PlaceOnCell(const char* typeName, int row, int column, float turn = 0,
+                             float lift = 0) {
     OBJECT_TYPE* type = FindTypeByName(typeName, objectTypeList);
     const float spacing = (float)levelSettings.tileScale;
-    const float y = (float)(DemoHeightAt(row, column) * levelSettings.heightScale);
+    const float y = (float)(DemoHeightAt(row, column) * levelSettings.heightScale) + lift;
     OBJECT_INSTANCE* instance =
         CreateInstance(type, (float)row * spacing, y, (float)column * spacing);
     if (instance) instance->rotation[1] = turn;
     return instance;
 }
+
+// Whether the demo's ground of a height byte is the grass around the lake: clear of the water
+// (byte 24 lies at 576, the water at 400) and below the mountains' rock.
+bool OnTheGrass(int h) {
+    return h >= 24 && h <= 140;
+}
+
+// The cell an object by the shore stands on: the first cell on the grass going out from the
+// lake's centre through the cell at (row, column) from it, so that it never stands in the water.
+std::array<int, 2> ShoreCell(int row, int column) {
+    const float length = std::sqrt((float)(row * row + column * column));
+    for (float d = length; d < length + 40; d += 0.5f) {
+        const int r = (int)std::lround((float)row * d / length),
+                  c = (int)std::lround((float)column * d / length);
+        const std::array<int, 2> cell = {DemoCell(kDemoLake[0], r), DemoCell(kDemoLake[1], c)};
+        if (OnTheGrass(DemoHeightAt(cell[0], cell[1]))) return cell;
+    }
+    return {DemoCell(kDemoLake[0], row), DemoCell(kDemoLake[1], column)};
+}
+
+// How high the path's nodes stand above the ground: the editor draws the lines between them with
+// the depth test, and a line at the height of the ground would flicker in and out of it.
+constexpr float kPathNodeLift = 128.0f;
 
 // The demo's placed objects: pines on the grass around the lake, boulders, two huts by the
 // shore and a path of three nodes around the lake, each naming the next.
@@ -900,8 +924,7 @@ void PlaceDemoObjects() {
         const int dr = (int)(Hash(i, 1, 81) * 80) - 40, dc = (int)(Hash(i, 2, 81) * 80) - 40;
         const int r = DemoCell(kDemoLake[0], dr), c = DemoCell(kDemoLake[1], dc);
         const int h = DemoHeightAt(r, c);
-        // On the grass around the lake.
-        if (h < 24 || h > 140 || dr * dr + dc * dc > 40 * 40) continue;
+        if (!OnTheGrass(h) || dr * dr + dc * dc > 40 * 40) continue;
         OBJECT_INSTANCE* pine = PlaceOnCell("Pine", r, c, Hash(i, 3, 81) * 360.0f);
         if (pine) {
             const float size = 0.7f + 0.6f * Hash(i, 4, 81);
@@ -914,13 +937,15 @@ void PlaceDemoObjects() {
     for (size_t b = 0; b < std::size(boulders); ++b)
         PlaceOnCell("Boulder", DemoCell(kDemoLake[0], boulders[b][0]),
                     DemoCell(kDemoLake[1], boulders[b][1]), (float)b * 47.0f);
-    PlaceOnCell("Hut", DemoCell(kDemoLake[0], -6), DemoCell(kDemoLake[1], 18), 30.0f);
-    PlaceOnCell("Hut", DemoCell(kDemoLake[0], 14), DemoCell(kDemoLake[1], 12), 200.0f);
+    const std::array<int, 2> huts[2] = {ShoreCell(-6, 18), ShoreCell(14, 12)};
+    PlaceOnCell("Hut", huts[0][0], huts[0][1], 30.0f);
+    PlaceOnCell("Hut", huts[1][0], huts[1][1], 200.0f);
     const int nodes[3][2] = {{-14, 0}, {6, -14}, {8, 16}};
     OBJECT_INSTANCE* path[3] = {};
-    for (int n = 0; n < 3; ++n)
-        path[n] = PlaceOnCell("Path", DemoCell(kDemoLake[0], nodes[n][0]),
-                              DemoCell(kDemoLake[1], nodes[n][1]));
+    for (int n = 0; n < 3; ++n) {
+        const std::array<int, 2> cell = ShoreCell(nodes[n][0], nodes[n][1]);
+        path[n] = PlaceOnCell("Path", cell[0], cell[1], 0, kPathNodeLift);
+    }
     for (int n = 0; n < 3; ++n) {
         OBJECT_INSTANCE* node = path[n];
         OBJECT_INSTANCE* next = path[(n + 1) % 3];

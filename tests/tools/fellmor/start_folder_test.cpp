@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -192,6 +193,101 @@ TEST_F(StartFolderTest, TheDemoOpensWithItsHeightsPackageAndObjects) {
     EXPECT_GE(count, 10);
     EXPECT_EQ(placed, types) << "every type is placed";
     TerrainEditorFrame();
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+// Path nodes and huts stand on the dry ground around the demo's lake, and every line of the path
+// runs above the ground and the water from node to node: the editor draws those lines with the
+// depth test, so a line that dips into a hill shows only as dashes where it grazes the surface.
+TEST_F(StartFolderTest, TheDemoPathRunsAboveTheGroundAndTheWaterAroundTheLake) {
+    ASSERT_TRUE(OpenDemo());
+    ASSERT_NE(levelTerrain, nullptr);
+    TERRAIN* t = levelTerrain;
+    const float period = (float)t->spacing * (float)t->width;
+    const float water = levelSettings.waterHeight;
+    const auto ground = [&](float x, float z) {
+        return GetTerrainHeight(t, x, z, t->heightSurface, t->tileMap);
+    };
+    int links = 0;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        const std::string type = i->typeName;
+        if (type != "Path" && type != "Hut") continue;
+        const float* a = i->position;
+        EXPECT_GT(a[1], water) << type << " at " << a[0] << ", " << a[2] << " stands in the lake";
+        if (type != "Path") continue;
+        OBJECT_INSTANCE* next = FindInstanceByName((const char*)i->parameterBlock, instanceList);
+        ASSERT_NE(next, nullptr) << "every node names the next";
+        ++links;
+        // The far end the short way round the world, where the editor draws it near the lake.
+        float b[3] = {next->position[0], next->position[1], next->position[2]};
+        for (int k : {0, 2}) b[k] -= period * std::round((b[k] - a[k]) / period);
+        float lowest = 1e9f, atX = 0, atZ = 0;
+        for (int step = 0; step <= 256; ++step) {
+            const float f = (float)step / 256;
+            const float x = a[0] + (b[0] - a[0]) * f, z = a[2] + (b[2] - a[2]) * f;
+            const float clearance = a[1] + (b[1] - a[1]) * f - std::max(ground(x, z), water);
+            if (clearance < lowest) lowest = clearance, atX = x, atZ = z;
+        }
+        // Clear by enough for the depth buffer to tell the line from the ground far away.
+        EXPECT_GE(lowest, 32.0f) << "the line from " << a[0] << ", " << a[2] << " dips to "
+                                 << lowest << " at " << atX << ", " << atZ;
+    }
+    EXPECT_GE(links, 3);
+    EXPECT_TRUE(ExitWithoutLeak());
+}
+
+// Whether a pixel is the path's green (0, 255, 0) seen through the fog, but not so deep in it
+// that the fog's own colour could pass for it.
+bool PathGreen(DWORD p, const LEVEL_SETTINGS& s) {
+    const int r = (int)(p >> 16 & 255), g = (int)(p >> 8 & 255), b = (int)(p & 255);
+    const float f = 1.0f - (float)r / (float)s.fogRed;
+    if (f < 0.2f) return false;
+    return std::abs(g - (s.fogGreen + f * (255 - s.fogGreen))) <= 3.0f &&
+           std::abs(b - s.fogBlue * (1 - f)) <= 3.0f;
+}
+
+// The demo's start view shows the path as lines across the lake: its green pixels join into a few
+// long runs, with no short dashes where a line grazes the ground or the water.
+TEST_F(StartFolderTest, TheDemoPathShowsAsWholeLinesAcrossTheStartView) {
+    ASSERT_TRUE(OpenDemo());
+    TerrainEditorFrame();
+    std::vector<DWORD> pixels;
+    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
+    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
+    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
+    // The path's pixels, joined into runs of touching pixels (diagonals too); each run's width.
+    std::vector<int> run((size_t)width * height, -1);
+    std::vector<std::pair<int, int>> spans; // leftmost and rightmost column of each run
+    int green = 0;
+    for (int start = 0; start < width * height; ++start) {
+        if (run[start] >= 0 || !PathGreen(pixels[start], levelSettings)) continue;
+        const int id = (int)spans.size();
+        spans.push_back({width, -1});
+        std::vector<int> open = {start};
+        run[start] = id;
+        while (!open.empty()) {
+            const int at = open.back();
+            open.pop_back();
+            ++green;
+            const int x = at % width, y = at / width;
+            spans[id].first = std::min(spans[id].first, x);
+            spans[id].second = std::max(spans[id].second, x);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const int n = ny * width + nx;
+                    if (run[n] < 0 && PathGreen(pixels[n], levelSettings)) {
+                        run[n] = id;
+                        open.push_back(n);
+                    }
+                }
+        }
+    }
+    EXPECT_GT(green, width / 2) << "the path crosses the view";
+    for (const auto& [left, right] : spans)
+        EXPECT_GE(right - left + 1, 24)
+            << "a dash of the path from column " << left << " to " << right;
     EXPECT_TRUE(ExitWithoutLeak());
 }
 
