@@ -69,10 +69,21 @@ int LoadPreviewFile(const char* path) {
     sceneView.currentObjectSlot = slot;
     // The preview draws in the hardware pipeline: meshes get its data as they load.
     ZD_SetTransformMode(1);
+    char text[1280];
+    // Without its package the loader would name the first file it looks for in it.
+    char package[_MAX_FNAME + _MAX_EXT];
+    snprintf(package, sizeof package, "%s%s", name, extension);
+    if (GetFileAttributes(package) == INVALID_FILE_ATTRIBUTES) {
+        snprintf(text, sizeof text,
+                 "The character %s could not be loaded: its package %s is not in the folder "
+                 "%s. Build Character writes it.",
+                 name, package, sceneView.openFolder);
+        MessageBox(shellState.mainWindow, text, "Character Load Error", MB_OK);
+        return -1;
+    }
     const int type = CHR_LoadCharacterType(name);
     if (type < 0) {
         // The system keeps running, so the preview and later loads still find it.
-        char text[512];
         snprintf(text, sizeof text, "The character %s could not be loaded: %s (%s).", name,
                  chrLoadError.message[0] ? chrLoadError.message : "no such package",
                  chrLoadError.file);
@@ -119,6 +130,8 @@ bool LoadPreviewCharacter() {
 
 void ResetCharacterScene() {
     FreeAllSlots();
+    // The "Motion:" box lists the motions of a character that is gone.
+    ClearMotionList();
     StopCharacterSystem();
     CloseSceneDialogs();
     StartCharacterSystem();

@@ -403,6 +403,28 @@ TEST_F(CharacterEditor, ADamagedProjectFileIsRefusedOnOpen) {
     EXPECT_NE(sceneView.instances[0].character, nullptr) << "the preview stays";
 }
 
+// Opening a project whose package was never built (or was removed) names the missing package,
+// and leaves neither the character shown before nor its motions in the "Motion:" box.
+TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndClearsThePreview) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    ASSERT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 2);
+    const std::string other = folder + "/unbuilt";
+    fs::create_directories(other);
+    std::ofstream(other + "/ORC.cpj") << "ORC\n" << other << "\n0\n";
+    HeadlessAnswerNextChooser(other + "/ORC.cpj");
+    HeadlessAnswerNextBox(IDOK);
+    Command(IDM_OPEN);
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Character Load Error");
+    EXPECT_NE(HeadlessBoxes().back().text.find("its package ORC.CHR is not in the folder"),
+              std::string::npos)
+        << HeadlessBoxes().back().text;
+    EXPECT_EQ(sceneView.instances[0].character, nullptr);
+    EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 0)
+        << "the motions of the character no longer shown";
+}
+
 // New, wizard, Build, another New, Open of the first project, Build again, and shutdown with every
 // allocation given back.
 TEST_F(CharacterEditor, AWholeSessionEndsWithoutALeak) {
