@@ -151,7 +151,15 @@ bool SetUpMd2Project() {
     // stops the set-up with the folder as it was.
     std::unique_ptr<MD2_MODEL, void (*)(MD2_MODEL*)> model(OpenMd2Model(file, project.name, &error),
                                                           FreeMd2Model);
-    ZD_OBJECT* object = model ? BuildMd2Object(model.get(), &error) : nullptr;
+    if (!model) {
+        // The model is found by the character's name: say which file was read.
+        char text[256];
+        snprintf(text, sizeof text, "%s\nThe model is read from %s in the data folder.", error,
+                 file);
+        Tell(shellState.mainWindow, text, "MD2 Import Error");
+        return false;
+    }
+    ZD_OBJECT* object = BuildMd2Object(model.get(), &error);
     if (!object) {
         Tell(shellState.mainWindow, error, "MD2 Import Error");
         return false;

@@ -433,8 +433,10 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         const char* what;
         std::vector<uint8_t> model;
         bool skin;
-    } cases[] = {{"no model", {}, true}, {"damaged model", damaged, true},
-                 {"no skin", Square().Build(), false}};
+        const char* named; // the file the message names
+    } cases[] = {{"no model", {}, true, "HERO.md2"},
+                 {"damaged model", damaged, true, "HERO.md2"},
+                 {"no skin", Square().Build(), false, "HERO.pcx"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
@@ -446,6 +448,8 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         NewMd2("HERO", true);
         ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
         EXPECT_EQ(HeadlessBoxes().back().caption, "MD2 Import Error");
+        EXPECT_NE(HeadlessBoxes().back().text.find(c.named), std::string::npos)
+            << HeadlessBoxes().back().text;
         EXPECT_STREQ(project.name, "");
         EXPECT_EQ((size_t)std::distance(fs::directory_iterator(folder), {}), files);
     }
