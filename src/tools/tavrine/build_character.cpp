@@ -340,10 +340,13 @@ bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
         const PROJECT_LAYER& layer = project.layers[l];
         for (int m = 0; sound && m < layer.motionCount && m < PROJECT_MAX_MOTIONS; ++m) {
             const std::string file = std::string(layer.motions[m].name) + ".3ds";
-            ZD_OBJECT* object =
-                PathExists(file.c_str()) ? ZD_Load3DS(file.c_str(), 1.0f, 4) : nullptr;
+            const bool exists = PathExists(file.c_str());
+            ZD_OBJECT* object = exists ? ZD_Load3DS(file.c_str(), 1.0f, 4) : nullptr;
             if (!object) {
-                error = "Cannot open file " + file;
+                // A file that is there but will not import is damaged, not missing.
+                error = exists ? "The 3DS file " + file +
+                                     " cannot be read: it is damaged or not a 3DS scene"
+                               : "Cannot open file " + file;
                 sound = false;
                 break;
             }

@@ -339,19 +339,38 @@ TEST_F(CharacterEditor, AMotionWithALongFileNameBuildsAndPlays) {
             << layer.motions->motions[m].name << " has its key frames";
 }
 
-// A segmented project whose motion has no 3DS file stops before anything is built, and goes on
-// once the file is back.
-TEST_F(CharacterEditor, AMissing3dsMotionStopsTheBuild) {
+// A segmented project whose motion has no 3DS file, or one that is not a 3DS scene, stops before
+// anything is built with a message that says which; it goes on once the file is back.
+TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
     NewSegmentedHero();
-    fs::rename(folder + "/RUN.3ds", folder + "/RUN.off");
-    HeadlessAnswerNextBox(IDOK);
-    EXPECT_FALSE(BuildCharacter());
-    ASSERT_FALSE(HeadlessBoxes().empty());
-    EXPECT_EQ(HeadlessBoxes().back().text, "Cannot open file RUN.3ds\nThe character was not built.");
-    EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));
-    EXPECT_FALSE(fs::exists(folder + "/HERO.anm"));
-    EXPECT_EQ(sceneView.quitRequested, 0);
-    fs::rename(folder + "/RUN.off", folder + "/RUN.3ds");
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        const char* message;
+    } cases[] = {
+        {"missing", [&] { fs::remove(folder + "/RUN.3ds"); },
+         "Cannot open file RUN.3ds\nThe character was not built."},
+        {"cut short", [&] { fs::resize_file(folder + "/RUN.3ds", 20); },
+         "The 3DS file RUN.3ds cannot be read: it is damaged or not a 3DS scene\nThe character "
+         "was not built."},
+        {"another format",
+         [&] { std::ofstream(folder + "/RUN.3ds", std::ios::binary) << "BM not a scene at all"; },
+         "The 3DS file RUN.3ds cannot be read: it is damaged or not a 3DS scene\nThe character "
+         "was not built."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        project_sources::WriteSegmentedSources(folder, "HERO");
+        c.spoil();
+        HeadlessAnswerNextBox(IDOK);
+        EXPECT_FALSE(BuildCharacter());
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        EXPECT_EQ(HeadlessBoxes().back().text, c.message);
+        EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));
+        EXPECT_FALSE(fs::exists(folder + "/HERO.anm"));
+        EXPECT_EQ(sceneView.quitRequested, 0);
+    }
+    project_sources::WriteSegmentedSources(folder, "HERO");
     EXPECT_TRUE(BuildCharacter());
 }
 
