@@ -42,8 +42,9 @@ constexpr ZdMenuLine kMenuLines[] = {
 // The right-click menus of the motion list tree: a layer, a motion, an event.
 constexpr ZdMenuLine kLayerMenuLines[] = {
     {0, MF_POPUP, 0, "Layer Menu"},
-    {1, 0, IDM_ADD_LAYER, "Add Layer"},
-    {1, 0, IDM_DELETE_LAYER, "Delete Layer"},
+    // Layers come from the project's files: these two do nothing and are shown dimmed.
+    {1, MF_GRAYED, IDM_ADD_LAYER, "Add Layer"},
+    {1, MF_GRAYED, IDM_DELETE_LAYER, "Delete Layer"},
     {1, 0, IDM_EDIT_LAYER, "Edit Layer"},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, 0, IDM_PARTICLE_MATERIALS, "Edit Particle Materials"},

@@ -95,6 +95,26 @@ TEST_F(MotionTreeMenu, TheClickedItemPicksTheTargetAndTheMenu) {
     }
 }
 
+// The layer menu shows Add Layer and Delete Layer dimmed, as they do nothing; its other
+// entries are offered.
+TEST_F(MotionTreeMenu, TheLayerMenuDimsTheEntriesThatDoNothing) {
+    HMENU menu = LoadMenu(shellState.instance, MAKEINTRESOURCE(IDR_LAYER_MENU));
+    ASSERT_NE(menu, nullptr);
+    HMENU entries = GetSubMenu(menu, 0);
+    const struct {
+        UINT command;
+        bool dimmed;
+    } cases[] = {{IDM_ADD_LAYER, true},           {IDM_DELETE_LAYER, true},
+                 {IDM_EDIT_LAYER, false},         {IDM_PARTICLE_MATERIALS, false},
+                 {IDM_PARTICLE_DEFINITIONS, false}, {IDM_EMITTER_DEFINITIONS, false}};
+    for (const auto& c : cases) {
+        const UINT state = GetMenuState(entries, c.command, MF_BYCOMMAND);
+        ASSERT_NE(state, (UINT)-1) << c.command;
+        EXPECT_EQ((state & MF_GRAYED) != 0, c.dimmed) << c.command;
+    }
+    DestroyMenu(menu);
+}
+
 // With two trees the one that sent the notification is hit-tested: a click at a place where
 // the other tree has no item still finds the sender's.
 TEST_F(MotionTreeMenu, TheSendingTreeIsHitTested) {
