@@ -112,6 +112,15 @@ void SetStageOps(IDirect3DDevice8* d, DWORD stage, DWORD op, DWORD arg1, DWORD a
     d->SetTextureStageState(stage, D3DTSS_COLORARG2, arg2);
 }
 
+// The cloud plane is blended onto the sky, so the fog must fade it out rather than paint the
+// fog colour over the sky: added clouds fog towards black, clouds that darken towards white.
+void FadeCloudsIntoFog() {
+    const LEVEL_SETTINGS& s = levelSettings;
+    if (!zdDriver.ZD_SetFogColor || !(s.fogEnable & 1) || !zdEngine.alphaBlend) return;
+    const int level = (s.skyModulate & 1) ? 255 : 0;
+    zdDriver.ZD_SetFogColor((uint32_t)zdDriver.ZDGFX_MakeColor(level, level, level));
+}
+
 } // namespace
 
 void ResetEnvironmentState() {
@@ -243,10 +252,13 @@ void DrawSky() {
             ZD_FlushDeferred();
             RestoreLevelFog();
         }
-        if (s.skyPlaneEntity)
+        if (s.skyPlaneEntity) {
+            FadeCloudsIntoFog();
             DrawSkyMesh(s.skyPlaneEntity, y + s.skyPlaneHeight, s.skyPlaneRed, s.skyPlaneGreen,
                         s.skyPlaneBlue);
+        }
         ZD_FlushDeferred();
+        RestoreLevelFog();
         if (zdEngine.device)
             zdEngine.device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS,
                                                   D3DTTFF_DISABLE);

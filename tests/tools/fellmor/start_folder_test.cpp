@@ -136,6 +136,32 @@ TEST_F(StartFolderTest, TheCloudsOverheadLetTheSkyShowThrough) {
     EXPECT_GT(brighter, width * height / 20);
 }
 
+// Looking along the ground from the demo's start, the far part of the cloud plane lies in the
+// fog: it fades into the sky instead of adding the fog's colour to it, so the top of the view is
+// the sky's blue (not a white band) and the frame rate printed there can be read.
+TEST_F(StartFolderTest, TheFarCloudsFadeIntoTheSkyAlongTheHorizon) {
+    ASSERT_TRUE(OpenDemo());
+    TerrainEditorFrame();
+    std::vector<DWORD> pixels;
+    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
+    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
+    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
+    const ZD_VIEWPORT& view = zdEngine.currentViewport;
+    int white = 0, notSky = 0;
+    for (int y = view.top; y < (int)(view.centreY - view.halfHeight / 2); ++y)
+        for (int x = view.left; x <= view.right; ++x) {
+            const DWORD p = pixels[(size_t)y * width + x];
+            const int red = (int)(p >> 16 & 255), blue = (int)(p & 255);
+            if (x < view.left + 64 && y < view.top + 16) {
+                white += (p & 0xFFFFFF) == 0xFFFFFF;
+                continue;
+            }
+            notSky += red > 200 || blue < red + 60;
+        }
+    EXPECT_EQ(notSky, 0) << "the upper quarter of the view is the sky's blue";
+    EXPECT_GT(white, 20) << "\"FPS: 0\" stands out in the corner";
+}
+
 // The demo starts on the line where the world wraps (world x = 0), looking along it: the ground
 // on either side of the view's middle is the same ground, with no step in its colour there.
 TEST_F(StartFolderTest, TheGroundRunsOnAcrossTheLineWhereTheWorldWraps) {
@@ -350,3 +376,4 @@ TEST(StartFolderWriters, AFolderThatCannotBeMadeIsReportedWithItsPath) {
 }
 
 } // namespace
+
