@@ -260,9 +260,8 @@ bool WritePackage() {
 
 // The preview from a fresh character system, with the background image loaded again.
 void ShowBuiltCharacter() {
-    ResetCharacterScene();
+    ResetPreviewScene();
     LoadPreviewCharacter();
-    if (sceneView.backgroundTextureName[0]) ReloadBackgroundTexture();
 }
 
 } // namespace

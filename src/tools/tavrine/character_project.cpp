@@ -526,7 +526,7 @@ bool OpenCharacterProjectFile(const char* chosen) {
     GetCurrentDirectory(sizeof project.folder, project.folder);
     project.currentLayer = project.currentMotion = project.currentEvent = 0;
     project.boxesComputed = 0;
-    ResetCharacterScene();
+    ResetPreviewScene();
     LoadProjectSounds();
     const int slot = LoadPreviewCharacter() ? sceneView.currentObjectSlot : -1;
     ImportCharacterType(slot >= 0 ? sceneView.objectFiles[slot].characterType : -1);

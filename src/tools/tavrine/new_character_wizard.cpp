@@ -14,6 +14,7 @@
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/md2_import.h"
+#include "tools/tavrine/preview_slots.h"
 
 namespace {
 
@@ -273,6 +274,10 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                 project = *kept;
                 return TRUE;
             }
+            // The view showed the project before: the new one starts with an empty preview
+            // (until it is built) and the sounds of its own folder.
+            ResetPreviewScene();
+            LoadProjectSounds();
             EndDialog(dialog, IDOK);
             return TRUE;
         }

@@ -123,7 +123,6 @@ bool LoadPreviewCharacter() {
     sceneView.paused = 1;
     sceneView.frame = 0.0f;
     ShowFrameNumber(0);
-    if (sceneView.backgroundTexture >= 0) ReloadBackgroundTexture();
     ResetViewCamera();
     return true;
 }
@@ -140,4 +139,9 @@ void ResetCharacterScene() {
     ZD_InitMaterials(1024);
     zdDriver.ZDGFX_InitTextures(1024);
     sceneView.backgroundTexture = -1;
+}
+
+void ResetPreviewScene() {
+    ResetCharacterScene();
+    if (sceneView.backgroundTextureName[0]) ReloadBackgroundTexture();
 }

@@ -20,3 +20,6 @@ bool LoadPreviewCharacter();
 // Empties every slot, closes the dialogs that show scene data, restarts the character system and
 // gives the texture and material tables a fresh start.
 void ResetCharacterScene();
+// ResetCharacterScene, then the background image chosen in Background Properties is loaded
+// again into the fresh texture table, so the view keeps it.
+void ResetPreviewScene();

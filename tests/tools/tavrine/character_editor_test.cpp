@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/sound_3d.h"
 #include "chars/character.h"
 #include "chars/character_types.h"
 #include "engine/core/memory.h"
@@ -21,6 +22,9 @@
 #include "tools/tavrine/particle_templates.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/character_editor_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/sound_support.h"
+#include "tools/scene_view/background_fog.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/png_writer.h"
 
@@ -442,6 +446,43 @@ TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndClearsThePrevie
     EXPECT_EQ(sceneView.instances[0].character, nullptr);
     EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 0)
         << "the motions of the character no longer shown";
+}
+
+// The background image chosen in Background Properties stays through Open and New, which start
+// the preview afresh; a new project's view shows nothing of the project before it, and the sounds
+// of its own folder are loaded.
+TEST_F(CharacterEditor, OpenAndNewKeepTheBackgroundAndShowOnlyTheirOwnProject) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    TgaBuilder tga(2, 2, 24);
+    for (int k = 0; k < 4; ++k) tga.Pixel({200, 40, 40, 255});
+    const std::string image = folder + "/sky.tga";
+    WriteBytes(image, tga.bytes);
+    Command(IDM_BACKGROUND_PROPERTIES);
+    HWND dialog = sceneView.backgroundDialog;
+    ASSERT_NE(dialog, nullptr);
+    HeadlessAnswerNextChooser(image);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
+    ASSERT_GE(sceneView.backgroundTexture, 0);
+
+    HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+    Command(IDM_OPEN);
+    ASSERT_NE(sceneView.instances[0].character, nullptr);
+    EXPECT_GE(sceneView.backgroundTexture, 0) << "Open keeps the background image";
+
+    const std::string other = folder + "/other";
+    fs::create_directories(other);
+    project_sources::WriteSkinnedSources(other, "ORC");
+    project_sources::WriteSound(other);
+    fs::remove(folder + "/step.wav");
+    NewCharacter("ORC", IDC_TYPE_SKINNED, other);
+    ASSERT_STREQ(project.name, "ORC");
+    EXPECT_EQ(sceneView.instances[0].character, nullptr) << "HERO is no longer shown";
+    EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_GE(sceneView.backgroundTexture, 0) << "New keeps the background image";
+    char sound[] = "step.wav";
+    EXPECT_NE(SND_FindSample(sound), -1) << "the new folder's sound is loaded";
 }
 
 // New, wizard, Build, another New, Open of the first project, Build again, and shutdown with every
