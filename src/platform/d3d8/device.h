@@ -317,6 +317,7 @@ class SoftDevice final : public ZdComObject<IDirect3DDevice8> {
     uint32_t drawTextures_ = 0;              // a bit per stage that had a texture for it
     // Where drawState_ finds its values in pre-transformed vertices of layout_.
     ZdTransformedFetch drawFetch_{};
+    uint64_t drawGeneration_ = 0; // counts the times drawState_ and drawFetch_ were chosen
     // Draw states built since the last flush, by the hash of their key.
     std::unordered_map<uint64_t, std::vector<std::pair<const ZdDrawKey*, const ZdDrawState*>>>
         stateCache_;

@@ -65,6 +65,7 @@ const ZdDrawState* SoftDevice::CurrentDrawState() {
     if (depthStencil_ && rs_[D3DRS_STENCILENABLE] != FALSE) depthStencil_->NoteSpareBits(false, 0);
     if (drawState_ && !TexturesChanged()) return drawState_;
     drawState_ = FindDrawState();
+    ++drawGeneration_;
     drawParts_ = ZdPartsOfComponents(ReadComponents(*drawState_));
     if (layout_.transformed) ZdPlanTransformedFetch(layout_, *drawState_, drawParts_, &drawFetch_);
     // The vertex stage's program also follows transforms, lights, material and clip planes,
@@ -581,20 +582,94 @@ HRESULT SoftDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT mi
     return D3D_OK;
 }
 
-// Draws one pre-transformed triangle from the caller's memory straight into set-up when the
-// device state allows it unchanged since the last draw; false leaves the draw to the general
-// path. The software pipeline submits every triangle this way.
+namespace {
+
+// One-triangle draws a batch takes.
+constexpr uint32_t kTriangleBatch = 256;
+
+// A batch of one-triangle draws of one draw state: how their vertices are read, with a layout
+// of its own, as the device's may change before the batch is set up. Each item is the three
+// vertices, copied from the caller's memory.
+struct TriangleBatch {
+    const ZdDrawState* state;
+    uint64_t generation; // of the device's draw state and fetch
+    ZdFvfLayout layout;
+    ZdTransformedFetch fetch;
+    size_t vertexBytes;
+};
+
+// Copies a triangle's three vertices of `bytes`, `stride` apart, side by side. The software
+// pipeline's lie side by side already, in one of a few sizes: copies of a size known here are a
+// few moves instead of a call.
+inline void CopyCorners(BYTE* to, const BYTE* from, size_t bytes, size_t stride) {
+    if (stride == bytes) {
+        switch (bytes) {
+        case 32:
+            memcpy(to, from, 3 * 32);
+            return;
+        case 40:
+            memcpy(to, from, 3 * 40);
+            return;
+        case 48:
+            memcpy(to, from, 3 * 48);
+            return;
+        default:
+            memcpy(to, from, 3 * bytes);
+            return;
+        }
+    }
+    for (int k = 0; k < 3; ++k) memcpy(to + k * bytes, from + k * stride, bytes);
+}
+
+void SetUpTriangles(const void* header, const BYTE* items, uint32_t count, ZdSetupOutput& out) {
+    const auto& batch = *static_cast<const TriangleBatch*>(header);
+    const size_t bytes = batch.vertexBytes;
+    for (uint32_t i = 0; i < count; ++i, items += 3 * bytes)
+        ZdSetupTransformedTriangle(out, batch.state, batch.fetch, items, items + bytes,
+                                   items + 2 * bytes, items);
+}
+
+} // namespace
+
+// Draws one pre-transformed triangle from the caller's memory when the device state allows it
+// unchanged since the last draw; false leaves the draw to the general path. The software
+// pipeline submits every triangle this way. With one raster thread the triangle is set up
+// straight away; with more, triangles go in batches that the raster threads set up while this
+// thread goes on.
 bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
     if (!HasVertexFormat() || !layout_.transformed || vertexShader_ || stride < layout_.size ||
         streams_[0].buffer || health_ != Health::Operational || !renderTarget_)
         return false;
     const ZdDrawState* ds = CurrentDrawState();
-    if (ds->stepCount != 0) {
-        renderTarget_->MarkChanged();
+    if (ds->stepCount == 0) return true;
+    renderTarget_->MarkChanged();
+    const int threads = ZdRasterThreads();
+    if (threads <= 1) {
         ZdSetupTransformedTriangle(queue_.DirectOutput(), ds, drawFetch_, vertices,
                                    vertices + stride, vertices + 2 * (size_t)stride, vertices);
         FlushIfLong();
+        return true;
     }
+    const size_t bytes = layout_.size;
+    const auto* open = static_cast<const TriangleBatch*>(queue_.OpenBatchHeader());
+    BYTE* item = open && open->state == ds && open->generation == drawGeneration_
+                     ? queue_.NextBatchItem()
+                     : nullptr;
+    const bool opened = !item;
+    if (opened) {
+        auto* batch = static_cast<TriangleBatch*>(queue_.OpenBatch(
+            SetUpTriangles, sizeof(TriangleBatch), 3 * bytes, kTriangleBatch, threads));
+        batch->state = ds;
+        batch->generation = drawGeneration_;
+        batch->layout = layout_;
+        batch->fetch = drawFetch_;
+        batch->fetch.layout = &batch->layout;
+        batch->vertexBytes = bytes;
+        item = queue_.NextBatchItem();
+    }
+    CopyCorners(item, vertices, bytes, stride);
+    // The queue grows, and batches are set up, as batches close: looked at once a batch.
+    if (opened) FlushIfLong();
     return true;
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sched.h>
 #include <string>
 
+#include "platform/d3d8/pipeline/40_raster.h"
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
@@ -294,6 +296,7 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
     struct Case {
         const char* name;
         Submit submit;
+        bool manyBatches = false; // enough one-triangle draws to keep raster threads on batches
     };
     const Case cases[] = {
         {"one draw", [](TestDevice& t, const std::vector<TestVertex>& v) { t.Draw(v); }},
@@ -345,6 +348,40 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
              }
              DrawEach(t, v, 2 * third, v.size());
          }},
+        // One-triangle draws go to the raster threads in batches: more of them than may wait
+        // at once, each triangle written into the one array the caller fills again for the
+        // next, and the target read back while batches wait.
+        {"many triangles from one reused array, a read-back between",
+         [](TestDevice& t, const std::vector<TestVertex>& v) {
+             TestVertex corners[3];
+             for (int i = 0; i < 24000; ++i) {
+                 const float x = (float)(i % 149) * 2.0f, y = (float)(i / 149 % 97) * 2.0f;
+                 for (int k = 0; k < 3; ++k) {
+                     corners[k] = v[(size_t)(i * 3 + k) % v.size()];
+                     corners[k].x = x + (k == 1 ? 5.0f : 0.0f);
+                     corners[k].y = y + (k == 2 ? 4.0f : 0.0f);
+                 }
+                 t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, corners, sizeof corners[0]);
+                 if (i != 14990 && i != 14999) continue;
+                 // The pixel of the triangle just drawn, read back and drawn where no later
+                 // triangle goes: a read-back that missed waiting triangles changes the frame.
+                 // The second comes when nothing but the triangles since the first waits.
+                 const float left = i == 14990 ? 20.0f : 150.0f;
+                 const int px = (i % 149) * 2 + 1, py = i / 149 % 97 * 2 + 1;
+                 IDirect3DSurface8* target = nullptr;
+                 t->GetRenderTarget(&target);
+                 D3DLOCKED_RECT locked;
+                 ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+                 DWORD seen;
+                 memcpy(&seen, static_cast<const BYTE*>(locked.pBits) + py * locked.Pitch + 4 * px,
+                        sizeof seen);
+                 target->UnlockRect();
+                 target->Release();
+                 seen |= 0xff000000u;
+                 t.Draw({V(left, 150, seen), V(left + 100, 150, seen), V(left, 195, seen)});
+             }
+         },
+         true},
     };
     auto render = [](const Case& c, int threads, std::vector<DWORD>* colour,
                      std::vector<float>* depth) {
@@ -388,6 +425,17 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
             render(c, threads, &many, &manyDepth);
             EXPECT_TRUE(one == many) << c.name << ", " << threads << " threads";
             EXPECT_TRUE(oneDepth == manyDepth) << c.name << ", " << threads << " threads";
+        }
+        // Raster threads held up in the middle of batches of one-triangle draws, as the system
+        // may stop them: the calling thread sets those batches up again and drops theirs.
+        const uint64_t redoneBefore = ZdBatchesRedone();
+        ZdSetBatchPauseForTests(300);
+        render(c, 4, &many, &manyDepth);
+        ZdSetBatchPauseForTests(0);
+        EXPECT_TRUE(one == many) << c.name << ", held-up threads";
+        EXPECT_TRUE(oneDepth == manyDepth) << c.name << ", held-up threads";
+        if (c.manyBatches) {
+            EXPECT_GT(ZdBatchesRedone(), redoneBefore) << c.name;
         }
     }
     ZdSetRasterThreads(0);

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -253,7 +255,9 @@ inline void PrefetchForWriting(const char* p) {
 
 void* ZdArena::Allocate(size_t bytes) {
     bytes = (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
-    usedBytes_ += bytes;
+    // Only the owner writes the count.
+    usedBytes_.store(usedBytes_.load(std::memory_order_relaxed) + bytes,
+                     std::memory_order_relaxed);
     while (block_ < blocks_.size()) {
         Block& b = blocks_[block_];
         if (offset_ + bytes <= b.size) {
@@ -263,8 +267,10 @@ void* ZdArena::Allocate(size_t bytes) {
             // on other processors read last frame's pieces: ask for the lines a little way ahead
             // for writing, so their owners give them up while this thread works. Only lines of
             // this block: past its end lies memory the arena does not own.
+            // A large piece is written in order, which the processor sees coming on its own.
             const size_t ahead = std::min(offset_ + kWriteAhead, b.size);
-            for (size_t o = ahead; o < std::min(ahead + bytes, b.size); o += 64)
+            const size_t span = std::min(bytes, kWriteAhead);
+            for (size_t o = ahead; o < std::min(ahead + span, b.size); o += 64)
                 PrefetchForWriting(b.start + o);
             return p;
         }
@@ -284,7 +290,7 @@ void* ZdArena::Allocate(size_t bytes) {
 void ZdArena::Reset() {
     block_ = 0;
     offset_ = 0;
-    usedBytes_ = 0;
+    usedBytes_.store(0, std::memory_order_relaxed);
 }
 
 // Commands a tile chunk holds: a chunk is four cache lines.
@@ -312,6 +318,14 @@ constexpr int kClearShare = 8;
 // thread with none of its own left takes another's for the moment.
 // Draws between two hand-outs: the lock is taken this seldom while submitting.
 constexpr size_t kHandOutEvery = 16;
+// Batches closed and not yet binned at most: the calling thread sets up the oldest itself
+// rather than run further ahead of the raster threads.
+constexpr uint64_t kBatchJobs = 64;
+constexpr uint64_t kBatchesBeforeWaking = 2;
+// A batch a worker has not finished once the calling thread has closed this many more, or
+// after the calling thread has waited this long for it, is set up again by the calling thread.
+constexpr uint64_t kRedoAfterBatches = 4;
+constexpr int kRedoAfterMicroseconds = 20;
 
 // Takes the workers' lock, which others hold for a few instructions at a time: looking again a
 // while before sleeping on it, as a sleeping thread takes long to wake (counted as the slot's
@@ -384,7 +398,9 @@ struct ZdFrameQueue::Workers {
     std::atomic<bool> ready{false};
 
     // After a change of the rings or of `closing` (under the lock).
-    void Changed() { ready.store(queued != 0 || closing, std::memory_order_relaxed); }
+    void Changed() {
+        ready.store(queued != 0 || jobNext != jobTail || closing, std::memory_order_relaxed);
+    }
     void Push(int tile) {
         Waiting& q = waiting[(size_t)home[(size_t)tile]];
         q.ring[(q.first + q.count) % q.ring.size()] = tile;
@@ -409,6 +425,22 @@ struct ZdFrameQueue::Workers {
     }
     bool closing = false; // no more hand-outs: return once no tile waits
     bool running = false;
+    // Batch jobs: the next that no thread has begun, and the next to be closed. A worker takes
+    // a batch before any tile: the calling thread bins its output as soon as it is set up.
+    uint64_t jobNext = 0, jobTail = 0;
+};
+
+// A closed batch and the output it is set up into. A worker that the system stops in the middle
+// of a batch would hold up the binning of every later one: the calling thread then sets the
+// batch up again itself, into an output of its own, and the worker's is dropped when it ends.
+struct ZdFrameQueue::BatchJob {
+    enum State { kWaiting, kRunning, kDone, kRedone };
+    Batch batch;
+    ZdSetupOutput out;    // a worker's, or the calling thread's when it took the batch first
+    ZdSetupOutput redone; // the calling thread's, set up again
+    std::atomic<int> state{kWaiting};
+    std::atomic<bool> busy{false}; // a worker is writing `out`
+    std::atomic<uint64_t> begunAt{0}; // batches closed when a worker began it
 };
 
 void ZdSetupOutput::Add(int tile, const void* command, int pixels) {
@@ -467,6 +499,170 @@ ZdFrameQueue::~ZdFrameQueue() {
     StopWorkers();
 }
 
+void* ZdFrameQueue::OpenBatch(ZdBatchSetup setup, size_t headerBytes, size_t itemBytes,
+                              uint32_t capacity, int threads) {
+    if (open_.header) CloseBatch();
+    batchThreads_ = threads;
+    const size_t head = (headerBytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
+    auto* memory = static_cast<BYTE*>(arena_.Allocate(head + itemBytes * capacity));
+    open_ = {setup, memory, memory + head, itemBytes, 0, capacity};
+    return memory;
+}
+
+void ZdFrameQueue::CloseBatch() {
+    const Batch batch = open_;
+    open_ = Batch{};
+    if (batch.count == 0) return;
+    Workers& k = *workers_;
+    if (batchThreads_ > 1 && !k.running) StartWorkers(batchThreads_);
+    if (!k.running) {
+        // Batches wait only for running workers: none is left from before.
+        batch.setup(batch.header, batch.items, batch.count, direct_);
+        return;
+    }
+    if (!jobs_) jobs_ = std::make_unique<BatchJob[]>(kBatchJobs);
+    if (jobTail_ - jobHead_ == kBatchJobs) {
+        TakeFinishedBatches();
+        if (jobTail_ - jobHead_ == kBatchJobs) {
+            FinishBatch(jobHead_, true);
+            TakeFinishedBatches();
+        }
+    }
+    BatchJob& job = jobs_[jobTail_ % kBatchJobs];
+    // A worker whose batch was set up again may still be writing its own output.
+    if (job.busy.load(std::memory_order_acquire)) {
+        const int64_t since = ZdNowNs();
+        while (!ZdSpinUntil([&] { return !job.busy.load(std::memory_order_acquire); },
+                            kSpinMicroseconds))
+            std::this_thread::yield();
+        ZdCountWait(0, false, since);
+    }
+    job.batch = batch;
+    for (ZdSetupOutput* o : {&job.out, &job.redone}) {
+        o->direct_ = nullptr;
+        o->width_ = width_;
+        o->height_ = height_;
+        o->tilesX_ = tilesX_;
+        o->entries_.clear();
+        o->commands_ = 0;
+    }
+    job.state.store(BatchJob::kWaiting, std::memory_order_relaxed);
+    bool wake;
+    {
+        std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
+        LockCounted(lock, 0);
+        k.jobTail = ++jobTail_;
+        k.Changed();
+        // A sleeping worker is woken only when batches wait: waking one costs this thread more
+        // than setting a batch up, and a thread still looking for work takes the first.
+        wake = k.idle > 0 && k.jobTail - k.jobNext >= kBatchesBeforeWaking;
+    }
+    if (wake) k.wake.notify_one();
+}
+
+namespace {
+std::atomic<int> batchPause{0};
+std::atomic<uint64_t> batchesRedone{0};
+} // namespace
+
+void ZdSetBatchPauseForTests(int microseconds) {
+    batchPause.store(microseconds, std::memory_order_relaxed);
+}
+
+uint64_t ZdBatchesRedone() {
+    return batchesRedone.load(std::memory_order_relaxed);
+}
+
+void ZdFrameQueue::RunBatch(BatchJob& job, int slot) {
+    if (const int pause = batchPause.load(std::memory_order_relaxed); pause != 0 && slot != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    job.out.arena_ = slotArenas_[(size_t)slot].get();
+    job.batch.setup(job.batch.header, job.batch.items, job.batch.count, job.out);
+    if (slot == 0) {
+        job.state.store(BatchJob::kDone, std::memory_order_release);
+        return;
+    }
+    // Unless the calling thread has set the batch up again meanwhile.
+    int running = BatchJob::kRunning;
+    job.state.compare_exchange_strong(running, BatchJob::kDone, std::memory_order_acq_rel);
+    job.busy.store(false, std::memory_order_release);
+}
+
+bool ZdFrameQueue::BatchFinished(const BatchJob& job) {
+    const int state = job.state.load(std::memory_order_acquire);
+    return state == BatchJob::kDone || state == BatchJob::kRedone;
+}
+
+void ZdFrameQueue::FinishBatch(uint64_t index, bool waitFirst) {
+    BatchJob& job = jobs_[index % kBatchJobs];
+    if (BatchFinished(job)) return;
+    Workers& k = *workers_;
+    bool mine = false;
+    {
+        std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
+        LockCounted(lock, 0);
+        // Batches are begun in order, and every one before this is begun.
+        if (k.jobNext == index) {
+            ++k.jobNext;
+            k.Changed();
+            mine = true;
+        }
+    }
+    if (mine) {
+        RunBatch(job, 0);
+        return;
+    }
+    // A worker has the batch: a running one finishes it in a few microseconds.
+    if (waitFirst) {
+        const int64_t since = ZdNowNs();
+        const bool finished =
+            ZdSpinUntil([&] { return BatchFinished(job); }, kRedoAfterMicroseconds);
+        ZdCountWait(0, false, since);
+        if (finished) return;
+    }
+    job.redone.arena_ = slotArenas_[0].get();
+    job.batch.setup(job.batch.header, job.batch.items, job.batch.count, job.redone);
+    int running = BatchJob::kRunning;
+    if (job.state.compare_exchange_strong(running, BatchJob::kRedone, std::memory_order_acq_rel))
+        batchesRedone.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ZdFrameQueue::BinOutput(ZdSetupOutput& o) {
+    for (const ZdTileEntry& e : o.entries_) AddToTile(e.tile, e.command, e.pixels);
+    commands_ += o.commands_;
+    o.entries_.clear();
+    o.commands_ = 0;
+}
+
+void ZdFrameQueue::TakeFinishedBatches() {
+    while (jobHead_ != jobTail_) {
+        BatchJob& job = jobs_[jobHead_ % kBatchJobs];
+        if (!BatchFinished(job)) {
+            // A worker that began it this many batches ago has been stopped by the system.
+            if (job.state.load(std::memory_order_relaxed) != BatchJob::kRunning ||
+                jobTail_ - job.begunAt.load(std::memory_order_relaxed) < kRedoAfterBatches)
+                return;
+            FinishBatch(jobHead_, false);
+        }
+        const bool redone = job.state.load(std::memory_order_relaxed) == BatchJob::kRedone;
+        BinOutput(redone ? job.redone : job.out);
+        ++jobHead_;
+    }
+}
+
+void ZdFrameQueue::SettleBatches() {
+    while (jobHead_ != jobTail_) {
+        FinishBatch(jobHead_, true);
+        TakeFinishedBatches();
+    }
+    // The open batch comes after all of them; this thread would only wait for another.
+    if (open_.header) {
+        const Batch batch = open_;
+        open_ = Batch{};
+        if (batch.count != 0) batch.setup(batch.header, batch.items, batch.count, direct_);
+    }
+}
+
 void ZdFrameQueue::SetTargetSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -489,6 +685,7 @@ size_t ZdFrameQueue::QueuedBytes() const {
 }
 
 void ZdFrameQueue::BeginSetup(int count, int threads) {
+    Settle();
     if (threads < 1) threads = 1;
     while ((int)slotArenas_.size() < threads) slotArenas_.push_back(std::make_unique<ZdArena>());
     if ((int)outputs_.size() < count) outputs_.resize((size_t)count);
@@ -510,12 +707,7 @@ ZdSetupOutput& ZdFrameQueue::OutputFor(int index, int slot) {
 }
 
 void ZdFrameQueue::TakeOutputs() {
-    for (int i = 0; i < outputCount_; ++i) {
-        ZdSetupOutput& o = outputs_[(size_t)i];
-        for (const ZdTileEntry& e : o.entries_) AddToTile(e.tile, e.command, e.pixels);
-        commands_ += o.commands_;
-        o.entries_.clear();
-    }
+    for (int i = 0; i < outputCount_; ++i) BinOutput(outputs_[(size_t)i]);
     outputCount_ = 0;
 }
 
@@ -555,6 +747,7 @@ void ZdFrameQueue::AddToTiles(const void* command, int minX, int minY, int maxX,
 }
 
 void ZdFrameQueue::AddClear(const ZdClearCommand* clear) {
+    Settle();
     AddToTiles(clear, clear->rect.left, clear->rect.top, clear->rect.right - 1,
                clear->rect.bottom - 1, kClearShare);
 }
@@ -668,20 +861,32 @@ void ZdFrameQueue::WorkerLoop(int slot) {
     ZdSpan& span = *spans_[(size_t)slot];
     std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
     LockCounted(lock, slot);
+    auto waiting = [&] { return k.queued == 0 && k.jobNext == k.jobTail && !k.closing; };
     for (;;) {
-        if (k.queued == 0 && !k.closing) {
+        if (waiting()) {
             lock.unlock();
             const int64_t since = ZdNowNs();
             ZdSpinUntil([&] { return k.ready.load(std::memory_order_relaxed); }, kSpinMicroseconds);
             ZdCountWait(slot, false, since);
             LockCounted(lock, slot);
         }
-        if (k.queued == 0 && !k.closing) {
+        if (waiting()) {
             ++k.idle;
             const int64_t since = ZdNowNs();
-            k.wake.wait(lock, [&] { return k.queued != 0 || k.closing; });
+            k.wake.wait(lock, [&] { return !waiting(); });
             ZdCountWait(slot, true, since);
             --k.idle;
+        }
+        if (k.jobNext != k.jobTail) {
+            BatchJob& job = jobs_[k.jobNext++ % kBatchJobs];
+            job.begunAt.store(k.jobTail, std::memory_order_relaxed);
+            job.busy.store(true, std::memory_order_relaxed);
+            job.state.store(BatchJob::kRunning, std::memory_order_relaxed);
+            k.Changed();
+            lock.unlock();
+            RunBatch(job, slot);
+            LockCounted(lock, slot);
+            continue;
         }
         if (k.queued == 0) return;
         const int tile = k.Take(slot);
@@ -732,6 +937,8 @@ void ZdFrameQueue::SetHomes(int threads) {
 
 void ZdFrameQueue::StartWorkers(int threads) {
     Workers& k = *workers_;
+    // Each thread sets up batches into an arena of its own.
+    while ((int)slotArenas_.size() < threads) slotArenas_.push_back(std::make_unique<ZdArena>());
     ResetSpans(threads);
     SetHomes(threads);
     k.closing = false;
@@ -740,6 +947,7 @@ void ZdFrameQueue::StartWorkers(int threads) {
 }
 
 void ZdFrameQueue::StopWorkers() {
+    Settle();
     Workers& k = *workers_;
     if (!k.running) return;
     Publish(true);
@@ -751,6 +959,7 @@ void ZdFrameQueue::StopWorkers() {
 }
 
 void ZdFrameQueue::Submitted(int threads) {
+    if (jobHead_ != jobTail_) TakeFinishedBatches();
     if (threads <= 1 || commands_ - handedOutAt_ < kHandOutEvery) return;
     handedOutAt_ = commands_;
     if (!workers_->running) StartWorkers(threads);
@@ -758,6 +967,7 @@ void ZdFrameQueue::Submitted(int threads) {
 }
 
 void ZdFrameQueue::Flush(int threads) {
+    Settle();
     if (commands_ != 0) {
         if (!workers_->running && threads > 1) StartWorkers(threads);
         if (workers_->running) {

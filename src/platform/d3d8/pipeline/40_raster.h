@@ -4,6 +4,7 @@
 // the same for any number of threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,7 +21,8 @@ class ZdArena {
     void* Allocate(size_t bytes);
     // Forgets every piece; the blocks are kept for the next frame.
     void Reset();
-    size_t UsedBytes() const { return usedBytes_; }
+    // Read by any thread: the calling thread weighs every thread's arena to flush long queues.
+    size_t UsedBytes() const { return usedBytes_.load(std::memory_order_relaxed); }
 
   private:
     struct Block {
@@ -29,7 +31,8 @@ class ZdArena {
         size_t size;
     };
     std::vector<Block> blocks_;
-    size_t block_ = 0, offset_ = 0, usedBytes_ = 0;
+    size_t block_ = 0, offset_ = 0;
+    std::atomic<size_t> usedBytes_{0};
 };
 
 // A command and the tile it goes to.
@@ -40,6 +43,17 @@ struct ZdTileEntry {
 };
 
 class ZdFrameQueue;
+class ZdSetupOutput;
+
+// Sets up `count` items of a batch, `itemBytes` apart from `items`, as `header` says, into `out`.
+using ZdBatchSetup = void (*)(const void* header, const BYTE* items, uint32_t count,
+                              ZdSetupOutput& out);
+
+// For tests: each raster thread other than the calling one pauses this long before it sets a
+// batch up, as a thread the system stops would; 0 (the default) for none.
+void ZdSetBatchPauseForTests(int microseconds);
+// For tests: the batches the calling thread has set up again since the process started.
+uint64_t ZdBatchesRedone();
 
 // Where set-up puts its primitives: memory from an arena and the tiles each primitive touches,
 // in submission order. Pieces of one draw are set up into outputs of their own on several
@@ -79,7 +93,7 @@ class ZdFrameQueue {
     void AddClear(const ZdClearCommand* clear);
     // Keeps an object alive until the queued commands that use it have run.
     void Keep(std::shared_ptr<const void> object);
-    bool Empty() const { return commands_ == 0; }
+    bool Empty() const { return commands_ == 0 && !open_.header && jobHead_ == jobTail_; }
     // Rasterizes everything queued on up to `threads` threads and empties the queue.
     void Flush(int threads);
     // Memory queued since the last flush (for flushing long queues early).
@@ -100,13 +114,60 @@ class ZdFrameQueue {
     ZdSetupOutput& OutputFor(int index, int slot);
     void TakeOutputs();
     // The output a draw set up on the calling thread alone bins through.
-    ZdSetupOutput& DirectOutput() { return direct_; }
+    ZdSetupOutput& DirectOutput() {
+        Settle();
+        return direct_;
+    }
+
+    // Batches of small draws, set up beside the calling thread. The calling thread fills the
+    // open batch item by item; a closed batch is set up into an output of its own by a raster
+    // thread, or by the calling thread when it needs the batch and no other has begun it.
+    // Batches are binned in the order they were opened, before any command that comes after
+    // them, so every tile takes the commands it would have taken from items set up one by one.
+    //
+    // Closes the open batch and opens one of `capacity` items of `itemBytes` that `setup` sets
+    // up, after a header of `headerBytes` that the caller fills (returned; kArenaAlignment-
+    // aligned, lives until the next flush). The raster threads take batches when `threads` > 1;
+    // with one thread each batch is set up as it closes.
+    void* OpenBatch(ZdBatchSetup setup, size_t headerBytes, size_t itemBytes, uint32_t capacity,
+                    int threads);
+    // The open batch's header, or null.
+    const void* OpenBatchHeader() const { return open_.header; }
+    // Memory for the open batch's next item (itemBytes); null when there is none or it is full.
+    BYTE* NextBatchItem() {
+        if (open_.count == open_.capacity) return nullptr;
+        return open_.items + (size_t)open_.count++ * open_.itemBytes;
+    }
 
   private:
     friend class ZdSetupOutput;
     struct Bin;
     struct TileWork;
     struct Waiting;
+    struct BatchJob;
+    struct Batch {
+        ZdBatchSetup setup = nullptr;
+        void* header = nullptr;
+        BYTE* items = nullptr;
+        size_t itemBytes = 0;
+        uint32_t count = 0, capacity = 0;
+    };
+
+    // Bins every batch, setting up those no thread has begun: before anything else is queued.
+    void Settle() {
+        if (open_.header || jobHead_ != jobTail_) SettleBatches();
+    }
+    void SettleBatches();
+    // The open batch goes to the raster threads (or is set up here with one thread).
+    void CloseBatch();
+    // Bins the batches that are set up, in order, up to the first that is not.
+    void TakeFinishedBatches();
+    // Sets batch job `job` up here unless a thread has, waiting first a moment (`waitFirst`)
+    // for a worker that has begun it.
+    void FinishBatch(uint64_t job, bool waitFirst);
+    static bool BatchFinished(const BatchJob& job);
+    void BinOutput(ZdSetupOutput& out);
+    void RunBatch(BatchJob& job, int slot);
 
     void AddToTile(int tile, const void* command, int pixels);
     // Bins a command to the tiles its bounds reach, counting 1 / share of its pixels there.
@@ -137,4 +198,9 @@ class ZdFrameQueue {
     std::vector<std::shared_ptr<const void>> keep_;
     size_t commands_ = 0;
     size_t handedOutAt_ = 0; // commands_ at the last hand-out
+
+    Batch open_;
+    int batchThreads_ = 1;
+    std::unique_ptr<BatchJob[]> jobs_; // a ring of kBatchJobs
+    uint64_t jobHead_ = 0, jobTail_ = 0; // the first batch not binned, the next to close
 };
