@@ -5,6 +5,8 @@
 // triangles; the clock is faked so that the wait for a tick costs no time.
 //   ObjectEditorFrame_Software   the editor's software pipeline ("Use D3D Pipeline" off)
 //   ObjectEditorFrame_Hardware   the hardware transform-and-lighting pipeline (the default)
+// Counters give the processor time of the process and of each thread a frame (thread1 is the
+// calling thread), as on a busy machine wall time says little of how the work was shared.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,15 +31,13 @@
 #include "shell/device_dialog.h"
 #include "shell/program_entry.h"
 #include "shell/shell_resources.h"
-#include "zdbench/bench_cores.h"
-#include "zdtest/zdo_builder.h"
 #include "tools/morvane/editor_state.h"
-#include "zdtest/headless_editor.h"
 #include "tools/morvane/morvane_program.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_main.h"
 #include "tools/morvane/object_editor_window.h"
 #include "zdbench/bench_cores.h"
+#include "zdbench/thread_times.h"
 #include "zdtest/headless_editor.h"
 #include "zdtest/zdo_builder.h"
 
@@ -125,7 +125,10 @@ void RunFrames(benchmark::State& state, int hardware) {
         if (zdEngine.presentDestRect.right - zdEngine.presentDestRect.left != kViewWidth ||
             zdEngine.presentDestRect.bottom - zdEngine.presentDestRect.top != kViewHeight)
             state.SkipWithError("the view is not 800 x 640");
+        // Each thread's processor time a frame, and each raster slot's time spent waiting.
+        const ThreadTimes times;
         for (auto _ : state) ObjectEditorFrame();
+        times.Report(state, (int)state.range(0));
         state.SetItemsProcessed((int64_t)state.iterations() * 50000);
         state.counters["frames/s"] =
             benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
