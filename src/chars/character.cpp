@@ -84,15 +84,17 @@ float MorphPoseFactor(int k, int frame, const CHR_MORPH_DATA* data) {
     return std::clamp(CHR_MorphKeyFactor(k, frame, data), 0.0f, 1.0f);
 }
 
-// Poses an MRP layer between the two morph frames around the frame.
-void PoseMorph(CHR_CHARACTER* c, int i) {
+// Poses an MRP layer between the two morph frames around the frame: on the device when it
+// morphs there, else on the processor. True when posed on the device: stream 1 then carries the
+// next frame until the caller unbinds it.
+bool PoseMorph(CHR_CHARACTER* c, int i) {
     const CHR_MORPH_DATA* data = (const CHR_MORPH_DATA*)c->type->layers[i].motionData;
     ZD_OBJECT* obj = c->layerEntities[i]->object;
-    if (!data || data->frameCount < 1 || !obj || obj->segmentCount < 1) return;
+    if (!data || data->frameCount < 1 || !obj || obj->segmentCount < 1) return false;
     if (MorphOnDevice(c, i)) {
         int k = CHR_FindMorphKey(c->frame, data);
         int next = k + 1 < data->frameCount ? k + 1 : k;
-        if (PoseMorphTnl(obj, data, k, next, MorphPoseFactor(k, c->frame, data))) return;
+        if (PoseMorphTnl(obj, data, k, next, MorphPoseFactor(k, c->frame, data))) return true;
     }
     ZD_SEGMENT* seg = &obj->segments[0];
     int32_t count = seg->vertexCount < data->vertexCount ? seg->vertexCount : data->vertexCount;
@@ -100,12 +102,13 @@ void PoseMorph(CHR_CHARACTER* c, int i) {
     if (data->frameCount < 2) {
         ZD_LerpVertexArray(data->frames[0].vertices, data->frames[0].vertices, seg->vertices, count,
                            0.0f);
-        return;
+        return false;
     }
     int k = CHR_FindMorphKey(c->frame, data);
     float t = MorphPoseFactor(k, c->frame, data);
     ZD_LerpVertexArray(data->frames[k].vertices, data->frames[k + 1].vertices, seg->vertices, count,
                        t);
+    return false;
 }
 
 // Turns an attached layer's segment 0 with its bone in layer 0's bones object.
@@ -158,7 +161,9 @@ void PoseLayer(CHR_CHARACTER* c, int i, int p, bool ended) {
         PoseSegments(c, i, p);
         break;
     case CHR_ANIM_MRP:
-        PoseMorph(c, i);
+        // The second stream is bound again for the layer's own draw: left bound, it would feed
+        // whatever the frame draws before this character.
+        if (PoseMorph(c, i)) ZD_SetStreamSource(1, nullptr, 0);
         break;
     case CHR_ANIM_ANB:
         PoseSkin(c, i, p, ended);
@@ -457,13 +462,18 @@ void CHR_DrawCharacter(CHR_CHARACTER* c) {
     if (software) ZD_SetTransformMode(0);
     for (int32_t j = 0; j < type->numLayers; ++j) {
         if (!c->layerActive[j]) continue;
-        // A morph the processor blended is drawn from the segment's vertices as well.
-        const bool blended = zdRenderState.transformMode == 1 &&
-                             type->layers[j].animationType == CHR_ANIM_MRP && !MorphOnDevice(c, j);
+        // A morph is posed again for its draw: the shared register and stream hold this
+        // character's frames for this draw only. One the processor blended is drawn from the
+        // segment's vertices as well.
+        const bool morph = zdRenderState.transformMode == 1 &&
+                           type->layers[j].animationType == CHR_ANIM_MRP;
+        const bool onDevice = morph && MorphOnDevice(c, j) && PoseMorph(c, j);
+        const bool blended = morph && !onDevice;
         if (blended) ZD_SetTransformMode(0);
         ZD_TransformEntity(c->layerEntities[j]);
         if (zdRenderLinks.drawEntity) zdRenderLinks.drawEntity(c->layerEntities[j]);
         if (blended) ZD_SetTransformMode(1);
+        if (onDevice) ZD_SetStreamSource(1, nullptr, 0);
     }
     if (software) ZD_SetTransformMode(1);
 }

@@ -45,6 +45,16 @@ ZD_VERTEX_SHADER* EnabledVertexShader(const ZD_MATERIAL* material) {
     return shader && zdEngine.useVertexShaders && shader->handle ? shader : nullptr;
 }
 
+// Whether the streams a shader reads besides stream 0, which the draw binds itself, are bound.
+// A morph shader reads its second frame from stream 1, which only the character system binds
+// (for the draw of its own character); any other draw of such an object gets the node's format
+// and shows the vertices of its buffer.
+bool OtherStreamsBound(const ZD_VERTEX_SHADER* shader) {
+    for (int32_t n = 1; n < ZD_MAX_STREAMS; ++n)
+        if ((shader->streams >> n & 1) && !zdStreamSources[n].buffer) return false;
+    return true;
+}
+
 // Sets the vertex shader of a node, or its format when there is none or the device cannot run
 // it, and tells the render state which format the device holds.
 void SetNodeShader(const ZD_TNL_NODE* node, ZD_VERTEX_SHADER* shader) {
@@ -73,6 +83,7 @@ void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
         if (type <= 0 || type > 255) continue;
         ZD_SetUpTnlMaterial(material, (uint16_t)group.material);
         ZD_VERTEX_SHADER* vertexShader = EnabledVertexShader(material);
+        if (vertexShader && !OtherStreamsBound(vertexShader)) vertexShader = nullptr;
         ZD_PIXEL_SHADER* pixelShader = ZD_MaterialPixelShader(material);
         if (pixelShader && zdEngine.usePixelShaders && pixelShader->handle) {
             ZD_SetupPixelShaderMaterial(vertexShader ? 0 : 1);

@@ -23,7 +23,7 @@
 #include "zdtest/jmx_builder.h"
 #include "zdtest/motion_builders.h"
 #include "zdtest/render_fixture.h"
-#include "zdtest/tween_shade.h"
+#include "zdtest/tween_shade_zdo.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
@@ -33,11 +33,6 @@ constexpr DWORD kBackground = 0x203040;
 std::string Text(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
-
-// The declaration of the importer's morph shader as the object file stores it.
-const char kTweenDeclaration[] = "STREAM 0\r\nREG 0 FLOAT3\r\nREG 1 FLOAT3\r\nREG 2 D3DCOLOR\r\n"
-                                 "REG 3 FLOAT2\r\nSTREAM 1\r\nREG 4 FLOAT3\r\nREG 5 FLOAT3\r\n"
-                                 "REG 6 D3DCOLOR\r\nREG 7 FLOAT2\r\nEND\r\n";
 
 // The triangle of morph frame `frame` (0, 6 or 12): it slides from the left of the view at
 // frame 0 to its right at frame 12, facing the camera.
@@ -65,16 +60,7 @@ void WriteTweenPackage() {
     skin.vertexShader = "TweenShade";
     for (float& c : skin.colour) c = 255;
     mesh.materials = {skin};
-    ZdoVertexShader tween;
-    tween.name = "TweenShade";
-    tween.flags = 1;
-    tween.source = TweenShadeText();
-    tween.format = "D3DFVF_XYZ\r\nD3DFVF_NORMAL\r\nD3DFVF_DIFFUSE\r\nD3DFVF_TEX1\r\n";
-    tween.declaration = kTweenDeclaration;
-    tween.constants = {{0, ZD_VS_CONSTANT_TRANSFORMATION},
-                       {4, ZD_VS_CONSTANT_INVERSE_WORLD},
-                       {8, ZD_VS_CONSTANT_LIGHT_NORMAL}};
-    mesh.vertexShaders = {tween};
+    mesh.vertexShaders = {TweenShadeZdoShader()};
     ZdoSegment s;
     s.name = "tween";
     const MorphFrame first = TriangleAt(0);
@@ -232,6 +218,43 @@ TEST_F(CharacterDrawing, AMorphingCharacterIsDrawnBetweenItsFramesInBothPipeline
         CHR_FreeAllCharacterTypes();
         CHR_InitCharacterTypes(2);
     }
+}
+
+// Two characters of one type, both animated before either is drawn, as a frame loop does: each
+// is drawn at its own pose in the hardware pipeline, and the second frame's stream is left
+// unbound once they are drawn, for draws that bind no second frame of their own.
+TEST_F(CharacterDrawing, CharactersAnimatedTogetherAreDrawnAtTheirOwnPoses) {
+    WriteTweenPackage();
+    ZD_SetTransformMode(1);
+    zdEngine.useVertexShaders = 1;
+    char name[] = "TWEEN";
+    ASSERT_EQ(CHR_LoadCharacterType(name), 0) << chrLoadError.message;
+    character = CHR_CreateCharacter(name);
+    CHR_CHARACTER* other = CHR_CreateCharacter(name);
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(other, nullptr);
+    // The first high in the view at frame 0 (left), the other low at frame 12 (right): their
+    // centroids lie at rows 12 and 44.
+    CHR_SetCharacterPosition(character, 0, 5, 10);
+    CHR_SetCharacterPosition(other, 0, -5, 10);
+    CHR_SetMotion(character, 0);
+    CHR_SetMotion(other, 0);
+    CHR_AnimateCharacter(character, 0);
+    CHR_AnimateCharacter(other, 12);
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
+                           0xFF000000 | kBackground, 1.0f, 0);
+    ZD_BeginFrame();
+    ZD_TransformLights(&lights);
+    CHR_DrawCharacter(character);
+    CHR_DrawCharacter(other);
+    ZD_EndScene();
+    SaveFrame("_two");
+    EXPECT_TRUE(Covered(13, 12)) << "the first at frame 0";
+    EXPECT_FALSE(Covered(51, 12));
+    EXPECT_TRUE(Covered(51, 44)) << "the other at frame 12";
+    EXPECT_FALSE(Covered(13, 44));
+    EXPECT_EQ(zdStreamSources[1].buffer, nullptr);
+    CHR_DestroyCharacter(other);
 }
 
 } // namespace

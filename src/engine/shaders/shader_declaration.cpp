@@ -164,3 +164,31 @@ DWORD ZD_ParseFVF(const char* text, int* size) {
     if (size) *size = FormatSize(code);
     return code;
 }
+
+uint32_t ZD_DeclarationStreams(const DWORD* tokens) {
+    uint32_t streams = 0;
+    if (!tokens) return 0;
+    int stream = -1;
+    for (int i = 0; i < ZD_MAX_DECLARATION_TOKENS; ++i) {
+        const DWORD t = tokens[i];
+        if (t == D3DVSD_END()) break;
+        switch (t >> D3DVSD_TOKENTYPESHIFT) {
+        case D3DVSD_TOKEN_STREAM:
+            stream = (int)(t & 15);
+            break;
+        case D3DVSD_TOKEN_STREAMDATA:
+            // Registers and skipped bytes alike need the stream bound.
+            if (stream >= 0) streams |= 1u << stream;
+            break;
+        case D3DVSD_TOKEN_CONSTMEM:
+            i += 4 * (int)((t >> 25) & 15);
+            break;
+        case D3DVSD_TOKEN_EXT:
+            i += (int)((t >> 24) & 0x1F);
+            break;
+        default:
+            break;
+        }
+    }
+    return streams;
+}

@@ -17,6 +17,9 @@ const DWORD* ZD_DefaultShaderDeclaration(uint32_t flags);
 // with the end token: at the text's first END, after its last line, or after 511 statement
 // tokens. Returns the number of tokens, the end token included.
 int ZD_ParseShaderDeclaration(const char* text, DWORD* tokens);
+// The streams a declaration's tokens read vertex data from, bit n for stream n; the walk stops
+// at the end token or after ZD_MAX_DECLARATION_TOKENS tokens.
+uint32_t ZD_DeclarationStreams(const DWORD* tokens);
 // The flexible-vertex-format code of a vertex-format text (one D3DFVF_ word a line) and its
 // vertex size in bytes; a null or empty text gives XYZ | NORMAL | DIFFUSE of 28 bytes.
 DWORD ZD_ParseFVF(const char* text, int* size);

@@ -11,6 +11,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
+#include "engine/shaders/shader_declaration.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/process.h"
 
@@ -223,6 +224,7 @@ void ZD_DeletePixelShader(ZD_PIXEL_SHADER* shader) {
 void ZD_CreateVertexShader(ZD_VERTEX_SHADER* shader, const DWORD* declaration) {
     if (!shader || !declaration) return;
     shader->handle = 0;
+    shader->streams = ZD_DeclarationStreams(declaration);
     ID3DXBuffer* code =
         Assemble(shader->source, shader->sourceSize, "Vertex Shader Compiler Error");
     if (!code) return;

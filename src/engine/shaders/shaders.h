@@ -29,6 +29,7 @@ struct ZD_VERTEX_SHADER {
     ZD_SHADER_CONSTANT* constants;
     ZD_VERTEX_SHADER* next;
     uint32_t handle; // device shader; 0 when not created
+    uint32_t streams; // bit n: the declaration it was created with reads stream n
 };
 
 struct ZD_PIXEL_SHADER {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/materials/material.h"
@@ -26,6 +27,7 @@
 #include "zdtest/image_builders.h"
 #include "zdtest/png_writer.h"
 #include "zdtest/tds_builder.h"
+#include "zdtest/tween_shade_zdo.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
@@ -245,6 +247,22 @@ class PipelineDrawing : public EditorSession {
         EXPECT_TRUE(HeadlessBoxes().empty());
     }
 };
+
+// An object whose material morphs in the character importer's two-stream vertex shader: outside
+// a character nothing binds the shader's second frame, and with vertex shaders on each pipeline
+// draws the object's own vertices instead of nothing.
+TEST_F(PipelineDrawing, AMorphingObjectWithVertexShadersOn) {
+    ZdoObject object = RedSquareZdo();
+    object.materials[0].vertexShader = "TweenShade";
+    object.vertexShaders = {TweenShadeZdoShader()};
+    Command(IDM_ENABLE_VERTEX_SHADERS);
+    ASSERT_EQ(zdEngine.useVertexShaders, 1);
+    ExpectDrawn(ZdoSave(TestFolder() + "/morphing.zdo", object.Build()),
+                {{1, 1}, {0, 0}, {0, 1}, {1, 0}});
+    ZD_VERTEX_SHADER* tween = ZD_FindVertexShader("TweenShade");
+    ASSERT_NE(tween, nullptr);
+    EXPECT_NE(tween->handle, 0u) << "the shader itself is made";
+}
 
 TEST_F(PipelineDrawing, AZdoFileInEitherPipeline) {
     ExpectDrawn(WriteZdoSquare(), {{1, 1}, {0, 0}, {0, 1}, {1, 0}});
