@@ -398,6 +398,17 @@ void ComputeMd2FrameNormals(int32_t frameCount, ZD_OBJECT* obj, MD2_MODEL* model
         for (int32_t j = 0; j < seg->vertexCount; ++j)
             memcpy(frame[j].normal, seg->vertices[j].normal, sizeof frame[j].normal);
     }
+    // The object keeps frame 0, the shape its box was measured on: the object file shows it
+    // wherever the model is not morphed, and a model's last frame is often a fall to the ground.
+    if (frames > 0) {
+        for (int32_t j = 0; j < seg->vertexCount; ++j) {
+            seg->vertices[j].x = model->frameVertices[j].x;
+            seg->vertices[j].y = model->frameVertices[j].y;
+            seg->vertices[j].z = model->frameVertices[j].z;
+        }
+        ZD_CalcFaceNormals(obj);
+        ZD_CalcVertexNormals(obj);
+    }
 }
 
 std::vector<uint8_t> BuildMd2MorphData(const MD2_MODEL* model) {

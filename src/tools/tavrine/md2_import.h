@@ -44,7 +44,7 @@ void FreeMd2Model(MD2_MODEL* model);
 bool LoadMd2Skin(MD2_MODEL* model, const char** error);
 // The one-segment object of frame 0 with the faces of the GL commands; null with the reason.
 ZD_OBJECT* BuildMd2Object(MD2_MODEL* model, const char** error);
-// Gives every frame's vertices their own normals; the object is left with the last frame's.
+// Gives every frame's vertices their own normals; the object is left with frame 0 and its normals.
 void ComputeMd2FrameNormals(int32_t frameCount, ZD_OBJECT* obj, MD2_MODEL* model);
 // Writes "%s.mrp" and "%s.zdo"; false with the reason.
 bool WriteMd2MorphFiles(const char* name, ZD_OBJECT* obj, MD2_MODEL* model, const char** error);

@@ -3,6 +3,7 @@
 // project whose built character morphs between its frames in the preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "chars/motion_data.h"
 #include "engine/materials/material.h"
 #include "engine/shaders/shaders.h"
+#include "engine/zdo_reader.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/md2_builder.h"
 #include "zdtest/png_writer.h"
@@ -312,6 +314,46 @@ TEST_F(Md2Import, RepeatedImportsReuseTheShaderAndTheSkin) {
     FreeMd2Model(m);
 }
 
+// A model whose last frame lies on the ground, as a Quake model's death does: frame 0 stands the
+// square upright, frame 1 lays it flat. The object and its file keep frame 0, with frame 0's
+// normals and the box measured on it; every frame still gets its own normals.
+TEST_F(Md2Import, TheObjectKeepsFrameZero) {
+    Md2Builder b = Square();
+    b.frames[1].vertices = {{0, 0, 0}, {0, 40, 0}, {40, 40, 0}, {40, 0, 0}};
+    MD2_MODEL* m = nullptr;
+    ZD_OBJECT* obj = Import(b, &m);
+    ASSERT_NE(obj, nullptr);
+    ComputeMd2FrameNormals(m->frameCount, obj, m);
+    const ZD_VERTEX* standing = &m->frameVertices[0];
+    const ZD_VERTEX* lying = &m->frameVertices[(size_t)m->vertexCount];
+    EXPECT_NE(standing[0].normal[1], lying[0].normal[1]) << "each frame has its own normals";
+    SetCurrentDirectory(folder.c_str());
+    const char* error = nullptr;
+    ASSERT_TRUE(WriteMd2MorphFiles("FALLEN", obj, m, &error)) << error;
+    ZD_OBJECT* saved = LoadZDO((folder + "/FALLEN.zdo").c_str(), 0);
+    ASSERT_NE(saved, nullptr);
+    for (const ZD_OBJECT* o : {(const ZD_OBJECT*)obj, (const ZD_OBJECT*)saved}) {
+        SCOPED_TRACE(o == obj ? "object" : "file");
+        const ZD_SEGMENT& seg = o->segments[0];
+        ASSERT_EQ(seg.vertexCount, 4);
+        float low = 1e9f, high = -1e9f;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(seg.vertices[j].x, standing[j].x) << j;
+            EXPECT_EQ(seg.vertices[j].y, standing[j].y) << j;
+            EXPECT_EQ(seg.vertices[j].z, standing[j].z) << j;
+            for (int a = 0; a < 3; ++a) EXPECT_EQ(seg.vertices[j].normal[a], standing[j].normal[a]);
+            low = std::min(low, seg.vertices[j].y);
+            high = std::max(high, seg.vertices[j].y);
+        }
+        EXPECT_EQ(high - low, 400.0f) << "upright: 40 MD2 units tall";
+        EXPECT_EQ(o->box.maxY, high);
+        EXPECT_EQ(o->box.minY, low);
+    }
+    ZD_FreeObject(saved);
+    ZD_FreeObject(obj);
+    FreeMd2Model(m);
+}
+
 // Skins the PCX reader refuses stop the import with a reason that names the file.
 TEST_F(Md2Import, DamagedSkinsAreRefused) {
     std::vector<uint8_t> fourBit = SkinPcx();
@@ -454,3 +496,4 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         EXPECT_EQ((size_t)std::distance(fs::directory_iterator(folder), {}), files);
     }
 }
+
