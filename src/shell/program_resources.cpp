@@ -14,7 +14,7 @@ struct ProgramResources {
     ZdDialogItem aboutItems[8];
     std::vector<ZdDialogTemplate> dialogs;
     std::vector<ZdImageResource> bitmaps;
-    ZdImageResource icon;
+    std::vector<ZdImageResource> icons;
 };
 
 ZdImageResource ImageOf(int id, const ImageCanvas& canvas) {
@@ -46,7 +46,10 @@ const ZdResources* MakeProgramResources(std::span<const ZdDialogTemplate> dialog
     r->bitmaps.push_back(ImageOf(IDB_TOOLBAR_IMAGES, p.toolStrip));
     r->bitmaps.push_back(ImageOf(IDB_BAND_BACKGROUND, p.bandBackground));
     if (p.splash.width > 0) r->bitmaps.push_back(ImageOf(IDB_SPLASH_PICTURE, p.splash));
-    r->icon = ImageOf(IDI_PROGRAM_ICON, p.icon);
-    r->tables = {r->dialogs, menus, r->bitmaps, std::span(&r->icon, 1), {}};
+    r->icons.push_back(ImageOf(IDI_PROGRAM_ICON, p.icon));
+    if (p.pageIcon.width > 0 && p.pageIconName)
+        r->icons.push_back({-1, p.pageIconName, p.pageIcon.width, p.pageIcon.height,
+                            p.pageIcon.pixels.data()});
+    r->tables = {r->dialogs, menus, r->bitmaps, r->icons, {}};
     return &r->tables;
 }

@@ -15,12 +15,14 @@ struct ABOUT_TEXTS {
 };
 
 // The program's pictures: icon 135, the tool-bar strip 119, the band background 117 and, when it
-// has one (a width above 0), the splash picture 176.
+// has one (a width above 0), the splash picture 176 and the icon its property pages name.
 struct PROGRAM_PICTURES {
     ImageCanvas icon;
     ImageCanvas toolStrip;
     ImageCanvas bandBackground;
     ImageCanvas splash;
+    ImageCanvas pageIcon;
+    const char* pageIconName;
 };
 
 // The resource tables of a program: its dialogs with the about box added, its menus and its

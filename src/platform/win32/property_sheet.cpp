@@ -484,6 +484,12 @@ LPCSTR ZdSheetPageTitle(HWND sheet, int index) {
     return s->pages[(size_t)index]->title.c_str();
 }
 
+HICON ZdSheetPageIcon(HWND sheet, int index) {
+    SheetState* s = StateOf(sheet);
+    if (!s || index < 0 || (size_t)index >= s->pages.size()) return nullptr;
+    return s->pages[(size_t)index]->icon;
+}
+
 HWND ZdSheetPageWindow(HWND sheet, int index) {
     SheetState* s = StateOf(sheet);
     if (!s || index < 0 || (size_t)index >= s->pages.size()) return nullptr;

@@ -157,10 +157,11 @@ inline BOOL PropSheet_PressButton(HWND sheet, int button) {
     return PostMessage(sheet, PSM_PRESSBUTTON, (WPARAM)button, 0);
 }
 
-// What a backend shows of a sheet: its pages' titles, the current page and the page windows
-// made so far (null until a page is first shown).
+// What a backend shows of a sheet: its pages' titles and tab icons (null when a page has none),
+// the current page and the page windows made so far (null until a page is first shown).
 bool ZdIsPropertySheet(HWND window);
 int ZdSheetPageCount(HWND sheet);
 int ZdSheetCurrentPage(HWND sheet);
 LPCSTR ZdSheetPageTitle(HWND sheet, int index);
+HICON ZdSheetPageIcon(HWND sheet, int index);
 HWND ZdSheetPageWindow(HWND sheet, int index);

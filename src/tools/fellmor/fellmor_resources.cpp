@@ -14,6 +14,7 @@
 #include "tools/fellmor/lod_settings.h"
 #include "tools/fellmor/object_library.h"
 #include "tools/fellmor/object_properties.h"
+#include "tools/fellmor/property_pages.h"
 #include "tools/fellmor/terrain_properties.h"
 #include "tools/fellmor/texture_generator.h"
 
@@ -173,6 +174,21 @@ ImageCanvas DrawIcon() {
         const float dy = std::max(0.0f, y - 25.0f);
         return y >= hill && y < 31 && x >= 1 && x < 31 && dx * dx + dy * dy <= 36.0f;
     });
+    return icon;
+}
+
+// The property pages' tab icon, 16 x 16: a sheet of settings, three ruled lines with a
+// slider knob on each.
+ImageCanvas DrawPageIcon() {
+    ImageCanvas icon = MakeImageCanvas(16, 16, 0);
+    FillRoundRect(icon, Argb(250, 250, 245), 2, 1, 14, 15, 1.5f);
+    DrawPolyline(icon, Argb(70, 80, 100), 1, {{2, 1}, {13, 1}, {13, 14}, {2, 14}}, true);
+    const int knobs[3] = {9, 5, 11};
+    for (int line = 0; line < 3; ++line) {
+        const float y = 4.5f + 4.0f * line;
+        DrawPolyline(icon, Argb(120, 130, 150), 1, {{4, y}, {12, y}}, false);
+        FillCircle(icon, Argb(40, 110, 200), (float)knobs[line], y, 1.6f);
+    }
     return icon;
 }
 
@@ -354,6 +370,7 @@ const ZdResources* FellmorResources() {
     static const ZdResources* resources = MakeProgramResources(
         kDialogs, kMenus, kAbout,
         {DrawIcon(), DrawToolStrip(kToolImages),
-         MakeBandBackground(Argb(236, 240, 232), Argb(200, 212, 196)), DrawSplash()});
+         MakeBandBackground(Argb(236, 240, 232), Argb(200, 212, 196)), DrawSplash(),
+         DrawPageIcon(), PROPERTY_PAGE_ICON});
     return resources;
 }

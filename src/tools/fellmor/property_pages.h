@@ -3,7 +3,7 @@
 
 #include "platform/win32/windows.h"
 
-// The icon resource every page names; the program has none, so the pages show no icon.
+// The icon resource every page names, on its tab.
 #define PROPERTY_PAGE_ICON "PSheetIcon16"
 
 // Fills `page` with the program's dialog template `templateId`, the tab title and the page

@@ -126,6 +126,8 @@ const ZdResources* MorvaneResources() {
                              {DrawIcon(),
                               DrawToolStrip(kToolImages),
                               MakeBandBackground(Argb(104, 112, 128), Argb(70, 76, 92)),
-                              {}});
+                              {},
+                              {},
+                              nullptr});
     return resources;
 }

@@ -128,6 +128,8 @@ const ZdResources* TavrineResources() {
                              {DrawIcon(),
                               DrawToolStrip(kToolImages),
                               MakeBandBackground(Argb(104, 88, 136), Argb(70, 58, 98)),
-                              {}});
+                              {},
+                              {},
+                              nullptr});
     return resources;
 }

@@ -1,11 +1,13 @@
 // Pages described by AddPropertyPage in the running editor: the program's templates under the
-// given titles, without an icon; only the pages the user opened hear OK, in page order; Cancel
+// given titles, each tab with the program's page icon; only the pages the user opened hear OK, in page order; Cancel
 // applies nothing; a modeless sheet made of them closes to no current page.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/win32/gdi.h"
+#include "shell/shell_resources.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/environment_sheet.h"
 #include "tools/fellmor/property_pages.h"
@@ -59,12 +61,25 @@ struct TwoPages {
     }
 };
 
-TEST_F(PropertyPagesTest, PagesShowTheirTitlesWithoutAnIcon) {
+// The icon the pages name is the program's own, drawn at its 16 x 16 tab size with a clear
+// surround, and every tab of a sheet made of the pages shows it.
+TEST_F(PropertyPagesTest, PagesShowTheirTitlesAndTheProgramsIcon) {
     PROPSHEETPAGE page;
     AddPropertyPage(&page, IDD_SKY_PAGE, "First", RecordingPageProc);
     EXPECT_EQ(page.hInstance, shellState.instance);
     EXPECT_STREQ(page.pszIcon, PROPERTY_PAGE_ICON);
-    EXPECT_EQ(LoadIcon(page.hInstance, page.pszIcon), nullptr) << "the program has no such icon";
+    HICON icon = LoadIcon(page.hInstance, page.pszIcon);
+    ASSERT_NE(icon, nullptr) << "the program has the pages' icon";
+    const ZdImageResource* image = ZdImageOf(icon);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 16);
+    EXPECT_EQ(image->height, 16);
+    int opaque = 0;
+    for (int i = 0; i < 16 * 16; ++i) opaque += (image->pixels[i] >> 24) == 0xFF;
+    EXPECT_GT(opaque, 60) << "the icon is drawn";
+    EXPECT_EQ(image->pixels[0] >> 24, 0u) << "its corner is clear";
+    EXPECT_NE(icon, LoadIcon(page.hInstance, MAKEINTRESOURCE(IDI_PROGRAM_ICON)))
+        << "not the program's own icon";
 
     TwoPages sheet(window, PSH_MODELESS);
     HWND frame = (HWND)PropertySheet(&sheet.header);
@@ -72,6 +87,8 @@ TEST_F(PropertyPagesTest, PagesShowTheirTitlesWithoutAnIcon) {
     ASSERT_EQ(ZdSheetPageCount(frame), 2);
     EXPECT_STREQ(ZdSheetPageTitle(frame, 0), "First");
     EXPECT_STREQ(ZdSheetPageTitle(frame, 1), "Second");
+    EXPECT_EQ(ZdSheetPageIcon(frame, 0), icon);
+    EXPECT_EQ(ZdSheetPageIcon(frame, 1), icon);
     EXPECT_EQ(HeadlessReadControl(frame, ID_APPLY_NOW).className, "") << "no Apply button";
     DestroyWindow(frame);
 }

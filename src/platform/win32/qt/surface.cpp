@@ -1,8 +1,10 @@
 // The surface of dialogs and of the program's own window classes: it paints the background and
 // the last frame presented to the window (scaled into the rectangle the presentation names),
 // hands mouse input to the window as messages, and carries a property sheet's page tabs.
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTabBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -156,10 +158,13 @@ void QtSyncSheetTabs(QtWindow& r) {
     for (int i = 0; i < count; ++i) {
         LPCSTR title = ZdSheetPageTitle(sheet, i);
         QString text = QtText(title ? title : "");
-        if (i >= tabs->count())
+        if (i >= tabs->count()) {
             tabs->addTab(text);
-        else if (tabs->tabText(i) != text)
+            if (HICON icon = ZdSheetPageIcon(sheet, i))
+                tabs->setTabIcon(i, QIcon(QPixmap::fromImage(QtImageOf(icon))));
+        } else if (tabs->tabText(i) != text) {
             tabs->setTabText(i, text);
+        }
     }
     int current = ZdSheetCurrentPage(sheet);
     if (current >= 0 && tabs->currentIndex() != current) tabs->setCurrentIndex(current);

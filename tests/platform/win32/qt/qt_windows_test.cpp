@@ -56,6 +56,9 @@ constexpr ZdMenuTemplate kMenus[] = {{kMenu, kMenuLines}};
 constexpr DWORD kStripPixels[] = {0x00FF0000, 0x00FF0000, 0x00C0C0C0, 0x000000FF,
                                   0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF};
 constexpr ZdImageResource kBitmaps[] = {{kStrip, nullptr, 4, 2, kStripPixels}};
+// A named 2 x 2 icon, opaque green, for a page's tab.
+constexpr DWORD kPageIconPixels[] = {0xFF00C000, 0xFF00C000, 0xFF00C000, 0xFF00C000};
+constexpr ZdImageResource kIcons[] = {{-1, "PageIcon", 2, 2, kPageIconPixels}};
 
 constexpr ZdDialogItem kDialogItems[] = {
     DlgEditText(kName, 7, 7, 80, 13),
@@ -69,7 +72,7 @@ constexpr ZdDialogTemplate kDialogs[] = {
     {kPageOne, WS_CHILD, 0, 0, 0, 120, 40, "One", "MS Sans Serif", 8, kPageItems},
     {kPageTwo, WS_CHILD, 0, 0, 0, 120, 40, "Two", "MS Sans Serif", 8, kPageItems},
 };
-constexpr ZdResources kResources = {kDialogs, kMenus, kBitmaps, {}, {}};
+constexpr ZdResources kResources = {kDialogs, kMenus, kBitmaps, kIcons, {}};
 
 HINSTANCE Module() {
     static HINSTANCE module = ZdRegisterModule("qt-windows-test", &kResources);
@@ -419,6 +422,9 @@ TEST_F(QtWindows, APropertySheetShowsItsPagesAsTabs) {
         pages[i].pszTemplate = MAKEINTRESOURCE(i ? kPageTwo : kPageOne);
         pages[i].pfnDlgProc = PageProc;
     }
+    // Only the first page names an icon: its tab shows it.
+    pages[0].dwFlags = PSP_USEICONID;
+    pages[0].pszIcon = "PageIcon";
     PROPSHEETHEADER header{};
     header.dwSize = sizeof(header);
     header.dwFlags = PSH_PROPSHEETPAGE;
@@ -438,6 +444,10 @@ TEST_F(QtWindows, APropertySheetShowsItsPagesAsTabs) {
             QTabBar* tabs = QtWidgetOf(sheet)->findChild<QTabBar*>();
             EXPECT_EQ(tabs->count(), 2);
             EXPECT_EQ(tabs->tabText(1), "Two");
+            const QImage icon = tabs->tabIcon(0).pixmap(2, 2).toImage();
+            ASSERT_FALSE(icon.isNull()) << "the first tab shows its page's icon";
+            EXPECT_EQ(icon.pixel(0, 0) & 0xFFFFFFu, 0x00C000u);
+            EXPECT_TRUE(tabs->tabIcon(1).isNull());
             QPushButton* apply = WidgetOf<QPushButton>(GetDlgItem(sheet, ID_APPLY_NOW));
             applyShownDisabled = apply && !apply->isEnabled();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
