@@ -485,6 +485,20 @@ void PrepareDialog(HWND dialog, const ELEMENT_DIALOG& d) {
 
 // A file chosen for the shown material: its name and extension into the edit and the field at
 // once. A name longer than the field holds is refused.
+// The material keeps only the file's name, and Build Character packs the files of the project
+// folder: a file that is not there would be missing from the built character.
+void TellWhenOutsideProjectFolder(HWND dialog, const std::string& file) {
+    if (!project.folder[0]) return;
+    const std::string inFolder = std::string(project.folder) + "/" + file;
+    if (GetFileAttributes(inFolder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    char text[700];
+    snprintf(text, sizeof text,
+             "%.100s is not in the character's folder %.255s. Copy it there before Build "
+             "Character, which packs the files of that folder.",
+             file.c_str(), project.folder);
+    MessageBox(dialog, text, "Edit Particle Material", MB_OK | MB_ICONINFORMATION);
+}
+
 void PickMaterialFile(HWND dialog, int edit, const char* path) {
     const SHOWN_ELEMENT& shown = g_shown[KIND_MATERIAL];
     if (shown.index < 0) return;
@@ -506,6 +520,7 @@ void PickMaterialFile(HWND dialog, int edit, const char* path) {
         snprintf((char*)element + field.offset, field.size, "%s", file.c_str());
         // The edit shows the field as it is now: a store keeps the whole name.
         ShowDialogField(dialog, field, element);
+        TellWhenOutsideProjectFolder(dialog, file);
     }
 }
 

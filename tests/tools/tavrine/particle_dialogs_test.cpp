@@ -513,9 +513,11 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
 
 // Pick Texture and Pick Mesh: the chooser of each, and the chosen file's name without its folder
 // in the edit and the material at once; a cancel or a name longer than the field changes nothing.
+// A file from outside the character's folder is taken and the user is told to copy it there.
 TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
+    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
     const std::string texture = folder + "/Textures/fire_01.tga";
-    const std::string mesh = folder + "/meshes/a_rather_long_mesh_name.zdo";
+    const std::string mesh = folder + "/a_rather_long_mesh_name.zdo";
     const std::string longMesh = folder + "/meshes/" + std::string(40, 'x') + ".zdo";
     for (const std::string& file : {texture, mesh, longMesh}) {
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -533,12 +535,18 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
              ASSERT_EQ(chooser.filters.size(), 5u);
              EXPECT_EQ(chooser.filters[0].first, "JPG Files (*.jpg)");
              EXPECT_EQ(chooser.filters[4].first, "BMP Files (*.bmp)");
+             ASSERT_EQ(HeadlessBoxes().size(), 1u) << "the texture lies in a folder of its own";
+             EXPECT_NE(HeadlessBoxes().back().text.find(
+                           "fire_01.tga is not in the character's folder"),
+                       std::string::npos)
+                 << HeadlessBoxes().back().text;
              HeadlessAnswerNextChooser(mesh);
          }),
          S::ClickOn(IDC_PICK_MESH),
          S::Call([longMesh](HWND d) {
              EXPECT_EQ(Text(d, IDC_MATERIAL_MESH_FILE), "a_rather_long_mesh_name.zdo");
              EXPECT_STREQ(Layer().particleMaterials[0].meshFile, "a_rather_long_mesh_name.zdo");
+             EXPECT_EQ(HeadlessBoxes().size(), 1u) << "the mesh is in the character's folder";
              const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
              EXPECT_EQ(chooser.title, "Load Mesh");
              EXPECT_EQ(chooser.initialName, "*.ZDO");
