@@ -1,9 +1,7 @@
 // The software segment transform.
 #include "render/segment_transform.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
@@ -15,8 +13,6 @@
 #include "engine/scene/light.h"
 #include "engine/scene/object.h"
 #include "engine/scene/segment_walk.h"
-#include "platform/d3d8/pipeline/70_thread_pool.h"
-#include "platform/d3d8/software_device.h"
 
 uint32_t zdOutcodeUnion;
 float billboardRollOffset;
@@ -57,18 +53,13 @@ void ProjectOnViewport(ZD_SCREEN_VERTEX* w, float* X, float* Y) {
 
 } // namespace
 
-namespace {
-
-// Vertices a task of a parallel transform takes; a segment of fewer than two pieces is
-// transformed on the calling thread alone.
-constexpr int32_t kTransformPiece = 4096;
-
-// ZD_TransformVertices for vertices from .. to - 1; returns the union of their outcodes.
-uint32_t TransformRange(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t from,
-                        int32_t to, const ZD_MATRIX* m, float near, float far) {
+void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,
+                          const ZD_MATRIX* m) {
+    const float near = NearDistance();
+    const float far = FarDistance();
     const ZD_SETTINGS& s = zdSettings;
-    uint32_t outcodes = 0;
-    for (int32_t i = from; i < to; ++i) {
+    zdOutcodeUnion = 0;
+    for (int32_t i = 0; i < count; ++i) {
         ZD_SCREEN_VERTEX* w = &work[i];
         zdMath.ZD_TransformVertex(&vertices[i].x, m, w);
         w->lightStamp = 0xFBFF;
@@ -79,7 +70,7 @@ uint32_t TransformRange(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32
         ZD_ComputeOutcode(w, &far);
         w->q = w->invZ;
         if (w->outcode) {
-            outcodes |= w->outcode;
+            zdOutcodeUnion |= w->outcode;
             continue;
         }
         float X, Y;
@@ -89,30 +80,6 @@ uint32_t TransformRange(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32
             w->v = s.projectionCentreV - Y * s.projectionScaleV;
         }
     }
-    return outcodes;
-}
-
-} // namespace
-
-void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,
-                          const ZD_MATRIX* m) {
-    const float near = NearDistance();
-    const float far = FarDistance();
-    const int pieces = count > 0 ? (int)((count + kTransformPiece - 1) / kTransformPiece) : 0;
-    const int threads = std::min(pieces, ZdRasterThreads());
-    if (threads <= 1) {
-        zdOutcodeUnion = TransformRange(vertices, work, 0, count, m, near, far);
-        return;
-    }
-    // Every vertex is transformed on its own: large segments go over the raster threads.
-    std::vector<uint32_t> outcodes((size_t)pieces);
-    ZdParallelFor(pieces, threads, [&](int piece, int) {
-        const int32_t from = piece * kTransformPiece;
-        outcodes[(size_t)piece] = TransformRange(vertices, work, from,
-                                                 std::min(count, from + kTransformPiece), m, near, far);
-    });
-    zdOutcodeUnion = 0;
-    for (uint32_t o : outcodes) zdOutcodeUnion |= o;
 }
 
 void ZD_TransformPoints(const float points[][3], float out[][3], uint32_t* outcodes, int32_t count,
