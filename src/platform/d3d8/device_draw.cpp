@@ -5,6 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/pipeline/30_setup.h"
@@ -602,6 +605,16 @@ struct TriangleBatch {
 // pipeline's lie side by side already, in one of a few sizes: copies of a size known here are a
 // few moves instead of a call.
 inline void CopyCorners(BYTE* to, const BYTE* from, size_t bytes, size_t stride) {
+#if defined(__SSE2__)
+    // Straight to memory, past this processor's cache: the lines were the raster threads' last
+    // frame, and fetching them back only to overwrite them cost more than the copy.
+    if (stride == bytes && bytes % 16 == 0 && reinterpret_cast<uintptr_t>(to) % 16 == 0) {
+        for (size_t o = 0; o < 3 * bytes; o += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + o)));
+        return;
+    }
+#endif
     if (stride == bytes) {
         switch (bytes) {
         case 32:

@@ -547,6 +547,10 @@ void ZdFrameQueue::CloseBatch() {
         o->commands_ = 0;
     }
     job.state.store(BatchJob::kWaiting, std::memory_order_relaxed);
+#if defined(__SSE2__)
+    // Items may have been written past the cache: they reach memory before the batch is handed out.
+    _mm_sfence();
+#endif
     bool wake;
     {
         std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
