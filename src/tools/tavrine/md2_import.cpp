@@ -14,6 +14,7 @@
 #include "engine/textures/texture_table.h"
 #include "import/object_fixups.h"
 #include "import/zdo_writer.h"
+#include "platform/win32/files.h"
 #include "render/shading_types.h"
 #include "render/tnl_object.h"
 
@@ -276,10 +277,16 @@ bool LoadMd2Skin(MD2_MODEL* model, const char** error) {
     IDirect3DSurface8* surface = ZD_LoadPCX(model->skinName, palette);
     if (!surface) {
         // The message names the file the model asks for, which the user has to provide.
-        static thread_local char text[sizeof(MD2_MODEL::skinName) + 96];
-        snprintf(text, sizeof text,
-                 "The skin %s cannot be read: it must be an 8-bit, single-plane PCX image.",
-                 model->skinName);
+        static thread_local char text[sizeof(MD2_MODEL::skinName) + 128];
+        if (GetFileAttributes(model->skinName) == INVALID_FILE_ATTRIBUTES)
+            snprintf(text, sizeof text,
+                     "The skin %s is not in the data folder: the skin of an MD2 model is a PCX "
+                     "image named after the character.",
+                     model->skinName);
+        else
+            snprintf(text, sizeof text,
+                     "The skin %s cannot be read: it must be an 8-bit, single-plane PCX image.",
+                     model->skinName);
         return Fail(error, text);
     }
     memcpy(zdTextures.currentPalette, palette, sizeof palette);

@@ -478,7 +478,8 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         const char* named; // the file the message names
     } cases[] = {{"no model", {}, true, "HERO.md2"},
                  {"damaged model", damaged, true, "HERO.md2"},
-                 {"no skin", Square().Build(), false, "HERO.pcx"}};
+                 {"no skin", Square().Build(), false,
+                  "The skin HERO.pcx is not in the data folder"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
