@@ -84,9 +84,12 @@ int LoadPreviewFile(const char* path) {
     const int type = CHR_LoadCharacterType(name);
     if (type < 0) {
         // The system keeps running, so the preview and later loads still find it.
-        snprintf(text, sizeof text, "The character %s could not be loaded: %s (%s).", name,
-                 chrLoadError.message[0] ? chrLoadError.message : "no such package",
-                 chrLoadError.file);
+        // The package is there: what it lacks or holds damaged comes from it.
+        snprintf(text, sizeof text,
+                 "The character %s could not be loaded: %s (%s).\nThe package %s is damaged or "
+                 "incomplete: check the files of the folder and build the character again.",
+                 name, chrLoadError.message[0] ? chrLoadError.message : "no such package",
+                 chrLoadError.file, package);
         MessageBox(shellState.mainWindow, text, "Character Load Error", MB_OK);
         return -1;
     }

@@ -448,6 +448,24 @@ TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndClearsThePrevie
         << "the motions of the character no longer shown";
 }
 
+// Opening a project whose package was cut short names the file the load stopped at and says
+// that the package is damaged; the editor goes on with an empty view.
+TEST_F(CharacterEditor, OpeningACutPackageSaysItIsDamaged) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    fs::resize_file(folder + "/HERO.chr", fs::file_size(folder + "/HERO.chr") / 2);
+    HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+    HeadlessAnswerNextBox(IDOK);
+    Command(IDM_OPEN);
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Character Load Error");
+    EXPECT_NE(HeadlessBoxes().back().text.find("The package HERO.CHR is damaged or incomplete"),
+              std::string::npos)
+        << HeadlessBoxes().back().text;
+    EXPECT_EQ(sceneView.instances[0].character, nullptr);
+    EXPECT_EQ(sceneView.quitRequested, 0);
+}
+
 // The background image chosen in Background Properties stays through Open and New, which start
 // the preview afresh; a new project's view shows nothing of the project before it, and the sounds
 // of its own folder are loaded.
