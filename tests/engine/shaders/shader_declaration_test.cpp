@@ -106,4 +106,36 @@ TEST(ShaderDeclaration, DefaultDeclarationsForOneToEightSets) {
     EXPECT_EQ(eight[12], 0xFFFFFFFFu);
 }
 
+// The streams a declaration reads: a stream named but given no data is not read, skipped bytes
+// are, and the values a constant token carries are not taken for tokens.
+TEST(ShaderDeclaration, StreamsReadTable) {
+    const DWORD constValue = D3DVSD_STREAM(5); // a float whose bits look like a stream token
+    const struct {
+        const char* what;
+        std::vector<DWORD> tokens;
+        uint32_t streams;
+    } cases[] = {
+        {"the default declaration", {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()},
+         0x1},
+        {"two streams",
+         {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
+          D3DVSD_REG(4, D3DVSDT_FLOAT3), D3DVSD_END()},
+         0x3},
+        {"a stream named without data",
+         {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_STREAM(3), D3DVSD_END()}, 0x1},
+        {"skipped bytes", {D3DVSD_STREAM(2), D3DVSD_SKIP(2), D3DVSD_END()}, 0x4},
+        {"a constant's values",
+         {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
+          (DWORD)(D3DVSD_TOKEN_CONSTMEM << D3DVSD_TOKENTYPESHIFT) | (1u << 25), constValue,
+          D3DVSD_REG(1, D3DVSDT_FLOAT3), constValue, constValue, D3DVSD_END()},
+         0x1},
+        {"nothing", {D3DVSD_END()}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ZD_DeclarationStreams(c.tokens.data()), c.streams);
+    }
+    EXPECT_EQ(ZD_DeclarationStreams(nullptr), 0u);
+}
+
 } // namespace
