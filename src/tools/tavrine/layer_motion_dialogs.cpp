@@ -229,7 +229,7 @@ void AddMotion(HWND dialog) {
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (MotionCount(*layer) > 0) StoreEditMotionsDlg(dialog);
+    if (MotionCount(*layer) > 0 && !StoreEditMotionsDlg(dialog)) return;
     const int index = MotionCount(*layer);
     PROJECT_MOTION& motion = layer->motions[index];
     motion = PROJECT_MOTION{};
@@ -245,7 +245,8 @@ void ChangeShownMotion(HWND dialog) {
     PROJECT_LAYER* layer = EditMotionsLayer();
     if (!layer || picked < 0 || picked >= MotionCount(*layer)) return;
     SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_SETCURSEL, (WPARAM)editMotions.shownMotion, 0);
-    if (MotionCount(*layer) > 0) StoreEditMotionsDlg(dialog);
+    // Frames that cannot be stored keep the dialog on the motion they were typed for.
+    if (MotionCount(*layer) > 0 && !StoreEditMotionsDlg(dialog)) return;
     FillEditMotionsDlg(picked, dialog);
 }
 
@@ -381,16 +382,29 @@ void FillEditMotionsDlg(int motion, HWND dialog) {
     SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_SETCURSEL, (WPARAM)motion, 0);
 }
 
-void StoreEditMotionsDlg(HWND dialog) {
+bool StoreEditMotionsDlg(HWND dialog) {
     const int selected = (int)SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_GETCURSEL, 0, 0);
     PROJECT_LAYER* layer = EditMotionsLayer();
     // No entry selected, or one the layer no longer has: nothing to store into.
-    if (!layer || selected < 0 || selected >= MotionCount(*layer)) return;
+    if (!layer || selected < 0 || selected >= MotionCount(*layer)) return true;
     PROJECT_MOTION& motion = layer->motions[selected];
+    int32_t start = motion.startFrame, end = motion.endFrame;
+    StoreInt(dialog, IDC_MOTION_START, &start, kFrameShown, kFrameShown);
+    StoreInt(dialog, IDC_MOTION_END, &end, kFrameShown, kFrameShown);
+    // Frames the user typed must make a range the motion can play; values left as shown are kept.
+    const bool typed = start != motion.startFrame || end != motion.endFrame;
+    if (typed && (start < 0 || end < start)) {
+        MessageBox(dialog,
+                   "The frames of a motion run from its start frame to its end frame: the start "
+                   "frame is 0 or more and not after the end frame.",
+                   "Edit Motions", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     StoreName(dialog, IDC_MOTION_NAME, motion.name, sizeof motion.name, kMotionNameShown,
               kMotionNameRead);
-    StoreInt(dialog, IDC_MOTION_START, &motion.startFrame, kFrameShown, kFrameShown);
-    StoreInt(dialog, IDC_MOTION_END, &motion.endFrame, kFrameShown, kFrameShown);
+    motion.startFrame = start;
+    motion.endFrame = end;
+    return true;
 }
 
 INT_PTR CALLBACK EditMotionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -414,7 +428,7 @@ INT_PTR CALLBACK EditMotionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
             // files: the editor does not remove one.
             return TRUE;
         case IDOK:
-            StoreEditMotionsDlg(dialog);
+            if (!StoreEditMotionsDlg(dialog)) return TRUE;
             CloseDialog(dialog, &characterEditor.editMotionsDialog);
             return TRUE;
         case IDCANCEL:

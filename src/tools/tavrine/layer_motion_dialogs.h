@@ -71,8 +71,10 @@ INT_PTR CALLBACK EditMotionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 // Refills the list with the shown layer's motions and the edits with motion `motion` (held
 // inside the list), which is selected and becomes the shown motion.
 void FillEditMotionsDlg(int motion, HWND dialog);
-// Stores the edits into the motion selected in the list; nothing when none is.
-void StoreEditMotionsDlg(HWND dialog);
+// Stores the edits into the motion selected in the list; nothing when none is. Typed frames that
+// make no range (a start below 0 or after the end) are refused with a message: nothing is stored
+// and the result is false.
+bool StoreEditMotionsDlg(HWND dialog);
 
 INT_PTR CALLBACK CharacterSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
                                           LPARAM lParam);
