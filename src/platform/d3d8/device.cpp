@@ -39,6 +39,35 @@ bool IsPow2(UINT v) {
     return v != 0 && (v & (v - 1)) == 0;
 }
 
+// A source row or column of a presented pixel and its share of it.
+struct PresentTap {
+    int source;
+    float weight;
+};
+
+// The taps of each of `d` destination pixels along one axis of `s` source pixels from `first`:
+// those of pixel i are taps[start[i]] .. taps[start[i + 1] - 1]. Squeezed, a pixel averages the
+// source pixels it covers, each by how much of it it covers, so that no source row or column is
+// lost (a dropped row breaks a one-pixel line into dashes); kept or stretched, it takes the
+// source pixel whose centre is nearest.
+void AxisTaps(int first, int s, int d, std::vector<int>* start, std::vector<PresentTap>* taps) {
+    start->assign(1, 0);
+    taps->clear();
+    for (int i = 0; i < d; ++i) {
+        if (s <= d) {
+            taps->push_back({first + (int)(((int64_t)2 * i + 1) * s / (2 * (int64_t)d)), 1.0f});
+        } else {
+            const double from = (double)i * s / d, to = (double)(i + 1) * s / d;
+            const double width = to - from;
+            for (int k = (int)from; k < s && k < to; ++k) {
+                const double cover = std::min(to, (double)k + 1) - std::max(from, (double)k);
+                if (cover > 0) taps->push_back({first + k, (float)(cover / width)});
+            }
+        }
+        start->push_back((int)taps->size());
+    }
+}
+
 } // namespace
 
 void ZdSetClientSizeHook(ZdClientSizeHook hook) {
@@ -320,12 +349,17 @@ HRESULT SoftDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 // Decodes the source rectangle of the back buffer into the front buffer, stretched over
-// dw x dh, nearest pixel centre. Every frame of a windowed program goes through here (the
-// editors squeeze the client area below their control bars), so each source row is decoded
-// once, straight into the front buffer when the width is kept, and a repeated row is copied.
+// dw x dh, nearest pixel centre (a squeezed rectangle is averaged by SqueezeToFront). Every frame
+// of a windowed program goes through here (the editors squeeze the client area below their control
+// bars), so each source row is decoded once, straight into the front buffer when the width is kept,
+// and a repeated row is copied.
 void SoftDevice::CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh) {
     const int sw = src.right - src.left, sh = src.bottom - src.top;
     frontBuffer_.resize((size_t)dw * dh);
+    if (sw > dw || sh > dh) {
+        SqueezeToFront(back, src, dw, dh);
+        return;
+    }
     const ZdFormatInfo& format = back.Format();
     const bool sameWidth = sw == dw;
     std::vector<int> columns;
@@ -358,6 +392,60 @@ void SoftDevice::CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh)
             }
             ZdDecodeLevel(format, bits, back.Pitch(), back.Width(), 1, nullptr, row.data());
             for (int x = 0; x < dw; ++x) out[x] = row[(size_t)columns[(size_t)x]];
+        }
+    });
+}
+
+// CopyToFront for a source rectangle wider or taller than dw x dh: each front pixel is the
+// average of the back-buffer pixels it covers, channel by channel.
+void SoftDevice::SqueezeToFront(SoftSurface& back, const RECT& src, int dw, int dh) {
+    const int sw = src.right - src.left, sh = src.bottom - src.top;
+    std::vector<int> rowStart, columnStart;
+    std::vector<PresentTap> rowTaps, columnTaps;
+    AxisTaps(src.top, sh, dh, &rowStart, &rowTaps);
+    AxisTaps(0, sw, dw, &columnStart, &columnTaps);
+    const ZdFormatInfo& format = back.Format();
+    constexpr int kBandRows = 32;
+    const int bands = (dh + kBandRows - 1) / kBandRows;
+    ZdParallelFor(bands, std::min(bands, ZdRasterThreads()), [&](int band, int) {
+        // The last two source rows decoded: neighbouring front rows share the row between them.
+        std::vector<DWORD> rows[2] = {std::vector<DWORD>(back.Width()),
+                                      std::vector<DWORD>(back.Width())};
+        int decoded[2] = {-1, -1}, older = 0;
+        // The rows' weighted sum over the source columns, four channels each.
+        std::vector<float> sum((size_t)sw * 4);
+        for (int y = band * kBandRows; y < std::min(dh, band * kBandRows + kBandRows); ++y) {
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            for (int t = rowStart[(size_t)y]; t < rowStart[(size_t)y + 1]; ++t) {
+                const PresentTap tap = rowTaps[(size_t)t];
+                int b = decoded[0] == tap.source ? 0 : decoded[1] == tap.source ? 1 : -1;
+                if (b < 0) {
+                    b = older;
+                    decoded[b] = tap.source;
+                    ZdDecodeLevel(format, back.Bits() + (size_t)tap.source * back.Pitch(),
+                                  back.Pitch(), back.Width(), 1, nullptr, rows[b].data());
+                }
+                older = 1 - b;
+                const std::vector<DWORD>& row = rows[b];
+                for (int x = 0; x < sw; ++x) {
+                    const DWORD p = row[(size_t)(src.left + x)];
+                    float* c = &sum[(size_t)x * 4];
+                    for (int k = 0; k < 4; ++k) c[k] += tap.weight * (float)(p >> (8 * k) & 255);
+                }
+            }
+            DWORD* out = frontBuffer_.data() + (size_t)y * dw;
+            for (int x = 0; x < dw; ++x) {
+                float c[4] = {};
+                for (int t = columnStart[(size_t)x]; t < columnStart[(size_t)x + 1]; ++t) {
+                    const PresentTap tap = columnTaps[(size_t)t];
+                    for (int k = 0; k < 4; ++k)
+                        c[k] += tap.weight * sum[(size_t)tap.source * 4 + k];
+                }
+                DWORD p = 0;
+                for (int k = 0; k < 4; ++k)
+                    p |= (DWORD)std::min(255, (int)(c[k] + 0.5f)) << (8 * k);
+                out[x] = p;
+            }
         }
     });
 }

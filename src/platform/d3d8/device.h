@@ -247,6 +247,7 @@ class SoftDevice final : public ZdComObject<IDirect3DDevice8> {
     // After queueing: rasterizes a long queue now, else lets the workers take what is ready.
     void FlushIfLong();
     void CopyToFront(SoftSurface& back, const RECT& src, int dw, int dh);
+    void SqueezeToFront(SoftSurface& back, const RECT& src, int dw, int dh);
 
     SoftDirect3D* d3d_;
     ZdDeviceProfile profile_;

@@ -370,15 +370,17 @@ TEST(Device, PresentDecodesEveryBackBufferFormat) {
             EXPECT_EQ(frame->pixels[(size_t)i], i == 2 * 8 + 3 ? c.dot : c.shown) << "pixel " << i;
 
         // Parts of the buffer shown stretched, at their own width with rows doubled, and
-        // squeezed: the dot (3, 2) covers the listed destination pixels.
+        // squeezed: the dot (3, 2) covers the listed destination pixels, which a squeeze
+        // averages with the cleared colour around the dot.
         struct Shown {
             RECT src;
             int width, height;
             std::vector<int> dot;
+            bool averaged = false;
         } shown[] = {
             {{2, 1, 6, 5}, 8, 8, {2 * 8 + 2, 2 * 8 + 3, 3 * 8 + 2, 3 * 8 + 3}},
             {{2, 1, 6, 5}, 4, 8, {2 * 4 + 1, 3 * 4 + 1}},
-            {{0, 0, 8, 6}, 8, 4, {8 + 3}},
+            {{0, 0, 8, 6}, 8, 4, {8 + 3}, true},
             {{3, 2, 4, 3}, 1, 1, {0}},
         };
         for (const Shown& part : shown) {
@@ -389,10 +391,62 @@ TEST(Device, PresentDecodesEveryBackBufferFormat) {
             ASSERT_EQ(frame->pixels.size(), (size_t)(part.width * part.height));
             for (int i = 0; i < part.width * part.height; ++i) {
                 const bool onDot = std::count(part.dot.begin(), part.dot.end(), i) > 0;
+                if (onDot && part.averaged) {
+                    EXPECT_NE(frame->pixels[(size_t)i], c.shown) << "pixel " << i;
+                    EXPECT_NE(frame->pixels[(size_t)i], c.dot) << "pixel " << i;
+                    continue;
+                }
                 EXPECT_EQ(frame->pixels[(size_t)i], onDot ? c.dot : c.shown)
                     << part.width << " x " << part.height << " pixel " << i;
             }
         }
+    }
+}
+
+// A back buffer squeezed into a smaller rectangle (the editors' view below their control bars)
+// loses no row or column: each shown pixel averages the pixels it covers, so a diagonal line one
+// pixel wide still crosses every row and column, as bright as the squeeze allows, and the frame
+// keeps the line's whole light.
+TEST(Device, PresentSqueezesWithoutLosingRowsOrColumns) {
+    constexpr int kSide = 64;
+    TestDevice t(kSide, kSide);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    for (LONG i = 0; i < kSide; ++i) {
+        D3DRECT dot = {i, i, i + 1, i + 1};
+        t->Clear(1, &dot, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    }
+    const HWND other = reinterpret_cast<HWND>((uintptr_t)0x3000);
+    const RECT whole = {0, 0, kSide, kSide};
+    struct Case {
+        int width, height;
+    } cases[] = {{64, 56}, {50, 64}, {45, 40}, {64, 16}, {17, 23}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const RECT dst = {3, 4, 3 + c.width, 4 + c.height};
+        ASSERT_EQ(t->Present(&whole, &dst, other, nullptr), D3D_OK);
+        const HeadlessFrame* frame = HeadlessLastFrame(other);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->pixels.size(), (size_t)(c.width * c.height));
+        std::vector<int> columns(c.width), rows(c.height);
+        double light = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const DWORD p = frame->pixels[(size_t)(y * c.width + x)];
+                const int green = (int)(p >> 8 & 255);
+                EXPECT_EQ(p & 0xff0000ff, 0xff000000)
+                    << "only green is blended in, at " << x << ", " << y;
+                columns[(size_t)x] = std::max(columns[(size_t)x], green);
+                rows[(size_t)y] = std::max(rows[(size_t)y], green);
+                light += green;
+            }
+        // Each shown pixel covers `area` source pixels; where the line crosses it, it gives the
+        // pixel at least half a source pixel's worth of them.
+        const double area = (double)(kSide * kSide) / (c.width * c.height);
+        const auto dim = [&](int green) { return green < 255 / area / 2; };
+        EXPECT_EQ(std::count_if(columns.begin(), columns.end(), dim), 0)
+            << "columns without the line";
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), dim), 0) << "rows without the line";
+        EXPECT_NEAR(light * area, 255.0 * kSide, 255.0 * kSide * 0.02) << "the line's light";
     }
 }
 
