@@ -151,7 +151,10 @@ int FindParameterToken(const char* name, const OBJECT_TYPE* type) {
     return -1;
 }
 
+int levelFileEndMissing = 0;
+
 int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t errorSize) {
+    levelFileEndMissing = 0;
     if (size < LEVEL_FILE_HEADER_SIZE) {
         snprintf(error, errorSize, "the file is %zu bytes long, too short for a level file", size);
         return 0;
@@ -168,6 +171,7 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
     OBJECT_INSTANCE** tail = &head; // appending at the tail keeps a long list linear to read
     OBJECT_INSTANCE* current = nullptr;
     ChunkWalk walk = {data, size, LEVEL_FILE_HEADER_SIZE};
+    ChunkStep finish = STEP_END;
     for (;;) {
         uint16_t id;
         uint32_t length;
@@ -177,8 +181,10 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
             FreeInstanceList(head);
             return 0;
         }
-        if (step == STEP_EOF && zdSettings.verbose)
-            ZD_Log("Level file without end chunk: read to its end\n");
+        if (step == STEP_EOF) {
+            finish = STEP_EOF;
+            if (zdSettings.verbose) ZD_Log("Level file without end chunk: read to its end\n");
+        }
         if (step != STEP_CHUNK) break;
         if (id == CHUNK_INSTANCE) {
             current = AppendInstance(tail);
@@ -209,6 +215,7 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
     OBJECT_INSTANCE** end = &instanceList;
     while (*end) end = &(*end)->next;
     *end = head;
+    levelFileEndMissing = finish == STEP_EOF;
     return 1;
 }
 

@@ -21,6 +21,10 @@ int ReadInstanceParameters(const char* fileName);
 // The index of the type's token named exactly name, or -1 (also for a null type).
 int FindParameterToken(const char* name, const OBJECT_TYPE* type);
 
+// 1 when the last file read by pass 1 ended between two chunks without its end chunk: it was
+// read whole, but it may have been cut short, with objects after the cut missing.
+extern int levelFileEndMissing;
+
 // Pass 1 over a file already in memory. Returns 1, or 0 with the reason in error (without the
 // file name) and nothing changed.
 int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t errorSize);

@@ -166,6 +166,15 @@ int LoadProject(const char* path) {
     }
     CreatePointerIcon();
     terrainEditor.levelOpen = 1;
+    if (levelFileEndMissing) {
+        // Saving would make the loss final, so the user hears of it before anything is saved.
+        const std::string text =
+            std::string("The level file terrain.lvl of ") + name +
+            " ends without its end mark, so it may have been cut short: objects or settings "
+            "stored after the cut are missing.\n\nThe level is open as far as the file could be "
+            "read. Save writes it as it now stands.";
+        MessageBox(nullptr, text.c_str(), "Level File Warning", MB_OK | MB_ICONWARNING);
+    }
     return 1;
 }
 

@@ -3,11 +3,13 @@
 // trip, its failures and the height file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/images/image_surface.h"
+#include "level/level_chunks.h"
 #include "level/level_file.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
@@ -195,6 +197,48 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheEditorGoesOnWithout
         Command(40003);
         EXPECT_FALSE(fs::exists(folder + "/.fmx"));
         EXPECT_EQ(HeadlessBoxes().size(), 1u);
+    }
+}
+
+// A level file cut short between two chunks reads without a fault, but whatever followed the
+// cut is gone: the level opens as far as it goes and the user is told before a save makes the
+// loss final. A whole file opens without a word.
+TEST_F(LevelProjectTest, ALevelFileCutBetweenTwoChunksOpensWithAWarning) {
+    const std::string project = MakeLevel("Valley", 3);
+    const std::string file = startFolder + "/Valley/terrain.lvl";
+    const std::vector<uint8_t> whole = ReadFileBytes(file);
+    // The offsets of the instance groups, walked chunk by chunk.
+    std::vector<size_t> groups;
+    for (size_t at = LEVEL_FILE_HEADER_SIZE; at + LEVEL_CHUNK_HEADER_SIZE <= whole.size();) {
+        uint16_t id;
+        uint32_t length;
+        memcpy(&id, &whole[at], 2);
+        memcpy(&length, &whole[at + 2], 4);
+        if (id == CHUNK_INSTANCE) groups.push_back(at);
+        at += LEVEL_CHUNK_HEADER_SIZE + length;
+    }
+    ASSERT_EQ(groups.size(), 3u);
+    struct Case {
+        const char* name;
+        size_t keep; // bytes of the file kept
+        int objects;
+        bool warned;
+    } cases[] = {
+        {"whole", whole.size(), 3, false},
+        {"without its end chunk", whole.size() - LEVEL_CHUNK_HEADER_SIZE, 3, true},
+        {"cut after the first object", groups[1], 1, true},
+        {"cut before the objects", groups[0], 0, true},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(file, std::string(whole.begin(), whole.begin() + (long)c.keep));
+        HeadlessReset();
+        ASSERT_EQ(LoadProject(project.c_str()), 1) << c.name;
+        EXPECT_EQ(InstanceCount(), c.objects) << c.name;
+        ASSERT_EQ(HeadlessBoxes().size(), c.warned ? 1u : 0u) << c.name;
+        if (c.warned) {
+            EXPECT_NE(HeadlessBoxes()[0].text.find("cut short"), std::string::npos)
+                << c.name << ": " << HeadlessBoxes()[0].text;
+        }
     }
 }
 
