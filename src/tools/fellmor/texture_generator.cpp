@@ -385,6 +385,18 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
         Tell(dialog, text, "Choose JPEG File");
         return 0;
     }
+    // A file the generator cannot read is refused now, not when Generate Image needs it.
+    int width = 0, height = 0;
+    uint8_t* pixels = ZD_LoadJPG(path.c_str(), &width, &height);
+    if (!pixels) {
+        snprintf(text, sizeof text,
+                 "%s cannot be a range texture: it is not a JPEG image the generator can read "
+                 "(a colour or grey JPEG; CMYK JPEGs and other formats are not read).",
+                 path.c_str());
+        Tell(dialog, text, "Choose JPEG File");
+        return 0;
+    }
+    ZD_FREE(pixels);
     // The level loads its range textures from its own folder: one from elsewhere is copied in.
     if (!SameFolder(FolderOf(path), level)) {
         const std::string copy = level + "/" + name;

@@ -262,6 +262,44 @@ TEST_F(TextureGeneratorTest, ChosenTexturesFromElsewhereAreCopiedIntoTheLevelFol
     EXPECT_NE(ReadFileBytes(folder + "/level1.jpg"), ReadFileBytes(startFolder + "/level1.jpg"));
 }
 
+// A chosen file the generator cannot read as a JPEG is refused at once with its name and why:
+// the range keeps its texture and nothing is copied into the level folder.
+TEST_F(TextureGeneratorTest, ChosenFilesThatAreNoReadableJpegAreRefused) {
+    OpenRangedLevel(128);
+    WriteRangeTexture(startFolder + "/whole.jpg", 1, 2, 3);
+    const std::vector<uint8_t> jpeg = ReadFileBytes(startFolder + "/whole.jpg");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"PICTURE.JPG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"EMPTY.JPG", ""},
+        {"NOTES.JPG", "grass and rock\n"},
+        {"HEADER.JPG", std::string(jpeg.begin(), jpeg.begin() + 20)},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(startFolder + "/" + c.name, c.bytes);
+        HeadlessAnswerNextChooser(startFolder + "/" + c.name);
+    }
+    std::vector<HeadlessStep> steps;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        steps.push_back(HeadlessStep::ClickOn(rangeControls[k].choose));
+        steps.push_back(Shows(rangeControls[k].name, levelSettings.ranges[k].textureFile));
+    }
+    steps.push_back(HeadlessStep::Call([](HWND dialog) { EndDialog(dialog, 0); }));
+    const TEXTURE_RANGE before = levelSettings.ranges[0];
+    Generator(std::move(steps));
+    ASSERT_EQ(HeadlessBoxes().size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string& text = HeadlessBoxes()[k].text;
+        EXPECT_NE(text.find(cases[k].name), std::string::npos) << text;
+        EXPECT_NE(text.find("not a JPEG image the generator can read"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(folder + "/" + cases[k].name)) << cases[k].name;
+    }
+    EXPECT_STREQ(levelSettings.ranges[0].textureFile, before.textureFile);
+    EXPECT_EQ(levelSettings.ranges[3].textureFile[0], 0);
+}
+
 TEST_F(TextureGeneratorTest, ExitSavesAndReloadsTheLevelKeepingItsHeightEdits) {
     OpenRangedLevel(256, 16);
     AddHeightCell(10, 20, 77);
