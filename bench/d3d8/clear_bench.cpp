@@ -8,7 +8,7 @@
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 #include "zdbench/bench_cores.h"
-#include "zdbench/bench_device.h"
+#include "zdtest/frame_device.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void RunClear(benchmark::State& state, ClearCase which) {
     ZdSetRasterThreads((int)state.range(0));
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     IDirect3DDevice8* device =
-        CreateBenchDevice(d3d, kWidth, kHeight, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        CreateFrameDevice(d3d, kWidth, kHeight, D3DCREATE_HARDWARE_VERTEXPROCESSING);
     IDirect3DSurface8* back = nullptr;
     device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
     if (which == DEPTH_MIXED_STENCIL) {

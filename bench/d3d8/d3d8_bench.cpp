@@ -13,7 +13,7 @@
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 #include "zdbench/bench_cores.h"
-#include "zdbench/bench_device.h"
+#include "zdtest/frame_device.h"
 #include "zdbench/thread_times.h"
 
 namespace {
@@ -44,7 +44,7 @@ struct Frame {
 
     explicit Frame(Scene scene) {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        device = CreateBenchDevice(d3d, kWidth, kHeight, D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+        device = CreateFrameDevice(d3d, kWidth, kHeight, D3DCREATE_SOFTWARE_VERTEXPROCESSING);
         device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
         SetStates(scene);
         BuildTriangles();

@@ -17,7 +17,7 @@
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 #include "zdbench/bench_cores.h"
-#include "zdbench/bench_device.h"
+#include "zdtest/frame_device.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct LitMeshFrame {
 
     explicit LitMeshFrame(float distance) {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        device = CreateBenchDevice(d3d, kWidth, kHeight, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        device = CreateFrameDevice(d3d, kWidth, kHeight, D3DCREATE_HARDWARE_VERTEXPROCESSING);
         device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
         BuildMesh();
         BuildTexture();

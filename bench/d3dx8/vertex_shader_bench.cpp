@@ -22,7 +22,7 @@
 #include "platform/d3d8/pipeline/16_vertex_shader.h"
 #include "platform/d3d8/software_device.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "zdbench/bench_device.h"
+#include "zdtest/frame_device.h"
 #include "zdtest/tween_shade.h"
 
 namespace {
@@ -141,7 +141,7 @@ struct GridFrameScene {
 
     GridFrameScene(bool tween, D3DCULL cull) {
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        device = CreateBenchDevice(d3d, 256, 256, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        device = CreateFrameDevice(d3d, 256, 256, D3DCREATE_HARDWARE_VERTEXPROCESSING);
         device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
         for (int f = 0; f < 2; ++f) {
             std::vector<FrameVertex> v = GridFrame(f * 0.7f);

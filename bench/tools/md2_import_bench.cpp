@@ -14,7 +14,7 @@
 
 #include "engine/textures/texture_table.h"
 #include "tools/tavrine/md2_import.h"
-#include "zdbench/bench_engine.h"
+#include "zdtest/headless_engine.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/md2_builder.h"
 
@@ -72,7 +72,7 @@ void ImportMD2(benchmark::State& state) {
         return;
     }
     WriteSkin("HERO.pcx");
-    StartBenchEngine(64, 48);
+    StartHeadlessEngine(64, 48);
     const std::vector<uint8_t> file = GridModel();
     bool imported = true;
     for (auto _ : state) {
@@ -92,7 +92,7 @@ void ImportMD2(benchmark::State& state) {
             break;
         }
     }
-    StopBenchEngine();
+    StopHeadlessEngine();
     std::filesystem::remove_all(folder);
     state.SetItemsProcessed((int64_t)state.iterations() * kTriangles * kFrames);
 }

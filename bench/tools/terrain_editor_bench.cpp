@@ -12,50 +12,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <string>
 
-#include "engine/core/render_state.h"
-#include "level/level_loading.h"
 #include "level/terrain.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
-#include "platform/d3d8/profiles.h"
 #include "platform/d3d8/software_device.h"
-#include "render/fog.h"
 #include "tools/fellmor/height_editing.h"
-#include "tools/fellmor/level_project.h"
-#include "tools/fellmor/start_folder_content.h"
-#include "tools/fellmor/terrain_editor_state.h"
 #include "zdbench/bench_cores.h"
-#include "zdtest/terrain_editor_start.h"
+#include "zdtest/terrain_demo_scene.h"
 
 namespace {
-
-// The editor started in the build's program folder, whose demo level it opens (and never saves).
-struct DemoEditor {
-    HINSTANCE module = nullptr;
-    bool opened = false;
-
-    explicit DemoEditor(int hardware) {
-        HeadlessInstall();
-        ZdSetDeviceProfile(ZdDefaultDeviceProfile());
-        module = terrain_editor_fixture::StartTerrainEditor(FELLMOR_PROGRAM_DIR);
-        if (!module) return;
-        const std::string demo = std::string(FELLMOR_PROGRAM_DIR) + "/" + CONTENT_DEMO_LEVEL +
-                                 "/" + CONTENT_DEMO_LEVEL + ".fmx";
-        opened = LoadProject(demo.c_str()) == 1 && levelTerrain;
-        ZD_SetTransformMode(hardware);
-        // The first frames load what the view first shows.
-        for (int i = 0; i < 3; ++i) TerrainEditorFrame();
-    }
-    ~DemoEditor() {
-        if (module) terrain_editor_fixture::StopTerrainEditor(module, true);
-    }
-};
 
 void RunFrames(benchmark::State& state, int hardware) {
     ZdSetRasterThreads((int)state.range(0));
     {
-        DemoEditor editor(hardware);
+        DemoEditor editor(FELLMOR_PROGRAM_DIR, hardware);
         if (!editor.opened) state.SkipWithError("the demo level did not open");
         if (zdRenderState.transformMode != hardware) state.SkipWithError("pipeline not set");
         for (auto _ : state) TerrainEditorFrame();
@@ -76,7 +46,7 @@ void TerrainEditorFrame_Hardware(benchmark::State& state) {
 // A step paints the brush one cell further along a row of the map and rebuilds the window; after
 // 100 cells the stroke starts again and lowers the ground it raised, so the heights stay in range.
 void HeightBrushStroke(benchmark::State& state) {
-    DemoEditor editor(1);
+    DemoEditor editor(FELLMOR_PROGRAM_DIR, 1);
     if (!editor.opened) state.SkipWithError("the demo level did not open");
     heightEdit.brushSize = 64;
     const int row = 40, firstColumn = 20, cells = 100;
@@ -88,7 +58,8 @@ void HeightBrushStroke(benchmark::State& state) {
     const int before = editor.opened ? centre() : 0;
     if (editor.opened) {
         PaintHeightBrush(1, row, firstColumn);
-        if (centre() != std::min(before + 32, 255)) state.SkipWithError("the brush changed nothing");
+        if (centre() != std::min(before + 32, 255))
+            state.SkipWithError("the brush changed nothing");
         PaintHeightBrush(-1, row, firstColumn);
     }
     for (auto _ : state) {

@@ -1,5 +1,5 @@
-// The device the benchmarks draw with: a windowed software device with a lockable X8R8G8B8 back
-// buffer and a D24S8 depth buffer.
+// The device the frame benchmarks (and the tests of their scenes) draw with: a windowed software
+// device with a lockable X8R8G8B8 back buffer and a D24S8 depth buffer.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "platform/d3d8/d3d8.h"
 
 // Creates the device on `d3d` with the given back-buffer size and vertex processing flag.
-inline IDirect3DDevice8* CreateBenchDevice(IDirect3D8* d3d, UINT width, UINT height,
+inline IDirect3DDevice8* CreateFrameDevice(IDirect3D8* d3d, UINT width, UINT height,
                                            DWORD vertexProcessing) {
     D3DPRESENT_PARAMETERS pp;
     memset(&pp, 0, sizeof pp);

@@ -1,5 +1,6 @@
-// The engine started for a benchmark: the software device in a headless window of the frame's
-// size, the renderer registered, and the shutdown that gives everything back.
+// The engine started on the software device in a headless window of the frame's size, the
+// renderer registered, and the shutdown that gives everything back: the start of the frame
+// scenes that benchmarks time and tests check.
 #pragma once
 
 #include "engine/core/driver_table.h"
@@ -14,14 +15,14 @@
 #include "platform/win32/windows.h"
 #include "render/renderer.h"
 
-inline LRESULT CALLBACK BenchEngineWindowProc(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
+inline LRESULT CALLBACK HeadlessEngineWindowProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
 // Starts the engine windowed on a width x height back buffer with a deferred list of
 // `deferred` triangles.
-inline void StartBenchEngine(int width, int height, int deferred = 10000) {
+inline void StartHeadlessEngine(int width, int height, int deferred = 10000) {
     HeadlessReset();
     zdSettings = ZD_SETTINGS{};
     zdSettings.windowed = 1;
@@ -31,12 +32,12 @@ inline void StartBenchEngine(int width, int height, int deferred = 10000) {
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc = {};
-        wc.lpfnWndProc = BenchEngineWindowProc;
-        wc.lpszClassName = "ZDBenchEngine";
+        wc.lpfnWndProc = HeadlessEngineWindowProc;
+        wc.lpszClassName = "ZDHeadlessEngine";
         RegisterClass(&wc);
         registered = true;
     }
-    HWND window = CreateWindowEx(0, "ZDBenchEngine", "Bench", WS_POPUP | WS_VISIBLE, 0, 0, width,
+    HWND window = CreateWindowEx(0, "ZDHeadlessEngine", "Frame", WS_POPUP | WS_VISIBLE, 0, 0, width,
                                  height, nullptr, nullptr, nullptr, nullptr);
     ZD_SetWindowHandle(window);
     ZD_InitializeEngine(deferred);
@@ -46,7 +47,7 @@ inline void StartBenchEngine(int width, int height, int deferred = 10000) {
 }
 
 // Shuts the engine down and closes its window.
-inline void StopBenchEngine() {
+inline void StopHeadlessEngine() {
     ZD_ShutdownEngine();
     ZD_ResetDriverTable();
     HeadlessDestroyAllWindows();
