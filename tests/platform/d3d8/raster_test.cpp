@@ -8,6 +8,7 @@
 #include <random>
 #include <sched.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/d3d8/pipeline/40_raster.h"
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
@@ -439,6 +440,25 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
         }
     }
     ZdSetRasterThreads(0);
+}
+
+// A program that ends without releasing its device, while the raster threads wait inside the
+// frame it was drawing, still exits (the child is a fresh process, so that its raster threads
+// start; an alarm ends it if it hangs).
+TEST(RasterDeathTest, AProgramThatEndsWithoutReleasingItsDeviceExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto drawAndLeave = [] {
+        alarm(20);
+        ZdSetRasterThreads(4);
+        auto* t = new TestDevice(256, 256);
+        for (int i = 0; i < 3000; ++i) {
+            const float x = (float)(i % 50) * 5.0f, y = (float)(i / 50 % 50) * 5.0f;
+            t->Draw({V(x, y, 0xff00ff00), V(x + 6, y), V(x, y + 6)});
+        }
+        fprintf(stderr, "drawn, leaving\n");
+        exit(0);
+    };
+    EXPECT_EXIT(drawAndLeave(), ::testing::ExitedWithCode(0), "drawn, leaving");
 }
 
 TEST(Raster, ThreadCountFollowsTheAffinityMaskAndTheEnvironment) {

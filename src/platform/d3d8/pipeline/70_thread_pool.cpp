@@ -60,8 +60,21 @@ struct Pool {
             stopping = true;
         }
         wake.notify_all();
-        for (std::thread& t : threads)
-            if (t.joinable()) t.join();
+        // A program that ends without joining the workers it started (one that never releases
+        // its device) leaves them inside its task, where they never see the stop: the end of
+        // the process takes them instead of a join that would wait for ever.
+        bool held;
+        {
+            std::lock_guard<std::mutex> lock(turnMutex);
+            held = turn == Turn::Workers;
+        }
+        for (std::thread& t : threads) {
+            if (!t.joinable()) continue;
+            if (held)
+                t.detach();
+            else
+                t.join();
+        }
     }
 };
 
