@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
+#include "engine/files/memfile.h"
 #include "engine/images/image_surface.h"
 #include "engine/images/tga_reader.h"
 #include "engine/materials/material.h"
@@ -319,6 +320,18 @@ int LoadTerrainMaps(TERRAIN* t, int layer, const char* heightFile, const char* t
             surface = Load8BitMap(heightFile);
         if (!surface) {
             snprintf(text, sizeof text, "Cannot open heightfield %s", heightFile);
+            // A file that is there but will not read says which images a height map may be.
+            if (ZD_MEMFILE* file = ZD_MemFileOpen(heightFile)) {
+                ZD_MemFileClose(file);
+                const size_t used = strlen(text);
+                snprintf(text + used, sizeof text - used,
+                         layer == 1
+                             ? ": it is no height map the terrain can read: a true-colour TGA of "
+                               "24 or 32 bits (grey and colour-mapped TGAs are not read) or an "
+                               "8-bit PCX, LBM or BMP image."
+                             : ": it is no height map the terrain can read: an 8-bit PCX, LBM or "
+                               "BMP image.");
+            }
             return Refuse(message, messageSize, text);
         }
         const int32_t width = ZD_SurfaceWidth(surface), height = ZD_SurfaceHeight(surface);

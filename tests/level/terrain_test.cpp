@@ -164,20 +164,30 @@ TEST_F(TerrainTest, MapsThatAreNotALevelsAreRefusedWithTheirReason) {
     WriteFileBytes("wide.tga", AsText(wide.bytes));
     WriteHeightTga("odd.tga", 24, Flat);
     WriteFileBytes("broken.tga", "not an image");
+    // A grey TGA, as paint programs save height maps: 16 x 16, image type 3, 8 bits.
+    WriteFileBytes("grey.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x08\x20", 18) +
+                                   std::string(256, '\x40'));
     WriteFileBytes("height.jpg", AsText(JpegBytes(16, 16, 1, 1, std::vector<uint8_t>(256, 9))));
     WriteTileMapFile("map1.jmm", 16, OneTile);
     WriteTileMapFile("map32.jmm", 32, OneTile);
     WriteFileBytes("bad.jmm", std::string_view("\x0C\x23\x10\x00\x10\x00", 6));
+    // What a height map that is there but will not read adds to its message.
+    const std::string unreadable =
+        ": it is no height map the terrain can read: a true-colour TGA of 24 or 32 bits (grey and "
+        "colour-mapped TGAs are not read) or an 8-bit PCX, LBM or BMP image.";
     const struct {
         const char* what;
         const char* height;
         const char* tiles;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"no height map", "missing.tga", "map1.jmm", "Cannot open heightfield missing.tga"},
-        {"a damaged height map", "broken.tga", "map1.jmm", "Cannot open heightfield broken.tga"},
+        {"a damaged height map", "broken.tga", "map1.jmm",
+         "Cannot open heightfield broken.tga" + unreadable},
+        {"a grey height map", "grey.tga", "map1.jmm",
+         "Cannot open heightfield grey.tga" + unreadable},
         {"a height map of another type", "height.jpg", "map1.jmm",
-         "Cannot open heightfield height.jpg"},
+         "Cannot open heightfield height.jpg" + unreadable},
         {"a map that is not square", "wide.tga", "map1.jmm",
          "wide.tga is 32 x 16 cells; a terrain needs a square map of 16, 32, 64, 128, 256, 512, "
          "1024 or 2048 cells."},
@@ -200,7 +210,7 @@ TEST_F(TerrainTest, MapsThatAreNotALevelsAreRefusedWithTheirReason) {
         char message[512] = "";
         EXPECT_EQ(LoadTerrainMaps(t, 1, c.height, c.tiles, nullptr, 32, message, sizeof message),
                   0);
-        EXPECT_STREQ(message, c.message);
+        EXPECT_EQ(std::string(message), c.message);
         EXPECT_EQ(t->tileMap, nullptr);
         FreeTerrain(t);
     }
