@@ -1,12 +1,32 @@
 // The scenes of the object frame benchmarks drawn on any number of raster threads: every frame
 // must be the one a single thread draws, in colour and depth.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include "platform/d3d8/software_device.h"
 
 #include "zdtest/object_frame_scene.h"
 #include "zdtest/small_triangles_scene.h"
 #include "zdtest/thread_identity.h"
 
 namespace {
+
+// A 4 x 2 frame whose depth at (2, 1) is other with four threads than with any other number.
+std::vector<DrawnFrame> FrameMarkedByFourThreads() {
+    DrawnFrame frame;
+    frame.width = 4, frame.height = 2;
+    frame.colour.assign(8, 0xFF102030);
+    frame.depth.assign(8, 0.5f);
+    if (ZdRasterThreads() == 4) frame.depth[6] = 0.25f;
+    return {frame};
+}
+
+// The check itself: a single value that the number of threads changes fails it, and the failure
+// says how many values differ and where the first one is.
+TEST(ThreadIdentityCheck, CatchesOneValueThatTheNumberOfThreadsChanges) {
+    EXPECT_NONFATAL_FAILURE(ExpectSameOnAnyNumberOfThreads(FrameMarkedByFourThreads),
+                            "1 values differ, the first at (2, 1)");
+}
 
 struct ObjectFrameCase {
     const char* name;

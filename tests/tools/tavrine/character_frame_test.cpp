@@ -33,7 +33,13 @@ TEST_P(CharacterFrameOnThreads, IsTheSameOnAnyNumberOfRasterThreads) {
     ZdSetDeviceProfile(ZdDefaultDeviceProfile());
     EXPECT_GT(sparks, 0);
     ASSERT_EQ(frames.size(), 3u);
-    for (const DrawnFrame& frame : frames) EXPECT_GT(DistinctColours(frame), 100);
+    for (const DrawnFrame& frame : frames) {
+        ASSERT_EQ(frame.depth.size(), frame.colour.size());
+        EXPECT_GT(DistinctColours(frame), 100);
+        // The character stands in the middle of the view, nearer than the far plane.
+        const size_t centre = (size_t)(frame.height / 2) * (size_t)frame.width + frame.width / 2;
+        EXPECT_LT(frame.depth[centre], 1.0f);
+    }
     // The character moves: the frames are not all alike.
     EXPECT_NE(frames[0].colour, frames[2].colour);
 }
