@@ -30,7 +30,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using StartFolderTest = TerrainEditorTest;
+class StartFolderTest : public TerrainEditorTest {
+  protected:
+    // Opens the demo and draws its start view: the frame's pixels, also written as the test's PNG.
+    void DrawDemoStartView(std::vector<DWORD>* pixels) {
+        ASSERT_TRUE(OpenDemo());
+        TerrainEditorFrame();
+        ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, pixels));
+        EXPECT_FALSE(
+            WriteTestPng(TestPngName(), *pixels, zdEngine.screenWidth, zdEngine.screenHeight)
+                .empty());
+    }
+};
 
 // Reads one file with the reader its extension names; empty when it loads, else what failed.
 std::string ReadWithItsReader(const fs::path& file) {
@@ -140,12 +151,9 @@ TEST_F(StartFolderTest, TheCloudsOverheadLetTheSkyShowThrough) {
 // fog: it fades into the sky instead of adding the fog's colour to it, so the top of the view is
 // the sky's blue (not a white band) and the frame rate printed there can be read.
 TEST_F(StartFolderTest, TheFarCloudsFadeIntoTheSkyAlongTheHorizon) {
-    ASSERT_TRUE(OpenDemo());
-    TerrainEditorFrame();
     std::vector<DWORD> pixels;
-    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
-    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
-    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
+    ASSERT_NO_FATAL_FAILURE(DrawDemoStartView(&pixels));
+    const int width = zdEngine.screenWidth;
     const ZD_VIEWPORT& view = zdEngine.currentViewport;
     int white = 0, notSky = 0;
     for (int y = view.top; y < (int)(view.centreY - view.halfHeight / 2); ++y)
@@ -165,14 +173,10 @@ TEST_F(StartFolderTest, TheFarCloudsFadeIntoTheSkyAlongTheHorizon) {
 // The demo starts on the line where the world wraps (world x = 0), looking along it: the ground
 // on either side of the view's middle is the same ground, with no step in its colour there.
 TEST_F(StartFolderTest, TheGroundRunsOnAcrossTheLineWhereTheWorldWraps) {
-    ASSERT_TRUE(OpenDemo());
-    const ZD_CAMERA* camera = terrainEditor.camera;
-    ASSERT_EQ(camera->position[0], 0.0f);
-    TerrainEditorFrame();
     std::vector<DWORD> pixels;
-    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
-    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
-    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
+    ASSERT_NO_FATAL_FAILURE(DrawDemoStartView(&pixels));
+    ASSERT_EQ(terrainEditor.camera->position[0], 0.0f);
+    const int width = zdEngine.screenWidth;
     // The green of the ground below the horizon, averaged down one view column.
     const ZD_VIEWPORT& view = zdEngine.currentViewport;
     const int cx = (int)view.centreX, cy = (int)view.centreY;
@@ -275,12 +279,9 @@ bool PathGreen(DWORD p, const LEVEL_SETTINGS& s) {
 // The demo's start view shows the path as lines across the lake: its green pixels join into a few
 // long runs, with no short dashes where a line grazes the ground or the water.
 TEST_F(StartFolderTest, TheDemoPathShowsAsWholeLinesAcrossTheStartView) {
-    ASSERT_TRUE(OpenDemo());
-    TerrainEditorFrame();
     std::vector<DWORD> pixels;
-    ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &pixels));
+    ASSERT_NO_FATAL_FAILURE(DrawDemoStartView(&pixels));
     const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
-    EXPECT_FALSE(WriteTestPng(TestPngName(), pixels, width, height).empty());
     // The path's pixels, joined into runs of touching pixels (diagonals too); each run's width.
     std::vector<int> run((size_t)width * height, -1);
     std::vector<std::pair<int, int>> spans; // leftmost and rightmost column of each run
