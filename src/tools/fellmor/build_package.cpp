@@ -313,7 +313,9 @@ bool FileIsIn(const char* path, const char* folder) {
 }
 
 void ChoosePackageFolder(HWND dialog) {
+    // A cancelled choice leaves no folder, and the dialog shows none.
     packageFolder[0] = 0;
+    SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, "");
     ZD_SwitchToStartPath();
     SetCurrentDirectory(terrainEngineConfig.packagesFolder);
     char path[_MAX_PATH] = "";
@@ -554,7 +556,13 @@ INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             ChoosePackageFolder(dialog);
             return TRUE;
         case IDC_BUILD_PACKAGE:
-            if (packageFolder[0]) BuildPackage();
+            if (packageFolder[0])
+                BuildPackage();
+            else
+                Tell(dialog,
+                     "Choose the folder to pack with Choose Package Directory first: its objects "
+                     "become a package beside it.",
+                     "Build Package");
             return TRUE;
         case IDOK:
         case IDCANCEL:
