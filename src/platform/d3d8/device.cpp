@@ -3,6 +3,9 @@
 #include "platform/d3d8/device.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -42,7 +45,21 @@ bool IsPow2(UINT v) {
 // A source row or column of a presented pixel and its share of it.
 struct PresentTap {
     int source;
-    float weight;
+    uint32_t weight; // in 256ths; the taps of one pixel add up to 256
+};
+
+// A weighted sum of pixels of four 8-bit channels, two channels to a word: a weight is at most
+// 256 and a pixel's weights add up to 256, so no channel's sum leaves its 16 bits.
+struct PackedSum {
+    uint32_t rb = 0, ag = 0;
+    void Add(DWORD p, uint32_t weight) {
+        rb += (p & 0x00FF00FFu) * weight;
+        ag += (p >> 8 & 0x00FF00FFu) * weight;
+    }
+    // The sum rounded to the nearest, as a pixel.
+    DWORD Pixel() const {
+        return ((rb + 0x00800080u) >> 8 & 0x00FF00FFu) | ((ag + 0x00800080u) & 0xFF00FF00u);
+    }
 };
 
 // The taps of each of `d` destination pixels along one axis of `s` source pixels from `first`:
@@ -55,14 +72,24 @@ void AxisTaps(int first, int s, int d, std::vector<int>* start, std::vector<Pres
     taps->clear();
     for (int i = 0; i < d; ++i) {
         if (s <= d) {
-            taps->push_back({first + (int)(((int64_t)2 * i + 1) * s / (2 * (int64_t)d)), 1.0f});
+            taps->push_back({first + (int)(((int64_t)2 * i + 1) * s / (2 * (int64_t)d)), 256});
         } else {
             const double from = (double)i * s / d, to = (double)(i + 1) * s / d;
             const double width = to - from;
+            const size_t own = taps->size();
+            uint32_t total = 0;
             for (int k = (int)from; k < s && k < to; ++k) {
                 const double cover = std::min(to, (double)k + 1) - std::max(from, (double)k);
-                if (cover > 0) taps->push_back({first + k, (float)(cover / width)});
+                const uint32_t weight = (uint32_t)(cover / width * 256.0 + 0.5);
+                if (cover <= 0 || weight == 0) continue;
+                taps->push_back({first + k, weight});
+                total += weight;
             }
+            // The largest tap takes what rounding left over, so that the weights add up to 256.
+            auto largest = std::max_element(
+                taps->begin() + (long)own, taps->end(),
+                [](const PresentTap& a, const PresentTap& b) { return a.weight < b.weight; });
+            largest->weight = largest->weight + 256 - total;
         }
         start->push_back((int)taps->size());
     }
@@ -407,44 +434,79 @@ void SoftDevice::SqueezeToFront(SoftSurface& back, const RECT& src, int dw, int 
     const ZdFormatInfo& format = back.Format();
     constexpr int kBandRows = 32;
     const int bands = (dh + kBandRows - 1) / kBandRows;
+    // Every frame of an editor whose view is smaller than its back buffer comes through here:
+    // the sums are of whole words, two channels at a time, and a kept width is not summed.
+    const bool sameWidth = sw == dw;
     ZdParallelFor(bands, std::min(bands, ZdRasterThreads()), [&](int band, int) {
-        // The last two source rows decoded: neighbouring front rows share the row between them.
-        std::vector<DWORD> rows[2] = {std::vector<DWORD>(back.Width()),
-                                      std::vector<DWORD>(back.Width())};
-        int decoded[2] = {-1, -1}, older = 0;
-        // The rows' weighted sum over the source columns, four channels each.
-        std::vector<float> sum((size_t)sw * 4);
+        // The source rows decoded last (neighbouring front rows share the rows between them),
+        // and the rows' weighted sum over the source columns.
+        constexpr int kKept = 4;
+        std::vector<DWORD> rows[kKept];
+        int decoded[kKept] = {-1, -1, -1, -1}, next = 0;
+        std::vector<DWORD> mixed((size_t)sw);
+        auto sourceRow = [&](int source) -> const DWORD* {
+            for (int b = 0; b < kKept; ++b)
+                if (decoded[b] == source) return rows[b].data() + src.left;
+            const int b = next;
+            next = (next + 1) % kKept;
+            rows[b].resize(back.Width());
+            decoded[b] = source;
+            ZdDecodeLevel(format, back.Bits() + (size_t)source * back.Pitch(), back.Pitch(),
+                          back.Width(), 1, nullptr, rows[b].data());
+            return rows[b].data() + src.left;
+        };
         for (int y = band * kBandRows; y < std::min(dh, band * kBandRows + kBandRows); ++y) {
-            std::fill(sum.begin(), sum.end(), 0.0f);
-            for (int t = rowStart[(size_t)y]; t < rowStart[(size_t)y + 1]; ++t) {
-                const PresentTap tap = rowTaps[(size_t)t];
-                int b = decoded[0] == tap.source ? 0 : decoded[1] == tap.source ? 1 : -1;
-                if (b < 0) {
-                    b = older;
-                    decoded[b] = tap.source;
-                    ZdDecodeLevel(format, back.Bits() + (size_t)tap.source * back.Pitch(),
-                                  back.Pitch(), back.Width(), 1, nullptr, rows[b].data());
-                }
-                older = 1 - b;
-                const std::vector<DWORD>& row = rows[b];
-                for (int x = 0; x < sw; ++x) {
-                    const DWORD p = row[(size_t)(src.left + x)];
-                    float* c = &sum[(size_t)x * 4];
-                    for (int k = 0; k < 4; ++k) c[k] += tap.weight * (float)(p >> (8 * k) & 255);
-                }
-            }
             DWORD* out = frontBuffer_.data() + (size_t)y * dw;
-            for (int x = 0; x < dw; ++x) {
-                float c[4] = {};
-                for (int t = columnStart[(size_t)x]; t < columnStart[(size_t)x + 1]; ++t) {
-                    const PresentTap tap = columnTaps[(size_t)t];
-                    for (int k = 0; k < 4; ++k)
-                        c[k] += tap.weight * sum[(size_t)tap.source * 4 + k];
+            DWORD* sum = sameWidth ? out : mixed.data();
+            const int t0 = rowStart[(size_t)y], t1 = rowStart[(size_t)y + 1];
+            if (t1 - t0 == 1) {
+                memcpy(sum, sourceRow(rowTaps[(size_t)t0].source), (size_t)sw * sizeof(DWORD));
+            } else if (t1 - t0 == 2) {
+                const PresentTap a = rowTaps[(size_t)t0], b = rowTaps[(size_t)t0 + 1];
+                const DWORD* ra = sourceRow(a.source);
+                const DWORD* rb = sourceRow(b.source);
+                int x = 0;
+#if defined(__SSE2__)
+                // Four pixels at a time, a channel to each 16-bit lane.
+                const __m128i low = _mm_set1_epi32(0x00FF00FF), high = _mm_set1_epi32((int)0xFF00FF00u);
+                const __m128i half = _mm_set1_epi16(0x80);
+                const __m128i wa = _mm_set1_epi16((short)a.weight), wb = _mm_set1_epi16((short)b.weight);
+                for (; x + 4 <= sw; x += 4) {
+                    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + x));
+                    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + x));
+                    const __m128i rbSum =
+                        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(pa, low), wa),
+                                      _mm_mullo_epi16(_mm_and_si128(pb, low), wb));
+                    const __m128i agSum = _mm_add_epi16(
+                        _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(pa, 8), low), wa),
+                        _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(pb, 8), low), wb));
+                    const __m128i pixel =
+                        _mm_or_si128(_mm_srli_epi16(_mm_add_epi16(rbSum, half), 8),
+                                     _mm_and_si128(_mm_add_epi16(agSum, half), high));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + x), pixel);
                 }
-                DWORD p = 0;
-                for (int k = 0; k < 4; ++k)
-                    p |= (DWORD)std::min(255, (int)(c[k] + 0.5f)) << (8 * k);
-                out[x] = p;
+#endif
+                for (; x < sw; ++x) {
+                    PackedSum p;
+                    p.Add(ra[x], a.weight);
+                    p.Add(rb[x], b.weight);
+                    sum[x] = p.Pixel();
+                }
+            } else {
+                std::vector<PackedSum> sums((size_t)sw);
+                for (int t = t0; t < t1; ++t) {
+                    const PresentTap tap = rowTaps[(size_t)t];
+                    const DWORD* row = sourceRow(tap.source);
+                    for (int x = 0; x < sw; ++x) sums[(size_t)x].Add(row[x], tap.weight);
+                }
+                for (int x = 0; x < sw; ++x) sum[x] = sums[(size_t)x].Pixel();
+            }
+            if (sameWidth) continue;
+            for (int x = 0; x < dw; ++x) {
+                PackedSum p;
+                for (int t = columnStart[(size_t)x]; t < columnStart[(size_t)x + 1]; ++t)
+                    p.Add(sum[columnTaps[(size_t)t].source], columnTaps[(size_t)t].weight);
+                out[x] = p.Pixel();
             }
         }
     });
