@@ -442,6 +442,33 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
     ZdSetRasterThreads(0);
 }
 
+// Raster threads that keep being held up in the middle of batches (other work on their
+// processors) stop getting batches for a while: the next frames set them up on the submitting
+// thread, which then has nothing to set up again.
+TEST(Raster, BatchesStayWithTheSubmittingThreadAfterAFrameThatHadToRedoThem) {
+    ZdSetRasterThreads(4);
+    {
+        TestDevice t(256, 256);
+        auto frame = [&] {
+            for (int i = 0; i < 6000; ++i) {
+                const float x = (float)(i % 50) * 5.0f, y = (float)(i / 50 % 50) * 5.0f;
+                t.Draw({V(x, y, 0xff00ff00), V(x + 6, y), V(x, y + 6)});
+            }
+            t->Present(nullptr, nullptr, nullptr, nullptr);
+        };
+        // Held up far longer than the submitting thread takes to close the next batches.
+        ZdSetBatchPauseForTests(20000);
+        const uint64_t before = ZdBatchesRedone();
+        frame();
+        const uint64_t afterFirst = ZdBatchesRedone();
+        EXPECT_GT(afterFirst, before);
+        frame();
+        EXPECT_EQ(ZdBatchesRedone(), afterFirst);
+        ZdSetBatchPauseForTests(0);
+    }
+    ZdSetRasterThreads(0);
+}
+
 // A program that ends without releasing its device, while the raster threads wait inside the
 // frame it was drawing, still exits (the child is a fresh process, so that its raster threads
 // start; an alarm ends it if it hangs).

@@ -326,6 +326,10 @@ constexpr uint64_t kBatchesBeforeWaking = 2;
 // after the calling thread has waited this long for it, is set up again by the calling thread.
 constexpr uint64_t kRedoAfterBatches = 4;
 constexpr int kRedoAfterMicroseconds = 20;
+// After a flush whose batches had to be set up again, the raster threads are being stopped by
+// other work on their processors: batches are set up by the submitting thread as they close for
+// this many flushes (frames) before the raster threads are given them again.
+constexpr int kDirectFlushesAfterRedo = 30;
 
 // Takes the workers' lock, which others hold for a few instructions at a time: looking again a
 // while before sleeping on it, as a sleeping thread takes long to wake (counted as the slot's
@@ -515,8 +519,13 @@ void ZdFrameQueue::CloseBatch() {
     if (batch.count == 0) return;
     Workers& k = *workers_;
     if (batchThreads_ > 1 && !k.running) StartWorkers(batchThreads_);
-    if (!k.running) {
-        // Batches wait only for running workers: none is left from before.
+    if (!k.running || directFlushes_ > 0) {
+        // Batches wait only for running workers: once those are finished, this one is set up
+        // after them.
+        while (jobHead_ != jobTail_) {
+            FinishBatch(jobHead_, true);
+            TakeFinishedBatches();
+        }
         batch.setup(batch.header, batch.items, batch.count, direct_);
         return;
     }
@@ -627,8 +636,10 @@ void ZdFrameQueue::FinishBatch(uint64_t index, bool waitFirst) {
     job.redone.arena_ = slotArenas_[0].get();
     job.batch.setup(job.batch.header, job.batch.items, job.batch.count, job.redone);
     int running = BatchJob::kRunning;
-    if (job.state.compare_exchange_strong(running, BatchJob::kRedone, std::memory_order_acq_rel))
+    if (job.state.compare_exchange_strong(running, BatchJob::kRedone, std::memory_order_acq_rel)) {
         batchesRedone.fetch_add(1, std::memory_order_relaxed);
+        redoneSinceFlush_ = true;
+    }
 }
 
 void ZdFrameQueue::BinOutput(ZdSetupOutput& o) {
@@ -972,6 +983,11 @@ void ZdFrameQueue::Submitted(int threads) {
 
 void ZdFrameQueue::Flush(int threads) {
     Settle();
+    if (redoneSinceFlush_)
+        directFlushes_ = kDirectFlushesAfterRedo;
+    else if (directFlushes_ > 0)
+        --directFlushes_;
+    redoneSinceFlush_ = false;
     if (commands_ != 0) {
         if (!workers_->running && threads > 1) StartWorkers(threads);
         if (workers_->running) {

@@ -203,4 +203,6 @@ class ZdFrameQueue {
     int batchThreads_ = 1;
     std::unique_ptr<BatchJob[]> jobs_; // a ring of kBatchJobs
     uint64_t jobHead_ = 0, jobTail_ = 0; // the first batch not binned, the next to close
+    bool redoneSinceFlush_ = false;      // a batch was set up again since the last flush
+    int directFlushes_ = 0; // flushes to go during which batches are set up as they close
 };
