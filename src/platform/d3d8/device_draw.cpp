@@ -657,7 +657,7 @@ bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
     if (ds->stepCount == 0) return true;
     renderTarget_->MarkChanged();
     const int threads = ZdRasterThreads();
-    if (threads <= 1) {
+    if (threads <= 1 || queue_.SetsUpBatchesItself()) {
         ZdSetupTransformedTriangle(queue_.DirectOutput(), ds, drawFetch_, vertices,
                                    vertices + stride, vertices + 2 * (size_t)stride, vertices);
         FlushIfLong();

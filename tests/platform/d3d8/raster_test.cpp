@@ -430,7 +430,7 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
         // Raster threads held up in the middle of batches of one-triangle draws, as the system
         // may stop them: the calling thread sets those batches up again and drops theirs.
         const uint64_t redoneBefore = ZdBatchesRedone();
-        ZdSetBatchPauseForTests(300);
+        ZdSetBatchPauseForTests(20000);
         render(c, 4, &many, &manyDepth);
         ZdSetBatchPauseForTests(0);
         EXPECT_TRUE(one == many) << c.name << ", held-up threads";

@@ -330,6 +330,7 @@ constexpr int kRedoAfterMicroseconds = 20;
 // other work on their processors: batches are set up by the submitting thread as they close for
 // this many flushes (frames) before the raster threads are given them again.
 constexpr int kDirectFlushesAfterRedo = 30;
+constexpr int kMostDirectFlushes = 1920;
 
 // Takes the workers' lock, which others hold for a few instructions at a time: looking again a
 // while before sleeping on it, as a sleeping thread takes long to wake (counted as the slot's
@@ -983,10 +984,16 @@ void ZdFrameQueue::Submitted(int threads) {
 
 void ZdFrameQueue::Flush(int threads) {
     Settle();
-    if (redoneSinceFlush_)
-        directFlushes_ = kDirectFlushesAfterRedo;
-    else if (directFlushes_ > 0)
+    if (redoneSinceFlush_) {
+        // Each time the raster threads are given batches again and are still held up, they
+        // wait twice as long for the next try.
+        directFlushes_ = directLength_;
+        directLength_ = std::min(2 * directLength_, kMostDirectFlushes);
+    } else if (directFlushes_ > 0) {
         --directFlushes_;
+    } else {
+        directLength_ = kDirectFlushesAfterRedo;
+    }
     redoneSinceFlush_ = false;
     if (commands_ != 0) {
         if (!workers_->running && threads > 1) StartWorkers(threads);

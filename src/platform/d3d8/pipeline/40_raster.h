@@ -131,6 +131,9 @@ class ZdFrameQueue {
     // with one thread each batch is set up as it closes.
     void* OpenBatch(ZdBatchSetup setup, size_t headerBytes, size_t itemBytes, uint32_t capacity,
                     int threads);
+    // Whether batches are set up by the calling thread as they close for now, because raster
+    // threads were held up in the middle of them lately: small draws may as well go direct.
+    bool SetsUpBatchesItself() const { return directFlushes_ > 0; }
     // The open batch's header, or null.
     const void* OpenBatchHeader() const { return open_.header; }
     // Memory for the open batch's next item (itemBytes); null when there is none or it is full.
@@ -205,4 +208,5 @@ class ZdFrameQueue {
     uint64_t jobHead_ = 0, jobTail_ = 0; // the first batch not binned, the next to close
     bool redoneSinceFlush_ = false;      // a batch was set up again since the last flush
     int directFlushes_ = 0; // flushes to go during which batches are set up as they close
+    int directLength_ = 30; // directFlushes_ after the next flush that had to set batches up again
 };
