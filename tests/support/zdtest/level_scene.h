@@ -96,7 +96,7 @@ enum class Extra { none, reflectiveWater, spreadShadows };
 // map, each casting a static shadow, for the shadow bake), with reflective water when asked.
 inline LevelFolder BenchLevel(bool hardware, Extra extra = Extra::none) {
     LevelFolder level;
-    level.settings = [](LEVEL_SETTINGS& s) {
+    static constexpr auto kFoggyHills = [](LEVEL_SETTINGS& s) {
         s.tileScale = 100;
         s.heightScale = 4;
         s.visibilityRadius = 64;
@@ -105,15 +105,10 @@ inline LevelFolder BenchLevel(bool hardware, Extra extra = Extra::none) {
         s.fogNear = 2000;
         s.fogFar = 6400;
     };
+    level.settings = kFoggyHills;
     if (extra == Extra::reflectiveWater)
         level.settings = [](LEVEL_SETTINGS& s) {
-            s.tileScale = 100;
-            s.heightScale = 4;
-            s.visibilityRadius = 64;
-            s.fogEnable = 1;
-            s.fogRed = 150, s.fogGreen = 170, s.fogBlue = 200;
-            s.fogNear = 2000;
-            s.fogFar = 6400;
+            kFoggyHills(s);
             s.bumpWater = 1;
             snprintf(s.bumpWaterFile, sizeof s.bumpWaterFile, "bumpwater.zdo");
             s.waterHeight = 520;
