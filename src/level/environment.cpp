@@ -131,7 +131,19 @@ void ResetEnvironmentState() {
     environmentState.waterMaterial = -1;
 }
 
+std::string environmentFilesNotLoaded;
+
+namespace {
+
+void NoteNotLoaded(const char* file) {
+    if (!environmentFilesNotLoaded.empty()) environmentFilesNotLoaded += ", ";
+    environmentFilesNotLoaded += file;
+}
+
+} // namespace
+
 void CreateEnvironment() {
+    environmentFilesNotLoaded.clear();
     LEVEL_SETTINGS& s = levelSettings;
     const int32_t mode = zdRenderState.transformMode;
     const bool bump = s.bumpWater && BumpWaterFormatAvailable();
@@ -169,6 +181,7 @@ void CreateWater(const char* file) {
     ZD_SetTextureStage(0);
     s.waterObject = LoadZDO(file, 0);
     if (!s.waterObject) {
+        NoteNotLoaded(file);
         ZD_SetTextureFormat(0);
         return;
     }
@@ -211,14 +224,18 @@ void DrawWater() {
 void CreateSky() {
     LEVEL_SETTINGS& s = levelSettings;
     ZD_SetTextureStage(0);
-    if (s.skyCubeFile[0] && (s.skyCubeObject = LoadZDO(s.skyCubeFile, 0))) {
+    if (s.skyCubeFile[0] && !(s.skyCubeObject = LoadZDO(s.skyCubeFile, 0)))
+        NoteNotLoaded(s.skyCubeFile);
+    if (s.skyCubeFile[0] && s.skyCubeObject) {
         s.skyCubeEntity = ZD_CreateEntity(s.skyCubeObject, "Sky");
         if (s.skyCubeEntity) {
             ZD_SetEntityPosition(s.skyCubeEntity, 0, 0, 0);
             ZD_SetEntityScale(s.skyCubeEntity, s.skyCubeScale, s.skyCubeScale, s.skyCubeScale);
         }
     }
-    if (s.skyPlaneFile[0] && (s.skyPlaneObject = LoadZDO(s.skyPlaneFile, 0))) {
+    if (s.skyPlaneFile[0] && !(s.skyPlaneObject = LoadZDO(s.skyPlaneFile, 0)))
+        NoteNotLoaded(s.skyPlaneFile);
+    if (s.skyPlaneFile[0] && s.skyPlaneObject) {
         s.skyPlaneEntity = ZD_CreateEntity(s.skyPlaneObject, "SkyPlane");
         if (s.skyPlaneEntity) {
             ZD_SetEntityPosition(s.skyPlaneEntity, 0, 0, 0);

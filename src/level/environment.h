@@ -4,6 +4,8 @@
 // level loads (and again by the environment sheet); nothing of it is saved.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "engine/core/engine_state.h"
@@ -44,6 +46,9 @@ void ResetEnvironmentState();
 // Builds the water, the sky, the reflection target, the wash and (when enabled) the lens flare
 // from the level settings; frees them.
 void CreateEnvironment();
+// The mesh files the last CreateEnvironment was named and could not load, separated by ", "
+// (empty when every one loaded): the editor tells the user, the game goes on without them.
+extern std::string environmentFilesNotLoaded;
 void FreeEnvironment();
 // The water plane from a mesh file; nothing when it cannot be loaded.
 void CreateWater(const char* file);

@@ -175,7 +175,17 @@ int LoadProject(const char* path) {
             "read. Save writes it as it now stands.";
         MessageBox(nullptr, text.c_str(), "Level File Warning", MB_OK | MB_ICONWARNING);
     }
+    ReportEnvironmentFilesNotLoaded();
     return 1;
+}
+
+void ReportEnvironmentFilesNotLoaded() {
+    if (environmentFilesNotLoaded.empty()) return;
+    const std::string text =
+        "These environment files of the level could not be loaded, so it opens without them: " +
+        environmentFilesNotLoaded + ".\n\nEach must be a mesh (.zdo) file in the level folder " +
+        std::string(levelSettings.levelFolder) + ".";
+    MessageBox(nullptr, text.c_str(), "Environment Files", MB_OK | MB_ICONWARNING);
 }
 
 void OpenLevel() {

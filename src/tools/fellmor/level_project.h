@@ -22,6 +22,8 @@ void CloseLevel();
 // message tells why; the open level stays), or when the level does not load (a message tells
 // why; no level is open then).
 int LoadProject(const char* path);
+// Tells the user which of the level's environment mesh files did not load, if any.
+void ReportEnvironmentFilesNotLoaded();
 // Writes the project file `name` and terrain.lvl into the level folder. 1, or 0 after telling the
 // user which file could not be written (the files on disk stay as they were).
 int SaveProject(const char* name);

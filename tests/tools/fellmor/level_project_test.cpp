@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/images/image_surface.h"
+#include "level/environment.h"
 #include "level/level_chunks.h"
 #include "level/level_file.h"
+#include "level/level_settings.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
@@ -239,6 +241,38 @@ TEST_F(LevelProjectTest, ALevelFileCutBetweenTwoChunksOpensWithAWarning) {
             EXPECT_NE(HeadlessBoxes()[0].text.find("cut short"), std::string::npos)
                 << c.name << ": " << HeadlessBoxes()[0].text;
         }
+    }
+}
+
+// Environment meshes the level names but cannot load are named to the user, and the level opens
+// without them.
+TEST_F(LevelProjectTest, EnvironmentFilesThatDoNotLoadAreNamedAndTheLevelOpens) {
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    snprintf(levelSettings.waterFile, sizeof levelSettings.waterFile, "water.zdo");
+    snprintf(levelSettings.skyPlaneFile, sizeof levelSettings.skyPlaneFile, "clouds.zdo");
+    Command(40003);
+    ASSERT_TRUE(HeadlessBoxes().empty());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> files; // written into the folder
+        const char* named; // in the message, or null for none
+    } cases[] = {
+        {"both missing", {}, "water.zdo, clouds.zdo"},
+        {"water cut short", {{"water.zdo", "ZDO"}}, "water.zdo, clouds.zdo"},
+        {"not a mesh at all", {{"water.zdo", std::string(64, 'x')}}, "water.zdo"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder + "/water.zdo");
+        fs::remove(folder + "/clouds.zdo");
+        for (const auto& [file, bytes] : c.files) WriteFileBytes(folder + "/" + file, bytes);
+        HeadlessReset();
+        ASSERT_EQ(LoadProject(project.c_str()), 1) << c.name;
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.name;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.named), std::string::npos)
+            << c.name << ": " << HeadlessBoxes()[0].text;
+        EXPECT_EQ(levelSettings.waterObject, nullptr) << c.name;
     }
 }
 
