@@ -444,6 +444,7 @@ void SoftDevice::SqueezeToFront(SoftSurface& back, const RECT& src, int dw, int 
         std::vector<DWORD> rows[kKept];
         int decoded[kKept] = {-1, -1, -1, -1}, next = 0;
         std::vector<DWORD> mixed((size_t)sw);
+        std::vector<PackedSum> sums;
         auto sourceRow = [&](int source) -> const DWORD* {
             for (int b = 0; b < kKept; ++b)
                 if (decoded[b] == source) return rows[b].data() + src.left;
@@ -493,7 +494,7 @@ void SoftDevice::SqueezeToFront(SoftSurface& back, const RECT& src, int dw, int 
                     sum[x] = p.Pixel();
                 }
             } else {
-                std::vector<PackedSum> sums((size_t)sw);
+                sums.assign((size_t)sw, PackedSum{});
                 for (int t = t0; t < t1; ++t) {
                     const PresentTap tap = rowTaps[(size_t)t];
                     const DWORD* row = sourceRow(tap.source);

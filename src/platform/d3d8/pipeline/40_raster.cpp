@@ -521,13 +521,7 @@ void ZdFrameQueue::CloseBatch() {
     Workers& k = *workers_;
     if (batchThreads_ > 1 && !k.running) StartWorkers(batchThreads_);
     if (!k.running || directFlushes_ > 0) {
-        // Batches wait only for running workers: once those are finished, this one is set up
-        // after them.
-        while (jobHead_ != jobTail_) {
-            FinishBatch(jobHead_, true);
-            TakeFinishedBatches();
-        }
-        batch.setup(batch.header, batch.items, batch.count, direct_);
+        SetUpHere(batch);
         return;
     }
     if (!jobs_) jobs_ = std::make_unique<BatchJob[]>(kBatchJobs);
@@ -666,17 +660,19 @@ void ZdFrameQueue::TakeFinishedBatches() {
     }
 }
 
-void ZdFrameQueue::SettleBatches() {
+void ZdFrameQueue::SetUpHere(const Batch& batch) {
     while (jobHead_ != jobTail_) {
         FinishBatch(jobHead_, true);
         TakeFinishedBatches();
     }
-    // The open batch comes after all of them; this thread would only wait for another.
-    if (open_.header) {
-        const Batch batch = open_;
-        open_ = Batch{};
-        if (batch.count != 0) batch.setup(batch.header, batch.items, batch.count, direct_);
-    }
+    if (batch.count != 0) batch.setup(batch.header, batch.items, batch.count, direct_);
+}
+
+void ZdFrameQueue::SettleBatches() {
+    // The open batch comes after every closed one; this thread would only wait for another.
+    const Batch batch = open_;
+    open_ = Batch{};
+    SetUpHere(batch);
 }
 
 void ZdFrameQueue::SetTargetSize(int width, int height) {

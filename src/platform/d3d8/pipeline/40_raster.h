@@ -163,6 +163,8 @@ class ZdFrameQueue {
     void SettleBatches();
     // The open batch goes to the raster threads (or is set up here with one thread).
     void CloseBatch();
+    // Bins every closed batch, then sets `batch` up here, straight into the queue.
+    void SetUpHere(const Batch& batch);
     // Bins the batches that are set up, in order, up to the first that is not.
     void TakeFinishedBatches();
     // Sets batch job `job` up here unless a thread has, waiting first a moment (`waitFirst`)
