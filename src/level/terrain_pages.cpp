@@ -25,8 +25,9 @@ int Refuse(char* message, size_t messageSize, const char* text) {
 }
 
 // Copies page (px, py) of the whole texture into a 128 x 128 RGBA buffer, its last column and
-// row taken from the pages to the right and below, so that neighbouring pages meet without a
-// seam.
+// row taken from the pages to the right and below and its last corner texel from the page
+// diagonally below, so that the four pages at a corner meet on one texel and neighbouring
+// pages meet without a seam.
 void CutPage(const uint8_t* image, int px, int py, uint8_t* page) {
     const int side = TERRAIN_TEXTURE_SIZE, size = TERRAIN_PAGE_SIZE;
     const int perRow = side / size;
@@ -40,6 +41,10 @@ void CutPage(const uint8_t* image, int px, int py, uint8_t* page) {
                image + (((size_t)py * size + y) * side + (size_t)nextX * size) * 4, 4);
     memcpy(page + (size_t)(size - 1) * size * 4,
            image + ((size_t)nextY * size * side + (size_t)px * size) * 4, (size_t)size * 4);
+    // The first row of the page below ends on that page's own last texel; the corner is the
+    // first texel of the page after it, as the pages to the right and below have it.
+    memcpy(page + ((size_t)size * size - 1) * 4,
+           image + ((size_t)nextY * size * side + (size_t)nextX * size) * 4, 4);
 }
 
 // Copies the 16-bit texels of a page's texture into both copies; false when the texture cannot

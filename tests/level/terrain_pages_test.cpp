@@ -67,12 +67,12 @@ TEST_F(TerrainPagesTest, TheTextureBecomes256PagesWithTheirTexturesAndMaterials)
     EXPECT_NEAR(rgb[1], 16, 8);
     EXPECT_NEAR(rgb[2], 0x40, 8);
     // Seams: the last column is the first column of the page to the right, the last row the
-    // first row of the page below (short of the corner, whose page takes its own last column
-    // from the next page). The world wraps, so the last page of a row or column meets the
-    // first one.
+    // first row of the page below, and the corner the first texel of the page diagonally below,
+    // so the four pages at a corner meet on one texel. The world wraps, so the last page of a
+    // row or column meets the first one.
     const struct {
-        int page, right, below;
-    } seams[] = {{0, 1, 16}, {15, 0, 31}, {240, 241, 0}, {255, 240, 15}};
+        int page, right, below, diagonal;
+    } seams[] = {{0, 1, 16, 17}, {15, 0, 31, 16}, {240, 241, 0, 1}, {255, 240, 15, 0}};
     for (const auto& seam : seams) {
         SCOPED_TRACE("page " + std::to_string(seam.page));
         const uint16_t* page = terrainPages.pages[seam.page].cleanPixels;
@@ -80,10 +80,15 @@ TEST_F(TerrainPagesTest, TheTextureBecomes256PagesWithTheirTexturesAndMaterials)
             ASSERT_EQ(page[y * 128 + 127], terrainPages.pages[seam.right].cleanPixels[y * 128]);
         for (int x = 0; x < 127; ++x)
             ASSERT_EQ(page[127 * 128 + x], terrainPages.pages[seam.below].cleanPixels[x]);
+        EXPECT_EQ(page[127 * 128 + 127], terrainPages.pages[seam.diagonal].cleanPixels[0]);
+        // The corner is the same texel on every page that meets there.
+        EXPECT_EQ(page[127 * 128 + 127], terrainPages.pages[seam.right].cleanPixels[127 * 128]);
+        EXPECT_EQ(page[127 * 128 + 127], terrainPages.pages[seam.below].cleanPixels[127]);
     }
-    // The last page's corner comes from the first row of the page below it: green 0.
+    // The last page's corner is the first page's colour: red 0 and green 0, not the red of the
+    // page below it.
     Texel(255, 127, 127, rgb);
-    EXPECT_NEAR(rgb[0], 240, 8);
+    EXPECT_NEAR(rgb[0], 0, 8);
     EXPECT_NEAR(rgb[1], 0, 8);
     // The static-shadow copy starts as the clean one.
     EXPECT_EQ(memcmp(terrainPages.pages[40].cleanPixels, terrainPages.pages[40].staticShadowPixels,

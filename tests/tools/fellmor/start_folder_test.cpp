@@ -171,7 +171,10 @@ TEST_F(StartFolderTest, TheFarCloudsFadeIntoTheSkyAlongTheHorizon) {
 }
 
 // The demo starts on the line where the world wraps (world x = 0), looking along it: the ground
-// on either side of the view's middle is the same ground, with no step in its colour there.
+// on either side of the view's middle is the same ground, with no step in its colour there. Far
+// off the texture is squeezed and only the average of a column can be compared; near the eye,
+// in the view's bottom rows, the ground is the corner where four pages meet (the world's x and
+// z both wrap just ahead), magnified so that each pixel must match its neighbour.
 TEST_F(StartFolderTest, TheGroundRunsOnAcrossTheLineWhereTheWorldWraps) {
     std::vector<DWORD> pixels;
     ASSERT_NO_FATAL_FAILURE(DrawDemoStartView(&pixels));
@@ -187,6 +190,19 @@ TEST_F(StartFolderTest, TheGroundRunsOnAcrossTheLineWhereTheWorldWraps) {
     };
     for (int x = cx - 3; x < cx + 3; ++x)
         EXPECT_NEAR(green(x), green(x + 1), 1.0) << "between columns " << x << " and " << x + 1;
+    // The largest difference of a channel between neighbouring pixels of one row.
+    const auto step = [&](int x, int y) {
+        const DWORD a = pixels[(size_t)y * width + x], b = pixels[(size_t)y * width + x + 1];
+        int largest = 0;
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs((int)(a >> shift & 255) - (int)(b >> shift & 255)));
+        return largest;
+    };
+    int largest = 0, atX = 0, atY = 0;
+    for (int y = cy + 200; y <= view.bottom; ++y)
+        for (int x = cx - 3; x < cx + 3; ++x)
+            if (step(x, y) > largest) largest = step(x, y), atX = x, atY = y;
+    EXPECT_LE(largest, 2) << "between columns " << atX << " and " << atX + 1 << " of row " << atY;
 }
 
 // The demo opens as a level: a square map of its side with its heights, its package's four types
