@@ -385,3 +385,24 @@ void RenderRgbGouraudDyn() {
 void RenderRgbTexturedDyn() {
     ZD_RunMethodRow(kRows[kRowRgbTexturedDyn]);
 }
+
+const ZD_METHOD_ROW* ZD_BaseMethodRow(ZD_RENDER_METHOD method) {
+    static constexpr ZD_RENDER_METHOD kMethods[kRowCount] = {
+        RenderWireframe,           RenderCflat,
+        RenderFlat,                RenderCgouraud,
+        RenderGouraud,             RenderTextured,
+        RenderXtextured,           RenderCflatTextured,
+        RenderXcflatTextured,      RenderFlatTextured,
+        RenderXflatTextured,       RenderCgouraudTextured8,
+        RenderXcgouraudTextured8,  RenderGouraudTextured8,
+        RenderXgouraudTextured8,   RenderTranslucentTextured,
+        RenderXtranslucentTextured, RenderLightmapAdd,
+        RenderLightmapTimes,       RenderTranslucentGouraud,
+        RenderTransgourTextured,   RenderRgbGouraud,
+        RenderRgbTextured,         RenderRgbGouraudDyn,
+        RenderRgbTexturedDyn,
+    };
+    for (int i = 0; i < kRowCount; ++i)
+        if (kMethods[i] == method) return &kRows[i];
+    return nullptr;
+}

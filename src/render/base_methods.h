@@ -3,6 +3,9 @@
 // RGB types with and without dynamic light. Each is one row of the common frame.
 #pragma once
 
+#include "render/method_frame.h"
+#include "render/shading_types.h"
+
 void RenderWireframe();
 void RenderCflat();
 void RenderFlat();
@@ -28,3 +31,6 @@ void RenderRgbGouraud();
 void RenderRgbTextured();
 void RenderRgbGouraudDyn();
 void RenderRgbTexturedDyn();
+
+// The row a base method runs, or null for any other method (a game's own, a layered one).
+const ZD_METHOD_ROW* ZD_BaseMethodRow(ZD_RENDER_METHOD method);

@@ -184,7 +184,12 @@ struct TestPiece {
 
 bool ZD_CullTriangle(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
                      const ZD_SCREEN_VERTEX* c) {
-    if (zdRenderState.material->twoSided) return false;
+    return ZD_CullFace(zdRenderState.material, a, b, c);
+}
+
+bool ZD_CullFace(const ZD_MATERIAL* material, const ZD_SCREEN_VERTEX* a,
+                 const ZD_SCREEN_VERTEX* b, const ZD_SCREEN_VERTEX* c) {
+    if (material->twoSided) return false;
     const float cross = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
     return std::signbit(cross) != (zdSettings.mirroredView != 0);
 }

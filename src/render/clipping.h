@@ -6,6 +6,8 @@
 
 #include "engine/math/screen_vertex.h"
 
+struct ZD_MATERIAL;
+
 // Set by ZD_ClipTriangleVisible: 1 when the last piece that reached the screen faces the viewer.
 extern int32_t zdClipVisible;
 
@@ -13,6 +15,9 @@ extern int32_t zdClipVisible;
 // mirrored view, towards the viewer); two-sided materials are never culled.
 bool ZD_CullTriangle(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
                      const ZD_SCREEN_VERTEX* c);
+// The same for a triangle of `material`, without the render state.
+bool ZD_CullFace(const ZD_MATERIAL* material, const ZD_SCREEN_VERTEX* a,
+                 const ZD_SCREEN_VERTEX* b, const ZD_SCREEN_VERTEX* c);
 
 // The point where the edge from `inside` to `outside` crosses `plane`, with its outcode for the
 // planes still to come.

@@ -1,12 +1,21 @@
 // The face-list renderer.
 #include "render/face_list.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
 #include "engine/materials/material.h"
 #include "engine/scene/object.h"
+#include "platform/d3d8/pipeline/70_thread_pool.h"
+#include "platform/d3d8/software_device.h"
+#include "render/base_methods.h"
 #include "render/clipping.h"
 #include "render/deferred.h"
+#include "render/lighting.h"
 #include "render/method_frame.h"
 #include "render/segment_transform.h"
 #include "render/shading_types.h"
@@ -126,7 +135,340 @@ void DrawCrossing() {
     });
 }
 
+// One face of the list: collapsed, rejected, culled, drawn, clipped or deferred.
+void RenderFace(ZD_FACE* face, ZD_VERTEX* vertices) {
+    ZD_RENDER_STATE& rs = zdRenderState;
+    if (!FaceVertices(face, vertices)) return;
+    const uint32_t o0 = rs.sv[0]->outcode, o1 = rs.sv[1]->outcode, o2 = rs.sv[2]->outcode;
+    if ((o0 | o1 | o2) == 0) {
+        if (SetUpFace(face, true)) DrawInside(face);
+    } else if ((o0 & o1 & o2) == 0) {
+        if (SetUpFace(face, false)) DrawCrossing();
+    }
+    ZD_RestoreLightmapAddState();
+}
+
+// Long lists of one material whose method fills each corner from the corner and the face alone
+// (no per-face state, no fog fade, no order-dependent lighting) are drawn in batches: the raster
+// threads sort the faces and fill the triangles of those inside the view side by side, and this
+// thread then draws the runs between the faces that cross the view's planes as one draw each.
+// The faces that cross, and the first face drawn (which sets the method's states up), go the
+// face-by-face way in their place, so the device sees the same triangles in the same order
+// under the same states.
+bool faceBatchesOn = true;
+int64_t listsInBatches = 0;
+// The fewest faces drawn in batches, and the faces a task takes.
+constexpr int kBatchedFaces = 2048;
+constexpr int kFacesPerTask = 512;
+// Triangles a draw of a run takes at most.
+constexpr size_t kRunTriangles = 65536;
+
+enum FaceClass : uint8_t { kNotDrawn, kInside, kCrossing };
+
+struct FaceBatch {
+    const ZD_METHOD_ROW* row = nullptr;
+    const ZD_MATERIAL* material = nullptr;
+    uint16_t materialIndex = 0;
+    bool lights = false;     // the corners are lit (and stamped) once for the material
+    bool twoSided = false;   // the faces' two-sided flag, which the lit rows follow
+};
+
+// What a task found of its faces.
+struct FaceTask {
+    bool batchable;
+    int inside;     // faces inside the view and not culled
+    int firstDrawn; // the first face drawn, -1 for none
+};
+
+// The arrays of the last batched list, kept for the next.
+struct FaceBatchStore {
+    std::vector<uint8_t> classes;
+    std::vector<FaceTask> tasks;
+    std::vector<size_t> offsets;
+    std::vector<ZD_TL_VERTEX> triangles;
+};
+
+FaceBatchStore& BatchStore() {
+    static FaceBatchStore store;
+    return store;
+}
+
+// Whether every corner of a face of this row and material is filled the same whichever face
+// comes first: colours from the corner's light, the material or the face, alpha from the
+// material or left alone, base coordinates from the face, and only device states set.
+bool RowFillsByCorner(const ZD_METHOD_ROW& row, const ZD_MATERIAL& material) {
+    switch (row.rgb) {
+    case ZD_RGB_WHITE:
+    case ZD_RGB_MAT:
+    case ZD_RGB_K0_MAT:
+    case ZD_RGB_KI_MAT:
+    case ZD_RGB_VERTEX:
+    case ZD_RGB_VERTEX_KI:
+    case ZD_RGB_VERTEX_N:
+        break;
+    default:
+        return false;
+    }
+    if (row.alpha != ZD_ALPHA_NONE && row.alpha != ZD_ALPHA_WHITE && row.alpha != ZD_ALPHA_MAT)
+        return false;
+    if (row.fade != ZD_FADE_NONE || !row.secondPass.empty() ||
+        row.stateId == ZD_LIGHTMAP_ADD_STATE)
+        return false;
+    if ((row.coords & ~ZD_UV0) || ((row.coords & ZD_UV0) && material.envMap[0])) return false;
+    for (std::span<const ZD_METHOD_STATE> list :
+         {row.everyCall, row.block, row.shared, row.afterBlock})
+        for (const ZD_METHOD_STATE& state : list)
+            switch (state.kind) {
+            case ZD_SET_RENDER_STATE:
+            case ZD_SET_COLOUR_OP:
+            case ZD_SET_ALPHA_OP:
+            case ZD_SET_STAGE_STATE:
+            case ZD_SET_BUMP_MATRIX:
+            case ZD_UNBIND_STAGE:
+                break;
+            default:
+                return false;
+            }
+    return true;
+}
+
+// The batch of a list, when its faces may be drawn in batches: many of them, no level of
+// detail, no extra coordinate sets, and the first face's material one of a base method of the
+// kind above. The faces themselves are looked at on the raster threads.
+bool ListBatch(const ZD_FACE* faces, int count, FaceBatch* batch) {
+    const ZD_RENDER_STATE& rs = zdRenderState;
+    if (!faceBatchesOn || count < kBatchedFaces || !zdEngine.device) return false;
+    if ((rs.collapseMap && rs.lodEnabled) || rs.layerSetCount != 0) return false;
+    if (zdSettings.textureProjectionMode != 0) return false;
+    const uint16_t m = faces[0].material;
+    // Stamps above the material indices mark corners to light again.
+    if (m >= zdMaterials.materialCount || m >= 0xFB00) return false;
+    const ZD_MATERIAL& material = zdMaterials.materials[m];
+    const int type = material.shadingType;
+    if (type >= ZD_FIRST_LAYERED_TYPE || type == T_WIREFRAME || !ZD_TypeHasMethod(type))
+        return false;
+    if (zdEngine.deferredFlag[type] == 1 || zdEngine.passCount[type] != 1) return false;
+    const ZD_METHOD_ROW* row = ZD_BaseMethodRow(zdRenderMethods[type]);
+    if (!row || !RowFillsByCorner(*row, material)) return false;
+    batch->row = row;
+    batch->material = &material;
+    batch->materialIndex = m;
+    batch->lights = row->rgb == ZD_RGB_VERTEX || row->rgb == ZD_RGB_VERTEX_KI ||
+                    row->rgb == ZD_RGB_VERTEX_N;
+    batch->twoSided = (faces[0].flags & ZD_FACE_TWO_SIDED) != 0;
+    return true;
+}
+
+float FaceIntensity(const ZD_FACE& face, int k) {
+    float value;
+    memcpy(&value, &face.colour[k], sizeof value);
+    return value;
+}
+
+// Sorts faces first .. last - 1 into the classes; not batchable when a face has another
+// material, or one drawn would light differently by its place in the list (another two-sided
+// flag, or a corner intensity the lit-again row adds).
+FaceTask SortFaces(const FaceBatch& batch, const ZD_FACE* faces, int first, int last,
+                   uint8_t* classes) {
+    FaceTask task = {true, 0, -1};
+    for (int i = first; i < last; ++i) {
+        const ZD_FACE& face = faces[i];
+        if (face.material != batch.materialIndex) return {false, 0, -1};
+        const ZD_SCREEN_VERTEX* a = face.corner[0]->work;
+        const ZD_SCREEN_VERTEX* b = face.corner[1]->work;
+        const ZD_SCREEN_VERTEX* c = face.corner[2]->work;
+        const uint32_t o0 = a->outcode, o1 = b->outcode, o2 = c->outcode;
+        uint8_t kind = kNotDrawn;
+        if ((o0 | o1 | o2) == 0)
+            kind = ZD_CullFace(batch.material, a, b, c) ? kNotDrawn : kInside;
+        else if ((o0 & o1 & o2) == 0)
+            kind = kCrossing;
+        classes[i] = kind;
+        if (kind == kNotDrawn) continue;
+        if (batch.lights && ((face.flags & ZD_FACE_TWO_SIDED) != 0) != batch.twoSided)
+            return {false, 0, -1};
+        if (batch.row->rgb == ZD_RGB_VERTEX_KI)
+            for (int k = 0; k < 3; ++k)
+                if (FaceIntensity(face, k) > 0) return {false, 0, -1};
+        if (task.firstDrawn < 0) task.firstDrawn = i;
+        if (kind == kInside) ++task.inside;
+    }
+    return task;
+}
+
+// Stores a value other threads may store at the same time (the same value).
+inline void Share(float& field, float value) {
+    std::atomic_ref<float>(field).store(value, std::memory_order_relaxed);
+}
+
+// The colour and alpha corner k of a face inside the view gets from the row, with its position
+// and coordinates, as the method would leave its screen vertex; the corner's shared vertex gets
+// what every face of the material writes there alike: its light, stamped, or the row's constant
+// colour and alpha.
+void FillCorner(const FaceBatch& batch, const ZD_FACE& face, int k, ZD_SCREEN_VERTEX* out) {
+    ZD_SCREEN_VERTEX* sv = face.corner[k]->work;
+    const float* mat = batch.material->colour;
+    out->x = sv->x;
+    out->y = sv->y;
+    out->z = sv->z;
+    out->invZ = sv->invZ;
+    switch (batch.row->rgb) {
+    case ZD_RGB_WHITE:
+    case ZD_RGB_MAT: {
+        const bool white = batch.row->rgb == ZD_RGB_WHITE;
+        out->r = white ? 255.0f : mat[0];
+        out->g = white ? 255.0f : mat[1];
+        out->b = white ? 255.0f : mat[2];
+        Share(sv->r, out->r);
+        Share(sv->g, out->g);
+        Share(sv->b, out->b);
+        break;
+    }
+    case ZD_RGB_K0_MAT:
+    case ZD_RGB_KI_MAT: {
+        const float i = FaceIntensity(face, batch.row->rgb == ZD_RGB_K0_MAT ? 0 : k);
+        out->r = i * mat[0];
+        out->g = i * mat[1];
+        out->b = i * mat[2];
+        break;
+    }
+    default: {
+        std::atomic_ref<uint16_t> stamp(sv->lightStamp);
+        if (stamp.load(std::memory_order_acquire) == batch.materialIndex) {
+            out->r = std::atomic_ref<float>(sv->r).load(std::memory_order_relaxed);
+            out->g = std::atomic_ref<float>(sv->g).load(std::memory_order_relaxed);
+            out->b = std::atomic_ref<float>(sv->b).load(std::memory_order_relaxed);
+            break;
+        }
+        float colour[3];
+        ZD_VertexLight(face.corner[k], sv, batch.material, !batch.twoSided, colour);
+        out->r = colour[0];
+        out->g = colour[1];
+        out->b = colour[2];
+        Share(sv->r, colour[0]);
+        Share(sv->g, colour[1]);
+        Share(sv->b, colour[2]);
+        stamp.store(batch.materialIndex, std::memory_order_release);
+        break;
+    }
+    }
+    switch (batch.row->alpha) {
+    case ZD_ALPHA_WHITE:
+    case ZD_ALPHA_MAT:
+        out->alpha = batch.row->alpha == ZD_ALPHA_WHITE ? 255.0f : mat[3];
+        Share(sv->alpha, out->alpha);
+        break;
+    default:
+        // Nothing writes the alpha while faces are filled.
+        out->alpha = sv->alpha;
+        break;
+    }
+    if (batch.row->coords & ZD_UV0) {
+        out->u = face.u[k];
+        out->v = face.v[k];
+    } else {
+        out->u = sv->u;
+        out->v = sv->v;
+    }
+}
+
+// Draws triangles first .. last - 1 of the store, in draws the device takes.
+void DrawRun(const std::vector<ZD_TL_VERTEX>& triangles, size_t first, size_t last) {
+    while (first < last) {
+        const size_t n = std::min(last - first, kRunTriangles);
+        ZD_UseVertexFormat(ZD_FVF_TLVERTEX);
+        zdEngine.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)n, &triangles[3 * first],
+                                         sizeof(ZD_TL_VERTEX));
+        first += n;
+    }
+}
+
+// Draws the list in batches; false, with nothing drawn or changed, when it may not be.
+bool RenderInBatches(ZD_FACE* faces, ZD_VERTEX* vertices, int count) {
+    FaceBatch batch;
+    if (!ListBatch(faces, count, &batch)) return false;
+    FaceBatchStore& store = BatchStore();
+    const int tasks = (count + kFacesPerTask - 1) / kFacesPerTask;
+    store.classes.resize((size_t)count);
+    store.tasks.assign((size_t)tasks, FaceTask{});
+    const int threads = std::min(tasks, std::max(1, ZdRasterThreads()));
+    if (threads > 1) ZdFreeRasterThreads(zdEngine.device);
+    ZdParallelFor(tasks, threads, [&](int t, int) {
+        store.tasks[(size_t)t] = SortFaces(batch, faces, t * kFacesPerTask,
+                                           std::min(count, (t + 1) * kFacesPerTask),
+                                           store.classes.data());
+    });
+    store.offsets.resize((size_t)tasks + 1);
+    size_t inside = 0;
+    int firstDrawn = -1;
+    for (int t = 0; t < tasks; ++t) {
+        const FaceTask& task = store.tasks[(size_t)t];
+        if (!task.batchable) return false;
+        store.offsets[(size_t)t] = inside;
+        inside += (size_t)task.inside;
+        if (firstDrawn < 0) firstDrawn = task.firstDrawn;
+    }
+    store.offsets[(size_t)tasks] = inside;
+
+    ZD_RENDER_STATE& rs = zdRenderState;
+    ZD_FACE* end = faces + count;
+    if (firstDrawn >= 0) {
+        if (store.triangles.size() < 3 * inside) store.triangles.resize(3 * inside);
+        ZdParallelFor(tasks, threads, [&](int t, int) {
+            ZD_TL_VERTEX* out = store.triangles.data() + 3 * store.offsets[(size_t)t];
+            const int last = std::min(count, (t + 1) * kFacesPerTask);
+            for (int i = t * kFacesPerTask; i < last; ++i) {
+                if (store.classes[(size_t)i] != kInside) continue;
+                ZD_SCREEN_VERTEX corners[3];
+                for (int k = 0; k < 3; ++k) FillCorner(batch, faces[i], k, &corners[k]);
+                ZD_FillTriangleVertices(out, &corners[0], &corners[1], &corners[2]);
+                out += 3;
+            }
+        });
+        // The faces before the first drawn draw nothing; the first of them ends a light map's
+        // states as each face does.
+        if (firstDrawn > 0) ZD_RestoreLightmapAddState();
+        rs.face = faces + firstDrawn;
+        RenderFace(rs.face, vertices);
+        size_t runStart = store.classes[(size_t)firstDrawn] == kInside ? 1 : 0;
+        size_t next = runStart;
+        for (int i = firstDrawn + 1; i < count; ++i) {
+            const uint8_t kind = store.classes[(size_t)i];
+            if (kind == kInside) {
+                ++next;
+            } else if (kind == kCrossing) {
+                DrawRun(store.triangles, runStart, next);
+                runStart = next;
+                rs.face = faces + i;
+                RenderFace(rs.face, vertices);
+            }
+        }
+        DrawRun(store.triangles, runStart, next);
+    } else if (count > 0) {
+        ZD_RestoreLightmapAddState();
+    }
+    // The render state as the face-by-face walk leaves it: the last face's corners, and the
+    // last face drawn's coordinates.
+    for (int i = count - 1; i >= 0 && firstDrawn >= 0; --i)
+        if (store.classes[(size_t)i] != kNotDrawn) {
+            rs.faceUV = faces[i].u;
+            break;
+        }
+    FaceVertices(end - 1, vertices);
+    rs.face = end;
+    ++listsInBatches;
+    return true;
+}
+
 } // namespace
+
+void ZD_SetFaceBatches(bool on) {
+    faceBatchesOn = on;
+}
+
+int64_t ZD_FaceListsInBatches() {
+    return listsInBatches;
+}
 
 int32_t ZD_CollapseVertexIndex(int32_t index, int32_t limit, uint8_t ordered) {
     if (limit <= 0) return 0;
@@ -166,18 +508,11 @@ void ZD_RenderFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, i
     float* cursor[7];
     for (int i = 0; i < sets; ++i) cursor[i] = rs.layerUV[i] = rs.layerSets[i];
     ZD_FACE* end = faces + (count > 0 ? count : 0);
+    if (sets == 0 && RenderInBatches(faces, vertices, count)) return;
     for (rs.face = faces; rs.face < end; ++rs.face) {
         ZD_FACE* face = rs.face;
         for (int i = 0; i < sets; ++i) rs.layerUV[i] = cursor[i];
-        if (FaceVertices(face, vertices)) {
-            const uint32_t o0 = rs.sv[0]->outcode, o1 = rs.sv[1]->outcode, o2 = rs.sv[2]->outcode;
-            if ((o0 | o1 | o2) == 0) {
-                if (SetUpFace(face, true)) DrawInside(face);
-            } else if ((o0 & o1 & o2) == 0) {
-                if (SetUpFace(face, false)) DrawCrossing();
-            }
-            ZD_RestoreLightmapAddState();
-        }
+        RenderFace(face, vertices);
         for (int i = 0; i < sets; ++i) cursor[i] += kFloatsPerFace;
     }
     for (int i = 0; i < sets; ++i) rs.layerUV[i] = cursor[i];

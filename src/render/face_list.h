@@ -18,3 +18,9 @@ void ZD_RenderFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* wo
 int32_t ZD_CollapseVertexIndex(int32_t index, int32_t limit, uint8_t ordered);
 // Fills the render state's layer vertices from its screen vertices and layer cursors.
 void ZD_CopyLayerVertices();
+// Whether long lists of one material are drawn in batches (on by default): the raster threads
+// sort the faces and fill the triangles inside the view, and runs of them go to the device in
+// one draw each. The device draws the same either way; tests compare the two.
+void ZD_SetFaceBatches(bool on);
+// Lists drawn in batches since the program started.
+int64_t ZD_FaceListsInBatches();

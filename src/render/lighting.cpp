@@ -11,23 +11,23 @@
 
 namespace {
 
-// Starts the accumulators at the ambient colour.
-void StartColour() {
+// Starts an accumulator at the ambient colour.
+void StartColour(float colour[3]) {
     const float* ambient = zdLightState.ambientColour;
-    for (int c = 0; c < 3; ++c) zdRenderState.colour[c] = ambient[c];
+    for (int c = 0; c < 3; ++c) colour[c] = ambient[c];
 }
 
 // Adds material colour x light colour x strength.
-void AddDiffuse(const ZD_LIGHT& light, float strength) {
-    const float* colour = zdRenderState.material->colour;
-    for (int c = 0; c < 3; ++c) zdRenderState.colour[c] += colour[c] * light.colour[c] * strength;
+void AddDiffuse(const ZD_MATERIAL* material, const ZD_LIGHT& light, float strength,
+                float colour[3]) {
+    for (int c = 0; c < 3; ++c) colour[c] += material->colour[c] * light.colour[c] * strength;
 }
 
 // Clamps each channel to 1..255; a NaN becomes 1.
-void ClampColour() {
-    for (float& c : zdRenderState.colour) {
-        if (c > 255.0f) c = 255.0f;
-        if (!(c >= 1.0f)) c = 1.0f;
+void ClampColour(float colour[3]) {
+    for (int c = 0; c < 3; ++c) {
+        if (colour[c] > 255.0f) colour[c] = 255.0f;
+        if (!(colour[c] >= 1.0f)) colour[c] = 1.0f;
     }
 }
 
@@ -54,8 +54,8 @@ float RangeStrength(const ZD_LIGHT& light, float distance) {
 
 // The specular term of a directional light: the turned normal against the half vector between
 // the view axis and the light's view direction. A zero half vector has no direction: no term.
-void AddSpecular(const ZD_VERTEX* vertex, const ZD_LIGHT& light) {
-    const ZD_MATERIAL* material = zdRenderState.material;
+void AddSpecular(const ZD_VERTEX* vertex, const ZD_MATERIAL* material, const ZD_LIGHT& light,
+                 float colour[3]) {
     ZD_VECTOR h = {-light.spotDirection[0], -light.spotDirection[1], 1.0f - light.spotDirection[2]};
     if (h.x == 0.0f && h.y == 0.0f && h.z == 0.0f) return;
     zdMath.ZD_Normalize(&h);
@@ -65,7 +65,7 @@ void AddSpecular(const ZD_VERTEX* vertex, const ZD_LIGHT& light) {
     if (!(s > 0.0f)) return;
     const float spec = std::pow(s, material->specularPower);
     if (!(spec > 0.0f)) return;
-    for (int c = 0; c < 3; ++c) zdRenderState.colour[c] += spec * material->specular[c];
+    for (int c = 0; c < 3; ++c) colour[c] += spec * material->specular[c];
 }
 
 // The strength of a spot light at a vertex.
@@ -95,7 +95,9 @@ float SpotStrength(const ZD_LIGHT& light, float dx, float dy, float dz) {
 } // namespace
 
 void ZD_LightFace(ZD_FACE* face) {
-    StartColour();
+    float* colour = zdRenderState.colour;
+    const ZD_MATERIAL* material = zdRenderState.material;
+    StartColour(colour);
     const ZD_LIGHT_SET& active = zdLightState.activeLights;
     const ZD_SCREEN_VERTEX* corner = zdRenderState.sv[0];
     for (int32_t i = 0; i < active.count; ++i) {
@@ -111,13 +113,20 @@ void ZD_LightFace(ZD_FACE* face) {
                                                      light.viewPosition[1] - corner->camY,
                                                      light.viewPosition[2] - corner->z));
         }
-        AddDiffuse(light, strength);
+        AddDiffuse(material, light, strength, colour);
     }
-    ClampColour();
+    ClampColour(colour);
 }
 
 int32_t ZD_LightVertex(ZD_VERTEX* vertex, ZD_SCREEN_VERTEX* screen) {
-    StartColour();
+    ZD_VertexLight(vertex, screen, zdRenderState.material, zdRenderState.oneSided == 1,
+                   zdRenderState.colour);
+    return 0;
+}
+
+void ZD_VertexLight(const ZD_VERTEX* vertex, const ZD_SCREEN_VERTEX* screen,
+                    const ZD_MATERIAL* material, bool oneSided, float colour[3]) {
+    StartColour(colour);
     const ZD_LIGHT_SET& active = zdLightState.activeLights;
     for (int32_t i = 0; i < active.count; ++i) {
         const ZD_LIGHT& light = active.lights[i];
@@ -128,24 +137,23 @@ int32_t ZD_LightVertex(ZD_VERTEX* vertex, ZD_SCREEN_VERTEX* screen) {
         switch (light.type) {
         case ZD_LIGHT_DIRECTIONAL: {
             int32_t d = DirectionalDot(vertex->normal, light.direction);
-            if (d < 0) d = zdRenderState.oneSided == 1 ? 0 : -d;
-            AddDiffuse(light, (float)d * light.intensity);
-            if (zdRenderState.material->specularPower != 0.0f) AddSpecular(vertex, light);
+            if (d < 0) d = oneSided ? 0 : -d;
+            AddDiffuse(material, light, (float)d * light.intensity, colour);
+            if (material->specularPower != 0.0f) AddSpecular(vertex, material, light, colour);
             break;
         }
         case ZD_LIGHT_POINT: {
             const float r = light.range;
             if (dx >= r || dx <= -r || dy >= r || dy <= -r || dz >= r || dz <= -r) break;
-            AddDiffuse(light, RangeStrength(light, Distance(dx, dy, dz)));
+            AddDiffuse(material, light, RangeStrength(light, Distance(dx, dy, dz)), colour);
             break;
         }
         case ZD_LIGHT_SPOT:
-            AddDiffuse(light, SpotStrength(light, dx, dy, dz));
+            AddDiffuse(material, light, SpotStrength(light, dx, dy, dz), colour);
             break;
         default:
             break;
         }
     }
-    ClampColour();
-    return 0;
+    ClampColour(colour);
 }

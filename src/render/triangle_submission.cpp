@@ -153,10 +153,15 @@ HRESULT DrawLayers(const Corner* a, const Corner* b, const Corner* c, int extraP
 
 void ZDGFX_SetTriangleVertices(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
                                const ZD_SCREEN_VERTEX* c) {
+    ZD_FillTriangleVertices(sharedTriangle, a, b, c);
+}
+
+void ZD_FillTriangleVertices(ZD_TL_VERTEX out[3], const ZD_SCREEN_VERTEX* a,
+                             const ZD_SCREEN_VERTEX* b, const ZD_SCREEN_VERTEX* c) {
     const FillSettings f = CurrentFillSettings();
-    FillOnePair(&sharedTriangle[0], a, f);
-    FillOnePair(&sharedTriangle[1], b, f);
-    FillOnePair(&sharedTriangle[2], c, f);
+    FillOnePair(&out[0], a, f);
+    FillOnePair(&out[1], b, f);
+    FillOnePair(&out[2], c, f);
 }
 
 const ZD_TL_VERTEX* ZD_SharedTriangleVertices() {

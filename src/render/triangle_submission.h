@@ -25,6 +25,10 @@ constexpr int ZD_TLVertexStride(int pairs) {
 // Fills the shared one-pair array from three screen vertices; nothing is drawn.
 void ZDGFX_SetTriangleVertices(const ZD_SCREEN_VERTEX* a, const ZD_SCREEN_VERTEX* b,
                                const ZD_SCREEN_VERTEX* c);
+// The same fill into the caller's array; it reads the engine's settings only, so threads may
+// fill side by side.
+void ZD_FillTriangleVertices(ZD_TL_VERTEX out[3], const ZD_SCREEN_VERTEX* a,
+                             const ZD_SCREEN_VERTEX* b, const ZD_SCREEN_VERTEX* c);
 // The shared one-pair array, as the last fill left it.
 const ZD_TL_VERTEX* ZD_SharedTriangleVertices();
 // Draws the shared one-pair array as one triangle, first setting the format 0x1C4 when the

@@ -914,6 +914,10 @@ SoftDevice* ZdSoftDevice(IDirect3DDevice8* device) {
     return inner ? ZdSoftDevice(inner) : nullptr;
 }
 
+void ZdFreeRasterThreads(IDirect3DDevice8* device) {
+    if (SoftDevice* soft = ZdSoftDevice(device)) soft->FreeRasterThreads();
+}
+
 HRESULT ZdLoseDevice(IDirect3DDevice8* device, int lostChecks) {
     SoftDevice* soft = ZdSoftDevice(device);
     if (!soft) return D3DERR_INVALIDCALL;

@@ -203,6 +203,9 @@ class SoftDevice final : public ZdComObject<IDirect3DDevice8> {
     // Makes the device lost; TestCooperativeLevel answers "lost" `lostChecks` times, then
     // "not reset".
     void Lose(int lostChecks);
+    // Stops the raster threads once they have drawn what is queued, so that a parallel loop of
+    // the caller's has them; queued drawing goes on when the next draws are handed out.
+    void FreeRasterThreads() { queue_.StopWorkers(); }
     const ZdDeviceProfile& Profile() const { return profile_; }
 
   private:

@@ -20,6 +20,10 @@ void ZdClientSize(HWND window, int* width, int* height);
 // affinity mask). The output is the same for any count.
 void ZdSetRasterThreads(int threads);
 int ZdRasterThreads();
+// Makes the raster threads free for a loop of the caller's (ZdParallelFor), which otherwise runs
+// on its calling thread alone while they draw: the device's queued drawing is finished first.
+// Nothing for other objects.
+void ZdFreeRasterThreads(IDirect3DDevice8* device);
 
 // Makes a device lost, as when another program takes the screen: Present fails with
 // D3DERR_DEVICELOST and TestCooperativeLevel answers D3DERR_DEVICELOST `lostChecks` times,
