@@ -1,7 +1,9 @@
 // The software segment transform.
 #include "render/segment_transform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
@@ -13,6 +15,8 @@
 #include "engine/scene/light.h"
 #include "engine/scene/object.h"
 #include "engine/scene/segment_walk.h"
+#include "platform/d3d8/pipeline/70_thread_pool.h"
+#include "platform/d3d8/software_device.h"
 
 uint32_t zdOutcodeUnion;
 float billboardRollOffset;
@@ -53,13 +57,17 @@ void ProjectOnViewport(ZD_SCREEN_VERTEX* w, float* X, float* Y) {
 
 } // namespace
 
-void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,
-                          const ZD_MATRIX* m) {
+namespace {
+
+// Transforms vertices first .. last - 1; returns the union of their outcodes (near vertices not
+// counted).
+uint32_t TransformRange(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t first,
+                        int32_t last, const ZD_MATRIX* m) {
     const float near = NearDistance();
     const float far = FarDistance();
     const ZD_SETTINGS& s = zdSettings;
-    zdOutcodeUnion = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    uint32_t outcodes = 0;
+    for (int32_t i = first; i < last; ++i) {
         ZD_SCREEN_VERTEX* w = &work[i];
         zdMath.ZD_TransformVertex(&vertices[i].x, m, w);
         w->lightStamp = 0xFBFF;
@@ -70,7 +78,7 @@ void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int
         ZD_ComputeOutcode(w, &far);
         w->q = w->invZ;
         if (w->outcode) {
-            zdOutcodeUnion |= w->outcode;
+            outcodes |= w->outcode;
             continue;
         }
         float X, Y;
@@ -80,6 +88,34 @@ void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int
             w->v = s.projectionCentreV - Y * s.projectionScaleV;
         }
     }
+    return outcodes;
+}
+
+// Large segments are transformed on the raster threads, which then sort and fill their faces.
+constexpr int32_t kParallelVertices = 4096;
+constexpr int32_t kVerticesPerTask = 1024;
+
+} // namespace
+
+void ZD_TransformVertices(const ZD_VERTEX* vertices, ZD_SCREEN_VERTEX* work, int32_t count,
+                          const ZD_MATRIX* m) {
+    const int threads = ZdRasterThreads();
+    if (count < kParallelVertices || threads <= 1 || !zdEngine.device) {
+        zdOutcodeUnion = TransformRange(vertices, work, 0, count, m);
+        return;
+    }
+    const int tasks = (int)((count + kVerticesPerTask - 1) / kVerticesPerTask);
+    static std::vector<uint32_t> unions;
+    unions.assign((size_t)tasks, 0);
+    ZdFreeRasterThreads(zdEngine.device);
+    ZdParallelFor(tasks, std::min(tasks, threads), [&](int t, int) {
+        const int32_t first = (int32_t)t * kVerticesPerTask;
+        unions[(size_t)t] =
+            TransformRange(vertices, work, first, std::min(count, first + kVerticesPerTask), m);
+    });
+    uint32_t all = 0;
+    for (uint32_t u : unions) all |= u;
+    zdOutcodeUnion = all;
 }
 
 void ZD_TransformPoints(const float points[][3], float out[][3], uint32_t* outcodes, int32_t count,
