@@ -1,7 +1,9 @@
 // The level's water, sky, wash, reflection and fog.
 #include "level/environment.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/render_state.h"
@@ -27,7 +29,7 @@
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
 
-ENVIRONMENT_STATE environmentState = {nullptr, nullptr, nullptr, -1, -1, -1, -1, 0, {}, {}, {}, 0};
+ENVIRONMENT_STATE environmentState = {nullptr, nullptr, nullptr, -1, -1, -1, -1, 0, {}, {}, {}, 0, 0};
 
 namespace {
 
@@ -112,13 +114,64 @@ void SetStageOps(IDirect3DDevice8* d, DWORD stage, DWORD op, DWORD arg1, DWORD a
     d->SetTextureStageState(stage, D3DTSS_COLORARG2, arg2);
 }
 
+// The depths over which the clouds thin out when the level has no fog: to the nearest depth at
+// which the plane's edge can come into view, through a corner of the view, and from half of it.
+void CloudFadeRange(const ZD_CAMERA* camera, float reach, float* start, float* end) {
+    const float across = std::tan(camera->fov / 2);
+    const float up = camera->aspect > 0 ? across / camera->aspect : across;
+    *end = reach / std::sqrt(1 + across * across + up * up);
+    *start = *end / 2;
+}
+
+// The greatest distance of the sky plane mesh's vertices from its middle along x or z, before
+// the sky plane scale.
+float CloudPlaneReach(const ZD_OBJECT* object) {
+    float reach = 0;
+    for (int32_t k = 0; k < object->segmentCount; ++k) {
+        const ZD_SEGMENT& segment = object->segments[k];
+        for (int32_t i = 0; i < segment.vertexCount; ++i)
+            reach = std::max({reach, std::fabs(segment.vertices[i].x),
+                              std::fabs(segment.vertices[i].z)});
+    }
+    return reach;
+}
+
 // The cloud plane is blended onto the sky, so the fog must fade it out rather than paint the
 // fog colour over the sky: added clouds fog towards black, clouds that darken towards white.
+// Without the level's fog the plane would end in a hard edge of bright clouds along the
+// horizon, so the clouds thin out towards the plane's edge with a fog of their own.
 void FadeCloudsIntoFog() {
     const LEVEL_SETTINGS& s = levelSettings;
-    if (!zdDriver.ZD_SetFogColor || !(s.fogEnable & 1) || !zdEngine.alphaBlend) return;
+    if (!zdDriver.ZD_SetFogColor || !zdEngine.alphaBlend) return;
+    if (!(s.fogEnable & 1)) {
+        const float reach = environmentState.cloudPlaneReach * s.skyPlaneScale;
+        const ZD_CAMERA* camera = zdCameraState.currentCamera;
+        if (!zdDriver.ZD_SetFogRange || !zdDriver.ZD_EnableFog || !camera || !(reach > 0))
+            return;
+        float start, end;
+        CloudFadeRange(camera, reach, &start, &end);
+        if (!(end > 0)) return;
+        zdDriver.ZD_SetFogRange(start, end);
+        zdDriver.ZD_EnableFog(1);
+    }
     const int level = (s.skyModulate & 1) ? 255 : 0;
     zdDriver.ZD_SetFogColor((uint32_t)zdDriver.ZDGFX_MakeColor(level, level, level));
+}
+
+// The clouds are added at the level's sky plane alpha in both pipelines: the software path
+// gives it to every vertex, the hardware path lights the vertices with the material's alpha.
+void SetCloudAlpha(const ZD_OBJECT* object, float alpha) {
+    const uint8_t a = (uint8_t)std::clamp(alpha, 0.0f, 255.0f);
+    for (int32_t k = 0; k < object->segmentCount; ++k) {
+        const ZD_SEGMENT& segment = object->segments[k];
+        for (int32_t f = 0; f < segment.faceCount; ++f) {
+            const uint16_t index = segment.faces[f].material;
+            if (index >= zdMaterials.materialCount) continue;
+            ZD_MATERIAL& m = zdMaterials.materials[index];
+            if (m.shadingType == CLOUD_PLANE_SHADING_TYPE && m.colour[3] != (float)a)
+                ZD_SetMaterialAlpha(&m, a);
+        }
+    }
 }
 
 } // namespace
@@ -242,6 +295,7 @@ void CreateSky() {
             ZD_SetEntityScale(s.skyPlaneEntity, s.skyPlaneScale, s.skyPlaneScale,
                               s.skyPlaneScale);
             ZD_SetRenderMethod(CLOUD_PLANE_SHADING_TYPE, CloudPlaneRenderState, 0);
+            environmentState.cloudPlaneReach = CloudPlaneReach(s.skyPlaneObject);
         }
     }
 }
@@ -250,6 +304,7 @@ void FreeSky() {
     LEVEL_SETTINGS& s = levelSettings;
     FreeMesh(&s.skyCubeEntity, &s.skyCubeObject);
     FreeMesh(&s.skyPlaneEntity, &s.skyPlaneObject);
+    environmentState.cloudPlaneReach = 0;
 }
 
 void DrawSky() {
@@ -271,6 +326,7 @@ void DrawSky() {
         }
         if (s.skyPlaneEntity) {
             FadeCloudsIntoFog();
+            if (s.skyPlaneObject) SetCloudAlpha(s.skyPlaneObject, s.skyPlaneAlpha);
             DrawSkyMesh(s.skyPlaneEntity, y + s.skyPlaneHeight, s.skyPlaneRed, s.skyPlaneGreen,
                         s.skyPlaneBlue);
         }

@@ -37,6 +37,9 @@ struct ENVIRONMENT_STATE {
     D3DVIEWPORT8 reflectionDeviceViewport;
     ZD_VIEWPORT savedViewport;
     float savedAspect;
+    // The sky plane mesh's half side before its scale: the clouds thin out towards it when the
+    // level has no fog.
+    float cloudPlaneReach;
 };
 
 extern ENVIRONMENT_STATE environmentState;

@@ -492,14 +492,29 @@ bool WriteSkyMesh(const std::string& path, std::string* why) {
 
 // The cloud plane overhead, seen from below. Its material is drawn by the level's cloud-plane
 // routine, which adds the clouds to the sky behind them by the level's sky plane alpha; drawn as
-// a plain textured face it would hide the sky, black where the clouds are dark.
+// a plain textured face it would hide the sky, black where the clouds are dark. The plane is a
+// grid of squares, not one square: the device fogs by vertex, and the fog that fades the far
+// clouds must follow the distance across the plane.
 bool WriteCloudMesh(const std::string& path, std::string* why) {
+    constexpr int kSquares = 16;
+    constexpr float kHalf = 3000, kRepeats = 4;
     MeshTables tables;
     const int clouds = tables.Textured("clouds", "CLOUDS.JPG", CLOUD_PLANE_SHADING_TYPE, true);
     MeshPart part{"clouds", {}, {}};
-    const int a = part.Corner(-3000, 0, -3000), b = part.Corner(3000, 0, -3000),
-              c = part.Corner(3000, 0, 3000), d = part.Corner(-3000, 0, 3000);
-    part.Quad(a, b, c, d, clouds, 4, 4);
+    const auto grid = [](int k) { return (float)k / kSquares; };
+    for (int i = 0; i <= kSquares; ++i)
+        for (int j = 0; j <= kSquares; ++j)
+            part.Corner(-kHalf + 2 * kHalf * grid(j), 0, -kHalf + 2 * kHalf * grid(i));
+    for (int i = 0; i < kSquares; ++i)
+        for (int j = 0; j < kSquares; ++j) {
+            const int a = i * (kSquares + 1) + j, b = a + 1, c = b + kSquares + 1, d = c - 1;
+            const float u0 = kRepeats * grid(j), u1 = kRepeats * grid(j + 1);
+            const float v0 = kRepeats * grid(i), v1 = kRepeats * grid(i + 1);
+            const float first[6] = {u0, v0, u1, v0, u1, v1};
+            const float second[6] = {u0, v0, u1, v1, u0, v1};
+            part.Triangle(a, b, c, clouds, first);
+            part.Triangle(a, c, d, clouds, second);
+        }
     return SaveMesh(path, tables, {part}, why);
 }
 

@@ -18,6 +18,9 @@
 #include "engine/images/pcx_reader.h"
 #include "engine/scene/object.h"
 #include "engine/zdo_reader.h"
+#include "engine/core/render_state.h"
+#include "level/environment.h"
+#include "level/level_settings.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
@@ -168,6 +171,86 @@ TEST_F(StartFolderTest, TheFarCloudsFadeIntoTheSkyAlongTheHorizon) {
         }
     EXPECT_EQ(notSky, 0) << "the upper quarter of the view is the sky's blue";
     EXPECT_GT(white, 20) << "\"FPS: 0\" stands out in the corner";
+}
+
+// With the level's fog switched off the cloud plane's far edge would be a hard line of bright
+// clouds along the horizon. The clouds thin out before it instead, and the editor's pipeline
+// adds them at the level's sky plane alpha, not at their material's. Seen ahead and turned
+// towards a corner of the plane, a little upwards.
+TEST_F(StartFolderTest, WithoutFogTheCloudsThinOutBeforeTheFarEdgeOfTheirPlane) {
+    ASSERT_TRUE(OpenDemo());
+    ASSERT_EQ(zdRenderState.transformMode, 1);
+    LEVEL_SETTINGS& s = levelSettings;
+    s.fogEnable = 0;
+    const float reach = environmentState.cloudPlaneReach;
+    ASSERT_GT(reach, 0.0f);
+    const int width = zdEngine.screenWidth, height = zdEngine.screenHeight;
+    // The red the clouds add to the sky without them, drawn at an alpha; the fade before the
+    // plane's edge is off when `edge`.
+    const auto cloudRed = [&](float alpha, bool edge, const std::string& tag,
+                              std::vector<int>* added) {
+        std::vector<DWORD> bare, clouds;
+        ZD_ENTITY* plane = s.skyPlaneEntity;
+        s.skyPlaneEntity = nullptr;
+        TerrainEditorFrame();
+        s.skyPlaneEntity = plane;
+        ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &bare));
+        s.skyPlaneAlpha = alpha;
+        environmentState.cloudPlaneReach = edge ? 0.0f : reach;
+        TerrainEditorFrame();
+        environmentState.cloudPlaneReach = reach;
+        ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &clouds));
+        if (!edge) {
+            EXPECT_FALSE(
+                WriteTestPng(TestPngName(tag), clouds, width, height).empty());
+        }
+        added->resize(clouds.size());
+        for (size_t i = 0; i < clouds.size(); ++i)
+            (*added)[i] = (int)(clouds[i] >> 16 & 255) - (int)(bare[i] >> 16 & 255);
+    };
+    const struct {
+        const char* name;
+        float yaw, rise;
+        bool cloudsShow; // looking along the ground only far clouds are in view
+    } views[] = {{"ahead", 0.0f, 0.0f, false}, {"corner", 0.785f, 0.15f, true}};
+    ZD_CAMERA* camera = terrainEditor.camera;
+    ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        const float* p = camera->position;
+        ZD_SetCameraTarget(camera, p[0] + 1000 * std::sin(view.yaw), p[1] + 1000 * view.rise,
+                           p[2] - 1000 * std::cos(view.yaw));
+        ZD_SetCamera(camera);
+        std::vector<int> edge, faded;
+        ASSERT_NO_FATAL_FAILURE(cloudRed(60, true, view.name, &edge));
+        ASSERT_NO_FATAL_FAILURE(cloudRed(60, false, view.name, &faded));
+        // The clouds add at most the sky plane alpha (the sky's red leaves room for it).
+        EXPECT_LE(*std::max_element(edge.begin(), edge.end()), 61);
+        EXPECT_LE(*std::max_element(faded.begin(), faded.end()), 61);
+        // Nearer clouds still show.
+        if (view.cloudsShow) {
+            EXPECT_GE(*std::max_element(faded.begin(), faded.end()), 30);
+        }
+        // Each column's lowest row the unfaded plane reaches is at its far edge (or above it,
+        // where the edge is clear sky). There the unfaded clouds end in a bright line; the faded
+        // ones are gone.
+        int hardEdges = 0, worst = 0, atX = 0;
+        for (int x = 0; x < width; ++x) {
+            int rim = -1;
+            for (int y = 0; y < height; ++y)
+                if (edge[(size_t)y * width + x] > 0) rim = y;
+            if (rim < 3) continue;
+            int unfaded = 0, left = 0;
+            for (int y = rim - 3; y <= rim; ++y) {
+                unfaded = std::max(unfaded, edge[(size_t)y * width + x]);
+                left = std::max(left, faded[(size_t)y * width + x]);
+            }
+            hardEdges += unfaded >= 20;
+            if (left > worst) worst = left, atX = x;
+        }
+        EXPECT_GT(hardEdges, width / 8);
+        EXPECT_LE(worst, 3) << "at column " << atX;
+    }
 }
 
 // The demo starts on the line where the world wraps (world x = 0), looking along it: the ground
