@@ -177,6 +177,7 @@ struct FaceBatch {
 struct FaceTask {
     bool batchable;
     int inside;     // faces inside the view and not culled
+    int crossing;   // faces that cross a plane of the view
     int firstDrawn; // the first face drawn, -1 for none
 };
 
@@ -186,6 +187,8 @@ struct FaceBatchStore {
     std::vector<FaceTask> tasks;
     std::vector<size_t> offsets;
     std::vector<ZD_TL_VERTEX> triangles;
+    // Each raster thread's triangles of the piece it fills.
+    std::vector<ZD_TL_VERTEX> pieces[kMaxThreads];
 };
 
 FaceBatchStore& BatchStore() {
@@ -270,10 +273,10 @@ float FaceIntensity(const ZD_FACE& face, int k) {
 // flag, or a corner intensity the lit-again row adds).
 FaceTask SortFaces(const FaceBatch& batch, const ZD_FACE* faces, int first, int last,
                    uint8_t* classes) {
-    FaceTask task = {true, 0, -1};
+    FaceTask task = {true, 0, 0, -1};
     for (int i = first; i < last; ++i) {
         const ZD_FACE& face = faces[i];
-        if (face.material != batch.materialIndex) return {false, 0, -1};
+        if (face.material != batch.materialIndex) return {false, 0, 0, -1};
         const ZD_SCREEN_VERTEX* a = face.corner[0]->work;
         const ZD_SCREEN_VERTEX* b = face.corner[1]->work;
         const ZD_SCREEN_VERTEX* c = face.corner[2]->work;
@@ -286,12 +289,15 @@ FaceTask SortFaces(const FaceBatch& batch, const ZD_FACE* faces, int first, int 
         classes[i] = kind;
         if (kind == kNotDrawn) continue;
         if (batch.lights && ((face.flags & ZD_FACE_TWO_SIDED) != 0) != batch.twoSided)
-            return {false, 0, -1};
+            return {false, 0, 0, -1};
         if (batch.row->rgb == ZD_RGB_VERTEX_KI)
             for (int k = 0; k < 3; ++k)
-                if (FaceIntensity(face, k) > 0) return {false, 0, -1};
+                if (FaceIntensity(face, k) > 0) return {false, 0, 0, -1};
         if (task.firstDrawn < 0) task.firstDrawn = i;
-        if (kind == kInside) ++task.inside;
+        if (kind == kInside)
+            ++task.inside;
+        else
+            ++task.crossing;
     }
     return task;
 }
@@ -400,50 +406,72 @@ bool RenderInBatches(ZD_FACE* faces, ZD_VERTEX* vertices, int count) {
     });
     store.offsets.resize((size_t)tasks + 1);
     size_t inside = 0;
-    int firstDrawn = -1;
+    int crossing = 0, firstDrawn = -1;
     for (int t = 0; t < tasks; ++t) {
         const FaceTask& task = store.tasks[(size_t)t];
         if (!task.batchable) return false;
         store.offsets[(size_t)t] = inside;
         inside += (size_t)task.inside;
+        crossing += task.crossing;
         if (firstDrawn < 0) firstDrawn = task.firstDrawn;
     }
     store.offsets[(size_t)tasks] = inside;
 
     ZD_RENDER_STATE& rs = zdRenderState;
     ZD_FACE* end = faces + count;
+    // Fills the triangles of the faces of task t inside the view, but for `skip`, into `out`;
+    // returns how many.
+    auto fillTask = [&](int t, int skip, ZD_TL_VERTEX* out) {
+        ZD_TL_VERTEX* const start = out;
+        const int last = std::min(count, (t + 1) * kFacesPerTask);
+        for (int i = t * kFacesPerTask; i < last; ++i) {
+            if (store.classes[(size_t)i] != kInside || i == skip) continue;
+            ZD_SCREEN_VERTEX corners[3];
+            for (int k = 0; k < 3; ++k) FillCorner(batch, faces[i], k, &corners[k]);
+            ZD_FillTriangleVertices(out, &corners[0], &corners[1], &corners[2]);
+            out += 3;
+        }
+        return (UINT)((out - start) / 3);
+    };
     if (firstDrawn >= 0) {
-        if (store.triangles.size() < 3 * inside) store.triangles.resize(3 * inside);
-        ZdParallelFor(tasks, threads, [&](int t, int) {
-            ZD_TL_VERTEX* out = store.triangles.data() + 3 * store.offsets[(size_t)t];
-            const int last = std::min(count, (t + 1) * kFacesPerTask);
-            for (int i = t * kFacesPerTask; i < last; ++i) {
-                if (store.classes[(size_t)i] != kInside) continue;
-                ZD_SCREEN_VERTEX corners[3];
-                for (int k = 0; k < 3; ++k) FillCorner(batch, faces[i], k, &corners[k]);
-                ZD_FillTriangleVertices(out, &corners[0], &corners[1], &corners[2]);
-                out += 3;
-            }
-        });
         // The faces before the first drawn draw nothing; the first of them ends a light map's
-        // states as each face does.
+        // states as each face does. The first drawn sets the method's states up.
         if (firstDrawn > 0) ZD_RestoreLightmapAddState();
         rs.face = faces + firstDrawn;
         RenderFace(rs.face, vertices);
-        size_t runStart = store.classes[(size_t)firstDrawn] == kInside ? 1 : 0;
-        size_t next = runStart;
-        for (int i = firstDrawn + 1; i < count; ++i) {
-            const uint8_t kind = store.classes[(size_t)i];
-            if (kind == kInside) {
-                ++next;
-            } else if (kind == kCrossing) {
-                DrawRun(store.triangles, runStart, next);
-                runStart = next;
-                rs.face = faces + i;
-                RenderFace(rs.face, vertices);
+        ZD_UseVertexFormat(ZD_FVF_TLVERTEX);
+        // With every face drawn inside the view, each thread sets up the triangles it has just
+        // filled, while they are at hand.
+        const bool filledAndSetUp =
+            crossing == 0 &&
+            ZdDrawFilledTriangles(zdEngine.device, tasks,
+                                  [&](int t, int slot, const BYTE** triangles) {
+                                      std::vector<ZD_TL_VERTEX>& piece = store.pieces[slot];
+                                      piece.resize(3 * (size_t)store.tasks[(size_t)t].inside);
+                                      *triangles = reinterpret_cast<const BYTE*>(piece.data());
+                                      return fillTask(t, firstDrawn, piece.data());
+                                  });
+        if (!filledAndSetUp) {
+            if (store.triangles.size() < 3 * inside) store.triangles.resize(3 * inside);
+            if (threads > 1) ZdFreeRasterThreads(zdEngine.device);
+            ZdParallelFor(tasks, threads, [&](int t, int) {
+                fillTask(t, -1, store.triangles.data() + 3 * store.offsets[(size_t)t]);
+            });
+            size_t runStart = store.classes[(size_t)firstDrawn] == kInside ? 1 : 0;
+            size_t next = runStart;
+            for (int i = firstDrawn + 1; i < count; ++i) {
+                const uint8_t kind = store.classes[(size_t)i];
+                if (kind == kInside) {
+                    ++next;
+                } else if (kind == kCrossing) {
+                    DrawRun(store.triangles, runStart, next);
+                    runStart = next;
+                    rs.face = faces + i;
+                    RenderFace(rs.face, vertices);
+                }
             }
+            DrawRun(store.triangles, runStart, next);
         }
-        DrawRun(store.triangles, runStart, next);
     } else if (count > 0) {
         ZD_RestoreLightmapAddState();
     }

@@ -124,6 +124,12 @@ const BatchCase kCases[] = {
          light.range = 600;
          light.falloff = 1.0f / 600;
      }},
+    // The grid squeezed into a thin band, its rows over each other: the order of the faces
+    // decides each pixel.
+    {"FacesOverEachOther", T_GOURAUD_TEXTURED8, ObjectFrameScene::kFullDepth, 0, true,
+     [](ObjectFrameScene& scene, ZD_MATERIAL&, ZD_SEGMENT&) {
+         ZD_SetEntityScale(scene.entity, 1, 0.03f, 1);
+     }},
     // Lists that would come out otherwise in batches are walked face by face: a second
     // material on some faces,
     {"SecondMaterialOnSomeFaces", T_GOURAUD_TEXTURED8, ObjectFrameScene::kFullDepth, 0, false,

@@ -918,6 +918,11 @@ void ZdFreeRasterThreads(IDirect3DDevice8* device) {
     if (SoftDevice* soft = ZdSoftDevice(device)) soft->FreeRasterThreads();
 }
 
+bool ZdDrawFilledTriangles(IDirect3DDevice8* device, int pieces, const ZdTriangleFill& fill) {
+    SoftDevice* soft = ZdSoftDevice(device);
+    return soft && soft->DrawFilledTriangles(pieces, fill);
+}
+
 HRESULT ZdLoseDevice(IDirect3DDevice8* device, int lostChecks) {
     SoftDevice* soft = ZdSoftDevice(device);
     if (!soft) return D3DERR_INVALIDCALL;

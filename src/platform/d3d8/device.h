@@ -19,6 +19,7 @@
 #include "platform/d3d8/pipeline/10_vertex_input.h"
 #include "platform/d3d8/pipeline/12_fixed_function.h"
 #include "platform/d3d8/pipeline/16_vertex_shader.h"
+#include "platform/d3d8/software_device.h"
 #include "platform/d3d8/pipeline/20_clipping.h"
 #include "platform/d3d8/pipeline/40_raster.h"
 #include "platform/d3d8/pipeline/50_pixel_pipeline.h"
@@ -206,6 +207,8 @@ class SoftDevice final : public ZdComObject<IDirect3DDevice8> {
     // Stops the raster threads once they have drawn what is queued, so that a parallel loop of
     // the caller's has them; queued drawing goes on when the next draws are handed out.
     void FreeRasterThreads() { queue_.StopWorkers(); }
+    // See ZdDrawFilledTriangles.
+    bool DrawFilledTriangles(int pieces, const ZdTriangleFill& fill);
     const ZdDeviceProfile& Profile() const { return profile_; }
 
   private:

@@ -686,6 +686,30 @@ bool SoftDevice::DrawOneTriangle(const BYTE* vertices, UINT stride) {
     return true;
 }
 
+bool SoftDevice::DrawFilledTriangles(int pieces, const ZdTriangleFill& fill) {
+    if (!HasVertexFormat() || !layout_.transformed || vertexShader_ || streams_[0].buffer ||
+        health_ != Health::Operational || !renderTarget_)
+        return false;
+    const ZdDrawState* ds = CurrentDrawState();
+    if (ds->stepCount == 0 || pieces <= 0) return true;
+    renderTarget_->MarkChanged();
+    const int threads = std::min(pieces, ZdRasterThreads());
+    if (threads > 1) queue_.StopWorkers();
+    queue_.BeginSetup(pieces, threads);
+    const size_t bytes = layout_.size;
+    ZdParallelFor(pieces, threads, [&](int piece, int slot) {
+        const BYTE* vertices = nullptr;
+        const UINT count = fill(piece, slot, &vertices);
+        ZdSetupOutput& out = queue_.OutputFor(piece, slot);
+        for (UINT i = 0; i < count; ++i, vertices += 3 * bytes)
+            ZdSetupTransformedTriangle(out, ds, drawFetch_, vertices, vertices + bytes,
+                                       vertices + 2 * bytes, vertices);
+    });
+    queue_.TakeOutputs();
+    FlushIfLong();
+    return true;
+}
+
 HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
                                     const void* pVertexStreamZeroData,
                                     UINT VertexStreamZeroStride) {

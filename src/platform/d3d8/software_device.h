@@ -2,6 +2,7 @@
 // hook, the number of raster threads, and what tests use (lost devices, surface read-back).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -24,6 +25,17 @@ int ZdRasterThreads();
 // on its calling thread alone while they draw: the device's queued drawing is finished first.
 // Nothing for other objects.
 void ZdFreeRasterThreads(IDirect3DDevice8* device);
+
+// Writes piece `piece` of a draw of filled triangles on raster thread `slot`: points *vertices at
+// the piece's triangles (three vertices each, side by side, of the current vertex format) and
+// returns how many there are. Pieces of one draw run at the same time on different threads.
+using ZdTriangleFill = std::function<UINT(int piece, int slot, const BYTE** vertices)>;
+// Draws a triangle list of pre-transformed vertices that the caller fills in pieces on the
+// raster threads, each piece set up by the thread that filled it while its vertices are at hand:
+// the same as one DrawPrimitiveUP of every piece's triangles in piece order, under the current
+// states. False, with nothing called or drawn, when the device cannot draw it so (another
+// device, no pre-transformed format, a vertex shader, a stream bound, a lost device).
+bool ZdDrawFilledTriangles(IDirect3DDevice8* device, int pieces, const ZdTriangleFill& fill);
 
 // Makes a device lost, as when another program takes the screen: Present fails with
 // D3DERR_DEVICELOST and TestCooperativeLevel answers D3DERR_DEVICELOST `lostChecks` times,
