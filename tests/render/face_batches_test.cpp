@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/core/engine_state.h"
@@ -30,6 +31,10 @@ struct BatchCase {
     // Changes made to the loaded scene: its material and its one segment.
     std::function<void(ObjectFrameScene&, ZD_MATERIAL&, ZD_SEGMENT&)> change;
 };
+
+void PrintTo(const BatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 void PutIntensity(ZD_FACE& face, int k, float value) {
     memcpy(&face.colour[k], &value, sizeof value);
