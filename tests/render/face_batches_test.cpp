@@ -86,10 +86,12 @@ TEST_P(FaceBatches, DrawWhatTheFaceByFaceWalkDraws) {
     }
     ZdSetRasterThreads(0);
     // The object shows in the frames that face the camera; nothing shows of a face turned away.
-    const DrawnFrame& first = walked[0];
-    const int centre = first.height / 2 * first.width + first.width / 2;
+    int shown = 0;
+    for (DWORD pixel : walked[0].colour) shown += (pixel & 0xFFFFFF) != 0x203040u;
     if (c.turn < 90.0f) {
-        EXPECT_NE(first.colour[(size_t)centre] & 0xFFFFFF, 0x203040u);
+        EXPECT_GT(shown, 2000);
+    } else if (c.turn == 180.0f) {
+        EXPECT_EQ(shown, 0);
     }
 }
 
