@@ -61,6 +61,23 @@ uint16_t Darken(uint16_t clean) {
     return (uint16_t)((clean >> 1) & (shadowState.shadowMask >> 1));
 }
 
+// Darkens the texel at (row, column) of the whole texture in every page that holds it. A page's
+// last column and last row hold the first column and row of the pages after it, so that the
+// filtering meets at page borders; a shadow darkens every copy, or a lit seam would show along
+// the border inside it. A last-column or last-row place stands for the texel it holds.
+void ShadeTexel(int32_t row, int32_t column) {
+    if (column % kPage == kPage - 1) column = Wrap(column + 1, kSide);
+    if (row % kPage == kPage - 1) row = Wrap(row + 1, kSide);
+    const int32_t rowCopies = row % kPage == 0 ? 2 : 1;
+    const int32_t columnCopies = column % kPage == 0 ? 2 : 1;
+    for (int32_t r = 0; r < rowCopies; ++r)
+        for (int32_t c = 0; c < columnCopies; ++c) {
+            uint16_t clean;
+            if (uint16_t* texel = TexelAt(Wrap(row - r, kSide), Wrap(column - c, kSide), &clean))
+                *texel = Darken(clean);
+        }
+}
+
 // One vertex of a projected triangle: its texel row and its column in 16.16 fixed point.
 struct ScanVertex {
     int32_t row;
@@ -267,8 +284,7 @@ void ShadeTerrainSpan(int32_t first, int32_t last, int32_t row) {
     int32_t column = Wrap(first, kSide);
     row = Wrap(row, kSide);
     for (int32_t i = 0; i < n; ++i) {
-        uint16_t clean;
-        if (uint16_t* texel = TexelAt(row, column, &clean)) *texel = Darken(clean);
+        ShadeTexel(row, column);
         if (++column == kSide) column = 0;
     }
 }
@@ -287,10 +303,7 @@ void ShadeTerrainSpanMasked(int32_t first, int32_t last, int32_t u, int32_t v, i
         if (mu < 0) mu += uPeriod;
         mv %= vPeriod;
         if (mv < 0) mv += vPeriod;
-        if (mask[(size_t)(mv >> 16) * maskPitch + (size_t)(mu >> 16)] != 0) {
-            uint16_t clean;
-            if (uint16_t* texel = TexelAt(row, column, &clean)) *texel = Darken(clean);
-        }
+        if (mask[(size_t)(mv >> 16) * maskPitch + (size_t)(mu >> 16)] != 0) ShadeTexel(row, column);
         mu += uStep;
         mv += vStep;
         if (++column == kSide) column = 0;

@@ -111,6 +111,40 @@ TEST_F(Shadows, SpansWrapAroundTheTextureAndEveryTexelIsHalvedOnce) {
     EXPECT_EQ(Half(0xFFFF), (15u << 11) | (31u << 5) | 15u);
 }
 
+// A page's last column and last row are copies of the first column and row of the pages after
+// it (the corner of the page diagonally after it), so that the filtering meets at the borders: a
+// shadow over a border darkens both copies, or a lit seam would run along the border inside it.
+TEST_F(Shadows, AShadowOverAPageBorderDarkensBothCopiesOfItsTexels) {
+    ASSERT_EQ(Load(FlatLevel()), 1) << levelLoadMessage;
+    BeginShading();
+    ShadeTerrainSpan(120, 130, 300);   // across the border of pages 32 and 33
+    ShadeTerrainSpan(10, 12, 128);     // along the first row of page 16, below page 0
+    ShadeTerrainSpan(254, 256, 384);   // the corner where pages 33, 34, 49 and 50 meet
+    ShadeTerrainSpan(2047, 2047, 900); // the last column's copy of column 0, across the wrap
+    UnlockTerrainPages();
+    const struct {
+        int row, column; // a texel the shadow covers
+        int copyRow, copyColumn;
+    } copies[] = {
+        {300, 128, 300, 127}, {128, 10, 127, 10}, {128, 12, 127, 12}, {384, 256, 383, 255},
+        {384, 256, 384, 255}, {384, 256, 383, 256}, {900, 0, 900, 2047},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+        EXPECT_EQ(Texel(c.row, c.column), Half(Clean(c.row, c.column)));
+        EXPECT_EQ(Texel(c.copyRow, c.copyColumn), Texel(c.row, c.column));
+    }
+    // Next to them the ground keeps its light.
+    const struct {
+        int row, column;
+    } lit[] = {{300, 119}, {300, 131}, {299, 127}, {128, 13}, {127, 13}, {129, 11}, {383, 253},
+               {900, 1}, {900, 2046}, {899, 2047}};
+    for (const auto& l : lit) {
+        SCOPED_TRACE(testing::Message() << "row " << l.row << " column " << l.column);
+        EXPECT_EQ(Texel(l.row, l.column), Clean(l.row, l.column));
+    }
+}
+
 TEST_F(Shadows, TrianglesCoverWholeTexelsFromTheirFirstColumn) {
     ASSERT_EQ(Load(FlatLevel()), 1) << levelLoadMessage;
     BeginShading();
