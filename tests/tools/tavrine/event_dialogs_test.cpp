@@ -673,7 +673,7 @@ TEST_F(EventDialogs, TheMotionListFollowsTheEventCommands) {
     ASSERT_TRUE(tree && IsWindow(tree));
     auto rightClick = [&](HTREEITEM item, UINT command) {
         RECT rect;
-        *(HTREEITEM*)&rect = item;
+        memcpy(&rect, &item, sizeof item); // the message reads the item from the rectangle
         ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
         POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         const LPARAM point = MAKELPARAM(at.x, at.y);

@@ -56,7 +56,7 @@ class MotionTreeMenu : public CharacterEditorTest {
     // A right click on the item: the cursor over it, the notification from the tree, queued.
     void RightClick(HWND tree, HTREEITEM item) {
         RECT rect;
-        *(HTREEITEM*)&rect = item;
+        memcpy(&rect, &item, sizeof item); // the message reads the item from the rectangle
         ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
         POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         ClientToScreen(tree, &at);

@@ -231,7 +231,7 @@ TEST_F(MotionTree, TheMotionListWindowShowsTheProject) {
 
     // A right click on a motion item of this window opens the Add Event menu for that motion.
     RECT rect;
-    *(HTREEITEM*)&rect = project.layers[0].motions[1].treeItem;
+    memcpy(&rect, &project.layers[0].motions[1].treeItem, sizeof(HTREEITEM));
     ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
     POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     const LPARAM point = MAKELPARAM(at.x, at.y);
