@@ -45,7 +45,7 @@ void Unchanged(ObjectFrameScene&, ZD_MATERIAL&, ZD_SEGMENT&) {}
 // Draws a frame of the case's scene.
 std::vector<DrawnFrame> DrawCase(const BatchCase& c) {
     std::vector<DrawnFrame> frames;
-    ObjectFrameScene scene(c.depth);
+    ObjectFrameScene scene(c.depth, false, 100, 40);
     EXPECT_TRUE(scene.Loaded(false));
     const int m = ZD_FindMaterial("ground");
     ZD_MATERIAL& material = zdMaterials.materials[m];
@@ -135,7 +135,8 @@ const BatchCase kCases[] = {
     // decides each pixel.
     {"FacesOverEachOther", T_GOURAUD_TEXTURED8, ObjectFrameScene::kFullDepth, 0, true,
      [](ObjectFrameScene& scene, ZD_MATERIAL&, ZD_SEGMENT&) {
-         ZD_SetEntityScale(scene.entity, 1, 0.03f, 1);
+         ZD_SetEntityScale(scene.entity, scene.entity->scale[0], scene.entity->scale[1] * 0.03f,
+                           1);
      }},
     // Lists that would come out otherwise in batches are walked face by face: a second
     // material on some faces,

@@ -41,7 +41,13 @@ struct ObjectFrameScene {
     ZD_LIGHT_SET lights = {};
 
     // In the hardware pipeline the reader builds the object's hardware-path data.
-    explicit ObjectFrameScene(float depth, bool hardware = false) {
+    int triangles = kTriangles;
+
+    // A grid of columns x rows cells (two triangles each) instead of 250 x 100 covers the same
+    // 250 x 160 rectangle.
+    explicit ObjectFrameScene(float depth, bool hardware = false, int columns = 250,
+                              int rows = 100)
+        : triangles(2 * columns * rows) {
         StartHeadlessEngine(kWidth, kHeight);
         ZDGFX_InitTextures(4);
         ZD_SetTextureFormat(ZD_TEXFMT_ARGB_8888);
@@ -66,7 +72,7 @@ struct ObjectFrameScene {
         material.type = T_GOURAUD_TEXTURED8;
         material.colour[0] = 255, material.colour[1] = 230, material.colour[2] = 200;
         zdo.materials = {material};
-        zdo.segments = {ZdoGridSegment("grid", 250, 100)};
+        zdo.segments = {ZdoGridSegment("grid", columns, rows)};
         file = zdo.Build();
         ZD_MEMFILE memory = {};
         memory.data = (char*)file.data();
@@ -81,7 +87,7 @@ struct ObjectFrameScene {
         // centre of the 250 x 160 object sits on the viewing axis at the given depth.
         entity = ZD_CreateEntity(object, "grid");
         Turn(0);
-        ZD_SetEntityScale(entity, 1, 1.6f, 1);
+        ZD_SetEntityScale(entity, 250.0f / (float)columns, 160.0f / (float)rows, 1);
         ZD_SetEntityPosition(entity, 125, -80, depth);
 
         ZD_SetAmbientLight(40, 40, 40);
@@ -109,7 +115,7 @@ struct ObjectFrameScene {
     ObjectFrameScene& operator=(const ObjectFrameScene&) = delete;
 
     bool Loaded(bool hardware) const {
-        return object && object->segments[0].faceCount == kTriangles && (!hardware || object->tnl);
+        return object && object->segments[0].faceCount == triangles && (!hardware || object->tnl);
     }
 
     // Turns the object `degrees` further than facing the camera about its vertical axis.
