@@ -131,12 +131,15 @@ const BatchCase kCases[] = {
          light.range = 600;
          light.falloff = 1.0f / 600;
      }},
-    // The grid squeezed into a thin band, its rows over each other: the order of the faces
-    // decides each pixel.
-    {"FacesOverEachOther", T_GOURAUD_TEXTURED8, ObjectFrameScene::kFullDepth, 0, true,
-     [](ObjectFrameScene& scene, ZD_MATERIAL&, ZD_SEGMENT&) {
+    // The grid squeezed into a thin band, its rows over each other and each face of its own
+    // shade: the order of the faces decides each pixel.
+    {"FacesOverEachOther", T_CGOURAUD_TEXTURED8, ObjectFrameScene::kFullDepth, 0, true,
+     [](ObjectFrameScene& scene, ZD_MATERIAL&, ZD_SEGMENT& segment) {
          ZD_SetEntityScale(scene.entity, scene.entity->scale[0], scene.entity->scale[1] * 0.03f,
                            1);
+         for (int i = 0; i < segment.faceCount; ++i)
+             for (int k = 0; k < 3; ++k)
+                 PutIntensity(segment.faces[i], k, (float)(i % 13) / 13.0f);
      }},
     // Lists that would come out otherwise in batches are walked face by face: a second
     // material on some faces,
