@@ -3,6 +3,8 @@
 // and lists whose corners would come out otherwise in another order must be walked face by face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -131,12 +133,21 @@ const BatchCase kCases[] = {
          light.range = 600;
          light.falloff = 1.0f / 600;
      }},
-    // The grid squeezed into a thin band, its rows over each other and each face of its own
-    // shade: the order of the faces decides each pixel.
+    // The grid's rows folded onto its first two, each face of its own shade: the order of the
+    // faces decides each pixel where they lie over each other.
     {"FacesOverEachOther", T_CGOURAUD_TEXTURED8, ObjectFrameScene::kFullDepth, 0, true,
-     [](ObjectFrameScene& scene, ZD_MATERIAL&, ZD_SEGMENT& segment) {
-         ZD_SetEntityScale(scene.entity, scene.entity->scale[0], scene.entity->scale[1] * 0.03f,
-                           1);
+     [](ObjectFrameScene&, ZD_MATERIAL& material, ZD_SEGMENT& segment) {
+         material.twoSided = 1;
+         float low = segment.vertices[0].y, high = low;
+         for (int v = 0; v < segment.vertexCount; ++v) {
+             low = std::min(low, segment.vertices[v].y);
+             high = std::max(high, segment.vertices[v].y);
+         }
+         const float cell = (high - low) / 40;
+         for (int v = 0; v < segment.vertexCount; ++v) {
+             const int row = (int)std::lround((segment.vertices[v].y - low) / cell);
+             segment.vertices[v].y = low + cell * (float)(row % 2);
+         }
          for (int i = 0; i < segment.faceCount; ++i)
              for (int k = 0; k < 3; ++k)
                  PutIntensity(segment.faces[i], k, (float)(i % 13) / 13.0f);
