@@ -697,7 +697,13 @@ bool SoftDevice::DrawFilledTriangles(int pieces, const ZdTriangleFill& fill) {
     if (threads > 1) queue_.StopWorkers();
     queue_.BeginSetup(pieces, threads);
     const size_t bytes = layout_.size;
-    ZdParallelFor(pieces, threads, [&](int piece, int slot) {
+    // Each thread takes a run of neighbouring pieces, which share vertices that the caller may
+    // write as it fills them: one thread then keeps them in its cache instead of two threads
+    // passing them to each other.
+    const int run = (pieces + threads - 1) / threads;
+    ZdParallelFor(run * threads, threads, [&](int i, int slot) {
+        const int piece = i % threads * run + i / threads;
+        if (piece >= pieces) return;
         const BYTE* vertices = nullptr;
         const UINT count = fill(piece, slot, &vertices);
         ZdSetupOutput& out = queue_.OutputFor(piece, slot);
