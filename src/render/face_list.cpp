@@ -248,7 +248,9 @@ bool ListBatch(const ZD_FACE* faces, int count, FaceBatch* batch) {
     if (m >= zdMaterials.materialCount || m >= 0xFB00) return false;
     const ZD_MATERIAL& material = zdMaterials.materials[m];
     const int type = material.shadingType;
-    if (type >= ZD_FIRST_LAYERED_TYPE || type == T_WIREFRAME || !ZD_TypeHasMethod(type))
+    // A type without a method is left to the face-by-face walk, which reports it.
+    if (type <= NULL_TYPE || type >= ZD_FIRST_LAYERED_TYPE || type == T_WIREFRAME ||
+        !zdRenderMethods[type])
         return false;
     if (zdEngine.deferredFlag[type] == 1 || zdEngine.passCount[type] != 1) return false;
     const ZD_METHOD_ROW* row = ZD_BaseMethodRow(zdRenderMethods[type]);
