@@ -150,8 +150,9 @@ void RenderFace(ZD_FACE* face, ZD_VERTEX* vertices) {
 
 // Long lists of one material whose method fills each corner from the corner and the face alone
 // (no per-face state, no fog fade, no order-dependent lighting) are drawn in batches: the raster
-// threads sort the faces and fill the triangles of those inside the view side by side, and this
-// thread then draws the runs between the faces that cross the view's planes as one draw each.
+// threads sort the faces and fill the triangles of those inside the view side by side. When no
+// face crosses the view's planes each thread hands what it filled straight to the device's
+// set-up; otherwise this thread draws the runs between the crossing faces as one draw each.
 // The faces that cross, and the first face drawn (which sets the method's states up), go the
 // face-by-face way in their place, so the device sees the same triangles in the same order
 // under the same states.
