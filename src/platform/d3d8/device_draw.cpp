@@ -707,7 +707,7 @@ bool SoftDevice::DrawFilledTriangles(int pieces, const ZdTriangleFill& fill) {
         const BYTE* vertices = nullptr;
         const UINT count = fill(piece, slot, &vertices);
         ZdSetupOutput& out = queue_.OutputFor(piece, slot);
-        for (UINT i = 0; i < count; ++i, vertices += 3 * bytes)
+        for (UINT t = 0; t < count; ++t, vertices += 3 * bytes)
             ZdSetupTransformedTriangle(out, ds, drawFetch_, vertices, vertices + bytes,
                                        vertices + 2 * bytes, vertices);
     });
