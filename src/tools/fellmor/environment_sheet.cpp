@@ -15,6 +15,7 @@
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/dialog_fields.h"
+#include "tools/fellmor/level_project.h"
 #include "tools/fellmor/property_pages.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
@@ -181,6 +182,9 @@ void StoreCheck(HWND page, const CheckField& c) {
     if (c.word) levelSettings.*c.word = checked ? 1 : 0;
 }
 
+// Whether the open sheet has made its Water page, which OK applies after the Sky page.
+bool waterPageMade = false;
+
 // Builds the water, the sky and the wash of the open level from its settings again.
 void RebuildEnvironment() {
     if (!terrainEditor.levelOpen) return;
@@ -212,6 +216,10 @@ void ApplyPage(HWND page, const PageFields& fields) {
         MessageBox(page, text.c_str(), ENVIRONMENT_SHEET_CAPTION, MB_OK | MB_ICONEXCLAMATION);
     }
     RebuildEnvironment();
+    // Each page the user opened builds the environment again; after the last of them the user
+    // hears which mesh files did not load.
+    if (terrainEditor.levelOpen && (&fields == &kWaterPage || !waterPageMade))
+        ReportEnvironmentFilesNotLoaded(false);
 }
 
 // Cancel: what the sliders and the check box stored goes back to what it was.
@@ -229,6 +237,7 @@ void ResetPage(const PageFields& fields) {
 INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const PageFields& fields) {
     switch (message) {
     case WM_INITDIALOG:
+        if (&fields == &kWaterPage) waterPageMade = true;
         InitPage(page, fields);
         return TRUE;
     case WM_HSCROLL:
@@ -359,6 +368,7 @@ INT_PTR CALLBACK WaterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 }
 
 HWND EnvironmentPropertiesSheet(HWND parent) {
+    waterPageMade = false;
     static PROPSHEETPAGE pages[2];
     AddPropertyPage(&pages[0], IDD_SKY_PAGE, "Sky", SkyPageProc);
     AddPropertyPage(&pages[1], IDD_WATER_PAGE, "Water", WaterPageProc);

@@ -179,12 +179,14 @@ int LoadProject(const char* path) {
     return 1;
 }
 
-void ReportEnvironmentFilesNotLoaded() {
+void ReportEnvironmentFilesNotLoaded(bool opening) {
     if (environmentFilesNotLoaded.empty()) return;
-    const std::string text =
-        "These environment files of the level could not be loaded, so it opens without them: " +
-        environmentFilesNotLoaded + ".\n\nEach must be a mesh (.zdo) file in the level folder " +
-        std::string(levelSettings.levelFolder) + ".";
+    const std::string text = std::string("These environment files of the level could not be "
+                                         "loaded, so it ") +
+                             (opening ? "opens" : "shows") + " without them: " +
+                             environmentFilesNotLoaded +
+                             ".\n\nEach must be a mesh (.zdo) file in the level folder " +
+                             std::string(levelSettings.levelFolder) + ".";
     MessageBox(nullptr, text.c_str(), "Environment Files", MB_OK | MB_ICONWARNING);
 }
 

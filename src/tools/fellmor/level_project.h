@@ -22,8 +22,10 @@ void CloseLevel();
 // message tells why; the open level stays), or when the level does not load (a message tells
 // why; no level is open then).
 int LoadProject(const char* path);
-// Tells the user which of the level's environment mesh files did not load, if any.
-void ReportEnvironmentFilesNotLoaded();
+// Tells the user which of the level's environment mesh files did not load, if any: the level
+// opens without them, or (`opening` false, after the environment is built again) shows without
+// them.
+void ReportEnvironmentFilesNotLoaded(bool opening = true);
 // Writes the project file `name` and terrain.lvl into the level folder. 1, or 0 after telling the
 // user which file could not be written (the files on disk stay as they were).
 int SaveProject(const char* name);

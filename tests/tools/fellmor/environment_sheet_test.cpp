@@ -183,8 +183,8 @@ TEST_F(EnvironmentSheetTest, SlidersAndModulationStoreAtOnce) {
 }
 
 // OK stores the pages the user opened and builds the environment again from the new names: a sky
-// cube that is no file leaves no sky cube, a water file that is no file leaves no water. A page
-// never opened stores nothing. Typed names are cut to 31 characters; a longer one read from the
+// cube that is no file leaves no sky cube, a water file that is no file leaves no water, and the
+// user is told once an OK which files did not load. A page never opened stores nothing. Typed names are cut to 31 characters; a longer one read from the
 // level file is kept whole.
 TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain) {
     ASSERT_TRUE(OpenDemo());
@@ -208,7 +208,12 @@ TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain)
     EXPECT_NE(s.skyPlaneObject, nullptr);
     EXPECT_NE(s.waterObject, nullptr);
     EXPECT_EQ(s.waterFile, water) << "the Water page was never opened";
-    EXPECT_TRUE(HeadlessBoxes().empty());
+    // The user hears which file did not load.
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("so it shows without them: " + std::string(kLong, 31) +
+                                           "."),
+              std::string::npos)
+        << HeadlessBoxes()[0].text;
     Pump();
 
     // A longer name from the level file is shown and kept whole when the user leaves it.
@@ -219,7 +224,13 @@ TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain)
     EXPECT_EQ(Text(sheet, IDC_BUMP_WATER_FILE), kStored);
     ASSERT_TRUE(HeadlessDo(sheet, Step::SetTextOf(IDC_NORMAL_WATER_FILE, "nowater.zdo")));
     ASSERT_TRUE(HeadlessDo(sheet, Step::SetTextOf(IDC_WAVE_PERIOD_X, "12.75")));
+    // Both pages opened: each builds the environment again, and one message names the files.
+    ASSERT_TRUE(HeadlessDo(sheet, Step::ShowPage(0)));
     ASSERT_TRUE(HeadlessDo(sheet, Step::PressOk()));
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_NE(HeadlessBoxes()[1].text.find("nowater.zdo, " + std::string(kLong, 31) + "."),
+              std::string::npos)
+        << HeadlessBoxes()[1].text;
     EXPECT_STREQ(s.waterFile, "nowater.zdo");
     EXPECT_EQ(s.bumpWaterFile, kStored);
     EXPECT_EQ(s.wavePeriodX, 12.75f);
