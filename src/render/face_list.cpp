@@ -407,7 +407,7 @@ bool RenderInBatches(ZD_FACE* faces, ZD_VERTEX* vertices, int count) {
                                            std::min(count, (t + 1) * kFacesPerTask),
                                            store.classes.data());
     });
-    store.offsets.resize((size_t)tasks + 1);
+    store.offsets.resize((size_t)tasks);
     size_t inside = 0;
     int crossing = 0, firstDrawn = -1;
     for (int t = 0; t < tasks; ++t) {
@@ -418,7 +418,6 @@ bool RenderInBatches(ZD_FACE* faces, ZD_VERTEX* vertices, int count) {
         crossing += task.crossing;
         if (firstDrawn < 0) firstDrawn = task.firstDrawn;
     }
-    store.offsets[(size_t)tasks] = inside;
 
     ZD_RENDER_STATE& rs = zdRenderState;
     ZD_FACE* end = faces + count;
@@ -475,7 +474,7 @@ bool RenderInBatches(ZD_FACE* faces, ZD_VERTEX* vertices, int count) {
             }
             DrawRun(store.triangles, runStart, next);
         }
-    } else if (count > 0) {
+    } else {
         ZD_RestoreLightmapAddState();
     }
     // The render state as the face-by-face walk leaves it: the last face's corners, and the

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "engine/core/engine_state.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/light.h"
 #include "engine/scene/object.h"
 #include "platform/d3d8/software_device.h"
+#include "render/base_methods.h"
 #include "render/face_list.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
@@ -95,6 +97,21 @@ TEST_P(FaceBatches, DrawWhatTheFaceByFaceWalkDraws) {
     } else if (c.turn == 180.0f) {
         EXPECT_EQ(shown, 0);
     }
+}
+
+// The batches take each type's row from its method: every base method the types name must give
+// the row of its own name.
+TEST(FaceBatchRows, EachBaseMethodGivesTheRowOfItsName) {
+    std::set<const ZD_METHOD_ROW*> rows;
+    for (int type = 1; type < 256; ++type) {
+        const ZD_SHADING_TYPE_INFO* info = ZD_ShadingTypeInfo(type);
+        if (!info || !info->method) continue;
+        const ZD_METHOD_ROW* row = ZD_BaseMethodRow(info->method);
+        if (!row) continue;
+        EXPECT_STREQ(row->name, info->methodName) << info->name;
+        rows.insert(row);
+    }
+    EXPECT_EQ(rows.size(), 25u) << "every base row is a type's method";
 }
 
 const BatchCase kCases[] = {
