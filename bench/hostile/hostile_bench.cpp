@@ -1,12 +1,14 @@
 // Hostile files: the table of files made to exhaust a reader of stack, memory or time
 // (tests/support/zdtest/hostile_files.h), each read by its reader as the editors and the character
 // system read it, and every model drawn in its first frames in both pipelines on the software
-// device; MD2 models are imported as the character editor imports them, with a small skin.
+// device; MD2 models are imported as the character editor imports them, with a small skin; BSP
+// models are loaded from a package with the terrain editor's sizes, drawn with a light and traced.
 // Items are files.
 //   LoadHostileTable     the whole table
 //   LoadHostileFile/N    file N of the table alone; the label names it, and the counters give
-//                        its size (file_KB) and the peak of the memory tracker above what was in
-//                        use before it (peak_MB)
+//                        its size (file_KB), the peak of the memory tracker above what was in
+//                        use before it (peak_MB) and the vertex and index buffers a BSP model
+//                        held on the device (device_MB)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,6 +23,9 @@
 #include "chars/particle_file.h"
 #include "chars/particles.h"
 #include "audio/sound_3d.h"
+#include "bsp/bsp_engine.h"
+#include "bsp/bsp_loader.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/files/memfile.h"
 #include "engine/materials/material.h"
@@ -30,6 +35,8 @@
 #include "import/importer_3ds.h"
 #include "import/lwo_importer.h"
 #include "tools/tavrine/md2_import.h"
+#include "zdtest/bsp_builder.h"
+#include "zdtest/bsp_first_frames.h"
 #include "zdtest/first_frames.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/image_builders.h"
@@ -60,6 +67,9 @@ const std::vector<HostileFile>& Table() {
     CHR_InitEmitterPool(8);
     std::vector<uint8_t> palette(768, 255);
     WriteFile("SKIN.pcx", PcxBuilder(2, 2, 2).Rows({1, 0, 0, 1}, 2, 2, 2).Palette(palette).bytes);
+    // The start folder of the BSP models' level textures.
+    WriteBspLevelTextures("leveltex");
+    ZD_InitializePaths((std::string(folder) + "/bench").c_str());
     table = HostileTable();
     return table;
 }
@@ -161,6 +171,24 @@ void LoadPackage(const HostileFile& f) {
     CHR_FreeAllCharacterTypes();
 }
 
+// The device bytes of the last BSP model loaded.
+long long g_deviceBytes = 0;
+
+// A BSP.DAT in a package beside the room's shader scripts and a lightmap, loaded with the
+// terrain editor's sizes, drawn and traced.
+void LoadBsp(const HostileFile& f) {
+    static const std::vector<uint8_t> shaders = BuildShadersDat(BspRoomShaders());
+    WriteBspFirstFramesPackage("LEVEL.zbs", f.bytes, shaders);
+    InitBspEngine(20000, 180000);
+    g_deviceBytes = 0;
+    if (BSP_MODEL* m = LoadBspModel("LEVEL.zbs")) {
+        DrawBspFirstFrames(m);
+        g_deviceBytes = BspModelDeviceBytes(m);
+        FreeBspModel(m);
+    }
+    ShutdownBspEngine();
+}
+
 void LoadHostile(const HostileFile& f) {
     switch (f.reader) {
     case HOSTILE_ZDO:
@@ -173,6 +201,9 @@ void LoadHostile(const HostileFile& f) {
         break;
     case HOSTILE_MD2:
         ImportMd2(f);
+        break;
+    case HOSTILE_BSP:
+        LoadBsp(f);
         break;
     default:
         LoadCharacterFile(f);
@@ -208,12 +239,14 @@ void LoadHostileFile(benchmark::State& state) {
     for (auto _ : state) {
         const long long before = ZD_MemBytesInUse();
         ZD_MemResetPeak();
+        g_deviceBytes = 0;
         LoadHostile(f);
         peak = ZD_MemPeakBytes() - before;
     }
     state.SetLabel(f.name);
     state.counters["file_KB"] = (double)bytes / 1024;
     state.counters["peak_MB"] = (double)peak / (1 << 20);
+    state.counters["device_MB"] = (double)g_deviceBytes / (1 << 20);
     state.SetItemsProcessed((int64_t)state.iterations());
 }
 BENCHMARK(LoadHostileFile)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bsp/bsp_model.h"
+#include "bsp/bsp_patch.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
@@ -78,12 +79,13 @@ bool ChildInside(const BSP_MODEL* m, int32_t node, int32_t child) {
 }
 
 // The tree is walked from node 0 by recursion: children come after their parent (the order the
-// converter writes), each node has one parent at most, and the depth is bounded, so every walk
-// ends and visits each node once.
+// converter writes), each node and each leaf has one parent at most, and the depth is bounded,
+// so every walk ends and visits each node and leaf once.
 bool CheckNodes(const BSP_MODEL* m, const char* file) {
     if (m->nodeCount < 1) return ReportBspLoadError(file, "the tree has no nodes");
     std::vector<int32_t> depth((size_t)m->nodeCount, -1);
     std::vector<uint8_t> hasParent((size_t)m->nodeCount, 0);
+    std::vector<uint8_t> leafHasParent((size_t)m->leafCount, 0);
     depth[0] = 0;
     for (int32_t i = 0; i < m->nodeCount; ++i) {
         const BSP_NODE& n = m->nodes[i];
@@ -94,7 +96,13 @@ bool CheckNodes(const BSP_MODEL* m, const char* file) {
             if (!ChildInside(m, i, child))
                 return ReportBspLoadError(file, "node %d names child %d outside the tree", i,
                                           child);
-            if (child < 0) continue;
+            if (child < 0) {
+                const int32_t leaf = -(child + 1);
+                if (leafHasParent[(size_t)leaf])
+                    return ReportBspLoadError(file, "leaf %d is the child of two nodes", leaf);
+                leafHasParent[(size_t)leaf] = 1;
+                continue;
+            }
             if (hasParent[(size_t)child])
                 return ReportBspLoadError(file, "node %d is the child of two nodes", child);
             hasParent[(size_t)child] = 1;
@@ -123,7 +131,11 @@ void TakeVisibility(BSP_MODEL* m) {
     m->rowBytes = rowBytes;
 }
 
+// Each walk of the tree goes through the lists of the leaves it reaches: together they may be no
+// longer than the lists the file holds, or a few bytes of leaves would walk one list again and
+// again.
 bool CheckLeaves(const BSP_MODEL* m, const char* file) {
+    int64_t faces = 0, brushes = 0;
     for (int32_t i = 0; i < m->leafCount; ++i) {
         const BSP_LEAF& l = m->leaves[i];
         if (m->clusterCount > 0 && l.cluster >= m->clusterCount)
@@ -133,7 +145,19 @@ bool CheckLeaves(const BSP_MODEL* m, const char* file) {
             return ReportBspLoadError(file, "leaf %d lists faces outside the leaf-face list", i);
         if (!RangeInside(l.firstLeafBrush, l.leafBrushCount, m->leafBrushCount))
             return ReportBspLoadError(file, "leaf %d lists brushes outside the leaf-brush list", i);
+        faces += l.leafFaceCount;
+        brushes += l.leafBrushCount;
     }
+    if (faces > m->leafFaceCount)
+        return ReportBspLoadError(file,
+                                  "the leaves list %lld faces, more than the %d of the "
+                                  "leaf-face list",
+                                  (long long)faces, m->leafFaceCount);
+    if (brushes > m->leafBrushCount)
+        return ReportBspLoadError(file,
+                                  "the leaves list %lld brushes, more than the %d of the "
+                                  "leaf-brush list",
+                                  (long long)brushes, m->leafBrushCount);
     for (int32_t i = 0; i < m->leafFaceCount; ++i)
         if (m->leafFaces[i] < 0 || m->leafFaces[i] >= m->faceCount)
             return ReportBspLoadError(file, "leaf face %d names face %d of %d", i, m->leafFaces[i],
@@ -145,7 +169,10 @@ bool CheckLeaves(const BSP_MODEL* m, const char* file) {
     return true;
 }
 
+// A trace tests every side of the brushes it gathers: together they may be no more than the
+// sides the file holds.
 bool CheckBrushes(const BSP_MODEL* m, const char* file) {
+    int64_t sides = 0;
     for (int32_t i = 0; i < m->brushCount; ++i) {
         const BSP_BRUSH& b = m->brushes[i];
         if (!RangeInside(b.firstSide, b.sideCount, m->brushSideCount))
@@ -153,7 +180,13 @@ bool CheckBrushes(const BSP_MODEL* m, const char* file) {
         if (b.shader < 0 || b.shader >= m->shaderCount)
             return ReportBspLoadError(file, "brush %d names shader %d of %d", i, b.shader,
                                       m->shaderCount);
+        sides += b.sideCount;
     }
+    if (sides > m->brushSideCount)
+        return ReportBspLoadError(file,
+                                  "the brushes name %lld sides, more than the %d of the "
+                                  "side list",
+                                  (long long)sides, m->brushSideCount);
     for (int32_t i = 0; i < m->brushSideCount; ++i)
         if (m->brushSides[i].plane < 0 || m->brushSides[i].plane >= m->planeCount)
             return ReportBspLoadError(file, "brush side %d names plane %d of %d", i,
@@ -175,9 +208,13 @@ bool CheckPatch(const BSP_MODEL* m, int32_t i, const char* file) {
     return true;
 }
 
-bool CheckFaces(const BSP_MODEL* m, const char* file) {
+// Loading copies a vertex for every mesh index of a polygon or mesh face and tessellates every
+// patch, so faces that share their ranges could make a small file cost hundreds of megabytes:
+// the vertices the faces make together may be at most one for each byte of the file.
+bool CheckFaces(const BSP_MODEL* m, const char* file, int64_t fileBytes) {
     if (m->faceCount > 0 && m->shaderCount < 1)
         return ReportBspLoadError(file, "the faces name no shaders");
+    int64_t made = 0;
     for (int32_t i = 0; i < m->faceCount; ++i) {
         const BSP_FACE& f = m->faces[i];
         const bool polygon = f.type == BSP_FACE_POLYGON || f.type == BSP_FACE_MESH;
@@ -197,8 +234,15 @@ bool CheckFaces(const BSP_MODEL* m, const char* file) {
                                               f.vertexCount);
             }
         }
-        if (f.type == BSP_FACE_PATCH && !CheckPatch(m, i, file)) return false;
-        if (f.lightmap >= 0 && f.lightmap < m->lightmapCount) {
+        if (polygon) made += f.meshIndexCount - f.meshIndexCount % 3;
+        if (f.type == BSP_FACE_PATCH) {
+            if (!CheckPatch(m, i, file)) return false;
+            int width, height;
+            PatchGridSize(m, &f, &width, &height);
+            made += (int64_t)width * height;
+        }
+        // An index past the count is drawn with lightmap 0.
+        if (f.lightmap >= 0 && m->lightmapCount > 0) {
             for (int axis = 0; axis < 2; ++axis)
                 if (!RangeInside(f.lightmapStart[axis], f.lightmapSize[axis], BSP_LIGHTMAP_SIZE))
                     return ReportBspLoadError(file,
@@ -207,10 +251,15 @@ bool CheckFaces(const BSP_MODEL* m, const char* file) {
                                               i, BSP_LIGHTMAP_SIZE, BSP_LIGHTMAP_SIZE);
         }
     }
+    if (made > fileBytes)
+        return ReportBspLoadError(file,
+                                  "the faces make %lld vertices, more than the %lld bytes "
+                                  "of the file allow",
+                                  (long long)made, (long long)fileBytes);
     return true;
 }
 
-bool CheckModel(BSP_MODEL* m, const char* file) {
+bool CheckModel(BSP_MODEL* m, const char* file, int64_t fileBytes) {
     if (!Terminated(m->prefix, sizeof m->prefix))
         return ReportBspLoadError(file, "the name prefix is not terminated");
     for (int32_t i = 0; i < m->shaderCount; ++i)
@@ -218,7 +267,7 @@ bool CheckModel(BSP_MODEL* m, const char* file) {
             return ReportBspLoadError(file, "the name of shader %d is not terminated", i);
     TakeVisibility(m);
     return CheckNodes(m, file) && CheckLeaves(m, file) && CheckBrushes(m, file) &&
-           CheckFaces(m, file);
+           CheckFaces(m, file, fileBytes);
 }
 
 bool ReadArrays(BSP_MODEL* m, Cursor& c) {
@@ -315,7 +364,7 @@ int ReportBspLoadError(const char* file, const char* format, ...) {
 
 int ReadBspDataFile(BSP_MODEL* model, ZD_MEMFILE* file, const char* name) {
     Cursor c = {(const uint8_t*)file->data, file->size, 0, name};
-    if (ReadArrays(model, c) && CheckModel(model, name)) return 1;
+    if (ReadArrays(model, c) && CheckModel(model, name, c.size)) return 1;
     FreeBspData(model);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
+#include "engine/core/work_steps.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 
@@ -51,6 +52,7 @@ ZD_TEXTURE* LightmapRecord(const BSP_MODEL* m, int32_t l) {
 void LightBspLeaf(BSP_MODEL* m, int32_t leaf, const float p[3], const BSP_LIGHT& light) {
     const BSP_LEAF& l = m->leaves[leaf];
     if (!SphereTouchesBox(p, light.radius, l.min, l.max)) return;
+    ZD_CountWorkSteps(1 + (uint64_t)l.leafFaceCount);
     for (int32_t i = 0; i < l.leafFaceCount; ++i) {
         const int32_t face = m->leafFaces[l.firstLeafFace + i];
         if (m->faceLightPass[face] == lightPass) continue;
@@ -61,6 +63,7 @@ void LightBspLeaf(BSP_MODEL* m, int32_t leaf, const float p[3], const BSP_LIGHT&
 
 void LightBspNode(BSP_MODEL* m, int32_t node, const float p[3], const BSP_LIGHT& light) {
     while (node >= 0) {
+        ZD_CountWorkSteps(1);
         const BSP_NODE& n = m->nodes[node];
         if (!SphereTouchesBox(p, light.radius, n.min, n.max)) return;
         if (n.front < 0)

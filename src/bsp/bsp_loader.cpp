@@ -141,17 +141,24 @@ bool AddPolygonFace(BufferBuild& build, int32_t f) {
     return true;
 }
 
-// The texture number of lightmap index l of a face; -1 for none (negative, or beyond the
-// model's lightmaps).
-int32_t FaceLightmapTexture(const BSP_MODEL* m, int32_t l) {
-    if (l < 0 || l >= m->lightmapCount) return -1;
-    return m->lightmapTextures[l];
+// The lightmap a face draws with: an index at or past the count means lightmap 0, a negative one
+// none; the face keeps the index it draws with, for its shader stages and the dynamic lights.
+// Returns that lightmap's texture number, -1 for none (or when the model has no lightmaps).
+int32_t FaceLightmapTexture(const BSP_MODEL* m, BSP_FACE& face) {
+    if (face.lightmap < 0) return -1;
+    if (face.lightmap >= m->lightmapCount) face.lightmap = 0;
+    return m->lightmapCount > 0 ? m->lightmapTextures[face.lightmap] : -1;
 }
 
+// The most mesh indexes of one polygon or mesh face: the other types' counts are not read, and
+// not checked.
 int32_t MaxFaceIndices(const BSP_MODEL* m) {
     int32_t most = 0;
-    for (int32_t f = 0; f < m->faceCount; ++f)
-        if (m->faces[f].meshIndexCount > most) most = m->faces[f].meshIndexCount;
+    for (int32_t f = 0; f < m->faceCount; ++f) {
+        const BSP_FACE& face = m->faces[f];
+        const bool polygon = face.type == BSP_FACE_POLYGON || face.type == BSP_FACE_MESH;
+        if (polygon && face.meshIndexCount > most) most = face.meshIndexCount;
+    }
     return most;
 }
 
@@ -264,10 +271,10 @@ int BuildBspSurfaces(BSP_MODEL* m) {
     if (!build.indices) return ReportBspLoadError("BSP.DAT", "out of memory for face indices");
     bool ok = NextBspBuffer(build, BSP_BUFFER_VERTICES);
     for (int32_t f = 0; ok && f < m->faceCount; ++f) {
-        const BSP_FACE& face = m->faces[f];
+        BSP_FACE& face = m->faces[f];
         BSP_SURFACE& s = m->surfaces[f];
         const int32_t shader = face.shader >= 0 && face.shader < m->shaderCount ? face.shader : 0;
-        const int32_t lightmap = FaceLightmapTexture(m, face.lightmap);
+        const int32_t lightmap = FaceLightmapTexture(m, face);
         const int32_t entry = m->shaderEntries[shader];
         const int material = entry == BSP_PLAIN_TEXTURE
                                  ? MakeBspTextureMaterial(m, m->shaderTextures[shader], lightmap)
@@ -301,7 +308,13 @@ BSP_MODEL* LoadBspModel(const char* packageName) {
     }
     const BSP_TEXTURE_OPTIONS options = SaveBspTextureOptions();
     ZD_OpenLibrary(packageName);
-    bool ok = ReadBspData(m, "BSP.DAT") && ReadBspShaders("SHADERS.DAT");
+    bool ok = ReadBspData(m, "BSP.DAT");
+    // Each lightmap is a file of the package: a count the package cannot hold is damage, found
+    // before any is looked for.
+    if (ok && m->lightmapCount > ZD_LibraryEntryCount())
+        ok = ReportBspLoadError("BSP.DAT", "%d lightmaps are more than the %d files of the package",
+                                (int)m->lightmapCount, (int)ZD_LibraryEntryCount());
+    ok = ok && ReadBspShaders("SHADERS.DAT");
     if (ok && !AllocateModelArrays(m)) ok = ReportBspLoadError(packageName, "out of memory");
     if (ok) LoadBspLightmaps(m);
     ZD_CloseLibrary();

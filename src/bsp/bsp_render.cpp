@@ -10,6 +10,7 @@
 #include "bsp/bsp_shader_state.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/render_state.h"
+#include "engine/core/work_steps.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "engine/math/matrix.h"
@@ -234,6 +235,7 @@ void AddVisibleBspSurface(BSP_MODEL* m, int32_t face) {
 
 void WalkBspNode(BSP_MODEL* m, int32_t node, const float p[3], float s) {
     while (node >= 0) {
+        ZD_CountWorkSteps(1);
         const BSP_NODE& n = m->nodes[node];
         if (BspBoxOutsideView(n.min, n.max)) return;
         const BSP_PLANE& plane = m->planes[n.plane];
@@ -256,6 +258,7 @@ void WalkBspNode(BSP_MODEL* m, int32_t node, const float p[3], float s) {
         if (!(row[leaf.cluster >> 3] & (1 << (leaf.cluster & 7)))) return;
     }
     if (BspBoxOutsideView(leaf.min, leaf.max)) return;
+    ZD_CountWorkSteps(1 + (uint64_t)leaf.leafFaceCount);
     for (int32_t i = 0; i < leaf.leafFaceCount; ++i)
         AddVisibleBspSurface(m, m->leafFaces[leaf.firstLeafFace + i]);
 }

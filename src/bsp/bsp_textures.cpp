@@ -10,6 +10,8 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
+#include "engine/files/library_handlers.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/images/tga_reader.h"
 #include "engine/textures/texture_formats.h"
@@ -19,9 +21,8 @@
 namespace {
 
 constexpr int kLightmapBytes = BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE * 4;
-// Prefix matches need this many characters at least, so that a short name does not take the
-// first texture of the folder.
-constexpr size_t kMinPrefix = 3;
+// A prefix match leaves out this many characters at the end of the name.
+constexpr size_t kPrefixDrop = 3;
 
 void SetLoadOptions(int stage, int format) {
     ZD_SetTextureStage(stage);
@@ -83,9 +84,12 @@ void SwapRedBlue(uint8_t* pixels, int width, int height) {
 void LoadBspLightmaps(BSP_MODEL* m) {
     SetLoadOptions(1, zdTextureFormats.formatRGBA8888 >= 0 ? ZD_TEXFMT_ARGB_8888 : 0);
     for (int32_t i = 0; i < m->lightmapCount; ++i) {
+        ZD_CountWorkSteps(1);
         m->lightmapTextures[i] = -1;
         char name[32];
         snprintf(name, sizeof name, "%slm%d.tga", m->prefix, (int)i);
+        // A lightmap the package does not hold is not worth opening the package for.
+        if (ZD_LibraryEntrySize(name) <= 0) continue;
         int width = 0, height = 0;
         uint8_t* pixels = ZD_LoadTGA(name, &width, &height);
         if (!pixels) continue;
@@ -114,8 +118,9 @@ int FindLevelTexture(const char* name, char* fileName, size_t size) {
         if (!found.empty() || base.empty()) break;
         found = FirstListed(pattern, [&](const std::string& stem) { return stem == base; });
     }
-    size_t prefix = base.size() > kMinPrefix ? base.size() - kMinPrefix : 0;
-    if (prefix < kMinPrefix) prefix = base.size() >= kMinPrefix ? kMinPrefix : 0;
+    // A name of 3 characters would leave an empty prefix that takes any file: it is matched
+    // whole, as the shorter names are.
+    const size_t prefix = base.size() > kPrefixDrop ? base.size() - kPrefixDrop : base.size();
     for (const char* pattern : {"*.tga", "*.jpg"}) {
         if (!found.empty() || prefix == 0) break;
         found = FirstListed(pattern, [&](const std::string& stem) {

@@ -33,8 +33,8 @@ void LoadBspTextures(BSP_MODEL* model);
 int FindBspShader(const char* name);
 // With the level-texture folder current: the file a texture name resolves to (that file; else the
 // first .tga, then .jpg file of that base name; else the first whose base name starts with the
-// name less its last 3 characters, at least 3 of them), in name order; 0 and an empty name when
-// there is none. Folder parts of the name are ignored.
+// name less its last 3 characters, or with the whole name when it has 3 or fewer), in name
+// order; 0 and an empty name when there is none. Folder parts of the name are ignored.
 int FindLevelTexture(const char* name, char* fileName, size_t size);
 // Loads the frame textures of every stage of a shared-table entry.
 void LoadShaderFrames(int entry);

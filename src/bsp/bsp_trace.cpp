@@ -7,6 +7,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
+#include "engine/core/work_steps.h"
 #include "engine/math/matrix.h"
 
 namespace {
@@ -59,6 +60,7 @@ void GatherLeafBrushes(int32_t leaf) {
     BSP_MODEL* m = trace.model;
     const BSP_LEAF& l = m->leaves[leaf];
     if (!Overlaps(l.min, l.max)) return;
+    ZD_CountWorkSteps(1 + (uint64_t)l.leafBrushCount);
     for (int32_t i = 0; i < l.leafBrushCount; ++i) {
         const int32_t brush = m->leafBrushes[l.firstLeafBrush + i];
         uint8_t& bits = m->traceVisited[brush >> 3];
@@ -66,13 +68,17 @@ void GatherLeafBrushes(int32_t leaf) {
         if (bits & bit) continue;
         bits |= bit;
         // Brushes the traces pass through are left out here rather than at every clip.
-        if (SolidBrush(m, m->brushes[brush])) m->traceBrushes[trace.brushCount++] = brush;
+        if (!SolidBrush(m, m->brushes[brush])) continue;
+        m->traceBrushes[trace.brushCount++] = brush;
+        // The clips test its sides.
+        ZD_CountWorkSteps((uint64_t)m->brushes[brush].sideCount);
     }
 }
 
 void GatherNodeBrushes(int32_t node) {
     const BSP_MODEL* m = trace.model;
     while (node >= 0) {
+        ZD_CountWorkSteps(1);
         const BSP_NODE& n = m->nodes[node];
         if (!Overlaps(n.min, n.max)) return;
         if (n.front < 0)
@@ -169,6 +175,7 @@ void PrepareBspBrushBoxes(BSP_MODEL* m) {
     for (int32_t i = 0; i < m->brushCount; ++i) {
         const BSP_BRUSH& brush = m->brushes[i];
         BSP_BRUSH_BOX& box = m->brushBoxes[i];
+        ZD_CountWorkSteps((uint64_t)brush.sideCount);
         int found = 0;
         for (int32_t k = 0; k < brush.sideCount; ++k) {
             const BSP_PLANE& plane = m->planes[m->brushSides[brush.firstSide + k].plane];

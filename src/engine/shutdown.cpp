@@ -1,5 +1,5 @@
 // Engine shutdown, kept apart from start-up: a fatal error anywhere in the engine runs it through
-// zdFatalShutdown once start-up has set that.
+// zdFatalShutdown, whether start-up has run or not.
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
@@ -7,6 +7,9 @@
 #include "engine/scene/camera.h"
 #include "engine/startup.h"
 #include "engine/textures/texture_selection.h"
+
+// Set before anything runs: a fatal error shuts the engine down from the program's first moment.
+void (*zdFatalShutdown)() = ZD_ShutdownEngine;
 
 void ZD_ShutdownEngine() {
     for (int i = 0; i < 4; ++i) {

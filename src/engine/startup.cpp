@@ -98,7 +98,6 @@ void ZD_InitializeEngine(int capacity) {
     CheckLinks();
     ZD_ClearEngineState();
     ResetModuleStates();
-    zdFatalShutdown = ZD_ShutdownEngine;
     zdEngine.textureRectDepth = 1.0f;
     ZD_MemInit();
 

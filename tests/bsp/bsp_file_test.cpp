@@ -8,7 +8,10 @@
 #include "bsp/bsp_textures.h"
 #include "bsp_fixture.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/materials/material.h"
+#include "zdtest/bsp_first_frames.h"
+#include "zdtest/hostile_files.h"
 
 namespace {
 
@@ -61,16 +64,20 @@ TEST_P(BspFileDamage, IsRefusedWithItsReasonAndNothingKept) {
     EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
 }
 
-// A tree of n nodes in one chain, each node's back child the next.
+// A tree of n nodes in one chain, each node's front child a leaf of its own (empty after the
+// room's two) and its back child the next node, the last one's a last leaf.
 void Chain(BspBuilder& b, int n) {
     const BSP_NODE root = b.nodes[0];
     b.nodes.clear();
     for (int i = 0; i < n; ++i) {
         BSP_NODE node = root;
-        node.front = -1;
-        node.back = i + 1 < n ? i + 1 : -2;
+        node.front = -(i + 1);
+        node.back = i + 1 < n ? i + 1 : -(n + 1);
         b.nodes.push_back(node);
     }
+    BSP_LEAF empty = b.leaves[0];
+    empty.leafFaceCount = empty.leafBrushCount = 0;
+    b.leaves.resize((size_t)n + 1, empty);
 }
 
 const Damage kDamages[] = {
@@ -133,6 +140,12 @@ const Damage kDamages[] = {
      "face 2 has a lightmap rectangle outside 128 x 128"},
     {"LightmapRectangleNegative", [](BspBuilder& b) { b.faces[3].lightmapSize[1] = -1; },
      "face 3 has a lightmap rectangle"},
+    {"LightmapRectangleOfAnIndexPastTheCount",
+     [](BspBuilder& b) {
+         b.faces[2].lightmap = 9; // drawn with lightmap 0
+         b.faces[2].lightmapStart[1] = 126;
+     },
+     "face 2 has a lightmap rectangle outside 128 x 128"},
     {"FacesWithoutShaders",
      [](BspBuilder& b) {
          b.shaders.clear();
@@ -149,15 +162,15 @@ INSTANTIATE_TEST_SUITE_P(Room, BspFileDamage, testing::ValuesIn(kDamages),
                          });
 
 TEST_F(BspFile, WhatTheFileMayLeaveOutOrGetWrongIsToleratedAsFaultsOfTheConverter) {
-    // A lightmap beyond the count means no lightmap; a shader beyond the list means shader 0;
-    // a file that ends after its mesh indexes has no visibility and no lightmaps.
+    // A lightmap beyond the count means lightmap 0; a shader beyond the list means shader 0; a
+    // file that ends after its mesh indexes has no visibility and no lightmaps.
     BspRoomFaces f;
     BspBuilder bsp = BspRoom(&f);
     bsp.faces[(size_t)f.floor].lightmap = 7;
     bsp.faces[(size_t)f.wallPlusX].shader = 12;
     BSP_MODEL* m = Load(bsp);
     ASSERT_NE(m, nullptr) << bspLoadError.message;
-    EXPECT_EQ(zdMaterials.materials[m->surfaces[f.floor].material].shadingType, T_TEXTURED);
+    EXPECT_EQ(zdMaterials.materials[m->surfaces[f.floor].material].shadingType, T_TEX_MODULATE);
     EXPECT_EQ(zdMaterials.materials[m->surfaces[f.wallPlusX].material].textures[0],
               zdMaterials.materials[m->surfaces[f.floor].material].textures[0]);
     EXPECT_EQ(zdMaterials.materials[m->surfaces[f.ceiling].material].shadingType, T_TEX_MODULATE);
@@ -169,6 +182,87 @@ TEST_F(BspFile, WhatTheFileMayLeaveOutOrGetWrongIsToleratedAsFaultsOfTheConverte
     EXPECT_EQ(shortModel->visibilityCount, 0);
     EXPECT_EQ(shortModel->clusterCount, 0);
     EXPECT_EQ(shortModel->lightmapCount, 0);
+}
+
+// The hostile table's BSP.DAT files: small files whose records name one range many times over,
+// so that loading, every frame or every trace would go through it again and again. Each is
+// refused with its reason before it costs more than its size allows, and keeps nothing.
+TEST_F(BspFile, FilesNamingOneRangeManyTimesAreRefusedWithinTheBoundsOfTheirSize) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+        const char* message;
+    } cases[] = {
+        {"polygon faces copying one mesh-index range", HostileBspSharedMeshIndexes(100),
+         "the faces make 6553500 vertices, more than the 273348 bytes of the file allow"},
+        {"patch faces sharing one bent grid", HostileBspSharedPatch(10000),
+         "the faces make 2890000 vertices, more than the 1080672 bytes"},
+        {"nodes naming one leaf", HostileBspSharedLeaf(511, false),
+         "leaf 0 is the child of two nodes"},
+        {"leaves listing one range", HostileBspSharedLeaf(300, true),
+         "the leaves list 19726336 faces, more than the 65536 of the leaf-face list"},
+        {"brushes naming one range of sides", HostileBspSharedBrushSides(2000),
+         "the brushes name 131072042 sides, more than the 65578 of the side list"},
+        {"lightmaps the package does not hold", HostileBspLightmapCount(),
+         "65535 lightmaps are more than the 3 files of the package"},
+    };
+    const std::vector<uint8_t> shaders = BuildShadersDat(BspRoomShaders());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBspFirstFramesPackage("hostile.zbs", c.data, shaders);
+        const int blocks = ZD_MemBlockCount();
+        const long long before = ZD_MemBytesInUse();
+        const uint64_t steps = zdWorkSteps;
+        ZD_MemResetPeak();
+        BSP_MODEL* m = LoadBspModel("hostile.zbs");
+        EXPECT_EQ(m, nullptr);
+        FreeBspModel(m);
+        EXPECT_NE(std::string(bspLoadError.message).find(c.message), std::string::npos)
+            << bspLoadError.message;
+        // The bounds of the fuzz replays: 128 bytes a byte and 8 MB, two steps a byte and 4096.
+        const long long size = (long long)c.data.size();
+        EXPECT_LE(ZD_MemPeakBytes() - before, 128 * size + (8 << 20));
+        EXPECT_LE((long long)(zdWorkSteps - steps), 2 * size + 4096);
+        EXPECT_EQ(ZD_MemBlockCount(), blocks);
+    }
+}
+
+// What real converters write stays within those bounds: faces of their own vertices that share
+// one index list, and a patch bent enough for the finest grid, load.
+TEST_F(BspFile, FacesSharingAnIndexListOverVerticesOfTheirOwnLoad) {
+    BspBuilder b;
+    const int shader = b.Shader("textures/room/floor");
+    b.meshIndexes = {0, 1, 2, 0, 2, 3};
+    std::vector<int> faces;
+    for (int i = 0; i < 300; ++i) {
+        BSP_FACE f = {};
+        f.shader = shader;
+        f.type = BSP_FACE_POLYGON;
+        f.firstVertex = (int32_t)b.vertices.size();
+        f.vertexCount = 4;
+        f.meshIndexCount = 6;
+        f.lightmap = -1;
+        for (int k = 0; k < 4; ++k) {
+            BSP_VERTEX v = {};
+            v.position[0] = (float)(i + (k == 1 || k == 2));
+            v.position[1] = (float)(k >= 2);
+            b.vertices.push_back(v);
+        }
+        b.faces.push_back(f);
+        faces.push_back(i);
+    }
+    std::vector<BspPoint> bent;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            bent.push_back({64.0f * col, 64.0f * row, row == 1 || col == 1 ? 4000.0f : 0.0f});
+    faces.push_back(b.Patch(shader, 3, 3, bent));
+    b.Node(b.Plane(1, 0, 0, 0), -1, -2, {-512, -512, -512}, {512, 512, 4096});
+    b.Leaf(-1, {0, -512, -512}, {512, 512, 4096}, faces, {});
+    b.Leaf(-1, {-512, -512, -512}, {0, 512, 4096}, {}, {});
+    BSP_MODEL* m = Load(b, {}, {}, "shared.zbs");
+    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    EXPECT_EQ(m->surfaces[299].triangleCount, 2);
+    EXPECT_EQ(m->surfaces[300].curve->vertexCount, 17 * 17);
 }
 
 TEST_F(BspFile, VisibilityShorterThanItsRowsLeavesEveryLeafVisible) {

@@ -131,6 +131,18 @@ TEST_F(BspLoader, FacesShareBuffersOf4000VerticesAndBigFacesGetTheirOwn) {
     }
 }
 
+TEST_F(BspLoader, APatchsMeshIndexCountIsNotRead) {
+    // Only polygon and mesh faces have mesh indexes: a patch's count, whatever it holds, sizes
+    // nothing.
+    BspRoomFaces f;
+    BspBuilder room = BspRoom(&f);
+    room.faces[(size_t)f.patch].meshIndexCount = 0x0D000000;
+    const long long before = ZD_MemBytesInUse();
+    ZD_MemResetPeak();
+    ASSERT_NE(Load(room), nullptr) << bspLoadError.message;
+    EXPECT_LT(ZD_MemPeakBytes() - before, 8 << 20);
+}
+
 TEST_F(BspLoader, AModelOfPatchesAloneHasNoSharedBuffer) {
     BSP_MODEL* m = Load(FacesOf({}, 2), {}, {}, "patches.zbs");
     ASSERT_NE(m, nullptr) << bspLoadError.message;
@@ -183,6 +195,42 @@ TEST_F(BspLoader, PlainTexturesMakeOneMaterialPerTextureAndLightmap) {
     snprintf(name, sizeof name, "rmt%dl%d", wallTexture, lightmap);
     EXPECT_EQ(ZD_FindMaterial(name), m->surfaces[f.wallPlusX].material);
     EXPECT_EQ(MakeBspTextureMaterial(m, wallTexture, lightmap), m->surfaces[f.wallPlusX].material);
+}
+
+TEST_F(BspLoader, ALightmapIndexAtOrPastTheCountTakesLightmapZero) {
+    BspRoomFaces f;
+    BspBuilder room = BspRoom(&f);
+    // The walls in the floor's texture, which has no bump texture.
+    snprintf(room.shaders[1].name, 64, "textures/room/floor");
+    room.lightmapCount = 2;
+    room.faces[(size_t)f.floor].lightmap = 2; // the count
+    room.faces[(size_t)f.ceiling].lightmap = 70000;
+    room.faces[(size_t)f.wallPlusX].lightmap = 1;
+    room.faces[(size_t)f.wallMinusX].lightmap = -4; // negative: none
+    BSP_MODEL* m = Load(room);
+    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_GE(m->lightmapTextures[0], 0);
+    ASSERT_GE(m->lightmapTextures[1], 0);
+    const struct {
+        int face, index, type, lightmap;
+    } cases[] = {
+        {f.floor, 0, T_TEX_MODULATE, m->lightmapTextures[0]},
+        {f.ceiling, 0, T_TEX_MODULATE, m->lightmapTextures[0]},
+        {f.wallPlusX, 1, T_TEX_MODULATE, m->lightmapTextures[1]},
+        {f.wallMinusX, -4, T_TEXTURED, m->shaderTextures[1]},
+    };
+    for (const auto& c : cases) {
+        // The face itself names lightmap 0 from then on, for its shader stages and the lights.
+        EXPECT_EQ(m->faces[c.face].lightmap, c.index) << c.face;
+        EXPECT_EQ(Material(m, c.face).shadingType, c.type) << c.face;
+        EXPECT_EQ(Material(m, c.face).textures[1], c.lightmap) << c.face;
+    }
+    // A model without lightmaps has no lightmap 0 to take.
+    BspBuilder dark = BspRoom(&f);
+    dark.lightmapCount = 0;
+    BSP_MODEL* d = Load(dark, BspRoomShaders(), {}, "dark.zbs");
+    ASSERT_NE(d, nullptr) << bspLoadError.message;
+    EXPECT_EQ(Material(d, f.floor).shadingType, T_TEXTURED);
 }
 
 TEST_F(BspLoader, ShaderMaterialsTakeTheirStagesTexturesAndTheLightmap) {

@@ -16,7 +16,7 @@ namespace {
 
 class BspTextures : public BspFixture {};
 
-TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenAPrefixOfAtLeastThree) {
+TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenItsPrefixLessThreeCharacters) {
     const std::string folder = TestFolder() + "/names";
     std::filesystem::create_directories(folder + "/dir.tga");
     for (const char* file : {"wall1.jpg", "wall1.tga", "stone.jpg", "abcdef.tga", "exact",
@@ -31,10 +31,14 @@ TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenAPrefixOfAtLeastThre
         {"textures\\base\\wall1", "wall1.tga"}, // either separator
         {"wall1_xx", "wall1.tga"},              // the name less its last 3 characters
         {"stone", "stone.jpg"},
-        {"zeta", "zeta.jpg"},  // the whole base name before a prefix
-        {"abc", "abcdef.tga"}, // three characters at least
-        {"wxyz", "wxy_panel.tga"},
-        {"ab", ""},             // too short to match by prefix
+        {"zeta", "zeta.jpg"},    // the whole base name before a prefix
+        {"wxyz", "wall1.tga"},   // 4 characters: the first one, tga before jpg
+        {"zebra", "zeta_b.tga"}, // 5 characters: the first two
+        {"stoat", "stone.jpg"},  // no tga begins with "st"
+        {"ab", "abcdef.tga"},    // shorter than 3: the whole name
+        {"z", "zeta_b.tga"},
+        {"abc", "abcdef.tga"},  // 3: the whole name too, not an empty prefix
+        {"xyz", ""},            // which nothing begins with
         {"exact", "exact"},     // the file of that very name
         {"dir", ""},            // a folder is no texture
         {"..\\..\\secret", ""}, // folder parts cannot leave the folder

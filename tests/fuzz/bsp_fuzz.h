@@ -8,9 +8,11 @@
 #include <vector>
 
 // Writes the package "fuzz.zbs" of BSP.DAT, SHADERS.DAT (when not empty) and one lightmap, loads
-// it with fresh tables, uses the model when it loads (a refusal must say why) and checks that
-// everything it made is given back.
-void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>& shaders);
+// it with fresh tables, uses the model when it loads (a refusal must say why), checks what that
+// cost against the input's size (its buffers on the device included) and that everything it made
+// is given back.
+void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>& shaders,
+                 size_t size);
 // The room's BSP.DAT and SHADERS.DAT.
 std::vector<uint8_t> BspFuzzRoomData();
 std::vector<uint8_t> BspFuzzRoomShaders();

@@ -27,6 +27,6 @@ size_t FuzzReplayPositions() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<uint8_t> room = BspFuzzRoomData();
-    BspFuzzLoad(room, std::vector<uint8_t>(data, data + size));
+    BspFuzzLoad(room, std::vector<uint8_t>(data, data + size), size);
     return 0;
 }

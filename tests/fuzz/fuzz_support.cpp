@@ -14,6 +14,7 @@ namespace {
 
 std::string g_folder;
 long long g_costBytes = 0;
+long long g_outsideBytes = 0;
 uint64_t g_costSteps = 0;
 
 // Answers every message box at once, unseen.
@@ -90,11 +91,16 @@ __attribute__((weak)) std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
 void FuzzBeginCost() {
     g_costBytes = ZD_MemBytesInUse();
     g_costSteps = zdWorkSteps;
+    g_outsideBytes = 0;
     ZD_MemResetPeak();
 }
 
+void FuzzAddCostBytes(long long bytes) {
+    g_outsideBytes += bytes;
+}
+
 void FuzzCheckCost(size_t size, long long bytesPerByte, long long stepsPerByte) {
-    const long long bytes = ZD_MemPeakBytes() - g_costBytes;
+    const long long bytes = ZD_MemPeakBytes() - g_costBytes + g_outsideBytes;
     const long long steps = (long long)(zdWorkSteps - g_costSteps);
     if (bytes <= bytesPerByte * (long long)size + kFuzzFixedBytes &&
         steps <= stepsPerByte * (long long)size + kFuzzFixedSteps)

@@ -38,6 +38,8 @@ constexpr long long kFuzzStepsPerByte = 2;
 constexpr long long kFuzzFixedSteps = 4096;
 // Per input, first: marks the bytes in use, the peak and the work steps.
 void FuzzBeginCost();
+// Bytes the input holds outside the tracker (a device's buffers), counted with its peak.
+void FuzzAddCostBytes(long long bytes);
 // Per input, last: checks what it cost against its size.
 void FuzzCheckCost(size_t size, long long bytesPerByte = kFuzzBytesPerByte,
                    long long stepsPerByte = kFuzzStepsPerByte);

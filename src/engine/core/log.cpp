@@ -79,8 +79,6 @@ void ZD_LogD3DFailure(const char* file, int line, HRESULT result) {
     ZD_Log("File: %s\nLine: %d\nError: %s\n", file, line, ZD_D3DErrorString(result));
 }
 
-void (*zdFatalShutdown)();
-
 void ZD_FatalError(const char* message, const char* caption) {
     // Shutdown frees engine memory, which may hold the texts: keep copies.
     std::string text = message ? message : "";

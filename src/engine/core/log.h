@@ -38,9 +38,9 @@ void ZD_LogD3DFailure(const char* file, int line, HRESULT result);
         if (zdSettings.verbose) ZD_LogD3DFailure(__FILE_NAME__, __LINE__, (result));               \
     } while (0)
 
-// What a fatal error runs to shut the engine down. Engine start-up sets it (the shutdown sits
-// above every folder the fatal errors come from); null before start-up, when there is nothing
-// to shut down.
+// What a fatal error runs to shut the engine down: the engine's shutdown, which sits above every
+// folder the fatal errors come from and is defined with it. It is set from the start of the
+// program, so a fatal error before start-up has finished shuts down what exists too.
 extern void (*zdFatalShutdown)();
 // Logs, shuts the engine down, shows a system-modal error box and ends the process with code 1.
 [[noreturn]] void ZD_FatalError(const char* message, const char* caption);

@@ -237,6 +237,49 @@ TEST_F(StartupLinksDeathTest, AMissingLinkStopsStartUpWithItsMessage) {
     }
 }
 
+// Inside a death test's child: the fatal box prints the log lines written before it, then
+// itself, so that the test sees the order of the fatal path.
+int PrintLogAndFatalBox(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
+    for (const std::string& line : EngineLogMessages()) fprintf(stderr, "%s\n", line.c_str());
+    return PrintFatalBox(window, text, caption, type);
+}
+
+// A fatal error logs its message, shuts the engine down and then logs the end, whether the
+// engine has started or not: before start-up, and in start-up's own link checks.
+TEST_F(StartupLinksDeathTest, AFatalErrorShutsDownEvenBeforeStartUpHasFinished) {
+    // A process of its own: the shutdown must not come from an engine an earlier test started.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* shutdown = "\nShutting down D3D\nDone shutdown  D3D\n(.*\n)?"
+                           "Shutting down Zandrel\n\\[";
+    const struct {
+        const char* what;
+        void (*fail)();
+        std::string output;
+    } cases[] = {
+        {"before start-up", [] { ZD_FatalError("No level", "LoadLevel"); },
+         std::string("^No level LoadLevel") + shutdown + "No level\\] \\[LoadLevel\\]\n$"},
+        {"in the link checks",
+         [] {
+             zdRenderLinks.drawEntity = nullptr;
+             ZD_InitializeEngine(10);
+         },
+         std::string("^The renderer is not registered[^\n]* ZD_InitializeEngine") + shutdown +
+             "The renderer is not registered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ZdSetMessageBoxHandler(PrintLogAndFatalBox);
+                remove("zd.log");
+                zdSettings.verbose = 1;
+                c.fail();
+                exit(0);
+            },
+            testing::ExitedWithCode(1), c.output);
+    }
+}
+
 // The device choice without a dialog rebuilds the device records and takes the first adapter and
 // its first device.
 TEST_F(StartupTest, TheDeviceChoiceWithoutADialogTakesTheFirstDevice) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
 
+#include "zdtest/bsp_builder.h"
 #include "zdtest/lwo_builder.h"
 #include "zdtest/md2_builder.h"
 #include "zdtest/motion_builders.h"
@@ -122,7 +124,7 @@ std::vector<uint32_t> HugeValues(int width) {
 // A variant of the file for every value of every count field found in it (the first chunk of
 // each id).
 void CountVariants(const std::string& format, const std::vector<uint8_t>& seed,
-                   const Container& children, const std::vector<CountField>& fields,
+                   const Container& children, std::span<const CountField> fields,
                    HostileReader reader, std::vector<HostileFile>* out) {
     std::vector<ChunkAt> chunks;
     ListChunks(seed, 0, seed.size(), children, &chunks);
@@ -185,7 +187,9 @@ std::vector<uint8_t> SoundZdo() {
     return file.Build();
 }
 
-const std::vector<CountField> kZdoCounts = {
+// The count tables are constant-initialized: the benchmark of hostile files sizes its list of
+// files while the program starts, before other files' tables would be built.
+constexpr CountField kZdoCounts[] = {
     {0x2010, -1, 0, 2, "texture count"},
     {0x2011, -1, 0, 2, "colour-key count"},
     {0x2013, -1, 0, 2, "format count"},
@@ -239,7 +243,7 @@ std::vector<uint8_t> Sound3ds() {
     return f.Build();
 }
 
-const std::vector<CountField> kTdsCounts = {
+constexpr CountField kTdsCounts[] = {
     {0x4110, -1, 0, 2, "vertex count"},   {0x4120, -1, 0, 2, "face count"},
     {0x4130, 0, 0, 2, "group count"},     {0x4140, -1, 0, 2, "mapping count"},
     {0xB020, -1, 10, 4, "position keys"}, {0xB021, -1, 10, 4, "rotation keys"},
@@ -351,7 +355,130 @@ const char kSoundParticles[] = "MAX_PARTICLE_TYPES 3\nMAX_EMITTER_TYPES 2\n"
                                "EMITTER_PARTICLE_TYPE 2\nEMITTER_NUM_PARTICLES 5\n"
                                "EMITTER_BOUNCE 0.5 3\n\n";
 
+// ---- BSP levels
+
+// Entries of a leaf's face and brush lists in the shared-leaf files.
+constexpr int kBspLeafList = 65536;
+
+// A BSP.DAT of one node over two leaves, the first listing every face, around `b`'s faces.
+std::vector<uint8_t> BspOfFaces(BspBuilder& b) {
+    std::vector<int> all(b.faces.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = (int)i;
+    b.Node(b.Plane(1, 0, 0, 0), -1, -2, {-512, -512, -512}, {512, 512, 512});
+    b.Leaf(-1, {0, -512, -512}, {512, 512, 512}, all, {});
+    b.Leaf(-1, {-512, -512, -512}, {0, 512, 512}, {}, {});
+    return b.Build();
+}
+
+// A huge-count variant of every array of the room's BSP.DAT and of its lightmap count.
+void BspCountVariants(std::vector<HostileFile>* out) {
+    static const char* const kArrays[kBspArrayCount] = {
+        "planes",  "nodes",        "leaves",      "leaf faces", "shaders",      "vertices",
+        "brushes", "leaf brushes", "brush sides", "faces",      "mesh indexes", "visibility"};
+    for (int array = 0; array <= kBspArrayCount; ++array)
+        for (uint32_t value : HugeValues(4)) {
+            BspBuilder b = BspRoom();
+            if (array < kBspArrayCount)
+                b.countOverride[(size_t)array] = value;
+            else
+                b.lightmapCountOverride = value;
+            char name[120];
+            snprintf(name, sizeof(name), "BSP %s count %#x",
+                     array < kBspArrayCount ? kArrays[array] : "lightmap", value);
+            out->push_back({name, HOSTILE_BSP, b.Build(), {}});
+        }
+}
+
 } // namespace
+
+std::vector<uint8_t> HostileBspSharedMeshIndexes(int faces) {
+    BspBuilder b;
+    const int shader = b.Shader("textures/room/floor");
+    for (int k = 0; k < 3; ++k) {
+        BSP_VERTEX v = {};
+        v.position[0] = 64.0f * (float)(k == 1);
+        v.position[1] = 64.0f * (float)(k == 2);
+        v.normal[2] = 1;
+        b.vertices.push_back(v);
+    }
+    for (int k = 0; k < 65535; ++k) b.meshIndexes.push_back(k % 3);
+    for (int i = 0; i < faces; ++i) {
+        BSP_FACE f = {};
+        f.shader = shader;
+        f.type = BSP_FACE_POLYGON;
+        f.vertexCount = 3;
+        f.meshIndexCount = 65535;
+        f.lightmap = -1;
+        b.faces.push_back(f);
+    }
+    return BspOfFaces(b);
+}
+
+std::vector<uint8_t> HostileBspSharedPatch(int faces) {
+    BspBuilder b;
+    const int shader = b.Shader("textures/room/wall");
+    // A sharp fold: the middle row and column stand 4,000 units above the corners.
+    std::vector<BspPoint> grid;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            grid.push_back({64.0f * col, 64.0f * row, row == 1 || col == 1 ? 4000.0f : 0.0f});
+    const int patch = b.Patch(shader, 3, 3, grid);
+    for (int i = 1; i < faces; ++i) b.faces.push_back(b.faces[(size_t)patch]);
+    return BspOfFaces(b);
+}
+
+std::vector<uint8_t> HostileBspSharedLeaf(int nodes, bool ownLeaves) {
+    BspBuilder b = BspRoom();
+    BSP_NODE root = b.nodes[0];
+    BSP_LEAF leaf = b.leaves[0];
+    b.nodes.clear();
+    b.leaves.clear();
+    b.leafFaces.assign(kBspLeafList, 0);
+    b.leafBrushes.assign(kBspLeafList, 0);
+    leaf.firstLeafFace = leaf.firstLeafBrush = 0;
+    leaf.leafFaceCount = leaf.leafBrushCount = kBspLeafList;
+    for (int i = 0; i < 3; ++i) leaf.min[i] = root.min[i], leaf.max[i] = root.max[i];
+    for (int i = 0; i < nodes; ++i) {
+        BSP_NODE n = root;
+        if (ownLeaves) {
+            // A chain: each node's front is a leaf of its own, its back the next node.
+            n.front = -(i + 1);
+            n.back = i + 1 < nodes ? i + 1 : -(i + 2);
+        } else {
+            // A balanced tree whose every leaf child is leaf 0.
+            n.front = 2 * i + 1 < nodes ? 2 * i + 1 : -1;
+            n.back = 2 * i + 2 < nodes ? 2 * i + 2 : -1;
+        }
+        b.nodes.push_back(n);
+    }
+    const int leaves = ownLeaves ? nodes + 1 : 1;
+    for (int i = 0; i < leaves; ++i) b.leaves.push_back(leaf);
+    return b.Build();
+}
+
+std::vector<uint8_t> HostileBspSharedBrushSides(int brushes) {
+    BspBuilder b = BspRoom();
+    // Sides that hold every point of the room inside, then one the traces cross: every brush
+    // makes a trace test all of them.
+    const int inside = b.Plane(0, 0, 1, 100000);
+    const int crossed = b.Plane(1, 0, 0, 0);
+    const int32_t first = (int32_t)b.brushSides.size();
+    for (int k = 0; k + 1 < kBspLeafList; ++k) b.brushSides.push_back({inside, 0});
+    b.brushSides.push_back({crossed, 0});
+    for (int i = 0; i < brushes; ++i) {
+        b.leafBrushes.push_back((int32_t)b.brushes.size());
+        b.brushes.push_back({first, kBspLeafList, 0});
+    }
+    // The leaves list the new brushes after their own: the room's last leaf ends the list.
+    b.leaves.back().leafBrushCount += brushes;
+    return b.Build();
+}
+
+std::vector<uint8_t> HostileBspLightmapCount() {
+    BspBuilder b = BspRoom();
+    b.lightmapCountOverride = 65535;
+    return b.Build();
+}
 
 std::vector<uint8_t> HostileSharedSubtreeZdo(int segments) {
     return BareZdo(segments, [segments](int i, int32_t* l) {
@@ -558,6 +685,20 @@ std::vector<HostileFile> HostileTable() {
                    &t);
     KeywordVariants("script", HOSTILE_SCRIPT, kSoundScript, &t);
     KeywordVariants("particles", HOSTILE_PARTICLES, kSoundParticles, &t);
+
+    // BSP levels.
+    add("BSP 100 polygon faces copying one range of 65,535 mesh indexes", HOSTILE_BSP,
+        HostileBspSharedMeshIndexes(100));
+    add("BSP 10,000 patch faces sharing one bent 3 x 3 grid", HOSTILE_BSP,
+        HostileBspSharedPatch(10000));
+    add("BSP 511 nodes naming one leaf of 65,536 faces and brushes", HOSTILE_BSP,
+        HostileBspSharedLeaf(511, false));
+    add("BSP 300 leaves listing one range of 65,536 faces and brushes", HOSTILE_BSP,
+        HostileBspSharedLeaf(300, true));
+    add("BSP 2,000 brushes naming one range of 65,536 sides", HOSTILE_BSP,
+        HostileBspSharedBrushSides(2000));
+    add("BSP announcing 65,535 lightmaps", HOSTILE_BSP, HostileBspLightmapCount());
+    BspCountVariants(&t);
     return t;
 }
 

@@ -25,6 +25,8 @@ enum HostileReader {
     HOSTILE_MRP,
     HOSTILE_WEIGHTS,
     HOSTILE_MD2, // an MD2 model imported by the character editor
+    // BSP levels: BSP.DAT in a package beside the room's SHADERS.DAT and one lightmap.
+    HOSTILE_BSP,
 };
 
 // The files of a character package, by entry name.
@@ -70,6 +72,20 @@ std::vector<uint8_t> HostileMd2(int frames, int vertices, int triangles);
 std::string HostileParticleCounts(); // MAX_PARTICLE_TYPES and MAX_EMITTER_TYPES
 std::string HostileLayerCount();     // NUM_LAYERS
 std::string HostileEventCount();     // NUM_EVENTS, read as a motion script
+
+// ---- BSP levels: BSP.DAT files whose records name one another's ranges many times over.
+// `faces` polygon faces that all copy one range of 65,535 mesh indexes over three vertices.
+std::vector<uint8_t> HostileBspSharedMeshIndexes(int faces);
+// `faces` patch faces that all share one strongly bent 3 x 3 control grid.
+std::vector<uint8_t> HostileBspSharedPatch(int faces);
+// The room under a tree of `nodes` nodes whose every child is one leaf listing 65,536 faces and
+// 65,536 brushes; with `ownLeaves`, a chain of nodes each naming a leaf of its own, all the
+// leaves listing those same two ranges.
+std::vector<uint8_t> HostileBspSharedLeaf(int nodes, bool ownLeaves);
+// The room with `brushes` brushes more that all name one range of 65,536 sides.
+std::vector<uint8_t> HostileBspSharedBrushSides(int brushes);
+// The room announcing 65,535 lightmaps.
+std::vector<uint8_t> HostileBspLightmapCount();
 
 // Every hostile file: the ones above at the sizes that show their fault, and a huge-count
 // variant of every count field of every chunk and keyword of sound files of each reader.
