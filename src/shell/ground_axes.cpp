@@ -18,3 +18,10 @@ void CameraGroundAxes() {
     shellState.groundForward = forward;
     shellState.groundSide = side;
 }
+
+void GroundDragMove(float dx, float dy, float step, float* x, float* z) {
+    const ZD_VECTOR& forward = shellState.groundForward;
+    const ZD_VECTOR& side = shellState.groundSide;
+    *x = -(dx * side.x + dy * forward.x) * step;
+    *z = -(dx * side.z + dy * forward.z) * step;
+}

@@ -5,3 +5,7 @@
 // flattened onto the ground, side is at right angles to it on the ground; both unit length.
 // Without a current camera the axes stay as they are.
 void CameraGroundAxes();
+// The move on the ground that follows a drag of the pointer by dx, dy pixels at `step` world
+// units a pixel, along the axes CameraGroundAxes filled last: right on the screen is against the
+// side axis, which points to the camera's left, and down on the screen is towards the camera.
+void GroundDragMove(float dx, float dy, float step, float* x, float* z);

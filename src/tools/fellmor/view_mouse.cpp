@@ -63,19 +63,18 @@ void MoveCorner(int32_t row, int32_t column) {
     cellSelection.valid = 1;
 }
 
-// A Ctrl-drag of the selected objects by the mouse movement: moved along the ground axes (up and
-// down with both buttons), or turned.
+// A Ctrl-drag of the selected objects by the mouse movement: moved on the ground the way the
+// pointer goes (up and down with both buttons), or turned.
 void DragSelectedObjects(int dx, int dy, bool left, bool right) {
     CameraGroundAxes();
-    const ZD_VECTOR& forward = shellState.groundForward;
-    const ZD_VECTOR& side = shellState.groundSide;
     if (terrainEditor.dragMode == DRAG_MODE_MOVE) {
-        if (left && right)
+        if (left && right) {
             MoveSelectedInstances(0.0f, (float)-dy * kMoveStep, 0.0f);
-        else
-            MoveSelectedInstances((float)dx * kMoveStep * side.x + (float)dy * kMoveStep * forward.x,
-                                  0.0f,
-                                  (float)dx * kMoveStep * side.z + (float)dy * kMoveStep * forward.z);
+        } else {
+            float x = 0, z = 0;
+            GroundDragMove((float)dx, (float)dy, kMoveStep, &x, &z);
+            MoveSelectedInstances(x, 0.0f, z);
+        }
         return;
     }
     if (right)

@@ -138,21 +138,21 @@ void TurnInstance(INSTANCE_SLOT& instance, int axis, float step) {
 void DragInstance(INSTANCE_SLOT& instance, float* point, int x, int y, WPARAM keys) {
     if (StartDrag(x, y)) return;
     CameraGroundAxes();
-    const ZD_VECTOR forward = shellState.groundForward;
-    const ZD_VECTOR side = shellState.groundSide;
     // A point (a light) moves in either drag mode.
     const bool move = point || sceneView.dragMode == DRAG_MOVE;
     const float v = (float)(y - sceneView.lastMouseY) * kUnitsPerPixel;
     if (keys & MK_LBUTTON) {
-        if (move)
-            Move(instance, point, forward.x * v, forward.y * v, forward.z * v);
-        else
-            TurnInstance(instance, 0, v * 0.2f);
         const float h = (float)(x - sceneView.lastMouseX) * kUnitsPerPixel;
-        if (move)
-            Move(instance, point, side.x * h, 0, side.z * h);
-        else
+        if (move) {
+            // On the ground the way the pointer goes.
+            float dx = 0, dz = 0;
+            GroundDragMove((float)(x - sceneView.lastMouseX), (float)(y - sceneView.lastMouseY),
+                           kUnitsPerPixel, &dx, &dz);
+            Move(instance, point, dx, 0, dz);
+        } else {
+            TurnInstance(instance, 0, v * 0.2f);
             TurnInstance(instance, 1, -h * 0.2f);
+        }
     } else if (move) {
         Move(instance, point, 0, -v, 0);
     } else {

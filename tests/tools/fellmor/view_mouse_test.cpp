@@ -236,7 +236,8 @@ TEST_F(ViewMouseTest, RightClicksOpenTheMenuOfTheSelectionAndThePlace) {
     EXPECT_EQ(HeadlessPopupMenus().size(), menus);
 }
 
-// Ctrl-drags move the selection along the ground axes, or up with both buttons; after the
+// Ctrl-drags move the selection on the ground the way the pointer goes, or up with both buttons;
+// after the
 // rotate button they turn it about y (left), x (right) and z (both).
 TEST_F(ViewMouseTest, CtrlDragsMoveOrTurnTheSelection) {
     OpenTwoCubes();
@@ -254,8 +255,9 @@ TEST_F(ViewMouseTest, CtrlDragsMoveOrTurnTheSelection) {
     CameraGroundAxes();
     const ZD_VECTOR side = shellState.groundSide, forward = shellState.groundForward;
     const Case cases[] = {
-        {40105, MK_LBUTTON | MK_CONTROL, 10, 0, {500 * side.x, 0, 500 * side.z}, {0, 0, 0}},
-        {40105, MK_LBUTTON | MK_CONTROL, 0, 4, {200 * forward.x, 0, 200 * forward.z}, {0, 0, 0}},
+        // The side axis points to the camera's left, forward away from it.
+        {40105, MK_LBUTTON | MK_CONTROL, 10, 0, {-500 * side.x, 0, -500 * side.z}, {0, 0, 0}},
+        {40105, MK_LBUTTON | MK_CONTROL, 0, 4, {-200 * forward.x, 0, -200 * forward.z}, {0, 0, 0}},
         {40105, MK_LBUTTON | MK_RBUTTON | MK_CONTROL, 0, -4, {0, 200, 0}, {0, 0, 0}},
         {40106, MK_LBUTTON | MK_CONTROL, 10, 0, {0, 0, 0}, {0, 10, 0}},
         {40106, MK_RBUTTON | MK_CONTROL, 0, 6, {0, 0, 0}, {6, 0, 0}},
@@ -280,6 +282,47 @@ TEST_F(ViewMouseTest, CtrlDragsMoveOrTurnTheSelection) {
         Send(WM_MOUSEMOVE, 0, from);
     }
     EXPECT_EQ(Cube(2)->position[0], 5800.0f) << "the unselected cube stays";
+}
+
+// A Ctrl-drag moves the selected object the way the pointer goes, whichever way the camera looks:
+// right on the screen to the right in the view, down on the screen towards the camera, 50 units
+// a pixel on the ground.
+TEST_F(ViewMouseTest, ADraggedObjectFollowsThePointerInEveryHeading) {
+    OpenTwoCubes();
+    Click(At(0, 0));
+    ASSERT_EQ(Selected(), std::set<int>{1});
+    OBJECT_INSTANCE* cube = Cube(1);
+    // A point in the camera's space: x to the view's right, z away from the camera.
+    auto inView = [](const float* p) {
+        const float* m = zdCameraState.cameraMatrix.m;
+        return std::pair<float, float>{p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12],
+                                       p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14]};
+    };
+    for (const float heading : {0.0f, 45.0f, 90.0f, 160.0f, 180.0f, 270.0f}) {
+        // 3000 from the cube and 1500 above the ground, looking down at it.
+        const float r = heading * 3.14159265f / 180.0f;
+        const float target[3] = {cube->position[0], cube->position[1], cube->position[2]};
+        const float at[3] = {target[0] - 3000 * std::sin(r), kGround + 1500,
+                             target[2] - 3000 * std::cos(r)};
+        Aim(at, target);
+        const struct {
+            int dx, dy;
+            float right, away; // expected change in the view
+        } drags[] = {{4, 0, 200, 0}, {0, 4, 0, -200 * 3000 / std::hypot(3000.0f, 1500.0f)}};
+        for (const auto& d : drags) {
+            const auto before = inView(cube->position);
+            const POINT from = At(0, 0);
+            Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, from);
+            Send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, from);
+            Send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, {from.x + d.dx, from.y + d.dy});
+            Send(WM_MOUSEMOVE, 0, {from.x + d.dx, from.y + d.dy});
+            const auto after = inView(cube->position);
+            EXPECT_NEAR(after.first - before.first, d.right, 1.0f)
+                << "heading " << heading << ", drag " << d.dx << "," << d.dy;
+            EXPECT_NEAR(after.second - before.second, d.away, 1.0f)
+                << "heading " << heading << ", drag " << d.dx << "," << d.dy;
+        }
+    }
 }
 
 // With the Edit Heightfield dialog open, Ctrl with the mouse edits the cells under the cursor:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
@@ -59,25 +60,45 @@ TEST_F(EditorMouse, WithNoInstanceDraggingDoesNothing) {
     }
 }
 
-// Moves: a vertical left drag along the camera's ground forward, a horizontal one along its
-// side, a right drag up and down; 5 units a pixel.
-TEST_F(EditorMouse, MoveModeMovesTheInstanceOnTheGround) {
+// Moves follow the pointer whichever way the camera looks: a left drag moves the instance on the
+// ground, right on the screen to the view's right and down on the screen towards the camera, and
+// a right drag moves it up and down; 5 units a pixel.
+TEST_F(EditorMouse, MoveModeMovesTheInstanceOnTheGroundTheWayThePointerGoes) {
     PlaceInstance();
-    struct Case {
-        int dx, dy;
-        WPARAM keys;
-        float x, y, z;
-    };
-    const Case cases[] = {{0, 10, MK_LBUTTON, 0, 0, -50},
-                          {4, 0, MK_LBUTTON, 20, 0, 0},
-                          {0, 6, MK_RBUTTON, 0, -30, 0},
-                          {0, 6, MK_LBUTTON | MK_RBUTTON, 0, 0, -30}};
-    for (const Case& c : cases) {
-        ZD_SetEntityPosition(Entity(), 0, 0, 0);
-        Drag(c.dx, c.dy, c.keys);
-        EXPECT_NEAR(Entity()->position[0], c.x, 1e-3) << c.dx << "," << c.dy;
-        EXPECT_NEAR(Entity()->position[1], c.y, 1e-3) << c.dx << "," << c.dy;
-        EXPECT_NEAR(Entity()->position[2], c.z, 1e-3) << c.dx << "," << c.dy;
+    // The camera 500 from the instance on each side, looking at it; its right on the ground.
+    struct View {
+        float at[3];
+        float right[3];
+    } views[] = {{{0, 0, 500}, {-1, 0, 0}},
+                 {{0, 0, -500}, {1, 0, 0}},
+                 {{500, 0, 0}, {0, 0, 1}},
+                 {{-500, 0, 0}, {0, 0, -1}}};
+    for (const View& view : views) {
+        ZD_SetCameraFlags(sceneView.userCamera, ZD_CAMERA_TARGET_MODE);
+        ZD_SetCameraPosition(sceneView.userCamera, view.at[0], view.at[1], view.at[2]);
+        ZD_SetCameraTarget(sceneView.userCamera, 0, 0, 0);
+        ZD_SetCamera(sceneView.userCamera);
+        // Towards the camera on the ground.
+        const float back[3] = {view.at[0] / 500, 0, view.at[2] / 500};
+        struct Case {
+            int dx, dy;
+            WPARAM keys;
+            float x, y, z;
+        };
+        const Case cases[] = {{0, 10, MK_LBUTTON, 50 * back[0], 0, 50 * back[2]},
+                              {4, 0, MK_LBUTTON, 20 * view.right[0], 0, 20 * view.right[2]},
+                              {0, 6, MK_RBUTTON, 0, -30, 0},
+                              {0, 6, MK_LBUTTON | MK_RBUTTON, 30 * back[0], 0, 30 * back[2]}};
+        for (const Case& c : cases) {
+            ZD_SetEntityPosition(Entity(), 0, 0, 0);
+            Drag(c.dx, c.dy, c.keys);
+            const std::string what = "camera at " + std::to_string(view.at[0]) + "," +
+                                     std::to_string(view.at[2]) + ", drag " + std::to_string(c.dx) +
+                                     "," + std::to_string(c.dy);
+            EXPECT_NEAR(Entity()->position[0], c.x, 1e-3) << what;
+            EXPECT_NEAR(Entity()->position[1], c.y, 1e-3) << what;
+            EXPECT_NEAR(Entity()->position[2], c.z, 1e-3) << what;
+        }
     }
 }
 
@@ -109,9 +130,11 @@ TEST_F(EditorMouse, MoveLightsDragsTheCurrentLight) {
     editor.currentLight = 2;
     Drag(4, 10, MK_LBUTTON);
     Drag(0, 2, MK_RBUTTON);
-    EXPECT_NEAR(editor.lights[2].position[0], 20, 1e-3);
+    // Right on the screen is -x for the camera at +z looking back at the origin, down on the
+    // screen towards it.
+    EXPECT_NEAR(editor.lights[2].position[0], -20, 1e-3);
     EXPECT_NEAR(editor.lights[2].position[1], -10, 1e-3);
-    EXPECT_NEAR(editor.lights[2].position[2], -50, 1e-3);
+    EXPECT_NEAR(editor.lights[2].position[2], 50, 1e-3);
     EXPECT_EQ(Entity()->position[2], 0.0f) << "the instance stays";
 }
 
