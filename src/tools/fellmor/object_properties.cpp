@@ -4,6 +4,7 @@
 #include "tools/fellmor/object_properties.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -126,6 +127,43 @@ void StoreNumber(HWND page, int id, int limit, const char* format, float* value)
     snprintf(shown, sizeof shown, format, (double)*value);
     if (text == shown) return;
     *value = DecimalOf(text);
+}
+
+// The largest size a number of the sheets may have: beyond it a place, turn or size means nothing
+// in a level, and the fields could no longer show it whole.
+constexpr double kLargestNumber = 1e9;
+
+// Why the number in a field cannot be stored, naming the field; empty when it can. A field that
+// still shows the value as it was formatted passes, as StoreNumber leaves it alone. A scale must
+// be above 0: 0 or less makes the object vanish.
+std::string NumberProblem(HWND page, int id, const char* name, int limit, const char* format,
+                          float value, bool aboveZero) {
+    const std::string text = FieldText(page, id, limit);
+    char shown[64];
+    snprintf(shown, sizeof shown, format, (double)value);
+    if (text == shown) return "";
+    char* end = nullptr;
+    const double typed = strtod(text.c_str(), &end);
+    const double read = end == text.c_str() ? 0.0 : typed;
+    char message[300];
+    if (!std::isfinite(read) || std::fabs(read) > kLargestNumber)
+        snprintf(message, sizeof message, "%s: %s is not a number from -%.0f to %.0f.", name,
+                 text.c_str(), kLargestNumber, kLargestNumber);
+    else if (aboveZero && !(read > 0))
+        snprintf(message, sizeof message, "%s must be above 0: \"%s\" reads as %g.", name,
+                 text.c_str(), read);
+    else
+        return "";
+    return message;
+}
+
+// Tells the user what is wrong with a field and puts the cursor into it.
+void TellFieldProblem(HWND page, int id, const std::string& problem) {
+    char caption[64] = "";
+    GetWindowText(GetParent(page), caption, sizeof caption);
+    MessageBox(page, problem.c_str(), caption[0] ? caption : "Properties",
+               MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(page, id));
 }
 
 bool Checked(HWND page, int id) {
@@ -349,6 +387,13 @@ void ApplyDisplayPage(HWND page, const OBJECT_FIELDS& f) {
     }
 }
 
+// The first field of the Display page that cannot be stored, with why; 0 when none.
+int CheckDisplayPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
+    *problem = NumberProblem(page, IDC_ANIMATION_SPEED, "Speed", kShortNumber, "%5.2f",
+                             *f.animationSpeed, false);
+    return problem->empty() ? 0 : IDC_ANIMATION_SPEED;
+}
+
 // ---- Orientation ----
 
 constexpr int kLocationFields[3] = {IDC_LOCATION_X, IDC_LOCATION_Y, IDC_LOCATION_Z};
@@ -356,19 +401,34 @@ constexpr int kRotationFields[3] = {IDC_ROTATION_X, IDC_ROTATION_Y, IDC_ROTATION
 constexpr int kScaleFields[3] = {IDC_SCALE_X, IDC_SCALE_Y, IDC_SCALE_Z};
 constexpr int kSpinFields[3] = {IDC_SPIN_X, IDC_SPIN_Y, IDC_SPIN_Z};
 
-// The three-value rows of the page with the record's values they show.
+// The three-value rows of the page with the record's values they show, and the names of their
+// fields for the user.
 struct ORIENTATION_ROW {
     const int* ids;
     float* values;
+    const char* names[3];
 };
 
 int OrientationRows(const OBJECT_FIELDS& f, ORIENTATION_ROW rows[4]) {
     int n = 0;
-    if (f.position) rows[n++] = {kLocationFields, f.position};
-    rows[n++] = {kRotationFields, f.rotation};
-    rows[n++] = {kScaleFields, f.scale};
-    rows[n++] = {kSpinFields, f.spin};
+    if (f.position)
+        rows[n++] = {kLocationFields, f.position, {"Location X", "Location Y", "Location Z"}};
+    rows[n++] = {kRotationFields, f.rotation, {"Rotation X", "Rotation Y", "Rotation Z"}};
+    rows[n++] = {kScaleFields, f.scale, {"Scale X", "Scale Y", "Scale Z"}};
+    rows[n++] = {kSpinFields, f.spin, {"Spin Rotation X", "Spin Rotation Y", "Spin Rotation Z"}};
     return n;
+}
+
+int CheckOrientationPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
+    ORIENTATION_ROW rows[4];
+    const int n = OrientationRows(f, rows);
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < 3; ++k) {
+            *problem = NumberProblem(page, rows[r].ids[k], rows[r].names[k], kShortNumber, "%5.2f",
+                                     rows[r].values[k], rows[r].values == f.scale);
+            if (!problem->empty()) return rows[r].ids[k];
+        }
+    return 0;
 }
 
 void InitOrientationPage(HWND page, const OBJECT_FIELDS& f) {
@@ -421,6 +481,12 @@ void InitLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
     if (!f.instance && CurrentObjectType) ShowTypeFileNames(page, CurrentObjectType);
 }
 
+int CheckLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
+    *problem =
+        NumberProblem(page, IDC_LOD_BIAS, "Bias Value", kShortNumber, "%f", *f.lodBias, false);
+    return problem->empty() ? 0 : IDC_LOD_BIAS;
+}
+
 void ApplyLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
     *f.lodMode = Checked(page, IDC_LOD_MODE_NONE)    ? LOD_NONE
                  : Checked(page, IDC_LOD_MODE_FIXED) ? LOD_FIXED
@@ -433,13 +499,23 @@ void ApplyLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
 struct PHYSICS_FIELD {
     int id;
     float* OBJECT_FIELDS::*value;
+    const char* name;
 };
 constexpr PHYSICS_FIELD kPhysicsFields[] = {
-    {IDC_HOVER_HEIGHT, &OBJECT_FIELDS::hoverHeight},
-    {IDC_COLLISION_RADIUS, &OBJECT_FIELDS::collisionRadius},
-    {IDC_TOP_HEIGHT, &OBJECT_FIELDS::collisionTop},
-    {IDC_BOTTOM_HEIGHT, &OBJECT_FIELDS::collisionBottom},
+    {IDC_HOVER_HEIGHT, &OBJECT_FIELDS::hoverHeight, "Hover Height"},
+    {IDC_COLLISION_RADIUS, &OBJECT_FIELDS::collisionRadius, "Collision Radius"},
+    {IDC_TOP_HEIGHT, &OBJECT_FIELDS::collisionTop, "Top Height"},
+    {IDC_BOTTOM_HEIGHT, &OBJECT_FIELDS::collisionBottom, "Bottom Height"},
 };
+
+int CheckPhysicsPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
+    for (const PHYSICS_FIELD& field : kPhysicsFields) {
+        *problem =
+            NumberProblem(page, field.id, field.name, kLongNumber, "%f", *(f.*field.value), false);
+        if (!problem->empty()) return field.id;
+    }
+    return 0;
+}
 
 void InitPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
     const int mode = *f.physicsMode;
@@ -543,15 +619,46 @@ void ShowCustomValue(HWND page, const OBJECT_INSTANCE* instance) {
     SetDlgItemText(page, IDC_CUSTOM_VALUE, ValueText(*token).c_str());
 }
 
-// The edit field into the current line's value, then the list shows it.
-void StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
+// Why the edit field cannot be the current line's value, naming the parameter; empty when it can.
+// A number that is no number reads as 0; one beyond what the value holds is refused.
+std::string CustomValueProblem(HWND page, const OBJECT_INSTANCE* instance) {
     const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
-    if (!token) return;
+    if (!token || (token->kind != PARAMETER_INTEGER && token->kind != PARAMETER_FLOAT)) return "";
+    const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
+    char name[32];
+    snprintf(name, sizeof name, "%.31s", token->name);
+    char message[300];
+    if (token->kind == PARAMETER_INTEGER) {
+        errno = 0;
+        const long long v = strtoll(text.c_str(), nullptr, 10);
+        if (errno != ERANGE && v >= INT_MIN && v <= INT_MAX) return "";
+        snprintf(message, sizeof message, "%s must be a whole number from %d to %d: %s is not.",
+                 name, INT_MIN, INT_MAX, text.c_str());
+        return message;
+    }
+    if (text == ValueText(*token)) return "";
+    char* end = nullptr;
+    const double v = strtod(text.c_str(), &end);
+    if (end == text.c_str() || std::isfinite((float)v)) return "";
+    snprintf(message, sizeof message, "%s must be a number a FLOAT value can hold: %s is not.",
+             name, text.c_str());
+    return message;
+}
+
+// The edit field into the current line's value, then the list shows it. False, after telling
+// the user and storing nothing, when the field holds no value the parameter can take.
+bool StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
+    const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
+    if (!token) return true;
+    const std::string problem = CustomValueProblem(page, instance);
+    if (!problem.empty()) {
+        TellFieldProblem(page, IDC_CUSTOM_VALUE, problem);
+        return false;
+    }
     uint8_t* value = customDataBlock.data() + token->offset;
     const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
     if (token->kind == PARAMETER_INTEGER) {
-        long long v = strtoll(text.c_str(), nullptr, 10);
-        const int32_t stored = (int32_t)(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+        const int32_t stored = (int32_t)strtoll(text.c_str(), nullptr, 10);
         memcpy(value, &stored, 4);
     } else if (token->kind == PARAMETER_FLOAT) {
         // An unchanged field keeps the value's digits beyond the six shown.
@@ -566,6 +673,7 @@ void StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
         memcpy(value, text.data(), text.size());
     }
     FillCustomDataList(page, instance);
+    return true;
 }
 
 void InitCustomDataPage(HWND page, const OBJECT_FIELDS& f) {
@@ -583,19 +691,27 @@ void InitCustomDataPage(HWND page, const OBJECT_FIELDS& f) {
 
 // ---- pages and sheets ----
 
-// A page procedure of the shared kind: fill on creation, write back on OK.
+// A page procedure of the shared kind: fill on creation, write back on OK. A page whose fields
+// cannot be stored (`check` names the first) is not left and writes nothing: the user is told
+// which field and why.
 INT_PTR SharedPage(HWND page, UINT message, LPARAM lParam, void (*init)(HWND, const OBJECT_FIELDS&),
-                   void (*apply)(HWND, const OBJECT_FIELDS&)) {
+                   void (*apply)(HWND, const OBJECT_FIELDS&),
+                   int (*check)(HWND, const OBJECT_FIELDS&, std::string*) = nullptr) {
     if (message == WM_INITDIALOG) {
         KeepPageFields(page, lParam);
         if (const OBJECT_FIELDS* f = PageFields(page)) init(page, *f);
         return TRUE;
     }
-    if (SheetNotification(message, lParam) == PSN_APPLY) {
-        if (const OBJECT_FIELDS* f = PageFields(page)) apply(page, *f);
-        return Answer(page, PSNRET_NOERROR);
-    }
-    return FALSE;
+    const UINT notification = SheetNotification(message, lParam);
+    if (notification != PSN_APPLY && notification != PSN_KILLACTIVE) return FALSE;
+    const OBJECT_FIELDS* f = PageFields(page);
+    std::string problem;
+    const int wrong = f && check ? check(page, *f, &problem) : 0;
+    if (wrong) TellFieldProblem(page, wrong, problem);
+    if (notification == PSN_KILLACTIVE) return Answer(page, wrong ? TRUE : FALSE);
+    if (wrong) return Answer(page, PSNRET_INVALID);
+    if (f) apply(page, *f);
+    return Answer(page, PSNRET_NOERROR);
 }
 
 constexpr DWORD kPageStyle = DS_CONTROL | WS_CHILD | WS_CAPTION;
@@ -788,11 +904,12 @@ INT_PTR CALLBACK EntityFilesPageProc(HWND page, UINT message, WPARAM, LPARAM) {
 }
 
 INT_PTR CALLBACK DisplayPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-    return SharedPage(page, message, lParam, InitDisplayPage, ApplyDisplayPage);
+    return SharedPage(page, message, lParam, InitDisplayPage, ApplyDisplayPage, CheckDisplayPage);
 }
 
 INT_PTR CALLBACK OrientationPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-    return SharedPage(page, message, lParam, InitOrientationPage, ApplyOrientationPage);
+    return SharedPage(page, message, lParam, InitOrientationPage, ApplyOrientationPage,
+                      CheckOrientationPage);
 }
 
 INT_PTR CALLBACK LevelOfDetailPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -805,11 +922,12 @@ INT_PTR CALLBACK LevelOfDetailPageProc(HWND page, UINT message, WPARAM wParam, L
             return TRUE;
         }
     }
-    return SharedPage(page, message, lParam, InitLevelOfDetailPage, ApplyLevelOfDetailPage);
+    return SharedPage(page, message, lParam, InitLevelOfDetailPage, ApplyLevelOfDetailPage,
+                      CheckLevelOfDetailPage);
 }
 
 INT_PTR CALLBACK PhysicsPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-    return SharedPage(page, message, lParam, InitPhysicsPage, ApplyPhysicsPage);
+    return SharedPage(page, message, lParam, InitPhysicsPage, ApplyPhysicsPage, CheckPhysicsPage);
 }
 
 INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -818,14 +936,21 @@ INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPAR
     if (message == WM_COMMAND && LOWORD(wParam) == IDC_CUSTOM_ITEMS &&
         HIWORD(wParam) == LBN_SELCHANGE) {
         const int chosen = (int)SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_GETCURSEL, 0, 0);
-        StoreCustomValue(page, instance);
-        if (LineToken(instance, chosen)) customDataLine = chosen;
-        ShowCustomValue(page, instance);
+        // A value that cannot be stored keeps its line chosen, as typed, until it is put right.
+        if (StoreCustomValue(page, instance)) {
+            if (LineToken(instance, chosen)) customDataLine = chosen;
+            ShowCustomValue(page, instance);
+        }
         FillCustomDataList(page, instance);
         return TRUE;
     }
+    if (SheetNotification(message, lParam) == PSN_KILLACTIVE) {
+        const std::string problem = CustomValueProblem(page, instance);
+        if (!problem.empty()) TellFieldProblem(page, IDC_CUSTOM_VALUE, problem);
+        return Answer(page, problem.empty() ? FALSE : TRUE);
+    }
     if (SheetNotification(message, lParam) == PSN_APPLY) {
-        StoreCustomValue(page, instance);
+        if (!StoreCustomValue(page, instance)) return Answer(page, PSNRET_INVALID);
         const OBJECT_TYPE* type = instance ? instance->type : nullptr;
         if (type && instance->parameterBlock &&
             customDataBlock.size() == (size_t)type->parameterBlockSize)

@@ -19,6 +19,7 @@
 #include "level/level_loading.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
+#include "platform/win32/user_input.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/object_properties.h"
@@ -245,15 +246,17 @@ TEST_F(ObjectPropertiesTest, LevelOfDetailModesShowAndStore) {
 TEST_F(ObjectPropertiesTest, NumbersKeepWhatWasTypedAndBadTextGivesZero) {
     OpenCubes();
     cube->collisionTop = 1.0f / 3.0f;
+    cube->rotation[1] = cube->spin[2] = 5.0f;
     EXPECT_EQ(TypeSheet({Step::ShowPage(2), Step::SetTextOf(IDC_ROTATION_X, "12.345"),
-                         Step::SetTextOf(IDC_SCALE_Y, "abc"), Step::SetTextOf(IDC_SPIN_Z, ""),
-                         Step::SetTextOf(IDC_SCALE_Z, "1e39"), Step::PressOk()}),
+                         Step::SetTextOf(IDC_ROTATION_Y, "abc"), Step::SetTextOf(IDC_SPIN_Z, ""),
+                         Step::SetTextOf(IDC_SCALE_Z, "2.5"), Step::PressOk()}),
               1);
+    EXPECT_TRUE(HeadlessBoxes().empty());
     EXPECT_FLOAT_EQ(cube->rotation[0], 12.345f);
     EXPECT_EQ(cube->scale[0], 1.0f) << "untouched";
-    EXPECT_EQ(cube->scale[1], 0.0f);
+    EXPECT_EQ(cube->rotation[1], 0.0f);
     EXPECT_EQ(cube->spin[2], 0.0f);
-    EXPECT_EQ(cube->scale[2], 0.0f) << "beyond a float";
+    EXPECT_EQ(cube->scale[2], 2.5f);
     HeadlessControl rotation, top;
     EXPECT_EQ(TypeSheet({Step::ShowPage(2), Read(IDC_ROTATION_X, &rotation), Step::ShowPage(4),
                          Read(IDC_TOP_HEIGHT, &top), Step::PressOk()}),
@@ -262,6 +265,78 @@ TEST_F(ObjectPropertiesTest, NumbersKeepWhatWasTypedAndBadTextGivesZero) {
     EXPECT_EQ(top.text, "0.333333");
     EXPECT_FLOAT_EQ(cube->rotation[0], 12.345f) << "OK without an edit rounded the value";
     EXPECT_EQ(cube->collisionTop, 1.0f / 3.0f);
+}
+
+// Values that would break the level are refused on the page with a message naming the field,
+// and the sheet stays open with nothing stored: a scale of 0 or below (text that is no number
+// reads as 0), and numbers that are not finite or beyond a billion.
+TEST_F(ObjectPropertiesTest, ValuesThatBreakTheLevelAreRefusedNamingTheField) {
+    OpenCubes();
+    OBJECT_INSTANCE* instance = Instance("Cube1");
+    ASSERT_NE(instance, nullptr);
+    struct Case {
+        int page, field;
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {2, IDC_SCALE_X, "abc", "Scale X must be above 0"},
+        {2, IDC_SCALE_Y, "-5", "Scale Y must be above 0"},
+        {2, IDC_SCALE_Z, "0", "Scale Z must be above 0"},
+        {2, IDC_ROTATION_X, "1e30", "Rotation X: 1e30 is not a number"},
+        {2, IDC_LOCATION_Y, "inf", "Location Y: inf is not a number"},
+        {2, IDC_SPIN_Z, "nan", "Spin Rotation Z: nan is not a number"},
+        {2, IDC_LOCATION_X, "99999999999", "Location X: 99999999999 is not a number"},
+        {1, IDC_ANIMATION_SPEED, "1e39", "Speed: 1e39 is not a number"},
+        {3, IDC_LOD_BIAS, "-1e20", "Bias Value: -1e20 is not a number"},
+        {4, IDC_COLLISION_RADIUS, "1e40", "Collision Radius: 1e40 is not a number"},
+    };
+    const std::vector<float> scale(instance->scale, instance->scale + 3);
+    const std::vector<float> position(instance->position, instance->position + 3);
+    const float rotation = instance->rotation[0], speed = instance->animationSpeed;
+    const float bias = instance->lodBias, radius = instance->collisionRadius;
+    for (const Case& c : cases) {
+        HeadlessReset();
+        HeadlessControl shown;
+        // OK is refused; the page stays with the field as typed; Cancel then closes.
+        EntitySheet(instance, {Step::ShowPage(c.page), Step::SetTextOf(c.field, c.typed),
+                               Step::PressOk(), Read(c.field, &shown), Step::PressCancel()});
+        ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.typed;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.named), std::string::npos)
+            << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "Entity Properties");
+        EXPECT_EQ(shown.text, c.typed);
+        EXPECT_EQ(std::vector<float>(instance->scale, instance->scale + 3), scale) << c.typed;
+        EXPECT_EQ(std::vector<float>(instance->position, instance->position + 3), position)
+            << c.typed;
+        EXPECT_EQ(instance->rotation[0], rotation) << c.typed;
+        EXPECT_EQ(instance->animationSpeed, speed) << c.typed;
+        EXPECT_EQ(instance->lodBias, bias) << c.typed;
+        EXPECT_EQ(instance->collisionRadius, radius) << c.typed;
+    }
+    // Leaving the page for another is refused the same way; put right, the value is stored.
+    HeadlessReset();
+    EntitySheet(instance,
+                {Step::ShowPage(2), Step::SetTextOf(IDC_SCALE_X, "-1"), Step::Call([](HWND sheet) {
+                     EXPECT_FALSE(ZdUserActivatePage(sheet, 4)) << "left the page";
+                 }),
+                 Step::SetTextOf(IDC_SCALE_X, "3"), Step::PressOk()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(instance->scale[0], 3.0f);
+    ASSERT_NE(instance->meshEntity, nullptr);
+    EXPECT_EQ(instance->meshEntity->scale[0], 3.0f);
+    // A stored value the page shows unchanged passes, whatever it is.
+    HeadlessReset();
+    instance->scale[1] = 0.0f;
+    EntitySheet(instance, {Step::ShowPage(2), Step::PressOk()});
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    // The type sheet refuses the same values.
+    EXPECT_EQ(TypeSheet({Step::ShowPage(2), Step::SetTextOf(IDC_SCALE_Y, "abc"), Step::PressOk(),
+                         Step::PressCancel()}),
+              0);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("Scale Y must be above 0"), std::string::npos);
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "Object Properties");
+    EXPECT_EQ(cube->scale[1], 1.0f);
 }
 
 // The entity sheet opens for the first selected instance, edits only it, and its mesh entity
@@ -394,17 +469,52 @@ TEST_F(ObjectPropertiesTest, CustomDataIsStoredAsTheLevelFileKeepsIt) {
     ASSERT_NE(Instance("Cube1"), nullptr);
     check(Instance("Cube1"), "saved and read again");
 
-    // Integers beyond 32 bits stop at the ends of the range instead of wrapping round.
-    for (const auto& [typed, stored] : {std::pair<const char*, int32_t>{"99999999999", INT32_MAX},
-                                        {"-99999999999", INT32_MIN},
-                                        {"12abc", 12},
-                                        {"abc", 0}}) {
-        EntitySheet(Instance("Cube1"),
-                    {Step::ShowPage(5), Step::SetTextOf(IDC_CUSTOM_VALUE, typed), Step::PressOk()});
+    // Text that is no number reads as far as it is one; integers beyond 32 bits and floats
+    // beyond a FLOAT are refused naming the parameter, the value as it was.
+    struct Case {
+        int line;
+        const char* typed;
+        int32_t count;       // the INTEGER value afterwards
+        float pace;          // the FLOAT value afterwards
+        const char* refused; // in the message, or null when stored
+    } cases[] = {
+        {0, "12abc", 12, 2.5f, nullptr},
+        {0, "abc", 0, 2.5f, nullptr},
+        {0, "2147483647", INT32_MAX, 2.5f, nullptr},
+        {0, "99999999999", INT32_MAX, 2.5f, "count must be a whole number"},
+        {0, "-99999999999", INT32_MAX, 2.5f, "count must be a whole number"},
+        {3, "1e39", INT32_MAX, 2.5f, "pace must be a number"},
+        {3, "-1e39", INT32_MAX, 2.5f, "pace must be a number"},
+    };
+    for (const Case& c : cases) {
+        HeadlessReset();
+        std::vector<Step> steps = {Step::ShowPage(5), Step::SelectIndex(IDC_CUSTOM_ITEMS, c.line),
+                                   Step::SetTextOf(IDC_CUSTOM_VALUE, c.typed), Step::PressOk()};
+        // A refused OK leaves the sheet open.
+        if (c.refused) steps.push_back(Step::PressCancel());
+        EntitySheet(Instance("Cube1"), steps);
         int32_t count;
+        float stored;
         memcpy(&count, Instance("Cube1")->parameterBlock + kCountOffset, 4);
-        EXPECT_EQ(count, stored) << typed;
+        memcpy(&stored, Instance("Cube1")->parameterBlock + kPaceOffset, 4);
+        EXPECT_EQ(count, c.count) << c.typed;
+        EXPECT_EQ(stored, c.pace) << c.typed;
+        ASSERT_EQ(HeadlessBoxes().size(), c.refused ? 1u : 0u) << c.typed;
+        if (c.refused) {
+            EXPECT_NE(HeadlessBoxes()[0].text.find(c.refused), std::string::npos)
+                << HeadlessBoxes()[0].text;
+        }
     }
+    // Choosing another line with a value that cannot be stored keeps the line and the text.
+    HeadlessReset();
+    HeadlessControl list, value;
+    EntitySheet(Instance("Cube1"),
+                {Step::ShowPage(5), Step::SetTextOf(IDC_CUSTOM_VALUE, "99999999999"),
+                 Step::SelectIndex(IDC_CUSTOM_ITEMS, 1), Read(IDC_CUSTOM_ITEMS, &list),
+                 Read(IDC_CUSTOM_VALUE, &value), Step::PressCancel()});
+    EXPECT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(list.selection, 0);
+    EXPECT_EQ(value.text, "99999999999");
 }
 
 // An instance whose type declares no parameters shows an empty list and stores nothing.
