@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -330,6 +331,13 @@ void ChoosePackageFolder(HWND dialog) {
     ReturnToLevelFolder();
 }
 
+// The level's object types.
+int32_t TypeCount() {
+    int32_t n = 0;
+    for (const OBJECT_TYPE* type = objectTypeList; type; type = type->next) ++n;
+    return n;
+}
+
 void AddPackage(HWND dialog) {
     LEVEL_SETTINGS& s = levelSettings;
     if (s.packageCount >= LEVEL_MAX_PACKAGES) {
@@ -364,12 +372,23 @@ void AddPackage(HWND dialog) {
             bool listed = false;
             for (int i = 0; i < s.packageCount; ++i) listed |= name == s.packages[i];
             if (!listed) {
-                memcpy(s.packages[s.packageCount], name.c_str(), name.size() + 1);
-                LoadObjectPackage(s.packages[s.packageCount]);
+                const int32_t types = TypeCount();
+                LoadObjectPackage(name.c_str());
                 // Reading moved the current type to the last one read: the chosen one stays.
                 CurrentObjectType = GetTypeByIndex(CurrentObjectTypeIndex, objectTypeList);
-                ++s.packageCount;
-                SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+                if (TypeCount() == types) {
+                    // A package that gives the level nothing is not kept in its list.
+                    snprintf(text, sizeof text,
+                             "%s gives the level no object types, so it is not added: it is no "
+                             "package the editor can read, or the level has its types already.",
+                             name.c_str());
+                    Tell(dialog, text, "Package Manager");
+                } else {
+                    memcpy(s.packages[s.packageCount], name.c_str(), name.size() + 1);
+                    ++s.packageCount;
+                    SendDlgItemMessage(dialog, IDC_PACKAGE_LIST, LB_ADDSTRING, 0,
+                                       (LPARAM)name.c_str());
+                }
             }
         }
     }
@@ -525,13 +544,20 @@ void BuildPackage() {
     BeginUserVariableHeader(headerPath.c_str());
     packageBuild.files.clear();
     for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
+    // The user sees the package's path as the system has it: beside the package folder.
+    char folder[_MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    std::string shownPath = folder;
+    shownPath = shownPath.substr(0, shownPath.find_last_of('/') + 1) + name + ".dat";
+    errno = 0;
     const bool written = WritePackage();
     packageBuild.files.clear();
     if (!written) {
+        const std::string reason = errno ? std::string(": ") + strerror(errno) : std::string();
         ZdReplacementAbandon(&userHeader.file);
         userHeader.open = false;
-        snprintf(text, sizeof text, "Could not write %s: the old package stays as it was.",
-                 packageFilePath);
+        snprintf(text, sizeof text, "Could not write %s%s. The old package stays as it was.",
+                 shownPath.c_str(), reason.c_str());
         Tell(owner, text, "Build Package");
         return;
     }
@@ -541,7 +567,7 @@ void BuildPackage() {
             "The header " + headerPath + " leaves out these descriptions:\n" + userHeader.omissions;
         Tell(owner, omitted.c_str(), "Build Package");
     }
-    snprintf(text, sizeof text, "%s package created.", packageFilePath);
+    snprintf(text, sizeof text, "%s package created.", shownPath.c_str());
     Tell(owner, text, "Build Package");
 }
 

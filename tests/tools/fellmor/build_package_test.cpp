@@ -120,7 +120,9 @@ TEST_F(BuildPackageTest, AFolderIsPackedBesideItselfWithItsHeaderInside) {
     fs::create_directory(folder + "/folder.jpg");
     Build(folder);
 
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"..\\Trees.dat package created."});
+    // The path as the system has it, not as the package writer names it.
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{fs::canonical(Packages()).string() +
+                                                   "/Trees.dat package created."});
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_EQ(HeadlessBoxes()[0].caption, "Build Package");
     const std::vector<PackageEntry> expected = {{"BARK.JPG", "picture"},
@@ -235,7 +237,8 @@ TEST_F(BuildPackageTest, DescriptionsLeftOutOfTheHeaderAreNamedToTheUser) {
     const std::string& said = HeadlessBoxes()[0].text;
     EXPECT_NE(said.find("b.fm: an earlier description has its name"), std::string::npos) << said;
     EXPECT_NE(said.find("c.fm: its name Bad-Name"), std::string::npos) << said;
-    EXPECT_EQ(HeadlessBoxes()[1].text, "..\\Mixed.dat package created.");
+    EXPECT_EQ(HeadlessBoxes()[1].text,
+              fs::canonical(Packages()).string() + "/Mixed.dat package created.");
     EXPECT_EQ(Text(folder + "/Mixed.h").find("INTEGER"), std::string::npos);
     EXPECT_NE(Text(folder + "/Mixed.h").find("} Lamp_Data;"), std::string::npos);
 }
@@ -254,8 +257,9 @@ TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
     HeadlessReset();
     Build(stuck);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_NE(HeadlessBoxes()[0].text.find("Could not write ..\\Stuck.dat"), std::string::npos)
-        << HeadlessBoxes()[0].text;
+    EXPECT_EQ(HeadlessBoxes()[0].text, "Could not write " + fs::canonical(Packages()).string() +
+                                           "/Stuck.dat: Is a directory. The old package stays "
+                                           "as it was.");
     EXPECT_TRUE(fs::is_directory(Packages() + "/Stuck.dat/inside"));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(Packages()))
@@ -331,6 +335,35 @@ TEST_F(PackageManagerTest, PackagesAreAddedOnceFromThePackagesFolderAndRemoved) 
     for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) types.push_back(type->name);
     EXPECT_EQ(types, (std::vector<std::string>{"Tree", "Rock"}));
     EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+// A package that gives the level no object types is not kept in its list, and the user hears
+// why: bytes that are no package, a package without descriptions, and one whose types the level
+// has already.
+TEST_F(PackageManagerTest, APackageThatGivesNoTypesIsRefused) {
+    Build(MakeFolder("Trees", {{"Tree.FM", kTreeDescription}}));
+    Build(MakeFolder("Bare", {{"stone.tga", "picture"}}));
+    fs::copy_file(Packages() + "/Trees.dat", Packages() + "/Again.dat");
+    std::string junk(3000, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = (char)(i * 7919 % 251);
+    WriteFileBytes(Packages() + "/Junk.dat", junk);
+    HeadlessReset();
+    for (const char* file : {"Trees.dat", "Junk.dat", "Bare.dat", "Again.dat"})
+        HeadlessAnswerNextChooser(Packages() + "/" + file);
+    Manage({HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
+            HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
+            ListIs({"TREES.DAT"}, -1), HeadlessStep::PressOk()});
+    const char* refused[] = {"JUNK.DAT", "BARE.DAT", "AGAIN.DAT"};
+    ASSERT_EQ(HeadlessBoxes().size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const char* name = refused[k];
+        EXPECT_EQ(HeadlessBoxes()[k].text.find(name), 0u) << HeadlessBoxes()[k].text;
+        EXPECT_NE(HeadlessBoxes()[k].text.find("gives the level no object types"),
+                  std::string::npos)
+            << HeadlessBoxes()[k].text;
+    }
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], "TREES.DAT");
 }
 
 TEST_F(PackageManagerTest, APackageOutsideThePackagesFolderOrBeyondTheListIsRefused) {
