@@ -2,15 +2,18 @@
 #include "level/terrain.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/files/memfile.h"
+#include "engine/images/image_decoding.h"
 #include "engine/images/image_surface.h"
 #include "engine/images/tga_reader.h"
 #include "engine/materials/material.h"
@@ -140,6 +143,34 @@ IDirect3DSurface8* LoadTgaHeightMap(const char* fileName) {
     }
     ZD_FREE(rgba);
     return surface;
+}
+
+// Why a TGA height map that opens does not read when it is too short: shorter than a header, or a
+// 24- or 32-bit true-colour picture cut short. Empty for any other file.
+std::string CutTgaReason(const ZD_MEMFILE* file) {
+    const uint8_t* d = (const uint8_t*)file->data;
+    const long long size = file->size;
+    char text[300];
+    if (size < ZD_TGA_HEADER_SIZE) {
+        snprintf(text, sizeof text, ": it is %lld bytes long, shorter than a TGA's %d-byte header",
+                 size, ZD_TGA_HEADER_SIZE);
+        return text;
+    }
+    const int type = d[2], depth = d[16];
+    const long long w = ZD_GetU16LE(d + 12), h = ZD_GetU16LE(d + 14);
+    if (d[1] != 0 || (type != 2 && type != 10) || (depth != 24 && depth != 32) || w == 0 || h == 0)
+        return "";
+    const long long need = ZD_TGA_HEADER_SIZE + d[0] + w * h * (depth / 8);
+    if (type == 2 && size < need) {
+        snprintf(text, sizeof text,
+                 ": it is cut short: its %lld x %lld pixels of %d bits need %lld bytes, and the "
+                 "file has %lld",
+                 w, h, depth, need, size);
+        return text;
+    }
+    if (type == 10)
+        return ": it is cut short: its run-length pixels end before the picture is full";
+    return "";
 }
 
 int Refuse(char* message, size_t messageSize, const char* text) {
@@ -320,17 +351,25 @@ int LoadTerrainMaps(TERRAIN* t, int layer, const char* heightFile, const char* t
             surface = Load8BitMap(heightFile);
         if (!surface) {
             snprintf(text, sizeof text, "Cannot open heightfield %s", heightFile);
-            // A file that is there but will not read says which images a height map may be.
+            const size_t used = strlen(text);
+            // A file that is there but will not read says why: cut short, or which images a
+            // height map may be; one that cannot be opened gives the system's reason.
+            errno = 0;
             if (ZD_MEMFILE* file = ZD_MemFileOpen(heightFile)) {
+                const std::string cut = layer == 1 && ZD_TextureFileType(heightFile) == ZD_IMAGE_TGA
+                                            ? CutTgaReason(file)
+                                            : std::string();
                 ZD_MemFileClose(file);
-                const size_t used = strlen(text);
-                snprintf(text + used, sizeof text - used,
-                         layer == 1
+                snprintf(text + used, sizeof text - used, "%s",
+                         !cut.empty() ? (cut + ".").c_str()
+                         : layer == 1
                              ? ": it is no height map the terrain can read: a true-colour TGA of "
                                "24 or 32 bits (grey and colour-mapped TGAs are not read) or an "
                                "8-bit PCX, LBM or BMP image."
                              : ": it is no height map the terrain can read: an 8-bit PCX, LBM or "
                                "BMP image.");
+            } else if (errno) {
+                snprintf(text + used, sizeof text - used, ": %s.", strerror(errno));
             }
             return Refuse(message, messageSize, text);
         }

@@ -164,6 +164,12 @@ TEST_F(TerrainTest, MapsThatAreNotALevelsAreRefusedWithTheirReason) {
     WriteFileBytes("wide.tga", AsText(wide.bytes));
     WriteHeightTga("odd.tga", 24, Flat);
     WriteFileBytes("broken.tga", "not an image");
+    // A height map cut short, and a run-length one whose pixels stop early.
+    std::vector<uint8_t> cut = ReadFileBytes("square.tga");
+    cut.resize(100);
+    WriteFileBytes("cut.tga", std::string(cut.begin(), cut.end()));
+    WriteFileBytes("cutrle.tga", std::string("\0\0\x0A\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x18\x20", 18) +
+                                     std::string("\x81\x40\x40\x40", 4));
     // A grey TGA, as paint programs save height maps: 16 x 16, image type 3, 8 bits.
     WriteFileBytes("grey.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\x10\0\x10\0\x08\x20", 18) +
                                    std::string(256, '\x40'));
@@ -181,9 +187,17 @@ TEST_F(TerrainTest, MapsThatAreNotALevelsAreRefusedWithTheirReason) {
         const char* tiles;
         std::string message;
     } cases[] = {
-        {"no height map", "missing.tga", "map1.jmm", "Cannot open heightfield missing.tga"},
-        {"a damaged height map", "broken.tga", "map1.jmm",
-         "Cannot open heightfield broken.tga" + unreadable},
+        {"no height map", "missing.tga", "map1.jmm",
+         "Cannot open heightfield missing.tga: No such file or directory."},
+        {"a file shorter than a header", "broken.tga", "map1.jmm",
+         "Cannot open heightfield broken.tga: it is 12 bytes long, shorter than a TGA's 18-byte "
+         "header."},
+        {"a height map cut short", "cut.tga", "map1.jmm",
+         "Cannot open heightfield cut.tga: it is cut short: its 16 x 16 pixels of 24 bits need "
+         "786 bytes, and the file has 100."},
+        {"a run-length height map cut short", "cutrle.tga", "map1.jmm",
+         "Cannot open heightfield cutrle.tga: it is cut short: its run-length pixels end before "
+         "the picture is full."},
         {"a grey height map", "grey.tga", "map1.jmm",
          "Cannot open heightfield grey.tga" + unreadable},
         {"a height map of another type", "height.jpg", "map1.jmm",

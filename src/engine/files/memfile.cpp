@@ -1,6 +1,7 @@
 // Memory files, read from the disk or from the current library.
 #include "engine/files/memfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -31,9 +32,16 @@ ZD_MEMFILE* OpenLibraryEntry(const char* name) {
 ZD_MEMFILE* OpenDiskFile(const char* name) {
     FILE* disk = ZdFileOpen(name, "rb");
     if (!disk) return nullptr;
-    struct stat st;
-    if (fstat(fileno(disk), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > ZD_MEM_MAX_BLOCK) {
+    struct stat st = {};
+    const bool stated = fstat(fileno(disk), &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode) || st.st_size > ZD_MEM_MAX_BLOCK) {
+        // errno tells a caller that reports the failure why the file was not read.
+        const int why = !stated                ? errno
+                        : S_ISDIR(st.st_mode)  ? EISDIR
+                        : !S_ISREG(st.st_mode) ? EINVAL
+                                               : EFBIG;
         fclose(disk);
+        errno = why;
         return nullptr;
     }
     int32_t size = (int32_t)st.st_size;
@@ -41,9 +49,11 @@ ZD_MEMFILE* OpenDiskFile(const char* name) {
     char* data = file ? (char*)ZD_MALLOC(size) : nullptr;
     // A read that delivers less than the whole file fails: half a file parses as garbage.
     if (!data || (size > 0 && fread(data, (size_t)size, 1, disk) != 1)) {
+        const int why = !data ? ENOMEM : ferror(disk) && errno ? errno : EIO;
         if (data) ZD_FREE(data);
         if (file) ZD_FREE(file);
         fclose(disk);
+        errno = why;
         return nullptr;
     }
     fclose(disk);

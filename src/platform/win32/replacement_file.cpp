@@ -13,12 +13,15 @@ namespace {
 // Names tried for the temporary file: "<target>.tmp", then "<target>.tmp1" and on.
 constexpr int kTemporaryNames = 100;
 
-// Closes the temporary file, if open, and removes it.
+// Closes the temporary file, if open, and removes it. errno keeps the reason of the failure that
+// led here, for the caller to report.
 void Discard(ZdReplacement* r) {
+    const int why = errno;
     if (r->file) fclose(r->file);
     r->file = nullptr;
     if (!r->temporary.empty()) unlink(r->temporary.c_str());
     r->temporary.clear();
+    errno = why;
 }
 
 } // namespace
@@ -26,9 +29,15 @@ void Discard(ZdReplacement* r) {
 bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
     if (!r) return false;
     *r = ZdReplacement();
-    if (!target || !*target) return false;
+    if (!target || !*target) {
+        errno = ENOENT;
+        return false;
+    }
     r->target = ResolvePath(target);
-    if (r->target.empty() || r->target.back() == '/') return false;
+    if (r->target.empty() || r->target.back() == '/') {
+        errno = r->target.empty() ? ENOENT : EISDIR;
+        return false;
+    }
     for (int k = 0; k < kTemporaryNames; ++k) {
         std::string name = r->target + ".tmp" + (k ? std::to_string(k) : std::string());
         // Exclusive creation: a file or link already of that name (a user's, or one left by a
@@ -43,8 +52,10 @@ bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
             fchmod(fd, old.st_mode & 07777);
         r->file = fdopen(fd, "wb");
         if (!r->file) {
+            const int why = errno;
             close(fd);
             unlink(name.c_str());
+            errno = why;
             return false;
         }
         r->temporary = name;
@@ -55,7 +66,10 @@ bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
 
 bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
     if (!r || !r->file || r->failed) return false;
-    if (count && fwrite(bytes, 1, count, r->file) != count) r->failed = true;
+    if (count && fwrite(bytes, 1, count, r->file) != count) {
+        r->failed = true;
+        r->error = errno ? errno : EIO;
+    }
     return !r->failed;
 }
 
@@ -63,16 +77,22 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (!r || !r->file) return false;
     FILE* file = r->file;
     r->file = nullptr;
+    // The first failure's errno is the one reported.
+    int why = r->failed ? r->error : 0;
     bool ok = !r->failed && fflush(file) == 0 && !ferror(file);
+    if (!ok && !why) why = errno ? errno : EIO;
     // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
-    if (ok && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false;
-    if (fclose(file) != 0) ok = false;
+    if (ok && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false, why = errno;
+    if (fclose(file) != 0 && ok) ok = false, why = errno;
     if (ok && rename(r->temporary.c_str(), r->target.c_str()) == 0) {
         r->temporary.clear();
         return true;
     }
+    if (ok) why = errno;
     r->failed = true;
+    r->error = why;
     Discard(r);
+    errno = why;
     return false;
 }
 

@@ -14,7 +14,11 @@ struct ZdReplacement {
     std::string target;    // the resolved path the file replaces
     std::string temporary; // the resolved path of the temporary file
     bool failed = false;   // a write went wrong, so the commit refuses
+    int error = 0;         // errno of the first failure
 };
+
+// Every call that fails leaves errno at the system's reason (also after the clean-up), for the
+// caller to report.
 
 // Creates a new temporary file beside target (resolved like every open), never reusing a file or
 // link that is already there; false when none can be made.

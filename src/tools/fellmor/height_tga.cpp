@@ -1,6 +1,7 @@
 // The height file writer.
 #include "tools/fellmor/height_tga.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "engine/images/image_surface.h"
@@ -33,6 +34,8 @@ int WriteHeightTga(const char* fileName, IDirect3DSurface8* heightSurface) {
     int pitch = 0;
     const uint8_t* bits = (const uint8_t*)ZD_LockSurface(heightSurface, &pitch);
     const int written = WriteHeightBytesTga(fileName, bits, width, height, pitch);
+    const int why = errno;
     ZD_UnlockSurface(heightSurface);
+    errno = why;
     return written;
 }
