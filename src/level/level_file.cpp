@@ -4,6 +4,7 @@
 #include "level/level_file.h"
 
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/engine_state.h"
@@ -335,13 +336,16 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
     return true;
 }
 
-int WriteLevelFile(const char* fileName) {
-    ZdReplacement out;
-    if (!ZdReplacementOpen(&out, fileName)) return 0;
+namespace {
+
+// The whole level file (header, level chunks, instances, end chunk) to an open file; false when
+// a write failed.
+bool WriteLevelTo(FILE* file) {
     uint32_t version = LEVEL_FILE_VERSION;
-    bool written = ZdReplacementWrite(&out, LEVEL_FILE_SIGNATURE, LEVEL_FILE_SIGNATURE_SIZE) &&
-                   ZdReplacementWrite(&out, &version, 4) &&
-                   ZdReplacementWrite(&out, levelSettings.levelName, 32);
+    bool written = fwrite(LEVEL_FILE_SIGNATURE, 1, LEVEL_FILE_SIGNATURE_SIZE, file) ==
+                       LEVEL_FILE_SIGNATURE_SIZE &&
+                   fwrite(&version, 1, 4, file) == 4 &&
+                   fwrite(levelSettings.levelName, 1, 32, file) == 32;
     static uint8_t payload[maxPayload];
     for (int32_t c = 0; written && c < levelChunkCount; ++c) {
         const LEVEL_CHUNK_LAYOUT& layout = levelChunks[c];
@@ -356,13 +360,33 @@ int WriteLevelFile(const char* fileName) {
         } else {
             PackChunk(layout, &levelSettings, payload);
         }
-        written = WriteLevelChunk(out.file, layout.id, length, payload);
+        written = WriteLevelChunk(file, layout.id, length, payload);
     }
-    written = written && WriteInstanceChunks(instanceList, out.file, CHUNK_INSTANCE) &&
-              WriteLevelChunk(out.file, CHUNK_END, 0, nullptr);
-    if (!written) {
+    return written && WriteInstanceChunks(instanceList, file, CHUNK_INSTANCE) &&
+           WriteLevelChunk(file, CHUNK_END, 0, nullptr);
+}
+
+} // namespace
+
+int WriteLevelFile(const char* fileName) {
+    ZdReplacement out;
+    if (!ZdReplacementOpen(&out, fileName)) return 0;
+    if (!WriteLevelTo(out.file)) {
         ZdReplacementAbandon(&out);
         return 0;
     }
     return ZdReplacementCommit(&out) ? 1 : 0;
+}
+
+bool WriteLevelFileData(std::vector<uint8_t>* bytes) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&data, &size);
+    if (!file) return false;
+    const bool written = WriteLevelTo(file);
+    // The buffer and its size are final only once the stream is closed.
+    const bool closed = fclose(file) == 0;
+    if (written && closed && data) bytes->assign(data, data + size);
+    free(data);
+    return written && closed;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct OBJECT_TYPE;
 struct OBJECT_INSTANCE;
@@ -35,6 +36,8 @@ void ReadInstanceParametersData(const uint8_t* data, size_t size);
 // instance list; the old file is replaced only when everything was written. Returns 1, or 0
 // when nothing was written.
 int WriteLevelFile(const char* fileName);
+// The same bytes WriteLevelFile would write, into memory; false when they cannot be made.
+bool WriteLevelFileData(std::vector<uint8_t>* bytes);
 // Writes the chunks of every instance of the list, each group starting with groupId; false
 // when a write failed.
 bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId);

@@ -1,6 +1,7 @@
 // Loading and freeing the level.
 #include "level/level_loading.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -55,17 +56,25 @@ void EnterStartFolder(const char* folder) {
     if (folder && folder[0]) SetCurrentDirectory(folder);
 }
 
-// The level file's first pass, with the reason for a refusal in levelLoadMessage for the caller
-// to show (the reader itself would tell the user in a box of its own).
-bool ReadLevelFileSettings() {
-    ZD_MEMFILE* file = ZD_MemFileOpen("terrain.lvl");
-    if (!file) {
-        snprintf(levelLoadMessage, sizeof levelLoadMessage, "Cannot open terrain.lvl");
-        return false;
+// The level file's first pass, from the folder's terrain.lvl or from the bytes given, with the
+// reason for a refusal in levelLoadMessage for the caller to show (the reader itself would tell
+// the user in a box of its own).
+bool ReadLevelFileSettings(const uint8_t* given, size_t givenSize) {
+    ZD_MEMFILE* file = nullptr;
+    if (!given) {
+        errno = 0;
+        file = ZD_MemFileOpen("terrain.lvl");
+        if (!file) {
+            const int why = errno;
+            snprintf(levelLoadMessage, sizeof levelLoadMessage, "Cannot open terrain.lvl%s%s",
+                     why ? ": " : "", why ? strerror(why) : "");
+            return false;
+        }
     }
+    const uint8_t* data = file ? (const uint8_t*)file->data : given;
+    const size_t size = file ? (size_t)file->size : givenSize;
     char error[256] = "";
-    const int read =
-        ReadLevelSettingsData((const uint8_t*)file->data, (size_t)file->size, error, sizeof error);
+    const int read = ReadLevelSettingsData(data, size, error, sizeof error);
     ZD_MemFileClose(file);
     if (!read)
         snprintf(levelLoadMessage, sizeof levelLoadMessage,
@@ -191,9 +200,13 @@ void CreateInstanceEntities() {
 }
 
 int LoadLevel() {
+    return LoadLevelFromData(nullptr, 0);
+}
+
+int LoadLevelFromData(const uint8_t* levelFile, size_t size) {
     levelLoadMessage[0] = 0;
     LEVEL_SETTINGS& s = levelSettings;
-    if (!ReadLevelFileSettings()) return Refused(levelLoadMessage);
+    if (!ReadLevelFileSettings(levelFile, size)) return Refused(levelLoadMessage);
     if (!s.bspOnly && !CreateLevelTerrain(levelLoadMessage, sizeof levelLoadMessage))
         return Refused(levelLoadMessage);
     CreateEnvironment();
@@ -203,7 +216,10 @@ int LoadLevel() {
     }
     CreateInstanceEntities();
     EnterStartFolder(s.levelFolder);
-    ReadInstanceParameters("terrain.lvl");
+    if (levelFile)
+        ReadInstanceParametersData(levelFile, size);
+    else
+        ReadInstanceParameters("terrain.lvl");
     CurrentObjectType = objectTypeList;
     CurrentObjectTypeIndex = 0;
     if (!s.bspOnly) BakeStaticShadows();

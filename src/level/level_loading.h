@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct TERRAIN;
 
@@ -14,6 +15,9 @@ extern char levelLoadMessage[512];
 // Loads the level of the current folder (levelSettings.levelFolder names it). 1 when loaded; 0
 // when the level cannot be loaded, with the reason in levelLoadMessage and no level left.
 int LoadLevel();
+// LoadLevel with the level file given in memory in place of the folder's terrain.lvl (the other
+// files still come from the folder): a level put back as it stood before it was closed.
+int LoadLevelFromData(const uint8_t* levelFile, size_t size);
 // Frees the level: its environment and lens flare, instances, types, terrain and pages, music,
 // the level's sounds, particles and character types, textures and materials (fresh empty tables
 // follow).

@@ -64,16 +64,18 @@ template <typename Cell> bool ForEachSelectedCell(const HeightMap& map, Cell cel
     return true;
 }
 
-// Copies rows x columns bytes between a tight buffer and the locked map, line by line.
-void CopyLines(HeightMap& map, uint8_t* buffer, bool toMap) {
-    for (int32_t r = 0; r < map.rows; ++r) {
-        uint8_t* line = map.bits + (size_t)r * map.pitch;
-        uint8_t* copy = buffer + (size_t)r * map.columns;
-        if (toMap)
-            memcpy(line, copy, (size_t)map.columns);
-        else
-            memcpy(copy, line, (size_t)map.columns);
-    }
+// Copies the locked map's rows x columns bytes into a tight buffer, line by line.
+void CopyLinesOut(const HeightMap& map, uint8_t* buffer) {
+    for (int32_t r = 0; r < map.rows; ++r)
+        memcpy(buffer + (size_t)r * map.columns, map.bits + (size_t)r * map.pitch,
+               (size_t)map.columns);
+}
+
+// Copies a tight buffer of rows x columns bytes into the locked map, line by line.
+void CopyLinesIn(HeightMap& map, const uint8_t* buffer) {
+    for (int32_t r = 0; r < map.rows; ++r)
+        memcpy(map.bits + (size_t)r * map.pitch, buffer + (size_t)r * map.columns,
+               (size_t)map.columns);
 }
 
 } // namespace
@@ -122,7 +124,7 @@ void SmoothSelection() {
     const size_t size = (size_t)map.rows * map.columns;
     uint8_t* before = (uint8_t*)ZD_MemAlloc(size, __FILE__, __LINE__);
     if (!before) return;
-    CopyLines(map, before, false);
+    CopyLinesOut(map, before);
     // Weights in twentieths: corners 1, edges 3, centre 4. Whole numbers keep a cell at the
     // exact weighted mean; the sum of 20 weights never exceeds 20 x 255.
     static constexpr int kWeights[3][3] = {{1, 3, 1}, {3, 4, 3}, {1, 3, 1}};
@@ -163,14 +165,37 @@ void PaintHeightBrush(int sign, int32_t row, int32_t column) {
     Changed();
 }
 
+std::vector<uint8_t> CopyTerrainHeights(int32_t* rows, int32_t* columns) {
+    *rows = *columns = 0;
+    HeightMap map(levelTerrain);
+    if (!map.Ready()) return {};
+    std::vector<uint8_t> heights((size_t)map.rows * map.columns);
+    CopyLinesOut(map, heights.data());
+    *rows = map.rows;
+    *columns = map.columns;
+    return heights;
+}
+
+bool PutTerrainHeights(const std::vector<uint8_t>& heights, int32_t rows, int32_t columns) {
+    HeightMap map(levelTerrain);
+    if (!map.Ready() || map.rows != rows || map.columns != columns ||
+        heights.size() != (size_t)rows * columns)
+        return false;
+    CopyLinesIn(map, heights.data());
+    InvalidateTerrainWindow(levelTerrain);
+    return true;
+}
+
 void CaptureHeightfield() {
     if (!levelTerrain) return;
-    if (MessageBox(nullptr, "Capture heightfield?", nullptr, MB_YESNO) != IDYES) return;
+    if (MessageBox(nullptr, "Capture heightfield?", "Edit Heightfield",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     HeightMap map(levelTerrain);
     if (!map.Ready()) return;
     uint8_t* capture = (uint8_t*)ZD_MemAlloc((size_t)map.rows * map.columns, __FILE__, __LINE__);
     if (!capture) return;
-    CopyLines(map, capture, false);
+    CopyLinesOut(map, capture);
     FreeHeightCapture();
     heightEdit.capture = capture;
     heightEdit.captureRows = map.rows;
@@ -186,10 +211,11 @@ void RestoreHeightfield() {
                    "Restore Heightfield", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (MessageBox(nullptr, "Revert back to the last capture?", nullptr, MB_YESNO) != IDYES)
+    if (MessageBox(nullptr, "Revert back to the last capture?", "Edit Heightfield",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     HeightMap map(levelTerrain);
     if (!map.Ready()) return;
-    CopyLines(map, heightEdit.capture, true);
+    CopyLinesIn(map, heightEdit.capture);
     Changed();
 }

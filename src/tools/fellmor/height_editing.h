@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/windows.h"
 
@@ -52,6 +53,13 @@ void PaintHeightBrush(int sign, int32_t row, int32_t column);
 void CaptureHeightfield();
 // Asks, then copies the capture back; only onto a terrain of the capture's size.
 void RestoreHeightfield();
+
+// The level's height bytes, rows x columns line by line, with their sizes; empty without a
+// terrain.
+std::vector<uint8_t> CopyTerrainHeights(int32_t* rows, int32_t* columns);
+// Lays height bytes from CopyTerrainHeights back over the level's terrain, which rebuilds its
+// geometry; false, changing nothing, when the terrain is not of their size.
+bool PutTerrainHeights(const std::vector<uint8_t>& heights, int32_t rows, int32_t columns);
 
 // The Edit Heightfield dialog (180), modeless.
 INT_PTR CALLBACK EditHeightfieldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // Level projects: opening, saving and closing a level.
 #include "tools/fellmor/level_project.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "shell/program_entry.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
+#include "tools/fellmor/level_reload.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/texture_generator.h"
@@ -27,6 +29,16 @@ namespace {
 
 // The largest project file read; the two lines it needs are far shorter.
 constexpr long kProjectFileLimit = 64 * 1024;
+
+// A line without the blanks around it into a buffer of `size` bytes (cut to fit).
+void TrimmedLine(const std::string& line, char* text, size_t size) {
+    const char* blanks = " \t\r\f\v";
+    const size_t start = line.find_first_not_of(blanks);
+    const std::string trimmed = start == std::string::npos
+                                    ? std::string()
+                                    : line.substr(start, line.find_last_not_of(blanks) - start + 1);
+    if (size > 0) snprintf(text, size, "%s", trimmed.c_str());
+}
 
 // The first blank-separated word of a line into a buffer of `size` bytes (cut to fit).
 void FirstWord(const std::string& line, char* word, size_t size) {
@@ -45,6 +57,13 @@ std::string FolderOf(const char* path) {
     const size_t slash = p.find_last_of("/\\");
     if (slash == std::string::npos) return "";
     return slash == 0 ? p.substr(0, 1) : p.substr(0, slash);
+}
+
+// The last part of a path.
+std::string FileNameOf(const char* path) {
+    const std::string p = path;
+    const size_t slash = p.find_last_of("/\\");
+    return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 std::string CurrentFolder() {
@@ -70,6 +89,10 @@ void CloseLevelDialogs() {
 
 } // namespace
 
+std::string SystemReason() {
+    return errno ? std::string(": ") + strerror(errno) : std::string();
+}
+
 bool PlainPathComponent(const char* name) {
     if (!name || !name[0] || strlen(name) > LEVEL_NAME_MAX) return false;
     if (!strcmp(name, ".") || !strcmp(name, "..")) return false;
@@ -89,13 +112,18 @@ bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* f
     while ((got = fread(block, 1, sizeof block, file)) > 0 && (long)text.size() < kProjectFileLimit)
         text.append(block, got);
     const bool failed = ferror(file) != 0;
+    const int why = errno;
     fclose(file);
-    if (failed) return false;
+    if (failed) {
+        errno = why ? why : EIO;
+        return false;
+    }
     const size_t firstEnd = text.find('\n');
     const std::string first = text.substr(0, firstEnd);
     const std::string second =
         firstEnd == std::string::npos ? "" : text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd - 1);
-    FirstWord(first, levelName, nameSize);
+    // The whole first line is the name, blanks and all: Save writes it back as it was read.
+    TrimmedLine(first, levelName, nameSize);
     FirstWord(second, folder, folderSize);
     return true;
 }
@@ -117,16 +145,21 @@ void CloseLevel() {
     // A level opened next starts from its own file, not from what this one left.
     levelSettings = LEVEL_SETTINGS{};
     terrainEditor.levelOpen = 0;
+    terrainEditor.projectFile[0] = 0;
 }
 
 int LoadProject(const char* path) {
     // Read whole, so that a name too long for the level is refused rather than cut.
     char name[256] = "", folderRead[256] = "";
+    errno = 0;
     if (!ReadProjectFile(path, name, sizeof name, folderRead, sizeof folderRead)) {
-        Tell("Error reading project file.", "File Open Error");
+        const std::string text =
+            std::string("Error reading project file ") + path + SystemReason() + ".";
+        Tell(text.c_str(), "File Open Error");
         return 0;
     }
-    // The name becomes the project file's name on the next save: it must stay in the folder.
+    // The level file keeps the name (31 characters), and a level's folder and project file are
+    // named after it: it must be one plain name.
     if (!PlainPathComponent(name)) {
         char text[512];
         snprintf(text, sizeof text,
@@ -145,6 +178,14 @@ int LoadProject(const char* path) {
         return 0;
     }
 
+    // The open level stays in memory until the new one has loaded, so that a level that does not
+    // load leaves it as it was, unsaved edits included.
+    KEPT_LEVEL kept;
+    if (!KeepOpenLevel(&kept)) {
+        Tell("The open level cannot be kept while another opens: the level is not opened.",
+             "File Open Error");
+        return 0;
+    }
     CloseLevel();
     // PlainPathComponent let through at most LEVEL_NAME_MAX characters.
     memcpy(levelSettings.levelName, name, strlen(name) + 1);
@@ -152,20 +193,25 @@ int LoadProject(const char* path) {
              levelFolder.c_str());
     SetCurrentDirectory(levelSettings.levelFolder);
     if (!LoadLevel()) {
-        const std::string text =
+        std::string text =
             std::string("The level ") + name + " could not be opened.\n\n" + levelLoadMessage;
-        Tell(text.c_str(), "File Open Error");
         CloseLevel();
         SetCurrentDirectory(levelFolder.c_str());
+        if (kept.held) {
+            const std::string open = kept.levelName;
+            if (ReopenKeptLevel(&kept))
+                text += "\n\nThe level " + open + " stays open as it was.";
+            else
+                text += "\n\nThe level " + open +
+                        " that was open could not be put back: " + levelLoadMessage;
+        }
+        Tell(text.c_str(), "File Open Error");
         return 0;
     }
-    SetCurrentDirectory(levelSettings.levelFolder);
-    if (!levelSettings.bspOnly) {
-        LoadGeneratorHeightfield("height.tga");
-        LoadRangeTextures();
-    }
-    CreatePointerIcon();
-    terrainEditor.levelOpen = 1;
+    StartLevelEditing();
+    // Save writes the project that was opened, whatever its file is called.
+    snprintf(terrainEditor.projectFile, sizeof terrainEditor.projectFile, "%s",
+             FileNameOf(path).c_str());
     if (levelFileEndMissing) {
         // Saving would make the loss final, so the user hears of it before anything is saved.
         const std::string text =
@@ -177,6 +223,16 @@ int LoadProject(const char* path) {
     }
     ReportEnvironmentFilesNotLoaded();
     return 1;
+}
+
+void StartLevelEditing() {
+    SetCurrentDirectory(levelSettings.levelFolder);
+    if (!levelSettings.bspOnly) {
+        LoadGeneratorHeightfield("height.tga");
+        LoadRangeTextures();
+    }
+    CreatePointerIcon();
+    terrainEditor.levelOpen = 1;
 }
 
 void ReportEnvironmentFilesNotLoaded(bool opening) {
@@ -209,33 +265,47 @@ int SaveProject(const char* name) {
         Tell(text, "File Creation Error");
         return 0;
     }
-    ZdReplacement project;
-    if (!ZdReplacementOpen(&project, name)) {
-        Tell("Error saving project file.", "File Creation Error");
-        return 0;
-    }
-    const std::string text = ProjectFileText();
-    ZdReplacementWrite(&project, text.data(), text.size());
     // The project file first: when it cannot be written, the level file is not touched either.
-    if (!ZdReplacementCommit(&project)) {
-        Tell("Error saving project file.", "File Creation Error");
+    ZdReplacement project;
+    const std::string text = ProjectFileText();
+    bool written = ZdReplacementOpen(&project, name);
+    if (written) {
+        ZdReplacementWrite(&project, text.data(), text.size());
+        written = ZdReplacementCommit(&project);
+    }
+    if (!written) {
+        const std::string message = std::string("Error saving project file ") + name +
+                                    SystemReason() + ". The files on disk stay as they were.";
+        Tell(message.c_str(), "File Creation Error");
         return 0;
     }
+    errno = 0;
     if (!WriteLevelFile("terrain.lvl")) {
-        Tell("Error saving the level file terrain.lvl: the level keeps the one it had.",
-             "File Creation Error");
+        const std::string message = "Error saving the level file terrain.lvl" + SystemReason() +
+                                    ": the level keeps the one it had.";
+        Tell(message.c_str(), "File Creation Error");
         return 0;
     }
     return 1;
 }
 
 void SaveLevel() {
-    if (!terrainEditor.levelOpen) return;
-    char name[LEVEL_NAME_MAX + 8];
-    snprintf(name, sizeof name, "%s.fmx", levelSettings.levelName);
+    if (!terrainEditor.levelOpen) {
+        Tell("There is no level to save: open a level or make a new one first.", "Save");
+        return;
+    }
+    // A level made here and not opened since has the project file its name gives.
+    char name[sizeof terrainEditor.projectFile];
+    if (terrainEditor.projectFile[0])
+        snprintf(name, sizeof name, "%s", terrainEditor.projectFile);
+    else
+        snprintf(name, sizeof name, "%s.fmx", levelSettings.levelName);
     if (!SaveProject(name)) return;
+    errno = 0;
     if (heightEdit.heightfieldChanged && levelTerrain &&
-        !WriteHeightTga("height.tga", levelTerrain->heightSurface))
-        Tell("Error saving the height field height.tga: the level keeps the one it had.",
-             "File Creation Error");
+        !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
+        const std::string message = "Error saving the height field height.tga" + SystemReason() +
+                                    ": the level keeps the one it had.";
+        Tell(message.c_str(), "File Creation Error");
+    }
 }

@@ -12,16 +12,18 @@
 // The Open command: chooses a project file and opens its level in place of the open one.
 void OpenLevel();
 // The Save command: the project file and terrain.lvl, and height.tga once the height field was
-// edited; nothing without an open level. A file that cannot be written is reported.
+// edited. A file that cannot be written is reported, and so is a Save without an open level.
 void SaveLevel();
 // Closes the open level: its dialogs, environment, lens flare, pointer icon, objects, terrain,
 // sounds and characters, textures and materials go and the level settings start afresh.
 void CloseLevel();
-// Reads a project file and opens the level of the folder the file lies in, after closing the
-// open level. 1 when the level is open; 0 when the file cannot be read or names no level (a
-// message tells why; the open level stays), or when the level does not load (a message tells
-// why; no level is open then).
+// Reads a project file and opens the level of the folder the file lies in in place of the open
+// level. 1 when the level is open; 0 after telling the user why when the file cannot be read,
+// names no level or its level does not load: the level that was open stays open as it was.
 int LoadProject(const char* path);
+// What the editor adds to a level that has loaded, in its folder: the texture generator's source
+// image and range textures and the pointer icon. The level is open from then on.
+void StartLevelEditing();
 // Tells the user which of the level's environment mesh files did not load, if any: the level
 // opens without them, or (`opening` false, after the environment is built again) shows without
 // them.
@@ -33,10 +35,13 @@ int SaveProject(const char* name);
 // The project file's text for the level settings' name and folder, each line ended as the
 // Windows tools end them.
 std::string ProjectFileText();
-// Reads a project file's level name (first word of line 1) and folder (first word of line 2);
-// false when the file cannot be read or has no level name.
+// Reads a project file's level name (line 1 without the blanks around it) and folder (first word
+// of line 2); false when the file cannot be read.
 bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
                      size_t folderSize);
+// The system's reason for the last failed file operation (errno) as ": reason" for a message;
+// empty when the system gave none.
+std::string SystemReason();
 // True for a name that is one plain folder name: not empty, not "." or "..", no separator, drive
 // colon or control character, at most LEVEL_NAME_MAX characters.
 bool PlainPathComponent(const char* name);

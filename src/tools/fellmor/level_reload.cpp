@@ -1,18 +1,22 @@
 // Saving and reloading the open level.
 #include "tools/fellmor/level_reload.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "level/lens_flare.h"
 #include "level/level_file.h"
 #include "level/level_loading.h"
 #include "level/level_settings.h"
+#include "level/shadows.h"
 #include "level/terrain.h"
 #include "platform/win32/files.h"
 #include "platform/win32/windows.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
 #include "tools/fellmor/level_project.h"
+#include "tools/fellmor/terrain_editor_state.h"
 
 int ReloadEditedLevel() {
     if (!SetCurrentDirectory(levelSettings.levelFolder)) {
@@ -21,20 +25,15 @@ int ReloadEditedLevel() {
         return 0;
     }
     if (!WriteLevelFile("terrain.lvl")) {
-        MessageBox(nullptr,
-                   "Error saving the level file terrain.lvl: the level keeps the one it had.",
-                   "File Creation Error", MB_OK);
+        const std::string text = "Error saving the level file terrain.lvl" + SystemReason() +
+                                 ": the level keeps the one it had.";
+        MessageBox(nullptr, text.c_str(), "File Creation Error", MB_OK);
         return 0;
     }
-    // The terrain is loaded from height.tga again: the edits of the height field go there first.
-    if (heightEdit.heightfieldChanged && levelTerrain &&
-        !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
-        MessageBox(nullptr,
-                   "Error saving the height field height.tga: the level is not reloaded, so that "
-                   "its edits stay.",
-                   "File Creation Error", MB_OK);
-        return 0;
-    }
+    // The terrain is loaded from height.tga as saved: the edits since stay in memory and are
+    // laid over it again, and reach the file only when the user saves.
+    int32_t rows = 0, columns = 0;
+    const std::vector<uint8_t> heights = CopyTerrainHeights(&rows, &columns);
     FreePointerIcon();
     if (!ReloadLevel()) {
         const std::string text =
@@ -43,7 +42,44 @@ int ReloadEditedLevel() {
         CloseLevel();
         return 0;
     }
+    if (!heights.empty() && PutTerrainHeights(heights, rows, columns)) BakeStaticShadows();
     SetCurrentDirectory(levelSettings.levelFolder);
     CreatePointerIcon();
     return 1;
+}
+
+bool KeepOpenLevel(KEPT_LEVEL* kept) {
+    *kept = KEPT_LEVEL{};
+    if (!terrainEditor.levelOpen) return true;
+    if (!WriteLevelFileData(&kept->levelFile)) return false;
+    kept->heights = CopyTerrainHeights(&kept->rows, &kept->columns);
+    memcpy(kept->levelName, levelSettings.levelName, sizeof kept->levelName);
+    memcpy(kept->levelFolder, levelSettings.levelFolder, sizeof kept->levelFolder);
+    memcpy(kept->projectFile, terrainEditor.projectFile, sizeof kept->projectFile);
+    kept->held = true;
+    return true;
+}
+
+int ReopenKeptLevel(KEPT_LEVEL* kept) {
+    if (!kept->held) return 0;
+    CloseLevel();
+    LEVEL_SETTINGS& s = levelSettings;
+    memcpy(s.levelName, kept->levelName, sizeof s.levelName);
+    memcpy(s.levelFolder, kept->levelFolder, sizeof s.levelFolder);
+    int opened = 0;
+    if (!SetCurrentDirectory(s.levelFolder)) {
+        snprintf(levelLoadMessage, sizeof levelLoadMessage, "Its folder %s is gone.",
+                 s.levelFolder);
+    } else if (LoadLevelFromData(kept->levelFile.data(), kept->levelFile.size())) {
+        // The terrain came from height.tga as saved: the edits since are laid over it again.
+        if (!kept->heights.empty() && PutTerrainHeights(kept->heights, kept->rows, kept->columns))
+            BakeStaticShadows();
+        StartLevelEditing();
+        memcpy(terrainEditor.projectFile, kept->projectFile, sizeof terrainEditor.projectFile);
+        opened = 1;
+    } else {
+        CloseLevel();
+    }
+    *kept = KEPT_LEVEL{};
+    return opened;
 }

@@ -1,10 +1,35 @@
 // Reloading the open level after a dialog changed what it loads from its files (the terrain
-// settings, a new ground texture): the level is saved, with the height field when it was edited,
-// and loaded again, so that no edit is lost to the reload.
+// settings, a new ground texture): the level file is saved and the level loaded again, its height
+// edits kept in memory across the reload, so that no edit is lost to it. Also the open level kept
+// in memory while another is tried, so that a level that does not open leaves the open one as it
+// was.
 #pragma once
 
-// Writes terrain.lvl (and height.tga when the height field was edited) into the level folder,
-// frees the level and loads it again. 1 when the level is open again; 0 after telling the user
-// what failed: a file that cannot be written leaves the level open as it was, a level that does
-// not load again is closed.
+#include <cstdint>
+#include <vector>
+
+// Writes terrain.lvl into the level folder, frees the level and loads it again with the height
+// field as it was in memory (height.tga is left to Save). 1 when the level is open again; 0 after
+// telling the user what failed: a level file that cannot be written leaves the level open as it
+// was, a level that does not load again is closed.
 int ReloadEditedLevel();
+
+// The open level as it stands, unsaved edits included: its level file as Save would write it,
+// its height field and where it lives.
+struct KEPT_LEVEL {
+    bool held = false; // false: no level was open
+    std::vector<uint8_t> levelFile;
+    std::vector<uint8_t> heights; // rows x columns; empty without a terrain
+    int32_t rows = 0, columns = 0;
+    char levelName[32] = "";
+    char levelFolder[256] = "";
+    char projectFile[256] = "";
+};
+
+// Keeps the open level in `kept` (nothing is held when no level is open). False when the copy
+// cannot be made.
+bool KeepOpenLevel(KEPT_LEVEL* kept);
+// Closes whatever is open and opens the kept level again as it stood, from its folder's files
+// and the kept level file and heights; the copy is released. 1, or 0 with the reason in
+// levelLoadMessage and no level open.
+int ReopenKeptLevel(KEPT_LEVEL* kept);

@@ -2,12 +2,16 @@
 #include "tools/fellmor/new_level.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/files/memfile.h"
+#include "level/level_file.h"
+#include "level/level_loading.h"
 #include "level/level_settings.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
@@ -16,6 +20,7 @@
 #include "shell/program_entry.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_project.h"
+#include "tools/fellmor/level_reload.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/texture_generator.h"
 
@@ -35,6 +40,20 @@ constexpr DEFAULT_RANGE kDefaultRanges[] = {
 
 void Tell(const char* text, const char* caption) {
     MessageBox(nullptr, text, caption, MB_OK);
+}
+
+// The level that was open when the new one was begun, until the new one has opened: a new level
+// that cannot be made or opened puts it back as it was.
+KEPT_LEVEL levelBeforeNew;
+
+void PutBackLevelBeforeNew() {
+    if (!levelBeforeNew.held) return;
+    const std::string name = levelBeforeNew.levelName;
+    if (!ReopenKeptLevel(&levelBeforeNew)) {
+        const std::string text =
+            "The level " + name + " that was open could not be put back: " + levelLoadMessage;
+        Tell(text.c_str(), "Creation Error");
+    }
 }
 
 std::string CurrentFolder() {
@@ -130,6 +149,31 @@ bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
     return true;
 }
 
+// The settings, packages and objects of the default level's terrain.lvl copied into the current
+// folder, as the level's start; a default level without one starts from nothing. False after
+// telling the user when the file cannot be read.
+bool ReadCopiedDefaultLevel() {
+    if (!PathExists("terrain.lvl")) return true;
+    errno = 0;
+    ZD_MEMFILE* file = ZD_MemFileOpen("terrain.lvl");
+    char error[256] = "";
+    if (!file) snprintf(error, sizeof error, "%s", strerror(errno ? errno : EIO));
+    const uint8_t* data = file ? (const uint8_t*)file->data : nullptr;
+    const size_t size = file ? (size_t)file->size : 0;
+    const bool read = file && ReadLevelSettingsData(data, size, error, sizeof error);
+    // The objects keep their stored values until their types load.
+    if (read) ReadInstanceParametersData(data, size);
+    ZD_MemFileClose(file);
+    if (!read) {
+        char text[700];
+        snprintf(text, sizeof text,
+                 "The default level's terrain.lvl cannot be read, so no level is made from it: %s.",
+                 error);
+        Tell(text, "Creation Error");
+    }
+    return read;
+}
+
 } // namespace
 
 bool ValidNewLevelName(const char* name, char* why, size_t whySize) {
@@ -148,7 +192,6 @@ bool ValidNewLevelName(const char* name, char* why, size_t whySize) {
 
 void ApplyNewLevelDefaults() {
     LEVEL_SETTINGS& s = levelSettings;
-    s = LEVEL_SETTINGS{};
     s.tileScale = 1024;
     s.heightScale = 24;
     s.visibilityRadius = 32;
@@ -165,6 +208,8 @@ void ApplyNewLevelDefaults() {
     s.waterHeight = 400.0f;
     s.waterTextureScale = 150.0f;
     s.skyCubeScale = 10.0f;
+    // The generator's texture pixels are its own: the ranges only point at them.
+    for (TEXTURE_RANGE& range : s.ranges) range = TEXTURE_RANGE{};
     for (size_t i = 0; i < std::size(kDefaultRanges); ++i) {
         TEXTURE_RANGE& range = s.ranges[i];
         range.enabled = 1;
@@ -183,6 +228,8 @@ int SetNewLevelDefaults() {
     memcpy(bspFile, s.bspFile, sizeof bspFile);
     const int32_t bspOnly = s.bspOnly;
     SetCurrentDirectory(folder);
+    levelSettings = LEVEL_SETTINGS{};
+    if (!ReadCopiedDefaultLevel()) return 0;
     ApplyNewLevelDefaults();
     memcpy(s.levelName, name, sizeof name);
     memcpy(s.levelFolder, folder, sizeof folder);
@@ -213,6 +260,11 @@ int CreateLevelFolder() {
 }
 
 int CreateNewLevel(const char* name, int bspOnly, const char* bspFile) {
+    if (!KeepOpenLevel(&levelBeforeNew)) {
+        Tell("The open level cannot be kept while a new one is made: no level is made.",
+             "Creation Error");
+        return 0;
+    }
     CloseLevel();
     ApplyNewLevelDefaults();
     LEVEL_SETTINGS& s = levelSettings;
@@ -220,8 +272,9 @@ int CreateNewLevel(const char* name, int bspOnly, const char* bspFile) {
     snprintf(s.bspFile, sizeof s.bspFile, "%s", bspFile ? bspFile : "");
     s.bspOnly = bspOnly ? 1 : 0;
     ZD_SwitchToStartPath();
-    if (s.bspOnly) return CreateLevelFolder();
-    return CopyDefaultLevel() && SetNewLevelDefaults();
+    const int made = s.bspOnly ? CreateLevelFolder() : CopyDefaultLevel() && SetNewLevelDefaults();
+    if (!made) PutBackLevelBeforeNew();
+    return made;
 }
 
 void FinishNewLevel() {
@@ -232,11 +285,13 @@ void FinishNewLevel() {
         ShowTextureGeneratorDialog(shellState.mainWindow);
         // The level opens as Open opens it: terrain, environment, pointer and all.
         const std::string project = std::string(s.levelFolder) + "/" + s.levelName + ".fmx";
-        LoadProject(project.c_str());
+        if (!LoadProject(project.c_str())) PutBackLevelBeforeNew();
+        levelBeforeNew = KEPT_LEVEL{};
         return;
     }
     ZD_SwitchToStartPath();
     SetCurrentDirectory(terrainEngineConfig.packagesFolder);
+    const bool found = PathExists(s.bspFile);
     if (s.packageCount < LEVEL_MAX_PACKAGES) {
         snprintf(s.packages[s.packageCount], sizeof s.packages[0], "%s", s.bspFile);
         LoadObjectPackage(s.bspFile);
@@ -247,14 +302,22 @@ void FinishNewLevel() {
     if (CurrentObjectType) {
         CreateInstance(CurrentObjectType, 0.0f, 0.0f, 0.0f);
     } else {
-        char text[256];
-        snprintf(text, sizeof text,
-                 "The package %s holds no object types: the level starts without its BSP object.",
-                 s.bspFile);
+        char text[_MAX_PATH + 256];
+        if (found)
+            snprintf(text, sizeof text,
+                     "The package %s holds no object types: the level starts without its BSP "
+                     "object.",
+                     s.bspFile);
+        else
+            snprintf(text, sizeof text,
+                     "There is no package %s in the packages folder %s: the level starts without "
+                     "its BSP object.",
+                     s.bspFile, CurrentFolder().c_str());
         Tell(text, "Create New Level");
     }
     ZD_SwitchToStartPath();
     terrainEditor.levelOpen = 1;
+    levelBeforeNew = KEPT_LEVEL{};
 }
 
 INT_PTR CALLBACK NewLevelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

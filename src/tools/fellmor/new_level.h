@@ -24,11 +24,14 @@ void RunNewLevelDialog(HWND owner);
 // or "..". With a reason for the user in `why` when false.
 bool ValidNewLevelName(const char* name, char* why, size_t whySize);
 // Closes the open level and makes the new one's folder and files in the start folder: for a
-// landscape level a copy of DefaultLevel with the defaults saved, for a BSP-only level an empty
-// folder. 1, or 0 after telling the user what failed (no level is open then).
+// landscape level a copy of DefaultLevel with its settings under the defaults saved, for a
+// BSP-only level an empty
+// folder. 1, or 0 after telling the user what failed (the level that was open is open again, as
+// it was).
 int CreateNewLevel(const char* name, int bspOnly, const char* bspFile);
 // After CreateNewLevel: a landscape level goes through the texture generator and opens; a
-// BSP-only level loads its package and gets an object of its first type.
+// BSP-only level loads its package and gets an object of its first type. A landscape level that
+// does not open puts the level that was open before back.
 void FinishNewLevel();
 
 // Creates the level's folder in the current folder (an existing one is reused), makes it current
@@ -37,11 +40,14 @@ int CopyDefaultLevel();
 // Creates the level's folder in the current folder and makes it current. 1, or 0 after telling
 // why.
 int CreateLevelFolder();
-// The default settings of a new level: everything starts afresh, with an empty package list.
-// The name, folder and BSP fields are the caller's to set.
+// The default settings of a new level over the level settings: tile, height and view scales,
+// fog, water height and scale, sky cube scale and the texture generator's ranges and multiplier.
+// Every other field keeps its value.
 void ApplyNewLevelDefaults();
-// Applies the defaults (keeping the level's name, folder and BSP fields) and saves the project.
-// 1, or 0 when the project could not be saved (the user was told).
+// In the level's folder, a copy of the default level: its settings, packages and objects with the
+// defaults over them (keeping the level's name, folder and BSP fields), saved as the project.
+// 1, or 0 when the default level's file cannot be read or the project not saved (the user was
+// told).
 int SetNewLevelDefaults();
 
 // The folder browser owned by the dialog's parent, the current folder preselected; the chosen

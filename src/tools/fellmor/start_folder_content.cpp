@@ -843,18 +843,14 @@ void FreeLevelLists() {
     while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
 }
 
-// The demo's settings: the new-level defaults with water, sky, haze and the object package.
-void DemoSettings(const std::string& folder) {
+// The default level's settings: the new-level defaults with the water, sky and clouds of its
+// files and the object package.
+void DefaultLevelSettings(const std::string& folder, const char* name) {
+    levelSettings = LEVEL_SETTINGS{};
     ApplyNewLevelDefaults();
     LEVEL_SETTINGS& s = levelSettings;
-    snprintf(s.levelName, sizeof s.levelName, "%s", CONTENT_DEMO_LEVEL);
+    snprintf(s.levelName, sizeof s.levelName, "%s", name);
     snprintf(s.levelFolder, sizeof s.levelFolder, "%s", folder.c_str());
-    s.fogEnable = 1;
-    s.fogRed = 170;
-    s.fogGreen = 195;
-    s.fogBlue = 225;
-    s.fogNear = 12000.0f;
-    s.fogFar = 30000.0f;
     s.waterHeight = 400.0f;
     s.waterTextureScale = 150.0f;
     s.waterScrollU = 0.0005f;
@@ -874,11 +870,36 @@ void DemoSettings(const std::string& folder) {
     s.skyPlaneAlpha = 140.0f;
     s.skyPlaneTextureScale = 1.0f;
     s.cloudScrollU = 0.0002f;
+    snprintf(s.packages[0], sizeof s.packages[0], "%s", CONTENT_OBJECT_PACKAGE);
+    s.packageCount = 1;
+}
+
+// The demo's settings: the default level's with haze and words about it.
+void DemoSettings(const std::string& folder) {
+    DefaultLevelSettings(folder, CONTENT_DEMO_LEVEL);
+    LEVEL_SETTINGS& s = levelSettings;
+    s.fogEnable = 1;
+    s.fogRed = 170;
+    s.fogGreen = 195;
+    s.fogBlue = 225;
+    s.fogNear = 12000.0f;
+    s.fogFar = 30000.0f;
     snprintf(s.longName, sizeof s.longName, "Demo valley");
     snprintf(s.description, sizeof s.description,
              "A valley with a lake, pines, boulders and huts, and a path of three nodes.");
-    snprintf(s.packages[0], sizeof s.packages[0], "%s", CONTENT_OBJECT_PACKAGE);
-    s.packageCount = 1;
+    // The generator makes its 2048 x 2048 picture from the demo's larger height field.
+    s.fractalMultiplier = TERRAIN_TEXTURE_SIZE / DEMO_LEVEL_SIDE;
+}
+
+// Writes the level file of the settings and objects in memory into a folder; false when it
+// cannot be written.
+bool WriteLevelFileInto(const std::string& folder) {
+    char current[_MAX_PATH] = "";
+    GetCurrentDirectory(sizeof current, current);
+    SetCurrentDirectory(folder.c_str());
+    const bool written = WriteLevelFile("terrain.lvl") == 1;
+    SetCurrentDirectory(current);
+    return written;
 }
 
 // The character's object description as its build wrote it beside its sources; empty when the
@@ -1036,13 +1057,21 @@ bool WritePointerIcon(const std::string& startFolder, std::string* why) {
 
 bool WriteDefaultLevel(const std::string& startFolder, std::string* why) {
     const std::string folder = startFolder + "/" + CONTENT_DEFAULT_LEVEL;
-    return MakeFolder(startFolder, why) && MakeFolder(folder, why) &&
-           WriteHeights(folder + "/height.tga", DEFAULT_LEVEL_SIDE, DefaultLevelHeightAt, why) &&
-           WriteTiles(folder + "/map1.jmm", DEFAULT_LEVEL_SIDE, why) &&
-           WriteTerrainTexture(folder + "/terrain.jpg", DEFAULT_LEVEL_SIDE, DefaultLevelHeightAt,
-                               why) &&
-           WriteShade(folder + "/shade1.pcx", DEFAULT_LEVEL_SIDE, why) &&
-           WriteSharedLevelFiles(folder, why);
+    if (!MakeFolder(startFolder, why) || !MakeFolder(folder, why) ||
+        !WriteHeights(folder + "/height.tga", DEFAULT_LEVEL_SIDE, DefaultLevelHeightAt, why) ||
+        !WriteTiles(folder + "/map1.jmm", DEFAULT_LEVEL_SIDE, why) ||
+        !WriteTerrainTexture(folder + "/terrain.jpg", DEFAULT_LEVEL_SIDE, DefaultLevelHeightAt,
+                             why) ||
+        !WriteShade(folder + "/shade1.pcx", DEFAULT_LEVEL_SIDE, why) ||
+        !WriteSharedLevelFiles(folder, why))
+        return false;
+    // The settings new levels start from: its water, sky and clouds, and the object package.
+    const LEVEL_SETTINGS kept = levelSettings;
+    DefaultLevelSettings(folder, CONTENT_DEFAULT_LEVEL);
+    const bool written = WriteLevelFileInto(folder);
+    levelSettings = kept;
+    if (!written) *why = "cannot write the default level's level file in " + folder;
+    return written;
 }
 
 bool WriteObjectPackage(const std::string& startFolder, std::string* why) {
@@ -1124,18 +1153,14 @@ bool WriteDemoLevel(const std::string& startFolder, std::string* why) {
                           PlaceOnCell(CONTENT_CHARACTER, DemoCell(kDemoLake[0], -9),
                                       DemoCell(kDemoLake[1], 15), 120.0f);
     }
-    char current[_MAX_PATH] = "";
-    GetCurrentDirectory(sizeof current, current);
-    SetCurrentDirectory(folder.c_str());
-    bool written = characterPlaced && WriteLevelFile("terrain.lvl") == 1;
+    bool written = characterPlaced && WriteLevelFileInto(folder);
     if (written) {
         const std::string project = ProjectFileText();
         ZdReplacement file;
-        written = ZdReplacementOpen(&file, CONTENT_DEMO_LEVEL ".fmx") &&
+        written = ZdReplacementOpen(&file, (folder + "/" CONTENT_DEMO_LEVEL ".fmx").c_str()) &&
                   ZdReplacementWrite(&file, project.data(), project.size()) &&
                   ZdReplacementCommit(&file);
     }
-    SetCurrentDirectory(current);
     FreeLevelLists();
     levelSettings = kept;
     if (!written) *why = "cannot write the demo's level file or project in " + folder;

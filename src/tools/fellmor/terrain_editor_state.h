@@ -23,6 +23,8 @@ struct TERRAIN_EDITOR_STATE {
     int32_t framesPerSecond;  // printed as "FPS: %i"
     int32_t dragMode;         // DRAG_MODE_*
     int32_t levelOpen;        // 1 while a level (terrain or BSP only) is open
+    char projectFile[256];    // the open level's project file in its folder, which Save writes;
+                              // empty for a level made here and not opened since
     HWND splashBox;
     // The modeless dialogs; null while closed. The Environment sheet is the shell's.
     HWND terrainPropertiesDialog;

@@ -182,28 +182,33 @@ std::string SourceRefusal() {
     return text;
 }
 
-void GenerateImage(HWND dialog) {
-    ReadDialog(dialog);
+} // namespace
+
+std::string GeneratorRefusal() {
     const LEVEL_SETTINGS& s = levelSettings;
     bool anyEnabled = false;
     for (const TEXTURE_RANGE& range : s.ranges) anyEnabled |= range.enabled != 0;
-    if (!anyEnabled) {
-        Tell(dialog, "Enable at least one height range: every pixel takes its colour from one.");
-        return;
-    }
+    if (!anyEnabled)
+        return "Enable at least one height range: every pixel takes its colour from one.";
     const std::string refusal = SourceRefusal();
+    if (!refusal.empty()) return refusal;
+    if ((long)terrainGenerator.sourceWidth * s.fractalMultiplier != kOutputSide)
+        return "Change the fractal expansion multiplier so the final image dimensions are "
+               "2048x2048.";
+    return "";
+}
+
+namespace {
+
+void GenerateImage(HWND dialog) {
+    ReadDialog(dialog);
+    const std::string refusal = GeneratorRefusal();
     if (!refusal.empty()) {
         Tell(dialog, refusal.c_str());
         return;
     }
     TERRAIN_GENERATOR& g = terrainGenerator;
-    g.multiplier = s.fractalMultiplier;
-    if ((long)g.sourceWidth * s.fractalMultiplier != kOutputSide) {
-        Tell(
-            dialog,
-            "Change the fractal expansion multiplier so the final image dimensions are 2048x2048.");
-        return;
-    }
+    g.multiplier = levelSettings.fractalMultiplier;
     char failed[64] = "";
     if (!LoadRangeTextures(failed, sizeof failed)) {
         Tell(dialog, "Cannot open base texture", failed);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32/windows.h"
 
@@ -41,6 +42,10 @@ int LoadRangeTextures(char* failed = nullptr, size_t failedSize = 0);
 // Frees the source image, the range textures and the grids of the last run, and puts the
 // generator's settings back to their start values (at program end).
 void FreeGeneratorSource();
+// Why Generate Image refuses to run with the level's ranges and multiplier and the loaded source
+// image: no range enabled, no square source of a usable side, or a multiplier that does not make
+// the 2048 x 2048 picture; empty when it runs.
+std::string GeneratorRefusal();
 // Procedure of dialog 158.
 INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Lets the user choose a JPEG for a range texture name (32 characters): a file of another folder

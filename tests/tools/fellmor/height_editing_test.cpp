@@ -179,6 +179,7 @@ TEST_F(HeightEditingTest, RestoreBringsBackTheCaptureOnlyOntoATerrainOfItsSize) 
     CaptureHeightfield();
     ASSERT_NE(heightEdit.capture, nullptr);
     EXPECT_EQ(HeadlessBoxes()[1].text, "Capture heightfield?");
+    EXPECT_EQ(HeadlessBoxes()[1].caption, "Edit Heightfield") << "a question, not an error";
     AddHeightCell(3, 3, 60);
     HeadlessAnswerNextBox(IDNO);
     CaptureHeightfield();
@@ -186,6 +187,7 @@ TEST_F(HeightEditingTest, RestoreBringsBackTheCaptureOnlyOntoATerrainOfItsSize) 
     heightEdit.heightfieldChanged = 0;
     RestoreHeightfield();
     EXPECT_EQ(HeadlessBoxes().back().text, "Revert back to the last capture?");
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Edit Heightfield");
     EXPECT_EQ(At(3, 3), before) << "the capture before the edit came back";
     EXPECT_EQ(heightEdit.heightfieldChanged, 1);
 

@@ -12,6 +12,8 @@
 #include "level/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/height_tga.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
 #include "tools/fellmor/terrain_properties.h"
@@ -357,6 +359,30 @@ TEST_F(LevelDialogsTest, TerrainPropertiesReloadWithNewDimensionsAndRefuseBadOne
     levelSettings.tileScale = 0;
     ASSERT_EQ(ReadLevelSettings((std::string(levelSettings.levelFolder) + "/terrain.lvl").c_str()), 1);
     EXPECT_EQ(levelSettings.tileScale, 32) << "written";
+}
+
+// The reload after new dimensions writes terrain.lvl only: the height edits stay in memory on the
+// reloaded terrain, and reach height.tga at the next Save.
+TEST_F(LevelDialogsTest, TerrainPropertiesLeaveTheHeightFieldToSave) {
+    OpenFlat(128, 64);
+    const std::string file = std::string(levelSettings.levelFolder) + "/height.tga";
+    const std::vector<uint8_t> before = ReadFileBytes(file);
+    AddHeightCell(4, 6, 30);
+    Command(IDM_TERRAIN_PROPERTIES);
+    HWND dialog = terrainEditor.terrainPropertiesDialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_TILE_SCALE, "32")));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
+    ASSERT_NE(levelTerrain, nullptr);
+    EXPECT_EQ(levelTerrain->spacing, 32) << "loaded again";
+    EXPECT_EQ(ReadFileBytes(file), before) << "height.tga was written before Save";
+    EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 4, 6, levelTerrain->heightSurface), 80)
+        << "the edit went with the reload";
+    TerrainEditorFrame();
+    Command(IDM_SAVE_LEVEL);
+    const std::vector<uint8_t> saved = ReadFileBytes(file);
+    ASSERT_EQ(saved.size(), (size_t)HEIGHT_TGA_HEADER_SIZE + 128 * 128 * 3);
+    EXPECT_EQ(saved[HEIGHT_TGA_HEADER_SIZE + 3 * (4 * 128 + 6)], 80);
 }
 
 } // namespace

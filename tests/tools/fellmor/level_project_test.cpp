@@ -50,14 +50,17 @@ class LevelProjectTest : public TerrainEditorTest {
     }
 };
 
-TEST_F(LevelProjectTest, ProjectFilesGiveTheFirstWordOfTheirTwoLines) {
+// The name is the whole first line, blanks inside it and all, so that Save writes back what was
+// read; the folder, which opening does not use, is the second line's first word.
+TEST_F(LevelProjectTest, ProjectFilesGiveTheirFirstLineAndTheFirstWordOfTheirSecond) {
     struct Case {
         const char* text;
         const char* name;
         const char* folder;
     } cases[] = {
         {"Valley\r\nC:\\Levels\\Valley\r\n", "Valley", "C:\\Levels\\Valley"},
-        {"My Valley\nC:\\My Levels\n", "My", "C:\\My"},
+        {"My Valley\nC:\\My Levels\n", "My Valley", "C:\\My"},
+        {" \tMein Tal \xc3\xa4\xc3\xb6\xc3\xbc \r\n", "Mein Tal \xc3\xa4\xc3\xb6\xc3\xbc", ""},
         {"  Valley  \n", "Valley", ""},
         {"Valley", "Valley", ""},
         {"", "", ""},
@@ -149,22 +152,39 @@ TEST_F(LevelProjectTest, ProjectFilesThatNameNoLevelAreRefusedAndTheOpenLevelSta
         EXPECT_EQ(InstanceCount(), 2);
     }
     HeadlessReset();
+    fs::create_directory(startFolder + "/folder.fmx");
+    EXPECT_EQ(LoadProject((startFolder + "/folder.fmx").c_str()), 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text,
+              "Error reading project file " + startFolder + "/folder.fmx: Is a directory.");
+    HeadlessReset();
     EXPECT_EQ(LoadProject((startFolder + "/missing.fmx").c_str()), 0);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_EQ(HeadlessBoxes()[0].text, "Error reading project file.");
+    EXPECT_EQ(HeadlessBoxes()[0].text, "Error reading project file " + startFolder +
+                                           "/missing.fmx: No such file or directory.");
     EXPECT_EQ(HeadlessBoxes()[0].caption, "File Open Error");
     EXPECT_EQ(terrainEditor.levelOpen, 1);
 }
 
-TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheEditorGoesOnWithoutOne) {
+// A level that does not load is reported with its reason, and the level that was open stays as
+// it was, unsaved edits included: an object placed and a height raised before the failed Open
+// are in the files the next Save writes.
+TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheOpenLevelStaysAsItWas) {
     const std::string project = MakeLevel("Valley");
+    const std::string valley = startFolder + "/Valley";
     struct Case {
         const char* name;
         std::function<void(const std::string&)> damage;
         const char* says;
     } cases[] = {
         {"no level file", [](const std::string& f) { fs::remove(f + "/terrain.lvl"); },
-         "terrain.lvl"},
+         "Cannot open terrain.lvl: No such file or directory"},
+        {"a folder for a level file",
+         [](const std::string& f) {
+             fs::remove(f + "/terrain.lvl");
+             fs::create_directory(f + "/terrain.lvl");
+         },
+         "Cannot open terrain.lvl: Is a directory"},
         {"cut level file",
          [](const std::string& f) {
              std::vector<uint8_t> bytes = ReadFileBytes(f + "/terrain.lvl");
@@ -172,34 +192,82 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheEditorGoesOnWithout
              WriteFileBytes(f + "/terrain.lvl", std::string(bytes.begin(), bytes.end()));
          },
          "terrain.lvl"},
-        {"no height map", [](const std::string& f) { fs::remove(f + "/height.tga"); }, "height"},
+        {"no height map", [](const std::string& f) { fs::remove(f + "/height.tga"); },
+         "height.tga: No such file or directory"},
+        {"a cut height map",
+         [](const std::string& f) {
+             std::vector<uint8_t> bytes = ReadFileBytes(f + "/height.tga");
+             bytes.resize(1000);
+             WriteFileBytes(f + "/height.tga", std::string(bytes.begin(), bytes.end()));
+         },
+         "height.tga: it is cut short: its 128 x 128 pixels of 24 bits need 49170 bytes, and the "
+         "file has 1000."},
         {"no terrain texture", [](const std::string& f) { fs::remove(f + "/terrain.jpg"); },
          "terrain.jpg"},
         {"a height map of 100 cells",
          [](const std::string& f) { WriteHeightTga(f + "/height.tga", 100, DefaultLevelHeight); },
          "height.tga"},
     };
+    const std::string folder = startFolder + "/Damaged";
+    fs::copy(valley, folder, fs::copy_options::recursive);
     for (const Case& c : cases) {
-        ASSERT_EQ(LoadProject(project.c_str()), 1);
-        const std::string folder = startFolder + "/Damaged";
+        // Valley as saved, then edited without a save: a third cube and a raised cell.
+        ASSERT_EQ(LoadProject(project.c_str()), 1) << c.name;
+        ASSERT_NE(CreateInstance(FindTypeByName("Cube", objectTypeList), 4321, 0, 1234), nullptr);
+        const int raised =
+            GetTerrainHeightByte(levelTerrain, 7, 3, levelTerrain->heightSurface) + 60;
+        AddHeightCell(7, 3, 60);
+
         fs::remove_all(folder);
-        fs::copy(startFolder + "/Valley", folder, fs::copy_options::recursive);
+        fs::copy(valley, folder, fs::copy_options::recursive);
+        fs::remove(folder + "/Valley.fmx");
         WriteFileBytes(folder + "/Damaged.fmx", "Damaged\r\n");
         c.damage(folder);
         HeadlessReset();
         EXPECT_EQ(LoadProject((folder + "/Damaged.fmx").c_str()), 0) << c.name;
         ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.name;
-        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
-            << c.name << ": " << HeadlessBoxes()[0].text;
-        EXPECT_EQ(terrainEditor.levelOpen, 0) << c.name;
-        EXPECT_EQ(levelTerrain, nullptr) << c.name;
-        EXPECT_EQ(instanceList, nullptr) << c.name;
+        const std::string& text = HeadlessBoxes()[0].text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
+        EXPECT_NE(text.find("Valley stays open as it was"), std::string::npos) << text;
+        EXPECT_EQ(terrainEditor.levelOpen, 1) << c.name;
+        EXPECT_STREQ(levelSettings.levelName, "Valley") << c.name;
+        EXPECT_EQ(fs::current_path(), fs::path(valley)) << c.name;
+        ASSERT_NE(levelTerrain, nullptr) << c.name;
+        EXPECT_EQ(InstanceCount(), 3) << c.name;
+        EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 7, 3, levelTerrain->heightSurface), raised)
+            << c.name;
         for (int frame = 0; frame < 3; ++frame) TerrainEditorFrame();
-        // Save with no level open writes nothing.
+
+        // Save writes Valley with the edits made before the failed Open.
+        HeadlessReset();
         Command(40003);
-        EXPECT_FALSE(fs::exists(folder + "/.fmx"));
-        EXPECT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_TRUE(HeadlessBoxes().empty()) << c.name;
+        EXPECT_FALSE(fs::exists(folder + "/Valley.fmx")) << c.name;
+        const std::vector<uint8_t> tga = ReadFileBytes(valley + "/height.tga");
+        ASSERT_EQ(tga.size(), (size_t)HEIGHT_TGA_HEADER_SIZE + 128 * 128 * 3) << c.name;
+        EXPECT_EQ(tga[HEIGHT_TGA_HEADER_SIZE + 3 * (7 * 128 + 3)], raised) << c.name;
+        ASSERT_EQ(LoadProject(project.c_str()), 1) << c.name;
+        ASSERT_EQ(InstanceCount(), 3) << c.name;
+        OBJECT_INSTANCE* placed = instanceList->next->next;
+        EXPECT_EQ(placed->position[0], 4321.0f) << c.name;
+        EXPECT_EQ(placed->position[2], 1234.0f) << c.name;
+        // Back to Valley as it was first written.
+        fs::remove_all(valley);
+        MakeLevel("Valley");
     }
+}
+
+// Without an open level a failed Open leaves none, and Save says that there is nothing to save.
+TEST_F(LevelProjectTest, AFailedOpenWithoutAnOpenLevelLeavesNone) {
+    const std::string project = MakeLevel("Valley");
+    fs::remove(startFolder + "/Valley/terrain.jpg");
+    EXPECT_EQ(LoadProject(project.c_str()), 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text.find("stays open"), std::string::npos);
+    EXPECT_EQ(terrainEditor.levelOpen, 0);
+    EXPECT_EQ(levelTerrain, nullptr);
+    EXPECT_EQ(instanceList, nullptr);
+    for (int frame = 0; frame < 3; ++frame) TerrainEditorFrame();
 }
 
 // A level file cut short between two chunks reads without a fault, but whatever followed the
@@ -276,12 +344,40 @@ TEST_F(LevelProjectTest, EnvironmentFilesThatDoNotLoadAreNamedAndTheLevelOpens) 
     }
 }
 
-TEST_F(LevelProjectTest, SaveWithoutALevelDoesNothing) {
+TEST_F(LevelProjectTest, SaveWithoutALevelWritesNothingAndSaysSo) {
     SetCurrentDirectory(startFolder.c_str());
     const auto before = std::distance(fs::directory_iterator(startFolder), fs::directory_iterator());
     Command(40003);
     EXPECT_EQ(std::distance(fs::directory_iterator(startFolder), fs::directory_iterator()), before);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("no level to save"), std::string::npos);
+}
+
+// A project whose name has blanks and letters beyond ASCII is saved into the file it was opened
+// from, its whole name in it and in the level file: no second project appears beside it.
+TEST_F(LevelProjectTest, SaveWritesTheProjectThatWasOpenedUnderItsWholeName) {
+    const std::string name = "Mein Tal \xc3\xa4\xc3\xb6\xc3\xbc";
+    const std::string folder = startFolder + "/Tal";
+    MakeLevel("Tal");
+    fs::remove(folder + "/Tal.fmx");
+    const std::string project = folder + "/" + name + ".fmx";
+    WriteFileBytes(project, name + "\r\nC:\\Levels\\Mein Tal\r\n");
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(std::string(levelSettings.levelName), name);
+    Command(40003);
     EXPECT_TRUE(HeadlessBoxes().empty());
+    std::vector<std::string> projects;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".fmx") projects.push_back(entry.path().filename());
+    EXPECT_EQ(projects, std::vector<std::string>{name + ".fmx"});
+    EXPECT_EQ(Text(project), name + "\r\n" + fs::canonical(folder).string() + "\r\n");
+    const std::vector<uint8_t> level = ReadFileBytes(folder + "/terrain.lvl");
+    ASSERT_GE(level.size(), (size_t)LEVEL_FILE_HEADER_SIZE);
+    EXPECT_STREQ((const char*)&level[LEVEL_FILE_SIGNATURE_SIZE + 4], name.c_str());
+    // Opened again, it is the same level under the same name.
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(std::string(levelSettings.levelName), name);
+    EXPECT_EQ(InstanceCount(), 2);
 }
 
 TEST_F(LevelProjectTest, OpenAndSaveWithoutAChangeWriteTheSameBytes) {
@@ -331,9 +427,10 @@ TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWe
         const char* blocked; // a folder stands where the file must go
         const char* says;
     } cases[] = {
-        {"Valley.fmx", "Error saving project file."},
-        {"terrain.lvl", "terrain.lvl"},
-        {"height.tga", "height.tga"},
+        // With the system's reason.
+        {"Valley.fmx", "Error saving project file Valley.fmx: Is a directory."},
+        {"terrain.lvl", "terrain.lvl: Is a directory"},
+        {"height.tga", "height.tga: Is a directory"},
     };
     for (const Case& c : cases) {
         const std::string blocked = folder + "/" + c.blocked;

@@ -16,6 +16,7 @@
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/texture_generator.h"
 #include "zdtest/jmx_builder.h"
+#include "zdtest/level_folder.h"
 
 namespace {
 
@@ -88,7 +89,6 @@ TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSaved
     const std::string folder = startFolder + "/Valley";
     std::vector<std::string> expected = Files(startFolder + "/" + CONTENT_DEFAULT_LEVEL);
     expected.push_back("Valley.fmx");
-    expected.push_back("terrain.lvl");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Files(folder), expected);
     for (const char* file : {"height.tga", "map1.jmm", "terrain.jpg", "shade1.pcx"})
@@ -99,14 +99,22 @@ TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSaved
     EXPECT_EQ(std::string(project.begin(), project.end()),
               "Valley\r\n" + fs::canonical(folder).string() + "\r\n");
 
-    // The level file holds the defaults: read it back alone.
+    // The level opens with the default level's settings and packages under the defaults.
     ASSERT_EQ(terrainEditor.levelOpen, 1);
     ASSERT_NE(levelTerrain, nullptr);
     EXPECT_STREQ(levelSettings.levelName, "Valley");
     EXPECT_EQ(levelSettings.tileScale, 1024);
     EXPECT_EQ(levelSettings.heightScale, 24);
     EXPECT_EQ(levelSettings.visibilityRadius, 32);
-    EXPECT_EQ(levelSettings.packageCount, 0);
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE);
+    EXPECT_NE(objectTypeList, nullptr) << "the Object Library has the package's types";
+    EXPECT_STREQ(levelSettings.waterFile, "water.zdo");
+    EXPECT_STREQ(levelSettings.skyCubeFile, "sky.zdo");
+    EXPECT_STREQ(levelSettings.skyPlaneFile, "clouds.zdo");
+    EXPECT_NE(levelSettings.waterObject, nullptr);
+    EXPECT_NE(levelSettings.skyCubeObject, nullptr);
+    EXPECT_NE(levelSettings.skyPlaneObject, nullptr);
     EXPECT_EQ(levelSettings.fractalMultiplier, 16);
     EXPECT_EQ(levelSettings.fogGreen, 48);
     EXPECT_EQ(levelSettings.waterHeight, 400.0f);
@@ -156,18 +164,84 @@ TEST_F(NewLevelTest, AnExistingFolderIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(terrainEditor.levelOpen, 1);
 }
 
-TEST_F(NewLevelTest, ANewLevelStartsFromCompleteDefaultsInPlaceOfTheOpenOne) {
+// A level made while another is open starts from the default level, not from the open one: the
+// open level's objects, fog and words are not carried over.
+TEST_F(NewLevelTest, ANewLevelStartsFromTheDefaultLevelInPlaceOfTheOpenOne) {
     ASSERT_TRUE(OpenDemo());
     ASSERT_GT(InstanceCount(), 0);
     levelSettings.waterHeight = 999.0f;
+    snprintf(levelSettings.skyCubeFile, sizeof levelSettings.skyCubeFile, "other.zdo");
     NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Fresh"), HeadlessStep::PressOk()});
     EXPECT_STREQ(levelSettings.levelName, "Fresh");
     EXPECT_EQ(InstanceCount(), 0);
-    EXPECT_EQ(objectTypeList, nullptr);
-    EXPECT_EQ(levelSettings.packageCount, 0) << "the demo's package is not carried over";
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE) << "the default level's";
     EXPECT_EQ(levelSettings.waterHeight, 400.0f);
-    EXPECT_STREQ(levelSettings.skyCubeFile, "") << "nor its sky";
+    EXPECT_STREQ(levelSettings.skyCubeFile, "sky.zdo");
     EXPECT_EQ(levelSettings.fogEnable, 0);
+    EXPECT_STREQ(levelSettings.description, "");
+}
+
+// The default level's own settings and objects come with it, and its fields that the defaults
+// set give way to them.
+TEST_F(NewLevelTest, ADefaultLevelsOwnSettingsAndObjectsComeWithIt) {
+    const std::string defaults = startFolder + "/" + CONTENT_DEFAULT_LEVEL;
+    fs::remove(defaults);
+    fs::copy(fs::path(FELLMOR_PROGRAM_DIR) / CONTENT_DEFAULT_LEVEL, defaults);
+    LevelFolder level;
+    level.side = DEFAULT_LEVEL_SIDE;
+    level.settings = [](LEVEL_SETTINGS& s) {
+        s.tileScale = 64;
+        s.waterHeight = 77.0f;
+        snprintf(s.musicFile, sizeof s.musicFile, "theme.ogg");
+        snprintf(s.packages[0], sizeof s.packages[0], "%s", CONTENT_OBJECT_PACKAGE);
+        s.packageCount = 1;
+    };
+    level.objects = {{.type = "Pine", .number = 1, .position = {1000, 0, 2000}}};
+    ASSERT_TRUE(WriteLevelFolder(startFolder + "/Made", level));
+    fs::copy_file(startFolder + "/Made/terrain.lvl", defaults + "/terrain.lvl",
+                  fs::copy_options::overwrite_existing);
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Fresh"), HeadlessStep::PressOk()});
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    ASSERT_EQ(terrainEditor.levelOpen, 1);
+    EXPECT_STREQ(levelSettings.musicFile, "theme.ogg");
+    EXPECT_EQ(levelSettings.tileScale, 1024);
+    EXPECT_EQ(levelSettings.waterHeight, 400.0f);
+    ASSERT_EQ(InstanceCount(), 1);
+    EXPECT_STREQ(instanceList->typeName, "Pine");
+    EXPECT_NE(instanceList->meshEntity, nullptr);
+
+    // A default level whose file cannot be read makes no level, and says why.
+    WriteFileBytes(defaults + "/terrain.lvl", "not a level");
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Second"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("terrain.lvl cannot be read"), std::string::npos)
+        << HeadlessBoxes()[0].text;
+    EXPECT_STREQ(levelSettings.levelName, "Fresh") << "the open level stays";
+    EXPECT_EQ(InstanceCount(), 1);
+}
+
+// A new level that cannot be made puts the level that was open back as it was.
+TEST_F(NewLevelTest, ANewLevelThatCannotBeMadeLeavesTheOpenLevelAsItWas) {
+    ASSERT_TRUE(OpenDemo());
+    const int objects = InstanceCount();
+    OBJECT_INSTANCE* first = instanceList;
+    first->position[0] += 777.0f;
+    const float moved = first->position[0];
+    // A file where the level's folder must go.
+    WriteFileBytes(startFolder + "/Hills", "a file");
+    HeadlessAnswerNextBox(IDYES);
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Hills"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_NE(HeadlessBoxes()[1].text.find("cannot be made"), std::string::npos)
+        << HeadlessBoxes()[1].text;
+    EXPECT_EQ(terrainEditor.levelOpen, 1);
+    EXPECT_STREQ(levelSettings.levelName, CONTENT_DEMO_LEVEL);
+    ASSERT_EQ(InstanceCount(), objects);
+    EXPECT_EQ(instanceList->position[0], moved) << "the unsaved move stays";
+    TerrainEditorFrame();
 }
 
 TEST_F(NewLevelTest, ABspOnlyLevelGetsAnEmptyFolderAndAnObjectOfItsPackagesFirstType) {

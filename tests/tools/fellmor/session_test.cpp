@@ -52,6 +52,13 @@ class SessionTest : public TerrainEditorTest {
             placed.push_back({i->typeName, i->position[0], i->position[1], i->position[2]});
         return placed;
     }
+    // The water and the clouds scroll with every frame and the level file keeps where they are:
+    // both saves are made with them back at the start.
+    void SaveAtRest() {
+        LEVEL_SETTINGS& s = levelSettings;
+        s.waterOffsetU = s.waterOffsetV = s.cloudOffsetU = s.cloudOffsetV = 0;
+        Command(IDM_SAVE_LEVEL);
+    }
     void Restart() {
         terrain_editor_fixture::StopTerrainEditor(module, false);
         module = terrain_editor_fixture::StartTerrainEditor(startFolder);
@@ -71,12 +78,9 @@ TEST_F(SessionTest, NewLevelEditPlaceSaveCloseOpenCompare) {
     ASSERT_NE(levelTerrain, nullptr);
     const std::string folder = startFolder + "/Meadow";
 
-    // The level takes the start folder's object package, as the package manager adds one.
-    LEVEL_SETTINGS& s = levelSettings;
-    snprintf(s.packages[s.packageCount++], sizeof s.packages[0], "%s", CONTENT_OBJECT_PACKAGE);
-    SetCurrentDirectory((startFolder + "/" + CONTENT_PACKAGES).c_str());
-    LoadObjectPackage(CONTENT_OBJECT_PACKAGE);
-    SetCurrentDirectory(folder.c_str());
+    // The level has the default level's object package, and its types.
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE);
     CurrentObjectType = FindTypeByName("Boulder", objectTypeList);
     ASSERT_NE(CurrentObjectType, nullptr);
 
@@ -105,7 +109,7 @@ TEST_F(SessionTest, NewLevelEditPlaceSaveCloseOpenCompare) {
     TerrainEditorFrame();
     const std::vector<Placed> placed = Objects();
 
-    Command(IDM_SAVE_LEVEL);
+    SaveAtRest();
     ASSERT_TRUE(HeadlessBoxes().empty());
     const char* files[] = {"Meadow.fmx", "terrain.lvl", "height.tga"};
     std::vector<std::vector<uint8_t>> saved;
@@ -125,7 +129,7 @@ TEST_F(SessionTest, NewLevelEditPlaceSaveCloseOpenCompare) {
     ASSERT_EQ(levelSettings.packageCount, 1);
     EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE);
     TerrainEditorFrame();
-    Command(IDM_SAVE_LEVEL);
+    SaveAtRest();
     for (size_t i = 0; i < saved.size(); ++i)
         EXPECT_EQ(ReadFileBytes(folder + "/" + files[i]), saved[i]) << files[i];
     EXPECT_TRUE(ExitWithoutLeak());

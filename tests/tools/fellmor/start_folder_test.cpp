@@ -27,6 +27,7 @@
 #include "platform/d3d8/software_device.h"
 #include "level/tile_map.h"
 #include "terrain_editor_fixture.h"
+#include "tools/fellmor/texture_generator.h"
 #include "zdtest/png_writer.h"
 
 namespace {
@@ -84,6 +85,24 @@ TEST_F(StartFolderTest, EveryFileOfTheDefaultLevelAndTheDemoIsReadByItsReader) {
         }
     EXPECT_GE(files, 2 * 14);
     EXPECT_EQ(ReadWithItsReader(program / CONTENT_POINTER), "");
+}
+
+// Every level of the start folder, as stored, is one the texture generator takes: its ranges,
+// multiplier and height field make the 2048 x 2048 picture, and its range textures load.
+TEST_F(StartFolderTest, TheGeneratorTakesEveryLevelOfTheStartFolderAsStored) {
+    std::set<std::string> levels;
+    for (const fs::directory_entry& e : fs::directory_iterator(FELLMOR_PROGRAM_DIR)) {
+        if (!e.is_directory() || !fs::exists(e.path() / "terrain.lvl")) continue;
+        const std::string name = e.path().filename().string();
+        levels.insert(name);
+        const std::string copy = startFolder + "/Stored" + name;
+        fs::copy(e.path(), copy, fs::copy_options::recursive);
+        WriteFileBytes(copy + "/Stored.fmx", "Stored" + name + "\r\n");
+        ASSERT_EQ(LoadProject((copy + "/Stored.fmx").c_str()), 1) << name;
+        EXPECT_EQ(GeneratorRefusal(), "") << name;
+        EXPECT_EQ(LoadRangeTextures(), 1) << name;
+    }
+    EXPECT_EQ(levels, (std::set<std::string>{CONTENT_DEFAULT_LEVEL, CONTENT_DEMO_LEVEL}));
 }
 
 // The sky texture is a gradient from overhead (its top row) to the horizon (its bottom row): the

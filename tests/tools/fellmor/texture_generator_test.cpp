@@ -300,8 +300,11 @@ TEST_F(TextureGeneratorTest, ChosenFilesThatAreNoReadableJpegAreRefused) {
     EXPECT_EQ(levelSettings.ranges[3].textureFile[0], 0);
 }
 
+// Exit saves the level file and reloads the level; the height edits go with the reload in
+// memory and reach height.tga only when the user saves.
 TEST_F(TextureGeneratorTest, ExitSavesAndReloadsTheLevelKeepingItsHeightEdits) {
     OpenRangedLevel(256, 16);
+    const std::vector<uint8_t> before = ReadFileBytes(folder + "/height.tga");
     AddHeightCell(10, 20, 77);
     Generator({HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
                HeadlessStep::SetTextOf(rangeControls[0].upper, "90"),
@@ -310,9 +313,13 @@ TEST_F(TextureGeneratorTest, ExitSavesAndReloadsTheLevelKeepingItsHeightEdits) {
     EXPECT_TRUE(BoxTexts().empty());
     ASSERT_NE(levelTerrain, nullptr);
     EXPECT_EQ(terrainEditor.levelOpen, 1);
-    // The level file has the new multiplier and range, the height file the edit.
+    // The level file has the new multiplier and range, the terrain the edit; Save writes it.
     EXPECT_EQ(levelSettings.fractalMultiplier, 8);
     EXPECT_EQ(levelSettings.ranges[0].upperHeight, 90.0f * 256);
+    EXPECT_EQ(ReadFileBytes(folder + "/height.tga"), before);
+    EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 10, 20, levelTerrain->heightSurface),
+              std::min(255, DefaultLevelHeight(10, 20) + 77));
+    Command(IDM_SAVE_LEVEL);
     const std::vector<uint8_t> heights = ReadFileBytes(folder + "/height.tga");
     ASSERT_EQ(heights.size(), 18u + 256 * 256 * 3);
     const int stored = heights[18 + (10 * 256 + 20) * 3];
