@@ -23,7 +23,11 @@ void UpdateViewRectangle(HWND window) {
     GetClientRect(window, &client);
     zdEngine.presentSourceRect = client;
     zdEngine.presentDestRect = client;
-    zdEngine.presentDestRect.top += (LONG)SendMessage(shellState.rebar, RB_GETBARHEIGHT, 0, 0) + 5;
+    // The view begins where the control bar ends, its border included: a fixed margin below the
+    // bar's rows would leave a strip of the window's black between the two.
+    RECT bar = {0, 0, 0, 0};
+    if (shellState.rebar && GetWindowRect(shellState.rebar, &bar))
+        zdEngine.presentDestRect.top += bar.bottom - bar.top;
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -182,7 +182,8 @@ TEST_F(MainWindowTest, SizingMovesTheRebarAndPutsTheViewBelowIt) {
     const LONG barHeight = (LONG)SendMessage(shellState.rebar, RB_GETBARHEIGHT, 0, 0);
     EXPECT_GT(barHeight, 40);
     const RECT view = zdEngine.presentDestRect;
-    EXPECT_EQ(view.top, barHeight + 5);
+    EXPECT_EQ(view.top, bar.bottom - bar.top) << "right below the bar, with no strip between";
+    EXPECT_EQ(view.top, barHeight + 2) << "the bar's rows and its border";
     EXPECT_EQ(view.bottom, client.bottom);
     EXPECT_EQ(view.right, client.right);
     EXPECT_EQ(zdEngine.presentSourceRect.top, 0);

@@ -75,7 +75,7 @@ TEST_F(StandInTest, FramesAreClearedAndPresentedBelowTheBarUntilExit) {
 
     EXPECT_EQ(last.count, 6);
     EXPECT_GT(barHeight, 40);
-    EXPECT_EQ(last.dest.top, barHeight + 5) << "the view lies below the control bar";
+    EXPECT_EQ(last.dest.top, barHeight + 2) << "the view lies right below the control bar";
     EXPECT_EQ(last.dest.bottom, client.bottom) << "and follows the window";
     EXPECT_EQ(last.dest.right, client.right);
     ASSERT_EQ(last.pixels.size(), (size_t)last.width * last.height);
