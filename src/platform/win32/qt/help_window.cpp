@@ -3,13 +3,16 @@
 // Qt's rich-text browser, and a link to another page of the file opens it in the same window.
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chm_lib.h>
 #include <memory>
 #include <string>
@@ -196,6 +199,28 @@ void FollowPage(QTreeWidget* tree, const QUrl& url) {
     }
 }
 
+// Room a window manager takes around a window: its title bar above, its borders at the sides.
+constexpr int kTitleBar = 40, kBorder = 8;
+
+// Puts a new help window wholly on the screen of its owner, frame included: no larger than the
+// screen leaves room for, centred on the owner and moved in from the screen's edges.
+void PlaceOnScreen(QWidget* widget, QWidget* owner) {
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size(std::max(1, std::min(widget->width(), area.width() - 2 * kBorder)),
+                     std::max(1, std::min(widget->height(), area.height() - kTitleBar - kBorder)));
+    widget->resize(size);
+    QRect place({0, 0}, size);
+    place.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    const int left = area.left() + kBorder, top = area.top() + kTitleBar;
+    const int x =
+        std::clamp(place.left(), left, std::max(left, area.right() + 1 - kBorder - size.width()));
+    const int y =
+        std::clamp(place.top(), top, std::max(top, area.bottom() + 1 - kBorder - size.height()));
+    widget->move(x, y);
+}
+
 // A new window of the help file: the contents at the left, the page at the right.
 HelpWindow* OpenWindow(HWND owner, const std::string& path) {
     auto file = std::make_shared<HelpFile>();
@@ -244,6 +269,7 @@ HelpWindow* OpenWindow(HWND owner, const std::string& path) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
     widget->resize(820, 600);
+    PlaceOnScreen(widget, QtOwnerWidget(owner));
     // The topic to show when none is asked for: the file's default, else its first entry.
     widget->setProperty("zdDefaultTopic", system.defaultTopic.isEmpty()
                                               ? FirstPage(tree->topLevelItem(0))

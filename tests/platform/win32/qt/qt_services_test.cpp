@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTest>
@@ -287,11 +289,20 @@ TEST_F(QtServices, HelpShowsTheFilesPagesAndContents) {
         opened.push_back(url);
         return true;
     });
+    // The owner near the screen's bottom right corner: the help window still opens wholly on
+    // the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    MoveWindow(main_, screen.right() - 200, screen.bottom() - 150, 400, 300, TRUE);
+    Settle();
     const std::string file = std::string(ZD_TEST_HELP_FILE) + ">Mainwin";
     EXPECT_EQ(HtmlHelp(main_, file.c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
     Settle();
     QWidget* window = HelpWindow();
     ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " on "
+        << screen.width() << "x" << screen.height();
     EXPECT_EQ(window->windowTitle(), "Test Help");
     auto* browser = window->findChild<QTextBrowser*>("ZdHelpBrowser");
     auto* tree = window->findChild<QTreeWidget*>("ZdHelpContents");
