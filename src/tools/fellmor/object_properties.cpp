@@ -715,6 +715,8 @@ INT_PTR SharedPage(HWND page, UINT message, LPARAM lParam, void (*init)(HWND, co
 }
 
 constexpr DWORD kPageStyle = DS_CONTROL | WS_CHILD | WS_CAPTION;
+// The pages are wide enough for the entity sheet's six tabs to show whole, icons and titles.
+constexpr short kPageWidth = 350, kPageHeight = 160;
 constexpr DWORD kNameStyle = SS_LEFTNOWORDWRAP | SS_SUNKEN;
 
 constexpr ZdDialogItem kTypeFilesItems[] = {
@@ -835,31 +837,33 @@ constexpr ZdDialogItem kPhysicsItems[] = {
 
 constexpr ZdDialogItem kCustomDataItems[] = {
     DlgLText("Items:", IDC_STATIC, 7, 7, 40, 8),
-    DlgListBox(IDC_CUSTOM_ITEMS, 7, 18, 226, 110, WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT),
+    DlgListBox(IDC_CUSTOM_ITEMS, 7, 18, kPageWidth - 14, 110,
+               WS_VSCROLL | WS_TABSTOP | LBS_NOINTEGRALHEIGHT),
     DlgLText("Value:", IDC_STATIC, 7, 136, 30, 8),
-    DlgEditText(IDC_CUSTOM_VALUE, 40, 134, 193, 12, ES_AUTOHSCROLL),
+    DlgEditText(IDC_CUSTOM_VALUE, 40, 134, kPageWidth - 47, 12, ES_AUTOHSCROLL),
 };
 
 } // namespace
 
 extern const ZdDialogTemplate objectPropertyPageTemplates[9] = {
-    {IDD_TYPE_FILES, kPageStyle, 0, 0, 0, 270, 160, "Files", "MS Sans Serif", 8, kTypeFilesItems},
-    {IDD_OBJECT_DISPLAY, kPageStyle, 0, 0, 0, 270, 160, "Display", "MS Sans Serif", 8,
-     kDisplayItems},
-    {IDD_TYPE_ORIENTATION, kPageStyle, 0, 0, 0, 270, 160, "Orientation", "MS Sans Serif", 8,
-     kTypeOrientationItems},
-    {IDD_TYPE_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, 270, 160, "Level of Detail", "MS Sans Serif", 8,
-     kTypeLevelOfDetailItems},
-    {IDD_OBJECT_PHYSICS, kPageStyle, 0, 0, 0, 270, 160, "Physics", "MS Sans Serif", 8,
-     kPhysicsItems},
-    {IDD_ENTITY_FILES, kPageStyle, 0, 0, 0, 270, 160, "Files", "MS Sans Serif", 8,
+    {IDD_TYPE_FILES, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Files", "MS Sans Serif", 8,
+     kTypeFilesItems},
+    {IDD_OBJECT_DISPLAY, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Display", "MS Sans Serif",
+     8, kDisplayItems},
+    {IDD_TYPE_ORIENTATION, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Orientation",
+     "MS Sans Serif", 8, kTypeOrientationItems},
+    {IDD_TYPE_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Level of Detail",
+     "MS Sans Serif", 8, kTypeLevelOfDetailItems},
+    {IDD_OBJECT_PHYSICS, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Physics", "MS Sans Serif",
+     8, kPhysicsItems},
+    {IDD_ENTITY_FILES, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Files", "MS Sans Serif", 8,
      kEntityFilesItems},
-    {IDD_ENTITY_ORIENTATION, kPageStyle, 0, 0, 0, 270, 160, "Orientation", "MS Sans Serif", 8,
-     kEntityOrientationItems},
-    {IDD_ENTITY_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, 270, 160, "Level of Detail", "MS Sans Serif",
-     8, kEntityLevelOfDetailItems},
-    {IDD_CUSTOM_DATA, kPageStyle, 0, 0, 0, 270, 160, "Custom Data", "MS Sans Serif", 8,
-     kCustomDataItems},
+    {IDD_ENTITY_ORIENTATION, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Orientation",
+     "MS Sans Serif", 8, kEntityOrientationItems},
+    {IDD_ENTITY_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Level of Detail",
+     "MS Sans Serif", 8, kEntityLevelOfDetailItems},
+    {IDD_CUSTOM_DATA, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Custom Data", "MS Sans Serif",
+     8, kCustomDataItems},
 };
 
 int ChooseMeshFileName(HWND owner, char* fileName, const char* title, char* folder) {

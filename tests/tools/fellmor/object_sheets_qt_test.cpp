@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -33,6 +34,8 @@ struct SheetShot {
     std::vector<std::string> edits;  // the texts of its line edits
     std::vector<std::string> labels; // and of its labels
     std::string png;
+    int tabs = 0;           // the page tabs shown
+    bool tabsWhole = false; // each at its full size, none behind scroll arrows
 };
 
 SheetShot PhotographSheet(HWND sheet, const std::string& tag) {
@@ -55,6 +58,14 @@ SheetShot PhotographSheet(HWND sheet, const std::string& tag) {
         if (e->isVisible()) shot.edits.push_back(e->text().toStdString());
     for (QLabel* l : widget->findChildren<QLabel*>())
         if (l->isVisible()) shot.labels.push_back(l->text().toStdString());
+    if (const QTabBar* bar = widget->findChild<QTabBar*>()) {
+        shot.tabs = bar->count();
+        // The bar's size hint is what its tabs need at their full sizes.
+        shot.tabsWhole = bar->sizeHint().width() <= bar->width();
+        for (int i = 0; i < bar->count(); ++i)
+            shot.tabsWhole = shot.tabsWhole && bar->tabRect(i).left() >= 0 &&
+                             bar->tabRect(i).right() < bar->width();
+    }
     return shot;
 }
 
@@ -153,6 +164,10 @@ TEST(FellmorWindow, ObjectAndEntitySheetsOnTheDemoLevel) {
         EXPECT_FALSE(shot->png.empty());
     }
     EXPECT_TRUE(Has(entityFiles.labels, shownName)) << entityFiles.png;
+    EXPECT_EQ(entityFiles.tabs, 6);
+    EXPECT_EQ(typeFiles.tabs, 5);
+    EXPECT_TRUE(entityFiles.tabsWhole) << "a tab is cut or hidden: " << entityFiles.png;
+    EXPECT_TRUE(typeFiles.tabsWhole) << "a tab is cut or hidden: " << typeFiles.png;
     for (int k = 0; k < 3; ++k) {
         EXPECT_TRUE(Has(entityOrientation.edits, TwoDecimals(location[k])))
             << entityOrientation.png << " " << location[k];

@@ -143,6 +143,10 @@ void QtSyncSheetTabs(QtWindow& r) {
         auto* tabs = new QTabBar(r.widget);
         tabs->setDrawBase(false);
         tabs->setExpanding(false);
+        // Every tab stays in sight, as the pages' tabs of a sheet do: one too long for the row
+        // is shortened rather than hidden behind scroll arrows.
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideRight);
         tabs->setFocusPolicy(Qt::NoFocus);
         QObject::connect(tabs, &QTabBar::tabBarClicked, [sheet](int index) {
             if (QtBackendState().syncing || index < 0) return;
