@@ -302,18 +302,13 @@ void FinishNewLevel() {
     if (CurrentObjectType) {
         CreateInstance(CurrentObjectType, 0.0f, 0.0f, 0.0f);
     } else {
-        char text[_MAX_PATH + 256];
-        if (found)
-            snprintf(text, sizeof text,
-                     "The package %s holds no object types: the level starts without its BSP "
-                     "object.",
-                     s.bspFile);
-        else
-            snprintf(text, sizeof text,
-                     "There is no package %s in the packages folder %s: the level starts without "
-                     "its BSP object.",
-                     s.bspFile, CurrentFolder().c_str());
-        Tell(text, "Create New Level");
+        const std::string package = s.bspFile;
+        const std::string text =
+            found ? "The package " + package +
+                        " holds no object types: the level starts without its BSP object."
+                  : "There is no package " + package + " in the packages folder " +
+                        CurrentFolder() + ": the level starts without its BSP object.";
+        Tell(text.c_str(), "Create New Level");
     }
     ZD_SwitchToStartPath();
     terrainEditor.levelOpen = 1;
