@@ -1,6 +1,7 @@
 // JMX library reader: header, directory, entry lookup, password check and entry reads.
 #include "engine/files/jmx_library.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/files/package_scrambler.h"
 #include "platform/win32/files.h"
 
@@ -27,12 +29,68 @@ void Unscramble(const unsigned char* stored, int count, char* out) {
     out[count] = 0;
 }
 
-// The node named name (any case), or null.
+// The node named name (any case), or null; of several, the first in the file.
 ZD_LIBRARY_ENTRY* FindNode(const char* name) {
     if (!name || !jmxLibrary.directory) return nullptr;
-    for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next)
-        if (_stricmp(node->name, name) == 0) return node;
-    return nullptr;
+    if (!jmxLibrary.nodesByName) {
+        for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next) {
+            ZD_CountWorkSteps(1);
+            if (_stricmp(node->name, name) == 0) return node;
+        }
+        return nullptr;
+    }
+    ZD_CountWorkSteps(1);
+    // Stored names are upper case and at most 12 characters.
+    char upper[sizeof(jmxLibrary.directory->name)];
+    const size_t length = strnlen(name, sizeof(upper));
+    if (length == sizeof(upper)) return nullptr;
+    for (size_t i = 0; i <= length; ++i) upper[i] = (char)toupper((unsigned char)name[i]);
+    const int32_t* first = jmxLibrary.nodesByName;
+    const int32_t* last = first + jmxLibrary.nodeCount;
+    const int32_t* at = std::lower_bound(first, last, upper, [](int32_t index, const char* key) {
+        return strcmp(jmxLibrary.nodes[index]->name, key) < 0;
+    });
+    if (at == last || strcmp(jmxLibrary.nodes[*at]->name, upper) != 0) return nullptr;
+    return jmxLibrary.nodes[*at];
+}
+
+// Frees the directory's index arrays.
+void FreeDirectoryIndex() {
+    if (jmxLibrary.nodes) ZD_FREE(jmxLibrary.nodes);
+    if (jmxLibrary.nodesByName) ZD_FREE(jmxLibrary.nodesByName);
+    jmxLibrary.nodes = nullptr;
+    jmxLibrary.nodesByName = nullptr;
+    jmxLibrary.nodeCount = 0;
+}
+
+// Indexes the directory's nodes by position and by name. Without memory for it the directory
+// is walked instead.
+void BuildDirectoryIndex() {
+    FreeDirectoryIndex();
+    if (!jmxLibrary.directory) return;
+    int64_t count = 0;
+    for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next) ++count;
+    if (count == 0 || count * (int64_t)sizeof(ZD_LIBRARY_ENTRY*) > ZD_MEM_MAX_BLOCK) return;
+    auto** nodes = (ZD_LIBRARY_ENTRY**)ZD_MALLOC(count * (int64_t)sizeof(ZD_LIBRARY_ENTRY*));
+    auto* byName = (int32_t*)ZD_MALLOC(count * (int64_t)sizeof(int32_t));
+    if (!nodes || !byName) {
+        if (nodes) ZD_FREE(nodes);
+        if (byName) ZD_FREE(byName);
+        return;
+    }
+    int32_t i = 0;
+    for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next, ++i) {
+        nodes[i] = node;
+        byName[i] = i;
+    }
+    // Equal names keep their file order, so a lookup finds the first of them.
+    std::sort(byName, byName + count, [nodes](int32_t a, int32_t b) {
+        const int order = strcmp(nodes[a]->name, nodes[b]->name);
+        return order != 0 ? order < 0 : a < b;
+    });
+    jmxLibrary.nodes = nodes;
+    jmxLibrary.nodesByName = byName;
+    jmxLibrary.nodeCount = (int32_t)count;
 }
 
 // Size in bytes of the open library file, or -1.
@@ -138,9 +196,11 @@ void JMX_ReadLibraryDirectory() {
         tail = node;
         position = end;
     }
+    BuildDirectoryIndex();
 }
 
 void JMX_FreeLibraryDirectory(ZD_LIBRARY_ENTRY* node) {
+    if (node && node == jmxLibrary.directory) FreeDirectoryIndex();
     while (node) {
         ZD_LIBRARY_ENTRY* next = node->next;
         ZD_FREE(node);
@@ -206,9 +266,13 @@ int32_t JMX_LibraryEntrySize(const char* name) {
 }
 
 int32_t JMX_LibraryEntryCount() {
+    if (jmxLibrary.nodes) return jmxLibrary.nodeCount;
     int32_t count = 0;
     if (jmxLibrary.directory)
-        for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next) ++count;
+        for (ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next; node; node = node->next) {
+            ZD_CountWorkSteps(1);
+            ++count;
+        }
     return count;
 }
 
@@ -216,7 +280,16 @@ void JMX_LibraryEntryName(int32_t index, char* buffer) {
     if (!buffer) return;
     buffer[0] = 0;
     if (index < 0 || !jmxLibrary.directory) return;
-    ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next;
-    for (int32_t i = 0; node && i < index; ++i) node = node->next;
+    ZD_LIBRARY_ENTRY* node = nullptr;
+    if (jmxLibrary.nodes) {
+        ZD_CountWorkSteps(1);
+        if (index < jmxLibrary.nodeCount) node = jmxLibrary.nodes[index];
+    } else {
+        node = jmxLibrary.directory->next;
+        for (int32_t i = 0; node && i < index; ++i) {
+            ZD_CountWorkSteps(1);
+            node = node->next;
+        }
+    }
     if (node) memcpy(buffer, node->name, sizeof(node->name));
 }

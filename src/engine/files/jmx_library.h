@@ -62,6 +62,12 @@ struct JMX_LIBRARY_STATE {
     uint16_t entryFound;                  // current entry, set by JMX_FindLibraryEntry
     int32_t entryOffset;
     int32_t entrySize;
+    // The directory's nodes by index (file order) and by name (positions in that array sorted
+    // by name, then file order), so that a library of many entries is listed and searched
+    // without walking the list for each entry. Built with the directory, freed with it.
+    ZD_LIBRARY_ENTRY** nodes;
+    int32_t* nodesByName;
+    int32_t nodeCount;
 };
 
 extern JMX_LIBRARY_STATE jmxLibrary;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/work_steps.h"
 #include "engine/files/memfile.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/library_fixture.h"
@@ -231,6 +232,34 @@ TEST_F(JmxLibraryTest, DirectReadThroughTheLibraryFileHandle) {
     EXPECT_EQ(std::string(data, 5), "tiles");
     fclose(jmxLibrary.file);
     jmxLibrary.file = nullptr;
+}
+
+TEST_F(JmxLibraryTest, ALargeDirectoryIsListedAndSearchedInStepsOfItsSize) {
+    // Entries of a large package, the name of one given again at the end, where a lookup must
+    // still find the first.
+    constexpr int kEntries = 20000;
+    JmxBuilder package;
+    for (int i = 0; i < kEntries; ++i)
+        package.Entry("E" + std::to_string(i) + ".FM", std::string((size_t)(i % 3), 'x'));
+    package.Entry("e7.fm", "later entry");
+    package.Save("big.dat");
+    const uint64_t before = zdWorkSteps;
+    JMX_OpenLibrary("big.dat");
+    ASSERT_EQ(JMX_LibraryEntryCount(), kEntries + 1);
+    const std::vector<std::string> names = EntryNames();
+    EXPECT_EQ(names[0], "E0.FM");
+    EXPECT_EQ(names[kEntries - 1], "E" + std::to_string(kEntries - 1) + ".FM");
+    EXPECT_EQ(names[kEntries], "E7.FM");
+    int wrong = 0;
+    for (int i = 0; i < kEntries; ++i)
+        wrong += JMX_LibraryEntrySize(("e" + std::to_string(i) + ".fm").c_str()) != i % 3;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(JMX_LibraryEntrySize("E7.FM"), 1);
+    EXPECT_EQ(ReadEntry("e7.FM"), "x");
+    EXPECT_EQ(JMX_LibraryEntrySize("E20000.FM"), 0);
+    EXPECT_EQ(JMX_LibraryEntrySize("E1.FM and more"), 0);
+    // Each name and each lookup costs a step, not a walk along the directory.
+    EXPECT_LE(zdWorkSteps - before, 4u * kEntries);
 }
 
 } // namespace
