@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "bsp/bsp_file.h"
 #include "bsp/bsp_loader.h"
@@ -13,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
+#include "engine/core/work_steps.h"
 #include "engine/files/library_handlers.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/materials/material.h"
@@ -27,6 +30,47 @@
 #include "render/shading_types.h"
 
 namespace {
+
+// The type list's index while packages load: the types by name (the first of a name) and the
+// last type indexed. It covers the list from `first` up to `last` and catches up with types
+// appended since at the next use.
+struct TYPE_LIST_INDEX {
+    int32_t users;
+    OBJECT_TYPE* first;
+    OBJECT_TYPE* last;
+    std::unordered_map<std::string, OBJECT_TYPE*> byName;
+};
+TYPE_LIST_INDEX typeIndex;
+
+// The LOD meshes of the package being read, by upper-cased file name (null for a file that did
+// not load), while LoadObjectPackage runs.
+std::unordered_map<std::string, ZD_OBJECT*>* packageMeshes;
+// The number of types that use each shared LOD mesh; a mesh of one user is not listed.
+std::unordered_map<const ZD_OBJECT*, int32_t> sharedMeshUsers;
+
+// Forgets what the index holds.
+void ResetTypeIndex() {
+    typeIndex.first = typeIndex.last = nullptr;
+    typeIndex.byName.clear();
+}
+
+// Brings the index up to the end of the list that starts at head; false when no index is in use
+// for that list.
+bool CatchUpTypeIndex(OBJECT_TYPE* head) {
+    if (typeIndex.users == 0 || head != objectTypeList || !head) return false;
+    if (typeIndex.first != head) {
+        ResetTypeIndex();
+        typeIndex.first = head;
+    }
+    OBJECT_TYPE* type = typeIndex.last ? typeIndex.last->next : head;
+    for (; type; type = type->next) {
+        ZD_CountWorkSteps(1);
+        typeIndex.byName.emplace(std::string(type->name, strnlen(type->name, sizeof(type->name))),
+                                 type);
+        typeIndex.last = type;
+    }
+    return true;
+}
 
 // 1 when the name's extension, upper-cased, equals extension (with its dot).
 int HasExtension(const char* fileName, const char* extension) {
@@ -46,6 +90,29 @@ ZD_OBJECT* LoadTypeMesh(const char* fileName) {
     return mesh;
 }
 
+// A LOD mesh file: while a package is read, each file of it is loaded once and every type that
+// names it shares the mesh. The package's list of meshes is a user of each until the package
+// has been read, so a mesh that no type kept goes then.
+ZD_OBJECT* LoadLodMeshFile(const char* fileName) {
+    if (!packageMeshes) return LoadTypeMesh(fileName);
+    std::string key(fileName);
+    for (char& c : key) c = (char)toupper((unsigned char)c);
+    const auto found = packageMeshes->find(key);
+    if (found == packageMeshes->end()) {
+        ZD_OBJECT* mesh = LoadTypeMesh(fileName);
+        packageMeshes->emplace(key, mesh);
+        if (mesh) sharedMeshUsers[mesh] = 2;
+        return mesh;
+    }
+    ZD_OBJECT* mesh = found->second;
+    if (mesh) {
+        // Not listed: the package's list is its one user.
+        int32_t& users = sharedMeshUsers[mesh];
+        users = (users < 1 ? 1 : users) + 1;
+    }
+    return mesh;
+}
+
 // The package's base name (without folder and extension) into a buffer of 32 bytes.
 void PackageBaseName(const char* packageName, char* base) {
     const char* start = packageName;
@@ -56,8 +123,8 @@ void PackageBaseName(const char* packageName, char* base) {
     if (dot) *dot = 0;
 }
 
-// A BSP package's model goes to the type read last. A package the BSP engine refuses is
-// reported with its reason, and the level goes on without the model.
+// A BSP package's model goes to the type the package read last. A package the BSP engine
+// refuses is reported with its reason, and the level goes on without the model.
 void AttachBspModel(const char* packageName, OBJECT_TYPE* type) {
     if (!type) return;
     FreeBspModel(type->bspModel);
@@ -89,13 +156,13 @@ void LoadTypeLodMesh(OBJECT_TYPE* type, int index) {
         type->flags |= OBJECT_BSP;
     } else {
         type->flags &= ~(OBJECT_CHARACTER | OBJECT_BSP);
-        ZD_OBJECT* mesh = LoadTypeMesh(type->fileNames[index]);
+        ZD_OBJECT* mesh = LoadLodMeshFile(type->fileNames[index]);
         // The entity of LOD mesh 1 draws the other LOD meshes in its place: only a mesh of the
         // same segment layout can stand in.
         if (mesh && index > 0 && !LodMeshFits(type->lodMeshes[0], mesh)) {
             ZD_ErrorLog(type->fileNames[index], "LOD mesh not used: its segments differ from LOD "
                                                 "mesh 1's");
-            ZD_FreeObject(mesh);
+            ReleaseTypeMesh(mesh);
             mesh = nullptr;
         }
         type->lodMeshes[index] = mesh;
@@ -144,8 +211,15 @@ void LoadTypeCollisionMesh(OBJECT_TYPE* type) {
 
 OBJECT_TYPE* FindTypeByName(const char* name, OBJECT_TYPE* head) {
     if (!name) return nullptr;
-    for (OBJECT_TYPE* type = head; type; type = type->next)
+    if (CatchUpTypeIndex(head)) {
+        ZD_CountWorkSteps(1);
+        const auto found = typeIndex.byName.find(name);
+        return found == typeIndex.byName.end() ? nullptr : found->second;
+    }
+    for (OBJECT_TYPE* type = head; type; type = type->next) {
+        ZD_CountWorkSteps(1);
         if (strcmp(type->name, name) == 0) return type;
+    }
     return nullptr;
 }
 
@@ -168,7 +242,11 @@ OBJECT_TYPE* AppendType(OBJECT_TYPE** head) {
     type->scale[0] = type->scale[1] = type->scale[2] = 1.0f;
     type->animationSpeed = 1.0f;
     OBJECT_TYPE** tail = head;
-    while (*tail) tail = &(*tail)->next;
+    if (head == &objectTypeList && CatchUpTypeIndex(objectTypeList)) tail = &typeIndex.last->next;
+    while (*tail) {
+        ZD_CountWorkSteps(1);
+        tail = &(*tail)->next;
+    }
     *tail = type;
     return type;
 }
@@ -181,10 +259,11 @@ void RemoveTypeAt(int n, OBJECT_TYPE** head) {
     if (!type) return;
     *link = type->next;
     if (CurrentObjectType == type) CurrentObjectType = nullptr;
+    ResetTypeIndex();
     // The entity before the object it shows.
     ZD_FreeEntity(type->iconEntity);
     ZD_FreeObject(type->iconSprite);
-    for (ZD_OBJECT* mesh : type->lodMeshes) ZD_FreeObject(mesh);
+    for (ZD_OBJECT* mesh : type->lodMeshes) ReleaseTypeMesh(mesh);
     ZD_FreeObject(type->shadowMesh);
     ZD_FreeObject(type->collisionMesh);
     FreeBspModel(type->bspModel);
@@ -192,8 +271,31 @@ void RemoveTypeAt(int n, OBJECT_TYPE** head) {
     ZD_FREE(type);
 }
 
+void BeginTypeListIndex() {
+    ++typeIndex.users;
+}
+
+void EndTypeListIndex() {
+    if (typeIndex.users > 0 && --typeIndex.users == 0) ResetTypeIndex();
+}
+
+void ReleaseTypeMesh(ZD_OBJECT* mesh) {
+    if (!mesh) return;
+    const auto shared = sharedMeshUsers.find(mesh);
+    if (shared == sharedMeshUsers.end()) {
+        ZD_FreeObject(mesh);
+        return;
+    }
+    if (--shared->second < 2) sharedMeshUsers.erase(shared);
+}
+
 void LoadObjectPackage(const char* packageName) {
     if (!packageName || !ZD_FileExists(packageName)) return;
+    BeginTypeListIndex();
+    // The type appended last before the package, to tell the package's own types.
+    OBJECT_TYPE* before = CatchUpTypeIndex(objectTypeList) ? typeIndex.last : nullptr;
+    std::unordered_map<std::string, ZD_OBJECT*> meshes;
+    packageMeshes = &meshes;
     ZD_OpenLibrary(packageName);
     bool bspPackage = false;
     int32_t count = ZD_LibraryEntryCount();
@@ -206,7 +308,12 @@ void LoadObjectPackage(const char* packageName) {
         if (dot && strcmp(dot, ".FM") == 0) ReadObjectDefinition(entry, packageName);
     }
     ZD_CloseLibrary();
-    if (bspPackage) AttachBspModel(packageName, GetLastType(objectTypeList));
+    packageMeshes = nullptr;
+    for (const auto& [file, mesh] : meshes) ReleaseTypeMesh(mesh);
+    OBJECT_TYPE* last = CatchUpTypeIndex(objectTypeList) ? typeIndex.last : nullptr;
+    EndTypeListIndex();
+    // A package listed again reads no type of its own and gets no second model.
+    if (bspPackage && last != before) AttachBspModel(packageName, last);
     if (IsCharacterFile(packageName)) {
         char base[32];
         PackageBaseName(packageName, base);

@@ -126,8 +126,18 @@ extern OBJECT_TYPE* CurrentObjectType;
 extern int32_t CurrentObjectTypeIndex;
 
 // Loads every description of a package (from the current folder) as types; a missing package
-// loads nothing.
+// loads nothing. The LOD meshes of the package's descriptions are loaded once per file and
+// shared by the types that name it; a BSP package's model goes to the type the package read
+// last (none when all its names were taken).
 void LoadObjectPackage(const char* packageName);
+// While packages load, the type list is looked up by name and appended to through an index, so
+// that many packages and descriptions load in time linear in their size. Calls nest; the index
+// goes with the outermost end, and is rebuilt after a type is removed.
+void BeginTypeListIndex();
+void EndTypeListIndex();
+// Gives up one use of a type's LOD mesh: a mesh shared by types of its package is freed with its
+// last user, any other at once.
+void ReleaseTypeMesh(ZD_OBJECT* mesh);
 // 1 when the name's extension is ".CHR" (any case); 0 for an empty name or another extension.
 int IsCharacterFile(const char* fileName);
 // 1 when the name's extension is ".ZBS" (any case).

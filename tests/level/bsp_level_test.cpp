@@ -63,6 +63,26 @@ class BspLevel : public LevelRuntimeFixture {
     static int Blue(DWORD c) { return (int)(c & 255); }
 };
 
+TEST_F(BspLevel, ABspPackageListedAgainGivesItsRoomToNoOtherType) {
+    LevelFolder level;
+    level.terrainFiles = false;
+    const LevelPackage castle =
+        BspObjectPackage("castle.zbs", "Castle", BspRoom(), BspRoomShaders());
+    level.packages = {castle, CubePackage("trees.dat", "Tree"), castle};
+    level.objects = {{.type = "Castle", .position = {kRoomX, 0, kRoomZ}},
+                     {.type = "Tree", .position = {0, 0, 0}}};
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    const OBJECT_TYPE* tree = FindTypeByName("Tree", objectTypeList);
+    const OBJECT_TYPE* room = FindTypeByName("Castle", objectTypeList);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(tree->bspModel, nullptr);
+    EXPECT_NE(room->bspModel, nullptr);
+    ASSERT_NE(instanceList, nullptr);
+    EXPECT_NE(instanceList->bspEntity, nullptr);
+    EXPECT_EQ(instanceList->next->bspEntity, nullptr);
+}
+
 TEST_F(BspLevel, ABspOnlyLevelDrawsItsRoomInTheLevelFrame) {
     ASSERT_EQ(LoadRoomLevel(), 1) << levelLoadMessage;
     EXPECT_EQ(levelTerrain, nullptr);

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/files/package_writer.h"
+#include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "level/level_file.h"
 #include "level_fixture.h"
@@ -293,6 +296,78 @@ TEST_F(ObjectPackageTest, PackagesLoadAsTypesWithTheirFiles) {
 
     // Freeing a type frees everything it owns (the fixture checks the tracker).
     while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+}
+
+TEST_F(ObjectPackageTest, TheDescriptionsOfAPackageShareItsMeshFiles) {
+    // Types naming one mesh file for all their LOD meshes, in any case, and one naming a file
+    // the package does not hold.
+    JmxBuilder forest;
+    forest.Entry("CUBE.ZDO", Cube());
+    constexpr int kTypes = 200;
+    for (int i = 0; i < kTypes; ++i) {
+        std::string text = "NAME: T" + std::to_string(i) + "\n";
+        for (int lod = 1; lod <= 5; ++lod)
+            text += "LODMESH" + std::to_string(lod) + (i % 2 ? ": cube.zdo\n" : ": CUBE.ZDO\n");
+        forest.Entry("T" + std::to_string(i) + ".FM", text + "\n");
+    }
+    forest.Entry("GHOST.FM", "NAME: Ghost\nLODMESH1: ghost.zdo\n\n");
+    forest.Save("forest.dat");
+    JmxBuilder()
+        .Entry("CUBE.ZDO", Cube())
+        .Entry("ROCK.FM", "NAME: Rock\nLODMESH1: CUBE.ZDO\n\n")
+        .Save("rocks.dat");
+    const long long before = ZD_MemBytesInUse();
+    ZD_MemResetPeak();
+    LoadObjectPackage("forest.dat");
+    LoadObjectPackage("rocks.dat");
+    // The descriptions and one mesh: far less than a mesh for each of them.
+    EXPECT_LT(ZD_MemPeakBytes() - before, 200 * (long long)forest.bytes.size());
+
+    const ZD_OBJECT* cube = FindTypeByName("T0", objectTypeList)->lodMeshes[0];
+    ASSERT_NE(cube, nullptr);
+    int other = 0;
+    for (int i = 0; i < kTypes; ++i) {
+        const OBJECT_TYPE* type = FindTypeByName(("T" + std::to_string(i)).c_str(), objectTypeList);
+        ASSERT_NE(type, nullptr) << i;
+        for (const ZD_OBJECT* mesh : type->lodMeshes) other += mesh != cube;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(FindTypeByName("Ghost", objectTypeList)->lodMeshes[0], nullptr);
+    // Another package's file of the same name is its own.
+    const ZD_OBJECT* rock = FindTypeByName("Rock", objectTypeList)->lodMeshes[0];
+    EXPECT_NE(rock, nullptr);
+    EXPECT_NE(rock, cube);
+
+    // The mesh outlives every type but the last that uses it, whichever goes first.
+    RemoveTypeAt(0, &objectTypeList);
+    RemoveTypeAt(7, &objectTypeList);
+    OBJECT_TYPE* survivor = FindTypeByName("T3", objectTypeList);
+    ZD_ENTITY* entity = ZD_CreateEntity(survivor->lodMeshes[4], "T3");
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->object->segmentCount, cube->segmentCount);
+    ZD_FreeEntity(entity);
+    while (objectTypeList && objectTypeList->next) RemoveTypeAt(1, &objectTypeList);
+    // (The fixture checks that the last release freed it.)
+}
+
+TEST_F(ObjectPackageTest, APackageOfManyEntriesLoadsInStepsOfItsSize) {
+    // Descriptions among many entries that are not, and a name described twice.
+    constexpr int kDescriptions = 3000, kOthers = 10000;
+    JmxBuilder package;
+    for (int i = 0; i < kOthers; ++i) package.Entry("E" + std::to_string(i), "");
+    for (int i = 0; i < kDescriptions; ++i)
+        package.Entry("T" + std::to_string(i) + ".FM", "NAME: T" + std::to_string(i) + "\n\n");
+    package.Entry("AGAIN.FM", "NAME: T5\nSCALE: 2 2 2\n\n");
+    package.Save("many.dat");
+    const uint64_t before = zdWorkSteps;
+    LoadObjectPackage("many.dat");
+    EXPECT_LE(zdWorkSteps - before, 8u * (kDescriptions + kOthers));
+    int i = 0, misplaced = 0;
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next, ++i)
+        misplaced += strcmp(type->name, ("T" + std::to_string(i)).c_str()) != 0;
+    EXPECT_EQ(i, kDescriptions);
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(FindTypeByName("T5", objectTypeList)->scale[0], 1);
 }
 
 } // namespace

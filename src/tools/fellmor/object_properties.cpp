@@ -313,7 +313,11 @@ bool ReplaceTypeFile(HWND page, OBJECT_TYPE* type, int slot, const char* name, c
     if (slot < TYPE_LOD_MESHES || slot == TYPE_FILE_ICON) RebuildTypeInstances(type);
     // The entity before the object it shows.
     if (slot == TYPE_FILE_ICON) ZD_FreeEntity(oldIconEntity);
-    ZD_FreeObject(oldObject);
+    // Types of one package share their LOD meshes.
+    if (slot < TYPE_LOD_MESHES)
+        ReleaseTypeMesh(oldObject);
+    else
+        ZD_FreeObject(oldObject);
     return true;
 }
 
