@@ -25,6 +25,12 @@ namespace {
 // at this depth, so a counter that answers its own event cannot recurse without end.
 constexpr int kMaxTriggerDepth = 16;
 int triggerDepth;
+// Nor can counters that fire each other multiply their calls: one trigger, with all it sets off,
+// visits at most this many tagged instances for each instance of the level (a chain of events
+// that loops nowhere visits far fewer).
+constexpr int64_t kTriggerVisitsPerInstance = 16;
+int64_t triggerVisitsLeft;
+bool triggerBudgetSpent;
 
 // What a class expects at one offset of the parameter block: a kind, or any text (string or
 // node) with kind 0.
@@ -46,10 +52,14 @@ const EXPECTED_PARAMETER kAmbientSoundLayout[] = {
     {0, PARAMETER_FLOAT}, {4, PARAMETER_FLOAT}, {8, PARAMETER_FLOAT}, {12, TEXT_PARAMETER}};
 const EXPECTED_PARAMETER kCameraLayout[] = {{0, PARAMETER_INTEGER}, {4, TEXT_PARAMETER}};
 
-// The token of the instance's type that starts at offset, or null.
+// The token of the instance's type that starts at offset, or null. Offsets rise in declaration
+// order, so the search ends at the first token past it (a few tokens in for every class's
+// layout, however many the type declares).
 const PARAMETER_TOKEN* TokenAt(const OBJECT_TYPE* type, int32_t offset) {
-    for (int32_t i = 0; i < type->parameterTokenCount; ++i)
+    for (int32_t i = 0; i < type->parameterTokenCount; ++i) {
         if (type->parameterTokens[i].offset == offset) return &type->parameterTokens[i];
+        if (type->parameterTokens[i].offset > offset) break;
+    }
     return nullptr;
 }
 
@@ -206,14 +216,28 @@ void TriggerByName(OBJECT_INSTANCE* source, const char* eventName) {
         if (zdSettings.verbose) ZD_Log("Event %s not fired: triggers nested too deep\n", eventName);
         return;
     }
+    BeginInstanceWalk();
+    if (triggerDepth == 0) {
+        triggerVisitsLeft = kTriggerVisitsPerInstance * (WalkInstanceCount() + 1);
+        triggerBudgetSpent = false;
+    }
     ++triggerDepth;
-    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+    int32_t cursor;
+    for (OBJECT_INSTANCE* i = FirstTaggedInstance(eventName, &cursor); i;
+         i = NextTaggedInstance(&cursor)) {
+        if (triggerVisitsLeft <= 0) {
+            if (!triggerBudgetSpent && zdSettings.verbose)
+                ZD_Log("Event %s not fired: its triggers set off too many others\n", eventName);
+            triggerBudgetSpent = true;
+            break;
+        }
+        --triggerVisitsLeft;
         const OBJECT_TYPE* type = i->type;
-        if (!type || strcmp(i->eventTag, eventName) != 0) continue;
-        if ((type->callbacks.mask & CALLBACK_TRIGGER) && type->callbacks.OnInstanceTrigger)
+        if (type && (type->callbacks.mask & CALLBACK_TRIGGER) && type->callbacks.OnInstanceTrigger)
             type->callbacks.OnInstanceTrigger(i, source, eventName);
     }
     --triggerDepth;
+    EndInstanceWalk();
 }
 
 void CounterTrigger(OBJECT_INSTANCE* instance, OBJECT_INSTANCE*, const char*) {

@@ -170,6 +170,8 @@ void DrawInstances(OBJECT_INSTANCE* head) {
     const int32_t wasOutdoors = levelOutdoors;
     levelOutdoors = 1;
     const int32_t savedMode = zdRenderState.transformMode;
+    // The render callbacks look the instances they link to up by name.
+    BeginInstanceWalk();
     for (OBJECT_INSTANCE* instance = head; instance; instance = instance->next) {
         if (!EditorMode() &&
             !(instance->visibilityClass & (wasOutdoors ? VISIBLE_OUTDOORS : VISIBLE_INDOORS)))
@@ -194,6 +196,7 @@ void DrawInstances(OBJECT_INSTANCE* head) {
         // The instance's deferred triangles are drawn while its fog still holds.
         if (selected) ZD_FlushDeferred();
     }
+    EndInstanceWalk();
     SetHighlightFog(0);
     ZD_SetTransformMode(savedMode);
 }

@@ -136,17 +136,37 @@ void DrawEventLinks(OBJECT_INSTANCE* head) {
     const int32_t savedMode = zdRenderState.transformMode;
     ZD_SetTransformMode(0);
     zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(255, 255, 255));
+    // The lines go to the renderer in runs: a level whose instances all answer one name has as
+    // many lines as pairs of instances.
+    constexpr int32_t kRun = 1024;
+    static float ends[6 * kRun];
+    int32_t lines = 0;
+    // The level's own list is looked up through the walk's index of tags.
+    const bool indexed = head == instanceList;
+    if (indexed) BeginInstanceWalk();
     for (OBJECT_INSTANCE* from = head; from; from = from->next) {
         if (!from->eventName[0]) continue;
-        for (OBJECT_INSTANCE* to = head; to; to = to->next) {
-            if (strncmp(to->eventTag, from->eventName, sizeof to->eventTag) != 0) continue;
-            float a[3] = {from->position[0], from->position[1], from->position[2]};
-            float b[3] = {to->position[0], to->position[1], to->position[2]};
-            WrapPointNearCamera(a);
-            WrapPointNearCamera(b);
-            ZDGFX_Draw3DLine(a, b);
+        char name[sizeof from->eventName];
+        const size_t length = strnlen(from->eventName, sizeof name - 1);
+        memcpy(name, from->eventName, length);
+        name[length] = 0;
+        int32_t cursor = -1;
+        OBJECT_INSTANCE* to = indexed ? FirstTaggedInstance(name, &cursor) : head;
+        for (; to; to = indexed ? NextTaggedInstance(&cursor) : to->next) {
+            if (!indexed && strncmp(to->eventTag, name, sizeof to->eventTag) != 0) continue;
+            float* line = ends + 6 * lines;
+            memcpy(line, from->position, 3 * sizeof(float));
+            memcpy(line + 3, to->position, 3 * sizeof(float));
+            WrapPointNearCamera(line);
+            WrapPointNearCamera(line + 3);
+            if (++lines == kRun) {
+                ZDGFX_Draw3DLines(ends, lines);
+                lines = 0;
+            }
         }
     }
+    ZDGFX_Draw3DLines(ends, lines);
+    if (indexed) EndInstanceWalk();
     ZD_SetTransformMode(savedMode);
 }
 

@@ -72,6 +72,19 @@ int CountSelectedInstances(OBJECT_INSTANCE* head);
 void InstanceDisplayName(const OBJECT_INSTANCE* instance, char* buffer);
 // The first instance whose display name is exactly name, or null.
 OBJECT_INSTANCE* FindInstanceByName(const char* name, OBJECT_INSTANCE* head);
+
+// Walks that look many instances up (a frame's link lines, one trigger and all it sets off) open
+// an index of the level's list for their length, so that each lookup costs the same however many
+// instances the level has. The index shows the list as it stands when first used; a walk adds,
+// removes and renames no instance and changes no tag. Walks nest.
+void BeginInstanceWalk();
+void EndInstanceWalk();
+// The instances of the level whose event tag is exactly tag, in list order: the first (null when
+// none) and, with the cursor it set, each next one. A walk must be open.
+OBJECT_INSTANCE* FirstTaggedInstance(const char* tag, int32_t* cursor);
+OBJECT_INSTANCE* NextTaggedInstance(int32_t* cursor);
+// The number of instances of the level, as the open walk counted them.
+int32_t WalkInstanceCount();
 // The first number from start up (never 0) whose display name no instance of the list uses; it
 // becomes the next instance number of the type of that name.
 int32_t NextInstanceNumber(const char* typeName, int32_t start, OBJECT_INSTANCE* head);

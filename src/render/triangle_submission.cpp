@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -259,13 +260,17 @@ void ZDGFX_SetZWrite(int flag) {
     zdEngine.device->SetRenderState(D3DRS_ZWRITEENABLE, (DWORD)flag);
 }
 
-void ZDGFX_Draw3DLine(const float p0[3], const float p1[3]) {
-    static ZD_SCREEN_VERTEX work[3];
-    static ZD_VERTEX vertices[3];
-    static ZD_FACE face;
+namespace {
 
-    // The material is found by name on every call, so a table made anew since the last line
-    // gets it back instead of the line drawing with whatever took its old index.
+// The line material's index, found by name once and kept while its record still bears the name:
+// a table made anew since the last line gets it looked up again instead of the line drawing with
+// whatever took its old index. Added when the table has none; -1 when it cannot be.
+int32_t LineMaterial() {
+    static int32_t kept = -1;
+    const ZD_MATERIAL_STATE& m = zdMaterials;
+    if (kept >= 0 && kept < m.materialCount && m.materials &&
+        strcasecmp(m.materials[kept].name, "3DLineMat") == 0)
+        return kept;
     int32_t index = ZD_FindMaterial("3DLineMat");
     if (index < 0) {
         ZD_SetTextureStage(0);
@@ -278,36 +283,59 @@ void ZDGFX_Draw3DLine(const float p0[3], const float p1[3]) {
         ZD_SetMaterialAlpha(&material, 255);
         ZD_SetMaterialTwoSided(&material, 1);
         index = ZD_AddMaterial(&material);
-        if (index < 0) return;
     }
-    for (int k = 0; k < 3; ++k) {
-        vertices[k].work = &work[k];
-        face.corner[k] = &vertices[k];
-        face.cornerIndex[k] = k;
-    }
-    face.material = face.material2 = (uint16_t)index;
-    face.flags = ZD_FACE_TWO_SIDED | ZD_FACE_EDGE_01 | ZD_FACE_EDGE_12 | 0x02;
+    kept = index;
+    return index;
+}
 
-    vertices[0].x = p0[0];
-    vertices[0].y = p0[1];
-    vertices[0].z = p0[2];
-    for (int k = 1; k < 3; ++k) {
-        vertices[k].x = p1[0];
-        vertices[k].y = p1[1];
-        vertices[k].z = p1[2];
-    }
+// Lines drawn by one call of the face-list renderer.
+constexpr int32_t kLineBatch = 256;
 
+} // namespace
+
+void ZDGFX_Draw3DLine(const float p0[3], const float p1[3]) {
+    const float ends[6] = {p0[0], p0[1], p0[2], p1[0], p1[1], p1[2]};
+    ZDGFX_Draw3DLines(ends, 1);
+}
+
+void ZDGFX_Draw3DLines(const float* ends, int32_t count) {
+    static ZD_SCREEN_VERTEX work[3 * kLineBatch];
+    static ZD_VERTEX vertices[3 * kLineBatch];
+    static ZD_FACE faces[kLineBatch];
+
+    if (!ends || count <= 0) return;
+    const int32_t index = LineMaterial();
+    if (index < 0) return;
     ZD_MATERIAL* material = &zdMaterials.materials[index];
     const uint32_t colour = (uint32_t)zdEngine.drawColour;
     ZD_SetMaterialColor(material, (float)(colour >> 24), (float)((colour >> 16) & 0xFF),
                         (float)((colour >> 8) & 0xFF));
-    zdRenderState.boundMaterial = nullptr;
-
-    ZD_TransformVertices(vertices, work, 3, &zdCameraState.viewMatrix);
-    zdRenderState.layerSetCount = 0;
-    zdRenderState.layerSets = nullptr;
-    // The last segment's level-of-detail tables do not describe these three vertices.
-    zdRenderState.collapseMap = nullptr;
-    zdRenderState.collapseOrder = nullptr;
-    zdDriver.ZD_RenderFaceList(&face, vertices, work, 1);
+    for (int32_t first = 0; first < count; first += kLineBatch) {
+        const int32_t lines = count - first < kLineBatch ? count - first : kLineBatch;
+        // Each line is a face of three corners, the last two at its far end, whose first two
+        // edges are drawn.
+        for (int32_t i = 0; i < lines; ++i) {
+            const float* p = ends + 6 * (size_t)(first + i);
+            ZD_FACE& face = faces[i];
+            for (int k = 0; k < 3; ++k) {
+                ZD_VERTEX& v = vertices[3 * i + k];
+                v.work = &work[3 * i + k];
+                v.x = p[k == 0 ? 0 : 3];
+                v.y = p[k == 0 ? 1 : 4];
+                v.z = p[k == 0 ? 2 : 5];
+                face.corner[k] = &v;
+                face.cornerIndex[k] = 3 * i + k;
+            }
+            face.material = face.material2 = (uint16_t)index;
+            face.flags = ZD_FACE_TWO_SIDED | ZD_FACE_EDGE_01 | ZD_FACE_EDGE_12 | 0x02;
+        }
+        zdRenderState.boundMaterial = nullptr;
+        ZD_TransformVertices(vertices, work, 3 * lines, &zdCameraState.viewMatrix);
+        zdRenderState.layerSetCount = 0;
+        zdRenderState.layerSets = nullptr;
+        // The last segment's level-of-detail tables do not describe these vertices.
+        zdRenderState.collapseMap = nullptr;
+        zdRenderState.collapseOrder = nullptr;
+        zdDriver.ZD_RenderFaceList(faces, vertices, work, lines);
+    }
 }

@@ -65,3 +65,6 @@ void ZDGFX_SetZEnable(int code);
 void ZDGFX_SetZWrite(int flag);
 // A line between two world points in the 2D drawing colour, through the face-list renderer.
 void ZDGFX_Draw3DLine(const float p0[3], const float p1[3]);
+// `count` such lines at once, from six floats each (start x, y, z, end x, y, z): the face-list
+// renderer draws them in runs of a few hundred.
+void ZDGFX_Draw3DLines(const float* ends, int32_t count);

@@ -9,7 +9,9 @@
 
 #include "engine/core/driver_table.h"
 #include "engine/materials/material.h"
+#include "engine/core/work_steps.h"
 #include "engine/scene/object.h"
+#include "level/instance_drawing.h"
 #include "level_fixture.h"
 #include "platform/dsound/audio_output.h"
 #include "zdtest/sound_support.h"
@@ -204,6 +206,56 @@ TEST_F(EntityClassesTest, CountersThatAnswerTheirOwnEventsEnd) {
     EXPECT_EQ(Int(b, 0), 0);
 }
 
+// A class of the tests: counts the triggers its instances receive.
+int rung;
+void Ring(OBJECT_INSTANCE*, OBJECT_INSTANCE*, const char*) {
+    ++rung;
+}
+OBJECT_TYPE* BellSetup(OBJECT_TYPE* type) {
+    type->callbacks.OnInstanceTrigger = Ring;
+    type->callbacks.mask = CALLBACK_TRIGGER;
+    return type;
+}
+
+TEST_F(EntityClassesTest, CountersThatFireEachOtherStopWithinABudgetOfTheLevel) {
+    RegisterEntityClass("Bell", BellSetup);
+    OBJECT_TYPE* counter = Describe(kCounter);
+    OBJECT_TYPE* bell = Describe("NAME: Bell\n\n");
+    ApplyEntityClasses();
+    // Counters of limit 1 that answer the very name they fire, and a bell that answers it too:
+    // every firing reaches all of them again.
+    for (int counters : {2, 3}) {
+        SCOPED_TRACE(counters);
+        for (int i = 0; i < counters; ++i) {
+            OBJECT_INSTANCE* c = Make(counter);
+            strcpy(c->eventTag, "loop");
+            strcpy(c->eventName, "loop");
+            SetInt(c, 4, 1);
+        }
+        strcpy(Make(bell)->eventTag, "loop");
+        const uint64_t instances = (uint64_t)counters + 1;
+        rung = 0;
+        const uint64_t before = zdWorkSteps;
+        TriggerByName(nullptr, "loop");
+        EXPECT_GT(rung, 0);
+        EXPECT_LE((uint64_t)rung, 16 * (instances + 1));
+        EXPECT_LE(zdWorkSteps - before, 3 * 16 * (instances + 1));
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+    }
+    // Events that loop nowhere fire as they always did: one name reaching 40 counters, each of
+    // which rings the bell once.
+    for (int i = 0; i < 40; ++i) {
+        OBJECT_INSTANCE* c = Make(counter);
+        strcpy(c->eventTag, "go");
+        strcpy(c->eventName, "ring");
+        SetInt(c, 4, 1);
+    }
+    strcpy(Make(bell)->eventTag, "ring");
+    rung = 0;
+    TriggerByName(nullptr, "go");
+    EXPECT_EQ(rung, 40);
+}
+
 TEST_F(EntityClassesTest, ClassesReadOnlyTheLayoutTheyExpect) {
     const char* wrong[] = {
         "NAME: Counter\nFLOAT: count\nINTEGER: limit\n\n",   // wrong kind
@@ -337,8 +389,11 @@ void CountWrap(float*) {
 }
 // The lines handed to the face-list renderer: their two ends' x.
 std::vector<std::pair<float, float>> lines;
-void RecordLine(ZD_FACE*, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, int) {
-    lines.emplace_back(vertices[0].x, vertices[1].x);
+int lineRuns;
+void RecordLine(ZD_FACE* faces, ZD_VERTEX*, ZD_SCREEN_VERTEX*, int count) {
+    ++lineRuns;
+    for (int i = 0; i < count; ++i)
+        lines.emplace_back(faces[i].corner[0]->x, faces[i].corner[1]->x);
 }
 
 TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
@@ -374,6 +429,36 @@ TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
     EXPECT_EQ(std::vector<float>(colour, colour + 3), (std::vector<float>{255, 255, 0}));
     EXPECT_EQ(lines, (std::vector<std::pair<float, float>>{{0, 100}, {0, 100}}));
     (void)q;
+}
+
+TEST_F(EntityClassesTest, PathsFindTheirNextPointsThroughAnIndexOfNames) {
+    OBJECT_TYPE* path = Describe("NAME: Path\nNODE: next\n\n");
+    ApplyEntityClasses();
+    zdDriver.ZD_RenderFaceList = RecordLine;
+    lines.clear();
+    // A chain of paths, each naming the next, the last one a point that is not there.
+    constexpr int kPaths = 2000;
+    OBJECT_INSTANCE** tail = &instanceList;
+    for (int i = 1; i <= kPaths; ++i) {
+        OBJECT_INSTANCE* p = AppendInstance(tail);
+        tail = &p->next;
+        strcpy(p->typeName, "Path");
+        p->number = i;
+        p->type = path;
+        p->visibilityClass = VISIBLE_BOTH;
+        p->position[0] = (float)i;
+        p->parameterBlock = (uint8_t*)ZD_MALLOC(path->parameterBlockSize);
+        snprintf((char*)p->parameterBlock, 64, "Path%d", i + 1);
+    }
+    const uint64_t before = zdWorkSteps;
+    DrawInstances(instanceList);
+    ASSERT_EQ(lines.size(), (size_t)kPaths - 1);
+    EXPECT_EQ(lines[10], (std::pair<float, float>{11, 12}));
+    EXPECT_EQ(lines.back(), (std::pair<float, float>{kPaths - 1, kPaths}));
+    // A step for each path's lookup, none for walking the list.
+    EXPECT_LE(zdWorkSteps - before, 2u * kPaths);
+    // Out of a frame the list is walked as before.
+    EXPECT_EQ(FindInstanceByName("Path2000", instanceList), GetLastInstance(instanceList));
 }
 
 } // namespace

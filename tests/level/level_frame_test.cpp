@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
+#include "engine/core/work_steps.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
@@ -20,9 +23,13 @@
 
 namespace {
 
+// The lines handed to the face-list renderer (their two ends' x) and the number of calls.
 std::vector<std::pair<float, float>> lines;
-void RecordLine(ZD_FACE*, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, int) {
-    lines.emplace_back(vertices[0].x, vertices[1].x);
+int lineRuns;
+void RecordLine(ZD_FACE* faces, ZD_VERTEX*, ZD_SCREEN_VERTEX*, int count) {
+    ++lineRuns;
+    for (int i = 0; i < count; ++i)
+        lines.emplace_back(faces[i].corner[0]->x, faces[i].corner[1]->x);
 }
 
 class LevelFrame : public LevelRuntimeFixture {};
@@ -126,6 +133,38 @@ TEST_F(LevelFrame, EventLinksJoinEveryInstanceTaggedWithAnEventName) {
     EXPECT_EQ(zdMaterials.materials[line].colour[1], 255.0f);
     EXPECT_EQ(zdMaterials.materials[line].colour[2], 255.0f);
     EXPECT_EQ(zdRenderState.transformMode, 1);
+}
+
+TEST_F(LevelFrame, EventLinksAreFoundThroughAnIndexAndDrawnInRuns) {
+    // 3,000 instances: pairs whose first names the second's tag, and instances that answer the
+    // name they fire themselves (a line to itself each).
+    constexpr int kInstances = 3000;
+    OBJECT_INSTANCE** tail = &instanceList;
+    for (int i = 0; i < kInstances; ++i) {
+        OBJECT_INSTANCE* instance = AppendInstance(tail);
+        tail = &instance->next;
+        snprintf(instance->typeName, sizeof instance->typeName, "Cube");
+        instance->number = i + 1;
+        instance->position[0] = (float)i;
+        if (i < 2000) {
+            snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "pair%d", i / 2);
+        } else {
+            snprintf(instance->eventTag, 32, "self%d", i);
+            memcpy(instance->eventName, instance->eventTag, 32);
+        }
+    }
+    zdDriver.ZD_RenderFaceList = RecordLine;
+    lines.clear();
+    lineRuns = 0;
+    const uint64_t before = zdWorkSteps;
+    DrawEventLinks(instanceList);
+    ASSERT_EQ(lines.size(), 2000u);
+    EXPECT_EQ(lines[0], (std::pair<float, float>{0, 1}));
+    EXPECT_EQ(lines[999], (std::pair<float, float>{1998, 1999}));
+    EXPECT_EQ(lines[1000], (std::pair<float, float>{2000, 2000}));
+    // Lines go in runs of hundreds, and each instance's name is one lookup.
+    EXPECT_LE(lineRuns, 8);
+    EXPECT_LE(zdWorkSteps - before, 3u * kInstances);
 }
 
 // Whole frames of a small level on a 160 x 120 view.
@@ -293,10 +332,11 @@ TEST_P(LevelFrameDrawing, ALevelFrameIsTheSameOnAnyNumberOfRasterThreads) {
     };
     level.packages = {CubePackage("cubes.dat", "Cube", 5, 50)};
     for (int i = 0; i < 6; ++i)
-        level.objects.push_back({.type = "Cube",
-                                 .number = i + 1,
-                                 .position = {600.0f + 90.0f * (float)i, 60, 650.0f + 70.0f * (float)i},
-                                 .rotation = {0, 20.0f * (float)i, 0}});
+        level.objects.push_back(
+            {.type = "Cube",
+             .number = i + 1,
+             .position = {600.0f + 90.0f * (float)i, 60, 650.0f + 70.0f * (float)i},
+             .rotation = {0, 20.0f * (float)i, 0}});
     ASSERT_EQ(Load(level), 1) << levelLoadMessage;
     for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
         if (GetParam()) i->flags |= OBJECT_HARDWARE_TNL;
