@@ -3,6 +3,9 @@
 // system read it, and every model drawn in its first frames in both pipelines on the software
 // device; MD2 models are imported as the character editor imports them, with a small skin; BSP
 // models are loaded from a package with the terrain editor's sizes, drawn with a light and traced.
+// Level files are read and played as the terrain editor plays them (a trigger, a frame's render
+// callbacks and link lines); object packages are loaded as a level that lists them twice, around
+// another package, loads them; descriptions and tile maps are read by their readers.
 // Items are files.
 //   LoadHostileTable     the whole table
 //   LoadHostileFile/N    file N of the table alone; the label names it, and the counters give
@@ -34,11 +37,16 @@
 #include "engine/zdo_reader.h"
 #include "import/importer_3ds.h"
 #include "import/lwo_importer.h"
+#include "level/object_description.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "level/tile_map.h"
 #include "tools/tavrine/md2_import.h"
 #include "zdtest/bsp_builder.h"
 #include "zdtest/bsp_first_frames.h"
 #include "zdtest/first_frames.h"
 #include "zdtest/hostile_files.h"
+#include "zdtest/hostile_level.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/zdo_builder.h"
@@ -70,8 +78,53 @@ const std::vector<HostileFile>& Table() {
     // The start folder of the BSP models' level textures.
     WriteBspLevelTextures("leveltex");
     ZD_InitializePaths((std::string(folder) + "/bench").c_str());
+    LoadHostileLevelTypes();
     table = HostileTable();
     return table;
+}
+
+// The types of the hostile levels stay; what a file added goes.
+void RemoveTypesAfterLevelTypes() {
+    const int kept = (int)HostileLevelTypes().size();
+    while (GetTypeByIndex(kept, objectTypeList)) RemoveTypeAt(kept, &objectTypeList);
+}
+
+// A level file read and played, its instances freed.
+void PlayLevel(const HostileFile& f) {
+    char error[200];
+    if (ReadHostileLevel(f.bytes.data(), f.bytes.size(), error, sizeof error)) PlayHostileLevel();
+    while (instanceList) RemoveInstanceAt(0, &instanceList);
+}
+
+// An object package loaded, another package and it again, as a level listing them would, and
+// each of its types placed.
+void LoadObjectPackages(const HostileFile& f) {
+    WriteHostilePackages(f.bytes);
+    InitBspEngine(20000, 180000);
+    CHR_InitCharacterTypes(2);
+    for (const char* package : {"HOSTILE.DAT", "OTHER.DAT", "HOSTILE.DAT"})
+        LoadObjectPackage(package);
+    for (OBJECT_TYPE* type = GetTypeByIndex((int)HostileLevelTypes().size(), objectTypeList); type;
+         type = type->next)
+        CreateInstance(type, 0, 0, 0);
+    while (instanceList) RemoveInstanceAt(0, &instanceList);
+    RemoveTypesAfterLevelTypes();
+    CHR_FreeAllCharacterTypes();
+    ShutdownBspEngine();
+    ZDGFX_FreeAllTextures();
+    ZDGFX_InitTextures(16);
+}
+
+// A description read into a type, and the type freed.
+void ReadDescription(const HostileFile& f) {
+    ReadObjectDescriptionText((const char*)f.bytes.data(), (int32_t)f.bytes.size(), "hostile.dat");
+    RemoveTypesAfterLevelTypes();
+}
+
+// A tile map read and freed.
+void ReadMap(const HostileFile& f) {
+    WriteFile("map1.jmm", f.bytes);
+    if (uint16_t* tiles = ReadTileMap(0, "map1.jmm")) ZD_FREE(tiles);
 }
 
 // A model read from memory by its reader, drawn and freed.
@@ -204,6 +257,18 @@ void LoadHostile(const HostileFile& f) {
         break;
     case HOSTILE_BSP:
         LoadBsp(f);
+        break;
+    case HOSTILE_LEVEL:
+        PlayLevel(f);
+        break;
+    case HOSTILE_OBJECT_PACKAGE:
+        LoadObjectPackages(f);
+        break;
+    case HOSTILE_DESCRIPTION:
+        ReadDescription(f);
+        break;
+    case HOSTILE_TILE_MAP:
+        ReadMap(f);
         break;
     default:
         LoadCharacterFile(f);

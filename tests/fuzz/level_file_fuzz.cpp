@@ -1,31 +1,60 @@
 // Fuzz harness of the level file: any bytes as terrain.lvl through both reading passes. A file
 // is refused whole or read into settings and instances whose texts end within their fields and
-// whose counts stay within their tables; what was read is written again, and that file reads
-// back and writes to the same bytes. Nothing is left behind.
+// whose counts stay within their tables; the level is then played as the terrain editor plays it
+// (a trigger, a frame's render callbacks and link lines), at a cost in proportion to its size.
+// What was read is written again, and that file reads back and writes to the same bytes.
+// Nothing is left behind.
 #include <cstring>
 #include <string>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/core/render_state.h"
+#include "engine/device/d3d_driver.h"
+#include "engine/materials/material.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/camera.h"
+#include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
 #include "level/level_file.h"
 #include "level/level_settings.h"
-#include "level/object_description.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
+#include "render/renderer.h"
+#include "render/shading_types.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/hostile_level.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_builder.h"
+#include "zdtest/soft_device.h"
 
 namespace {
 
-OBJECT_TYPE* sign;
-
+// A small software device with a camera, on which the level's lines are drawn.
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
     FuzzSetUp();
-    const std::string text = "NAME: Sign\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\n\n";
-    sign = ReadObjectDescriptionText(text.data(), (int32_t)text.size(), "fuzz.dat");
+    ZD_InstallMathSet(false);
+    static TestDevice* device = new TestDevice(16, 16);
+    zdEngine.device = device->device;
+    zdSettings.mipmapLevels = -1;
+    ZD_ResetTextureState();
+    ZD_ResetTextureFormatState();
+    ZD_FindDefaultTextureFormats();
+    ZD_ResetRenderState();
+    ZD_RegisterRenderer();
+    ZD_InstallD3DDriver();
+    ZD_InitRenderMethods();
+    ZD_ResetCameraState();
+    ZD_ResetMaterialState();
+    ZD_InitMaterials(16);
+    ZD_CAMERA* camera = ZD_InitCamera(ZD_AllocCamera());
+    ZD_SetCameraPosition(camera, 0, 100, -500);
+    ZD_SetCamera(camera);
+    LoadHostileLevelTypes();
 }
 
 bool Terminated(const char* field, size_t size) {
@@ -47,10 +76,13 @@ void CheckInstances() {
         FUZZ_CHECK(Terminated(i->typeName, 16));
         FUZZ_CHECK(Terminated(i->eventName, 32) && Terminated(i->eventTag, 32));
         FUZZ_CHECK(!(i->flags & OBJECT_SELECTED));
-        if (i->parameterBlock) {
-            FUZZ_CHECK(i->type == sign);
-            FUZZ_CHECK(Terminated((const char*)i->parameterBlock + 4, 128));
-            FUZZ_CHECK(Terminated((const char*)i->parameterBlock + 132, 64));
+        if (!i->parameterBlock) continue;
+        FUZZ_CHECK(i->type != nullptr && i->type->parameterBlockSize > 0);
+        for (int32_t t = 0; t < i->type->parameterTokenCount; ++t) {
+            const PARAMETER_TOKEN& token = i->type->parameterTokens[t];
+            if (token.kind == PARAMETER_STRING || token.kind == PARAMETER_NODE)
+                FUZZ_CHECK(Terminated((const char*)i->parameterBlock + token.offset,
+                                      token.kind == PARAMETER_STRING ? 128 : 64));
         }
     }
 }
@@ -63,27 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     levelSettings = LEVEL_SETTINGS{};
     levelSettings.visibilityRadius = 1;
     char error[200] = "";
-    if (!ReadLevelSettingsData(data, size, error, sizeof(error))) {
+    FuzzBeginCost();
+    if (!ReadHostileLevel(data, size, error, sizeof(error))) {
         FUZZ_CHECK(error[0] != 0);
         FUZZ_CHECK(instanceList == nullptr);
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
+        FuzzCheckCost(size);
         return 0;
     }
     CheckSettings(levelSettings);
-    // Instances named Sign get the type, as the loader would give them theirs.
-    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
-        if (strcmp(i->typeName, "Sign") == 0) i->type = sign;
-    ReadInstanceParametersData(data, size);
     CheckInstances();
+    PlayHostileLevel();
+    FuzzCheckCost(size);
 
     FUZZ_CHECK(WriteLevelFile("written.lvl") == 1);
     std::vector<uint8_t> first = ReadFileBytes("written.lvl");
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     LEVEL_SETTINGS read = levelSettings;
-    FUZZ_CHECK(ReadLevelSettingsData(first.data(), first.size(), error, sizeof(error)) == 1);
-    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
-        if (strcmp(i->typeName, "Sign") == 0) i->type = sign;
-    ReadInstanceParametersData(first.data(), first.size());
+    FUZZ_CHECK(ReadHostileLevel(first.data(), first.size(), error, sizeof(error)));
     FUZZ_CHECK(WriteLevelFile("written.lvl") == 1);
     FUZZ_CHECK(ReadFileBytes("written.lvl") == first);
     FUZZ_CHECK(levelSettings.packageCount == read.packageCount);
@@ -110,10 +139,24 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     full.FloatParameter("d", 1.5f).IntegerParameter("b", 1);
     full.Instance("Sign", 2).Chunk(0x3019, LevelPayload().U8(2)).Instance("Other", 1);
     full.IntegerParameter("a", 9).End();
+    // A level whose classes act: a counter that fires a teleport, paths and a camera.
+    LevelFileBuilder play;
+    play.Objects().Instance("Counter", 1);
+    play.Chunk(0x3017, LevelPayload().Text("fire", 32).Text("go", 32)).IntegerParameter("limit", 1);
+    play.Instance("Teleport", 1).Chunk(0x3017, LevelPayload().Text("", 32).Text("fire", 32));
+    play.NodeParameter("to", "Path2").IntegerParameter("active", 1);
+    play.Instance("Path", 1).NodeParameter("next", "Path2");
+    play.Instance("Path", 2).NodeParameter("next", "Path1");
+    play.Instance("Camera", 1).IntegerParameter("show", 1).NodeParameter("target", "Teleport1");
     return {
         full.bytes,
+        play.End().bytes,
         LevelFileBuilder().Objects().End().bytes,
         LevelFileBuilder().Chunk(0x2600, LevelPayload().I32(1).Fill(1548, 'x')).End().bytes,
         LevelFileBuilder().Chunk(0x1009, LevelPayload().Fill(652, 0x41)).Instance("Sign", 3).bytes,
     };
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_LEVEL);
 }

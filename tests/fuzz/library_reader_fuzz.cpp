@@ -1,5 +1,6 @@
 // Fuzz harness of the library reader: any bytes as a library file, opened through the library
-// layer, every listed entry read back through memory files.
+// layer, every listed entry read back through memory files, at a cost in proportion to the
+// file's size.
 #include <cstring>
 
 #include "engine/core/memory.h"
@@ -7,6 +8,7 @@
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
 #include "fuzz_support.h"
+#include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -20,6 +22,11 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         JmxBuilder().Entry("A", "a").EntryHeader(1, "B", 0xFFFFFFEDu).Entry("C", "c").bytes,
         JmxBuilder().Entry("LINES.TXT", "one\r\ntwo\nthree\rfour\0five").bytes,
     };
+}
+
+// Packages of many entries.
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_OBJECT_PACKAGE);
 }
 
 namespace {
@@ -49,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registered = true;
 
     FuzzWriteFile("input.lib", data, size);
+    FuzzBeginCost();
     ZD_OpenLibrary("input.lib");
     int32_t count = ZD_LibraryEntryCount();
     FUZZ_CHECK(count == 0 || (size_t)count * JMX_ENTRY_HEADER_SIZE + JMX_HEADER_SIZE <= size);
@@ -68,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char beyond[16];
     ZD_LibraryEntryName(count, beyond);
     FUZZ_CHECK(beyond[0] == 0);
+    FuzzCheckCost(size);
     ZD_CloseLibrary();
     FUZZ_CHECK(ZD_MemBlockCount() == 0);
     return 0;

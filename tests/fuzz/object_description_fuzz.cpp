@@ -1,18 +1,22 @@
 // Fuzz harness of the object-description (.FM) reader: any bytes as a description. It makes no
 // type or one whose name, file names and parameter names end within their fields, whose
 // parameters lie one after the other within a block of their total size, and whose modes are
-// values of their tables. Freeing the type gives back everything.
+// values of their tables, at a cost in proportion to its size. Freeing the type gives back
+// everything.
 #include <cstring>
 
 #include "engine/core/memory.h"
 #include "fuzz_support.h"
 #include "level/object_description.h"
 #include "level/object_types.h"
+#include "zdtest/hostile_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSetUp();
     const int blocks = ZD_MemBlockCount();
+    FuzzBeginCost();
     OBJECT_TYPE* type = ReadObjectDescriptionText((const char*)data, (int32_t)size, "fuzz.dat");
+    FuzzCheckCost(size);
     if (!type) {
         FUZZ_CHECK(objectTypeList == nullptr);
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
@@ -53,4 +57,8 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<std::vector<uint8_t>> inputs;
     for (const char* seed : seeds) inputs.emplace_back(seed, seed + strlen(seed));
     return inputs;
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_DESCRIPTION);
 }

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile("new.bin", kFresh, sizeof(kFresh) - 1);
     FuzzWriteFile("input.dat", data, size);
     snprintf(packageFilePath, sizeof(packageFilePath), "%s", "input.dat");
+    FuzzBeginCost();
     int added = AddOrReplacePackageEntry("new.bin");
     FUZZ_CHECK(added == (size >= JMX_HEADER_SIZE ? 1 : 0));
     FUZZ_CHECK(!PathExists("input.dat.tmp"));
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    memcmp(file->data, kFresh, sizeof(kFresh) - 1) == 0);
         ZD_MemFileClose(file);
     }
+    FuzzCheckCost(size);
     ZD_CloseLibrary();
     FUZZ_CHECK(ZD_MemBlockCount() == 0);
     return 0;

@@ -1,6 +1,6 @@
 // Fuzz harness of the tile map: any bytes as map1.jmm. A map is refused with a reason, or read
 // into a tile array of exactly the positive dimensions of its header, which written again reads
-// back to the same tiles. Nothing is left behind.
+// back to the same tiles. Reading costs in proportion to the map's size; nothing is left behind.
 #include <cstring>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "level/terrain_geometry.h"
 #include "level/tile_map.h"
+#include "zdtest/hostile_files.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<std::vector<uint8_t>> seeds;
@@ -28,11 +29,17 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return seeds;
 }
 
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_TILE_MAP);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSetUp();
     FuzzWriteFile("map1.jmm", data, size);
     char message[512] = "";
+    FuzzBeginCost();
     uint16_t* tiles = ReadTileMap(0, "map1.jmm", message, sizeof message);
+    FuzzCheckCost(size);
     if (!tiles) {
         FUZZ_CHECK(message[0] != 0);
         FUZZ_CHECK(ZD_MemBlockCount() == 0);

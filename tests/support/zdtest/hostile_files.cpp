@@ -8,6 +8,8 @@
 #include <span>
 
 #include "zdtest/bsp_builder.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/level_builder.h"
 #include "zdtest/lwo_builder.h"
 #include "zdtest/md2_builder.h"
 #include "zdtest/motion_builders.h"
@@ -640,6 +642,134 @@ std::string HostileEventCount() {
     return "NUM_MOTIONS 1\nMOTION 0\nNUM_EVENTS 26000000\n\n";
 }
 
+// ---- The level side
+
+namespace {
+
+// An instance of a hostile level: its type, number, event name and tag.
+LevelFileBuilder& HostileInstance(LevelFileBuilder& level, const char* type, int number,
+                                  const std::string& name, const std::string& tag) {
+    level.Instance(type, number);
+    if (!name.empty() || !tag.empty())
+        level.Chunk(0x3017, LevelPayload().Text(name, 32).Text(tag, 32));
+    return level;
+}
+
+// Variants of a file with a little-endian count of `width` bytes at each offset.
+void CountAtVariants(const char* format, HostileReader reader, const std::vector<uint8_t>& seed,
+                     const std::vector<std::pair<size_t, const char*>>& offsets, int width,
+                     std::vector<HostileFile>* out) {
+    for (const auto& [at, what] : offsets) {
+        if (at + (size_t)width > seed.size()) continue;
+        for (uint32_t value : HugeValues(width)) {
+            std::vector<uint8_t> bytes = seed;
+            memcpy(&bytes[at], &value, (size_t)width);
+            char name[120];
+            snprintf(name, sizeof(name), "%s %s %#x", format, what, value);
+            out->push_back({name, reader, bytes, {}});
+        }
+    }
+}
+
+const char kSoundDescription[] =
+    "[DESCRIPTION]\nNAME: Tree\nLODMESH1: tree.zdo\nICON: tree.tga\nFLAGS: ANIMATE hidden\n"
+    "SCALE: 2 2 2\nROTATION: 0 90 0\nLODMODE: LOD_FIXED\nLODBIAS: 3\nPHYSICS: PHYSICS_BOUNCE\n"
+    "HOVERHEIGHT: 3\nANIMATESPEED: 2\nCOLLISION_RADIUS: 5\n[USER_VARIABLES]\nINTEGER: a\n"
+    "STRING: b\nNODE: c\nFLOAT: d\n\n";
+
+// Level-side files with counts far beyond what they hold.
+void LevelCountVariants(std::vector<HostileFile>* out) {
+    LevelFileBuilder level;
+    const size_t packages = level.bytes.size() + 6;
+    level.Chunk(0x2500, LevelPayload().U32(1).Text("a.dat", 32));
+    level.Objects();
+    HostileInstance(level, "Sign", 1, "a", "b").End();
+    CountAtVariants("level", HOSTILE_LEVEL, level.bytes, {{packages, "package count"}}, 4, out);
+    const std::vector<uint8_t> map = {0x0F, 0x23, 2, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0};
+    CountAtVariants("tile map", HOSTILE_TILE_MAP, map, {{2, "columns"}, {4, "rows"}}, 2, out);
+    KeywordVariants("description", HOSTILE_DESCRIPTION, kSoundDescription, out);
+}
+
+} // namespace
+
+std::vector<std::string> HostileLevelTypes() {
+    return {"NAME: Sign\nINTEGER: a\nSTRING: b\nNODE: c\nFLOAT: d\n\n",
+            "NAME: Counter\nINTEGER: count\nINTEGER: limit\nSTRING: note\nINTEGER: once\n"
+            "INTEGER: done\n\n",
+            "NAME: Path\nNODE: next\n\n", "NAME: Camera\nINTEGER: show\nNODE: target\n\n",
+            "NAME: Teleport\nNODE: to\nINTEGER: active\n\n"};
+}
+
+std::vector<uint8_t> HostileCounterLevel(int counters) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= counters; ++i)
+        HostileInstance(level, "Counter", i, "loop", "loop").IntegerParameter("limit", 1);
+    return level.End().bytes;
+}
+
+std::vector<uint8_t> HostilePathLevel(int paths) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= paths; ++i)
+        HostileInstance(level, "Path", i, "", "")
+            .NodeParameter("next", "Path" + std::to_string(i + 1));
+    return level.End().bytes;
+}
+
+std::vector<uint8_t> HostileEventLinkLevel(int instances) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= instances; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        HostileInstance(level, "Sign", i, name, name);
+    }
+    return level.End().bytes;
+}
+
+std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads) {
+    ZdoObject grid;
+    grid.segments = {ZdoGridSegment("grid", quads, quads)};
+    JmxBuilder package;
+    package.Entry("GRID.ZDO", Text(grid.Build()));
+    for (int i = 0; i < descriptions; ++i) {
+        std::string text = "NAME: T" + std::to_string(i) + "\n";
+        for (int lod = 1; lod <= 5; ++lod) text += "LODMESH" + std::to_string(lod) + ": GRID.ZDO\n";
+        package.Entry("T" + std::to_string(i) + ".FM", text + "\n");
+    }
+    return package.bytes;
+}
+
+std::vector<uint8_t> HostileEmptyEntryPackage(int entries) {
+    JmxBuilder package;
+    for (int i = 0; i < entries; ++i) package.Entry("E" + std::to_string(i), "");
+    return package.bytes;
+}
+
+std::vector<uint8_t> HostileTinyDescriptionPackage(int descriptions) {
+    JmxBuilder package;
+    for (int i = 0; i < descriptions; ++i)
+        package.Entry("T" + std::to_string(i) + ".FM", "NAME: T" + std::to_string(i) + "\n\n");
+    return package.bytes;
+}
+
+std::vector<uint8_t> HostileBspRoomPackage() {
+    const BspBuilder room = BspRoom();
+    JmxBuilder package;
+    package.Entry("ROOM.FM", "NAME: Room\nLODMESH1: room.zbs\n\n")
+        .Entry("BSP.DAT", Text(room.Build()))
+        .Entry("SHADERS.DAT", Text(BuildShadersDat(BspRoomShaders())));
+    const std::vector<uint8_t> grey = BspLightmapTga(128, 128, 128);
+    for (uint32_t i = 0; i < room.lightmapCount; ++i)
+        package.Entry(room.prefix + "lm" + std::to_string(i) + ".tga", Text(grey));
+    return package.bytes;
+}
+
+HostilePackage HostileOtherPackage() {
+    return {{"TREE.FM", "NAME: Tree\nLODMESH1: TREE.ZDO\n\n"},
+            {"TREE.ZDO", Text(ZdoCubeObject(4).Build())}};
+}
+
 std::vector<HostileFile> HostileTable() {
     std::vector<HostileFile> t;
     auto add = [&](const std::string& name, HostileReader reader, std::vector<uint8_t> bytes) {
@@ -699,6 +829,21 @@ std::vector<HostileFile> HostileTable() {
         HostileBspSharedBrushSides(2000));
     add("BSP announcing 65,535 lightmaps", HOSTILE_BSP, HostileBspLightmapCount());
     BspCountVariants(&t);
+
+    // The level side.
+    add("level of 3 counters firing each other", HOSTILE_LEVEL, HostileCounterLevel(3));
+    add("level of 4 counters firing each other", HOSTILE_LEVEL, HostileCounterLevel(4));
+    add("level of 5,000 paths", HOSTILE_LEVEL, HostilePathLevel(5000));
+    add("level of 3,000 instances answering their own event", HOSTILE_LEVEL,
+        HostileEventLinkLevel(3000));
+    add("package of 2,000 descriptions naming one ZDO five times", HOSTILE_OBJECT_PACKAGE,
+        HostileSharedMeshPackage(2000, 12));
+    add("package of 50,000 empty entries", HOSTILE_OBJECT_PACKAGE, HostileEmptyEntryPackage(50000));
+    add("package of 20,000 tiny descriptions", HOSTILE_OBJECT_PACKAGE,
+        HostileTinyDescriptionPackage(20000));
+    add("BSP package listed again after another package", HOSTILE_OBJECT_PACKAGE,
+        HostileBspRoomPackage());
+    LevelCountVariants(&t);
     return t;
 }
 

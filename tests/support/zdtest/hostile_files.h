@@ -27,6 +27,11 @@ enum HostileReader {
     HOSTILE_MD2, // an MD2 model imported by the character editor
     // BSP levels: BSP.DAT in a package beside the room's SHADERS.DAT and one lightmap.
     HOSTILE_BSP,
+    // The level side.
+    HOSTILE_LEVEL,          // terrain.lvl, its objects of the types of HostileLevelTypes
+    HOSTILE_OBJECT_PACKAGE, // an object package, read as a level listing it twice reads it
+    HOSTILE_DESCRIPTION,    // an object description (.FM)
+    HOSTILE_TILE_MAP,       // map1.jmm
 };
 
 // The files of a character package, by entry name.
@@ -86,6 +91,32 @@ std::vector<uint8_t> HostileBspSharedLeaf(int nodes, bool ownLeaves);
 std::vector<uint8_t> HostileBspSharedBrushSides(int brushes);
 // The room announcing 65,535 lightmaps.
 std::vector<uint8_t> HostileBspLightmapCount();
+
+// ---- The level side
+
+// The descriptions of the types the hostile levels place: Sign (a parameter of each kind),
+// Counter, Path, Camera and Teleport (the layouts of their entity classes).
+std::vector<std::string> HostileLevelTypes();
+// A level of `counters` Counters of limit 1 whose event name is their own tag, so each firing
+// reaches all of them again.
+std::vector<uint8_t> HostileCounterLevel(int counters);
+// A level of `paths` Paths, each naming the next as its next point.
+std::vector<uint8_t> HostilePathLevel(int paths);
+// A level of `instances` Signs, each of whose event name is its own tag.
+std::vector<uint8_t> HostileEventLinkLevel(int instances);
+// An object package of `descriptions` descriptions that each name one ZDO (a grid of
+// `quads` x `quads`) for all five LOD meshes.
+std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads);
+// An object package of `entries` empty entries.
+std::vector<uint8_t> HostileEmptyEntryPackage(int entries);
+// An object package of `descriptions` descriptions of one line each.
+std::vector<uint8_t> HostileTinyDescriptionPackage(int descriptions);
+// An object package of a BSP room and its description, which a level lists again after another
+// package.
+std::vector<uint8_t> HostileBspRoomPackage();
+// How the level runtime takes a hostile object package: as a level listing it, another package
+// (OTHER.DAT, of the type Tree) and it again would. The other package's files, by entry name.
+HostilePackage HostileOtherPackage();
 
 // Every hostile file: the ones above at the sizes that show their fault, and a huge-count
 // variant of every count field of every chunk and keyword of sound files of each reader.

@@ -1,0 +1,159 @@
+// Fuzz harness of a whole object package load: any bytes as a package HOSTILE.DAT, loaded as a
+// level that lists it, another package (OTHER.DAT, the type Tree) and it again loads it. The
+// package makes types of unique names whose LOD meshes are shared by file name and whose BSP
+// model is the package's own; listed again it makes no type and gives no model to another
+// package's type. Types can be placed; loading costs in proportion to the package's size, and
+// nothing is left behind once the types are freed.
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "audio/sound_3d.h"
+#include "bsp/bsp_engine.h"
+#include "chars/character_types.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "engine/core/render_state.h"
+#include "engine/device/d3d_driver.h"
+#include "engine/files/library_handlers.h"
+#include "engine/materials/material.h"
+#include "engine/math/math_table.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/render_links.h"
+#include "engine/textures/texture_formats.h"
+#include "engine/textures/texture_table.h"
+#include "fuzz_support.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
+#include "render/renderer.h"
+#include "render/shading_types.h"
+#include "zdtest/bsp_builder.h"
+#include "zdtest/hostile_files.h"
+#include "zdtest/hostile_level.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/jmx_builder.h"
+#include "zdtest/soft_device.h"
+#include "zdtest/zdo_builder.h"
+
+namespace {
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    FuzzSetUp();
+    ZD_InstallMathSet(false);
+    static TestDevice* device = new TestDevice(16, 16, D3DFMT_A8R8G8B8, D3DFMT_D16);
+    zdEngine.device = device->device;
+    zdSettings.mipmapLevels = -1;
+    zdSettings.missingTextureFatal = 0;
+    ZD_ResetTextureState();
+    ZD_ResetTextureFormatState();
+    ZD_FindDefaultTextureFormats();
+    ZD_ResetRenderState();
+    zdRenderLinks = ZD_RENDER_LINKS{};
+    ZD_InstallD3DDriver();
+    ZD_InitRenderMethods();
+    ZD_ResetCameraState();
+    ZD_RegisterLibraryHandlers();
+    WriteBspLevelTextures("leveltex");
+    ZD_InitializePaths("./fuzz");
+}
+
+// Types of one name at most, of this package, sharing each LOD mesh file of it.
+void CheckTypes() {
+    std::map<std::string, const ZD_OBJECT*> meshes;
+    for (const OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
+        FUZZ_CHECK(type->name[0] != 0 && strlen(type->name) <= 15);
+        FUZZ_CHECK(FindTypeByName(type->name, objectTypeList) == type);
+        FUZZ_CHECK(strcmp(type->package, "HOSTILE.DAT") == 0 && type->loaded == 1);
+        FUZZ_CHECK(!type->bspModel || type->next == nullptr);
+        for (int k = 0; k < TYPE_LOD_MESHES; ++k) {
+            if (!type->lodMeshes[k]) continue;
+            std::string file = type->fileNames[k];
+            for (char& c : file) c = (char)toupper((unsigned char)c);
+            const auto [at, added] = meshes.emplace(file, type->lodMeshes[k]);
+            FUZZ_CHECK(added || at->second == type->lodMeshes[k]);
+        }
+    }
+}
+
+int CountTypes() {
+    int n = 0;
+    for (const OBJECT_TYPE* type = objectTypeList; type; type = type->next) ++n;
+    return n;
+}
+
+} // namespace
+
+// Each input may load a BSP room: the replay varies at most this many positions of a seed.
+size_t FuzzReplayPositions() {
+    return 200;
+}
+
+std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
+    TgaBuilder icon(4, 4, 24);
+    for (int i = 0; i < 16; ++i) icon.Pixel({0, 200, 0, 255});
+    const std::vector<uint8_t> cube = ZdoCubeObject(4).Build();
+    JmxBuilder forest;
+    forest.Entry("[DESC].FM", "")
+        .Entry("CUBE.ZDO", AsText(cube))
+        .Entry("ICON.TGA", AsText(icon.bytes));
+    forest.Entry("TREE.FM", "[DESCRIPTION]\nNAME: Tree\nLODMESH1: CUBE.ZDO\nLODMESH2: cube.zdo\n"
+                            "ICON: ICON.TGA\nSCALE: 2 2 2\n[USER_VARIABLES]\nINTEGER: a\n\n");
+    forest.Entry("BUSH.FM", "NAME: Bush\nLODMESH1: cube.zdo\nLODMESH3: MISSING.ZDO\n\n");
+    forest.Entry("KNIGHT.FM", "NAME: Knight\nLODMESH1: knight.chr\n\n");
+    forest.Entry("AGAIN.FM", "NAME: Bush\nSCALE: 5 5 5\n\n");
+    return {forest.bytes, HostileBspRoomPackage()};
+}
+
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_OBJECT_PACKAGE);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetUpOnce();
+    WriteHostilePackages(std::vector<uint8_t>(data, data + size));
+    const int blocks = ZD_MemBlockCount();
+    InitBspEngine(64, 1000);
+    ZDGFX_InitTextures(8);
+    ZD_ResetMaterialState();
+    ZD_InitMaterials(4);
+    SND_CreateSampleTable(8);
+    CHR_InitCharacterTypes(2);
+    FuzzBeginCost();
+    LoadObjectPackage("HOSTILE.DAT");
+    FuzzCheckCost(size);
+    FUZZ_CHECK(zdLibrary.libraryOpen == 0);
+    CheckTypes();
+    const int own = CountTypes();
+    OBJECT_TYPE* last = GetLastType(objectTypeList);
+    BSP_MODEL* model = last ? last->bspModel : nullptr;
+    const bool treeWasOwn = FindTypeByName("Tree", objectTypeList) != nullptr;
+
+    FuzzBeginCost();
+    LoadObjectPackage("OTHER.DAT");
+    LoadObjectPackage("HOSTILE.DAT");
+    FuzzCheckCost(size);
+    FUZZ_CHECK(CountTypes() == own + (treeWasOwn ? 0 : 1));
+    OBJECT_TYPE* tree = FindTypeByName("Tree", objectTypeList);
+    FUZZ_CHECK(tree != nullptr);
+    if (!treeWasOwn) FUZZ_CHECK(tree->bspModel == nullptr && tree->lodMeshes[0] != nullptr);
+    if (last) FUZZ_CHECK(last->bspModel == model);
+
+    // The first types placed, as the editor places them one at a time.
+    int placed = 0;
+    for (OBJECT_TYPE* type = objectTypeList; type && placed < 64; type = type->next, ++placed)
+        CreateInstance(type, 0, 0, 0);
+    while (instanceList) RemoveInstanceAt(0, &instanceList);
+    while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+
+    CHR_FreeAllCharacterTypes();
+    SND_FreeSampleTable();
+    ShutdownBspEngine();
+    ZD_FreeMaterials();
+    ZDGFX_FreeAllTextures();
+    FUZZ_CHECK(ZD_MemBlockCount() == blocks);
+    return 0;
+}
