@@ -1,18 +1,27 @@
-// The level file reader. Items are placed objects.
+// The level file reader and the object package loader.
 //   LevelFile_Read1000Instances   a level file of 1,000 instances, each a full group with four
 //                                 parameters (integer, float, string, node), read from memory in
-//                                 both passes into a fresh instance list, which is freed again
+//                                 both passes into a fresh instance list, which is freed again;
+//                                 items are placed objects
+//   LoadObjectPackage_50000Entries        a package of 50,000 empty entries (950 KB) and one of
+//   LoadObjectPackage_20000Descriptions   20,000 descriptions of one line, loaded as types,
+//                                         which are freed again; items are entries
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/memory.h"
+#include "engine/files/jmx_library.h"
+#include "engine/files/library_handlers.h"
 #include "level/level_file.h"
 #include "level/level_settings.h"
 #include "level/object_description.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
+#include "zdtest/hostile_files.h"
 #include "zdtest/level_builder.h"
 
 namespace {
@@ -53,5 +62,39 @@ void LevelFile_Read1000Instances(benchmark::State& state) {
     ZD_MemShutdown();
 }
 BENCHMARK(LevelFile_Read1000Instances)->Unit(benchmark::kMicrosecond);
+
+// Loads a package of `entries` entries (its bytes) again and again.
+void LoadPackage(benchmark::State& state, const std::vector<uint8_t>& bytes, int entries) {
+    char path[] = "/tmp/zd_package_bench_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != (ssize_t)bytes.size()) {
+        state.SkipWithError("the package was not written");
+        if (fd >= 0) close(fd);
+        return;
+    }
+    close(fd);
+    ZD_MemInit();
+    ZD_ResetLibraryState();
+    ZD_ResetJmxLibraryState();
+    ZD_RegisterLibraryHandlers();
+    for (auto _ : state) {
+        LoadObjectPackage(path);
+        while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * entries);
+    state.counters["file_KB"] = (double)bytes.size() / 1024;
+    ZD_MemShutdown();
+    remove(path);
+}
+
+void LoadObjectPackage_50000Entries(benchmark::State& state) {
+    LoadPackage(state, HostileEmptyEntryPackage(50000), 50000);
+}
+BENCHMARK(LoadObjectPackage_50000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoadObjectPackage_20000Descriptions(benchmark::State& state) {
+    LoadPackage(state, HostileTinyDescriptionPackage(20000), 20000);
+}
+BENCHMARK(LoadObjectPackage_20000Descriptions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -8,11 +8,26 @@
 //                                 device
 //   HeightBrushStroke             one step of a 64-cell Add brush dragged along 100 cells, with
 //                                 the terrain window rebuilt after each step; items are steps
+//   LevelFrame_5000Paths          the hardware frame with 5,000 more objects in view: Paths,
+//                                 each naming the next, whose green lines the frame draws
+//   LevelFrame_3000EventLinks     the hardware frame with 3,000 more objects in view in 1,500
+//                                 pairs, the first of each firing the event the second answers
+//   LevelFrame_3000SharedEventTag the same 3,000 objects all firing and answering one event:
+//                                 a white line for each of the 9 million pairs
 // Run under taskset with as many cores as the frames' "cores" argument.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
 
+#include "engine/core/memory.h"
+#include "engine/scene/camera.h"
+#include "level/entity_classes.h"
+#include "level/object_description.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
 #include "level/terrain.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
@@ -22,12 +37,34 @@
 
 namespace {
 
-void RunFrames(benchmark::State& state, int hardware) {
+// Appends `count` objects to the open level, spread over a band of ground in front of the
+// camera, each given its names by `name`.
+void AddObjects(int count, const std::function<void(int, OBJECT_INSTANCE*)>& name) {
+    const ZD_CAMERA* camera = zdCameraState.currentCamera;
+    OBJECT_INSTANCE** tail = &instanceList;
+    while (*tail) tail = &(*tail)->next;
+    const float forward[2] = {camera->direction[0], camera->direction[2]};
+    const float side[2] = {-forward[1], forward[0]};
+    for (int i = 0; i < count; ++i) {
+        OBJECT_INSTANCE* instance = AppendInstance(tail);
+        tail = &instance->next;
+        const float across = (float)(i % 60 - 30) * 100, ahead = 1000 + (float)(i / 60) * 100;
+        instance->position[0] = camera->position[0] + forward[0] * ahead + side[0] * across;
+        instance->position[1] = camera->position[1] - 300;
+        instance->position[2] = camera->position[2] + forward[1] * ahead + side[1] * across;
+        instance->visibilityClass = 3;
+        name(i, instance);
+    }
+}
+
+// Frames of the demo level in one pipeline, with what `add` adds to it first (when given).
+void RunFramesWith(benchmark::State& state, int hardware, const std::function<void()>& add) {
     ZdSetRasterThreads((int)state.range(0));
     {
         DemoEditor editor(FELLMOR_PROGRAM_DIR, hardware);
         if (!editor.opened) state.SkipWithError("the demo level did not open");
         if (zdRenderState.transformMode != hardware) state.SkipWithError("pipeline not set");
+        if (editor.opened && add) add();
         for (auto _ : state) TerrainEditorFrame();
         state.counters["frames/s"] =
             benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -36,11 +73,11 @@ void RunFrames(benchmark::State& state, int hardware) {
 }
 
 void TerrainEditorFrame_Software(benchmark::State& state) {
-    RunFrames(state, 0);
+    RunFramesWith(state, 0, nullptr);
 }
 
 void TerrainEditorFrame_Hardware(benchmark::State& state) {
-    RunFrames(state, 1);
+    RunFramesWith(state, 1, nullptr);
 }
 
 // A step paints the brush one cell further along a row of the map and rebuilds the window; after
@@ -73,6 +110,42 @@ void HeightBrushStroke(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void LevelFrame_5000Paths(benchmark::State& state) {
+    RunFramesWith(state, 1, [] {
+        const std::string text = "NAME: Path\nNODE: next\n\n";
+        OBJECT_TYPE* path = ReadObjectDescriptionText(text.data(), (int32_t)text.size(), "paths");
+        ApplyEntityClasses();
+        AddObjects(5000, [path](int i, OBJECT_INSTANCE* instance) {
+            snprintf(instance->typeName, sizeof instance->typeName, "Path");
+            instance->number = i + 1;
+            instance->type = path;
+            instance->parameterBlock = (uint8_t*)ZD_MALLOC(path->parameterBlockSize);
+            snprintf((char*)instance->parameterBlock, PARAMETER_NODE_SIZE, "Path%d", i + 2);
+        });
+    });
+}
+
+void LevelFrame_3000EventLinks(benchmark::State& state) {
+    RunFramesWith(state, 1, [] {
+        AddObjects(3000, [](int i, OBJECT_INSTANCE* instance) {
+            snprintf(instance->typeName, sizeof instance->typeName, "Marker");
+            instance->number = i + 1;
+            snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "link%d", i / 2);
+        });
+    });
+}
+
+void LevelFrame_3000SharedEventTag(benchmark::State& state) {
+    RunFramesWith(state, 1, [] {
+        AddObjects(3000, [](int i, OBJECT_INSTANCE* instance) {
+            snprintf(instance->typeName, sizeof instance->typeName, "Marker");
+            instance->number = i + 1;
+            snprintf(instance->eventName, 32, "all");
+            snprintf(instance->eventTag, 32, "all");
+        });
+    });
+}
+
 void Cores(benchmark::internal::Benchmark* b) {
     WithCoreCounts(b)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -82,5 +155,8 @@ void Cores(benchmark::internal::Benchmark* b) {
 BENCHMARK(TerrainEditorFrame_Software)->Apply(Cores);
 BENCHMARK(TerrainEditorFrame_Hardware)->Apply(Cores);
 BENCHMARK(HeightBrushStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelFrame_5000Paths)->Apply(Cores);
+BENCHMARK(LevelFrame_3000EventLinks)->Apply(Cores);
+BENCHMARK(LevelFrame_3000SharedEventTag)->Apply(Cores)->Iterations(2);
 
 BENCHMARK_MAIN();
