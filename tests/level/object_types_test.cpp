@@ -299,52 +299,60 @@ TEST_F(ObjectPackageTest, PackagesLoadAsTypesWithTheirFiles) {
 }
 
 TEST_F(ObjectPackageTest, TheDescriptionsOfAPackageShareItsMeshFiles) {
+    ZdoObject grid;
+    grid.segments = {ZdoGridSegment("grid", 16, 16)};
+    const std::vector<uint8_t> gridFile = grid.Build();
+    const std::string mesh(gridFile.begin(), gridFile.end());
     // Types naming one mesh file for all their LOD meshes, in any case, and one naming a file
     // the package does not hold.
     JmxBuilder forest;
-    forest.Entry("CUBE.ZDO", Cube());
+    forest.Entry("GRID.ZDO", mesh);
     constexpr int kTypes = 200;
     for (int i = 0; i < kTypes; ++i) {
         std::string text = "NAME: T" + std::to_string(i) + "\n";
         for (int lod = 1; lod <= 5; ++lod)
-            text += "LODMESH" + std::to_string(lod) + (i % 2 ? ": cube.zdo\n" : ": CUBE.ZDO\n");
+            text += "LODMESH" + std::to_string(lod) + (i % 2 ? ": grid.zdo\n" : ": GRID.ZDO\n");
         forest.Entry("T" + std::to_string(i) + ".FM", text + "\n");
     }
     forest.Entry("GHOST.FM", "NAME: Ghost\nLODMESH1: ghost.zdo\n\n");
     forest.Save("forest.dat");
     JmxBuilder()
-        .Entry("CUBE.ZDO", Cube())
-        .Entry("ROCK.FM", "NAME: Rock\nLODMESH1: CUBE.ZDO\n\n")
+        .Entry("GRID.ZDO", mesh)
+        .Entry("ROCK.FM", "NAME: Rock\nLODMESH1: GRID.ZDO\n\n")
         .Save("rocks.dat");
-    const long long before = ZD_MemBytesInUse();
+    // What one type with its mesh costs, then the whole package: its descriptions and one mesh.
+    long long before = ZD_MemBytesInUse();
+    ZD_MemResetPeak();
+    LoadObjectPackage("rocks.dat");
+    const long long oneMesh = ZD_MemPeakBytes() - before;
+    before = ZD_MemBytesInUse();
     ZD_MemResetPeak();
     LoadObjectPackage("forest.dat");
-    LoadObjectPackage("rocks.dat");
-    // The descriptions and one mesh: far less than a mesh for each of them.
-    EXPECT_LT(ZD_MemPeakBytes() - before, 200 * (long long)forest.bytes.size());
+    EXPECT_LT(ZD_MemPeakBytes() - before, 3 * oneMesh + kTypes * 4096LL);
 
-    const ZD_OBJECT* cube = FindTypeByName("T0", objectTypeList)->lodMeshes[0];
-    ASSERT_NE(cube, nullptr);
+    const ZD_OBJECT* shared = FindTypeByName("T0", objectTypeList)->lodMeshes[0];
+    ASSERT_NE(shared, nullptr);
+    const int segments = shared->segmentCount;
     int other = 0;
     for (int i = 0; i < kTypes; ++i) {
         const OBJECT_TYPE* type = FindTypeByName(("T" + std::to_string(i)).c_str(), objectTypeList);
         ASSERT_NE(type, nullptr) << i;
-        for (const ZD_OBJECT* mesh : type->lodMeshes) other += mesh != cube;
+        for (const ZD_OBJECT* lod : type->lodMeshes) other += lod != shared;
     }
     EXPECT_EQ(other, 0);
     EXPECT_EQ(FindTypeByName("Ghost", objectTypeList)->lodMeshes[0], nullptr);
     // Another package's file of the same name is its own.
     const ZD_OBJECT* rock = FindTypeByName("Rock", objectTypeList)->lodMeshes[0];
     EXPECT_NE(rock, nullptr);
-    EXPECT_NE(rock, cube);
+    EXPECT_NE(rock, shared);
 
     // The mesh outlives every type but the last that uses it, whichever goes first.
-    RemoveTypeAt(0, &objectTypeList);
+    RemoveTypeAt(1, &objectTypeList);
     RemoveTypeAt(7, &objectTypeList);
     OBJECT_TYPE* survivor = FindTypeByName("T3", objectTypeList);
     ZD_ENTITY* entity = ZD_CreateEntity(survivor->lodMeshes[4], "T3");
     ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->object->segmentCount, cube->segmentCount);
+    EXPECT_EQ(entity->object->segmentCount, segments);
     ZD_FreeEntity(entity);
     while (objectTypeList && objectTypeList->next) RemoveTypeAt(1, &objectTypeList);
     // (The fixture checks that the last release freed it.)
