@@ -8,8 +8,9 @@
 //                                 device
 //   HeightBrushStroke             one step of a 64-cell Add brush dragged along 100 cells, with
 //                                 the terrain window rebuilt after each step; items are steps
-//   LevelFrame_5000Paths          the hardware frame with 5,000 more objects in view: Paths,
-//                                 each naming the next, whose green lines the frame draws
+//   LevelFrame_5000Paths          the hardware frame with 5,000 more objects spread over the
+//                                 map: nodes of the demo's Path type, each naming the next, whose
+//                                 icons (those in range) and green lines the frame draws
 //   LevelFrame_3000EventLinks     the hardware frame with 3,000 more objects in view in 1,500
 //                                 pairs, the first of each firing the event the second answers
 //   LevelFrame_3000SharedEventTag the same 3,000 objects all firing and answering one event:
@@ -24,8 +25,6 @@
 
 #include "engine/core/memory.h"
 #include "engine/scene/camera.h"
-#include "level/entity_classes.h"
-#include "level/object_description.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "level/terrain.h"
@@ -37,24 +36,36 @@
 
 namespace {
 
-// Appends `count` objects to the open level, spread over a band of ground in front of the
-// camera, each given its names by `name`.
-void AddObjects(int count, const std::function<void(int, OBJECT_INSTANCE*)>& name) {
-    const ZD_CAMERA* camera = zdCameraState.currentCamera;
+// Appends `count` objects to the open level, each placed by `place` and named by `name`.
+void AddObjects(int count, const std::function<void(int, float*)>& place,
+                const std::function<void(int, OBJECT_INSTANCE*)>& name) {
     OBJECT_INSTANCE** tail = &instanceList;
     while (*tail) tail = &(*tail)->next;
-    const float forward[2] = {camera->direction[0], camera->direction[2]};
-    const float side[2] = {-forward[1], forward[0]};
     for (int i = 0; i < count; ++i) {
         OBJECT_INSTANCE* instance = AppendInstance(tail);
         tail = &instance->next;
-        const float across = (float)(i % 60 - 30) * 100, ahead = 1000 + (float)(i / 60) * 100;
-        instance->position[0] = camera->position[0] + forward[0] * ahead + side[0] * across;
-        instance->position[1] = camera->position[1] - 300;
-        instance->position[2] = camera->position[2] + forward[1] * ahead + side[1] * across;
+        place(i, instance->position);
         instance->visibilityClass = 3;
         name(i, instance);
     }
+}
+
+// Places object i of a band of ground in front of the camera, 60 objects wide.
+void InFrontOfTheCamera(int i, float* position) {
+    const ZD_CAMERA* camera = zdCameraState.currentCamera;
+    const float forward[2] = {camera->direction[0], camera->direction[2]};
+    const float across = (float)(i % 60 - 30) * 100, ahead = 1000 + (float)(i / 60) * 100;
+    position[0] = camera->position[0] + forward[0] * ahead - forward[1] * across;
+    position[1] = camera->position[1] - 300;
+    position[2] = camera->position[2] + forward[1] * ahead + forward[0] * across;
+}
+
+// Places object i of a grid of 71 x 71 over the whole map, 200 units above the ground.
+void OverTheMap(int i, float* position) {
+    TERRAIN* t = levelTerrain;
+    position[0] = ((float)(i % 71) + 0.5f) * t->worldSizeX / 71;
+    position[2] = ((float)(i / 71) + 0.5f) * t->worldSizeZ / 71;
+    position[1] = GetTerrainHeight(t, position[0], position[2], t->heightSurface, t->tileMap) + 200;
 }
 
 // Frames of the demo level in one pipeline, with what `add` adds to it first (when given).
@@ -112,22 +123,25 @@ void HeightBrushStroke(benchmark::State& state) {
 
 void LevelFrame_5000Paths(benchmark::State& state) {
     RunFramesWith(state, 1, [] {
-        const std::string text = "NAME: Path\nNODE: next\n\n";
-        OBJECT_TYPE* path = ReadObjectDescriptionText(text.data(), (int32_t)text.size(), "paths");
-        ApplyEntityClasses();
-        AddObjects(5000, [path](int i, OBJECT_INSTANCE* instance) {
+        // The demo's own Path type, whose nodes show its icon.
+        OBJECT_TYPE* path = FindTypeByName("Path", objectTypeList);
+        if (!path) return;
+        AddObjects(5000, OverTheMap, [path](int i, OBJECT_INSTANCE* instance) {
             snprintf(instance->typeName, sizeof instance->typeName, "Path");
-            instance->number = i + 1;
+            instance->number = 1001 + i;
             instance->type = path;
+            instance->flags = path->flags;
+            for (int k = 0; k < 3; ++k) instance->scale[k] = 1;
             instance->parameterBlock = (uint8_t*)ZD_MALLOC(path->parameterBlockSize);
-            snprintf((char*)instance->parameterBlock, PARAMETER_NODE_SIZE, "Path%d", i + 2);
+            snprintf((char*)instance->parameterBlock, PARAMETER_NODE_SIZE, "Path%d", 1002 + i);
+            CreateRecordEntities(instance, path);
         });
     });
 }
 
 void LevelFrame_3000EventLinks(benchmark::State& state) {
     RunFramesWith(state, 1, [] {
-        AddObjects(3000, [](int i, OBJECT_INSTANCE* instance) {
+        AddObjects(3000, InFrontOfTheCamera, [](int i, OBJECT_INSTANCE* instance) {
             snprintf(instance->typeName, sizeof instance->typeName, "Marker");
             instance->number = i + 1;
             snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "link%d", i / 2);
@@ -137,7 +151,7 @@ void LevelFrame_3000EventLinks(benchmark::State& state) {
 
 void LevelFrame_3000SharedEventTag(benchmark::State& state) {
     RunFramesWith(state, 1, [] {
-        AddObjects(3000, [](int i, OBJECT_INSTANCE* instance) {
+        AddObjects(3000, InFrontOfTheCamera, [](int i, OBJECT_INSTANCE* instance) {
             snprintf(instance->typeName, sizeof instance->typeName, "Marker");
             instance->number = i + 1;
             snprintf(instance->eventName, 32, "all");
