@@ -68,14 +68,15 @@ void OverTheMap(int i, float* position) {
     position[1] = GetTerrainHeight(t, position[0], position[2], t->heightSurface, t->tileMap) + 200;
 }
 
-// Frames of the demo level in one pipeline, with what `add` adds to it first (when given).
-void RunFramesWith(benchmark::State& state, int hardware, const std::function<void()>& add) {
+// Frames of the demo level in one pipeline, with what `add` adds to it first (when given; false
+// when it could not).
+void RunFramesWith(benchmark::State& state, int hardware, const std::function<bool()>& add) {
     ZdSetRasterThreads((int)state.range(0));
     {
         DemoEditor editor(FELLMOR_PROGRAM_DIR, hardware);
         if (!editor.opened) state.SkipWithError("the demo level did not open");
         if (zdRenderState.transformMode != hardware) state.SkipWithError("pipeline not set");
-        if (editor.opened && add) add();
+        if (editor.opened && add && !add()) state.SkipWithError("the objects were not added");
         for (auto _ : state) TerrainEditorFrame();
         state.counters["frames/s"] =
             benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -125,7 +126,7 @@ void LevelFrame_5000Paths(benchmark::State& state) {
     RunFramesWith(state, 1, [] {
         // The demo's own Path type, whose nodes show its icon.
         OBJECT_TYPE* path = FindTypeByName("Path", objectTypeList);
-        if (!path) return;
+        if (!path) return false;
         AddObjects(5000, OverTheMap, [path](int i, OBJECT_INSTANCE* instance) {
             snprintf(instance->typeName, sizeof instance->typeName, "Path");
             instance->number = 1001 + i;
@@ -136,6 +137,7 @@ void LevelFrame_5000Paths(benchmark::State& state) {
             snprintf((char*)instance->parameterBlock, PARAMETER_NODE_SIZE, "Path%d", 1002 + i);
             CreateRecordEntities(instance, path);
         });
+        return true;
     });
 }
 
@@ -146,6 +148,7 @@ void LevelFrame_3000EventLinks(benchmark::State& state) {
             instance->number = i + 1;
             snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "link%d", i / 2);
         });
+        return true;
     });
 }
 
@@ -157,6 +160,7 @@ void LevelFrame_3000SharedEventTag(benchmark::State& state) {
             snprintf(instance->eventName, 32, "all");
             snprintf(instance->eventTag, 32, "all");
         });
+        return true;
     });
 }
 
