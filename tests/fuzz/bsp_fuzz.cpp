@@ -23,9 +23,7 @@
 #include "zdtest/bsp_first_frames.h"
 #include "zdtest/soft_device.h"
 
-namespace {
-
-void SetUpOnce() {
+void BspFuzzSetUp() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -50,11 +48,9 @@ void SetUpOnce() {
     ZD_InitializePaths("./fuzz");
 }
 
-} // namespace
-
 void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>& shaders,
                  size_t size) {
-    SetUpOnce();
+    BspFuzzSetUp();
     WriteBspFirstFramesPackage("fuzz.zbs", bspData, shaders);
     const int blocks = ZD_MemBlockCount();
     InitBspEngine(64, 1000);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+// Once per process: the engine on a small software device, with its library handlers and the
+// level textures of the room in the start folder (the harnesses of levels and packages too).
+void BspFuzzSetUp();
 // Writes the package "fuzz.zbs" of BSP.DAT, SHADERS.DAT (when not empty) and one lightmap, loads
 // it with fresh tables, uses the model when it loads (a refusal must say why), checks what that
 // cost against the input's size (its buffers on the device included) and that everything it made

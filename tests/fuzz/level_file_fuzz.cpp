@@ -7,48 +7,33 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/engine_state.h"
+#include "bsp_fuzz.h"
 #include "engine/core/memory.h"
-#include "engine/core/render_state.h"
 #include "engine/device/d3d_driver.h"
 #include "engine/materials/material.h"
-#include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
-#include "engine/textures/texture_formats.h"
-#include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
 #include "level/level_file.h"
 #include "level/level_settings.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
 #include "render/renderer.h"
-#include "render/shading_types.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/hostile_level.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_builder.h"
-#include "zdtest/soft_device.h"
 
 namespace {
 
-// A small software device with a camera, on which the level's lines are drawn.
+// The engine of the BSP harnesses with the renderer's links, a material table and a camera, on
+// which the level's lines are drawn.
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    FuzzSetUp();
-    ZD_InstallMathSet(false);
-    static TestDevice* device = new TestDevice(16, 16);
-    zdEngine.device = device->device;
-    zdSettings.mipmapLevels = -1;
-    ZD_ResetTextureState();
-    ZD_ResetTextureFormatState();
-    ZD_FindDefaultTextureFormats();
-    ZD_ResetRenderState();
+    BspFuzzSetUp();
     ZD_RegisterRenderer();
     ZD_InstallD3DDriver();
-    ZD_InitRenderMethods();
-    ZD_ResetCameraState();
     ZD_ResetMaterialState();
     ZD_InitMaterials(16);
     ZD_CAMERA* camera = ZD_InitCamera(ZD_AllocCamera());

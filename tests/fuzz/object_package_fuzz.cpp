@@ -10,56 +10,23 @@
 #include <string>
 
 #include "audio/sound_3d.h"
+#include "bsp_fuzz.h"
 #include "bsp/bsp_engine.h"
 #include "chars/character_types.h"
-#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
-#include "engine/core/render_state.h"
-#include "engine/device/d3d_driver.h"
 #include "engine/files/library_handlers.h"
 #include "engine/materials/material.h"
-#include "engine/math/math_table.h"
-#include "engine/scene/camera.h"
-#include "engine/scene/render_links.h"
-#include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
 #include "level/object_instances.h"
 #include "level/object_types.h"
-#include "render/renderer.h"
-#include "render/shading_types.h"
-#include "zdtest/bsp_builder.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/hostile_level.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
-#include "zdtest/soft_device.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
-
-void SetUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    FuzzSetUp();
-    ZD_InstallMathSet(false);
-    static TestDevice* device = new TestDevice(16, 16, D3DFMT_A8R8G8B8, D3DFMT_D16);
-    zdEngine.device = device->device;
-    zdSettings.mipmapLevels = -1;
-    zdSettings.missingTextureFatal = 0;
-    ZD_ResetTextureState();
-    ZD_ResetTextureFormatState();
-    ZD_FindDefaultTextureFormats();
-    ZD_ResetRenderState();
-    zdRenderLinks = ZD_RENDER_LINKS{};
-    ZD_InstallD3DDriver();
-    ZD_InitRenderMethods();
-    ZD_ResetCameraState();
-    ZD_RegisterLibraryHandlers();
-    WriteBspLevelTextures("leveltex");
-    ZD_InitializePaths("./fuzz");
-}
 
 // Types of one name at most, of this package, sharing each LOD mesh file of it.
 void CheckTypes() {
@@ -113,7 +80,7 @@ std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetUpOnce();
+    BspFuzzSetUp();
     WriteHostilePackages(std::vector<uint8_t>(data, data + size));
     const int blocks = ZD_MemBlockCount();
     InitBspEngine(64, 1000);
