@@ -141,27 +141,28 @@ void LevelFrame_5000Paths(benchmark::State& state) {
     });
 }
 
-void LevelFrame_3000EventLinks(benchmark::State& state) {
-    RunFramesWith(state, 1, [] {
-        AddObjects(3000, InFrontOfTheCamera, [](int i, OBJECT_INSTANCE* instance) {
-            snprintf(instance->typeName, sizeof instance->typeName, "Marker");
-            instance->number = i + 1;
+// 3,000 markers in front of the camera: in pairs, the first firing the event the second answers,
+// or all firing and answering one event.
+bool AddMarkers(bool oneEvent) {
+    AddObjects(3000, InFrontOfTheCamera, [oneEvent](int i, OBJECT_INSTANCE* instance) {
+        snprintf(instance->typeName, sizeof instance->typeName, "Marker");
+        instance->number = i + 1;
+        if (oneEvent) {
+            snprintf(instance->eventName, 32, "all");
+            snprintf(instance->eventTag, 32, "all");
+        } else {
             snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "link%d", i / 2);
-        });
-        return true;
+        }
     });
+    return true;
+}
+
+void LevelFrame_3000EventLinks(benchmark::State& state) {
+    RunFramesWith(state, 1, [] { return AddMarkers(false); });
 }
 
 void LevelFrame_3000SharedEventTag(benchmark::State& state) {
-    RunFramesWith(state, 1, [] {
-        AddObjects(3000, InFrontOfTheCamera, [](int i, OBJECT_INSTANCE* instance) {
-            snprintf(instance->typeName, sizeof instance->typeName, "Marker");
-            instance->number = i + 1;
-            snprintf(instance->eventName, 32, "all");
-            snprintf(instance->eventTag, 32, "all");
-        });
-        return true;
-    });
+    RunFramesWith(state, 1, [] { return AddMarkers(true); });
 }
 
 void Cores(benchmark::internal::Benchmark* b) {
