@@ -1,8 +1,10 @@
 // Cutting the terrain texture into pages.
 #include "level/terrain_pages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -12,6 +14,7 @@
 #include "engine/textures/texture_table.h"
 #include "level/shadows.h"
 #include "level/terrain.h"
+#include "platform/win32/files.h"
 #include "render/shading_types.h"
 
 TERRAIN_PAGE_STATE terrainPages = {{}, {}, 0, TERRAIN_PAGE_SIZE, -1, {32000.0f, 27000.0f, 20000.0f}};
@@ -85,9 +88,19 @@ int CreateTerrainPages(char* message, size_t messageSize) {
     ZD_SetMaterialType(&none, NULL_TYPE);
 
     int width = 0, height = 0;
+    errno = 0;
     uint8_t* image = ZD_LoadJPG("terrain.jpg", &width, &height);
-    if (!image) return Refuse(message, messageSize, "Cannot open terrain.jpg");
     char text[256];
+    if (!image) {
+        // Why: a picture that will not read, or the system's reason for a file that cannot be.
+        const int why = errno;
+        const std::string reason = PathExists("terrain.jpg")
+                                       ? ": it is no JPEG picture that can be read"
+                                   : why ? std::string(": ") + strerror(why)
+                                         : std::string();
+        snprintf(text, sizeof text, "Cannot open terrain.jpg%s", reason.c_str());
+        return Refuse(message, messageSize, text);
+    }
     if (!CheckTerrainTextureSize("terrain.jpg", width, height, text, sizeof text)) {
         ZD_FREE(image);
         return Refuse(message, messageSize, text);

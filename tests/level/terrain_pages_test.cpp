@@ -111,8 +111,9 @@ TEST_F(TerrainPagesTest, TexturesThatAreNotATerrainsAreRefused) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"no file", "", "Cannot open terrain.jpg"},
-        {"not an image", "garbage", "Cannot open terrain.jpg"},
+        {"no file", "", "Cannot open terrain.jpg: No such file or directory"},
+        {"not an image", "garbage",
+         "Cannot open terrain.jpg: it is no JPEG picture that can be read"},
         {"a smaller image",
          std::string(AsText(JpegBytes(64, 64, 1, 1, std::vector<uint8_t>(64 * 64, 90)))),
          "terrain.jpg is 64 x 64 texels; a terrain texture is 2048 x 2048."},
