@@ -9,6 +9,8 @@
 #include "level/level_file.h"
 #include "level/level_loading.h"
 #include "level/level_settings.h"
+#include "level/object_instances.h"
+#include "level/object_types.h"
 #include "level/shadows.h"
 #include "level/terrain.h"
 #include "platform/win32/files.h"
@@ -53,6 +55,10 @@ bool KeepOpenLevel(KEPT_LEVEL* kept) {
     if (!terrainEditor.levelOpen) return true;
     if (!WriteLevelFileData(&kept->levelFile)) return false;
     kept->heights = CopyTerrainHeights(&kept->rows, &kept->columns);
+    int32_t place = 0;
+    for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++place)
+        if (i->flags & OBJECT_SELECTED) kept->selected.push_back(place);
+    kept->currentType = CurrentObjectTypeIndex;
     memcpy(kept->levelName, levelSettings.levelName, sizeof kept->levelName);
     memcpy(kept->levelFolder, levelSettings.levelFolder, sizeof kept->levelFolder);
     memcpy(kept->projectFile, terrainEditor.projectFile, sizeof kept->projectFile);
@@ -71,9 +77,22 @@ int ReopenKeptLevel(KEPT_LEVEL* kept) {
         snprintf(levelLoadMessage, sizeof levelLoadMessage, "Its folder %s is gone.",
                  s.levelFolder);
     } else if (LoadLevelFromData(kept->levelFile.data(), kept->levelFile.size())) {
-        // The terrain came from height.tga as saved: the edits since are laid over it again.
-        if (!kept->heights.empty() && PutTerrainHeights(kept->heights, kept->rows, kept->columns))
-            BakeStaticShadows();
+        // The terrain came from height.tga as saved: the edits since are laid over it again,
+        // and the objects selected are again; the shadows follow both.
+        if (!kept->heights.empty()) PutTerrainHeights(kept->heights, kept->rows, kept->columns);
+        size_t next = 0;
+        int32_t place = 0;
+        for (OBJECT_INSTANCE* i = instanceList; i && next < kept->selected.size();
+             i = i->next, ++place)
+            if (kept->selected[next] == place) {
+                i->flags |= OBJECT_SELECTED;
+                ++next;
+            }
+        if (levelTerrain) BakeStaticShadows();
+        if (OBJECT_TYPE* type = GetTypeByIndex(kept->currentType, objectTypeList)) {
+            CurrentObjectType = type;
+            CurrentObjectTypeIndex = kept->currentType;
+        }
         StartLevelEditing();
         memcpy(terrainEditor.projectFile, kept->projectFile, sizeof terrainEditor.projectFile);
         opened = 1;

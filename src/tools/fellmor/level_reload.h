@@ -15,12 +15,14 @@
 int ReloadEditedLevel();
 
 // The open level as it stands, unsaved edits included: its level file as Save would write it,
-// its height field and where it lives.
+// its height field, the objects selected and the current type, and where it lives.
 struct KEPT_LEVEL {
     bool held = false; // false: no level was open
     std::vector<uint8_t> levelFile;
     std::vector<uint8_t> heights; // rows x columns; empty without a terrain
     int32_t rows = 0, columns = 0;
+    std::vector<int32_t> selected; // the places in the list of the selected objects
+    int32_t currentType = 0;       // the Object Library's current type, by its place
     char levelName[32] = "";
     char levelFolder[256] = "";
     char projectFile[256] = "";

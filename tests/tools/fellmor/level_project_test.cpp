@@ -217,6 +217,7 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheOpenLevelStaysAsItW
         const int raised =
             GetTerrainHeightByte(levelTerrain, 7, 3, levelTerrain->heightSurface) + 60;
         AddHeightCell(7, 3, 60);
+        instanceList->next->flags |= OBJECT_SELECTED;
 
         fs::remove_all(folder);
         fs::copy(valley, folder, fs::copy_options::recursive);
@@ -236,6 +237,8 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheOpenLevelStaysAsItW
         EXPECT_EQ(InstanceCount(), 3) << c.name;
         EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 7, 3, levelTerrain->heightSurface), raised)
             << c.name;
+        EXPECT_EQ(CountSelectedInstances(instanceList), 1) << c.name;
+        EXPECT_TRUE(instanceList->next->flags & OBJECT_SELECTED) << "the selection stays";
         for (int frame = 0; frame < 3; ++frame) TerrainEditorFrame();
 
         // Save writes Valley with the edits made before the failed Open.
