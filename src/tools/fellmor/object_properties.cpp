@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -721,6 +722,12 @@ INT_PTR SharedPage(HWND page, UINT message, LPARAM lParam, void (*init)(HWND, co
 constexpr DWORD kPageStyle = DS_CONTROL | WS_CHILD | WS_CAPTION;
 // The pages are wide enough for the entity sheet's six tabs to show whole, icons and titles.
 constexpr short kPageWidth = 350, kPageHeight = 160;
+
+// The template of one page of the sheets.
+constexpr ZdDialogTemplate PropertyPage(int id, const char* title,
+                                        std::span<const ZdDialogItem> items) {
+    return {id, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, title, "MS Sans Serif", 8, items};
+}
 constexpr DWORD kNameStyle = SS_LEFTNOWORDWRAP | SS_SUNKEN;
 
 constexpr ZdDialogItem kTypeFilesItems[] = {
@@ -850,24 +857,15 @@ constexpr ZdDialogItem kCustomDataItems[] = {
 } // namespace
 
 extern const ZdDialogTemplate objectPropertyPageTemplates[9] = {
-    {IDD_TYPE_FILES, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Files", "MS Sans Serif", 8,
-     kTypeFilesItems},
-    {IDD_OBJECT_DISPLAY, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Display", "MS Sans Serif",
-     8, kDisplayItems},
-    {IDD_TYPE_ORIENTATION, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Orientation",
-     "MS Sans Serif", 8, kTypeOrientationItems},
-    {IDD_TYPE_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Level of Detail",
-     "MS Sans Serif", 8, kTypeLevelOfDetailItems},
-    {IDD_OBJECT_PHYSICS, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Physics", "MS Sans Serif",
-     8, kPhysicsItems},
-    {IDD_ENTITY_FILES, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Files", "MS Sans Serif", 8,
-     kEntityFilesItems},
-    {IDD_ENTITY_ORIENTATION, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Orientation",
-     "MS Sans Serif", 8, kEntityOrientationItems},
-    {IDD_ENTITY_LEVEL_OF_DETAIL, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Level of Detail",
-     "MS Sans Serif", 8, kEntityLevelOfDetailItems},
-    {IDD_CUSTOM_DATA, kPageStyle, 0, 0, 0, kPageWidth, kPageHeight, "Custom Data", "MS Sans Serif",
-     8, kCustomDataItems},
+    PropertyPage(IDD_TYPE_FILES, "Files", kTypeFilesItems),
+    PropertyPage(IDD_OBJECT_DISPLAY, "Display", kDisplayItems),
+    PropertyPage(IDD_TYPE_ORIENTATION, "Orientation", kTypeOrientationItems),
+    PropertyPage(IDD_TYPE_LEVEL_OF_DETAIL, "Level of Detail", kTypeLevelOfDetailItems),
+    PropertyPage(IDD_OBJECT_PHYSICS, "Physics", kPhysicsItems),
+    PropertyPage(IDD_ENTITY_FILES, "Files", kEntityFilesItems),
+    PropertyPage(IDD_ENTITY_ORIENTATION, "Orientation", kEntityOrientationItems),
+    PropertyPage(IDD_ENTITY_LEVEL_OF_DETAIL, "Level of Detail", kEntityLevelOfDetailItems),
+    PropertyPage(IDD_CUSTOM_DATA, "Custom Data", kCustomDataItems),
 };
 
 int ChooseMeshFileName(HWND owner, char* fileName, const char* title, char* folder) {
