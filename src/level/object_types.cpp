@@ -42,11 +42,41 @@ struct TYPE_LIST_INDEX {
 };
 TYPE_LIST_INDEX typeIndex;
 
-// The LOD meshes of the package being read, by upper-cased file name (null for a file that did
-// not load), while LoadObjectPackage runs.
+// An icon of a type: its sprite object and the entity that shows it.
+struct TYPE_ICON {
+    ZD_OBJECT* sprite;
+    ZD_ENTITY* entity;
+};
+
+// The LOD meshes and the icons of the package being read, by upper-cased file name (null for a
+// file that did not load), while LoadObjectPackage runs.
 std::unordered_map<std::string, ZD_OBJECT*>* packageMeshes;
-// The number of types that use each shared LOD mesh; a mesh of one user is not listed.
-std::unordered_map<const ZD_OBJECT*, int32_t> sharedMeshUsers;
+std::unordered_map<std::string, TYPE_ICON>* packageIcons;
+// The number of users of each shared LOD mesh and icon sprite; one of a single user is not
+// listed.
+std::unordered_map<const ZD_OBJECT*, int32_t> sharedObjectUsers;
+
+// The key of a file of the package: its name upper-cased.
+std::string PackageFileKey(const char* fileName) {
+    std::string key(fileName);
+    for (char& c : key) c = (char)toupper((unsigned char)c);
+    return key;
+}
+
+// One more user of a shared object (of the package's list alone when it is not listed).
+void AddSharedUser(const ZD_OBJECT* object) {
+    int32_t& users = sharedObjectUsers[object];
+    users = (users < 1 ? 1 : users) + 1;
+}
+
+// One user fewer of an object: true while others still use it, false when the caller's use was
+// the last and it is to be freed.
+bool DropSharedUser(const ZD_OBJECT* object) {
+    const auto shared = sharedObjectUsers.find(object);
+    if (shared == sharedObjectUsers.end()) return false;
+    if (--shared->second < 2) sharedObjectUsers.erase(shared);
+    return true;
+}
 
 // Forgets what the index holds.
 void ResetTypeIndex() {
@@ -91,26 +121,48 @@ ZD_OBJECT* LoadTypeMesh(const char* fileName) {
 }
 
 // A LOD mesh file: while a package is read, each file of it is loaded once and every type that
-// names it shares the mesh. The package's list of meshes is a user of each until the package
-// has been read, so a mesh that no type kept goes then.
+// names it shares the mesh. The package's list of files is a user of each until the package has
+// been read, so a mesh or an icon that no type kept goes then.
 ZD_OBJECT* LoadLodMeshFile(const char* fileName) {
     if (!packageMeshes) return LoadTypeMesh(fileName);
-    std::string key(fileName);
-    for (char& c : key) c = (char)toupper((unsigned char)c);
+    const std::string key = PackageFileKey(fileName);
     const auto found = packageMeshes->find(key);
     if (found == packageMeshes->end()) {
         ZD_OBJECT* mesh = LoadTypeMesh(fileName);
         packageMeshes->emplace(key, mesh);
-        if (mesh) sharedMeshUsers[mesh] = 2;
+        if (mesh) sharedObjectUsers[mesh] = 2;
         return mesh;
     }
-    ZD_OBJECT* mesh = found->second;
-    if (mesh) {
-        // Not listed: the package's list is its one user.
-        int32_t& users = sharedMeshUsers[mesh];
-        users = (users < 1 ? 1 : users) + 1;
+    if (found->second) AddSharedUser(found->second);
+    return found->second;
+}
+
+// Loads an icon image as a sprite and its entity; none when the image does not load.
+TYPE_ICON LoadIconFile(const char* icon, const char* typeName) {
+    TYPE_ICON loaded = {};
+    int mode = zdRenderState.transformMode;
+    ZD_SetTransformMode(1);
+    ZD_SetTextureFormat(1);
+    ZD_MATERIAL material = {};
+    ZD_SetMaterialName(&material, icon);
+    ZD_SetMaterialType(&material, T_XTEXTURED);
+    ZD_SetMaterialColor(&material, 255, 255, 255);
+    ZD_SetMaterialAlpha(&material, 255);
+    int texture = ZDGFX_LoadTexture(icon);
+    if (texture >= 0 && zdTextures.textureTable[texture].width > 0) {
+        ZD_SetMaterialTexture(&material, texture);
+        int32_t index = ZD_AddMaterial(&material);
+        loaded.sprite = index >= 0 ? ZD_CreateSpriteObject(index) : nullptr;
+        if (loaded.sprite)
+            loaded.entity = ZD_CreateEntity(loaded.sprite, "overlay");
+        else if (zdSettings.verbose)
+            ZD_Log("No sprite for the icon %s of %s\n", icon, typeName);
+    } else if (zdSettings.verbose) {
+        ZD_Log("Icon %s of %s did not load\n", icon, typeName);
     }
-    return mesh;
+    ZD_SetTransformMode(mode);
+    ZD_SetTextureFormat(0);
+    return loaded;
 }
 
 // The package's base name (without folder and extension) into a buffer of 32 bytes.
@@ -172,31 +224,23 @@ void LoadTypeLodMesh(OBJECT_TYPE* type, int index) {
 void LoadTypeIcon(OBJECT_TYPE* type) {
     if (!type || !type->fileNames[TYPE_FILE_ICON][0]) return;
     const char* icon = type->fileNames[TYPE_FILE_ICON];
-    int mode = zdRenderState.transformMode;
-    ZD_SetTransformMode(1);
-    ZD_SetTextureFormat(1);
-    ZD_MATERIAL material = {};
-    ZD_SetMaterialName(&material, icon);
-    ZD_SetMaterialType(&material, T_XTEXTURED);
-    ZD_SetMaterialColor(&material, 255, 255, 255);
-    ZD_SetMaterialAlpha(&material, 255);
-    int texture = ZDGFX_LoadTexture(icon);
-    if (texture >= 0 && zdTextures.textureTable[texture].width > 0) {
-        ZD_SetMaterialTexture(&material, texture);
-        int32_t index = ZD_AddMaterial(&material);
-        ZD_OBJECT* sprite = index >= 0 ? ZD_CreateSpriteObject(index) : nullptr;
-        if (sprite) {
-            ZD_FreeEntity(type->iconEntity);
-            type->iconSprite = sprite;
-            type->iconEntity = ZD_CreateEntity(sprite, "overlay");
-        } else if (zdSettings.verbose) {
-            ZD_Log("No sprite for the icon %s of %s\n", icon, type->name);
-        }
-    } else if (zdSettings.verbose) {
-        ZD_Log("Icon %s of %s did not load\n", icon, type->name);
+    // While a package is read, each icon file of it is loaded once and shared like its meshes.
+    TYPE_ICON loaded;
+    if (!packageIcons) {
+        loaded = LoadIconFile(icon, type->name);
+    } else if (const auto found = packageIcons->find(PackageFileKey(icon));
+               found != packageIcons->end()) {
+        loaded = found->second;
+        if (loaded.sprite) AddSharedUser(loaded.sprite);
+    } else {
+        loaded = LoadIconFile(icon, type->name);
+        packageIcons->emplace(PackageFileKey(icon), loaded);
+        if (loaded.sprite) sharedObjectUsers[loaded.sprite] = 2;
     }
-    ZD_SetTransformMode(mode);
-    ZD_SetTextureFormat(0);
+    if (!loaded.sprite) return;
+    ReleaseTypeIcon(type->iconSprite, type->iconEntity);
+    type->iconSprite = loaded.sprite;
+    type->iconEntity = loaded.entity;
 }
 
 void LoadTypeShadowMesh(OBJECT_TYPE* type) {
@@ -260,9 +304,7 @@ void RemoveTypeAt(int n, OBJECT_TYPE** head) {
     *link = type->next;
     if (CurrentObjectType == type) CurrentObjectType = nullptr;
     ResetTypeIndex();
-    // The entity before the object it shows.
-    ZD_FreeEntity(type->iconEntity);
-    ZD_FreeObject(type->iconSprite);
+    ReleaseTypeIcon(type->iconSprite, type->iconEntity);
     for (ZD_OBJECT* mesh : type->lodMeshes) ReleaseTypeMesh(mesh);
     ZD_FreeObject(type->shadowMesh);
     ZD_FreeObject(type->collisionMesh);
@@ -280,13 +322,14 @@ void EndTypeListIndex() {
 }
 
 void ReleaseTypeMesh(ZD_OBJECT* mesh) {
-    if (!mesh) return;
-    const auto shared = sharedMeshUsers.find(mesh);
-    if (shared == sharedMeshUsers.end()) {
-        ZD_FreeObject(mesh);
-        return;
-    }
-    if (--shared->second < 2) sharedMeshUsers.erase(shared);
+    if (mesh && !DropSharedUser(mesh)) ZD_FreeObject(mesh);
+}
+
+void ReleaseTypeIcon(ZD_OBJECT* sprite, ZD_ENTITY* entity) {
+    if (sprite && DropSharedUser(sprite)) return;
+    // The entity before the object it shows.
+    ZD_FreeEntity(entity);
+    ZD_FreeObject(sprite);
 }
 
 void LoadObjectPackage(const char* packageName) {
@@ -295,7 +338,9 @@ void LoadObjectPackage(const char* packageName) {
     // The type appended last before the package, to tell the package's own types.
     OBJECT_TYPE* before = CatchUpTypeIndex(objectTypeList) ? typeIndex.last : nullptr;
     std::unordered_map<std::string, ZD_OBJECT*> meshes;
+    std::unordered_map<std::string, TYPE_ICON> icons;
     packageMeshes = &meshes;
+    packageIcons = &icons;
     ZD_OpenLibrary(packageName);
     bool bspPackage = false;
     int32_t count = ZD_LibraryEntryCount();
@@ -309,7 +354,9 @@ void LoadObjectPackage(const char* packageName) {
     }
     ZD_CloseLibrary();
     packageMeshes = nullptr;
+    packageIcons = nullptr;
     for (const auto& [file, mesh] : meshes) ReleaseTypeMesh(mesh);
+    for (const auto& [file, icon] : icons) ReleaseTypeIcon(icon.sprite, icon.entity);
     OBJECT_TYPE* last = CatchUpTypeIndex(objectTypeList) ? typeIndex.last : nullptr;
     EndTypeListIndex();
     // A package listed again reads no type of its own and gets no second model.

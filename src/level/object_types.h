@@ -126,8 +126,8 @@ extern OBJECT_TYPE* CurrentObjectType;
 extern int32_t CurrentObjectTypeIndex;
 
 // Loads every description of a package (from the current folder) as types; a missing package
-// loads nothing. The LOD meshes of the package's descriptions are loaded once per file and
-// shared by the types that name it; a BSP package's model goes to the type the package read
+// loads nothing. The LOD meshes and icons of the package's descriptions are loaded once per file
+// and shared by the types that name it; a BSP package's model goes to the type the package read
 // last (none when all its names were taken).
 void LoadObjectPackage(const char* packageName);
 // While packages load, the type list is looked up by name and appended to through an index, so
@@ -135,9 +135,10 @@ void LoadObjectPackage(const char* packageName);
 // goes with the outermost end, and is rebuilt after a type is removed.
 void BeginTypeListIndex();
 void EndTypeListIndex();
-// Gives up one use of a type's LOD mesh: a mesh shared by types of its package is freed with its
-// last user, any other at once.
+// Gives up one use of a type's LOD mesh, or of its icon (sprite and entity): what types of one
+// package share is freed with its last user, anything else at once.
 void ReleaseTypeMesh(ZD_OBJECT* mesh);
+void ReleaseTypeIcon(ZD_OBJECT* sprite, ZD_ENTITY* entity);
 // 1 when the name's extension is ".CHR" (any case); 0 for an empty name or another extension.
 int IsCharacterFile(const char* fileName);
 // 1 when the name's extension is ".ZBS" (any case).

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
 #include "engine/files/package_writer.h"
+#include "engine/materials/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "level/level_file.h"
@@ -303,13 +305,16 @@ TEST_F(ObjectPackageTest, TheDescriptionsOfAPackageShareItsMeshFiles) {
     grid.segments = {ZdoGridSegment("grid", 16, 16)};
     const std::vector<uint8_t> gridFile = grid.Build();
     const std::string mesh(gridFile.begin(), gridFile.end());
-    // Types naming one mesh file for all their LOD meshes, in any case, and one naming a file
-    // the package does not hold.
+    TgaBuilder icon(4, 4, 24);
+    for (int i = 0; i < 16; ++i) icon.Pixel({0, 255, 0, 255});
+    // Types naming one mesh file for all their LOD meshes and one icon, in any case, and one
+    // naming a file the package does not hold.
     JmxBuilder forest;
-    forest.Entry("GRID.ZDO", mesh);
+    forest.Entry("GRID.ZDO", mesh).Entry("ICON.TGA", std::string(AsText(icon.bytes)));
     constexpr int kTypes = 200;
     for (int i = 0; i < kTypes; ++i) {
-        std::string text = "NAME: T" + std::to_string(i) + "\n";
+        std::string text =
+            "NAME: T" + std::to_string(i) + (i % 2 ? "\nICON: icon.tga\n" : "\nICON: ICON.TGA\n");
         for (int lod = 1; lod <= 5; ++lod)
             text += "LODMESH" + std::to_string(lod) + (i % 2 ? ": grid.zdo\n" : ": GRID.ZDO\n");
         forest.Entry("T" + std::to_string(i) + ".FM", text + "\n");
@@ -330,16 +335,24 @@ TEST_F(ObjectPackageTest, TheDescriptionsOfAPackageShareItsMeshFiles) {
     LoadObjectPackage("forest.dat");
     EXPECT_LT(ZD_MemPeakBytes() - before, 3 * oneMesh + kTypes * 4096LL);
 
-    const ZD_OBJECT* shared = FindTypeByName("T0", objectTypeList)->lodMeshes[0];
+    const OBJECT_TYPE* first = FindTypeByName("T0", objectTypeList);
+    const ZD_OBJECT* shared = first->lodMeshes[0];
     ASSERT_NE(shared, nullptr);
+    ASSERT_NE(first->iconEntity, nullptr);
     const int segments = shared->segmentCount;
     int other = 0;
     for (int i = 0; i < kTypes; ++i) {
         const OBJECT_TYPE* type = FindTypeByName(("T" + std::to_string(i)).c_str(), objectTypeList);
         ASSERT_NE(type, nullptr) << i;
         for (const ZD_OBJECT* lod : type->lodMeshes) other += lod != shared;
+        other += type->iconSprite != first->iconSprite || type->iconEntity != first->iconEntity;
     }
     EXPECT_EQ(other, 0);
+    // One material for the icon, whatever the case it is named in.
+    int iconMaterials = 0;
+    for (int32_t m = 0; m < zdMaterials.materialCount; ++m)
+        iconMaterials += strcasecmp(zdMaterials.materials[m].name, "icon.tga") == 0;
+    EXPECT_EQ(iconMaterials, 1);
     EXPECT_EQ(FindTypeByName("Ghost", objectTypeList)->lodMeshes[0], nullptr);
     // Another package's file of the same name is its own.
     const ZD_OBJECT* rock = FindTypeByName("Rock", objectTypeList)->lodMeshes[0];
@@ -354,6 +367,7 @@ TEST_F(ObjectPackageTest, TheDescriptionsOfAPackageShareItsMeshFiles) {
     ASSERT_NE(entity, nullptr);
     EXPECT_EQ(entity->object->segmentCount, segments);
     ZD_FreeEntity(entity);
+    EXPECT_EQ(survivor->iconEntity->object, survivor->iconSprite);
     while (objectTypeList && objectTypeList->next) RemoveTypeAt(1, &objectTypeList);
     // (The fixture checks that the last release freed it.)
 }

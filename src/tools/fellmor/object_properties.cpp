@@ -312,11 +312,11 @@ bool ReplaceTypeFile(HWND page, OBJECT_TYPE* type, int slot, const char* name, c
         return false;
     }
     if (slot < TYPE_LOD_MESHES || slot == TYPE_FILE_ICON) RebuildTypeInstances(type);
-    // The entity before the object it shows.
-    if (slot == TYPE_FILE_ICON) ZD_FreeEntity(oldIconEntity);
-    // Types of one package share their LOD meshes.
+    // Types of one package share their LOD meshes and icons.
     if (slot < TYPE_LOD_MESHES)
         ReleaseTypeMesh(oldObject);
+    else if (slot == TYPE_FILE_ICON)
+        ReleaseTypeIcon(oldObject, oldIconEntity);
     else
         ZD_FreeObject(oldObject);
     return true;
