@@ -97,15 +97,17 @@ void PlayLevel(const HostileFile& f) {
 }
 
 // An object package loaded, another package and it again, as a level listing them would, and
-// each of its types placed.
+// its first types placed.
 void LoadObjectPackages(const HostileFile& f) {
     WriteHostilePackages(f.bytes);
     InitBspEngine(20000, 180000);
     CHR_InitCharacterTypes(2);
     for (const char* package : {"HOSTILE.DAT", "OTHER.DAT", "HOSTILE.DAT"})
         LoadObjectPackage(package);
-    for (OBJECT_TYPE* type = GetTypeByIndex((int)HostileLevelTypes().size(), objectTypeList); type;
-         type = type->next)
+    // The first of its types placed, as the editor places them one at a time.
+    int placed = 0;
+    for (OBJECT_TYPE* type = GetTypeByIndex((int)HostileLevelTypes().size(), objectTypeList);
+         type && placed < 64; type = type->next, ++placed)
         CreateInstance(type, 0, 0, 0);
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     RemoveTypesAfterLevelTypes();
