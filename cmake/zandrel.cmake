@@ -1,6 +1,16 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# zd_library(NAME SOURCES... [DEPS libs...]): one library per source folder. Static in the
+# zd_folder(FOLDER [USES folders...] [FILE name USES folders...]...): adds a source folder of
+# src. The USES lists are the graph of which folder may include which: a folder uses the folders
+# it names (declared on lines before it) and all those use, and a FILE of it named here uses
+# more. CMake ignores them; the include-layer test (tests/layers) holds every file to them.
+macro(zd_folder folder)
+  add_subdirectory(${folder})
+endmacro()
+
+# zd_library(NAME SOURCES... [DEPS PUBLIC libs... PRIVATE libs...]): one library per source
+# folder. A library is PUBLIC when the library's headers include it, so that whoever uses those
+# headers gets it too, and PRIVATE otherwise (the include-layer test checks both). Static in the
 # release build the programs ship from; shared in the sanitized build, where every one of the
 # hundred-odd test programs would otherwise carry its own instrumented copy of the engine.
 if(ZD_SANITIZE)
@@ -14,7 +24,11 @@ function(zd_library name)
   add_library(${name} ${ZD_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(ARG_DEPS)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    list(GET ARG_DEPS 0 first)
+    if(NOT first MATCHES "^(PUBLIC|PRIVATE)$")
+      message(FATAL_ERROR "zd_library(${name}): DEPS start with PUBLIC or PRIVATE")
+    endif()
+    target_link_libraries(${name} ${ARG_DEPS})
   endif()
 endfunction()
 

@@ -2,7 +2,6 @@
 #include "include_layers.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -14,6 +13,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folders ordered inside by a list of their subfolders, bottom up, and the variable of the
+// folder's CMakeLists.txt that holds the list.
+struct LayeredFolder {
+    const char* folder;
+    const char* variable;
+};
+const LayeredFolder kLayeredFolders[] = {{"engine", "ZD_ENGINE_LAYERS"}};
 
 // The whole text of a file, or nothing when it cannot be read.
 std::optional<std::string> ReadText(const fs::path& path) {
@@ -36,42 +43,143 @@ std::string StripCMakeComments(const std::string& text) {
     return out;
 }
 
-// The folders of the add_subdirectory lines, in their order.
-std::vector<std::string> TreeOrder(const std::string& cmake) {
-    std::vector<std::string> folders;
-    static const std::regex kLine(R"(add_subdirectory\s*\(\s*([^\s)]+))");
-    std::string text = StripCMakeComments(cmake);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kLine);
-         it != std::sregex_iterator(); ++it)
-        folders.push_back((*it)[1]);
-    return folders;
+// The words of every call of `command` in a CMake text, comments removed: one list a call, in
+// their order. A call may span lines.
+std::vector<std::vector<std::string>> CallWords(const std::string& cmake,
+                                                const std::string& command) {
+    std::vector<std::vector<std::string>> calls;
+    const std::regex call("\\b" + command + R"(\s*\(([^)]*)\))");
+    const std::string text = StripCMakeComments(cmake);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+         it != std::sregex_iterator(); ++it) {
+        std::istringstream words((*it)[1].str());
+        std::vector<std::string>& list = calls.emplace_back();
+        for (std::string word; words >> word;) list.push_back(word);
+    }
+    return calls;
 }
 
-// The words of set(ZD_ENGINE_LAYERS ...), which may span lines.
-std::vector<std::string> EngineOrder(const std::string& cmake) {
-    std::vector<std::string> layers;
-    static const std::regex kSet(R"(set\s*\(\s*ZD_ENGINE_LAYERS\s+([^)]*)\))");
-    std::string text = StripCMakeComments(cmake);
-    std::smatch match;
-    if (!std::regex_search(text, match, kSet)) return layers;
-    std::istringstream words(match[1].str());
-    for (std::string word; words >> word;) layers.push_back(word);
-    return layers;
+// A folder of the graph, relative to src, and the indexes of the folders its files may include:
+// itself, the folders it names and all those may include.
+struct Folder {
+    std::string name;
+    std::set<int> reach;
+};
+
+// A file the graph lets include more than the rest of its folder.
+struct FileUses {
+    std::string path;
+    std::set<int> reach;
+};
+
+// The subfolders of a layered folder, bottom up, and the variable that lists them.
+struct Layers {
+    std::string variable;
+    std::vector<std::string> names;
+};
+
+struct Graph {
+    std::vector<Folder> folders; // in the order of src/CMakeLists.txt
+    std::vector<FileUses> files;
+    std::map<int, Layers> layers; // by folder index
+};
+
+// One zd_folder line before its names are resolved.
+struct Declaration {
+    std::string name;
+    std::vector<std::string> uses;
+    std::vector<Declaration> files; // FILE entries, named relative to the folder
+};
+
+// The zd_folder lines: the folder, the folders after USES, and each FILE with its own USES.
+std::vector<Declaration> FolderDeclarations(const std::string& cmake) {
+    std::vector<Declaration> declarations;
+    for (const std::vector<std::string>& words : CallWords(cmake, "zd_folder")) {
+        if (words.empty()) continue;
+        Declaration& folder = declarations.emplace_back();
+        folder.name = words[0];
+        Declaration* current = &folder;
+        for (size_t i = 1; i < words.size(); ++i) {
+            if (words[i] == "USES") continue;
+            if (words[i] == "FILE" && i + 1 < words.size()) {
+                current = &folder.files.emplace_back();
+                current->name = words[++i];
+            } else {
+                current->uses.push_back(words[i]);
+            }
+        }
+    }
+    return declarations;
 }
 
-// Where a file sits in the two orders: its tree folder's index (-1 outside every folder) and,
-// inside the engine, its layer's index (the layer count for the engine's own files, -1 for an
-// unlisted engine folder).
+// The graph of src/CMakeLists.txt with the layers of its layered folders; what is wrong with
+// them goes to `faults`. A folder names only folders declared before it, so the graph has no
+// cycle and every reach is complete once its line is read.
+Graph ReadGraph(const fs::path& src, std::vector<IncludeFault>& faults) {
+    Graph graph;
+    std::optional<std::string> tree = ReadText(src / "CMakeLists.txt");
+    if (!tree) {
+        faults.push_back({"CMakeLists.txt", 0, "", "cannot be read"});
+        return graph;
+    }
+    std::map<std::string, int> declared;
+    // The union of the reaches of `uses`, each of which `user` names.
+    auto reachOf = [&](const std::string& user, const std::vector<std::string>& uses,
+                       std::set<int>& reach) {
+        for (const std::string& used : uses) {
+            auto it = declared.find(used);
+            if (it == declared.end())
+                faults.push_back({"CMakeLists.txt", 0, "",
+                                  user + " uses " + used + ", which is not declared before it"});
+            else
+                reach.insert(graph.folders[it->second].reach.begin(),
+                             graph.folders[it->second].reach.end());
+        }
+    };
+    for (const Declaration& declaration : FolderDeclarations(*tree)) {
+        const int index = (int)graph.folders.size();
+        Folder folder{declaration.name, {index}};
+        reachOf(declaration.name, declaration.uses, folder.reach);
+        for (const Declaration& file : declaration.files) {
+            FileUses uses{declaration.name + "/" + file.name, folder.reach};
+            reachOf(uses.path, file.uses, uses.reach);
+            std::error_code error;
+            if (!fs::is_regular_file(src / uses.path, error))
+                faults.push_back(
+                    {"CMakeLists.txt", 0, "", uses.path + ", named after FILE, is not a file"});
+            graph.files.push_back(uses);
+        }
+        graph.folders.push_back(folder);
+        declared[declaration.name] = index;
+    }
+    if (graph.folders.empty()) faults.push_back({"CMakeLists.txt", 0, "", "lists no folder"});
+    for (const LayeredFolder& layered : kLayeredFolders) {
+        auto it = declared.find(layered.folder);
+        if (it == declared.end()) continue;
+        const std::string cmakeFile = std::string(layered.folder) + "/CMakeLists.txt";
+        std::optional<std::string> text = ReadText(src / cmakeFile);
+        if (!text) {
+            faults.push_back({cmakeFile, 0, "", "cannot be read"});
+            continue;
+        }
+        Layers layers{layered.variable, {}};
+        for (const std::vector<std::string>& words : CallWords(*text, "set"))
+            if (!words.empty() && words[0] == layered.variable)
+                layers.names.assign(words.begin() + 1, words.end());
+        if (layers.names.empty())
+            faults.push_back({cmakeFile, 0, "", "sets no " + layers.variable});
+        graph.layers[it->second] = layers;
+    }
+    return graph;
+}
+
+// Where a file sits: its folder's index in the graph (-1 outside every folder) and, inside a
+// layered folder, its layer's index (the layer count for the folder's own files, -1 for an
+// unlisted subfolder).
 struct Place {
     int folder = -1;
     int layer = -1;
-    std::string folderName;
     std::string layerName;
-};
-
-struct Orders {
-    std::vector<std::string> folders;
-    std::vector<std::string> layers;
 };
 
 bool StartsWithFolder(const std::string& path, const std::string& folder) {
@@ -79,30 +187,41 @@ bool StartsWithFolder(const std::string& path, const std::string& folder) {
            path[folder.size()] == '/';
 }
 
-Place PlaceOf(const Orders& orders, const std::string& path) {
+// A file belongs to the longest folder it lies in: a folder's subfolder may be a folder of the
+// graph of its own.
+Place PlaceOf(const Graph& graph, const std::string& path) {
     Place place;
     size_t longest = 0;
-    for (size_t i = 0; i < orders.folders.size(); ++i) {
-        const std::string& folder = orders.folders[i];
+    for (size_t i = 0; i < graph.folders.size(); ++i) {
+        const std::string& folder = graph.folders[i].name;
         if (folder.size() > longest && StartsWithFolder(path, folder)) {
             longest = folder.size();
             place.folder = (int)i;
-            place.folderName = folder;
         }
     }
-    if (place.folderName == "engine") {
-        std::string rest = path.substr(strlen("engine/"));
+    auto layered = graph.layers.find(place.folder);
+    if (layered != graph.layers.end()) {
+        const std::string& folder = graph.folders[place.folder].name;
+        const std::vector<std::string>& names = layered->second.names;
+        std::string rest = path.substr(folder.size() + 1);
         size_t slash = rest.find('/');
         if (slash == std::string::npos) {
-            place.layer = (int)orders.layers.size();
-            place.layerName = "engine";
+            place.layer = (int)names.size();
+            place.layerName = folder;
         } else {
-            place.layerName = "engine/" + rest.substr(0, slash);
-            auto it = std::find(orders.layers.begin(), orders.layers.end(), rest.substr(0, slash));
-            if (it != orders.layers.end()) place.layer = (int)(it - orders.layers.begin());
+            place.layerName = folder + "/" + rest.substr(0, slash);
+            auto it = std::find(names.begin(), names.end(), rest.substr(0, slash));
+            if (it != names.end()) place.layer = (int)(it - names.begin());
         }
     }
     return place;
+}
+
+// The folders a file may include from: its own FILE entry's, or its folder's.
+const std::set<int>& ReachOf(const Graph& graph, const std::string& path, int folder) {
+    for (const FileUses& file : graph.files)
+        if (file.path == path) return file.reach;
+    return graph.folders[folder].reach;
 }
 
 // The include's target relative to src, or nothing when it names no file of the tree (a system
@@ -134,95 +253,163 @@ std::vector<std::pair<int, std::string>> FileIncludes(const fs::path& file) {
 }
 
 // The faults of one source file.
-void CheckFile(const fs::path& src, const Orders& orders, const fs::path& file,
+void CheckFile(const fs::path& src, const Graph& graph, const fs::path& file,
                std::vector<IncludeFault>& faults) {
     const std::string path = file.lexically_relative(src).generic_string();
-    const Place from = PlaceOf(orders, path);
+    const Place from = PlaceOf(graph, path);
     if (from.folder < 0) {
         faults.push_back({path, 0, "", "its folder is not listed in src/CMakeLists.txt"});
         return;
     }
-    if (from.folderName == "engine" && from.layer < 0) {
-        faults.push_back({path, 0, "", from.layerName + " is not listed in ZD_ENGINE_LAYERS"});
+    const std::string& fromName = graph.folders[from.folder].name;
+    auto layers = graph.layers.find(from.folder);
+    if (layers != graph.layers.end() && from.layer < 0) {
+        faults.push_back(
+            {path, 0, "", from.layerName + " is not listed in " + layers->second.variable});
         return;
     }
+    const std::set<int>& reach = ReachOf(graph, path, from.folder);
     for (const auto& [line, name] : FileIncludes(file)) {
         std::optional<std::string> target = Resolve(src, file, name);
         if (!target) continue;
-        const Place to = PlaceOf(orders, *target);
+        const Place to = PlaceOf(graph, *target);
         if (to.folder < 0) {
             faults.push_back(
                 {path, line, name, "it names a folder not listed in src/CMakeLists.txt"});
-        } else if (to.folder > from.folder) {
-            faults.push_back(
-                {path, line, name,
-                 to.folderName + " comes after " + from.folderName + " in src/CMakeLists.txt"});
-        } else if (to.folder == from.folder && from.folderName == "engine" &&
+        } else if (!reach.count(to.folder)) {
+            faults.push_back({path, line, name,
+                              fromName + " may not use " + graph.folders[to.folder].name +
+                                  " in src/CMakeLists.txt"});
+        } else if (to.folder == from.folder && layers != graph.layers.end() &&
                    to.layer != from.layer) {
+            const std::string& variable = layers->second.variable;
             if (to.layer < 0)
                 faults.push_back(
-                    {path, line, name, to.layerName + " is not listed in ZD_ENGINE_LAYERS"});
+                    {path, line, name, to.layerName + " is not listed in " + variable});
             else if (to.layer > from.layer)
                 faults.push_back(
                     {path, line, name,
-                     to.layerName + " comes after " + from.layerName + " in ZD_ENGINE_LAYERS"});
+                     to.layerName + " comes after " + from.layerName + " in " + variable});
         }
     }
 }
+
+// A library a zd_library call lists after DEPS, and whether it is listed PUBLIC (those who use
+// the library get it too) or PRIVATE.
+struct Dependency {
+    std::string name;
+    bool isPublic;
+};
 
 // One zd_library of a folder: its name, its sources (relative to src) and the libraries it
 // declares.
 struct Library {
     std::string name;
-    std::string folder;
+    int folder;
     std::vector<std::string> sources;
-    std::vector<std::string> deps;
+    std::vector<Dependency> deps;
 };
 
 // The zd_library calls of a folder's CMakeLists.txt, in their order.
-std::vector<Library> FolderLibraries(const fs::path& src, const std::string& folder) {
+std::vector<Library> FolderLibraries(const fs::path& src, const Graph& graph, int folder) {
     std::vector<Library> libraries;
-    std::optional<std::string> text = ReadText(src / folder / "CMakeLists.txt");
+    const std::string& folderName = graph.folders[folder].name;
+    std::optional<std::string> text = ReadText(src / folderName / "CMakeLists.txt");
     if (!text) return libraries;
-    const std::string cmake = StripCMakeComments(*text);
-    static const std::regex kCall(R"(zd_library\s*\(([^)]*)\))");
-    for (auto it = std::sregex_iterator(cmake.begin(), cmake.end(), kCall);
-         it != std::sregex_iterator(); ++it) {
-        std::istringstream words((*it)[1].str());
-        Library library;
-        library.folder = folder;
-        words >> library.name;
-        std::vector<std::string>* list = nullptr;
-        for (std::string word; words >> word;) {
+    for (const std::vector<std::string>& words : CallWords(*text, "zd_library")) {
+        if (words.empty()) continue;
+        Library library{words[0], folder, {}, {}};
+        enum { NONE, SOURCES, DEPS } list = NONE;
+        bool isPublic = true;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const std::string& word = words[i];
             if (word == "SOURCES")
-                list = &library.sources;
+                list = SOURCES;
             else if (word == "DEPS")
-                list = &library.deps;
-            else if (list == &library.sources)
-                list->push_back(folder + "/" + word);
-            else if (list)
-                list->push_back(word);
+                list = DEPS;
+            else if (list == SOURCES)
+                library.sources.push_back(folderName + "/" + word);
+            else if (list == DEPS && (word == "PUBLIC" || word == "PRIVATE"))
+                isPublic = word == "PUBLIC";
+            else if (list == DEPS)
+                library.deps.push_back({word, isPublic});
         }
         libraries.push_back(library);
     }
     return libraries;
 }
 
+// The faults of one library: includes of libraries it does not list or lists PRIVATE from a
+// header, libraries it lists PUBLIC that none of its headers includes, and libraries of folders
+// its folder may not use.
+void CheckLibrary(const fs::path& src, const Graph& graph, const Library& library,
+                  const std::map<int, std::string>& folderLibrary,
+                  const std::map<std::string, int>& libraryFolder,
+                  std::vector<IncludeFault>& faults) {
+    const Folder& folder = graph.folders[library.folder];
+    const std::string cmakeFile = folder.name + "/CMakeLists.txt";
+    for (const Dependency& dep : library.deps) {
+        auto owner = libraryFolder.find(dep.name);
+        if (owner != libraryFolder.end() && !folder.reach.count(owner->second))
+            faults.push_back({cmakeFile, 0, "",
+                              library.name + " lists " + dep.name + ", but " + folder.name +
+                                  " may not use " + graph.folders[owner->second].name +
+                                  " in src/CMakeLists.txt"});
+    }
+    // The library's sources and the headers of its folder they reach.
+    std::set<std::string> includedByHeaders;
+    std::vector<std::string> todo = library.sources;
+    std::set<std::string> seen;
+    while (!todo.empty()) {
+        const std::string path = todo.back();
+        todo.pop_back();
+        if (!seen.insert(path).second) continue;
+        const fs::path file = src / path;
+        const bool isHeader = file.extension() == ".h";
+        for (const auto& [line, name] : FileIncludes(file)) {
+            std::optional<std::string> target = Resolve(src, file, name);
+            if (!target) continue;
+            const Place to = PlaceOf(graph, *target);
+            if (to.folder < 0) continue;
+            if (to.folder == library.folder) {
+                todo.push_back(*target);
+                continue;
+            }
+            auto owner = folderLibrary.find(to.folder);
+            if (owner == folderLibrary.end()) continue;
+            auto dep = std::find_if(library.deps.begin(), library.deps.end(),
+                                    [&](const Dependency& d) { return d.name == owner->second; });
+            if (dep == library.deps.end()) {
+                faults.push_back(
+                    {path, line, name,
+                     library.name + " does not list " + owner->second + " in its DEPS"});
+            } else if (isHeader) {
+                includedByHeaders.insert(owner->second);
+                if (!dep->isPublic)
+                    faults.push_back({path, line, name,
+                                      library.name + " lists " + owner->second +
+                                          " PRIVATE though its headers include it"});
+            }
+        }
+    }
+    // A library of the same folder is reached through the folder's own headers, which tell
+    // nothing of whose they are.
+    for (const Dependency& dep : library.deps) {
+        auto owner = libraryFolder.find(dep.name);
+        if (dep.isPublic && owner != libraryFolder.end() && owner->second != library.folder &&
+            !includedByHeaders.count(dep.name))
+            faults.push_back({cmakeFile, 0, "",
+                              library.name + " lists " + dep.name +
+                                  " PUBLIC though none of its headers includes it"});
+    }
+}
+
 } // namespace
 
 std::vector<IncludeFault> CheckIncludeLayers(const fs::path& src) {
     std::vector<IncludeFault> faults;
-    std::optional<std::string> tree = ReadText(src / "CMakeLists.txt");
-    std::optional<std::string> engine = ReadText(src / "engine" / "CMakeLists.txt");
-    if (!tree) faults.push_back({"CMakeLists.txt", 0, "", "cannot be read"});
-    if (!engine) faults.push_back({"engine/CMakeLists.txt", 0, "", "cannot be read"});
-    if (!tree || !engine) return faults;
-    Orders orders{TreeOrder(*tree), EngineOrder(*engine)};
-    if (orders.folders.empty()) faults.push_back({"CMakeLists.txt", 0, "", "lists no folder"});
-    if (orders.layers.empty())
-        faults.push_back({"engine/CMakeLists.txt", 0, "", "sets no ZD_ENGINE_LAYERS"});
+    const Graph graph = ReadGraph(src, faults);
     if (!faults.empty()) return faults;
-
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
@@ -231,53 +418,28 @@ std::vector<IncludeFault> CheckIncludeLayers(const fs::path& src) {
             files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) CheckFile(src, orders, file, faults);
+    for (const fs::path& file : files) CheckFile(src, graph, file, faults);
     return faults;
 }
 
 std::vector<IncludeFault> CheckDeclaredLibraries(const fs::path& src) {
     std::vector<IncludeFault> faults;
-    std::optional<std::string> tree = ReadText(src / "CMakeLists.txt");
-    if (!tree) return {{"CMakeLists.txt", 0, "", "cannot be read"}};
-    Orders orders{TreeOrder(*tree), {}};
+    const Graph graph = ReadGraph(src, faults);
+    if (!faults.empty()) return faults;
     std::vector<Library> libraries;
-    std::map<std::string, std::string> folderLibrary; // a folder's first library
-    for (const std::string& folder : orders.folders) {
-        for (const Library& library : FolderLibraries(src, folder)) {
+    std::map<int, std::string> folderLibrary; // a folder's first library
+    std::map<std::string, int> libraryFolder;
+    for (int folder = 0; folder < (int)graph.folders.size(); ++folder) {
+        for (const Library& library : FolderLibraries(src, graph, folder)) {
             folderLibrary.emplace(folder, library.name);
+            libraryFolder.emplace(library.name, folder);
             libraries.push_back(library);
         }
     }
-    for (const Library& library : libraries) {
-        // The library's sources and the headers of its folder they reach.
-        std::vector<std::string> todo = library.sources;
-        std::set<std::string> seen;
-        while (!todo.empty()) {
-            const std::string path = todo.back();
-            todo.pop_back();
-            if (!seen.insert(path).second) continue;
-            const fs::path file = src / path;
-            for (const auto& [line, name] : FileIncludes(file)) {
-                std::optional<std::string> target = Resolve(src, file, name);
-                if (!target) continue;
-                const Place to = PlaceOf(orders, *target);
-                if (to.folder < 0) continue;
-                if (to.folderName == library.folder) {
-                    todo.push_back(*target);
-                    continue;
-                }
-                auto owner = folderLibrary.find(to.folderName);
-                if (owner == folderLibrary.end()) continue;
-                if (std::find(library.deps.begin(), library.deps.end(), owner->second) ==
-                    library.deps.end())
-                    faults.push_back(
-                        {path, line, name,
-                         library.name + " does not list " + owner->second + " in its DEPS"});
-            }
-        }
-    }
+    for (const Library& library : libraries)
+        CheckLibrary(src, graph, library, folderLibrary, libraryFolder, faults);
     std::sort(faults.begin(), faults.end(), [](const IncludeFault& a, const IncludeFault& b) {
-        return std::tie(a.file, a.line) < std::tie(b.file, b.line);
+        return std::tie(a.file, a.line, a.reason) < std::tie(b.file, b.line, b.reason);
     });
     faults.erase(std::unique(faults.begin(), faults.end(),
                              [](const IncludeFault& a, const IncludeFault& b) {

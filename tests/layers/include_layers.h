@@ -1,17 +1,20 @@
 // The include-layer check: a source file under src/ includes only headers of its own folder and
-// of folders below it. The tree's order is the order of the add_subdirectory lines of
-// src/CMakeLists.txt; inside the engine it is the list ZD_ENGINE_LAYERS of
-// src/engine/CMakeLists.txt, with the files directly in src/engine above every engine folder.
+// of the folders its folder may use. Which folder may use which is the graph of the zd_folder
+// lines of src/CMakeLists.txt: a folder uses the folders after its USES and all that those use,
+// and a FILE of it named there uses more. Inside a layered folder (the engine) the order is a
+// list of its subfolders, ZD_ENGINE_LAYERS of src/engine/CMakeLists.txt, with the files directly
+// in the folder above every subfolder.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// One include against the layers, or a source file in a folder that neither order lists.
+// One include against the layers, or a source file in a folder that neither the graph nor the
+// layers list, or a fault of the graph itself.
 struct IncludeFault {
     std::string file; // relative to the src folder
-    int line;         // 0 for a folder fault
+    int line;         // 0 for a folder or graph fault
     std::string include;
     std::string reason;
 };
@@ -20,7 +23,10 @@ struct IncludeFault {
 // unreadable CMakeLists.txt is a fault of its own.
 std::vector<IncludeFault> CheckIncludeLayers(const std::filesystem::path& src);
 // Every include from the sources of a zd_library (and the headers of its folder they reach) of
-// a header in another folder whose library the call does not list after DEPS.
+// a header in another folder whose library the call does not list after DEPS; every library a
+// header reached that way includes but the call lists PRIVATE, and every one listed PUBLIC that
+// no such header includes; and every listed library of a folder the graph does not let the
+// library's folder use.
 std::vector<IncludeFault> CheckDeclaredLibraries(const std::filesystem::path& src);
 // "file:line: includes "x": reason", for test output.
 std::string DescribeFault(const IncludeFault& fault);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,42 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A tree of five folders with two engine layers; every header the cases include exists.
+std::string ReadFileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A tree of a platform, an engine of three layers, two libraries side by side and three editors
+// that share a view, like the real one; every header the cases include exists.
 fs::path MakeTree(const std::string& name) {
     fs::path src = fs::current_path() / "layer_trees" / name / "src";
     fs::remove_all(src);
-    WriteFile(src / "CMakeLists.txt", "# Libraries in dependency order.\n"
-                                      "add_subdirectory(platform/win32)\n"
-                                      "add_subdirectory(platform/d3d8)\n"
-                                      "add_subdirectory(engine)\n"
-                                      "add_subdirectory(render)\n"
-                                      "add_subdirectory(tools/editor)\n");
+    WriteFile(src / "CMakeLists.txt",
+              "# Folders and their uses.\n"
+              "zd_folder(platform/win32)\n"
+              "zd_folder(platform/win32/headless USES platform/win32)\n"
+              "zd_folder(platform/d3d8 USES platform/win32)\n"
+              "zd_folder(engine USES platform/d3d8)\n"
+              "zd_folder(render USES engine)\n"
+              "zd_folder(level USES render) # zd_folder(tools/view USES level) in a comment\n"
+              "zd_folder(tools/view USES render)\n"
+              "zd_folder(tools/objects USES tools/view)\n"
+              "zd_folder(tools/characters USES tools/view)\n"
+              "zd_folder(tools/terrain\n"
+              "  USES tools/view level\n"
+              "  FILE make_content.cpp USES tools/characters platform/win32/headless)\n");
     WriteFile(src / "engine" / "CMakeLists.txt",
               "# set(ZD_ENGINE_LAYERS device math) in a comment does not count\n"
               "set(ZD_ENGINE_LAYERS\n  math\n  core device)\nzd_library(zd_engine)\n");
     for (const char* header :
-         {"platform/win32/window.h", "platform/d3d8/d3d8.h", "engine/math/types.h",
-          "engine/core/state.h", "engine/device/setup.h", "engine/startup.h", "render/renderer.h",
-          "tools/editor/editor.h", "unlisted/thing.h"})
+         {"platform/win32/window.h", "platform/win32/headless/headless.h", "platform/d3d8/d3d8.h",
+          "engine/math/types.h", "engine/core/state.h", "engine/device/setup.h", "engine/startup.h",
+          "render/renderer.h", "level/level.h", "tools/view/view.h", "tools/objects/objects.h",
+          "tools/characters/characters.h", "tools/terrain/terrain.h", "unlisted/thing.h"})
         WriteFile(src / header, "#pragma once\n");
+    WriteFile(src / "tools/terrain/make_content.cpp", "#include \"tools/terrain/terrain.h\"\n");
     return src;
 }
 
@@ -51,15 +70,49 @@ const LayerCase kCases[] = {
      ""},
     {"EngineAgainstTree", "engine/core/state.cpp",
      "#include \"engine/core/state.h\"\n#include \"render/renderer.h\"\n",
-     "engine/core/state.cpp:2: includes \"render/renderer.h\": render comes after engine in "
+     "engine/core/state.cpp:2: includes \"render/renderer.h\": engine may not use render in "
      "src/CMakeLists.txt"},
     {"PlatformAgainstTree", "platform/win32/window.cpp", "  #  include <platform/d3d8/d3d8.h>\n",
-     "platform/win32/window.cpp:1: includes \"platform/d3d8/d3d8.h\": platform/d3d8 comes "
-     "after platform/win32 in src/CMakeLists.txt"},
-    {"ToolsReachDown", "tools/editor/editor.cpp",
-     "#include \"render/renderer.h\"\n#include \"engine/startup.h\"\n#include "
-     "\"platform/win32/window.h\"\n",
+     "platform/win32/window.cpp:1: includes \"platform/d3d8/d3d8.h\": platform/win32 may not use "
+     "platform/d3d8 in src/CMakeLists.txt"},
+    {"NestedFolderIsAFolderOfItsOwn", "platform/win32/window.cpp",
+     "#include \"platform/win32/headless/headless.h\"\n",
+     "platform/win32/window.cpp:1: includes \"platform/win32/headless/headless.h\": platform/win32 "
+     "may not use platform/win32/headless in src/CMakeLists.txt"},
+    {"EditorReachesDownThroughTheView", "tools/objects/objects.cpp",
+     "#include \"tools/view/view.h\"\n#include \"render/renderer.h\"\n#include "
+     "\"engine/startup.h\"\n#include \"platform/win32/window.h\"\n",
      ""},
+    {"EditorIncludesAnotherEditor", "tools/characters/characters.cpp",
+     "#include \"tools/characters/characters.h\"\n#include \"tools/objects/objects.h\"\n",
+     "tools/characters/characters.cpp:2: includes \"tools/objects/objects.h\": tools/characters "
+     "may not use tools/objects in src/CMakeLists.txt"},
+    {"EditorHeaderIncludesAnotherEditor", "tools/objects/objects.h",
+     "#pragma once\n#include \"../characters/characters.h\"\n",
+     "tools/objects/objects.h:2: includes \"../characters/characters.h\": tools/objects may not "
+     "use tools/characters in src/CMakeLists.txt"},
+    {"ViewIncludesAnEditor", "tools/view/view.cpp", "#include \"tools/terrain/terrain.h\"\n",
+     "tools/view/view.cpp:1: includes \"tools/terrain/terrain.h\": tools/view may not use "
+     "tools/terrain in src/CMakeLists.txt"},
+    {"EditorIncludesABranchItDoesNotUse", "tools/objects/objects.cpp",
+     "#include \"level/level.h\"\n",
+     "tools/objects/objects.cpp:1: includes \"level/level.h\": tools/objects may not use level in "
+     "src/CMakeLists.txt"},
+    {"EditorUsesTwoBranches", "tools/terrain/terrain.cpp",
+     "#include \"level/level.h\"\n#include \"tools/view/view.h\"\n#include \"engine/startup.h\"\n",
+     ""},
+    {"DeclaredFileUsesMore", "tools/terrain/make_content.cpp",
+     "#include \"tools/characters/characters.h\"\n#include "
+     "\"platform/win32/headless/headless.h\"\n#include \"level/level.h\"\n",
+     ""},
+    {"OnlyTheDeclaredFileUsesMore", "tools/terrain/terrain.cpp",
+     "#include \"tools/characters/characters.h\"\n",
+     "tools/terrain/terrain.cpp:1: includes \"tools/characters/characters.h\": tools/terrain may "
+     "not use tools/characters in src/CMakeLists.txt"},
+    {"DeclaredFileUsesNoMoreThanDeclared", "tools/terrain/make_content.cpp",
+     "#include \"tools/objects/objects.h\"\n",
+     "tools/terrain/make_content.cpp:1: includes \"tools/objects/objects.h\": tools/terrain may "
+     "not use tools/objects in src/CMakeLists.txt"},
     {"MathReachesCore", "engine/math/types.cpp", "#include \"engine/core/state.h\"\n",
      "engine/math/types.cpp:1: includes \"engine/core/state.h\": engine/core comes after "
      "engine/math in ZD_ENGINE_LAYERS"},
@@ -118,23 +171,85 @@ TEST(IncludeLayers, MissingOrdersAreFaults) {
     EXPECT_EQ(DescribeFault(faults[0]), "CMakeLists.txt: cannot be read");
 }
 
-// The libraries of a small tree: zd_render lists only zd_engine, zd_editor_extra only zd_editor.
+struct GraphCase {
+    const char* name;
+    const char* tree; // src/CMakeLists.txt
+    const char* expected;
+};
+
+// Graphs that cannot hold the tree: each is a fault of its own before any file is looked at.
+const GraphCase kGraphCases[] = {
+    {"UsesAnUndeclaredFolder", "zd_folder(platform/win32)\nzd_folder(engine USES platform/gone)\n",
+     "CMakeLists.txt: engine uses platform/gone, which is not declared before it"},
+    {"UsesAFolderDeclaredAfterIt", "zd_folder(engine USES render)\nzd_folder(render USES engine)\n",
+     "CMakeLists.txt: engine uses render, which is not declared before it"},
+    {"FileUsesAnUndeclaredFolder",
+     "zd_folder(tools/terrain FILE make_content.cpp USES tools/later)\nzd_folder(tools/later)\n",
+     "CMakeLists.txt: tools/terrain/make_content.cpp uses tools/later, which is not declared "
+     "before it"},
+    {"NamedFileIsMissing",
+     "zd_folder(platform/win32)\nzd_folder(tools/terrain FILE gone.cpp "
+     "USES platform/win32)\n",
+     "CMakeLists.txt: tools/terrain/gone.cpp, named after FILE, is not a file"},
+    {"NoFolder", "add_subdirectory(engine)\n# zd_folder(engine)\n",
+     "CMakeLists.txt: lists no folder"},
+};
+
+class FolderGraphTest : public testing::TestWithParam<GraphCase> {};
+
+TEST_P(FolderGraphTest, RefusesTheGraph) {
+    const GraphCase& c = GetParam();
+    fs::path src = MakeTree(std::string("graph_") + c.name);
+    WriteFile(src / "CMakeLists.txt", c.tree);
+    // The tree's wrong include would be a fault under any graph.
+    WriteFile(src / "engine/core/state.cpp", "#include \"render/renderer.h\"\n");
+    std::vector<std::string> described;
+    for (const IncludeFault& fault : CheckIncludeLayers(src))
+        described.push_back(DescribeFault(fault));
+    EXPECT_EQ(described, std::vector<std::string>{c.expected});
+    described.clear();
+    for (const IncludeFault& fault : CheckDeclaredLibraries(src))
+        described.push_back(DescribeFault(fault));
+    EXPECT_EQ(described, std::vector<std::string>{c.expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderGraphTest, testing::ValuesIn(kGraphCases),
+                         [](const testing::TestParamInfo<GraphCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The libraries of the small tree: zd_engine keeps zd_win32 to itself, zd_render hands zd_engine
+// on through its header, the view keeps both to itself, and the objects editor has a second
+// library.
 fs::path MakeLibraryTree(const std::string& name) {
     fs::path src = MakeTree(name);
     WriteFile(src / "platform/win32/CMakeLists.txt", "zd_library(zd_win32 SOURCES window.cpp)\n");
     WriteFile(src / "engine/CMakeLists.txt",
               "set(ZD_ENGINE_LAYERS math core device)\n"
-              "zd_library(zd_engine\n  SOURCES core/state.cpp\n  DEPS zd_win32)\n");
+              "zd_library(zd_engine\n  SOURCES core/state.cpp\n  DEPS PRIVATE zd_win32)\n");
     WriteFile(src / "render/CMakeLists.txt",
-              "zd_library(zd_render SOURCES renderer.cpp # DEPS zd_win32 in a comment\n"
-              "  DEPS zd_engine)\n");
-    WriteFile(src / "tools/editor/CMakeLists.txt",
-              "zd_library(zd_editor SOURCES editor.cpp DEPS zd_render zd_engine)\n"
-              "zd_library(zd_editor_extra SOURCES extra.cpp DEPS zd_editor)\n");
-    for (const char* source :
-         {"platform/win32/window.cpp", "engine/core/state.cpp", "render/renderer.cpp",
-          "tools/editor/editor.cpp", "tools/editor/extra.cpp"})
-        WriteFile(src / source, "");
+              "zd_library(zd_render SOURCES renderer.cpp # DEPS PUBLIC zd_win32 in a comment\n"
+              "  DEPS PUBLIC zd_engine)\n");
+    WriteFile(src / "tools/view/CMakeLists.txt",
+              "zd_library(zd_view SOURCES view.cpp DEPS PRIVATE zd_render zd_engine)\n");
+    WriteFile(src / "tools/objects/CMakeLists.txt",
+              "zd_library(zd_objects SOURCES objects.cpp DEPS PUBLIC zd_view)\n"
+              "zd_library(zd_objects_extra SOURCES extra.cpp DEPS PRIVATE zd_objects)\n");
+    WriteFile(src / "tools/characters/CMakeLists.txt",
+              "zd_library(zd_characters SOURCES characters.cpp DEPS PRIVATE zd_view)\n");
+    const std::pair<const char*, const char*> files[] = {
+        {"platform/win32/window.cpp", ""},
+        {"engine/core/state.cpp", "#include \"platform/win32/window.h\"\n"},
+        {"render/renderer.h", "#pragma once\n#include \"engine/core/state.h\"\n"},
+        {"render/renderer.cpp", "#include \"render/renderer.h\"\n"},
+        {"tools/view/view.cpp",
+         "#include \"render/renderer.h\"\n#include \"engine/math/types.h\"\n"},
+        {"tools/objects/objects.h", "#pragma once\n#include \"tools/view/view.h\"\n"},
+        {"tools/objects/objects.cpp", "#include \"tools/objects/objects.h\"\n"},
+        {"tools/objects/extra.cpp", ""},
+        {"tools/characters/characters.cpp", "#include \"tools/view/view.h\"\n"},
+    };
+    for (const auto& [file, text] : files) WriteFile(src / file, text);
     return src;
 }
 
@@ -145,26 +260,38 @@ struct LibraryCase {
 };
 
 const LibraryCase kLibraryCases[] = {
-    {"DeclaredIncludes",
-     {{"render/renderer.cpp", "#include \"engine/core/state.h\"\n#include \"render/renderer.h\"\n"},
-      {"engine/core/state.cpp", "#include \"platform/win32/window.h\"\n"},
-      {"tools/editor/extra.cpp", "#include \"tools/editor/editor.h\"\n"}},
-     {}},
+    {"DeclaredIncludes", {}, {}},
     {"UndeclaredInclude",
      {{"render/renderer.cpp",
-       "#include \"engine/core/state.h\"\n#include \"platform/win32/window.h\"\n"}},
+       "#include \"render/renderer.h\"\n#include \"platform/win32/window.h\"\n"}},
      {"render/renderer.cpp:2: includes \"platform/win32/window.h\": zd_render does not list "
       "zd_win32 in its DEPS"}},
     {"UndeclaredThroughOwnHeader",
-     {{"render/renderer.cpp", "#include \"render/renderer.h\"\n"},
-      {"render/renderer.h", "#pragma once\n#include \"platform/win32/window.h\"\n"}},
-     {"render/renderer.h:2: includes \"platform/win32/window.h\": zd_render does not list "
+     {{"render/renderer.h",
+       "#pragma once\n#include \"engine/core/state.h\"\n#include \"platform/win32/window.h\"\n"}},
+     {"render/renderer.h:3: includes \"platform/win32/window.h\": zd_render does not list "
       "zd_win32 in its DEPS"}},
     {"SecondLibraryOfAFolder",
-     {{"tools/editor/extra.cpp", "#include \"render/renderer.h\"\n"}},
-     {"tools/editor/extra.cpp:1: includes \"render/renderer.h\": zd_editor_extra does not list "
+     {{"tools/objects/extra.cpp", "#include \"render/renderer.h\"\n"}},
+     {"tools/objects/extra.cpp:1: includes \"render/renderer.h\": zd_objects_extra does not list "
       "zd_render in its DEPS"}},
     {"HeaderNoSourceReaches", {{"render/unused.h", "#include \"platform/win32/window.h\"\n"}}, {}},
+    {"PrivateLibraryInAHeader",
+     {{"tools/view/view.h", "#pragma once\n#include \"render/renderer.h\"\n"},
+      {"tools/view/view.cpp", "#include \"tools/view/view.h\"\n"}},
+     {"tools/view/view.h:2: includes \"render/renderer.h\": zd_view lists zd_render PRIVATE "
+      "though its headers include it"}},
+    {"PublicLibraryNoHeaderIncludes",
+     {{"render/renderer.h", "#pragma once\n"},
+      {"render/renderer.cpp",
+       "#include \"render/renderer.h\"\n#include \"engine/core/state.h\"\n"}},
+     {"render/CMakeLists.txt: zd_render lists zd_engine PUBLIC though none of its headers "
+      "includes it"}},
+    {"LibraryOfAnotherEditor",
+     {{"tools/characters/CMakeLists.txt",
+       "zd_library(zd_characters SOURCES characters.cpp DEPS PRIVATE zd_view zd_objects)\n"}},
+     {"tools/characters/CMakeLists.txt: zd_characters lists zd_objects, but tools/characters may "
+      "not use tools/objects in src/CMakeLists.txt"}},
 };
 
 class DeclaredLibrariesTest : public testing::TestWithParam<LibraryCase> {};
@@ -183,6 +310,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeclaredLibrariesTest, testing::ValuesIn(kLibrar
                          [](const testing::TestParamInfo<LibraryCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The tree's own graph, with a file in each editor that includes every other editor and the
+// shared view: only the includes between editors are faults, but for the start folder's build
+// step, which may use the character editor and nothing more.
+TEST(IncludeLayers, TheTreesEditorsAreSiblings) {
+    const fs::path real = fs::path(ZD_SOURCE_DIR) / "src";
+    fs::path src = fs::current_path() / "layer_trees" / "TheTreesEditors" / "src";
+    fs::remove_all(src);
+    for (const char* cmake : {"CMakeLists.txt", "engine/CMakeLists.txt"})
+        WriteFile(src / cmake, ReadFileText(real / cmake));
+    const std::string editors[] = {"morvane", "tavrine", "fellmor"};
+    WriteFile(src / "tools/scene_view/probe.h", "#pragma once\n");
+    for (const std::string& editor : editors)
+        WriteFile(src / ("tools/" + editor + "/probe.h"), "#pragma once\n");
+    std::string everyEditor = "#include \"tools/scene_view/probe.h\"\n";
+    for (const std::string& editor : editors)
+        everyEditor += "#include \"tools/" + editor + "/probe.h\"\n";
+    for (const std::string& editor : editors)
+        WriteFile(src / ("tools/" + editor + "/probe.cpp"), everyEditor);
+    WriteFile(src / "tools/fellmor/make_start_folder.cpp", everyEditor);
+    std::vector<std::string> expected;
+    for (const char* name :
+         {"fellmor/make_start_folder", "fellmor/probe", "morvane/probe", "tavrine/probe"}) {
+        const std::string file = name;
+        const std::string from = file.substr(0, file.find('/'));
+        for (int line = 2; line <= 4; ++line) {
+            const std::string& to = editors[line - 2];
+            if (to == from || (file == "fellmor/make_start_folder" && to == "tavrine")) continue;
+            expected.push_back("tools/" + file + ".cpp:" + std::to_string(line) +
+                               ": includes \"tools/" + to + "/probe.h\": tools/" + from +
+                               " may not use tools/" + to + " in src/CMakeLists.txt");
+        }
+    }
+    std::vector<std::string> described;
+    for (const IncludeFault& fault : CheckIncludeLayers(src))
+        described.push_back(DescribeFault(fault));
+    EXPECT_EQ(described, expected);
+}
 
 TEST(IncludeLayers, TheTreesLibrariesDeclareWhatTheyInclude) {
     std::vector<IncludeFault> faults = CheckDeclaredLibraries(fs::path(ZD_SOURCE_DIR) / "src");
