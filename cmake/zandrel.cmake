@@ -9,8 +9,9 @@ macro(zd_folder folder)
 endmacro()
 
 # zd_library(NAME SOURCES... [DEPS PUBLIC libs... PRIVATE libs...]): one library per source
-# folder. A library is PUBLIC when the library's headers include it, so that whoever uses those
-# headers gets it too, and PRIVATE otherwise (the include-layer test checks both). Static in the
+# folder. A dependency is PUBLIC when the library's headers include it, so that whoever uses
+# those headers gets it too, and PRIVATE otherwise: programs and tests list the libraries they
+# call themselves (the include-layer test checks both kinds). Static in the
 # release build the programs ship from; shared in the sanitized build, where every one of the
 # hundred-odd test programs would otherwise carry its own instrumented copy of the engine.
 if(ZD_SANITIZE)
