@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -15,13 +14,6 @@ namespace {
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A tree of a platform, an engine of three layers, two libraries side by side and three editors
@@ -318,8 +310,9 @@ TEST(IncludeLayers, TheTreesEditorsAreSiblings) {
     const fs::path real = fs::path(ZD_SOURCE_DIR) / "src";
     fs::path src = fs::current_path() / "layer_trees" / "TheTreesEditors" / "src";
     fs::remove_all(src);
+    fs::create_directories(src / "engine");
     for (const char* cmake : {"CMakeLists.txt", "engine/CMakeLists.txt"})
-        WriteFile(src / cmake, ReadFileText(real / cmake));
+        fs::copy_file(real / cmake, src / cmake);
     const std::string editors[] = {"morvane", "tavrine", "fellmor"};
     WriteFile(src / "tools/scene_view/probe.h", "#pragma once\n");
     for (const std::string& editor : editors)
@@ -330,19 +323,21 @@ TEST(IncludeLayers, TheTreesEditorsAreSiblings) {
     for (const std::string& editor : editors)
         WriteFile(src / ("tools/" + editor + "/probe.cpp"), everyEditor);
     WriteFile(src / "tools/fellmor/make_start_folder.cpp", everyEditor);
-    std::vector<std::string> expected;
-    for (const char* name :
-         {"fellmor/make_start_folder", "fellmor/probe", "morvane/probe", "tavrine/probe"}) {
-        const std::string file = name;
-        const std::string from = file.substr(0, file.find('/'));
-        for (int line = 2; line <= 4; ++line) {
-            const std::string& to = editors[line - 2];
-            if (to == from || (file == "fellmor/make_start_folder" && to == "tavrine")) continue;
-            expected.push_back("tools/" + file + ".cpp:" + std::to_string(line) +
-                               ": includes \"tools/" + to + "/probe.h\": tools/" + from +
-                               " may not use tools/" + to + " in src/CMakeLists.txt");
-        }
-    }
+    // Lines 2, 3 and 4 include morvane, tavrine and fellmor.
+    auto refused = [](const std::string& file, int line, const std::string& from,
+                      const std::string& to) {
+        return "tools/" + file + ":" + std::to_string(line) + ": includes \"tools/" + to +
+               "/probe.h\": tools/" + from + " may not use tools/" + to + " in src/CMakeLists.txt";
+    };
+    const std::vector<std::string> expected = {
+        refused("fellmor/make_start_folder.cpp", 2, "fellmor", "morvane"),
+        refused("fellmor/probe.cpp", 2, "fellmor", "morvane"),
+        refused("fellmor/probe.cpp", 3, "fellmor", "tavrine"),
+        refused("morvane/probe.cpp", 3, "morvane", "tavrine"),
+        refused("morvane/probe.cpp", 4, "morvane", "fellmor"),
+        refused("tavrine/probe.cpp", 2, "tavrine", "morvane"),
+        refused("tavrine/probe.cpp", 4, "tavrine", "fellmor"),
+    };
     std::vector<std::string> described;
     for (const IncludeFault& fault : CheckIncludeLayers(src))
         described.push_back(DescribeFault(fault));
