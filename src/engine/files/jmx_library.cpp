@@ -175,11 +175,15 @@ void JMX_ReadLibraryDirectory() {
     // Positions are 64-bit and every entry moves forward by at least its header, so the walk
     // ends; offsets handed out stay within the 32-bit fields of a node.
     long long position = JMX_HEADER_SIZE;
+    // Where the stream stands (unknown at first): a seek costs a system call, and an entry
+    // without data is followed by the next header at once.
+    long long streamAt = -1;
     while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
         JMX_LIBRARY_ENTRY_HEADER header;
-        if (fseeko(jmxLibrary.file, (off_t)position, SEEK_SET) != 0 ||
+        if ((position != streamAt && fseeko(jmxLibrary.file, (off_t)position, SEEK_SET) != 0) ||
             fread(&header, sizeof(header), 1, jmxLibrary.file) != 1)
             break;
+        streamAt = position + JMX_ENTRY_HEADER_SIZE;
         int nameLength = header.nameLength;
         if (nameLength < 1 || nameLength > JMX_NAME_FIELD_SIZE) break;
         long long size = JmxEntryDataSize(header);
