@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "chars/character.h"
 #include "chars/particles.h"
 #include "engine/core/engine_state.h"
@@ -30,8 +32,12 @@ namespace character_frame {
 constexpr int kViewWidth = 800, kViewHeight = 640;
 constexpr int kTriangles = 5000;
 
+// A folder of this process's own under the system's temporary folder, made empty first: two
+// runs at once (two builds, a test beside a benchmark) never write into each other's project.
 inline std::string Folder(const char* name) {
-    const std::string folder = (std::filesystem::temp_directory_path() / name).string();
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                (std::string(name) + "-" + std::to_string(getpid())))
+                                   .string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -133,6 +139,7 @@ inline void AddEmitter() {
 struct EditorScene {
     HINSTANCE module = nullptr;
     HWND window = nullptr;
+    std::string builtFolder;
 
     explicit EditorScene(const char* startFolder) {
         HeadlessInstall();
@@ -152,7 +159,11 @@ struct EditorScene {
         return zdEngine.presentDestRect.right - zdEngine.presentDestRect.left == kViewWidth &&
                zdEngine.presentDestRect.bottom - zdEngine.presentDestRect.top == kViewHeight;
     }
-    ~EditorScene() { StopHeadlessCharacterEditor(module, true); }
+    ~EditorScene() {
+        StopHeadlessCharacterEditor(module, true);
+        std::error_code ec;
+        if (!builtFolder.empty()) std::filesystem::remove_all(builtFolder, ec);
+    }
     EditorScene(const EditorScene&) = delete;
     EditorScene& operator=(const EditorScene&) = delete;
 
@@ -161,6 +172,7 @@ struct EditorScene {
     // seed: false when it was not built.
     bool BuildWaver(const char* folder) {
         const std::string path = Folder(folder);
+        builtFolder = path;
         WriteSkinnedSources(path);
         strcpy(project.name, "WAVER");
         snprintf(project.folder, sizeof project.folder, "%s", path.c_str());
