@@ -56,6 +56,9 @@ struct BSP_FILE_SHADER {
     int32_t surfaceFlags;
     int32_t contentFlags;
 };
+// Bits of BSP_FILE_SHADER.surfaceFlags: a brush whose shader carries either one is no obstacle
+// to the traces.
+#define BSP_SURFACE_PASS_THROUGH (0x80 | 0x400)
 struct BSP_VERTEX {
     float position[3];
     float texture[2];

@@ -12,8 +12,6 @@
 
 namespace {
 
-// Surface flags of brushes a trace passes through.
-constexpr int32_t kPassThroughFlags = 0x80 | 0x400;
 constexpr int kSlideSteps = 4;
 
 // The state of the trace under way; only the hit normal outlives it.
@@ -47,7 +45,7 @@ bool Overlaps(const int32_t min[3], const int32_t max[3]) {
 // pass-through nor a sky.
 bool SolidBrush(const BSP_MODEL* m, const BSP_BRUSH& b) {
     if (b.sideCount <= 0) return false;
-    if (m->shaders[b.shader].surfaceFlags & kPassThroughFlags) return false;
+    if (m->shaders[b.shader].surfaceFlags & BSP_SURFACE_PASS_THROUGH) return false;
     const int32_t entry = m->shaderEntries ? m->shaderEntries[b.shader] : BSP_PLAIN_TEXTURE;
     if (entry >= 0 && entry < BSP_MAX_SHADERS) {
         const BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;

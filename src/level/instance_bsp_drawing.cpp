@@ -22,8 +22,9 @@ void DrawBspInstance(OBJECT_INSTANCE* instance) {
         // A model has no segments to flag: it is on screen when the walk listed a face of it.
         SetInstanceOnScreen(instance, bspEngine.visibleCount > 0);
         if (e->inside && !e->skySeen) levelOutdoors = 0;
-    } else if (objectDisplayMode == DISPLAY_ICONS && terrainEngineConfig.editorMode == 1 &&
-               instance->type && instance->type->iconEntity) {
+    } else if (objectDisplayMode == DISPLAY_ICONS &&
+               terrainEngineConfig.editorMode == TERRAIN_EDITOR_MODE && instance->type &&
+               instance->type->iconEntity) {
         ZD_SetTransformMode(0);
         DrawInstanceIcon(instance, instance->type->iconEntity);
     }

@@ -33,7 +33,7 @@ int32_t highlightFogState = -5;
 namespace {
 
 bool EditorMode() {
-    return terrainEngineConfig.editorMode == 1;
+    return terrainEngineConfig.editorMode == TERRAIN_EDITOR_MODE;
 }
 
 // The first layer entity of a character, or null.

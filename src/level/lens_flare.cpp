@@ -155,9 +155,12 @@ void FreePointerIcon() {
 }
 
 bool PointerIconsShown() {
-    return pointerIcon.entity && levelTerrain && terrainEngineConfig.editorMode == 1 &&
-           cellSelection.valid;
+    return pointerIcon.entity && levelTerrain &&
+           terrainEngineConfig.editorMode == TERRAIN_EDITOR_MODE && cellSelection.valid;
 }
+
+// World units the pointer icons float above the ground of their cells.
+constexpr float kPointerIconLift = 50;
 
 void DrawPointerIcons() {
     TERRAIN* t = levelTerrain;
@@ -167,7 +170,8 @@ void DrawPointerIcons() {
     for (int32_t x = rows.low; x <= rows.high; ++x)
         for (int32_t z = columns.low; z <= columns.high; ++z) {
             const float wx = (float)x * (float)t->spacing, wz = (float)z * (float)t->spacing;
-            const float y = GetTerrainHeight(t, wx, wz, t->heightSurface, t->tileMap) + 50;
+            const float y =
+                GetTerrainHeight(t, wx, wz, t->heightSurface, t->tileMap) + kPointerIconLift;
             ZD_SetEntityPosition(pointerIcon.entity, wx, y, wz);
             WrapEntityNearCamera(pointerIcon.entity);
             ZD_TransformEntity(pointerIcon.entity);

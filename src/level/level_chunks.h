@@ -13,7 +13,8 @@
 #define LEVEL_FILE_SIGNATURE "Fellmoor Vistrel Project\n"
 #define LEVEL_FILE_SIGNATURE_SIZE 25
 #define LEVEL_FILE_VERSION 4
-#define LEVEL_FILE_HEADER_SIZE 61
+#define LEVEL_FILE_NAME_SIZE 32
+#define LEVEL_FILE_HEADER_SIZE (LEVEL_FILE_SIGNATURE_SIZE + 4 + LEVEL_FILE_NAME_SIZE)
 #define LEVEL_CHUNK_HEADER_SIZE 6
 
 #define CHUNK_TILE_SCALE 0x1001
@@ -89,7 +90,11 @@ extern const LEVEL_CHUNK_LAYOUT instanceChunks[];
 extern const int32_t instanceChunkCount;
 
 // A parameter chunk: the 32-byte name, then valueSize bytes of the value, for parameters of one
-// kind (PARAMETER_*).
+// kind (PARAMETER_*). The name is written with at least one NUL after it.
+#define PARAMETER_CHUNK_NAME_SIZE 32
+// The largest payload of a parameter chunk (a string parameter's), which is also the largest of
+// any chunk in an instance group.
+#define INSTANCE_CHUNK_MAX_PAYLOAD 160
 struct PARAMETER_CHUNK_LAYOUT {
     uint16_t id;
     uint32_t size;

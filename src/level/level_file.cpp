@@ -24,6 +24,10 @@ namespace {
 // Largest payload the writer makes: the package chunk with every name.
 constexpr uint32_t maxPayload = 4 + LEVEL_MAX_PACKAGES * PACKAGE_NAME_SIZE;
 
+// The file's fixed-size names are the records' own arrays.
+static_assert(sizeof(LEVEL_SETTINGS::levelName) == LEVEL_FILE_NAME_SIZE);
+static_assert(sizeof(PARAMETER_TOKEN::name) == PARAMETER_CHUNK_NAME_SIZE);
+
 // A walk over the chunks of a file in memory.
 struct ChunkWalk {
     const uint8_t* data;
@@ -100,12 +104,12 @@ void StoreParameter(OBJECT_INSTANCE* instance, const PARAMETER_CHUNK_LAYOUT& lay
                     const uint8_t* stored, uint32_t length) {
     const OBJECT_TYPE* type = instance->type;
     if (!type || !instance->parameterBlock) return;
-    uint8_t payload[160] = {};
+    uint8_t payload[INSTANCE_CHUNK_MAX_PAYLOAD] = {};
     memcpy(payload, stored, length < layout.size ? length : layout.size);
-    if (length < 32) return;
-    char name[32];
-    memcpy(name, payload, 32);
-    name[31] = 0;
+    if (length < PARAMETER_CHUNK_NAME_SIZE) return;
+    char name[PARAMETER_CHUNK_NAME_SIZE];
+    memcpy(name, payload, PARAMETER_CHUNK_NAME_SIZE);
+    name[PARAMETER_CHUNK_NAME_SIZE - 1] = 0;
     int index = FindParameterToken(name, type);
     if (index < 0) return;
     const PARAMETER_TOKEN& token = type->parameterTokens[index];
@@ -114,21 +118,24 @@ void StoreParameter(OBJECT_INSTANCE* instance, const PARAMETER_CHUNK_LAYOUT& lay
     if (token.offset < 0 || (int64_t)token.offset + layout.slotSize > type->parameterBlockSize)
         return;
     uint8_t* slot = instance->parameterBlock + token.offset;
+    const uint8_t* value = payload + PARAMETER_CHUNK_NAME_SIZE;
     if (layout.kind == PARAMETER_INTEGER || layout.kind == PARAMETER_FLOAT) {
-        if (length >= 36) memcpy(slot, payload + 32, 4);
+        if (length >= (uint32_t)PARAMETER_CHUNK_NAME_SIZE + layout.valueSize)
+            memcpy(slot, value, layout.valueSize);
         return;
     }
-    size_t copy = strnlen((const char*)payload + 32, layout.valueSize);
+    size_t copy = strnlen((const char*)value, layout.valueSize);
     if (copy > (size_t)layout.slotSize - 1) copy = layout.slotSize - 1;
     memset(slot, 0, layout.slotSize);
-    memcpy(slot, payload + 32, copy);
+    memcpy(slot, value, copy);
 }
 
 // Keeps a parameter chunk of an instance whose type is not loaded, header and all, after those
 // kept before.
 void KeepParameterChunk(OBJECT_INSTANCE* instance, const uint8_t* chunk, uint32_t length) {
     // No type holds more parameters than this, so no more chunks are worth keeping.
-    constexpr int64_t most = MAX_PARAMETER_TOKENS * (LEVEL_CHUNK_HEADER_SIZE + 160);
+    constexpr int64_t most =
+        MAX_PARAMETER_TOKENS * (LEVEL_CHUNK_HEADER_SIZE + INSTANCE_CHUNK_MAX_PAYLOAD);
     int64_t size = (int64_t)instance->storedParametersSize + LEVEL_CHUNK_HEADER_SIZE + length;
     if (size > most) return;
     uint8_t* kept = (uint8_t*)ZD_MALLOC(size);
@@ -298,7 +305,7 @@ bool WriteLevelChunk(FILE* file, uint16_t id, uint32_t length, const void* paylo
 }
 
 bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
-    uint8_t payload[160];
+    uint8_t payload[INSTANCE_CHUNK_MAX_PAYLOAD];
     for (OBJECT_INSTANCE* instance = head; instance; instance = instance->next) {
         for (int32_t c = 0; c < instanceChunkCount; ++c) {
             const LEVEL_CHUNK_LAYOUT& layout = instanceChunks[c];
@@ -328,8 +335,9 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
                 (int64_t)token.offset + layout->valueSize > type->parameterBlockSize)
                 continue;
             memset(payload, 0, sizeof(payload));
-            memcpy(payload, token.name, strnlen(token.name, 31));
-            memcpy(payload + 32, instance->parameterBlock + token.offset, layout->valueSize);
+            memcpy(payload, token.name, strnlen(token.name, PARAMETER_CHUNK_NAME_SIZE - 1));
+            memcpy(payload + PARAMETER_CHUNK_NAME_SIZE, instance->parameterBlock + token.offset,
+                   layout->valueSize);
             if (!WriteLevelChunk(file, layout->id, layout->size, payload)) return false;
         }
     }
@@ -342,10 +350,11 @@ namespace {
 // a write failed.
 bool WriteLevelTo(FILE* file) {
     uint32_t version = LEVEL_FILE_VERSION;
-    bool written = fwrite(LEVEL_FILE_SIGNATURE, 1, LEVEL_FILE_SIGNATURE_SIZE, file) ==
-                       LEVEL_FILE_SIGNATURE_SIZE &&
-                   fwrite(&version, 1, 4, file) == 4 &&
-                   fwrite(levelSettings.levelName, 1, 32, file) == 32;
+    bool written =
+        fwrite(LEVEL_FILE_SIGNATURE, 1, LEVEL_FILE_SIGNATURE_SIZE, file) ==
+            LEVEL_FILE_SIGNATURE_SIZE &&
+        fwrite(&version, 1, 4, file) == 4 &&
+        fwrite(levelSettings.levelName, 1, LEVEL_FILE_NAME_SIZE, file) == LEVEL_FILE_NAME_SIZE;
     static uint8_t payload[maxPayload];
     for (int32_t c = 0; written && c < levelChunkCount; ++c) {
         const LEVEL_CHUNK_LAYOUT& layout = levelChunks[c];

@@ -40,7 +40,7 @@ float Scroll(float offset, int32_t ticks, float speed) {
 }
 
 bool EditorMode() {
-    return terrainEngineConfig.editorMode == 1;
+    return terrainEngineConfig.editorMode == TERRAIN_EDITOR_MODE;
 }
 
 } // namespace

@@ -177,7 +177,7 @@ int CreateLevelTerrain(char* message, size_t messageSize) {
 }
 
 void CreateInstanceEntities() {
-    const bool editor = terrainEngineConfig.editorMode == 1;
+    const bool editor = terrainEngineConfig.editorMode == TERRAIN_EDITOR_MODE;
     for (OBJECT_INSTANCE* instance = instanceList; instance; instance = instance->next) {
         OBJECT_TYPE* type = FindTypeByName(instance->typeName, objectTypeList);
         if (!type) continue;

@@ -35,7 +35,7 @@ void SetTerrainEditorConfig() {
     c.soundSampleTableSize = 32;
     c.soundInstanceTableSize = 32;
     strcpy(c.packagesFolder, "packages");
-    c.editorMode = 1;
+    c.editorMode = TERRAIN_EDITOR_MODE;
 }
 
 void InitTerrainEngine() {

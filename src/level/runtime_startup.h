@@ -20,10 +20,13 @@ struct TERRAIN_ENGINE_CONFIG {
     int32_t soundSampleTableSize;
     int32_t soundInstanceTableSize;
     char packagesFolder[128];
-    // 1: objects without a mesh show by their icon, every visibility class is drawn, link lines
-    // and pointer icons exist; anything else is the game setting.
+    // TERRAIN_EDITOR_MODE: objects without a mesh show by their icon, every visibility class is
+    // drawn, link lines and pointer icons exist; anything else is the game setting.
     int32_t editorMode;
 };
+
+// The value of TERRAIN_ENGINE_CONFIG.editorMode that the terrain editor runs with.
+#define TERRAIN_EDITOR_MODE 1
 
 extern TERRAIN_ENGINE_CONFIG terrainEngineConfig;
 // The runtime's full-screen viewport, set by InitTerrainEngine.

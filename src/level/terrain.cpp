@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,15 +44,35 @@ TERRAIN_STATE terrainState = InitialTerrainState();
 
 namespace {
 
+// One vertex of a block as the widest format lays it out; the narrower formats are its first
+// bytes. The normal and the diffuse colour are never written.
+struct TerrainVertex {
+    float position[3];
+    float normal[3];
+    uint32_t diffuse;
+    float page[2];   // u, v within the cell's texture page
+    float detail[2]; // the page coordinates times the detail repeats
+};
+
+// The block vertex formats: position, normal and diffuse colour, then none, one or two
+// coordinate sets.
+constexpr uint32_t kPlainVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+constexpr uint32_t kPageVertexFormat = kPlainVertexFormat | D3DFVF_TEX1;
+constexpr uint32_t kDetailVertexFormat = kPlainVertexFormat | D3DFVF_TEX2;
+static_assert(kPlainVertexFormat == 0x52 && kPageVertexFormat == 0x152 &&
+              kDetailVertexFormat == 0x252);
+static_assert(offsetof(TerrainVertex, page) == 28 && offsetof(TerrainVertex, detail) == 36 &&
+              sizeof(TerrainVertex) == 44);
+
 // Vertex format code and stride of the blocks by the loader's selector.
 struct BlockFormat {
     uint32_t code;
     int32_t stride;
 };
 constexpr BlockFormat kBlockFormats[3] = {
-    {0x52, 28},  // position, normal, diffuse
-    {0x152, 36}, // ... and the page coordinates
-    {0x252, 44}, // ... and the detail coordinates
+    {kPlainVertexFormat, (int32_t)offsetof(TerrainVertex, page)},
+    {kPageVertexFormat, (int32_t)offsetof(TerrainVertex, detail)},
+    {kDetailVertexFormat, (int32_t)sizeof(TerrainVertex)},
 };
 
 BlockFormat FormatOf(int32_t selector) {
@@ -252,19 +273,18 @@ void BuildBlock(TERRAIN* t, const HeightBits& heights, int32_t index, float zSta
         for (int32_t j = firstColumn; j <= endColumn; ++j) {
             float u = (float)(j % step) / stepF;
             if (j == endColumn && j % step == 0) u = 1.0f;
-            float vertex[11] = {};
-            vertex[0] = xStart + (float)(i - firstRow) * spacing;
-            vertex[1] = (float)(heights.At(sourceRow, WrapCell(j, t->width)) * t->heightScale);
-            vertex[2] = zStart + (float)(j - firstColumn) * spacing;
-            // the normal (3 floats) and the diffuse colour stay 0
-            float* coordinates = vertex + 7;
-            coordinates[0] = u;
-            coordinates[1] = v;
-            coordinates[2] = u * detailScale;
-            coordinates[3] = v * detailScale;
-            block.yMin = std::min(block.yMin, vertex[1]);
-            block.yMax = std::max(block.yMax, vertex[1]);
-            memcpy(vertices + (size_t)block.vertexCount * block.stride, vertex,
+            TerrainVertex vertex = {};
+            vertex.position[0] = xStart + (float)(i - firstRow) * spacing;
+            vertex.position[1] =
+                (float)(heights.At(sourceRow, WrapCell(j, t->width)) * t->heightScale);
+            vertex.position[2] = zStart + (float)(j - firstColumn) * spacing;
+            vertex.page[0] = u;
+            vertex.page[1] = v;
+            vertex.detail[0] = u * detailScale;
+            vertex.detail[1] = v * detailScale;
+            block.yMin = std::min(block.yMin, vertex.position[1]);
+            block.yMax = std::max(block.yMax, vertex.position[1]);
+            memcpy(vertices + (size_t)block.vertexCount * block.stride, &vertex,
                    (size_t)block.stride);
             ++block.vertexCount;
         }

@@ -16,6 +16,11 @@
 #include "platform/d3d8/d3d8.h"
 
 // One level's terrain, allocated zero-filled.
+//
+// `width` and `height` are the two sides of the maps in cells, not sizes in the world: width
+// counts the columns (along world z), height the rows (along world x); the vertical is
+// heightScale. The maps are square (LoadTerrainMaps refuses any other, terrain_geometry.h), so
+// once they are loaded the two are equal; each stays for the axis the code wraps by it.
 struct TERRAIN {
     // layer 1: the height map (one byte per cell), the shade map (loaded and kept, read by
     // nothing) and the tile map (width x height material numbers, 0 = no ground)
@@ -31,8 +36,8 @@ struct TERRAIN {
     uint16_t* tileMap3;
     uint32_t flags;      // TERRAIN_EMPTY_SHADE
     int32_t viewRange;   // cells from the window centre to its edge
-    int32_t width;       // cells per map row
-    int32_t height;      // map rows
+    int32_t width;       // cells per map row (columns)
+    int32_t height;      // map rows, in cells
     int32_t spacing;     // world units per cell
     int32_t heightScale; // world units per height step; negative mirrors the drawn surface
     float worldSizeX;    // width x spacing

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_chunks.h"
 #include "level/level_file.h"
 #include "level_fixture.h"
 #include "platform/win32/files.h"
@@ -209,6 +210,18 @@ TEST_F(LevelFileTest, WriterPutsEveryChunkInTheFormatsOrder) {
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 6, bytes.end()),
               (std::vector<uint8_t>{0xEE, 0xEE, 0, 0, 0, 0}));
     EXPECT_EQ(PayloadOf(LevelFileChunks(bytes), 0x3110), (std::vector<uint8_t>{4, 0, 0, 0}));
+}
+
+// The reader and the writer pack an instance's chunks into one payload buffer of fixed size.
+TEST(LevelChunkTable, EveryInstanceAndParameterChunkFitsTheInstancePayload) {
+    for (int32_t c = 0; c < instanceChunkCount; ++c)
+        EXPECT_LE(instanceChunks[c].size, (uint32_t)INSTANCE_CHUNK_MAX_PAYLOAD)
+            << "chunk 0x" << std::hex << instanceChunks[c].id;
+    for (const PARAMETER_CHUNK_LAYOUT& layout : parameterChunks) {
+        EXPECT_LE(layout.size, (uint32_t)INSTANCE_CHUNK_MAX_PAYLOAD)
+            << "chunk 0x" << std::hex << layout.id;
+        EXPECT_EQ(layout.size, (uint32_t)PARAMETER_CHUNK_NAME_SIZE + layout.valueSize);
+    }
 }
 
 TEST_F(LevelFileTest, InstanceGroupsRoundTrip) {
