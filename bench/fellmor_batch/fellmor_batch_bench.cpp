@@ -20,6 +20,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
 #include "tools/fellmor/build_package.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "zdbench/bench_cores.h"
 
@@ -76,25 +77,26 @@ void TerrainTextureSynthesis_2048(benchmark::State& state) {
     levelSettings.ranges[1].slopeThreshold = 0.3f;
     levelSettings.ranges[1].slopePixels = rock.data();
     levelSettings.ranges[1].slopeWidth = levelSettings.ranges[1].slopeHeight = 32;
-    terrainGenerator = TERRAIN_GENERATOR{};
-    terrainGenerator.source = source.data();
-    terrainGenerator.sourceWidth = terrainGenerator.sourceHeight = W;
-    terrainGenerator.multiplier = 16;
-    terrainGenerator.threads = (int)state.range(0);
+    terrainEditor.generator = TERRAIN_GENERATOR{};
+    terrainEditor.generator.source = source.data();
+    terrainEditor.generator.sourceWidth = terrainEditor.generator.sourceHeight = W;
+    terrainEditor.generator.multiplier = 16;
+    terrainEditor.generator.threads = (int)state.range(0);
     const std::string jpeg = WorkFolder("synthesis") + "/terrain.jpg";
     for (auto _ : state) {
-        terrainGenerator.random.seed = 7;
+        terrainEditor.generator.random.seed = 7;
         if (!GenerateHeightData() || !GenerateTerrainTexture() ||
-            !ZD_SaveJPG(jpeg.c_str(), 90, (const uint8_t*)terrainGenerator.colours, 2048, 2048)) {
+            !ZD_SaveJPG(jpeg.c_str(), 90, (const uint8_t*)terrainEditor.generator.colours, 2048,
+                        2048)) {
             state.SkipWithError("the synthesis failed");
             break;
         }
         // As the generator dialog does once the texture is written.
-        ZD_FREE(terrainGenerator.colours);
-        terrainGenerator.colours = nullptr;
+        ZD_FREE(terrainEditor.generator.colours);
+        terrainEditor.generator.colours = nullptr;
     }
     FreeTerrainGeneratorGrids();
-    terrainGenerator.source = nullptr;
+    terrainEditor.generator.source = nullptr;
     levelSettings = LEVEL_SETTINGS{};
     state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
@@ -123,12 +125,12 @@ void BuildPackage_100Files(benchmark::State& state) {
                   ".ZDO\n[USER_VARIABLES]\nFLOAT: speed\n"
                   "INTEGER: count\nSTRING: label\nNODE: next\n\n");
     }
-    snprintf(packageFolder, sizeof packageFolder, "%s", folder.c_str());
+    snprintf(terrainEditor.packageFolder, sizeof terrainEditor.packageFolder, "%s", folder.c_str());
     for (auto _ : state) {
         BuildPackage();
         HeadlessReset();
     }
-    packageFolder[0] = 0;
+    terrainEditor.packageFolder[0] = 0;
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BuildPackage_100Files)->Unit(benchmark::kMillisecond)->UseRealTime();

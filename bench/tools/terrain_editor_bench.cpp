@@ -31,6 +31,7 @@
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 #include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "zdbench/bench_cores.h"
 #include "zdtest/terrain_demo_scene.h"
 
@@ -97,7 +98,7 @@ void TerrainEditorFrame_Hardware(benchmark::State& state) {
 void HeightBrushStroke(benchmark::State& state) {
     DemoEditor editor(FELLMOR_PROGRAM_DIR, 1);
     if (!editor.opened) state.SkipWithError("the demo level did not open");
-    heightEdit.brushSize = 64;
+    terrainEditor.heightEdit.brushSize = 64;
     const int row = 40, firstColumn = 20, cells = 100;
     int step = 0, sign = 1;
     // The brush must change the ground: its centre rises by half its size.

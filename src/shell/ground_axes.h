@@ -1,5 +1,11 @@
-// The ground axes the view's drag code moves along.
+// The ground axes the view's drag code moves along, and what a drag does to the objects it takes.
 #pragma once
+
+#include <cstdint>
+
+// What a drag does to the objects it takes, as the tool-bar buttons 40105 and 40106 of every
+// program choose it.
+enum DRAG_MODE : int32_t { DRAG_MOVE = 0, DRAG_ROTATE = 1 };
 
 // Fills the shell's ground axes from the current camera: forward is its viewing direction
 // flattened onto the ground, side is at right angles to it on the ground; both unit length.

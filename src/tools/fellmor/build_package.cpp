@@ -25,8 +25,7 @@
 #include "shell/program_entry.h"
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/terrain_dialogs.h"
-
-char packageFolder[256];
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
 
@@ -34,24 +33,6 @@ namespace {
 const char* const kPackagePatterns[] = {"*.jpg", "*.pcx", "*.tga", "*.bmp",
                                         "*.dds", "*.zdo", "*.FM",  "*.wav"};
 const char* const kDescriptionPattern = "*.FM";
-
-// The package being built: the files in the order they go in (a later file whose upper-cased
-// name equals an earlier one's takes its place at the end, as adding an entry to a package does).
-struct PACKAGE_BUILD {
-    std::vector<std::string> files;
-};
-PACKAGE_BUILD packageBuild;
-
-// The header being written.
-struct USER_VARIABLE_HEADER {
-    ZdReplacement file;
-    bool open;            // false when the header could not be created: nothing is written
-    bool hasContent;      // set by every structure written
-    char packageName[64]; // for the guard, its case unchanged
-    std::set<std::string> typeNames; // structures already written
-    std::string omissions;           // descriptions left out, one line each, for the user
-};
-USER_VARIABLE_HEADER userHeader;
 
 void Tell(HWND owner, const char* text, const char* caption) {
     MessageBox(owner, text, caption, MB_OK);
@@ -282,7 +263,7 @@ bool WritePackage() {
         ZdReplacementAbandon(&package);
         return false;
     }
-    for (const std::string& file : packageBuild.files) {
+    for (const std::string& file : terrainEditor.packageContents.files) {
         const std::string entry = Upper(file);
         if (AddFileToPackageAs(file.c_str(), entry.c_str(), package.file) < 0) {
             ZdReplacementAbandon(&package);
@@ -315,15 +296,15 @@ bool FileIsIn(const char* path, const char* folder) {
 
 void ChoosePackageFolder(HWND dialog) {
     // A cancelled choice leaves no folder, and the dialog shows none.
-    packageFolder[0] = 0;
+    terrainEditor.packageFolder[0] = 0;
     SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, "");
     ZD_SwitchToStartPath();
     SetCurrentDirectory(terrainEngineConfig.packagesFolder);
     char path[_MAX_PATH] = "";
     if (SelectFolder(dialog, path)) {
-        if (strlen(path) < sizeof packageFolder) {
-            memcpy(packageFolder, path, strlen(path) + 1);
-            SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, packageFolder);
+        if (strlen(path) < sizeof terrainEditor.packageFolder) {
+            memcpy(terrainEditor.packageFolder, path, strlen(path) + 1);
+            SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, terrainEditor.packageFolder);
         } else {
             Tell(dialog, "The folder's path is too long for a package folder.", "Build Package");
         }
@@ -451,15 +432,15 @@ std::string UserVariableStruct(const char* text, size_t size, std::string* why) 
 }
 
 void BeginUserVariableHeader(const char* path) {
-    userHeader.open = ZdReplacementOpen(&userHeader.file, path);
-    userHeader.hasContent = false;
-    userHeader.typeNames.clear();
-    userHeader.omissions.clear();
-    if (!userHeader.open) return;
-    const std::string guard = GuardName(userHeader.packageName);
+    terrainEditor.userHeader.open = ZdReplacementOpen(&terrainEditor.userHeader.file, path);
+    terrainEditor.userHeader.hasContent = false;
+    terrainEditor.userHeader.typeNames.clear();
+    terrainEditor.userHeader.omissions.clear();
+    if (!terrainEditor.userHeader.open) return;
+    const std::string guard = GuardName(terrainEditor.userHeader.packageName);
     std::string text = "#ifndef _" + guard + "_H_\n" + "#define _" + guard + "_H_\n\n" +
                        "#ifdef __cplusplus\n extern \"C\" {\n#endif\n\n";
-    ZdReplacementWrite(&userHeader.file, text.data(), text.size());
+    ZdReplacementWrite(&terrainEditor.userHeader.file, text.data(), text.size());
 }
 
 void AddUserVariableStruct(const char* path) {
@@ -472,30 +453,30 @@ void AddUserVariableStruct(const char* path) {
         const size_t close = structure.rfind("} ");
         const std::string type =
             structure.substr(close + 2, structure.find(';', close) - close - 2);
-        if (!userHeader.typeNames.insert(type).second) {
+        if (!terrainEditor.userHeader.typeNames.insert(type).second) {
             why = "an earlier description has its name";
             structure.clear();
         }
     }
-    if (!why.empty()) userHeader.omissions += std::string(path) + ": " + why + ".\n";
-    if (structure.empty() || !userHeader.open) return;
-    ZdReplacementWrite(&userHeader.file, structure.data(), structure.size());
-    userHeader.hasContent = true;
+    if (!why.empty()) terrainEditor.userHeader.omissions += std::string(path) + ": " + why + ".\n";
+    if (structure.empty() || !terrainEditor.userHeader.open) return;
+    ZdReplacementWrite(&terrainEditor.userHeader.file, structure.data(), structure.size());
+    terrainEditor.userHeader.hasContent = true;
 }
 
 void EndUserVariableHeader() {
-    if (!userHeader.open) return;
-    userHeader.open = false;
+    if (!terrainEditor.userHeader.open) return;
+    terrainEditor.userHeader.open = false;
     static const char kEpilogue[] = "#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
-    ZdReplacementWrite(&userHeader.file, kEpilogue, sizeof kEpilogue - 1);
-    const std::string target = userHeader.file.target;
-    if (!userHeader.hasContent) {
+    ZdReplacementWrite(&terrainEditor.userHeader.file, kEpilogue, sizeof kEpilogue - 1);
+    const std::string target = terrainEditor.userHeader.file.target;
+    if (!terrainEditor.userHeader.hasContent) {
         // A header without structures is not left behind, nor one of an earlier build.
-        ZdReplacementAbandon(&userHeader.file);
+        ZdReplacementAbandon(&terrainEditor.userHeader.file);
         DeleteFile(target.c_str());
         return;
     }
-    if (!ZdReplacementCommit(&userHeader.file)) {
+    if (!ZdReplacementCommit(&terrainEditor.userHeader.file)) {
         std::string text = "Could not write the header " + target + ".";
         Tell(zdEngine.windowHandle, text.c_str(), "Build Package");
     }
@@ -509,7 +490,7 @@ void AddMatchingFilesToPackage(const char* pattern) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const std::string name = found.cFileName;
         const std::string entry = Upper(name);
-        std::vector<std::string>& files = packageBuild.files;
+        std::vector<std::string>& files = terrainEditor.packageContents.files;
         for (size_t i = 0; i < files.size(); ++i)
             if (Upper(files[i]) == entry) {
                 files.erase(files.begin() + (long)i);
@@ -521,28 +502,30 @@ void AddMatchingFilesToPackage(const char* pattern) {
 }
 
 void BuildPackage() {
-    if (!packageFolder[0]) return;
+    if (!terrainEditor.packageFolder[0]) return;
     HWND owner = zdEngine.windowHandle;
-    const std::string name = PackageNameOf(packageFolder);
+    const std::string name = PackageNameOf(terrainEditor.packageFolder);
     char text[600];
-    if (name.empty() || name.size() >= sizeof userHeader.packageName) {
+    if (name.empty() || name.size() >= sizeof terrainEditor.userHeader.packageName) {
         snprintf(text, sizeof text,
                  "%s cannot be packed: choose a package's own folder, whose name names the "
                  "package.",
-                 packageFolder);
+                 terrainEditor.packageFolder);
         Tell(owner, text, "Build Package");
         return;
     }
-    if (!SetCurrentDirectory(packageFolder)) {
-        snprintf(text, sizeof text, "Cannot open the package folder %s.", packageFolder);
+    if (!SetCurrentDirectory(terrainEditor.packageFolder)) {
+        snprintf(text, sizeof text, "Cannot open the package folder %s.",
+                 terrainEditor.packageFolder);
         Tell(owner, text, "Build Package");
         return;
     }
     snprintf(packageFilePath, sizeof packageFilePath, "..\\%s.dat", name.c_str());
-    snprintf(userHeader.packageName, sizeof userHeader.packageName, "%s", name.c_str());
+    snprintf(terrainEditor.userHeader.packageName, sizeof terrainEditor.userHeader.packageName,
+             "%s", name.c_str());
     const std::string headerPath = name + ".h";
     BeginUserVariableHeader(headerPath.c_str());
-    packageBuild.files.clear();
+    terrainEditor.packageContents.files.clear();
     for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
     // The user sees the package's path as the system has it: beside the package folder.
     char folder[_MAX_PATH] = "";
@@ -551,20 +534,21 @@ void BuildPackage() {
     shownPath = shownPath.substr(0, shownPath.find_last_of('/') + 1) + name + ".dat";
     errno = 0;
     const bool written = WritePackage();
-    packageBuild.files.clear();
+    terrainEditor.packageContents.files.clear();
     if (!written) {
         const std::string reason = errno ? std::string(": ") + strerror(errno) : std::string();
-        ZdReplacementAbandon(&userHeader.file);
-        userHeader.open = false;
+        ZdReplacementAbandon(&terrainEditor.userHeader.file);
+        terrainEditor.userHeader.open = false;
         snprintf(text, sizeof text, "Could not write %s%s. The old package stays as it was.",
                  shownPath.c_str(), reason.c_str());
         Tell(owner, text, "Build Package");
         return;
     }
     EndUserVariableHeader();
-    if (!userHeader.omissions.empty()) {
-        const std::string omitted =
-            "The header " + headerPath + " leaves out these descriptions:\n" + userHeader.omissions;
+    if (!terrainEditor.userHeader.omissions.empty()) {
+        const std::string omitted = "The header " + headerPath +
+                                    " leaves out these descriptions:\n" +
+                                    terrainEditor.userHeader.omissions;
         Tell(owner, omitted.c_str(), "Build Package");
     }
     snprintf(text, sizeof text, "%s package created.", shownPath.c_str());
@@ -574,7 +558,7 @@ void BuildPackage() {
 INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, packageFolder);
+        SetDlgItemText(dialog, IDC_PACKAGE_FOLDER, terrainEditor.packageFolder);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -582,7 +566,7 @@ INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             ChoosePackageFolder(dialog);
             return TRUE;
         case IDC_BUILD_PACKAGE:
-            if (packageFolder[0])
+            if (terrainEditor.packageFolder[0])
                 BuildPackage();
             else
                 Tell(dialog,

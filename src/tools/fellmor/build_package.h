@@ -23,9 +23,6 @@
 extern const ZdDialogTemplate buildPackageDialogTemplate;
 extern const ZdDialogTemplate packageManagerDialogTemplate;
 
-// The package folder Build Package packs; kept for the whole run, empty at start.
-extern char packageFolder[256];
-
 // Procedure of dialog 181.
 INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Procedure of dialog 182.

@@ -109,16 +109,8 @@ constexpr PageFields kWaterPage = {kWaterTexts,
                                    kWaterSliders,
                                    {IDC_USE_BUMP_WATER, nullptr, &S::bumpWater, false}};
 
-// What the sliders and the check box of a page held when it opened, for Cancel.
-struct StoredAtOnce {
-    uint8_t bytes[8];
-    float values[8];
-    uint8_t checkByte;
-};
-StoredAtOnce skyOpenedWith, waterOpenedWith;
-
-StoredAtOnce& OpenedWith(const PageFields& fields) {
-    return &fields == &kSkyPage ? skyOpenedWith : waterOpenedWith;
+PAGE_START_VALUES& OpenedWith(const PageFields& fields) {
+    return &fields == &kSkyPage ? terrainEditor.skyOpenedWith : terrainEditor.waterOpenedWith;
 }
 
 // A slider's setting as a position from 0 to 255.
@@ -138,7 +130,7 @@ void ShowSliderLabel(HWND page, const SliderField& f, int position) {
 
 void InitPage(HWND page, const PageFields& fields) {
     LEVEL_SETTINGS& s = levelSettings;
-    StoredAtOnce& opened = OpenedWith(fields);
+    PAGE_START_VALUES& opened = OpenedWith(fields);
     for (const TextField& f : fields.texts) {
         SetDlgItemText(page, f.id, s.*f.text);
         LimitText(page, f.id, kFileLimit);
@@ -182,9 +174,6 @@ void StoreCheck(HWND page, const CheckField& c) {
     if (c.word) levelSettings.*c.word = checked ? 1 : 0;
 }
 
-// Whether the open sheet has made its Water page, which OK applies after the Sky page.
-bool waterPageMade = false;
-
 // Builds the water, the sky and the wash of the open level from its settings again.
 void RebuildEnvironment() {
     if (!terrainEditor.levelOpen) return;
@@ -218,13 +207,13 @@ void ApplyPage(HWND page, const PageFields& fields) {
     RebuildEnvironment();
     // Each page the user opened builds the environment again; after the last of them the user
     // hears which mesh files did not load.
-    if (terrainEditor.levelOpen && (&fields == &kWaterPage || !waterPageMade))
+    if (terrainEditor.levelOpen && (&fields == &kWaterPage || !terrainEditor.waterPageMade))
         ReportEnvironmentFilesNotLoaded(false);
 }
 
 // Cancel: what the sliders and the check box stored goes back to what it was.
 void ResetPage(const PageFields& fields) {
-    const StoredAtOnce& opened = OpenedWith(fields);
+    const PAGE_START_VALUES& opened = OpenedWith(fields);
     for (size_t i = 0; i < fields.sliders.size(); ++i) {
         const SliderField& f = fields.sliders[i];
         if (f.byte) levelSettings.*f.byte = opened.bytes[i];
@@ -237,7 +226,7 @@ void ResetPage(const PageFields& fields) {
 INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const PageFields& fields) {
     switch (message) {
     case WM_INITDIALOG:
-        if (&fields == &kWaterPage) waterPageMade = true;
+        if (&fields == &kWaterPage) terrainEditor.waterPageMade = true;
         InitPage(page, fields);
         return TRUE;
     case WM_HSCROLL:
@@ -368,7 +357,7 @@ INT_PTR CALLBACK WaterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 }
 
 HWND EnvironmentPropertiesSheet(HWND parent) {
-    waterPageMade = false;
+    terrainEditor.waterPageMade = false;
     static PROPSHEETPAGE pages[2];
     AddPropertyPage(&pages[0], IDD_SKY_PAGE, "Sky", SkyPageProc);
     AddPropertyPage(&pages[1], IDD_WATER_PAGE, "Water", WaterPageProc);

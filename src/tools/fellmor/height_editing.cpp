@@ -10,8 +10,7 @@
 #include "level/cell_selection.h"
 #include "level/level_loading.h"
 #include "level/terrain.h"
-
-HEIGHT_EDIT_STATE heightEdit = {HEIGHT_MODE_SINGLE_VERTEX, 5, 0, nullptr, 0, 0, nullptr};
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ struct HeightMap {
 
 // The terrain was edited: mark the height field and rebuild the geometry on the next frame.
 void Changed() {
-    heightEdit.heightfieldChanged = 1;
+    terrainEditor.heightEdit.heightfieldChanged = 1;
     if (levelTerrain) InvalidateTerrainWindow(levelTerrain);
 }
 
@@ -80,15 +79,11 @@ void CopyLinesIn(HeightMap& map, const uint8_t* buffer) {
 
 } // namespace
 
-void ResetHeightEditing() {
-    FreeHeightCapture();
-    heightEdit = HEIGHT_EDIT_STATE{HEIGHT_MODE_SINGLE_VERTEX, 5, 0, nullptr, 0, 0, nullptr};
-}
-
 void FreeHeightCapture() {
-    if (heightEdit.capture) ZD_MemFree(heightEdit.capture, __FILE__, __LINE__);
-    heightEdit.capture = nullptr;
-    heightEdit.captureRows = heightEdit.captureColumns = 0;
+    if (terrainEditor.heightEdit.capture)
+        ZD_MemFree(terrainEditor.heightEdit.capture, __FILE__, __LINE__);
+    terrainEditor.heightEdit.capture = nullptr;
+    terrainEditor.heightEdit.captureRows = terrainEditor.heightEdit.captureColumns = 0;
 }
 
 void SetHeightCell(TERRAIN* terrain, int32_t row, int32_t column, IDirect3DSurface8* heightSurface,
@@ -96,24 +91,25 @@ void SetHeightCell(TERRAIN* terrain, int32_t row, int32_t column, IDirect3DSurfa
     if (!terrain || !heightSurface || terrain->width <= 0 || terrain->height <= 0) return;
     int pitch = 0;
     uint8_t* bits = (uint8_t*)ZD_LockSurface(heightSurface, &pitch);
-    bits[(size_t)WrapCellIndex(row, terrain->height) * pitch + WrapCellIndex(column, terrain->width)] =
-        (uint8_t)std::clamp(value, 0, 255);
+    bits[(size_t)WrapCellIndex(row, terrain->height) * pitch +
+         WrapCellIndex(column, terrain->width)] = (uint8_t)std::clamp(value, 0, 255);
     ZD_UnlockSurface(heightSurface);
-    heightEdit.heightfieldChanged = 1;
+    terrainEditor.heightEdit.heightfieldChanged = 1;
 }
 
 void AddHeightCell(int32_t row, int32_t column, int amount) {
     HeightMap map(levelTerrain);
     if (!map.Ready()) return;
     map.Add(row, column, amount);
-    heightEdit.heightfieldChanged = 1;
+    terrainEditor.heightEdit.heightfieldChanged = 1;
 }
 
 void FlattenSelection() {
     HeightMap map(levelTerrain);
     if (!map.Ready() || !cellSelection.valid) return;
     int lowest = 255;
-    ForEachSelectedCell(map, [&](int64_t r, int64_t c) { lowest = std::min(lowest, (int)map.At(r, c)); });
+    ForEachSelectedCell(
+        map, [&](int64_t r, int64_t c) { lowest = std::min(lowest, (int)map.At(r, c)); });
     ForEachSelectedCell(map, [&](int64_t r, int64_t c) { map.At(r, c) = (uint8_t)lowest; });
     Changed();
 }
@@ -152,14 +148,15 @@ void RaiseSelection(int amount) {
 void PaintHeightBrush(int sign, int32_t row, int32_t column) {
     HeightMap map(levelTerrain);
     if (!map.Ready()) return;
-    const int size = heightEdit.brushSize;
+    const int size = terrainEditor.heightEdit.brushSize;
     const int radius = size / 2;
     for (int i = 0; i < size; ++i)
         for (int j = 0; j < size; ++j) {
             const int64_t r = (int64_t)row - radius + i, c = (int64_t)column - radius + j;
-            const float d = (r == row && c == column)
-                                ? 0.0f
-                                : zdMath.ZD_Distance2D((float)r, (float)c, (float)row, (float)column);
+            const float d =
+                (r == row && c == column)
+                    ? 0.0f
+                    : zdMath.ZD_Distance2D((float)r, (float)c, (float)row, (float)column);
             if (d < (float)radius) map.Add(r, c, sign * (int)((float)radius - d));
         }
     Changed();
@@ -197,16 +194,16 @@ void CaptureHeightfield() {
     if (!capture) return;
     CopyLinesOut(map, capture);
     FreeHeightCapture();
-    heightEdit.capture = capture;
-    heightEdit.captureRows = map.rows;
-    heightEdit.captureColumns = map.columns;
+    terrainEditor.heightEdit.capture = capture;
+    terrainEditor.heightEdit.captureRows = map.rows;
+    terrainEditor.heightEdit.captureColumns = map.columns;
 }
 
 void RestoreHeightfield() {
-    if (!heightEdit.capture || !levelTerrain) return;
+    if (!terrainEditor.heightEdit.capture || !levelTerrain) return;
     // A capture of another level's terrain of another size cannot be laid over this one.
-    if (levelTerrain->height != heightEdit.captureRows ||
-        levelTerrain->width != heightEdit.captureColumns) {
+    if (levelTerrain->height != terrainEditor.heightEdit.captureRows ||
+        levelTerrain->width != terrainEditor.heightEdit.captureColumns) {
         MessageBox(nullptr, "The last capture was taken from a height field of another size.",
                    "Restore Heightfield", MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -216,6 +213,6 @@ void RestoreHeightfield() {
         return;
     HeightMap map(levelTerrain);
     if (!map.Ready()) return;
-    CopyLinesIn(map, heightEdit.capture);
+    CopyLinesIn(map, terrainEditor.heightEdit.capture);
     Changed();
 }

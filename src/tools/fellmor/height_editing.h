@@ -19,20 +19,18 @@ struct IDirect3DSurface8;
 #define HEIGHT_MODE_SUBTRACT 3
 
 struct HEIGHT_EDIT_STATE {
-    int32_t mode;               // HEIGHT_MODE_*; kept for the whole run, across levels
-    int32_t brushSize;          // diameter of the paint brush in cells
-    int32_t heightfieldChanged; // set by every edit and never cleared: every later save writes it
-    uint8_t* capture;           // rows x columns height bytes taken by Capture, or null
-    int32_t captureRows;
-    int32_t captureColumns;
-    HWND dialog; // the open Edit Heightfield dialog, or null
+    int32_t mode =
+        HEIGHT_MODE_SINGLE_VERTEX; // HEIGHT_MODE_*; kept for the whole run, across levels
+    int32_t brushSize = 5;         // diameter of the paint brush in cells
+    int32_t heightfieldChanged =
+        0;                      // set by every edit and never cleared: every later save writes it
+    uint8_t* capture = nullptr; // rows x columns height bytes taken by Capture, or null
+    int32_t captureRows = 0;
+    int32_t captureColumns = 0;
+    HWND dialog = nullptr; // the open Edit Heightfield dialog, or null
 };
 
-extern HEIGHT_EDIT_STATE heightEdit;
-
-// Start values: mode Single Vertex, brush 5, nothing changed, no capture, no dialog.
-void ResetHeightEditing();
-// Frees the capture (at program end).
+// Frees the capture (at program end and before the editor's state is reset).
 void FreeHeightCapture();
 
 // Writes one height byte of a terrain's height surface; row and column wrap.

@@ -4,6 +4,7 @@
 
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
 
@@ -13,23 +14,23 @@ constexpr int kLargestBrush = 50;
 void ReadBrushSize(HWND dialog) {
     BOOL read = FALSE;
     const UINT size = GetDlgItemInt(dialog, IDC_BRUSH_SIZE, &read, FALSE);
-    if (read) heightEdit.brushSize = (int32_t)std::min<UINT>(size, kLargestBrush);
+    if (read) terrainEditor.heightEdit.brushSize = (int32_t)std::min<UINT>(size, kLargestBrush);
 }
 
 // Close, and the close box too.
 void CloseEditHeightfieldDlg(HWND dialog) {
     DestroyWindow(dialog);
-    heightEdit.dialog = nullptr;
+    terrainEditor.heightEdit.dialog = nullptr;
 }
 
 } // namespace
 
 void InitEditHeightfieldDlg(HWND dialog) {
     CheckRadioButton(dialog, IDC_SINGLE_VERTEX, IDC_SUBTRACT_HEIGHT,
-                     IDC_SINGLE_VERTEX + heightEdit.mode);
+                     IDC_SINGLE_VERTEX + terrainEditor.heightEdit.mode);
     // Up makes the brush larger: the lower end first.
     SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_SETRANGE32, 0, kLargestBrush);
-    SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_SETPOS32, 0, heightEdit.brushSize);
+    SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_SETPOS32, 0, terrainEditor.heightEdit.brushSize);
 }
 
 INT_PTR CALLBACK EditHeightfieldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -38,7 +39,7 @@ INT_PTR CALLBACK EditHeightfieldDlgProc(HWND dialog, UINT message, WPARAM wParam
         InitEditHeightfieldDlg(dialog);
         return TRUE;
     case WM_VSCROLL:
-        heightEdit.brushSize =
+        terrainEditor.heightEdit.brushSize =
             (int32_t)SendDlgItemMessage(dialog, IDC_BRUSH_SPIN, UDM_GETPOS32, 0, 0);
         return TRUE;
     case WM_COMMAND: {
@@ -51,7 +52,7 @@ INT_PTR CALLBACK EditHeightfieldDlgProc(HWND dialog, UINT message, WPARAM wParam
             if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) {
                 // The two groups are one choice.
                 CheckRadioButton(dialog, IDC_SINGLE_VERTEX, IDC_SUBTRACT_HEIGHT, id);
-                heightEdit.mode = id - IDC_SINGLE_VERTEX;
+                terrainEditor.heightEdit.mode = id - IDC_SINGLE_VERTEX;
             }
             return TRUE;
         case IDC_BRUSH_SIZE:

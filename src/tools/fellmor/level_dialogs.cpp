@@ -15,51 +15,46 @@
 #include "shell/program_entry.h"
 #include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/terrain_dialogs.h"
-
-int32_t lensFlareNumber = 0;
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
-
-// The flare fields as the dialog edits them until OK.
-struct FLARE_EDITS {
-    char textureNames[LEVEL_MAX_FLARES][32];
-    float scales[LEVEL_MAX_FLARES];
-    float distances[LEVEL_MAX_FLARES];
-    float sunLocation[3];
-};
-FLARE_EDITS flareEdits;
 
 constexpr int kSunFields[3] = {IDC_SUN_LOCATION_X, IDC_SUN_LOCATION_Y, IDC_SUN_LOCATION_Z};
 
 int CurrentFlare() {
-    if (lensFlareNumber < 0 || lensFlareNumber >= LEVEL_MAX_FLARES) lensFlareNumber = 0;
-    return lensFlareNumber;
+    if (terrainEditor.lensFlareNumber < 0 || terrainEditor.lensFlareNumber >= LEVEL_MAX_FLARES)
+        terrainEditor.lensFlareNumber = 0;
+    return terrainEditor.lensFlareNumber;
 }
 
 void ShowFlare(HWND dialog) {
     const int k = CurrentFlare();
-    SetDlgItemText(dialog, IDC_FLARE_TEXTURE, flareEdits.textureNames[k]);
-    SetDecimal(dialog, IDC_FLARE_SCALE, "%8.3f", flareEdits.scales[k]);
-    SetDecimal(dialog, IDC_FLARE_DISTANCE, "%8.3f", flareEdits.distances[k]);
+    SetDlgItemText(dialog, IDC_FLARE_TEXTURE, terrainEditor.flareEdits.textureNames[k]);
+    SetDecimal(dialog, IDC_FLARE_SCALE, "%8.3f", terrainEditor.flareEdits.scales[k]);
+    SetDecimal(dialog, IDC_FLARE_DISTANCE, "%8.3f", terrainEditor.flareEdits.distances[k]);
 }
 
 // The shown flare's fields and the sun location into the edits.
 void StoreFlare(HWND dialog) {
     const int k = CurrentFlare();
-    ReadField(dialog, IDC_FLARE_TEXTURE, 31, flareEdits.textureNames[k],
-              sizeof flareEdits.textureNames[k]);
-    ReadDecimal(dialog, IDC_FLARE_SCALE, 30, &flareEdits.scales[k]);
-    ReadDecimal(dialog, IDC_FLARE_DISTANCE, 30, &flareEdits.distances[k]);
-    for (int i = 0; i < 3; ++i) ReadDecimal(dialog, kSunFields[i], 30, &flareEdits.sunLocation[i]);
+    ReadField(dialog, IDC_FLARE_TEXTURE, 31, terrainEditor.flareEdits.textureNames[k],
+              sizeof terrainEditor.flareEdits.textureNames[k]);
+    ReadDecimal(dialog, IDC_FLARE_SCALE, 30, &terrainEditor.flareEdits.scales[k]);
+    ReadDecimal(dialog, IDC_FLARE_DISTANCE, 30, &terrainEditor.flareEdits.distances[k]);
+    for (int i = 0; i < 3; ++i)
+        ReadDecimal(dialog, kSunFields[i], 30, &terrainEditor.flareEdits.sunLocation[i]);
 }
 
 void InitLensFlareDlg(HWND dialog) {
     const LENS_FLARE& flare = levelSettings.lensFlare;
-    memcpy(flareEdits.textureNames, flare.textureNames, sizeof flareEdits.textureNames);
-    for (auto& name : flareEdits.textureNames) name[sizeof name - 1] = 0;
-    memcpy(flareEdits.scales, flare.scales, sizeof flareEdits.scales);
-    memcpy(flareEdits.distances, flare.distances, sizeof flareEdits.distances);
-    memcpy(flareEdits.sunLocation, flare.sunLocation, sizeof flareEdits.sunLocation);
+    memcpy(terrainEditor.flareEdits.textureNames, flare.textureNames,
+           sizeof terrainEditor.flareEdits.textureNames);
+    for (auto& name : terrainEditor.flareEdits.textureNames) name[sizeof name - 1] = 0;
+    memcpy(terrainEditor.flareEdits.scales, flare.scales, sizeof terrainEditor.flareEdits.scales);
+    memcpy(terrainEditor.flareEdits.distances, flare.distances,
+           sizeof terrainEditor.flareEdits.distances);
+    memcpy(terrainEditor.flareEdits.sunLocation, flare.sunLocation,
+           sizeof terrainEditor.flareEdits.sunLocation);
     for (int k = 0; k < LEVEL_MAX_FLARES; ++k) {
         char line[8];
         snprintf(line, sizeof line, "%i", k);
@@ -72,7 +67,7 @@ void InitLensFlareDlg(HWND dialog) {
         LimitText(dialog, id, 12);
     ShowFlare(dialog);
     for (int i = 0; i < 3; ++i)
-        SetDecimal(dialog, kSunFields[i], "%8.3f", flareEdits.sunLocation[i]);
+        SetDecimal(dialog, kSunFields[i], "%8.3f", terrainEditor.flareEdits.sunLocation[i]);
     CheckDlgButton(dialog, IDC_FLARE_ENABLE, (flare.enable & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -81,10 +76,10 @@ void CloseLensFlareDlg(HWND dialog) {
     LENS_FLARE& flare = levelSettings.lensFlare;
     // The built flare belongs to the old names: it goes before they change.
     FreeLensFlare(&flare);
-    memcpy(flare.textureNames, flareEdits.textureNames, sizeof flare.textureNames);
-    memcpy(flare.scales, flareEdits.scales, sizeof flare.scales);
-    memcpy(flare.distances, flareEdits.distances, sizeof flare.distances);
-    memcpy(flare.sunLocation, flareEdits.sunLocation, sizeof flare.sunLocation);
+    memcpy(flare.textureNames, terrainEditor.flareEdits.textureNames, sizeof flare.textureNames);
+    memcpy(flare.scales, terrainEditor.flareEdits.scales, sizeof flare.scales);
+    memcpy(flare.distances, terrainEditor.flareEdits.distances, sizeof flare.distances);
+    memcpy(flare.sunLocation, terrainEditor.flareEdits.sunLocation, sizeof flare.sunLocation);
     if (flare.enable & 1) CreateLensFlare(&flare, "SunFlare");
     EndDialog(dialog, IDOK);
 }
@@ -202,7 +197,8 @@ INT_PTR CALLBACK LensFlareDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 StoreFlare(dialog);
                 const int chosen =
                     (int)SendDlgItemMessage(dialog, IDC_FLARE_NUMBER, CB_GETCURSEL, 0, 0);
-                if (chosen >= 0 && chosen < LEVEL_MAX_FLARES) lensFlareNumber = chosen;
+                if (chosen >= 0 && chosen < LEVEL_MAX_FLARES)
+                    terrainEditor.lensFlareNumber = chosen;
                 ShowFlare(dialog);
             }
             return TRUE;

@@ -38,8 +38,5 @@
 extern const ZdDialogTemplate lensFlareDialogTemplate;
 extern const ZdDialogTemplate levelPropertiesDialogTemplate;
 
-// The flare the Lens Flare dialog shows first: the one shown last, kept for the editor's run.
-extern int32_t lensFlareNumber;
-
 INT_PTR CALLBACK LensFlareDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK LevelPropertiesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

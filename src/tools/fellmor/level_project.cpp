@@ -121,7 +121,9 @@ bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* f
     const size_t firstEnd = text.find('\n');
     const std::string first = text.substr(0, firstEnd);
     const std::string second =
-        firstEnd == std::string::npos ? "" : text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd - 1);
+        firstEnd == std::string::npos
+            ? ""
+            : text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd - 1);
     // The whole first line is the name, blanks and all: Save writes it back as it was read.
     TrimmedLine(first, levelName, nameSize);
     FirstWord(second, folder, folderSize);
@@ -239,8 +241,8 @@ void ReportEnvironmentFilesNotLoaded(bool opening) {
     if (environmentFilesNotLoaded.empty()) return;
     const std::string text = std::string("These environment files of the level could not be "
                                          "loaded, so it ") +
-                             (opening ? "opens" : "shows") + " without them: " +
-                             environmentFilesNotLoaded +
+                             (opening ? "opens" : "shows") +
+                             " without them: " + environmentFilesNotLoaded +
                              ".\n\nEach must be a mesh (.zdo) file in the level folder " +
                              std::string(levelSettings.levelFolder) + ".";
     MessageBox(nullptr, text.c_str(), "Environment Files", MB_OK | MB_ICONWARNING);
@@ -302,7 +304,7 @@ void SaveLevel() {
         snprintf(name, sizeof name, "%s.fmx", levelSettings.levelName);
     if (!SaveProject(name)) return;
     errno = 0;
-    if (heightEdit.heightfieldChanged && levelTerrain &&
+    if (terrainEditor.heightEdit.heightfieldChanged && levelTerrain &&
         !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
         const std::string message = "Error saving the height field height.tga" + SystemReason() +
                                     ": the level keeps the one it had.";

@@ -42,14 +42,10 @@ void Tell(const char* text, const char* caption) {
     MessageBox(nullptr, text, caption, MB_OK);
 }
 
-// The level that was open when the new one was begun, until the new one has opened: a new level
-// that cannot be made or opened puts it back as it was.
-KEPT_LEVEL levelBeforeNew;
-
 void PutBackLevelBeforeNew() {
-    if (!levelBeforeNew.held) return;
-    const std::string name = levelBeforeNew.levelName;
-    if (!ReopenKeptLevel(&levelBeforeNew)) {
+    if (!terrainEditor.levelBeforeNew.held) return;
+    const std::string name = terrainEditor.levelBeforeNew.levelName;
+    if (!ReopenKeptLevel(&terrainEditor.levelBeforeNew)) {
         const std::string text =
             "The level " + name + " that was open could not be put back: " + levelLoadMessage;
         Tell(text.c_str(), "Creation Error");
@@ -260,7 +256,7 @@ int CreateLevelFolder() {
 }
 
 int CreateNewLevel(const char* name, int bspOnly, const char* bspFile) {
-    if (!KeepOpenLevel(&levelBeforeNew)) {
+    if (!KeepOpenLevel(&terrainEditor.levelBeforeNew)) {
         Tell("The open level cannot be kept while a new one is made: no level is made.",
              "Creation Error");
         return 0;
@@ -286,7 +282,7 @@ void FinishNewLevel() {
         // The level opens as Open opens it: terrain, environment, pointer and all.
         const std::string project = std::string(s.levelFolder) + "/" + s.levelName + ".fmx";
         if (!LoadProject(project.c_str())) PutBackLevelBeforeNew();
-        levelBeforeNew = KEPT_LEVEL{};
+        terrainEditor.levelBeforeNew = KEPT_LEVEL{};
         return;
     }
     ZD_SwitchToStartPath();
@@ -312,7 +308,7 @@ void FinishNewLevel() {
     }
     ZD_SwitchToStartPath();
     terrainEditor.levelOpen = 1;
-    levelBeforeNew = KEPT_LEVEL{};
+    terrainEditor.levelBeforeNew = KEPT_LEVEL{};
 }
 
 INT_PTR CALLBACK NewLevelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -28,31 +28,11 @@
 #include "shell/program_entry.h"
 #include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/property_pages.h"
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
 
-// The fields a page edits: those of a type, or those of an instance (which also has a location,
-// event names and engine objects that follow its orientation).
-struct OBJECT_FIELDS {
-    uint16_t* flags;
-    uint8_t* visibilityClass;
-    float* animationSpeed;
-    float* position; // null for a type
-    float* rotation;
-    float* scale;
-    float* spin;
-    uint8_t* lodMode;
-    float* lodBias;
-    int32_t* physicsMode;
-    float* hoverHeight;
-    float* collisionBottom;
-    float* collisionTop;
-    float* collisionRadius;
-    char* eventName; // 32 bytes; null for a type
-    char* eventTag;
-    OBJECT_INSTANCE* instance; // null for a type
-};
-
+// The fields of a type as its sheet's pages edit them.
 OBJECT_FIELDS FieldsOf(OBJECT_TYPE* t) {
     return {&t->flags,
             &t->visibilityClass,
@@ -73,6 +53,8 @@ OBJECT_FIELDS FieldsOf(OBJECT_TYPE* t) {
             nullptr};
 }
 
+// The fields of a placed object, which also has a location, event names and engine objects that
+// follow its orientation.
 OBJECT_FIELDS FieldsOf(OBJECT_INSTANCE* i) {
     return {&i->flags,
             &i->visibilityClass,
@@ -92,9 +74,6 @@ OBJECT_FIELDS FieldsOf(OBJECT_INSTANCE* i) {
             i->eventTag,
             i};
 }
-
-// The fields of the sheet that is open (the sheets are modal, so there is one at a time).
-OBJECT_FIELDS sheetFields;
 
 // Texts are read back with at most this many characters: orientation and speed, physics.
 constexpr int kShortNumber = 18;
@@ -548,18 +527,12 @@ void ApplyPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
 
 // ---- Custom Data ----
 
-// The line of the Custom Data list whose value the edit field shows.
-int customDataLine = 0;
-// The values as the page edits them: a copy of the instance's parameter block, stored into it
-// on OK, so that Cancel also drops the values stored when another line was chosen.
-std::vector<uint8_t> customDataBlock;
-
 // The token of a line, when the instance has a block holding its value; else null.
 const PARAMETER_TOKEN* LineToken(const OBJECT_INSTANCE* instance, int line) {
     const OBJECT_TYPE* type = instance ? instance->type : nullptr;
     if (!type || !instance->parameterBlock || !type->parameterTokens || line < 0 ||
         line >= type->parameterTokenCount ||
-        customDataBlock.size() != (size_t)type->parameterBlockSize)
+        terrainEditor.customDataBlock.size() != (size_t)type->parameterBlockSize)
         return nullptr;
     const PARAMETER_TOKEN* token = &type->parameterTokens[line];
     const PARAMETER_CHUNK_LAYOUT* layout = FindParameterKind(token->kind);
@@ -571,7 +544,7 @@ const PARAMETER_TOKEN* LineToken(const OBJECT_INSTANCE* instance, int line) {
 
 // A value as the list and the edit field show it.
 std::string ValueText(const PARAMETER_TOKEN& token) {
-    const uint8_t* value = customDataBlock.data() + token.offset;
+    const uint8_t* value = terrainEditor.customDataBlock.data() + token.offset;
     char text[160];
     if (token.kind == PARAMETER_INTEGER) {
         int32_t v;
@@ -614,11 +587,12 @@ void FillCustomDataList(HWND page, const OBJECT_INSTANCE* instance) {
             std::string(name) + " : " + ValueText(*token) + " (" + kKindNames[token->kind] + ")";
         SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_ADDSTRING, 0, (LPARAM)text.c_str());
     }
-    SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_SETCURSEL, (WPARAM)customDataLine, 0);
+    SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_SETCURSEL, (WPARAM)terrainEditor.customDataLine,
+                       0);
 }
 
 void ShowCustomValue(HWND page, const OBJECT_INSTANCE* instance) {
-    const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
+    const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
     if (!token) return;
     LimitText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
     SetDlgItemText(page, IDC_CUSTOM_VALUE, ValueText(*token).c_str());
@@ -627,7 +601,7 @@ void ShowCustomValue(HWND page, const OBJECT_INSTANCE* instance) {
 // Why the edit field cannot be the current line's value, naming the parameter; empty when it can.
 // A number that is no number reads as 0; one beyond what the value holds is refused.
 std::string CustomValueProblem(HWND page, const OBJECT_INSTANCE* instance) {
-    const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
+    const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
     if (!token || (token->kind != PARAMETER_INTEGER && token->kind != PARAMETER_FLOAT)) return "";
     const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
     char name[32];
@@ -653,14 +627,14 @@ std::string CustomValueProblem(HWND page, const OBJECT_INSTANCE* instance) {
 // The edit field into the current line's value, then the list shows it. False, after telling
 // the user and storing nothing, when the field holds no value the parameter can take.
 bool StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
-    const PARAMETER_TOKEN* token = LineToken(instance, customDataLine);
+    const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
     if (!token) return true;
     const std::string problem = CustomValueProblem(page, instance);
     if (!problem.empty()) {
         TellFieldProblem(page, IDC_CUSTOM_VALUE, problem);
         return false;
     }
-    uint8_t* value = customDataBlock.data() + token->offset;
+    uint8_t* value = terrainEditor.customDataBlock.data() + token->offset;
     const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
     if (token->kind == PARAMETER_INTEGER) {
         const int32_t stored = (int32_t)strtoll(text.c_str(), nullptr, 10);
@@ -682,14 +656,14 @@ bool StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
 }
 
 void InitCustomDataPage(HWND page, const OBJECT_FIELDS& f) {
-    customDataLine = 0;
+    terrainEditor.customDataLine = 0;
     const OBJECT_INSTANCE* instance = f.instance;
     const OBJECT_TYPE* type = instance ? instance->type : nullptr;
     if (type && instance->parameterBlock && type->parameterBlockSize > 0)
-        customDataBlock.assign(instance->parameterBlock,
-                               instance->parameterBlock + type->parameterBlockSize);
+        terrainEditor.customDataBlock.assign(instance->parameterBlock,
+                                             instance->parameterBlock + type->parameterBlockSize);
     else
-        customDataBlock.clear();
+        terrainEditor.customDataBlock.clear();
     FillCustomDataList(page, f.instance);
     ShowCustomValue(page, f.instance);
 }
@@ -944,7 +918,7 @@ INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPAR
         const int chosen = (int)SendDlgItemMessage(page, IDC_CUSTOM_ITEMS, LB_GETCURSEL, 0, 0);
         // A value that cannot be stored keeps its line chosen, as typed, until it is put right.
         if (StoreCustomValue(page, instance)) {
-            if (LineToken(instance, chosen)) customDataLine = chosen;
+            if (LineToken(instance, chosen)) terrainEditor.customDataLine = chosen;
             ShowCustomValue(page, instance);
         }
         FillCustomDataList(page, instance);
@@ -959,8 +933,9 @@ INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPAR
         if (!StoreCustomValue(page, instance)) return Answer(page, PSNRET_INVALID);
         const OBJECT_TYPE* type = instance ? instance->type : nullptr;
         if (type && instance->parameterBlock &&
-            customDataBlock.size() == (size_t)type->parameterBlockSize)
-            memcpy(instance->parameterBlock, customDataBlock.data(), customDataBlock.size());
+            terrainEditor.customDataBlock.size() == (size_t)type->parameterBlockSize)
+            memcpy(instance->parameterBlock, terrainEditor.customDataBlock.data(),
+                   terrainEditor.customDataBlock.size());
         return Answer(page, PSNRET_NOERROR);
     }
     if (message == WM_INITDIALOG) {
@@ -997,13 +972,13 @@ constexpr SHEET_PAGE kEntityPages[] = {
     {IDD_CUSTOM_DATA, "Custom Data", CustomDataPageProc},
 };
 
-// Runs a modal sheet of up to six pages over the fields of sheetFields.
+// Runs a modal sheet of up to six pages over the fields of terrainEditor.sheetFields.
 template <size_t N>
 INT_PTR RunSheet(HWND parent, const char* caption, const SHEET_PAGE (&pages)[N]) {
     PROPSHEETPAGE descriptions[N];
     for (size_t i = 0; i < N; ++i) {
         AddPropertyPage(&descriptions[i], pages[i].templateId, pages[i].title, pages[i].procedure);
-        descriptions[i].lParam = (LPARAM)&sheetFields;
+        descriptions[i].lParam = (LPARAM)&terrainEditor.sheetFields;
     }
     PROPSHEETHEADER header{};
     header.dwSize = sizeof header;
@@ -1021,12 +996,12 @@ INT_PTR RunSheet(HWND parent, const char* caption, const SHEET_PAGE (&pages)[N])
 
 INT_PTR ObjectPropertiesSheet(HWND parent) {
     if (!CurrentObjectType) return 0;
-    sheetFields = FieldsOf(CurrentObjectType);
+    terrainEditor.sheetFields = FieldsOf(CurrentObjectType);
     return RunSheet(parent, "Object Properties", kTypePages);
 }
 
 INT_PTR EntityPropertiesSheet(HWND parent) {
     if (!CurrentInstance) return 0;
-    sheetFields = FieldsOf(CurrentInstance);
+    terrainEditor.sheetFields = FieldsOf(CurrentInstance);
     return RunSheet(parent, "Entity Properties", kEntityPages);
 }

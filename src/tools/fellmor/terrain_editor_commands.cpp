@@ -71,7 +71,7 @@ void ObjectLibrary(HWND window) {
     OpenModeless(&terrainEditor.objectLibraryDialog, CreateObjectLibraryDialog, window);
 }
 void Heightfield(HWND window) {
-    OpenModeless(&heightEdit.dialog, CreateHeightfieldDialog, window);
+    OpenModeless(&terrainEditor.heightEdit.dialog, CreateHeightfieldDialog, window);
 }
 void HideObjects(HWND) {
     SetObjectDisplayMode(DISPLAY_HIDDEN);
@@ -122,8 +122,8 @@ void Delete(HWND) {
 }
 void AddObjectHere(HWND) {
     // The right click that opened the menu found no ground: there is no place to put it.
-    if (!terrainView.pickFound) return;
-    const float* at = terrainView.pickPoint;
+    if (!terrainEditor.view.pickFound) return;
+    const float* at = terrainEditor.view.pickPoint;
     CreateInstance(CurrentObjectType, at[0], at[1], at[2]);
     RebakeShadows();
 }
@@ -132,10 +132,10 @@ void SelectType(HWND window) {
     RebakeShadows();
 }
 void DragCamera(HWND) {
-    terrainEditor.dragMode = DRAG_MODE_MOVE;
+    terrainEditor.dragMode = DRAG_MOVE;
 }
 void DragObjects(HWND) {
-    terrainEditor.dragMode = DRAG_MODE_ROTATE;
+    terrainEditor.dragMode = DRAG_ROTATE;
 }
 
 // The first and last ids the dispatcher looks up.

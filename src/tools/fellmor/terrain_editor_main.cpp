@@ -108,8 +108,6 @@ int TerrainEditorMain(int argumentCount, char** arguments) {
 
 void TerrainEditorStartup() {
     ResetTerrainEditorState();
-    ResetHeightEditing();
-    terrainView = TERRAIN_VIEW_STATE{};
     SetTerrainEditorConfig();
     zdSettings.windowed = 1;
     zdSettings.verbose = 0;

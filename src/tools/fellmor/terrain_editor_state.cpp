@@ -4,5 +4,7 @@
 TERRAIN_EDITOR_STATE terrainEditor;
 
 void ResetTerrainEditorState() {
+    // A capture left by a run that was not shut down is freed, not dropped.
+    FreeHeightCapture();
     terrainEditor = TERRAIN_EDITOR_STATE{};
 }

@@ -15,8 +15,7 @@
 #include "engine/core/memory.h"
 #include "engine/math/math_table.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
-
-TERRAIN_GENERATOR terrainGenerator;
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
 
@@ -42,23 +41,24 @@ struct SquareStores {
 };
 
 int Random(SquareStores& stores) {
-    const TEXGEN_RANDOM& random = terrainGenerator.random;
+    const TEXGEN_RANDOM& random = terrainEditor.generator.random;
     return (int)(random.draw(random.seed, stores.key + (uint64_t)stores.draws++) & 0x7FFF);
 }
 
 float& Height(int R, int C) {
-    return terrainGenerator.heights[(size_t)R * (size_t)terrainGenerator.outputSize + (size_t)C];
+    return terrainEditor.generator
+        .heights[(size_t)R * (size_t)terrainEditor.generator.outputSize + (size_t)C];
 }
 
 void Store(const SquareStores& stores, int R, int C, float value) {
-    const int N = terrainGenerator.outputSize;
+    const int N = terrainEditor.generator.outputSize;
     if (R < 0 || R >= N || C < 0 || C >= N) return;
     if (C == stores.skipColumnA || C == stores.skipColumnB) return;
     Height(R, C) = value < 0 ? 0 : value;
 }
 
 void ExpandSquare(SquareStores& stores, int R0, int C0, int s) {
-    const int N = terrainGenerator.outputSize;
+    const int N = terrainEditor.generator.outputSize;
     const int h = s / 2;
     const int n = s * 256;
     const float e = InterpolateSourceHeight(R0, C0);
@@ -85,9 +85,9 @@ void ExpandSquare(SquareStores& stores, int R0, int C0, int s) {
 
 // The first draw of the cell whose corner is (R0, C0).
 uint64_t CellKey(int R0, int C0) {
-    const int M = terrainGenerator.multiplier;
+    const int M = terrainEditor.generator.multiplier;
     const uint64_t cell =
-        (uint64_t)(C0 / M) * (uint64_t)terrainGenerator.sourceHeight + (uint64_t)(R0 / M);
+        (uint64_t)(C0 / M) * (uint64_t)terrainEditor.generator.sourceHeight + (uint64_t)(R0 / M);
     return kFractalDraws + (cell << kDrawBitsPerCell);
 }
 
@@ -98,8 +98,9 @@ void RunInParallel(int count, const std::function<void(int index)>& work, int be
                    int phase = 0) {
     if (phase <= 0) phase = count;
     std::atomic<int> next{0}, done{0};
-    const int threads = terrainGenerator.threads > 0 ? std::min(terrainGenerator.threads, 256)
-                                                     : ZdHardwareThreads();
+    const int threads = terrainEditor.generator.threads > 0
+                            ? std::min(terrainEditor.generator.threads, 256)
+                            : ZdHardwareThreads();
     std::vector<std::thread> workers;
     for (int t = 0; t < std::min(threads, count); ++t)
         workers.emplace_back([&] {
@@ -108,7 +109,7 @@ void RunInParallel(int count, const std::function<void(int index)>& work, int be
                 done.fetch_add(1, std::memory_order_release);
             }
         });
-    const TEXGEN_PROGRESS& progress = terrainGenerator.progress;
+    const TEXGEN_PROGRESS& progress = terrainEditor.generator.progress;
     int reported = -1;
     while (done.load(std::memory_order_acquire) < count) {
         const int now = done.load(std::memory_order_acquire);
@@ -121,7 +122,7 @@ void RunInParallel(int count, const std::function<void(int index)>& work, int be
 }
 
 void Status(const char* text) {
-    const TEXGEN_PROGRESS& progress = terrainGenerator.progress;
+    const TEXGEN_PROGRESS& progress = terrainEditor.generator.progress;
     if (progress.status) progress.status(progress.context, text);
 }
 
@@ -169,14 +170,14 @@ uint32_t PixelColour(const TEXTURE_RANGE* ranges, int R, int C, float z) {
 }
 
 int NoiseAmount() {
-    return std::clamp(terrainGenerator.noise, 0, 255);
+    return std::clamp(terrainEditor.generator.noise, 0, 255);
 }
 
 // rand mod noise for a draw, 0 without noise.
 int NoiseOffset(uint64_t key) {
     const int noise = NoiseAmount();
     if (noise <= 0) return 0;
-    const TEXGEN_RANDOM& random = terrainGenerator.random;
+    const TEXGEN_RANDOM& random = terrainEditor.generator.random;
     return (int)(random.draw(random.seed, key) & 0x7FFF) % noise;
 }
 
@@ -200,7 +201,7 @@ int Wrap(long value, int N) {
 
 // Casts the shadow ray of pixel (R, C).
 void CastRay(uint32_t* stamps, int R, int C, float dR, float dz, float dC) {
-    const int N = terrainGenerator.outputSize;
+    const int N = terrainEditor.generator.outputSize;
     const uint32_t ray = (uint32_t)R * (uint32_t)N + (uint32_t)C;
     float r = (float)R, c = (float)C;
     float rayHeight = Height(R, C);
@@ -214,7 +215,7 @@ void CastRay(uint32_t* stamps, int R, int C, float dR, float dz, float dC) {
         // Rays of small maps can run more than once round: they wrap as often as needed.
         const int rr = Wrap(std::lround(r), N), cc = Wrap(std::lround(c), N);
         last = (size_t)rr * (size_t)N + (size_t)cc;
-        if (terrainGenerator.heights[last] >= rayHeight) {
+        if (terrainEditor.generator.heights[last] >= rayHeight) {
             stopped = true;
             break;
         }
@@ -236,7 +237,7 @@ uint32_t MixedRandomDraw(uint64_t seed, uint64_t key) {
 
 void ResetTerrainGeneratorSettings() {
     const TERRAIN_GENERATOR start;
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     memcpy(g.sun, start.sun, sizeof g.sun);
     g.noise = start.noise;
     g.shadows = start.shadows;
@@ -246,15 +247,15 @@ void ResetTerrainGeneratorSettings() {
 }
 
 void FreeTerrainGeneratorGrids() {
-    if (terrainGenerator.heights) ZD_FREE(terrainGenerator.heights);
-    if (terrainGenerator.colours) ZD_FREE(terrainGenerator.colours);
-    terrainGenerator.heights = nullptr;
-    terrainGenerator.heightsSide = 0;
-    terrainGenerator.colours = nullptr;
+    if (terrainEditor.generator.heights) ZD_FREE(terrainEditor.generator.heights);
+    if (terrainEditor.generator.colours) ZD_FREE(terrainEditor.generator.colours);
+    terrainEditor.generator.heights = nullptr;
+    terrainEditor.generator.heightsSide = 0;
+    terrainEditor.generator.colours = nullptr;
 }
 
 float InterpolateSourceHeight(int R, int C) {
-    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const TERRAIN_GENERATOR& g = terrainEditor.generator;
     const int M = g.multiplier, W = g.sourceWidth, H = g.sourceHeight;
     const int r = R / M, c = C / M, fr = R % M, fc = C % M;
     auto S = [&](int i, int j) {
@@ -277,7 +278,7 @@ void ExpandFractalSquare(int R0, int C0, int size) {
 }
 
 int GenerateHeightData() {
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     const int M = g.multiplier;
     const long N = (long)g.sourceWidth * M;
     if (!g.source || g.sourceWidth != g.sourceHeight || M < 1 || (M & (M - 1)) != 0 || N < 2 ||
@@ -324,7 +325,7 @@ int GenerateHeightData() {
 }
 
 float SlopeFactor(int R, int C) {
-    const int last = terrainGenerator.outputSize - 1;
+    const int last = terrainEditor.generator.outputSize - 1;
     const float here = Height(R, C);
     const float a = (here - Height(std::min(R + 1, last), C)) / 256;
     const float b = (here - Height(R, std::min(C + 1, last))) / 256;
@@ -353,7 +354,7 @@ int TerrainRangeOf(const TEXTURE_RANGE* ranges, float z) {
 }
 
 int GenerateTerrainTexture() {
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     const TEXTURE_RANGE* ranges = levelSettings.ranges;
     if (!g.heights) return 0;
     for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k)
@@ -376,7 +377,7 @@ int GenerateTerrainTexture() {
 }
 
 void SmoothLightMap(const float weights[9], const float* light, float* result) {
-    const int N = terrainGenerator.outputSize;
+    const int N = terrainEditor.generator.outputSize;
     // Neighbours are held within 0 .. N - 2: the last row and column are never read.
     auto held = [N](int i) { return std::clamp(i, 0, N - 2); };
     RunInParallel(N, [&](int R) {
@@ -392,7 +393,7 @@ void SmoothLightMap(const float weights[9], const float* light, float* result) {
 }
 
 void ApplyTerrainShadows() {
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     const int N = g.outputSize;
     const size_t pixels = (size_t)N * (size_t)N;
     float* light =

@@ -51,8 +51,6 @@ struct TERRAIN_GENERATOR {
     TEXGEN_PROGRESS progress = {};
 };
 
-extern TERRAIN_GENERATOR terrainGenerator;
-
 // Puts the settings back to their start values (sun -3, 1, -3; noise 64; shadows on; the
 // default random source and as many threads as the process may use; no progress sink); the
 // source image and the grids are kept.
@@ -73,7 +71,7 @@ void ExpandFractalSquare(int R0, int C0, int size);
 // How steep the ground is at (R, C): 0 flat, approaching 1 steep.
 float SlopeFactor(int R, int C);
 // Colours every pixel from the height ranges (and casts the shadows when they are on) into
-// terrainGenerator.colours. 0, with nothing made, without a height grid or an enabled range
+// terrainEditor.generator.colours. 0, with nothing made, without a height grid or an enabled range
 // whose texture is loaded; else 1.
 int GenerateTerrainTexture();
 // Darkens the colour buffer with the shadows of the height grid under the sun.

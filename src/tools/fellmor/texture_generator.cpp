@@ -24,6 +24,7 @@
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/level_reload.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 
 constexpr RANGE_CONTROLS rangeControls[8] = {
@@ -37,29 +38,12 @@ namespace {
 // The side of the picture the generator makes: the terrain texture's.
 constexpr int kOutputSide = TERRAIN_TEXTURE_SIZE;
 
-// The range textures the generator loaded; the level's ranges point at them while they last.
-struct GENERATOR_TEXTURES {
-    uint8_t* pixels[LEVEL_TEXTURE_RANGES];
-    int32_t width[LEVEL_TEXTURE_RANGES], height[LEVEL_TEXTURE_RANGES];
-    uint8_t* slopePixels[LEVEL_TEXTURE_RANGES];
-    int32_t slopeWidth[LEVEL_TEXTURE_RANGES], slopeHeight[LEVEL_TEXTURE_RANGES];
-};
-GENERATOR_TEXTURES generatorTextures;
-
-// The dialog while it runs the synthesis: its commands wait, its progress bar moves.
-struct GENERATOR_RUN {
-    bool running;
-    HWND dialog;
-    HWND progressBar;
-};
-GENERATOR_RUN generatorRun;
-
 void Tell(HWND owner, const char* text, const char* caption = nullptr) {
     MessageBox(owner, text, caption, MB_OK);
 }
 
 void FreeRangeTextures() {
-    GENERATOR_TEXTURES& t = generatorTextures;
+    GENERATOR_TEXTURES& t = terrainEditor.generatorTextures;
     for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
         TEXTURE_RANGE& range = levelSettings.ranges[k];
         if (range.pixels == t.pixels[k]) range.pixels = nullptr;
@@ -72,7 +56,7 @@ void FreeRangeTextures() {
 
 // Points the level's ranges at the loaded textures.
 void AttachRangeTextures() {
-    const GENERATOR_TEXTURES& t = generatorTextures;
+    const GENERATOR_TEXTURES& t = terrainEditor.generatorTextures;
     for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
         TEXTURE_RANGE& range = levelSettings.ranges[k];
         range.pixels = t.pixels[k];
@@ -85,7 +69,7 @@ void AttachRangeTextures() {
 }
 
 void ShowSizes(HWND dialog) {
-    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const TERRAIN_GENERATOR& g = terrainEditor.generator;
     const long M = levelSettings.fractalMultiplier;
     char text[64];
     snprintf(text, sizeof text, "%i by %i", g.sourceWidth, g.sourceHeight);
@@ -122,7 +106,7 @@ void FillDialog(HWND dialog) {
         SetNumber(dialog, c.upper, (long)(range.upperHeight / 256), 4);
         SetDlgItemText(dialog, c.name, range.textureFile);
     }
-    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const TERRAIN_GENERATOR& g = terrainEditor.generator;
     SetNumber(dialog, IDC_SUN_X, (long)g.sun[0], 12);
     SetNumber(dialog, IDC_SUN_Y, (long)g.sun[1], 12);
     SetNumber(dialog, IDC_SUN_Z, (long)g.sun[2], 12);
@@ -141,7 +125,7 @@ void ReadDialog(HWND dialog) {
         range.lowerHeight = (float)FieldInteger(dialog, c.lower, 18) * 256;
         range.upperHeight = (float)FieldInteger(dialog, c.upper, 18) * 256;
     }
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     const int sunFields[3] = {IDC_SUN_X, IDC_SUN_Y, IDC_SUN_Z};
     for (int i = 0; i < 3; ++i)
         g.sun[i] = strtof(FieldText(dialog, sunFields[i], 12).c_str(), nullptr);
@@ -150,12 +134,12 @@ void ReadDialog(HWND dialog) {
 
 // The synthesis reports here: the status line and the progress bar, and the windows repaint.
 void ShowStatus(void*, const char* text) {
-    SetDlgItemText(generatorRun.dialog, IDC_GENERATOR_STATUS, text);
+    SetDlgItemText(terrainEditor.generatorRun.dialog, IDC_GENERATOR_STATUS, text);
 }
 
 void ShowProgress(void*, int done, int total) {
-    const int N = terrainGenerator.outputSize;
-    SendMessage(generatorRun.progressBar, PBM_SETPOS,
+    const int N = terrainEditor.generator.outputSize;
+    SendMessage(terrainEditor.generatorRun.progressBar, PBM_SETPOS,
                 (WPARAM)(total > 0 ? (long long)done * N / total : 0), 0);
     MSG message;
     while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -170,7 +154,7 @@ void ShowProgress(void*, int done, int total) {
 
 // Why the source cannot give a 2048 x 2048 picture with any multiplier; empty when it can.
 std::string SourceRefusal() {
-    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const TERRAIN_GENERATOR& g = terrainEditor.generator;
     if (!g.source) return "The generator has no height field: height.tga cannot be read.";
     const int W = g.sourceWidth, H = g.sourceHeight;
     if (W == H && TerrainSideValid(W)) return "";
@@ -192,7 +176,7 @@ std::string GeneratorRefusal() {
         return "Enable at least one height range: every pixel takes its colour from one.";
     const std::string refusal = SourceRefusal();
     if (!refusal.empty()) return refusal;
-    if ((long)terrainGenerator.sourceWidth * s.fractalMultiplier != kOutputSide)
+    if ((long)terrainEditor.generator.sourceWidth * s.fractalMultiplier != kOutputSide)
         return "Change the fractal expansion multiplier so the final image dimensions are "
                "2048x2048.";
     return "";
@@ -207,7 +191,7 @@ void GenerateImage(HWND dialog) {
         Tell(dialog, refusal.c_str());
         return;
     }
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     g.multiplier = levelSettings.fractalMultiplier;
     char failed[64] = "";
     if (!LoadRangeTextures(failed, sizeof failed)) {
@@ -215,20 +199,20 @@ void GenerateImage(HWND dialog) {
         return;
     }
     const int N = kOutputSide;
-    generatorRun = {true, dialog, nullptr};
-    generatorRun.progressBar =
+    terrainEditor.generatorRun = {true, dialog, nullptr};
+    terrainEditor.generatorRun.progressBar =
         CreateWindowEx(0, PROGRESS_CLASS, "Progress", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10,
                        230, 30, dialog, nullptr, shellState.instance, nullptr);
-    SendMessage(generatorRun.progressBar, PBM_SETRANGE32, 0, N);
-    SendMessage(generatorRun.progressBar, PBM_SETSTEP, 1, 0);
+    SendMessage(terrainEditor.generatorRun.progressBar, PBM_SETRANGE32, 0, N);
+    SendMessage(terrainEditor.generatorRun.progressBar, PBM_SETSTEP, 1, 0);
     g.progress = {ShowStatus, ShowProgress, nullptr};
     const bool made = GenerateHeightData() && GenerateTerrainTexture();
     g.progress = {};
     const bool written = made && WriteGeneratorOutputs(dialog);
     if (g.colours) ZD_FREE(g.colours);
     g.colours = nullptr;
-    DestroyWindow(generatorRun.progressBar);
-    generatorRun = {};
+    DestroyWindow(terrainEditor.generatorRun.progressBar);
+    terrainEditor.generatorRun = {};
     if (!made) Tell(dialog, "The terrain texture could not be generated.");
     SetDlgItemText(dialog, IDC_GENERATOR_STATUS,
                    written ? "Terrain Generated..." : "The terrain was not generated.");
@@ -328,7 +312,7 @@ extern const ZdDialogTemplate textureGeneratorDialogTemplate = {IDD_TEXTURE_GENE
 
 int LoadGeneratorHeightfield(const char* fileName) {
     if (levelSettings.fractalMultiplier < 1) levelSettings.fractalMultiplier = 1;
-    TERRAIN_GENERATOR& g = terrainGenerator;
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
     if (g.source) ZD_FREE(g.source);
     int width = 0, height = 0;
     g.source = ZD_LoadTGA(fileName, &width, &height);
@@ -346,7 +330,7 @@ int LoadGeneratorHeightfield(const char* fileName) {
 
 int LoadRangeTextures(char* failed, size_t failedSize) {
     FreeRangeTextures();
-    GENERATOR_TEXTURES& t = generatorTextures;
+    GENERATOR_TEXTURES& t = terrainEditor.generatorTextures;
     const char* missing = nullptr;
     for (int k = 0; k < LEVEL_TEXTURE_RANGES && !missing; ++k) {
         const TEXTURE_RANGE& range = levelSettings.ranges[k];
@@ -367,8 +351,8 @@ int LoadRangeTextures(char* failed, size_t failedSize) {
 void FreeGeneratorSource() {
     FreeRangeTextures();
     FreeTerrainGeneratorGrids();
-    if (terrainGenerator.source) ZD_FREE(terrainGenerator.source);
-    terrainGenerator = TERRAIN_GENERATOR{};
+    if (terrainEditor.generator.source) ZD_FREE(terrainEditor.generator.source);
+    terrainEditor.generator = TERRAIN_GENERATOR{};
 }
 
 int ChooseRangeTexture(HWND dialog, char* textureName) {
@@ -424,7 +408,7 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
 }
 
 int WriteGeneratorOutputs(HWND owner) {
-    const TERRAIN_GENERATOR& g = terrainGenerator;
+    const TERRAIN_GENERATOR& g = terrainEditor.generator;
     const int N = g.outputSize, W = g.sourceWidth, H = g.sourceHeight;
     if (!ZD_SaveJPG("terrain.jpg", 90, (const uint8_t*)g.colours, N, N)) {
         Tell(owner, "Could not write terrain.jpg: the level keeps the texture it had.");
@@ -458,7 +442,7 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
         return TRUE;
     case WM_COMMAND: {
         // While the synthesis runs the dialog only repaints.
-        if (generatorRun.running) return TRUE;
+        if (terrainEditor.generatorRun.running) return TRUE;
         const int id = LOWORD(wParam);
         for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k)
             if (id == rangeControls[k].choose) {
@@ -467,7 +451,7 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
             }
         switch (id) {
         case IDC_ENABLE_SHADOWS:
-            terrainGenerator.shadows =
+            terrainEditor.generator.shadows =
                 IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS) == BST_CHECKED;
             return TRUE;
         case IDC_FRACTAL_MULTIPLIER:
@@ -491,7 +475,7 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
         break;
     }
     case WM_CLOSE:
-        if (!generatorRun.running) ExitGenerator(dialog);
+        if (!terrainEditor.generatorRun.running) ExitGenerator(dialog);
         return TRUE;
     }
     return FALSE;

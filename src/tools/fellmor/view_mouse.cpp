@@ -30,12 +30,12 @@ constexpr float kClickPickDistance = 200.0f;
 constexpr float kDragPickDistance = 60000.0f;
 
 bool HeightDialogOpen() {
-    return heightEdit.dialog != nullptr;
+    return terrainEditor.heightEdit.dialog != nullptr;
 }
 
 void Remember(int x, int y) {
-    terrainView.lastX = x;
-    terrainView.lastY = y;
+    terrainEditor.view.lastX = x;
+    terrainEditor.view.lastY = y;
 }
 
 // Picks the ground at a client position (remembered in view coordinates) and gives the cell
@@ -45,8 +45,9 @@ bool PickCell(int x, int y, float distance, int32_t* row, int32_t* column) {
     ClientToView(x, y, &vx, &vy);
     Remember(vx, vy);
     PickGround(vx, vy, distance);
-    return terrainView.pickFound &&
-           WorldToCell(terrainView.pickPoint[0], terrainView.pickPoint[2], row, column);
+    return terrainEditor.view.pickFound &&
+           WorldToCell(terrainEditor.view.pickPoint[0], terrainEditor.view.pickPoint[2], row,
+                       column);
 }
 
 void SelectCells(int32_t anchorRow, int32_t anchorColumn, int32_t row, int32_t column) {
@@ -67,7 +68,7 @@ void MoveCorner(int32_t row, int32_t column) {
 // pointer goes (up and down with both buttons), or turned.
 void DragSelectedObjects(int dx, int dy, bool left, bool right) {
     CameraGroundAxes();
-    if (terrainEditor.dragMode == DRAG_MODE_MOVE) {
+    if (terrainEditor.dragMode == DRAG_MOVE) {
         if (left && right) {
             MoveSelectedInstances(0.0f, (float)-dy * kMoveStep, 0.0f);
         } else {
@@ -94,7 +95,7 @@ void FlyCamera(int x, int y, int dx, bool right) {
     CameraGroundAxes();
     if (!camera) return;
     if (right) {
-        terrainView.dragState = VIEW_DRAG_RAISE;
+        terrainEditor.view.dragState = VIEW_DRAG_RAISE;
         camera->direction[0] = 0.0f;
         camera->direction[1] = -1.0f;
         camera->direction[2] = 0.0f;
@@ -103,12 +104,12 @@ void FlyCamera(int x, int y, int dx, bool right) {
     }
     float before[3];
     memcpy(before, camera->position, sizeof before);
-    ZD_MoveCamera(camera, (float)(terrainView.lastY - y) * kMoveStep);
-    if (Moved(before, camera)) terrainView.dragState = VIEW_DRAG_MOVED;
+    ZD_MoveCamera(camera, (float)(terrainEditor.view.lastY - y) * kMoveStep);
+    if (Moved(before, camera)) terrainEditor.view.dragState = VIEW_DRAG_MOVED;
     Remember(x, y);
     if (!right) {
         ChangeCameraHeading(camera, (float)dx * kHeadingStep);
-        camera->roll = terrainView.viewRoll;
+        camera->roll = terrainEditor.view.viewRoll;
     }
 }
 
@@ -122,17 +123,18 @@ void OrbitCamera(int x, int y, int dx) {
     memcpy(before, camera->position, sizeof before);
     memcpy(anglesBefore, camera->angles, sizeof anglesBefore);
     ChangeCameraHeading(camera, (float)dx * kHeadingStep);
-    ChangeCameraPitch(camera, (float)(terrainView.lastY - y) * kPitchStep, &terrainView.viewRoll);
+    ChangeCameraPitch(camera, (float)(terrainEditor.view.lastY - y) * kPitchStep,
+                      &terrainEditor.view.viewRoll);
     if (Moved(before, camera) || memcmp(anglesBefore, camera->angles, sizeof anglesBefore) != 0)
-        terrainView.dragState = VIEW_DRAG_MOVED;
+        terrainEditor.view.dragState = VIEW_DRAG_MOVED;
     Remember(x, y);
-    camera->roll = terrainView.viewRoll;
+    camera->roll = terrainEditor.view.viewRoll;
 }
 
 // The first event of a drag only records its state and position.
 bool FirstEvent(int state, int x, int y) {
-    if (terrainView.dragState != VIEW_DRAG_IDLE) return false;
-    terrainView.dragState = state;
+    if (terrainEditor.view.dragState != VIEW_DRAG_IDLE) return false;
+    terrainEditor.view.dragState = state;
     Remember(x, y);
     return true;
 }
@@ -144,56 +146,58 @@ void OnViewLButtonDown(HWND, int x, int y, WPARAM keys) {
         if (!levelTerrain) return;
         int32_t row = 0, column = 0;
         const bool found = PickCell(x, y, kClickPickDistance, &row, &column);
-        switch (heightEdit.mode) {
+        switch (terrainEditor.heightEdit.mode) {
         case HEIGHT_MODE_ADD:
         case HEIGHT_MODE_SUBTRACT:
             if (found) {
-                PaintHeightBrush(heightEdit.mode == HEIGHT_MODE_ADD ? 1 : -1, row, column);
+                PaintHeightBrush(terrainEditor.heightEdit.mode == HEIGHT_MODE_ADD ? 1 : -1, row,
+                                 column);
                 SelectCells(row, column, row, column);
             }
             break;
         case HEIGHT_MODE_RECTANGLE:
-            if (terrainView.dragState == VIEW_DRAG_IDLE) {
-                terrainView.dragState = VIEW_DRAG_LEFT;
+            if (terrainEditor.view.dragState == VIEW_DRAG_IDLE) {
+                terrainEditor.view.dragState = VIEW_DRAG_LEFT;
                 if (found) SelectCells(row, column, row, column);
             } else if (found) {
                 MoveCorner(row, column);
             }
             break;
         default:
-            terrainView.dragState = VIEW_DRAG_LEFT;
+            terrainEditor.view.dragState = VIEW_DRAG_LEFT;
             if (found) SelectCells(row, column, row, column);
             break;
         }
         return;
     }
-    terrainView.dragState = VIEW_DRAG_LEFT;
+    terrainEditor.view.dragState = VIEW_DRAG_LEFT;
     Remember(x, y);
 }
 
 void OnViewRButtonDown(HWND, int x, int y, WPARAM) {
-    terrainView.dragState = VIEW_DRAG_RIGHT;
+    terrainEditor.view.dragState = VIEW_DRAG_RIGHT;
     Remember(x, y);
 }
 
 void OnViewMouseMove(HWND, int x, int y, WPARAM keys) {
     const bool left = keys & MK_LBUTTON, right = keys & MK_RBUTTON, ctrl = keys & MK_CONTROL;
-    const int dx = x - terrainView.lastX, dy = y - terrainView.lastY;
+    const int dx = x - terrainEditor.view.lastX, dy = y - terrainEditor.view.lastY;
     if (left && ctrl && HeightDialogOpen()) {
         Remember(x, y);
         if (!levelTerrain) return;
         int32_t row = 0, column = 0;
         const bool found = PickCell(x, y, kDragPickDistance, &row, &column);
-        if (heightEdit.mode == HEIGHT_MODE_RECTANGLE && terrainView.dragState != VIEW_DRAG_IDLE) {
+        if (terrainEditor.heightEdit.mode == HEIGHT_MODE_RECTANGLE &&
+            terrainEditor.view.dragState != VIEW_DRAG_IDLE) {
             if (found) MoveCorner(row, column);
         } else {
-            terrainView.dragState = VIEW_DRAG_LEFT;
+            terrainEditor.view.dragState = VIEW_DRAG_LEFT;
             if (found) SelectCells(row, column, row, column);
         }
         return;
     }
     if (right && ctrl && HeightDialogOpen() && cellSelection.valid) {
-        RaiseSelection(terrainView.lastY - y);
+        RaiseSelection(terrainEditor.view.lastY - y);
         Remember(x, y);
         return;
     }
@@ -213,11 +217,11 @@ void OnViewMouseMove(HWND, int x, int y, WPARAM keys) {
         OrbitCamera(x, y, dx);
         return;
     }
-    terrainView.dragState = VIEW_DRAG_IDLE;
+    terrainEditor.view.dragState = VIEW_DRAG_IDLE;
 }
 
 void OnViewLButtonUp(HWND, int x, int y, WPARAM keys) {
-    if (!HeightDialogOpen() && terrainView.dragState == VIEW_DRAG_LEFT) {
+    if (!HeightDialogOpen() && terrainEditor.view.dragState == VIEW_DRAG_LEFT) {
         int vx = 0, vy = 0;
         ClientToView(x, y, &vx, &vy);
         // The ground under the release, then the ray the objects are tested against.
@@ -226,22 +230,23 @@ void OnViewLButtonUp(HWND, int x, int y, WPARAM keys) {
         if (OBJECT_INSTANCE* instance = PickInstance()) {
             if (!(keys & MK_CONTROL)) ClearSelection();
             instance->flags |= OBJECT_SELECTED;
-        } else if (!(keys & MK_CONTROL) && x == terrainView.lastX && y == terrainView.lastY) {
+        } else if (!(keys & MK_CONTROL) && x == terrainEditor.view.lastX &&
+                   y == terrainEditor.view.lastY) {
             ClearSelection();
         }
         BakeStaticShadows();
         Remember(x, y);
     }
-    terrainView.dragState = VIEW_DRAG_IDLE;
+    terrainEditor.view.dragState = VIEW_DRAG_IDLE;
 }
 
 void OnViewRButtonUp(HWND window, int x, int y, WPARAM) {
-    if (terrainView.dragState == VIEW_DRAG_RIGHT && !HeightDialogOpen()) {
+    if (terrainEditor.view.dragState == VIEW_DRAG_RIGHT && !HeightDialogOpen()) {
         int vx = 0, vy = 0;
         ClientToView(x, y, &vx, &vy);
         Remember(vx, vy);
         PickGround(vx, vy, kClickPickDistance);
-        const int menuId = CountSelectedInstances(instanceList) > 0 && terrainView.pickFound
+        const int menuId = CountSelectedInstances(instanceList) > 0 && terrainEditor.view.pickFound
                                ? IDR_OBJECT_MENU
                                : IDR_ADD_MENU;
         HMENU menu = LoadMenu(shellState.instance, MAKEINTRESOURCE(menuId));
@@ -253,5 +258,5 @@ void OnViewRButtonUp(HWND window, int x, int y, WPARAM) {
             DestroyMenu(menu);
         }
     }
-    terrainView.dragState = VIEW_DRAG_IDLE;
+    terrainEditor.view.dragState = VIEW_DRAG_IDLE;
 }

@@ -20,8 +20,7 @@
 #include "level/object_types.h"
 #include "level/terrain.h"
 #include "render/fog.h"
-
-TERRAIN_VIEW_STATE terrainView;
+#include "tools/fellmor/terrain_editor_state.h"
 
 namespace {
 
@@ -82,10 +81,11 @@ bool CharacterHit(CHR_CHARACTER* character, float* depth) {
 // the level itself, which is never picked.
 bool BspHit(OBJECT_INSTANCE* instance, float* depth) {
     const ZD_CAMERA* camera = zdCameraState.currentCamera;
-    if (!terrainView.pickFound || !camera) return false;
+    if (!terrainEditor.view.pickFound || !camera) return false;
     if (levelSettings.bspOnly && instance == instanceList) return false;
     float start[3] = {camera->position[0], camera->position[1], camera->position[2]};
-    float stop[3] = {terrainView.pickPoint[0], terrainView.pickPoint[1], terrainView.pickPoint[2]};
+    float stop[3] = {terrainEditor.view.pickPoint[0], terrainEditor.view.pickPoint[1],
+                     terrainEditor.view.pickPoint[2]};
     float normal[3];
     if (TraceBspSegment(instance->bspEntity, start, stop, kPickTraceBoxMin, kPickTraceBoxMax,
                         normal) != BSP_TRACE_HIT)
@@ -118,7 +118,7 @@ void ScreenRay(int x, int y) {
     const float eye[3] = {0, 0, 0};
     const float end[3] = {((float)x - v.centreX) / hw * SCREEN_RAY_DEPTH,
                           (v.centreY - (float)y) / hh * SCREEN_RAY_DEPTH, SCREEN_RAY_DEPTH};
-    ZD_MakeRay(&terrainView.ray, eye, end);
+    ZD_MakeRay(&terrainEditor.view.ray, eye, end);
 }
 
 void PickGround(int x, int y, float distance) {
@@ -126,16 +126,17 @@ void PickGround(int x, int y, float distance) {
     ZD_MATRIX inverse;
     ZD_MatrixInverse(&inverse, &zdCameraState.viewMatrix);
     float a[3], b[3];
-    ToWorld(inverse, terrainView.ray.origin, a);
-    ToWorld(inverse, terrainView.ray.end, b);
-    float* pick = terrainView.pickPoint;
+    ToWorld(inverse, terrainEditor.view.ray.origin, a);
+    ToWorld(inverse, terrainEditor.view.ray.end, b);
+    float* pick = terrainEditor.view.pickPoint;
     if (!levelTerrain) {
         const ZD_CAMERA* camera = zdCameraState.currentCamera;
         float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         for (int i = 0; i < 3; ++i)
-            pick[i] = (camera ? camera->position[i] : a[i]) + (length > 0 ? distance * d[i] / length : 0);
-        terrainView.pickFound = 1;
+            pick[i] =
+                (camera ? camera->position[i] : a[i]) + (length > 0 ? distance * d[i] / length : 0);
+        terrainEditor.view.pickFound = 1;
         return;
     }
     // March from the eye towards the far end, halving the step whenever it lands underground:
@@ -148,13 +149,13 @@ void PickGround(int x, int y, float distance) {
         else
             t += step;
     }
-    terrainView.pickFound = 0;
+    terrainEditor.view.pickFound = 0;
     const float ground = Ground(p[0], p[2]);
     if (ground > p[1]) {
         pick[0] = p[0];
         pick[1] = ground;
         pick[2] = p[2];
-        terrainView.pickFound = 1;
+        terrainEditor.view.pickFound = 1;
     }
 }
 
@@ -172,11 +173,12 @@ int RayMeshHit(ZD_OBJECT* object, float* depth) {
                 clipped = clipped || !corner || !corner->work || corner->work->outcode != 0;
             if (clipped) continue;
             float t = 0;
-            if (!ZD_RayTriangleTest(&terrainView.ray, face.corner[0], face.corner[1],
+            if (!ZD_RayTriangleTest(&terrainEditor.view.ray, face.corner[0], face.corner[1],
                                     face.corner[2], &t))
                 continue;
             float faceDepth = face.corner[0]->work->z;
-            for (const ZD_VERTEX* corner : face.corner) faceDepth = std::fmin(faceDepth, corner->work->z);
+            for (const ZD_VERTEX* corner : face.corner)
+                faceDepth = std::fmin(faceDepth, corner->work->z);
             if (faceDepth > 0 && faceDepth < best) {
                 best = faceDepth;
                 *depth = faceDepth;
@@ -224,7 +226,7 @@ OBJECT_INSTANCE* PickInstance() {
             float t = 0;
             // An icon counts as this near, whatever the list order: a mesh face nearer still
             // wins, before or after it in the list.
-            if (ZD_RaySphereTest(&terrainView.ray, centre[0], centre[1], centre[2],
+            if (ZD_RaySphereTest(&terrainEditor.view.ray, centre[0], centre[1], centre[2],
                                  instance->scale[0] * 400.0f, &t) &&
                 kIconDepth < best) {
                 result = instance;

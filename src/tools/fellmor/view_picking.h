@@ -21,15 +21,13 @@ struct OBJECT_INSTANCE;
 #define SCREEN_RAY_DEPTH 196605.0f
 
 struct TERRAIN_VIEW_STATE {
-    int32_t dragState; // VIEW_DRAG_*
+    int32_t dragState;    // VIEW_DRAG_*
     int32_t lastX, lastY; // position of the previous mouse event of a drag
     ZD_RAY ray;           // the last screen ray, in camera space
     float pickPoint[3];   // world position found by the last ground pick
     int32_t pickFound;    // 1 when the last ground pick found a point
     float viewRoll;       // roll that keeps the picture upright after pitching over the vertical
 };
-
-extern TERRAIN_VIEW_STATE terrainView;
 
 // The view position (pixels of the back buffer the view shows) of a mouse position in client
 // coordinates: the view rectangle below the tool bar scaled onto the back buffer.

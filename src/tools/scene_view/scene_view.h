@@ -8,6 +8,7 @@
 
 #include "engine/scene/light.h"
 #include "platform/win32/windows.h"
+#include "shell/ground_axes.h"
 
 struct ZD_CAMERA;
 struct ZD_ENTITY;
@@ -24,8 +25,6 @@ struct CHR_CHARACTER;
 #define OBJECT_FILE_OBJECT 1    // a ZDO file or an imported model
 #define OBJECT_FILE_CHARACTER 2 // a character package
 
-// What a drag with the left button does to the current instance (tool buttons 40105, 40106).
-enum SCENE_DRAG_MODE : int32_t { DRAG_MOVE = 0, DRAG_ROTATE = 1 };
 // What the view shows behind the scene.
 enum SCENE_BACKGROUND_MODE : int32_t { BACKGROUND_COLOUR = 0, BACKGROUND_TEXTURE = 1 };
 
@@ -58,8 +57,8 @@ struct SCENE_VIEW_STATE {
     ZD_LIGHT_SET headLight; // one white light at the user camera
 
     // Mouse.
-    SCENE_DRAG_MODE dragMode;
-    int32_t flyMode; // the mouse moves the camera
+    DRAG_MODE dragMode; // what a drag with the left button does to the current instance
+    int32_t flyMode;    // the mouse moves the camera
     int32_t rotationInertia;
     int32_t dragging;
     int32_t lastMouseX, lastMouseY;

@@ -272,22 +272,23 @@ TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
 TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {
     // A cancelled choice leaves no folder, and the dialog no longer shows the one chosen before:
     // Build Package then builds nothing and says what to do first.
-    snprintf(packageFolder, sizeof packageFolder, "%s", (Packages() + "/Trees").c_str());
+    snprintf(terrainEditor.packageFolder, sizeof terrainEditor.packageFolder, "%s",
+             (Packages() + "/Trees").c_str());
     HeadlessCancelNextFolder();
-    HeadlessScriptDialog(
-        IDD_BUILD_PACKAGE,
-        {HeadlessStep::Call([](HWND dialog) {
-             EXPECT_NE(HeadlessReadControl(dialog, IDC_PACKAGE_FOLDER).text, "");
-         }),
-         HeadlessStep::ClickOn(IDC_CHOOSE_PACKAGE_FOLDER), HeadlessStep::Call([](HWND dialog) {
-             EXPECT_EQ(HeadlessReadControl(dialog, IDC_PACKAGE_FOLDER).text, "");
-         }),
-         HeadlessStep::ClickOn(IDC_BUILD_PACKAGE), HeadlessStep::PressOk()});
+    HeadlessScriptDialog(IDD_BUILD_PACKAGE,
+                         {HeadlessStep::Call([](HWND dialog) {
+                              EXPECT_NE(HeadlessReadControl(dialog, IDC_PACKAGE_FOLDER).text, "");
+                          }),
+                          HeadlessStep::ClickOn(IDC_CHOOSE_PACKAGE_FOLDER),
+                          HeadlessStep::Call([](HWND dialog) {
+                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_PACKAGE_FOLDER).text, "");
+                          }),
+                          HeadlessStep::ClickOn(IDC_BUILD_PACKAGE), HeadlessStep::PressOk()});
     Command(IDM_BUILD_PACKAGE);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_NE(HeadlessBoxes()[0].text.find("Choose the folder to pack"), std::string::npos)
         << HeadlessBoxes()[0].text;
-    EXPECT_EQ(packageFolder[0], 0);
+    EXPECT_EQ(terrainEditor.packageFolder[0], 0);
     EXPECT_FALSE(fs::exists(Packages() + "/Trees.dat"));
 
     Build("/");

@@ -50,8 +50,8 @@ TEST_F(EditorCommandsTest, TheTableHoldsEveryCommandOfTheMenusAndTheToolBar) {
     for (int i = 0; i < editorCommandCount; ++i) {
         EXPECT_TRUE(table.insert(editorCommands[i].id).second) << editorCommands[i].id << " twice";
         if (editorCommands[i].needsTerrain) needsTerrain.insert(editorCommands[i].id);
-        EXPECT_GE(editorCommands[i].id, 40003);
-        EXPECT_LE(editorCommands[i].id, 40106);
+        EXPECT_GE(editorCommands[i].id, IDM_SAVE_LEVEL);
+        EXPECT_LE(editorCommands[i].id, IDM_DRAG_OBJECTS);
     }
     EXPECT_EQ(table, offered);
     EXPECT_EQ(table.size(), 32u);
@@ -73,8 +73,8 @@ TEST_F(EditorCommandsTest, SwitchesSetTheirFlagsAndCheckMarks) {
         {IDM_VIEW_OBJECTS_AS_ICONS, &objectDisplayMode, DISPLAY_ICONS, 0},
         {IDM_HIDE_OBJECTS, &objectDisplayMode, DISPLAY_HIDDEN, 0},
         {IDM_VIEW_OBJECTS_AS_MESHES, &objectDisplayMode, DISPLAY_MESHES, 0},
-        {IDM_DRAG_OBJECTS, &terrainEditor.dragMode, DRAG_MODE_ROTATE, 0},
-        {IDM_DRAG_CAMERA, &terrainEditor.dragMode, DRAG_MODE_MOVE, 0},
+        {IDM_DRAG_OBJECTS, &terrainEditor.dragMode, DRAG_ROTATE, 0},
+        {IDM_DRAG_CAMERA, &terrainEditor.dragMode, DRAG_MOVE, 0},
         {IDM_VIEW_COLLISION_WIREFRAMES, &collisionWireframes, 1, IDM_VIEW_COLLISION_WIREFRAMES},
         {IDM_VIEW_COLLISION_WIREFRAMES, &collisionWireframes, 0, IDM_VIEW_COLLISION_WIREFRAMES},
         {IDM_ALLOW_UNDERGROUND_MOVEMENT, &terrainEditor.allowUnderground, 1,
@@ -101,30 +101,44 @@ TEST_F(EditorCommandsTest, SwitchesSetTheirFlagsAndCheckMarks) {
 // to Default Properties, change nothing.
 TEST_F(EditorCommandsTest, CommandsThatCannotRunDoNothing) {
     Command(IDM_HEIGHTFIELD);
-    EXPECT_EQ(heightEdit.dialog, nullptr) << "no level";
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, nullptr) << "no level";
     OpenFlat(128, 1024, {{.type = "Cube", .number = 1, .position = {5000, kGround, 6000}}},
              {CubePackage("cubes.dat", "Cube")});
     Command(IDM_HEIGHTFIELD);
-    const HWND dialog = heightEdit.dialog;
+    const HWND dialog = terrainEditor.heightEdit.dialog;
     ASSERT_NE(dialog, nullptr);
     Command(IDM_HEIGHTFIELD);
-    EXPECT_EQ(heightEdit.dialog, dialog) << "one dialog";
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, dialog) << "one dialog";
 
     instanceList->flags |= OBJECT_SELECTED;
     // What a command could change: the editor's switches and windows, height editing, the object.
     auto snapshot = [] {
         const TERRAIN_EDITOR_STATE& e = terrainEditor;
         const OBJECT_INSTANCE* i = instanceList;
-        return std::vector<double>{
-            (double)e.quit, (double)e.allowUnderground, (double)e.dragMode, (double)e.levelOpen,
-            (double)(uintptr_t)e.terrainPropertiesDialog, (double)(uintptr_t)e.objectLibraryDialog,
-            (double)(uintptr_t)e.selectTypeDialog, (double)(uintptr_t)e.lodSettingsDialog,
-            (double)(uintptr_t)shellState.environmentSheet, (double)heightEdit.mode,
-            (double)heightEdit.brushSize, (double)heightEdit.heightfieldChanged,
-            (double)(uintptr_t)heightEdit.dialog, (double)objectDisplayMode,
-            (double)collisionWireframes, (double)(uintptr_t)i, (double)(uintptr_t)i->next,
-            (double)i->flags, i->position[0], i->position[1], i->position[2], i->rotation[0],
-            i->rotation[1], i->rotation[2]};
+        return std::vector<double>{(double)e.quit,
+                                   (double)e.allowUnderground,
+                                   (double)e.dragMode,
+                                   (double)e.levelOpen,
+                                   (double)(uintptr_t)e.terrainPropertiesDialog,
+                                   (double)(uintptr_t)e.objectLibraryDialog,
+                                   (double)(uintptr_t)e.selectTypeDialog,
+                                   (double)(uintptr_t)e.lodSettingsDialog,
+                                   (double)(uintptr_t)shellState.environmentSheet,
+                                   (double)terrainEditor.heightEdit.mode,
+                                   (double)terrainEditor.heightEdit.brushSize,
+                                   (double)terrainEditor.heightEdit.heightfieldChanged,
+                                   (double)(uintptr_t)terrainEditor.heightEdit.dialog,
+                                   (double)objectDisplayMode,
+                                   (double)collisionWireframes,
+                                   (double)(uintptr_t)i,
+                                   (double)(uintptr_t)i->next,
+                                   (double)i->flags,
+                                   i->position[0],
+                                   i->position[1],
+                                   i->position[2],
+                                   i->rotation[0],
+                                   i->rotation[1],
+                                   i->rotation[2]};
     };
     const std::vector<double> before = snapshot();
     for (int id : {1, 2, 40002, 40005, 40050, IDM_RESET_PROPERTIES, 40107, 50000}) {

@@ -5,6 +5,7 @@
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
+#include "shell/shell_resources.h"
 #include "tools/fellmor/fellmor_program.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "zdtest/program_run.h"
@@ -14,7 +15,8 @@ namespace {
 TEST(FellmorProgram, PicturesAreDrawnWhereTheToolBarAndTheBoxesShowThem) {
     const ZdResources* resources = FellmorResources();
     HINSTANCE module = ZdRegisterModule("fellmor-pictures", resources);
-    const ZdImageResource* strip = ZdFindBitmapResource(module, MAKEINTRESOURCE(119));
+    const ZdImageResource* strip =
+        ZdFindBitmapResource(module, MAKEINTRESOURCE(IDB_TOOLBAR_IMAGES));
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->width, 19 * 32);
     ASSERT_EQ(strip->height, 32);
@@ -27,7 +29,7 @@ TEST(FellmorProgram, PicturesAreDrawnWhereTheToolBarAndTheBoxesShowThem) {
         else
             EXPECT_GT(drawn, 60) << image;
     }
-    const ZdImageResource* icon = ZdFindIconResource(module, MAKEINTRESOURCE(135));
+    const ZdImageResource* icon = ZdFindIconResource(module, MAKEINTRESOURCE(IDI_PROGRAM_ICON));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 32);
     EXPECT_EQ(icon->pixels[0] >> 24, 0u) << "a clear corner";
@@ -43,8 +45,8 @@ TEST(FellmorWindow, StartsShowsFramesAndClosesWithoutALeak) {
     int white = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 48; ++x)
-            white += (run.shot.pixel(x, run.menuBarHeight + run.view.top + y) & 0xFFFFFF) ==
-                     0xFFFFFF;
+            white +=
+                (run.shot.pixel(x, run.menuBarHeight + run.view.top + y) & 0xFFFFFF) == 0xFFFFFF;
     EXPECT_GT(white, 20) << "\"FPS: 0\" in the view's corner";
 }
 

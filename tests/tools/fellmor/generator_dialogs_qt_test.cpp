@@ -19,6 +19,7 @@
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/start_folder_content.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
 #include "zdtest/dialog_photograph.h"
@@ -42,7 +43,7 @@ class FellmorDialogsOnQt : public testing::Test {
         Settle();
         FreeGeneratorSource();
         levelSettings = LEVEL_SETTINGS{};
-        packageFolder[0] = 0;
+        terrainEditor.packageFolder[0] = 0;
         SetCurrentDirectory(TestFolder().c_str());
         ZD_MemShutdown();
     }
@@ -57,7 +58,8 @@ class FellmorDialogsOnQt : public testing::Test {
 };
 
 TEST_F(FellmorDialogsOnQt, BuildPackage) {
-    snprintf(packageFolder, sizeof packageFolder, "/home/artist/fellmor/packages/Trees");
+    snprintf(terrainEditor.packageFolder, sizeof terrainEditor.packageFolder,
+             "/home/artist/fellmor/packages/Trees");
     dialog = CreateDialog(module, MAKEINTRESOURCE(IDD_BUILD_PACKAGE), nullptr, BuildPackageDlgProc);
     const DialogShot shot = Photograph(dialog);
     EXPECT_GT(Colours(shot.image), 4) << shot.png;

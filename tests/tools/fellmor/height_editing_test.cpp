@@ -24,7 +24,7 @@ class HeightEditingTest : public TerrainEditorTest {
         level.height = std::move(height);
         ASSERT_TRUE(OpenLevel("Heights", level));
         ASSERT_NE(levelTerrain, nullptr);
-        heightEdit.heightfieldChanged = 0;
+        terrainEditor.heightEdit.heightfieldChanged = 0;
     }
     static int At(int row, int column) {
         return GetTerrainHeightByte(levelTerrain, row, column, levelTerrain->heightSurface);
@@ -32,9 +32,7 @@ class HeightEditingTest : public TerrainEditorTest {
     static void Set(int row, int column, int value) {
         SetHeightCell(levelTerrain, row, column, levelTerrain->heightSurface, value);
     }
-    static void Select(int r1, int c1, int r2, int c2) {
-        cellSelection = {r1, c1, r2, c2, 1};
-    }
+    static void Select(int r1, int c1, int r2, int c2) { cellSelection = {r1, c1, r2, c2, 1}; }
 };
 
 TEST_F(HeightEditingTest, TheBrushFallsOffFromHalfItsSizeAtTheCentre) {
@@ -50,7 +48,7 @@ TEST_F(HeightEditingTest, TheBrushFallsOffFromHalfItsSizeAtTheCentre) {
         for (int sign : {1, -1}) {
             for (int r = 30; r <= 50; ++r)
                 for (int col = 30; col <= 50; ++col) Set(r, col, 100);
-            heightEdit.brushSize = c.size;
+            terrainEditor.heightEdit.brushSize = c.size;
             PaintHeightBrush(sign, 40, 40);
             EXPECT_EQ(At(40, 40), 100 + sign * c.centre) << c.size;
             EXPECT_EQ(At(41, 40), 100 + sign * c.edge) << c.size;
@@ -60,12 +58,12 @@ TEST_F(HeightEditingTest, TheBrushFallsOffFromHalfItsSizeAtTheCentre) {
             EXPECT_EQ(At(40, 40 + c.size), 100) << "outside the brush's square";
         }
     }
-    EXPECT_EQ(heightEdit.heightfieldChanged, 1);
+    EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
 }
 
 TEST_F(HeightEditingTest, TheBrushWrapsAcrossTheMapsEdges) {
     Open(128, [](int, int) { return 100; });
-    heightEdit.brushSize = 7;
+    terrainEditor.heightEdit.brushSize = 7;
     PaintHeightBrush(1, 0, 127);
     EXPECT_EQ(At(0, 127), 103);
     EXPECT_EQ(At(127, 127), 102) << "the row before row 0 is the last";
@@ -76,8 +74,8 @@ TEST_F(HeightEditingTest, TheBrushWrapsAcrossTheMapsEdges) {
 TEST_F(HeightEditingTest, HeightsAreClampedToAByte) {
     struct Case {
         int start, amount, result;
-    } cases[] = {{250, 10, 255}, {3, -10, 0}, {100, 5, 105}, {0, -1, 0}, {255, 1, 255},
-                 {128, 300, 255}, {128, -300, 0}};
+    } cases[] = {{250, 10, 255}, {3, -10, 0},     {100, 5, 105}, {0, -1, 0},
+                 {255, 1, 255},  {128, 300, 255}, {128, -300, 0}};
     Open(128, [](int, int) { return 0; });
     for (const Case& c : cases) {
         Set(7, 8, c.start);
@@ -98,7 +96,7 @@ TEST_F(HeightEditingTest, FlattenSetsTheSelectionToItsLowestCell) {
         for (int c = 20; c <= 23; ++c) EXPECT_EQ(At(r, c), 10) << r << "," << c;
     EXPECT_EQ(At(23, 21), 40) << "outside";
     EXPECT_EQ(At(22, 24), 200) << "outside";
-    EXPECT_EQ(heightEdit.heightfieldChanged, 1);
+    EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
 }
 
 TEST_F(HeightEditingTest, SmoothingWeighsNineNeighboursAsTheyWereBefore) {
@@ -142,29 +140,26 @@ TEST_F(HeightEditingTest, EditsMakeTheWindowRebuildAndMarkTheHeightFieldChanged)
     Select(4, 4, 6, 6);
     for (const auto& [name, edit] : edits) {
         TerrainEditorFrame();
-        heightEdit.heightfieldChanged = 0;
+        terrainEditor.heightEdit.heightfieldChanged = 0;
         ASSERT_NE(levelTerrain->lastBlockColumn, -1);
         edit();
-        EXPECT_EQ(heightEdit.heightfieldChanged, 1) << name;
+        EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1) << name;
         EXPECT_EQ(levelTerrain->lastBlockColumn, -1) << name << ": the next frame rebuilds";
     }
 }
 
 TEST_F(HeightEditingTest, EveryOperationWithoutATerrainDoesNothing) {
     Select(1, 1, 3, 3);
-    heightEdit.capture = nullptr;
+    terrainEditor.heightEdit.capture = nullptr;
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"add", [] { AddHeightCell(1, 1, 5); }},
-        {"brush", [] { PaintHeightBrush(1, 1, 1); }},
-        {"raise", [] { RaiseSelection(4); }},
-        {"flatten", [] { FlattenSelection(); }},
-        {"smooth", [] { SmoothSelection(); }},
-        {"capture", [] { CaptureHeightfield(); }},
+        {"add", [] { AddHeightCell(1, 1, 5); }},   {"brush", [] { PaintHeightBrush(1, 1, 1); }},
+        {"raise", [] { RaiseSelection(4); }},      {"flatten", [] { FlattenSelection(); }},
+        {"smooth", [] { SmoothSelection(); }},     {"capture", [] { CaptureHeightfield(); }},
         {"restore", [] { RestoreHeightfield(); }},
     };
     for (const auto& [name, operation] : operations) {
         operation();
-        EXPECT_EQ(heightEdit.heightfieldChanged, 0) << name;
+        EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 0) << name;
         EXPECT_TRUE(HeadlessBoxes().empty()) << name << " asked something";
     }
 }
@@ -174,28 +169,28 @@ TEST_F(HeightEditingTest, RestoreBringsBackTheCaptureOnlyOntoATerrainOfItsSize) 
     const int before = At(3, 3);
     HeadlessAnswerNextBox(IDNO);
     CaptureHeightfield();
-    EXPECT_EQ(heightEdit.capture, nullptr) << "No keeps no capture";
+    EXPECT_EQ(terrainEditor.heightEdit.capture, nullptr) << "No keeps no capture";
     HeadlessAnswerNextBox(IDYES);
     CaptureHeightfield();
-    ASSERT_NE(heightEdit.capture, nullptr);
+    ASSERT_NE(terrainEditor.heightEdit.capture, nullptr);
     EXPECT_EQ(HeadlessBoxes()[1].text, "Capture heightfield?");
     EXPECT_EQ(HeadlessBoxes()[1].caption, "Edit Heightfield") << "a question, not an error";
     AddHeightCell(3, 3, 60);
     HeadlessAnswerNextBox(IDNO);
     CaptureHeightfield();
     HeadlessAnswerNextBox(IDYES);
-    heightEdit.heightfieldChanged = 0;
+    terrainEditor.heightEdit.heightfieldChanged = 0;
     RestoreHeightfield();
     EXPECT_EQ(HeadlessBoxes().back().text, "Revert back to the last capture?");
     EXPECT_EQ(HeadlessBoxes().back().caption, "Edit Heightfield");
     EXPECT_EQ(At(3, 3), before) << "the capture before the edit came back";
-    EXPECT_EQ(heightEdit.heightfieldChanged, 1);
+    EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
 
     // The capture outlives the level; a level of another size does not take it.
     LevelFolder larger;
     larger.side = 256;
     ASSERT_TRUE(OpenLevel("Larger", larger));
-    ASSERT_NE(heightEdit.capture, nullptr);
+    ASSERT_NE(terrainEditor.heightEdit.capture, nullptr);
     const int kept = At(3, 3);
     HeadlessReset();
     RestoreHeightfield();
@@ -206,13 +201,13 @@ TEST_F(HeightEditingTest, RestoreBringsBackTheCaptureOnlyOntoATerrainOfItsSize) 
 
 TEST_F(HeightEditingTest, TheDialogSetsTheModeAndBrushAndClosesOnlyOnce) {
     Command(IDM_HEIGHTFIELD);
-    EXPECT_EQ(heightEdit.dialog, nullptr) << "without a terrain nothing opens";
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, nullptr) << "without a terrain nothing opens";
     Open(128, [](int, int) { return 100; });
     Command(IDM_HEIGHTFIELD);
-    HWND dialog = heightEdit.dialog;
+    HWND dialog = terrainEditor.heightEdit.dialog;
     ASSERT_NE(dialog, nullptr);
     Command(IDM_HEIGHTFIELD);
-    EXPECT_EQ(heightEdit.dialog, dialog) << "one dialog";
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, dialog) << "one dialog";
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_SINGLE_VERTEX).checked, BST_CHECKED);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_BRUSH_SIZE).text, "5");
     const std::pair<int, int> modes[] = {{IDC_SUBTRACT_HEIGHT, HEIGHT_MODE_SUBTRACT},
@@ -221,31 +216,32 @@ TEST_F(HeightEditingTest, TheDialogSetsTheModeAndBrushAndClosesOnlyOnce) {
                                          {IDC_SINGLE_VERTEX, HEIGHT_MODE_SINGLE_VERTEX}};
     for (const auto& [button, mode] : modes) {
         ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(button)));
-        EXPECT_EQ(heightEdit.mode, mode);
+        EXPECT_EQ(terrainEditor.heightEdit.mode, mode);
         for (const auto& [other, unused] : modes)
-            EXPECT_EQ(HeadlessReadControl(dialog, other).checked, other == button ? BST_CHECKED : BST_UNCHECKED)
+            EXPECT_EQ(HeadlessReadControl(dialog, other).checked,
+                      other == button ? BST_CHECKED : BST_UNCHECKED)
                 << "the four modes are one choice";
     }
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressUpDown(IDC_BRUSH_SPIN, 3)));
-    EXPECT_EQ(heightEdit.brushSize, 8) << "up makes the brush larger";
+    EXPECT_EQ(terrainEditor.heightEdit.brushSize, 8) << "up makes the brush larger";
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressUpDown(IDC_BRUSH_SPIN, -10)));
-    EXPECT_EQ(heightEdit.brushSize, 0) << "not below 0";
+    EXPECT_EQ(terrainEditor.heightEdit.brushSize, 0) << "not below 0";
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_BRUSH_SIZE, "12")));
-    EXPECT_EQ(heightEdit.brushSize, 12) << "a typed size counts";
+    EXPECT_EQ(terrainEditor.heightEdit.brushSize, 12) << "a typed size counts";
     Select(10, 10, 11, 11);
     Set(10, 10, 30);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_FLATTEN_AREA)));
     EXPECT_EQ(At(11, 11), 30);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
-    EXPECT_EQ(heightEdit.dialog, nullptr);
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     Command(IDM_HEIGHTFIELD);
-    ASSERT_NE(heightEdit.dialog, nullptr);
-    ASSERT_TRUE(HeadlessDo(heightEdit.dialog, HeadlessStep::CloseBox()));
+    ASSERT_NE(terrainEditor.heightEdit.dialog, nullptr);
+    ASSERT_TRUE(HeadlessDo(terrainEditor.heightEdit.dialog, HeadlessStep::CloseBox()));
     TerrainEditorFrame();
-    EXPECT_EQ(heightEdit.dialog, nullptr) << "the close box closes it too";
-    EXPECT_EQ(heightEdit.mode, HEIGHT_MODE_SINGLE_VERTEX);
-    EXPECT_EQ(heightEdit.brushSize, 12) << "kept for the run";
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, nullptr) << "the close box closes it too";
+    EXPECT_EQ(terrainEditor.heightEdit.mode, HEIGHT_MODE_SINGLE_VERTEX);
+    EXPECT_EQ(terrainEditor.heightEdit.brushSize, 12) << "kept for the run";
 }
 
 } // namespace

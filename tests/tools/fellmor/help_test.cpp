@@ -9,6 +9,7 @@
 
 #include "platform/win32/headless/headless.h"
 #include "shell/program_help.h"
+#include "shell/shell_resources.h"
 #include "terrain_editor_fixture.h"
 #include "zdtest/help_pages.h"
 
@@ -52,7 +53,8 @@ TEST(FellmorHelp, EveryMenuItemHasAPage) {
         const std::string text = help_pages::ReadText(folder / m.menu);
         for (const char* item : m.items) {
             const std::string page = std::string(item) + ".htm";
-            EXPECT_NE(text.find("href=\"" + page + "\""), std::string::npos) << m.menu << " " << page;
+            EXPECT_NE(text.find("href=\"" + page + "\""), std::string::npos)
+                << m.menu << " " << page;
             EXPECT_TRUE(fs::exists(folder / page)) << page;
         }
     }
@@ -75,8 +77,8 @@ TEST_F(TerrainEditorTest, HelpContentsOpensTheHelpOfTheStartFolder) {
     fs::create_symlink(program / "fellmor.chm", fs::path(startFolder) / "fellmor.chm", ec);
     SetCurrentDirectory(TestFolder().c_str());
     const fs::path before = fs::current_path();
-    Command(40032);
-    ZdUserPressToolbarButton(shellState.toolbar, 40032);
+    Command(IDM_HELP_CONTENTS);
+    ZdUserPressToolbarButton(shellState.toolbar, IDM_HELP_CONTENTS);
     ASSERT_EQ(HeadlessShellCalls().size(), 2u);
     for (const HeadlessShellRecord& call : HeadlessShellCalls()) {
         EXPECT_EQ(call.kind, "help");

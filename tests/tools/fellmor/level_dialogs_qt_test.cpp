@@ -16,6 +16,7 @@
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_properties.h"
 #include "zdtest/dialog_photograph.h"
 #include "zdtest/test_folder.h"
@@ -36,7 +37,7 @@ class LevelDialogsOnQt : public testing::Test {
         Settle();
         levelSettings = LEVEL_SETTINGS{};
         for (float& d : lodDistances) d = 0;
-        lensFlareNumber = 0;
+        terrainEditor.lensFlareNumber = 0;
         SetCurrentDirectory(TestFolder().c_str());
         ZD_MemShutdown();
     }
@@ -71,7 +72,7 @@ TEST_F(LevelDialogsOnQt, LensFlare) {
     flare.sunLocation[1] = 4000;
     flare.sunLocation[2] = -2500;
     flare.enable = 1;
-    lensFlareNumber = 2;
+    terrainEditor.lensFlareNumber = 2;
     dialog = CreateDialog(module, MAKEINTRESOURCE(IDD_LENS_FLARE), nullptr, LensFlareDlgProc);
     const DialogShot shot = Photograph(dialog);
     EXPECT_GT(Colours(shot.image), 4) << shot.png;

@@ -24,13 +24,13 @@ class LevelDialogsTest : public FlatLevelTest {
   protected:
     void SetUp() override {
         for (float& d : lodDistances) d = 0;
-        lensFlareNumber = 0;
+        terrainEditor.lensFlareNumber = 0;
         FlatLevelTest::SetUp();
     }
     void TearDown() override {
         FlatLevelTest::TearDown();
         for (float& d : lodDistances) d = 0;
-        lensFlareNumber = 0;
+        terrainEditor.lensFlareNumber = 0;
     }
 };
 
@@ -45,8 +45,8 @@ TEST_F(LevelDialogsTest, OpeningShowsEachDistanceAsSliderAndLabel) {
         int position;
         const char* label;
     };
-    const Case cases[4] = {{1001, 250, "1001"}, {0, 0, "0"}, {65532, 16383, "65532"},
-                           {90000, 16383, "90000"}};
+    const Case cases[4] = {
+        {1001, 250, "1001"}, {0, 0, "0"}, {65532, 16383, "65532"}, {90000, 16383, "90000"}};
     for (int k = 0; k < 4; ++k) lodDistances[k] = cases[k].distance;
     Command(IDM_LOD_SETTINGS);
     HWND dialog = terrainEditor.lodSettingsDialog;
@@ -72,8 +72,12 @@ TEST_F(LevelDialogsTest, ASliderSetsItsDistanceAtOnceAndAlone) {
         float distance;
         const char* label;
     };
-    const Case cases[] = {{0, 16383, 65532, "65532"}, {1, 250, 1000, "1000"}, {2, 1, 4, "4"},
-                          {3, 0, 0, "0"},             {1, 0, 0, "0"},         {3, 7, 28, "28"}};
+    const Case cases[] = {{0, 16383, 65532, "65532"},
+                          {1, 250, 1000, "1000"},
+                          {2, 1, 4, "4"},
+                          {3, 0, 0, "0"},
+                          {1, 0, 0, "0"},
+                          {3, 7, 28, "28"}};
     float expected[4] = {0, 0, 0, 0};
     for (const Case& c : cases) {
         ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(kSliders[c.row], c.position)));
@@ -142,15 +146,13 @@ TEST_F(LevelDialogsTest, LensFlareEditsOfEveryFlareReachTheLevelOnOk) {
          HeadlessStep::SetTextOf(IDC_FLARE_TEXTURE, "sun.tga"),
          HeadlessStep::SetTextOf(IDC_FLARE_SCALE, "4.25"),
          HeadlessStep::SetTextOf(IDC_SUN_LOCATION_X, "-50"),
-         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 5),
-         HeadlessStep::Call([](HWND dialog) {
+         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 5), HeadlessStep::Call([](HWND dialog) {
              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE).text, "");
              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_SCALE).text, "   0.000");
          }),
          HeadlessStep::SetTextOf(IDC_FLARE_TEXTURE, "ring.tga"),
          HeadlessStep::SetTextOf(IDC_FLARE_DISTANCE, "0.75"),
-         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 0),
-         HeadlessStep::Call([](HWND dialog) {
+         HeadlessStep::SelectIndex(IDC_FLARE_NUMBER, 0), HeadlessStep::Call([](HWND dialog) {
              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE).text, "sun.tga");
              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_SCALE).text, "   4.250");
          }),
@@ -165,16 +167,14 @@ TEST_F(LevelDialogsTest, LensFlareEditsOfEveryFlareReachTheLevelOnOk) {
     EXPECT_EQ(flare.sunLocation[0], -50.0f);
     EXPECT_EQ(flare.sunLocation[1], 2000.0f);
     EXPECT_EQ(flare.count, 3) << "built anew from the stored names, up to the first without one";
-    EXPECT_EQ(lensFlareNumber, 5);
-    HeadlessScriptDialog(IDD_LENS_FLARE, {HeadlessStep::Call([](HWND dialog) {
-                                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_NUMBER)
-                                                            .selection,
-                                                        5);
-                                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE)
-                                                            .text,
-                                                        "ring.tga");
-                                          }),
-                                          HeadlessStep::PressOk()});
+    EXPECT_EQ(terrainEditor.lensFlareNumber, 5);
+    HeadlessScriptDialog(IDD_LENS_FLARE,
+                         {HeadlessStep::Call([](HWND dialog) {
+                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_NUMBER).selection, 5);
+                              EXPECT_EQ(HeadlessReadControl(dialog, IDC_FLARE_TEXTURE).text,
+                                        "ring.tga");
+                          }),
+                          HeadlessStep::PressOk()});
     Command(IDM_LENS_FLARE_PROPERTIES);
 }
 
@@ -335,8 +335,8 @@ TEST_F(LevelDialogsTest, TerrainPropertiesReloadWithNewDimensionsAndRefuseBadOne
         int id;
         const char* text;
     };
-    const Bad bad[] = {{IDC_TILE_SCALE, "0"},         {IDC_TILE_SCALE, "abc"},
-                       {IDC_TILE_SCALE, "99999999"},  {IDC_HEIGHT_SCALE, "-3"},
+    const Bad bad[] = {{IDC_TILE_SCALE, "0"},           {IDC_TILE_SCALE, "abc"},
+                       {IDC_TILE_SCALE, "99999999"},    {IDC_HEIGHT_SCALE, "-3"},
                        {IDC_VISIBILITY_RADIUS, "2000"}, {IDC_VISIBILITY_RADIUS, "12x"}};
     for (const Bad& b : bad) {
         ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(b.id, b.text)));
@@ -357,7 +357,8 @@ TEST_F(LevelDialogsTest, TerrainPropertiesReloadWithNewDimensionsAndRefuseBadOne
     ASSERT_NE(levelTerrain, nullptr);
     EXPECT_EQ(levelTerrain->spacing, 32) << "loaded again";
     levelSettings.tileScale = 0;
-    ASSERT_EQ(ReadLevelSettings((std::string(levelSettings.levelFolder) + "/terrain.lvl").c_str()), 1);
+    ASSERT_EQ(ReadLevelSettings((std::string(levelSettings.levelFolder) + "/terrain.lvl").c_str()),
+              1);
     EXPECT_EQ(levelSettings.tileScale, 32) << "written";
 }
 

@@ -17,6 +17,7 @@
 #include "level/object_types.h"
 #include "level/terrain.h"
 #include "terrain_editor_fixture.h"
+#include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
 #include "zdtest/jmx_builder.h"
@@ -82,7 +83,7 @@ TEST_F(LevelProjectTest, OpenChoosesAProjectAndOpensTheLevelOfItsFolder) {
     // The second line names another place: the level is the one beside the project file.
     WriteFileBytes(project, "Valley\r\nC:\\Elsewhere\\Hills\r\n");
     HeadlessAnswerNextChooser(project);
-    Command(40019);
+    Command(IDM_OPEN_LEVEL);
     ASSERT_EQ(HeadlessChoosers().size(), 1u);
     const HeadlessChooserRecord& chooser = HeadlessChoosers()[0];
     EXPECT_EQ(chooser.title, "Load Fellmoor Vistrel Level File");
@@ -105,7 +106,7 @@ TEST_F(LevelProjectTest, CancellingTheChooserChangesNothing) {
     ASSERT_EQ(LoadProject(MakeLevel("Valley").c_str()), 1);
     SetCurrentDirectory(TestFolder().c_str());
     HeadlessCancelNextChooser();
-    Command(40019);
+    Command(IDM_OPEN_LEVEL);
     EXPECT_EQ(fs::current_path(), fs::path(TestFolder()));
     EXPECT_STREQ(levelSettings.levelName, "Valley");
     EXPECT_EQ(InstanceCount(), 2);
@@ -145,7 +146,8 @@ TEST_F(LevelProjectTest, ProjectFilesThatNameNoLevelAreRefusedAndTheOpenLevelSta
         WriteFileBytes(startFolder + "/bad.fmx", c.text);
         EXPECT_EQ(LoadProject((startFolder + "/bad.fmx").c_str()), 0) << c.text;
         ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.text;
-        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos) << HeadlessBoxes()[0].text;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
+            << HeadlessBoxes()[0].text;
         EXPECT_EQ(HeadlessBoxes()[0].caption, "File Open Error");
         EXPECT_STREQ(levelSettings.levelName, "Valley") << c.text;
         EXPECT_EQ(terrainEditor.levelOpen, 1);
@@ -243,7 +245,7 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheOpenLevelStaysAsItW
 
         // Save writes Valley with the edits made before the failed Open.
         HeadlessReset();
-        Command(40003);
+        Command(IDM_SAVE_LEVEL);
         EXPECT_TRUE(HeadlessBoxes().empty()) << c.name;
         EXPECT_FALSE(fs::exists(folder + "/Valley.fmx")) << c.name;
         const std::vector<uint8_t> tga = ReadFileBytes(valley + "/height.tga");
@@ -323,12 +325,12 @@ TEST_F(LevelProjectTest, EnvironmentFilesThatDoNotLoadAreNamedAndTheLevelOpens) 
     ASSERT_EQ(LoadProject(project.c_str()), 1);
     snprintf(levelSettings.waterFile, sizeof levelSettings.waterFile, "water.zdo");
     snprintf(levelSettings.skyPlaneFile, sizeof levelSettings.skyPlaneFile, "clouds.zdo");
-    Command(40003);
+    Command(IDM_SAVE_LEVEL);
     ASSERT_TRUE(HeadlessBoxes().empty());
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, std::string>> files; // written into the folder
-        const char* named; // in the message, or null for none
+        const char* named;                                      // in the message, or null for none
     } cases[] = {
         {"both missing", {}, "water.zdo, clouds.zdo"},
         {"water cut short", {{"water.zdo", "ZDO"}}, "water.zdo, clouds.zdo"},
@@ -349,8 +351,9 @@ TEST_F(LevelProjectTest, EnvironmentFilesThatDoNotLoadAreNamedAndTheLevelOpens) 
 
 TEST_F(LevelProjectTest, SaveWithoutALevelWritesNothingAndSaysSo) {
     SetCurrentDirectory(startFolder.c_str());
-    const auto before = std::distance(fs::directory_iterator(startFolder), fs::directory_iterator());
-    Command(40003);
+    const auto before =
+        std::distance(fs::directory_iterator(startFolder), fs::directory_iterator());
+    Command(IDM_SAVE_LEVEL);
     EXPECT_EQ(std::distance(fs::directory_iterator(startFolder), fs::directory_iterator()), before);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_NE(HeadlessBoxes()[0].text.find("no level to save"), std::string::npos);
@@ -367,7 +370,7 @@ TEST_F(LevelProjectTest, SaveWritesTheProjectThatWasOpenedUnderItsWholeName) {
     WriteFileBytes(project, name + "\r\nC:\\Levels\\Mein Tal\r\n");
     ASSERT_EQ(LoadProject(project.c_str()), 1);
     EXPECT_EQ(std::string(levelSettings.levelName), name);
-    Command(40003);
+    Command(IDM_SAVE_LEVEL);
     EXPECT_TRUE(HeadlessBoxes().empty());
     std::vector<std::string> projects;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -391,7 +394,7 @@ TEST_F(LevelProjectTest, OpenAndSaveWithoutAChangeWriteTheSameBytes) {
     const std::string projectText = Text(project);
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(LoadProject(project.c_str()), 1);
-        Command(40003);
+        Command(IDM_SAVE_LEVEL);
         EXPECT_TRUE(HeadlessBoxes().empty());
         EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level) << round;
         EXPECT_EQ(Text(project), projectText) << round;
@@ -406,10 +409,11 @@ TEST_F(LevelProjectTest, SaveAfterAHeightEditWritesTheHeightFileAndItLoadsBack) 
     ASSERT_NE(levelTerrain, nullptr);
     AddHeightCell(5, 9, 100);
     const int edited = GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface);
-    Command(40003);
+    Command(IDM_SAVE_LEVEL);
     const std::vector<uint8_t> tga = ReadFileBytes(startFolder + "/Valley/height.tga");
     ASSERT_EQ(tga.size(), (size_t)HEIGHT_TGA_HEADER_SIZE + 128 * 128 * 3);
-    const uint8_t header[HEIGHT_TGA_HEADER_SIZE] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 128, 0, 24, 0x20};
+    const uint8_t header[HEIGHT_TGA_HEADER_SIZE] = {0, 0, 2, 0,   0, 0,   0, 0,  0,
+                                                    0, 0, 0, 128, 0, 128, 0, 24, 0x20};
     EXPECT_TRUE(std::equal(header, header + HEIGHT_TGA_HEADER_SIZE, tga.begin()));
     for (size_t p = HEIGHT_TGA_HEADER_SIZE; p < tga.size(); p += 3)
         ASSERT_TRUE(tga[p] == tga[p + 1] && tga[p] == tga[p + 2]) << "pixel " << (p - 18) / 3;
@@ -442,9 +446,10 @@ TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWe
         fs::create_directory(blocked);
         HeadlessReset();
         CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
-        Command(40003);
+        Command(IDM_SAVE_LEVEL);
         ASSERT_EQ(HeadlessBoxes().size(), 1u) << c.blocked;
-        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos) << HeadlessBoxes()[0].text;
+        EXPECT_NE(HeadlessBoxes()[0].text.find(c.says), std::string::npos)
+            << HeadlessBoxes()[0].text;
         EXPECT_EQ(HeadlessBoxes()[0].caption, "File Creation Error");
         fs::remove(blocked);
         fs::rename(kept, blocked);

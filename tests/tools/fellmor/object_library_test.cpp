@@ -44,10 +44,10 @@ class ObjectLibraryTest : public FlatLevelTest {
     }
     // Add Object Here on the ground before the camera; the type name of the object it placed.
     std::string AddObjectHere() {
-        terrainView.pickFound = 1;
-        terrainView.pickPoint[0] = 3000;
-        terrainView.pickPoint[1] = kGround;
-        terrainView.pickPoint[2] = 3000;
+        terrainEditor.view.pickFound = 1;
+        terrainEditor.view.pickPoint[0] = 3000;
+        terrainEditor.view.pickPoint[1] = kGround;
+        terrainEditor.view.pickPoint[2] = 3000;
         Command(IDM_ADD_OBJECT_HERE);
         const OBJECT_INSTANCE* last = instanceList;
         while (last && last->next) last = last->next;

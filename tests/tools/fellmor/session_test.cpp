@@ -1,9 +1,10 @@
 // A whole session as a user works: a new level, the ground raised with the brush, a package's
 // object placed with the pop-up menu, Save, Exit; then the editor started again, the level opened
 // through the chooser, found as it was saved, and saved again to the same bytes. Neither run
-// leaves a leak.
+// leaves a leak, and nothing one run kept for itself reaches the next.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,18 +89,18 @@ TEST_F(SessionTest, NewLevelEditPlaceSaveCloseOpenCompare) {
     LookAtTheGround();
     const std::vector<int> before = Heights();
     Command(IDM_HEIGHTFIELD);
-    ASSERT_NE(heightEdit.dialog, nullptr);
-    HeadlessDo(heightEdit.dialog, HeadlessStep::ClickOn(IDC_ADD_HEIGHT));
-    EXPECT_EQ(heightEdit.mode, HEIGHT_MODE_ADD);
-    heightEdit.brushSize = 9;
+    ASSERT_NE(terrainEditor.heightEdit.dialog, nullptr);
+    HeadlessDo(terrainEditor.heightEdit.dialog, HeadlessStep::ClickOn(IDC_ADD_HEIGHT));
+    EXPECT_EQ(terrainEditor.heightEdit.mode, HEIGHT_MODE_ADD);
+    terrainEditor.heightEdit.brushSize = 9;
     Click(At(0, 0), MK_CONTROL);
     Click(At(0.2f, 0.1f), MK_CONTROL);
     const std::vector<int> edited = Heights();
     int raised = 0;
     for (size_t i = 0; i < edited.size(); ++i) raised += edited[i] > before[i];
     EXPECT_GE(raised, 29) << "the 29 cells a brush of 9 raises";
-    HeadlessDo(heightEdit.dialog, HeadlessStep::PressOk());
-    EXPECT_EQ(heightEdit.dialog, nullptr);
+    HeadlessDo(terrainEditor.heightEdit.dialog, HeadlessStep::PressOk());
+    EXPECT_EQ(terrainEditor.heightEdit.dialog, nullptr);
 
     // A boulder where the right click meets the ground.
     HeadlessAnswerNextPopupMenu(IDM_ADD_OBJECT_HERE);
@@ -133,6 +134,38 @@ TEST_F(SessionTest, NewLevelEditPlaceSaveCloseOpenCompare) {
     for (size_t i = 0; i < saved.size(); ++i)
         EXPECT_EQ(ReadFileBytes(folder + "/" + files[i]), saved[i]) << files[i];
     EXPECT_TRUE(ExitWithoutLeak());
+}
+
+// What one run kept for itself (the mode and brush of height editing, the flare shown last, the
+// package folder, the generator's settings, the view's drag) is gone in the next run.
+TEST_F(SessionTest, ANewRunStartsFromTheStartValues) {
+    TERRAIN_EDITOR_STATE& e = terrainEditor;
+    e.dragMode = DRAG_ROTATE;
+    e.heightEdit.mode = HEIGHT_MODE_ADD;
+    e.heightEdit.brushSize = 9;
+    e.view.dragState = VIEW_DRAG_MOVED;
+    e.view.viewRoll = 1.5f;
+    e.lensFlareNumber = 3;
+    snprintf(e.packageFolder, sizeof e.packageFolder, "%s", "C:\\Packages");
+    e.generator.noise = 5;
+    e.generator.shadows = 0;
+    e.customDataLine = 4;
+    e.waterPageMade = true;
+    EXPECT_TRUE(ExitWithoutLeak());
+
+    Restart();
+    EXPECT_EQ(e.quit, 0);
+    EXPECT_EQ(e.dragMode, DRAG_MOVE);
+    EXPECT_EQ(e.heightEdit.mode, HEIGHT_MODE_SINGLE_VERTEX);
+    EXPECT_EQ(e.heightEdit.brushSize, 5);
+    EXPECT_EQ(e.view.dragState, VIEW_DRAG_IDLE);
+    EXPECT_EQ(e.view.viewRoll, 0.0f);
+    EXPECT_EQ(e.lensFlareNumber, 0);
+    EXPECT_STREQ(e.packageFolder, "");
+    EXPECT_EQ(e.generator.noise, 64);
+    EXPECT_EQ(e.generator.shadows, 1);
+    EXPECT_EQ(e.customDataLine, 0);
+    EXPECT_FALSE(e.waterPageMade);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "level/level_settings.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
+#include "shell/shell_resources.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/start_folder_content.h"
 #include "tools/fellmor/terrain_editor_state.h"
@@ -108,7 +109,7 @@ class TerrainEditorTest : public testing::Test {
     }
     // Ends the editor as Exit does; true when the engine reported no leak.
     bool ExitWithoutLeak() {
-        Command(40004);
+        Command(IDM_EXIT);
         TerrainEditorFrame();
         EXPECT_EQ(terrainEditor.quit, 1);
         TerrainEditorShutdown();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/fellmor/editor_camera.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "zdtest/terrain_demo_scene.h"
 #include "zdtest/thread_identity.h"
 

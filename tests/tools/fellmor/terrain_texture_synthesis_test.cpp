@@ -13,6 +13,7 @@
 #include "engine/core/memory.h"
 #include "engine/math/math_table.h"
 #include "level/level_settings.h"
+#include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 
 namespace {
@@ -42,7 +43,7 @@ class TerrainSynthesisTest : public testing::Test {
     }
     void TearDown() override {
         FreeTerrainGeneratorGrids();
-        terrainGenerator.source = nullptr;
+        terrainEditor.generator.source = nullptr;
         levelSettings = LEVEL_SETTINGS{};
         EXPECT_EQ(ZD_MemBlockCount(), 0) << "every grid freed";
         ZD_MemShutdown();
@@ -51,10 +52,10 @@ class TerrainSynthesisTest : public testing::Test {
     void Source(std::vector<uint8_t> heights, int W, int M) {
         source.assign(heights.size() * 4, 255);
         for (size_t i = 0; i < heights.size(); ++i) source[i * 4] = heights[i];
-        terrainGenerator.source = source.data();
-        terrainGenerator.sourceWidth = terrainGenerator.sourceHeight = W;
-        terrainGenerator.multiplier = M;
-        terrainGenerator.outputSize = W * M;
+        terrainEditor.generator.source = source.data();
+        terrainEditor.generator.sourceWidth = terrainEditor.generator.sourceHeight = W;
+        terrainEditor.generator.multiplier = M;
+        terrainEditor.generator.outputSize = W * M;
     }
     // A range from lower to upper (dialog values) with a texture of these texels (one row).
     void Range(int k, int lower, int upper, std::vector<uint32_t> texels) {
@@ -82,10 +83,10 @@ class TerrainSynthesisTest : public testing::Test {
         return rgba;
     }
     static float H(int R, int C) {
-        return terrainGenerator.heights[R * terrainGenerator.outputSize + C];
+        return terrainEditor.generator.heights[R * terrainEditor.generator.outputSize + C];
     }
     static uint32_t Colour(int R, int C) {
-        return terrainGenerator.colours[R * terrainGenerator.outputSize + C];
+        return terrainEditor.generator.colours[R * terrainEditor.generator.outputSize + C];
     }
     std::vector<uint8_t> source;
     std::vector<uint8_t> textures[LEVEL_TEXTURE_RANGES], slopes[LEVEL_TEXTURE_RANGES];
@@ -120,8 +121,8 @@ TEST_F(TerrainSynthesisTest, AMultiplierOfOneKeepsTheSourceExactly) {
 TEST_F(TerrainSynthesisTest, MidpointsWithoutDisplacementAreTheAveragesOfTheCorners) {
     // Draws of 256 give offsets of 0 for cells of 2 pixels (256 mod 512 - 256).
     Source({0, 2, 4, 8}, 2, 2);
-    terrainGenerator.random.draw = Draw256;
-    terrainGenerator.threads = 3;
+    terrainEditor.generator.random.draw = Draw256;
+    terrainEditor.generator.threads = 3;
     ASSERT_EQ(GenerateHeightData(), 1);
     const float expected[4][4] = {
         {0, 256, 512, 256}, {512, 896, 1280, 896}, {1024, 1536, 2048, 1536}, {512, 896, 1280, 896}};
@@ -132,7 +133,7 @@ TEST_F(TerrainSynthesisTest, MidpointsWithoutDisplacementAreTheAveragesOfTheCorn
 TEST_F(TerrainSynthesisTest, DisplacedHeightsBelowZeroAreRaisedToZero) {
     // Draws of 0 lower every midpoint by 256; the centre takes the unraised sides.
     Source({0, 2, 4, 8}, 2, 2);
-    terrainGenerator.random.draw = Draw0;
+    terrainEditor.generator.random.draw = Draw0;
     ASSERT_EQ(GenerateHeightData(), 1);
     EXPECT_EQ(H(0, 1), 0.0f);   // 256 - 256
     EXPECT_EQ(H(1, 0), 256.0f); // 512 - 256
@@ -145,16 +146,17 @@ TEST_F(TerrainSynthesisTest, TheDisplacementIsThatOfTheCellsRunOneAfterAnother) 
     std::vector<uint8_t> bytes(16);
     for (int i = 0; i < 16; ++i) bytes[i] = (uint8_t)((i * 71) % 256);
     Source(bytes, 4, 8);
-    terrainGenerator.random.seed = 77;
-    terrainGenerator.threads = 4;
+    terrainEditor.generator.random.seed = 77;
+    terrainEditor.generator.threads = 4;
     ASSERT_EQ(GenerateHeightData(), 1);
-    const std::vector<float> threaded(terrainGenerator.heights, terrainGenerator.heights + 32 * 32);
+    const std::vector<float> threaded(terrainEditor.generator.heights,
+                                      terrainEditor.generator.heights + 32 * 32);
     // The cells expanded one by one, columns of cells outer, with the same draws.
-    terrainGenerator.random.seed = 77;
+    terrainEditor.generator.random.seed = 77;
     for (int C0 = 0; C0 < 32; C0 += 8)
         for (int R0 = 0; R0 < 32; R0 += 8) ExpandFractalSquare(R0, C0, 8);
     for (int i = 0; i < 32 * 32; ++i)
-        ASSERT_EQ(terrainGenerator.heights[i], threaded[i]) << i / 32 << ", " << i % 32;
+        ASSERT_EQ(terrainEditor.generator.heights[i], threaded[i]) << i / 32 << ", " << i % 32;
 }
 
 TEST_F(TerrainSynthesisTest, SourcesTheGeneratorCannotEnlargeAreRefused) {
@@ -163,12 +165,12 @@ TEST_F(TerrainSynthesisTest, SourcesTheGeneratorCannotEnlargeAreRefused) {
     } cases[] = {{2, 4, 2}, {4, 4, 3}, {4, 4, 0}, {1, 1, 1}, {2048, 2048, 4}};
     std::vector<uint8_t> pixels(4 * 4 * 4);
     for (const Case& c : cases) {
-        terrainGenerator.source = pixels.data();
-        terrainGenerator.sourceWidth = c.W;
-        terrainGenerator.sourceHeight = c.H;
-        terrainGenerator.multiplier = c.M;
+        terrainEditor.generator.source = pixels.data();
+        terrainEditor.generator.sourceWidth = c.W;
+        terrainEditor.generator.sourceHeight = c.H;
+        terrainEditor.generator.multiplier = c.M;
         EXPECT_EQ(GenerateHeightData(), 0) << c.W << "x" << c.H << " x" << c.M;
-        EXPECT_EQ(terrainGenerator.heights, nullptr);
+        EXPECT_EQ(terrainEditor.generator.heights, nullptr);
     }
 }
 
@@ -200,7 +202,7 @@ TEST_F(TerrainSynthesisTest, PixelsBlendTheirRangeWithTheNextOne) {
     Range(1, 100, 199, {Rgb(0, 200, 0)});
     Range(2, 200, 255, {Rgb(0, 0, 200)});
     Range(4, 30, 30, {Rgb(7, 7, 7)});
-    terrainGenerator.shadows = 0;
+    terrainEditor.generator.shadows = 0;
     struct Case {
         uint8_t height;
         uint32_t colour;
@@ -227,7 +229,7 @@ TEST_F(TerrainSynthesisTest, PixelsBlendTheirRangeWithTheNextOne) {
 
 TEST_F(TerrainSynthesisTest, TexturesTileWithTheirColumnsAlongRowsOfTheOutput) {
     Range(0, 0, 255, {Rgb(10, 10, 10), Rgb(20, 20, 20)});
-    terrainGenerator.shadows = 0;
+    terrainEditor.generator.shadows = 0;
     Source(std::vector<uint8_t>(16, 0), 4, 1);
     ASSERT_EQ(GenerateHeightData(), 1);
     ASSERT_EQ(GenerateTerrainTexture(), 1);
@@ -241,7 +243,7 @@ TEST_F(TerrainSynthesisTest, SteepGroundTakesTheSlopeTexture) {
     // 256, so both heights take its texture whole (t = 0 and 1, the next range disabled).
     Source({0, 0, 1, 1}, 2, 1);
     Range(0, 0, 1, {Rgb(200, 200, 200)});
-    terrainGenerator.shadows = 0;
+    terrainEditor.generator.shadows = 0;
     Slope(0, 0.2f, Rgb(255, 0, 0));
     ASSERT_EQ(GenerateHeightData(), 1);
     EXPECT_NEAR(SlopeFactor(0, 0), 1 - std::sqrt(0.5f), 1e-6);
@@ -262,7 +264,7 @@ TEST_F(TerrainSynthesisTest, RangesWithoutTexturesAreRefused) {
     Range(0, 0, 255, {Rgb(1, 2, 3)});
     levelSettings.ranges[3].enabled = 1; // enabled without a texture
     EXPECT_EQ(GenerateTerrainTexture(), 0);
-    EXPECT_EQ(terrainGenerator.colours, nullptr);
+    EXPECT_EQ(terrainEditor.generator.colours, nullptr);
 }
 
 TEST_F(TerrainSynthesisTest, ATallPixelShadowsTheRowsBehindItAwayFromTheSun) {
@@ -272,10 +274,10 @@ TEST_F(TerrainSynthesisTest, ATallPixelShadowsTheRowsBehindItAwayFromTheSun) {
     bytes[2 * 8 + 2] = 255;
     Source(bytes, 8, 1);
     Range(0, 0, 255, {Rgb(200, 100, 0)});
-    terrainGenerator.sun[0] = 1;
-    terrainGenerator.sun[1] = 0;
-    terrainGenerator.sun[2] = 0;
-    terrainGenerator.noise = 0;
+    terrainEditor.generator.sun[0] = 1;
+    terrainEditor.generator.sun[1] = 0;
+    terrainEditor.generator.sun[2] = 0;
+    terrainEditor.generator.noise = 0;
     ASSERT_EQ(GenerateHeightData(), 1);
     ASSERT_EQ(GenerateTerrainTexture(), 1);
     struct Case {
@@ -298,23 +300,23 @@ TEST_F(TerrainSynthesisTest, ATallPixelShadowsTheRowsBehindItAwayFromTheSun) {
 TEST_F(TerrainSynthesisTest, FlatGroundCastsNoShadowAndShowsOnlyTheNoise) {
     Source(std::vector<uint8_t>(16, 40), 4, 1);
     Range(0, 0, 40, {Rgb(100, 100, 100)});
-    terrainGenerator.random.draw = Draw5;
+    terrainEditor.generator.random.draw = Draw5;
     struct Case {
         int noise;
         int light;
     } cases[] = {{0, 255}, {3, 253}, {64, 250}, {1000, 250}, {-4, 255}};
     for (const Case& c : cases) {
-        terrainGenerator.noise = c.noise;
+        terrainEditor.generator.noise = c.noise;
         ASSERT_EQ(GenerateHeightData(), 1);
         ASSERT_EQ(GenerateTerrainTexture(), 1);
         const int v = (int)std::lround(100.0 * c.light / 256);
         for (int i = 0; i < 16; ++i)
-            ASSERT_EQ(terrainGenerator.colours[i], Rgb(v, v, v)) << c.noise << " at " << i;
+            ASSERT_EQ(terrainEditor.generator.colours[i], Rgb(v, v, v)) << c.noise << " at " << i;
     }
 }
 
 TEST_F(TerrainSynthesisTest, TheSmoothingHoldsNeighboursWithinAllButTheLastRowAndColumn) {
-    terrainGenerator.outputSize = 4;
+    terrainEditor.generator.outputSize = 4;
     const float weights[9] = {0, 0, 0, 0, 0, 0, 0, 0, 1}; // the lower right neighbour alone
     std::vector<float> light(16), result(16);
     for (int i = 0; i < 16; ++i) light[i] = (float)i * 10;
@@ -346,8 +348,8 @@ TEST_F(TerrainSynthesisTest, TheProgressSinkHearsEveryPhaseToItsEnd) {
     Source(bytes, 8, 8);
     Range(0, 0, 255, {Rgb(100, 150, 200)});
     Heard heard;
-    terrainGenerator.progress = {HearStatus, HearStep, &heard};
-    terrainGenerator.threads = 2;
+    terrainEditor.generator.progress = {HearStatus, HearStep, &heard};
+    terrainEditor.generator.threads = 2;
     ASSERT_EQ(GenerateHeightData(), 1);
     ASSERT_EQ(GenerateTerrainTexture(), 1);
     EXPECT_EQ(heard.phases,
@@ -376,27 +378,29 @@ TEST_F(TerrainSynthesisTest, OneThreadAndManyMakeTheSamePicture) {
     const int threads[3] = {1, 3, 8};
     for (int run = 0; run < 3; ++run) {
         Source(bytes, 8, 8);
-        terrainGenerator.random.seed = 1234;
-        terrainGenerator.threads = threads[run];
+        terrainEditor.generator.random.seed = 1234;
+        terrainEditor.generator.threads = threads[run];
         ASSERT_EQ(GenerateHeightData(), 1);
         ASSERT_EQ(GenerateTerrainTexture(), 1);
-        grounds[run].assign(terrainGenerator.heights, terrainGenerator.heights + 64 * 64);
-        pictures[run].assign(terrainGenerator.colours, terrainGenerator.colours + 64 * 64);
+        grounds[run].assign(terrainEditor.generator.heights,
+                            terrainEditor.generator.heights + 64 * 64);
+        pictures[run].assign(terrainEditor.generator.colours,
+                             terrainEditor.generator.colours + 64 * 64);
     }
     EXPECT_EQ(grounds[1], grounds[0]);
     EXPECT_EQ(grounds[2], grounds[0]);
     EXPECT_EQ(pictures[1], pictures[0]);
     EXPECT_EQ(pictures[2], pictures[0]);
     // Some pixels are in shadow (the noise alone keeps 191 / 256 of the light).
-    terrainGenerator.random.seed = 1234;
-    terrainGenerator.shadows = 0;
+    terrainEditor.generator.random.seed = 1234;
+    terrainEditor.generator.shadows = 0;
     ASSERT_EQ(GenerateHeightData(), 1);
     ASSERT_EQ(GenerateTerrainTexture(), 1);
     int shadowed = 0;
     for (int i = 0; i < 64 * 64; ++i) {
         int lit = 0, shaded = 0;
         for (int k = 0; k < 3; ++k) {
-            lit = std::max(lit, (int)(terrainGenerator.colours[i] >> (8 * k) & 0xFF));
+            lit = std::max(lit, (int)(terrainEditor.generator.colours[i] >> (8 * k) & 0xFF));
             shaded = std::max(shaded, (int)(pictures[0][i] >> (8 * k) & 0xFF));
         }
         shadowed += shaded * 100 < lit * 70;
@@ -404,7 +408,8 @@ TEST_F(TerrainSynthesisTest, OneThreadAndManyMakeTheSamePicture) {
     EXPECT_GT(shadowed, 0);
     // A run with the next seed differs.
     ASSERT_EQ(GenerateHeightData(), 1);
-    EXPECT_NE(std::vector<float>(terrainGenerator.heights, terrainGenerator.heights + 64 * 64),
+    EXPECT_NE(std::vector<float>(terrainEditor.generator.heights,
+                                 terrainEditor.generator.heights + 64 * 64),
               grounds[0]);
 }
 

@@ -78,7 +78,7 @@ class TextureGeneratorTest : public TerrainEditorTest {
 
 TEST_F(TextureGeneratorTest, TheDialogShowsTheLevelsRangesAndTheGeneratorsSettings) {
     OpenRangedLevel(128);
-    terrainGenerator.sun[0] = -2.5f;
+    terrainEditor.generator.sun[0] = -2.5f;
     Generator(
         {Shows(IDC_ORIGINAL_SIZE, "128 by 128"), Shows(IDC_FINAL_SIZE, "2048 by 2048"),
          Shows(IDC_GENERATOR_STATUS, "Ready..."), Shows(rangeControls[0].lower, "0"),
@@ -100,14 +100,14 @@ TEST_F(TextureGeneratorTest, TheDialogShowsTheLevelsRangesAndTheGeneratorsSettin
               "2048x2048.");
     EXPECT_EQ(HeadlessBoxes()[0].caption, "");
     // The sun was read back as it was shown.
-    EXPECT_EQ(terrainGenerator.sun[0], -2.0f);
+    EXPECT_EQ(terrainEditor.generator.sun[0], -2.0f);
     EXPECT_EQ(levelSettings.fractalMultiplier, 8) << "saved with the level on Exit";
 }
 
 TEST_F(TextureGeneratorTest, AWholeRunWritesTheTextureAndTheTileMapOfItsPages) {
     OpenRangedLevel(128);
     const auto before = fs::last_write_time(folder + "/terrain.jpg");
-    terrainGenerator.random.seed = 42;
+    terrainEditor.generator.random.seed = 42;
     Generator({HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
                Shows(IDC_GENERATOR_STATUS, "Terrain Generated..."), HeadlessStep::Call([](HWND) {
                    // The progress bar is gone again.
@@ -139,15 +139,15 @@ TEST_F(TextureGeneratorTest, AWholeRunWritesTheTextureAndTheTileMapOfItsPages) {
     EXPECT_EQ(height, 2048);
     LoadGeneratorHeightfield("height.tga");
     ASSERT_EQ(LoadRangeTextures(), 1);
-    terrainGenerator.random.seed = 42;
-    terrainGenerator.threads = 2;
+    terrainEditor.generator.random.seed = 42;
+    terrainEditor.generator.threads = 2;
     ASSERT_EQ(GenerateHeightData(), 1);
     ASSERT_EQ(GenerateTerrainTexture(), 1);
     double difference = 0;
     for (size_t p = 0; p < (size_t)2048 * 2048; ++p)
         for (int k = 0; k < 3; ++k)
             difference += std::abs((int)picture[p * 4 + k] -
-                                   (int)(terrainGenerator.colours[p] >> (8 * k) & 0xFF));
+                                   (int)(terrainEditor.generator.colours[p] >> (8 * k) & 0xFF));
     EXPECT_LT(difference / (2048.0 * 2048 * 3), 2.5);
     ZD_FREE(picture);
     FreeTerrainGeneratorGrids();
@@ -343,7 +343,8 @@ TEST_F(TextureGeneratorTest, SettingsOfANewLevelsGeneratorAreSavedWithIt) {
                           HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "8"),
                           // Generate reads the ranges back (and refuses the 1024 x 1024 size).
                           HeadlessStep::ClickOn(IDC_GENERATE_IMAGE), HeadlessStep::PressCancel()});
-    HeadlessScriptDialog(138, {HeadlessStep::SetTextOf(1136, "Valley"), HeadlessStep::PressOk()});
+    HeadlessScriptDialog(IDD_NEW_LEVEL, {HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"),
+                                         HeadlessStep::PressOk()});
     Command(IDM_NEW_LEVEL);
     ASSERT_EQ(terrainEditor.levelOpen, 1);
     // Read back from the level file by the open.

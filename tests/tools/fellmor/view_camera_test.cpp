@@ -30,7 +30,7 @@ TEST_F(ViewCameraTest, TheCameraWrapsIntoTheTerrainsExtent) {
         float x, z;
         float wrappedX, wrappedZ;
     } cases[] = {
-        {-1, 5, 16383, 5},   {16384, 16384, 0, 0}, {100, -64, 100, 16320},
+        {-1, 5, 16383, 5},    {16384, 16384, 0, 0},        {100, -64, 100, 16320},
         {16383, 0, 16383, 0}, {-16385, 50000, 16383, 848},
     };
     ZD_CAMERA* camera = terrainEditor.camera;
@@ -53,8 +53,11 @@ TEST_F(ViewCameraTest, TheCameraIsLiftedWithItsTargetButNeverPushedDown) {
     struct Case {
         float y;
         float liftedY;
-    } cases[] = {{0, kGround + 100}, {kGround, kGround + 100}, {kGround + 99, kGround + 100},
-                 {kGround + 100, kGround + 100}, {5000, 5000}};
+    } cases[] = {{0, kGround + 100},
+                 {kGround, kGround + 100},
+                 {kGround + 99, kGround + 100},
+                 {kGround + 100, kGround + 100},
+                 {5000, 5000}};
     ZD_CAMERA* camera = terrainEditor.camera;
     for (const Case& c : cases) {
         camera->position[0] = 3000;
@@ -97,8 +100,8 @@ TEST_F(ViewCameraTest, HeadingAndPitchStayInATurnAndKeepThePictureUpright) {
     struct Pitch {
         float from, by, to, roll;
     } pitches[] = {
-        {80, 20, 100, 180},  {100, -20, 80, 180}, {260, 20, 280, -180}, {280, -20, 260, -180},
-        {350, 20, 10, 0},    {10, -20, 350, 0},   {45, 10, 55, 0},      {200, -30, 170, 0},
+        {80, 20, 100, 180}, {100, -20, 80, 180}, {260, 20, 280, -180}, {280, -20, 260, -180},
+        {350, 20, 10, 0},   {10, -20, 350, 0},   {45, 10, 55, 0},      {200, -30, 170, 0},
     };
     for (const Pitch& p : pitches) {
         float roll = 0;
@@ -119,16 +122,16 @@ TEST_F(ViewCameraTest, TheScreenRayReachesAsFarOutAsItIsDeep) {
     // A pixel of the view, in the ray's units at its far end (positions are whole pixels).
     const float pixel = SCREEN_RAY_DEPTH / v.halfHeight;
     ScreenRay((int)v.centreX, (int)v.centreY);
-    EXPECT_NEAR(terrainView.ray.end[0], 0, pixel);
-    EXPECT_NEAR(terrainView.ray.end[1], 0, pixel);
-    EXPECT_EQ(terrainView.ray.end[2], SCREEN_RAY_DEPTH);
+    EXPECT_NEAR(terrainEditor.view.ray.end[0], 0, pixel);
+    EXPECT_NEAR(terrainEditor.view.ray.end[1], 0, pixel);
+    EXPECT_EQ(terrainEditor.view.ray.end[2], SCREEN_RAY_DEPTH);
     ScreenRay((int)(v.centreX + v.halfWidth), (int)(v.centreY - v.halfHeight));
-    EXPECT_NEAR(terrainView.ray.end[0], SCREEN_RAY_DEPTH, pixel);
-    EXPECT_NEAR(terrainView.ray.end[1], SCREEN_RAY_DEPTH, pixel) << "up on the screen is up";
+    EXPECT_NEAR(terrainEditor.view.ray.end[0], SCREEN_RAY_DEPTH, pixel);
+    EXPECT_NEAR(terrainEditor.view.ray.end[1], SCREEN_RAY_DEPTH, pixel) << "up on the screen is up";
     ScreenRay((int)(v.centreX - v.halfWidth), (int)(v.centreY + v.halfHeight));
-    EXPECT_NEAR(terrainView.ray.end[0], -SCREEN_RAY_DEPTH, pixel);
-    EXPECT_NEAR(terrainView.ray.end[1], -SCREEN_RAY_DEPTH, pixel);
-    for (float o : terrainView.ray.origin) EXPECT_EQ(o, 0.0f);
+    EXPECT_NEAR(terrainEditor.view.ray.end[0], -SCREEN_RAY_DEPTH, pixel);
+    EXPECT_NEAR(terrainEditor.view.ray.end[1], -SCREEN_RAY_DEPTH, pixel);
+    for (float o : terrainEditor.view.ray.origin) EXPECT_EQ(o, 0.0f);
 }
 
 TEST_F(ViewCameraTest, TheGroundPickFindsWhereTheRayMeetsAKnownGround) {
@@ -152,8 +155,8 @@ TEST_F(ViewCameraTest, TheGroundPickFindsWhereTheRayMeetsAKnownGround) {
     for (const Case& c : cases) {
         Aim(c.at, c.target);
         PickGround(CentreX(), CentreY(), 200.0f);
-        ASSERT_EQ(terrainView.pickFound, 1);
-        const float* p = terrainView.pickPoint;
+        ASSERT_EQ(terrainEditor.view.pickFound, 1);
+        const float* p = terrainEditor.view.pickPoint;
         EXPECT_NEAR(p[1], ground(p[0]), 0.5f) << "on the ground";
         // On the line of sight: the pick's offset from the eye points where the camera looks.
         float d[3], s[3];
@@ -164,24 +167,25 @@ TEST_F(ViewCameraTest, TheGroundPickFindsWhereTheRayMeetsAKnownGround) {
         const float cross[3] = {d[1] * s[2] - d[2] * s[1], d[2] * s[0] - d[0] * s[2],
                                 d[0] * s[1] - d[1] * s[0]};
         const float sight = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-        const float off = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) / sight;
+        const float off =
+            std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) / sight;
         EXPECT_LT(off, 4.0f) << "within a few units of the line of sight";
     }
     // Looking up at the sky finds no ground.
     const float up[3] = {2000, 600, 3000}, sky[3] = {2100, 5000, 3000};
     Aim(up, sky);
     PickGround(CentreX(), CentreY(), 200.0f);
-    EXPECT_EQ(terrainView.pickFound, 0);
+    EXPECT_EQ(terrainEditor.view.pickFound, 0);
 }
 
 TEST_F(ViewCameraTest, WithoutATerrainThePickLiesTheDistanceAheadOfTheCamera) {
     const float at[3] = {100, 200, 300}, target[3] = {100, 200, 1300};
     Aim(at, target);
     PickGround(CentreX(), CentreY(), 250.0f);
-    EXPECT_EQ(terrainView.pickFound, 1);
-    EXPECT_NEAR(terrainView.pickPoint[0], 100, 0.5f);
-    EXPECT_NEAR(terrainView.pickPoint[1], 200, 0.5f);
-    EXPECT_NEAR(terrainView.pickPoint[2], 550, 0.5f);
+    EXPECT_EQ(terrainEditor.view.pickFound, 1);
+    EXPECT_NEAR(terrainEditor.view.pickPoint[0], 100, 0.5f);
+    EXPECT_NEAR(terrainEditor.view.pickPoint[1], 200, 0.5f);
+    EXPECT_NEAR(terrainEditor.view.pickPoint[2], 550, 0.5f);
 }
 
 TEST_F(ViewCameraTest, AWorldPositionFallsInTheCellItsRoundedCoordinatesGive) {
@@ -191,9 +195,8 @@ TEST_F(ViewCameraTest, AWorldPositionFallsInTheCellItsRoundedCoordinatesGive) {
     struct Case {
         float x, z;
         int row, column;
-    } cases[] = {{0, 0, 0, 0},         {99.4f, 150, 0, 1},   {99.6f, 150, 1, 1},
-                 {-1, -150, 127, 126}, {12800, 0, 0, 0},     {12850, 25650, 0, 0},
-                 {1e9f, 0, 0, 0},     {-0.4f, 0, 0, 0}};
+    } cases[] = {{0, 0, 0, 0},     {99.4f, 150, 0, 1},   {99.6f, 150, 1, 1}, {-1, -150, 127, 126},
+                 {12800, 0, 0, 0}, {12850, 25650, 0, 0}, {1e9f, 0, 0, 0},    {-0.4f, 0, 0, 0}};
     for (const Case& c : cases) {
         ASSERT_TRUE(WorldToCell(c.x, c.z, &row, &column)) << c.x;
         EXPECT_EQ(row, c.row) << c.x << ", " << c.z;
@@ -292,7 +295,7 @@ TEST_F(ViewCameraTest, ABspObjectIsPickedWhereTheSegmentToTheGroundStopsInIt) {
         Aim(at, target);
         UpdateLevelFrame(1);
         PickGround(CentreX(), CentreY(), 200.0f);
-        ASSERT_EQ(terrainView.pickFound, 1);
+        ASSERT_EQ(terrainEditor.view.pickFound, 1);
         ScreenRay(CentreX(), CentreY());
         OBJECT_INSTANCE* hit = PickInstance();
         ASSERT_NE(hit, nullptr);
@@ -304,7 +307,7 @@ TEST_F(ViewCameraTest, ABspObjectIsPickedWhereTheSegmentToTheGroundStopsInIt) {
         UpdateLevelFrame(1);
         PickGround(CentreX(), CentreY(), 200.0f);
         ScreenRay(CentreX(), CentreY());
-        EXPECT_EQ(terrainView.pickFound, 0);
+        EXPECT_EQ(terrainEditor.view.pickFound, 0);
         EXPECT_EQ(PickInstance(), nullptr);
     }
 }

@@ -120,14 +120,13 @@ TEST_F(ViewMouseTest, DragStatesFollowTheButtons) {
         camera->angles[0] = 20.0f;
         camera->angles[1] = 0.0f;
         ZD_UpdateCameraDirection(camera);
-        terrainView.dragState = VIEW_DRAG_IDLE;
+        terrainEditor.view.dragState = VIEW_DRAG_IDLE;
         const float before[3] = {camera->position[0], camera->position[1], camera->position[2]};
         const float heading = camera->angles[1];
-        for (const Step& s : c.steps)
-            Send(s.message, s.keys, {centre.x + s.dx, centre.y + s.dy});
-        EXPECT_EQ(terrainView.dragState, c.dragState) << c.what;
-        const bool moved = camera->position[0] != before[0] ||
-                           camera->position[1] != before[1] || camera->position[2] != before[2];
+        for (const Step& s : c.steps) Send(s.message, s.keys, {centre.x + s.dx, centre.y + s.dy});
+        EXPECT_EQ(terrainEditor.view.dragState, c.dragState) << c.what;
+        const bool moved = camera->position[0] != before[0] || camera->position[1] != before[1] ||
+                           camera->position[2] != before[2];
         EXPECT_EQ(moved, c.cameraMoved) << c.what;
         if (std::string(c.what) == "both buttons raise or sink") {
             EXPECT_FLOAT_EQ(camera->position[0], before[0]) << "straight up or down";
@@ -166,7 +165,7 @@ TEST_F(ViewMouseTest, ClicksSelectAndCtrlAdds) {
     for (const Case& c : cases) {
         Click(c.at, c.keys);
         EXPECT_EQ(Selected(), c.selected) << c.what;
-        EXPECT_EQ(terrainView.dragState, VIEW_DRAG_IDLE) << c.what;
+        EXPECT_EQ(terrainEditor.view.dragState, VIEW_DRAG_IDLE) << c.what;
     }
     // A drag that flies the camera and ends on the first cube does not select it.
     Drag(second, 0, -6, MK_LBUTTON);
@@ -191,8 +190,8 @@ TEST_F(ViewMouseTest, RightClicksOpenTheMenuOfTheSelectionAndThePlace) {
     ASSERT_EQ(InstanceCount(), 3);
     const OBJECT_INSTANCE* added = GetLastInstance(instanceList);
     EXPECT_NEAR(added->position[1], kGround, 30.0f) << "on the ground";
-    EXPECT_NEAR(added->position[0], terrainView.pickPoint[0], 1.0f);
-    EXPECT_NEAR(added->position[2], terrainView.pickPoint[2], 1.0f);
+    EXPECT_NEAR(added->position[0], terrainEditor.view.pickPoint[0], 1.0f);
+    EXPECT_NEAR(added->position[2], terrainEditor.view.pickPoint[2], 1.0f);
     EXPECT_GT(added->position[2], 3000.0f) << "ahead of the camera";
     EXPECT_GT(added->position[0], 5000.0f) << "right of it";
 
@@ -210,7 +209,7 @@ TEST_F(ViewMouseTest, RightClicksOpenTheMenuOfTheSelectionAndThePlace) {
     ASSERT_EQ(Selected(), std::set<int>{1});
     HeadlessAnswerNextPopupMenu(IDM_ADD_OBJECT_HERE);
     RightClick(sky);
-    EXPECT_EQ(terrainView.pickFound, 0);
+    EXPECT_EQ(terrainEditor.view.pickFound, 0);
     EXPECT_EQ(InstanceCount(), 2);
 
     // Select All from the add menu, Select None and Duplicate from the object menu.
@@ -249,19 +248,29 @@ TEST_F(ViewMouseTest, CtrlDragsMoveOrTurnTheSelection) {
         int button; // tool-bar button: 40105 move, 40106 rotate
         WPARAM keys;
         int dx, dy;
-        float moved[3];   // expected change of position
-        float turned[3];  // expected change of rotation
+        float moved[3];  // expected change of position
+        float turned[3]; // expected change of rotation
     };
     CameraGroundAxes();
     const ZD_VECTOR side = shellState.groundSide, forward = shellState.groundForward;
     const Case cases[] = {
         // The side axis points to the camera's left, forward away from it.
-        {40105, MK_LBUTTON | MK_CONTROL, 10, 0, {-500 * side.x, 0, -500 * side.z}, {0, 0, 0}},
-        {40105, MK_LBUTTON | MK_CONTROL, 0, 4, {-200 * forward.x, 0, -200 * forward.z}, {0, 0, 0}},
-        {40105, MK_LBUTTON | MK_RBUTTON | MK_CONTROL, 0, -4, {0, 200, 0}, {0, 0, 0}},
-        {40106, MK_LBUTTON | MK_CONTROL, 10, 0, {0, 0, 0}, {0, 10, 0}},
-        {40106, MK_RBUTTON | MK_CONTROL, 0, 6, {0, 0, 0}, {6, 0, 0}},
-        {40106, MK_LBUTTON | MK_RBUTTON | MK_CONTROL, 0, 6, {0, 0, 0}, {0, 0, 6}},
+        {IDM_DRAG_CAMERA,
+         MK_LBUTTON | MK_CONTROL,
+         10,
+         0,
+         {-500 * side.x, 0, -500 * side.z},
+         {0, 0, 0}},
+        {IDM_DRAG_CAMERA,
+         MK_LBUTTON | MK_CONTROL,
+         0,
+         4,
+         {-200 * forward.x, 0, -200 * forward.z},
+         {0, 0, 0}},
+        {IDM_DRAG_CAMERA, MK_LBUTTON | MK_RBUTTON | MK_CONTROL, 0, -4, {0, 200, 0}, {0, 0, 0}},
+        {IDM_DRAG_OBJECTS, MK_LBUTTON | MK_CONTROL, 10, 0, {0, 0, 0}, {0, 10, 0}},
+        {IDM_DRAG_OBJECTS, MK_RBUTTON | MK_CONTROL, 0, 6, {0, 0, 0}, {6, 0, 0}},
+        {IDM_DRAG_OBJECTS, MK_LBUTTON | MK_RBUTTON | MK_CONTROL, 0, 6, {0, 0, 0}, {0, 0, 6}},
     };
     for (const Case& c : cases) {
         ZdUserPressToolbarButton(shellState.toolbar, c.button);
@@ -271,14 +280,14 @@ TEST_F(ViewMouseTest, CtrlDragsMoveOrTurnTheSelection) {
         const POINT start = {from.x - c.dx, from.y - c.dy};
         if (c.keys & MK_LBUTTON) Send(WM_LBUTTONDOWN, c.keys, start);
         if (c.keys & MK_RBUTTON) Send(WM_RBUTTONDOWN, c.keys, start);
-        terrainView.dragState = VIEW_DRAG_IDLE;
+        terrainEditor.view.dragState = VIEW_DRAG_IDLE;
         Send(WM_MOUSEMOVE, c.keys, start);
         Send(WM_MOUSEMOVE, c.keys, from);
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(cube->position[k] - position[k], c.moved[k], 0.5f) << c.button << " " << k;
             EXPECT_NEAR(cube->rotation[k] - rotation[k], c.turned[k], 1e-3) << c.button << " " << k;
         }
-        EXPECT_NE(terrainView.dragState, VIEW_DRAG_MOVED) << "the camera stays";
+        EXPECT_NE(terrainEditor.view.dragState, VIEW_DRAG_MOVED) << "the camera stays";
         Send(WM_MOUSEMOVE, 0, from);
     }
     EXPECT_EQ(Cube(2)->position[0], 5800.0f) << "the unselected cube stays";
@@ -335,7 +344,7 @@ TEST_F(ViewMouseTest, CtrlWithTheHeightDialogEditsTheGroundUnderTheCursor) {
     Aim(at, target);
     UpdateLevelFrame(1);
     Command(IDM_HEIGHTFIELD);
-    ASSERT_NE(heightEdit.dialog, nullptr);
+    ASSERT_NE(terrainEditor.heightEdit.dialog, nullptr);
     const POINT near = At(-0.1f, 0.4f), far = At(0.2f, -0.1f);
     auto height = [](int row, int column) {
         return GetTerrainHeightByte(levelTerrain, row, column, levelTerrain->heightSurface);
@@ -343,13 +352,14 @@ TEST_F(ViewMouseTest, CtrlWithTheHeightDialogEditsTheGroundUnderTheCursor) {
     // The cell of the last ground pick.
     auto pickedCell = [] {
         int32_t row = -1, column = -1;
-        EXPECT_EQ(terrainView.pickFound, 1);
-        EXPECT_TRUE(WorldToCell(terrainView.pickPoint[0], terrainView.pickPoint[2], &row, &column));
+        EXPECT_EQ(terrainEditor.view.pickFound, 1);
+        EXPECT_TRUE(WorldToCell(terrainEditor.view.pickPoint[0], terrainEditor.view.pickPoint[2],
+                                &row, &column));
         return std::pair<int, int>(row, column);
     };
 
-    heightEdit.mode = HEIGHT_MODE_ADD;
-    heightEdit.brushSize = 5;
+    terrainEditor.heightEdit.mode = HEIGHT_MODE_ADD;
+    terrainEditor.heightEdit.brushSize = 5;
     Click(near, MK_CONTROL);
     ASSERT_EQ(cellSelection.valid, 1);
     const auto [row, column] = pickedCell();
@@ -361,8 +371,8 @@ TEST_F(ViewMouseTest, CtrlWithTheHeightDialogEditsTheGroundUnderTheCursor) {
     EXPECT_EQ(height(row + 3, column), 50);
     EXPECT_EQ(Selected(), std::set<int>{}) << "no object is picked meanwhile";
 
-    heightEdit.mode = HEIGHT_MODE_RECTANGLE;
-    terrainView.dragState = VIEW_DRAG_IDLE;
+    terrainEditor.heightEdit.mode = HEIGHT_MODE_RECTANGLE;
+    terrainEditor.view.dragState = VIEW_DRAG_IDLE;
     Send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, near);
     const auto anchor = pickedCell();
     Send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, far);
@@ -382,7 +392,7 @@ TEST_F(ViewMouseTest, CtrlWithTheHeightDialogEditsTheGroundUnderTheCursor) {
     EXPECT_EQ(height(corner.first, corner.second), cornerBefore + 7) << "up 7 pixels";
     EXPECT_EQ(height(anchor.first, anchor.second), anchorBefore + 7);
     EXPECT_EQ(height(anchor.first - 5, anchor.second), 50) << "outside the rectangle";
-    EXPECT_EQ(heightEdit.heightfieldChanged, 1);
+    EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
     EXPECT_TRUE(HeadlessPopupMenus().empty());
 
     // Without Ctrl a left drag flies the camera even with the dialog open.
