@@ -30,8 +30,7 @@ BOOL CountingPresent(HWND window, const ZdPresentedFrame& frame) {
 
 } // namespace
 
-ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames,
-                                 const char* argument) {
+ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames, const char* argument) {
     ProgramRun run;
     InstallQtBackend();
     g_frames = 0;
@@ -64,17 +63,19 @@ ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames,
     } catch (const ProgramExited& exited) {
         run.exitCode = exited.code;
     }
+    EndProgramRun(program);
+    run.engineRunning = ZD_MemTrackerOn();
+    run.leaks = ZD_MemLeaksAtShutdown();
+    return run;
+}
+
+void EndProgramRun(const SHELL_PROGRAM& program) {
     ZdSetExitHook(nullptr);
     ZdSetPresentHandler(QtPresent);
-    // The process would have ended here: the window and its class go, so that a later run in
-    // the same test program starts as the first did.
     if (shellState.mainWindow && IsWindow(shellState.mainWindow))
         DestroyWindow(shellState.mainWindow);
     UnregisterClass(SHELL_CLASS_NAME, GetModuleHandle(program.moduleName));
     shellState = SHELL_STATE{};
-    run.engineRunning = ZD_MemTrackerOn();
-    run.leaks = ZD_MemLeaksAtShutdown();
-    return run;
 }
 
 int DistinctColours(const QImage& image, const QRect& area) {

@@ -26,6 +26,11 @@ struct ProgramRun {
 ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames = 3,
                                  const char* argument = nullptr);
 
+// Where the process would have ended after a program's run through its entry point under the Qt
+// backend: the exit hook and the present handler are the backend's again, the main window and its
+// class go, so that a later run in the same test program starts as the first did.
+void EndProgramRun(const SHELL_PROGRAM& program);
+
 // The number of distinct colours in a rectangle of an image.
 int DistinctColours(const QImage& image, const QRect& area);
 // Checks a run: frames were shown; the close box ended the process with exit code 1 after the

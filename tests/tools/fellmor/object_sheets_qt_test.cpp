@@ -24,6 +24,7 @@
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/object_properties.h"
 #include "zdtest/png_writer.h"
+#include "zdtest/program_run.h"
 #include "zdtest/qt_test_support.h"
 
 namespace {
@@ -149,12 +150,7 @@ TEST(FellmorWindow, ObjectAndEntitySheetsOnTheDemoLevel) {
     } catch (const Exited& exited) {
         exitCode = exited.code;
     }
-    ZdSetExitHook(nullptr);
-    ZdSetPresentHandler(QtPresent);
-    if (shellState.mainWindow && IsWindow(shellState.mainWindow))
-        DestroyWindow(shellState.mainWindow);
-    UnregisterClass(SHELL_CLASS_NAME, GetModuleHandle(fellmorProgram.moduleName));
-    shellState = SHELL_STATE{};
+    EndProgramRun(fellmorProgram);
 
     EXPECT_EQ(exitCode, 1u);
     EXPECT_EQ(ZD_MemLeaksAtShutdown(), 0);
