@@ -67,23 +67,25 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
              "C:\\SKY.JPG");
     HWND dialog = OpenBackground();
     ASSERT_NE(dialog, nullptr);
-    const int sliders[3] = {1104, 1105, 1106}, labels[3] = {1107, 1108, 1109};
+    const int sliders[3] = {IDC_BACKGROUND_RED, IDC_BACKGROUND_GREEN, IDC_BACKGROUND_BLUE},
+              labels[3] = {IDC_BACKGROUND_RED_LABEL, IDC_BACKGROUND_GREEN_LABEL,
+                           IDC_BACKGROUND_BLUE_LABEL};
     for (int c = 0; c < 3; c++) {
         const HeadlessControl slider = HeadlessReadControl(dialog, sliders[c]);
         EXPECT_EQ(slider.rangeMax, 255);
         EXPECT_EQ(slider.position, 10 * (c + 1));
         EXPECT_EQ(HeadlessReadControl(dialog, labels[c]).text, std::to_string(10 * (c + 1)));
     }
-    EXPECT_EQ(HeadlessReadControl(dialog, 1079).checked, BST_CHECKED);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, "C:\\SKY.JPG");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_USE_COLOR).checked, BST_CHECKED);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_IMAGE_NAME).text, "C:\\SKY.JPG");
 
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1105, 222)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_BACKGROUND_GREEN, 222)));
     EXPECT_EQ(sceneView.backgroundColor[1], 222);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1108).text, "222");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_BACKGROUND_GREEN_LABEL).text, "222");
     EXPECT_EQ(sceneView.backgroundColor[0], 10);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1078)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_USE_TEXTURE)));
     EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_TEXTURE);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1079)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_USE_COLOR)));
     EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_COLOUR);
     // Neither Escape nor the close box closes it; OK does, and forgets it.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
@@ -108,7 +110,7 @@ TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
     std::ofstream(good) << "image";
     std::ofstream(broken) << "image";
     HeadlessAnswerNextChooser(good);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     ASSERT_EQ(HeadlessChoosers().size(), 1u);
     const HeadlessChooserRecord& chooser = HeadlessChoosers()[0];
     EXPECT_FALSE(chooser.save);
@@ -119,19 +121,20 @@ TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
     EXPECT_EQ(chooser.initialName, "D:\\MODELS\\*.jpg");
     EXPECT_EQ(sceneView.backgroundTexture, 7);
     EXPECT_EQ(sceneView.backgroundTextureName, good);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1077).text, good);
-    EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_COLOUR) << "the mode stays until Use texture is chosen";
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_IMAGE_NAME).text, good);
+    EXPECT_EQ(sceneView.backgroundMode, BACKGROUND_COLOUR)
+        << "the mode stays until Use texture is chosen";
     EXPECT_TRUE(freed.empty());
 
     HeadlessAnswerNextChooser(broken);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     EXPECT_EQ(freed, std::vector<int>{7}) << "the old image is released first";
     EXPECT_EQ(sceneView.backgroundTexture, -1);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_NE(HeadlessBoxes()[0].text.find(broken), std::string::npos);
 
     HeadlessCancelNextChooser();
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     EXPECT_EQ(loaded.size(), 2u) << "a cancelled chooser loads nothing";
 }
 
@@ -140,26 +143,26 @@ TEST_F(BackgroundFogDialogs, FogShowsAndSetsColourAndRange) {
     sceneView.fogEnabled = 1;
     HWND dialog = OpenFog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1120).checked, BST_CHECKED);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1110).position, 100);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1110).rangeMax, 16383);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1112).text, "400");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_ENABLE_FOG).checked, BST_CHECKED);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_NEAR).position, 100);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_NEAR).rangeMax, 16383);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_NEAR_LABEL).text, "400");
 
     // A red fog: red, green and blue beside their trackbars, whatever the background.
     sceneView.backgroundColor[1] = 90;
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1114, 255)));
-    EXPECT_EQ(HeadlessReadControl(dialog, 1119).text, "255");
-    EXPECT_EQ(HeadlessReadControl(dialog, 1118).text, "0");
-    EXPECT_EQ(HeadlessReadControl(dialog, 1117).text, "0");
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_FOG_RED, 255)));
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_RED_LABEL).text, "255");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_GREEN_LABEL).text, "0");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_BLUE_LABEL).text, "0");
     EXPECT_EQ(sceneView.fogColor[0], 255);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1116, 9)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_FOG_BLUE, 9)));
     EXPECT_EQ(sceneView.fogColor[2], 9);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1117).text, "9");
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_BLUE_LABEL).text, "9");
 
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1111, 10000)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_FOG_FAR, 10000)));
     EXPECT_EQ(sceneView.fogFar, 40000);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1113).text, "40000");
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1120)));
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_FAR_LABEL).text, "40000");
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_ENABLE_FOG)));
     EXPECT_EQ(sceneView.fogEnabled, 0);
     // OK is the only way out: Escape and the close box leave it open.
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressKey(VK_ESCAPE)));
@@ -170,9 +173,10 @@ TEST_F(BackgroundFogDialogs, FogShowsAndSetsColourAndRange) {
     EXPECT_EQ(sceneView.fogDialog, nullptr);
 
     dialog = OpenFog();
-    EXPECT_EQ(HeadlessReadControl(dialog, 1111).position, 10000) << "reopened where it was left";
-    EXPECT_EQ(HeadlessReadControl(dialog, 1114).position, 255);
-    EXPECT_EQ(HeadlessReadControl(dialog, 1120).checked, BST_UNCHECKED);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_FAR).position, 10000)
+        << "reopened where it was left";
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_FOG_RED).position, 255);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_ENABLE_FOG).checked, BST_UNCHECKED);
 }
 
 } // namespace

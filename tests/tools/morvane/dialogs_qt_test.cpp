@@ -107,8 +107,10 @@ TEST_F(MorvaneDialogsOnQt, SceneManager) {
         CreateDialog(module, MAKEINTRESOURCE(IDD_SCENE_MANAGER), nullptr, SceneManagerDlgProc);
     const DialogShot shot = Photograph(editor.sceneManagerDialog);
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
-    QComboBox* fileList = WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, 1129));
-    QComboBox* instanceList = WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, 1132));
+    QComboBox* fileList =
+        WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, IDC_SCENE_OBJECT_FILE));
+    QComboBox* instanceList =
+        WidgetOf<QComboBox>(GetDlgItem(editor.sceneManagerDialog, IDC_SCENE_INSTANCE));
     ASSERT_TRUE(fileList && instanceList);
     EXPECT_EQ(fileList->count(), 3);
     EXPECT_EQ(fileList->currentText(), "(2) BLUE");

@@ -10,6 +10,8 @@
 
 #include "texture_dialogs_fixture.h"
 #include "tools/morvane/edit_textures.h"
+#include "tools/morvane/material_dialog.h"
+#include "tools/scene_view/background_fog.h"
 
 namespace {
 
@@ -155,7 +157,7 @@ TEST_F(EditTexturesDialog, ChangeTextureImageReplacesTheTextureEverywhere) {
     EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), other);
     // The open Edit Material dialog lists the new texture at once.
     const std::vector<std::string> names =
-        HeadlessReadControl(editor.editMaterialDialog, 1026).items;
+        HeadlessReadControl(editor.editMaterialDialog, IDC_MATERIAL_TEXTURE).items;
     EXPECT_NE(std::find(names.begin(), names.end(), other), names.end());
 
     // Not an image: reported, nothing released.
@@ -259,12 +261,12 @@ TEST_F(EditTexturesDialog, ANewBackgroundImageLeavesAMaterialTheImageTheyShared)
     Command(IDM_BACKGROUND_PROPERTIES);
     ASSERT_NE(sceneView.backgroundDialog, nullptr);
     HeadlessAnswerNextChooser(marble);
-    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     ASSERT_EQ(sceneView.backgroundTexture, shared) << "one record for one image";
 
     // A new background image: the material keeps the one they shared.
     HeadlessAnswerNextChooser(sky);
-    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     EXPECT_NE(sceneView.backgroundTexture, shared);
     EXPECT_EQ(MaterialTexture("stone"), shared);
     ASSERT_NE(zdTextures.textureTable[shared].name, nullptr);
@@ -273,7 +275,7 @@ TEST_F(EditTexturesDialog, ANewBackgroundImageLeavesAMaterialTheImageTheyShared)
     // Back to sharing, then a new image for the material: the background follows its record to
     // the new image and never names a freed one.
     HeadlessAnswerNextChooser(marble);
-    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     ASSERT_EQ(sceneView.backgroundTexture, shared);
     HeadlessAnswerNextChooser(granite);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1061)));
@@ -310,7 +312,7 @@ TEST_F(EditTexturesDialog, OpenAndTheBackgroundImageFillItAgain) {
     Command(IDM_BACKGROUND_PROPERTIES);
     ASSERT_NE(sceneView.backgroundDialog, nullptr);
     HeadlessAnswerNextChooser(sky);
-    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     EXPECT_TRUE(listed(sky));
 }
 

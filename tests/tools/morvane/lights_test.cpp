@@ -299,7 +299,7 @@ class EditLightsDialog : public EditorLights {
 };
 
 TEST_F(EditLightsDialog, ShowsTheCurrentLight) {
-    const HeadlessControl list = Read(1087);
+    const HeadlessControl list = Read(IDC_LIGHT_NUMBER);
     ASSERT_EQ(list.items.size(), 512u);
     EXPECT_EQ(list.items[0], "(0) Inactive");
     EXPECT_EQ(list.items[511], "(511) Inactive");
@@ -308,80 +308,80 @@ TEST_F(EditLightsDialog, ShowsTheCurrentLight) {
         int id, label, max, position;
         const char* text;
     };
-    const Slider sliders[] = {{1094, 1097, 255, 255, "255"},
-                              {1095, 1098, 255, 255, "255"},
-                              {1096, 1099, 255, 255, "255"},
-                              {1093, 1100, 255, 255, "255"},
-                              {1041, 1046, 8196, 100, "100.00 "}};
+    const Slider sliders[] = {{IDC_LIGHT_RED, IDC_LIGHT_RED_LABEL, 255, 255, "255"},
+                              {IDC_LIGHT_GREEN, IDC_LIGHT_GREEN_LABEL, 255, 255, "255"},
+                              {IDC_LIGHT_BLUE, IDC_LIGHT_BLUE_LABEL, 255, 255, "255"},
+                              {IDC_LIGHT_STRENGTH, IDC_LIGHT_STRENGTH_LABEL, 255, 255, "255"},
+                              {IDC_LIGHT_RADIUS, IDC_LIGHT_RADIUS_LABEL, 8196, 100, "100.00 "}};
     for (const Slider& s : sliders) {
         const HeadlessControl c = Read(s.id);
         EXPECT_EQ(c.rangeMax, s.max) << s.id;
         EXPECT_EQ(c.position, s.position) << s.id;
         EXPECT_EQ(Read(s.label).text, s.text) << s.label;
     }
-    EXPECT_EQ(Read(1088).checked, BST_CHECKED);
-    EXPECT_EQ(Read(1102).checked, BST_CHECKED) << "Move Camera";
-    EXPECT_EQ(Read(1103).checked, BST_UNCHECKED);
-    EXPECT_EQ(Read(1092).text, "10.00");
+    EXPECT_EQ(Read(IDC_LIGHT_INACTIVE).checked, BST_CHECKED);
+    EXPECT_EQ(Read(IDC_MOVE_CAMERA).checked, BST_CHECKED) << "Move Camera";
+    EXPECT_EQ(Read(IDC_RECALCULATE_LIGHTING).checked, BST_UNCHECKED);
+    EXPECT_EQ(Read(IDC_LIGHT_ICON_SCALE).text, "10.00");
 }
 
 TEST_F(EditLightsDialog, ANewLightStandsInFrontOfTheCamera) {
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1089)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_LIGHT_DIRECTIONAL)));
     const LIGHT_SLOT& slot = editor.lights[0];
     EXPECT_EQ(slot.type, EDITOR_LIGHT_DIRECTIONAL);
     // The camera at z 500 looks down -z: 3 x the icon scale 10 in front of it.
     EXPECT_FLOAT_EQ(slot.position[2], 470.0f);
     EXPECT_FLOAT_EQ(slot.position[0], 0.0f);
-    EXPECT_EQ(Read(1087).items[0], "(0) Directional");
+    EXPECT_EQ(Read(IDC_LIGHT_NUMBER).items[0], "(0) Directional");
     // A light already in use keeps its place when its type changes.
     sceneView.userCamera->position[2] = 900;
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1090)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_LIGHT_POINT)));
     EXPECT_EQ(slot.type, EDITOR_LIGHT_POINT);
     EXPECT_FLOAT_EQ(slot.position[2], 470.0f);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1088)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_LIGHT_INACTIVE)));
     EXPECT_EQ(slot.type, EDITOR_LIGHT_INACTIVE);
 }
 
 TEST_F(EditLightsDialog, SlidersAndSwitchesChangeTheTableInPlace) {
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(1087, 5)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_LIGHT_NUMBER, 5)));
     EXPECT_EQ(editor.currentLight, 5);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1094, 200)));
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1096, 3)));
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1093, 128)));
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(1041, 4000)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_LIGHT_RED, 200)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_LIGHT_BLUE, 3)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_LIGHT_STRENGTH, 128)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::DragTo(IDC_LIGHT_RADIUS, 4000)));
     const LIGHT_SLOT& slot = editor.lights[5];
     EXPECT_EQ(slot.colour[0], 200.0f);
     EXPECT_EQ(slot.colour[1], 255.0f);
     EXPECT_EQ(slot.colour[2], 3.0f);
     EXPECT_EQ(slot.strength, 128.0f);
     EXPECT_EQ(slot.radius, 4000.0f);
-    EXPECT_EQ(Read(1097).text, "200");
-    EXPECT_EQ(Read(1099).text, "3");
-    EXPECT_EQ(Read(1100).text, "128");
-    EXPECT_EQ(Read(1046).text, "4000");
+    EXPECT_EQ(Read(IDC_LIGHT_RED_LABEL).text, "200");
+    EXPECT_EQ(Read(IDC_LIGHT_BLUE_LABEL).text, "3");
+    EXPECT_EQ(Read(IDC_LIGHT_STRENGTH_LABEL).text, "128");
+    EXPECT_EQ(Read(IDC_LIGHT_RADIUS_LABEL).text, "4000");
     EXPECT_EQ(editor.lights[0].colour[0], 255.0f) << "other lights untouched";
 
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(1092, "2.5")));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_LIGHT_ICON_SCALE, "2.5")));
     EXPECT_EQ(editor.lightIconScale, 2.5f);
     EXPECT_EQ(editor.lightIconEntity->scale[1], 2.5f);
     // Text that is no size leaves the icons as they are.
     for (const char* text : {"", "abc", "0", "-3", "nan"}) {
-        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(1092, text)));
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_LIGHT_ICON_SCALE, text)));
         EXPECT_EQ(editor.lightIconScale, 2.5f) << '"' << text << '"';
         EXPECT_EQ(editor.lightIconEntity->scale[1], 2.5f) << '"' << text << '"';
     }
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1103)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_RECALCULATE_LIGHTING)));
     EXPECT_EQ(editor.recalculateLighting, 1);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1101)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_MOVE_LIGHTS)));
     EXPECT_EQ(editor.moveLights, MOUSE_MOVES_LIGHT);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1102)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_MOVE_CAMERA)));
     EXPECT_EQ(editor.moveLights, MOUSE_MOVES_CAMERA);
 
     // Selecting another light shows its values.
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(1087, 0)));
-    EXPECT_EQ(Read(1094).position, 255);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(1087, 5)));
-    EXPECT_EQ(Read(1041).position, 4000);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_LIGHT_NUMBER, 0)));
+    EXPECT_EQ(Read(IDC_LIGHT_RED).position, 255);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SelectIndex(IDC_LIGHT_NUMBER, 5)));
+    EXPECT_EQ(Read(IDC_LIGHT_RADIUS).position, 4000);
 }
 
 TEST_F(EditLightsDialog, CloseAndTheCloseBoxForgetTheDialog) {

@@ -501,7 +501,7 @@ TEST_F(EditMaterial, IsFilledAgainWhenTexturesOrModelsArrive) {
     WriteTga(sky, {0, 0, 255, 255});
     Command(IDM_BACKGROUND_PROPERTIES);
     HeadlessAnswerNextChooser(sky);
-    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(1076)));
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
     ASSERT_GE(sceneView.backgroundTexture, 0);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_MATERIAL_TEXTURE).items.size(), textures + 1);
 

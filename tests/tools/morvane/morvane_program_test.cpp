@@ -13,6 +13,7 @@
 #include "platform/win32/user_input.h"
 #include "platform/win32/window_backend.h"
 #include "red_square.h"
+#include "shell/shell_resources.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_program.h"
 #include "tools/morvane/morvane_resources.h"
@@ -26,7 +27,8 @@ namespace {
 
 TEST(MorvaneProgram, EveryToolBarImageButTheSeparatorsIsDrawn) {
     HINSTANCE module = ZdRegisterModule("morvane-pictures", MorvaneResources());
-    const ZdImageResource* strip = ZdFindBitmapResource(module, MAKEINTRESOURCE(119));
+    const ZdImageResource* strip =
+        ZdFindBitmapResource(module, MAKEINTRESOURCE(IDB_TOOLBAR_IMAGES));
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->width, 8 * 32);
     for (int image = 0; image < 8; ++image) {
@@ -36,9 +38,9 @@ TEST(MorvaneProgram, EveryToolBarImageButTheSeparatorsIsDrawn) {
         else
             EXPECT_GT(drawn, 60) << image;
     }
-    EXPECT_NE(ZdFindIconResource(module, MAKEINTRESOURCE(135)), nullptr);
-    EXPECT_NE(ZdFindBitmapResource(module, MAKEINTRESOURCE(117)), nullptr);
-    EXPECT_NE(ZdFindDialogTemplate(module, MAKEINTRESOURCE(122)), nullptr);
+    EXPECT_NE(ZdFindIconResource(module, MAKEINTRESOURCE(IDI_PROGRAM_ICON)), nullptr);
+    EXPECT_NE(ZdFindBitmapResource(module, MAKEINTRESOURCE(IDB_BAND_BACKGROUND)), nullptr);
+    EXPECT_NE(ZdFindDialogTemplate(module, MAKEINTRESOURCE(IDD_ABOUT)), nullptr);
 }
 
 // Pixels of a picture's area that are plainly red (the test square's colour).

@@ -10,9 +10,11 @@
 #include "engine/shaders/shaders.h"
 #include "platform/win32/user_input.h"
 #include "red_square.h"
+#include "tools/morvane/lights.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
+#include "tools/scene_view/background_fog.h"
 #include "zdtest/editor_fixture.h"
 #include "zdtest/png_writer.h"
 
@@ -171,7 +173,8 @@ TEST_F(EditorCommands, EditLightsKeepsTheIconScale) {
     for (int round = 0; round < 2; ++round) {
         Command(IDM_EDIT_LIGHTS);
         ASSERT_TRUE(IsWindow(editor.editLightsDialog));
-        EXPECT_EQ(HeadlessReadControl(editor.editLightsDialog, 1092).text, "10.00") << round;
+        EXPECT_EQ(HeadlessReadControl(editor.editLightsDialog, IDC_LIGHT_ICON_SCALE).text, "10.00")
+            << round;
         EXPECT_EQ(editor.lightIconScale, 10.0f) << round;
         SendMessage(editor.editLightsDialog, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(editor.lightIconScale, 10.0f) << round << ": closing keeps it";
@@ -185,16 +188,17 @@ TEST_F(EditorCommands, TabAndEscapeActInModelessDialogs) {
     Command(IDM_BACKGROUND_PROPERTIES);
     HWND background = sceneView.backgroundDialog;
     ASSERT_TRUE(IsWindow(background));
-    HWND red = GetDlgItem(background, 1104);
+    HWND red = GetDlgItem(background, IDC_BACKGROUND_RED);
     SetFocus(red);
     ASSERT_EQ(GetFocus(), red);
     PostMessage(red, WM_KEYDOWN, VK_TAB, 1);
     ObjectEditorPumpMessages();
-    EXPECT_EQ(GetFocus(), GetDlgItem(background, 1105)) << "Green's slider after Red's";
+    EXPECT_EQ(GetFocus(), GetDlgItem(background, IDC_BACKGROUND_GREEN))
+        << "Green's slider after Red's";
 
     Command(IDM_EDIT_LIGHTS);
     ASSERT_TRUE(IsWindow(editor.editLightsDialog));
-    HWND scale = GetDlgItem(editor.editLightsDialog, 1092);
+    HWND scale = GetDlgItem(editor.editLightsDialog, IDC_LIGHT_ICON_SCALE);
     SetFocus(scale);
     PostMessage(scale, WM_KEYDOWN, VK_ESCAPE, 1);
     ObjectEditorPumpMessages();

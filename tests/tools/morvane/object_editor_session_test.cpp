@@ -19,6 +19,7 @@
 #include "platform/win32/user_input.h"
 #include "red_square.h"
 #include "render/shading_types.h"
+#include "tools/morvane/lights.h"
 #include "tools/morvane/material_dialog.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_files.h"
@@ -330,10 +331,10 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     // With the camera close to the square, a point light in front of it at half strength,
     // reaching past the square's corners.
     sceneView.userCamera->position[2] = 230;
-    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(1090)));
-    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(1093, 128)));
-    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(1041, 1000)));
-    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(1103)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(IDC_LIGHT_POINT)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(IDC_LIGHT_STRENGTH, 128)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::DragTo(IDC_LIGHT_RADIUS, 1000)));
+    ASSERT_TRUE(HeadlessDo(lights, HeadlessStep::ClickOn(IDC_RECALCULATE_LIGHTING)));
     ASSERT_EQ(editor.lights[0].type, EDITOR_LIGHT_POINT);
     ASSERT_EQ(editor.recalculateLighting, 1);
     ASSERT_EQ(zdRenderState.transformMode, 1)

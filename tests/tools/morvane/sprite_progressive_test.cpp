@@ -14,6 +14,7 @@
 #include "import/zdo_writer.h"
 #include "render/tnl_object.h"
 #include "texture_dialogs_fixture.h"
+#include "tools/morvane/material_dialog.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/sprite_dialog.h"
 #include "zdtest/png_writer.h"
@@ -129,7 +130,7 @@ TEST_F(SpriteDialog, NewMaterialAndRefusedApplies) {
     EXPECT_EQ(editor.spriteMaterial, flare);
     EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1125)), "flaremat");
     const std::vector<std::string> materials =
-        HeadlessReadControl(editor.editMaterialDialog, 1023).items;
+        HeadlessReadControl(editor.editMaterialDialog, IDC_MATERIAL_LIST).items;
     EXPECT_NE(std::find(materials.begin(), materials.end(), "flaremat"), materials.end())
         << "the open Edit Material dialog lists it";
 
