@@ -9,6 +9,9 @@
 //   CharacterEditorFrame_Hardware   the default device, with hardware transform and lighting
 //   BuildCharacter_Small            a segmented 3DS character with two motions and a sound,
 //                                   built again and again (boxes measured on the first build)
+//   BuildCharacter_Md2Motions       an MD2 character of 198 frames of 366 vertices whose motion
+//                                   starts an emitter of 20 sparks, each build measuring its
+//                                   boxes over the 1,980 frames of the motion as a first build does
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,6 +73,26 @@ void BuildCharacter_Small(benchmark::State& state) {
         if (!BuildCharacter()) state.SkipWithError("a build failed");
 }
 
+void BuildCharacter_Md2Motions(benchmark::State& state) {
+    EditorScene scene(TAVRINE_BUILD_FOLDER);
+    const std::string folder = Folder("tavrine_bench_md2");
+    project_sources::WriteMd2Sources(folder, "FAERIE", 198);
+    WriteSpark(folder + "/spark.tga");
+    strcpy(project.name, "FAERIE");
+    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
+    project.type = project.projectFileType = PROJECT_TYPE_MD2;
+    if (!SetUpMd2Project()) {
+        state.SkipWithError("the MD2 model was not imported");
+        return;
+    }
+    AddEmitter(20);
+    for (auto _ : state) {
+        project.boxesComputed = 0;
+        if (!BuildCharacter()) state.SkipWithError("a build failed");
+    }
+    state.counters["frames"] = (double)project.layers[0].motions[0].endFrame + 1;
+}
+
 // Raster threads of 1, 2, 4 and every core, each once.
 void Cores(benchmark::internal::Benchmark* b) {
     WithCoreCounts(b)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -80,4 +103,5 @@ void Cores(benchmark::internal::Benchmark* b) {
 BENCHMARK(CharacterEditorFrame_Software)->Apply(Cores);
 BENCHMARK(CharacterEditorFrame_Hardware)->Apply(Cores);
 BENCHMARK(BuildCharacter_Small)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildCharacter_Md2Motions)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -478,6 +478,12 @@ void CHR_DrawCharacter(CHR_CHARACTER* c) {
     if (software) ZD_SetTransformMode(1);
 }
 
+void CHR_TransformCharacter(CHR_CHARACTER* c) {
+    if (!c) return;
+    for (int32_t j = 0; j < c->type->numLayers; ++j)
+        if (c->layerActive[j]) ZD_TransformEntity(c->layerEntities[j]);
+}
+
 void CHR_SetCharacterPosition(CHR_CHARACTER* c, float x, float y, float z) {
     for (int32_t j = 0; j < c->type->numLayers; ++j) {
         const float* offset = c->type->layers[j].meshLocationOffset;

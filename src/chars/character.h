@@ -61,6 +61,9 @@ void CHR_AnimateCharacter(CHR_CHARACTER* c, int ticks);
 // Transforms and draws every active layer; skinned characters are drawn in the software pipeline
 // whatever the transform mode, which is left as it was.
 void CHR_DrawCharacter(CHR_CHARACTER* c);
+// Transforms every active layer without drawing it: in the software pipeline the segments' vertex
+// records then hold what CHR_DrawCharacter would draw from.
+void CHR_TransformCharacter(CHR_CHARACTER* c);
 // Placement of every layer entity (bones entities are not moved); angles in degrees.
 void CHR_SetCharacterPosition(CHR_CHARACTER* c, float x, float y, float z);
 void CHR_MoveCharacter(CHR_CHARACTER* c, float dx, float dy, float dz);

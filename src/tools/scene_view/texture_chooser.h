@@ -10,3 +10,6 @@
 // model. `file` holds TEXTURE_FILE_SIZE characters and receives the chosen path. False when the
 // user cancelled.
 bool ChooseTextureFile(HWND owner, const char* title, char* file);
+// The same chooser offering only the image types of `filter` (pairs of text and pattern, as the
+// file chooser takes them); its first pattern is where the chooser starts.
+bool ChooseTextureFile(HWND owner, const char* title, char* file, const char* filter);

@@ -1,6 +1,7 @@
 // Build Character.
 #include "tools/tavrine/build_character.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,11 +26,14 @@
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/preview_slots.h"
+#include "tools/tavrine/texture_files.h"
 
 namespace {
 
 // The largest ".zdb" file read.
 constexpr long long kZdbLimit = 256ll * 1024 * 1024;
+// The largest mesh file whose bytes are summed to tell whether it changed.
+constexpr long long kMeshSumLimit = 256ll * 1024 * 1024;
 // Key sizes of the two formats.
 constexpr size_t kBoneRotationKeySize = 20;
 constexpr size_t kBoneVectorKeySize = 16;
@@ -143,7 +147,10 @@ bool ReadWholeFile(const char* name, long long limit, std::vector<uint8_t>& byte
     return !failed;
 }
 
+void ShowBusy(bool busy);
+
 void Tell(const std::string& text, const char* caption) {
+    ShowBusy(false);
     MessageBox(shellState.mainWindow, text.c_str(), caption, MB_OK);
 }
 
@@ -152,35 +159,49 @@ std::string ProjectFile(const char* extension) {
     return std::string(project.name) + extension;
 }
 
-// The package being built: a copy of "%s.chr" (or a new package) beside it, renamed over it once
-// every entry was added.
+// The package being built: a copy of "%s.chr" (or a new package) named "%s.chr" in a folder of
+// its own beside the project's files, so that the engine can load it from there; it takes the
+// place of the project's package only once it loaded.
 struct PACKAGE_BUILD {
-    std::string target;
-    std::string temporary;
+    std::string folder;  // "%s.ch$" in the project folder
+    std::string package; // the package in that folder, as the project folder sees it
+    std::string target;  // "%s.chr" in the project folder
 };
 
+// Removes what a build leaves in its folder, and the folder once it is empty (a folder that holds
+// anything else stays).
+void ClearBuildFolder(const PACKAGE_BUILD& build) {
+    DeleteFile(build.package.c_str());
+    RemoveDirectory(build.folder.c_str());
+}
+
 bool BeginPackage(PACKAGE_BUILD& build) {
+    build.folder = ProjectFile(".ch$");
     build.target = ProjectFile(".chr");
-    build.temporary = ProjectFile(".ch$");
-    DeleteFile(build.temporary.c_str());
+    build.package = build.folder + "/" + build.target;
+    // A file of that name is what an older build left of its temporary package.
+    if (!(GetFileAttributes(build.folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFile(build.folder.c_str());
+    ClearBuildFolder(build);
+    if (!PathExists(build.folder.c_str()) && !CreateDirectory(build.folder.c_str(), nullptr))
+        return false;
     if (PathExists(build.target.c_str())) {
-        if (!CopyFile(build.target.c_str(), build.temporary.c_str(), FALSE)) return false;
-    } else if (!CreatePackageFile(build.temporary.c_str())) {
+        if (!CopyFile(build.target.c_str(), build.package.c_str(), FALSE)) return false;
+    } else if (!CreatePackageFile(build.package.c_str())) {
         return false;
     }
-    snprintf(packageFilePath, sizeof packageFilePath, "%s", build.temporary.c_str());
+    // The package is reached by its whole path: the build changes into its folder to load it.
+    snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", project.folder,
+             build.package.c_str());
     return true;
 }
 
 bool CommitPackage(PACKAGE_BUILD& build) {
     std::error_code failure;
-    std::filesystem::rename(ResolvePath(build.temporary.c_str()),
-                            std::filesystem::path(ResolvePath(".")) / build.target, failure);
+    std::filesystem::rename(ResolvePath(build.package.c_str()), ResolvePath(build.target.c_str()),
+                            failure);
+    ClearBuildFolder(build);
     return !failure;
-}
-
-void AbandonPackage(PACKAGE_BUILD& build) {
-    DeleteFile(build.temporary.c_str());
 }
 
 // The files of one layer: its motion and particle files written, then its files added.
@@ -208,17 +229,18 @@ bool AddProjectFiles() {
     const std::string description = ProjectFile(".fm");
     WriteObjectDescription(description.c_str());
     if (!AddOrReplaceCharacterEntry(description.c_str())) return false;
-    for (const char* pattern : {"*.jpg", "*.pcx", "*.tga", "*.wav"})
+    for (const char* pattern : kPackedImagePatterns)
         if (!AddMatchingFilesToCharacterPackage(pattern)) return false;
-    LoadProjectSounds();
+    if (!AddMatchingFilesToCharacterPackage("*.wav")) return false;
     for (int l = 0; l < ProjectLayerCount(); ++l)
         if (!AddLayerFiles(l)) return false;
     // The script's entry ends the package.
     return AddOrReplaceCharacterEntry(script.c_str());
 }
 
-// Writes the package from the project; false when the build stopped (reported).
-bool WritePackage() {
+// Writes the package from the project into the build's folder; false when the build stopped
+// (reported).
+bool WritePackage(PACKAGE_BUILD& build) {
     std::vector<uint8_t> motionData;
     std::string error;
     std::string motionFile;
@@ -243,14 +265,8 @@ bool WritePackage() {
              "File Creation Error");
         return false;
     }
-    PACKAGE_BUILD build;
-    if (!BeginPackage(build)) {
-        Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
-             "File Creation Error");
-        return false;
-    }
-    if (!AddProjectFiles() || !CommitPackage(build)) {
-        AbandonPackage(build);
+    if (!BeginPackage(build) || !AddProjectFiles()) {
+        ClearBuildFolder(build);
         Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
              "File Creation Error");
         return false;
@@ -258,10 +274,114 @@ bool WritePackage() {
     return true;
 }
 
-// The preview from a fresh character system, with the background image loaded again.
-void ShowBuiltCharacter() {
+// A 64-bit FNV-1a checksum of a file's bytes; 0 for a file that cannot be read.
+uint64_t FileChecksum(const char* name) {
+    std::vector<uint8_t> bytes;
+    if (!name[0] || !ReadWholeFile(name, kMeshSumLimit, bytes)) return 0;
+    uint64_t sum = 1469598103934665603ull;
+    for (uint8_t b : bytes) sum = (sum ^ b) * 1099511628211ull;
+    return sum;
+}
+
+// Whether the boxes the project holds were measured on the meshes its layers now name.
+bool BoxesFitTheMeshes() {
+    if (!project.boxesComputed) return false;
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = project.layers[l];
+        if (strncmp(project.boxMesh[l], layer.meshFile, sizeof layer.meshFile) != 0 ||
+            project.boxMeshSum[l] != FileChecksum(layer.meshFile))
+            return false;
+    }
+    return true;
+}
+
+// Notes the meshes the boxes were just measured on.
+void NoteMeasuredMeshes() {
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = project.layers[l];
+        memcpy(project.boxMesh[l], layer.meshFile, sizeof layer.meshFile);
+        project.boxMeshSum[l] = FileChecksum(layer.meshFile);
+    }
+}
+
+// The part of a message that names a particle material of a layer.
+std::string MaterialName(int l, int m) {
+    char text[128];
+    snprintf(text, sizeof text, "Particle material %i (%.47s) of layer %i", m,
+             project.layers[l].particleMaterials[m].name, l);
+    return text;
+}
+
+// What in the project would make a character that cannot load or cannot be seen, said with the
+// field or file at fault; empty when nothing does.
+std::string ProjectRefusal() {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!std::isfinite(project.scale[axis]) || !(project.scale[axis] > 0.0f))
+            return "The character's scale (Character Settings) must be a number above 0 on every "
+                   "axis: the character would not be seen.";
+        if (!std::isfinite(project.rotation[axis]))
+            return "The character's rotation (Character Settings) must be a number on every "
+                   "axis: the character would not be seen.";
+    }
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = project.layers[l];
+        for (int m = 0; m < layer.particleMaterialCount && m < PROJECT_MAX_PARTICLE_MATERIALS;
+             ++m) {
+            const PROJECT_PARTICLE_MATERIAL& material = layer.particleMaterials[m];
+            if (material.isMesh) {
+                if (material.meshFile[0] && !PathExists(material.meshFile))
+                    return MaterialName(l, m) + " names the mesh " + material.meshFile +
+                           ", which is not in the character's folder.";
+                continue;
+            }
+            const char* texture = material.textureFile;
+            if (!texture[0])
+                return MaterialName(l, m) + " has no texture: choose one with Pick Texture.";
+            if (!PackedImageFile(texture))
+                return MaterialName(l, m) + " names the texture " + texture +
+                       ": Build Character packs only JPG, PCX and TGA images, so the built "
+                       "character would lack it.";
+            if (!PathExists(texture))
+                return MaterialName(l, m) + " names the texture " + texture +
+                       ", which is not in the character's folder.";
+            const std::string why = ImageFileRefusal(texture);
+            if (!why.empty())
+                return MaterialName(l, m) + " names the texture " + texture +
+                       ", which does not load: " + why + ".";
+        }
+    }
+    return "";
+}
+
+// The wait cursor while a build works; the cursor before it is back for every message.
+HCURSOR g_cursorBefore;
+bool g_busy;
+
+void ShowBusy(bool busy) {
+    if (busy == g_busy) return;
+    g_busy = busy;
+    if (busy)
+        g_cursorBefore = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    else
+        SetCursor(g_cursorBefore);
+}
+
+// Loads the character from the package being built into an empty preview; false with the
+// loader's reason when it does not load. The current folder is the project's again afterwards.
+bool LoadBuiltPackage(const PACKAGE_BUILD& build, std::string* why) {
     ResetPreviewScene();
-    LoadPreviewCharacter();
+    SetCurrentDirectory(build.folder.c_str());
+    const bool loaded = LoadPreviewCharacter(project.name, why);
+    SetCurrentDirectory(project.folder);
+    return loaded;
+}
+
+// The preview of the project's package as it now is, from a fresh character system with the
+// folder's sounds; a package that is not there shows nothing, without a message.
+void ShowProjectPackage() {
+    ResetPreviewScene();
+    LoadProjectSounds();
+    if (PathExists(ProjectFile(".chr").c_str())) LoadPreviewCharacter();
 }
 
 } // namespace
@@ -399,6 +519,7 @@ void ComputeCharacterBoxes() {
     if (!character || !character->type) return;
     CHR_TYPE* type = character->type;
     const int layers = std::min(type->numLayers, (int32_t)PROJECT_MAX_LAYERS);
+    for (int l = layers; l < PROJECT_MAX_LAYERS; ++l) project.boxSegments[l] = 0;
     const int mode = zdRenderState.transformMode;
     ZD_SetTransformMode(0);
     ZD_OBJECT* mesh0 = layers > 0 ? type->layers[0].mesh : nullptr;
@@ -412,14 +533,13 @@ void ComputeCharacterBoxes() {
         ZD_OBJECT* mesh = layer.mesh;
         const int segments = mesh ? std::min(mesh->segmentCount, (int32_t)PROJECT_MAX_BOXES) : 0;
         CHR_BBOX* boxes = project.layers[l].boxes;
+        project.boxSegments[l] = segments;
         const int motions = layer.motions ? layer.motions->count : 0;
         for (int k = 0; k < motions; ++k) {
             CHR_SetMotion(character, k);
             ZD_BeginFrame();
             CHR_AnimateCharacter(character, 1);
-            CHR_DrawCharacter(character);
-            CHR_UpdateEmitters(1);
-            CHR_UpdateParticles(1);
+            CHR_TransformCharacter(character);
             zdDriver.ZD_EndScene();
             for (int s = 0; s < segments; ++s) SegmentBox(&boxes[s], &mesh->segments[s]);
             int frames = 0;
@@ -430,9 +550,7 @@ void ComputeCharacterBoxes() {
             for (int f = 0; f < frames; ++f) {
                 ZD_BeginFrame();
                 CHR_AnimateCharacter(character, 1);
-                CHR_DrawCharacter(character);
-                CHR_UpdateEmitters(1);
-                CHR_UpdateParticles(1);
+                CHR_TransformCharacter(character);
                 for (int s = 0; s < segments; ++s) {
                     CHR_BBOX grown = boxes[s];
                     SegmentBox(&grown, &mesh->segments[s]);
@@ -459,11 +577,10 @@ void ComputeCharacterBoxes() {
 
 bool AddOrReplaceCharacterEntry(const char* name) {
     if (!name || !name[0]) return true;
-    // A file that cannot be opened is reported by the writer and left out; the build goes on.
+    // A file that cannot be opened is reported and left out; the build goes on, and the load of
+    // what it built decides whether the character can do without it.
     if (!PathExists(name)) {
-        char text[300];
-        snprintf(text, sizeof text, "Could not open %s", name);
-        MessageBox(shellState.mainWindow, text, nullptr, MB_OK);
+        Tell(std::string("Could not open ") + name, nullptr);
         return true;
     }
     return AddOrReplacePackageEntry(name) == 1;
@@ -489,20 +606,52 @@ bool BuildCharacter() {
              "Build Error");
         return false;
     }
-    if (!WritePackage()) return false;
-    ShowBuiltCharacter();
-    if (!project.boxesComputed && sceneView.instances[0].character) {
+    if (ProjectLayerCount() < 1) {
+        Tell(std::string("The project ") + project.name +
+                 " has no layers, so there is no character to build: open a project whose "
+                 "package loads, or make one with New Character. Nothing was written.",
+             "Build Error");
+        return false;
+    }
+    const std::string refusal = ProjectRefusal();
+    if (!refusal.empty()) {
+        Tell(refusal + "\nThe character was not built.", "Build Error");
+        return false;
+    }
+    ShowBusy(true);
+    // Boxes measured on another mesh are measured again on this one.
+    if (!BoxesFitTheMeshes()) project.boxesComputed = 0;
+    PACKAGE_BUILD build;
+    if (!WritePackage(build)) {
+        ShowBusy(false);
+        return false;
+    }
+    // The new package replaces the project's only once the engine loaded it.
+    std::string why;
+    if (!LoadBuiltPackage(build, &why)) {
+        ClearBuildFolder(build);
+        const std::string target = ProjectFile(".chr");
+        Tell("The built character does not load: " + why + ".\n" +
+                 (PathExists(target.c_str()) ? target + " was kept as it was."
+                                             : "No package was written."),
+             "Build Error");
+        ShowProjectPackage();
+        return false;
+    }
+    if (!project.boxesComputed) {
         // The boxes are measured on the built character, then its script carries them.
         ComputeCharacterBoxes();
+        NoteMeasuredMeshes();
         const std::string script = ProjectFile(".scr");
-        PACKAGE_BUILD build;
-        if (!WriteCharacterScript(script.c_str()) || !BeginPackage(build) ||
-            !AddOrReplaceCharacterEntry(script.c_str()) || !CommitPackage(build)) {
-            AbandonPackage(build);
+        if (!WriteCharacterScript(script.c_str()) || !AddOrReplaceCharacterEntry(script.c_str()))
             Tell("Could not write " + ProjectFile(".chr") + " with the measured boxes.",
                  "File Creation Error");
-        }
-        ShowBuiltCharacter();
     }
-    return true;
+    const bool committed = CommitPackage(build);
+    ShowBusy(false);
+    if (!committed)
+        Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
+             "File Creation Error");
+    ShowProjectPackage();
+    return committed;
 }

@@ -133,6 +133,7 @@ constexpr COMMAND kCommands[] = {
      [](HWND) {
          sceneView.paused = 1;
          sceneView.frame = 0.0f;
+         ShowFrameNumber(0);
      }},
     {IDM_STEP, Step},
     {IDM_DRAG_MOVE, [](HWND) { sceneView.dragMode = DRAG_MOVE; }},

@@ -47,14 +47,10 @@ class CNumericLocale {
     text += '\n';
 }
 
-// The number of mesh segments of a layer of the character shown in preview slot 0: the boxes
-// written are those of its segments, and no more than the project keeps.
-int PreviewSegmentCount(int layer) {
-    const CHR_CHARACTER* character = sceneView.instances[0].character;
-    if (!character || !character->type || layer >= character->type->numLayers) return 0;
-    const ZD_OBJECT* mesh = character->type->layers[layer].mesh;
-    if (!mesh) return 0;
-    return mesh->segmentCount < PROJECT_MAX_BOXES ? mesh->segmentCount : PROJECT_MAX_BOXES;
+// The segments whose boxes were measured on a layer's mesh, no more than the project keeps.
+int MeasuredSegmentCount(int layer) {
+    const int32_t segments = project.boxSegments[layer];
+    return segments < 0 ? 0 : segments < PROJECT_MAX_BOXES ? segments : PROJECT_MAX_BOXES;
 }
 
 void Report(const char* text) {
@@ -141,7 +137,7 @@ std::string CharacterScriptText() {
         for (int l = 0; l < layers; ++l) {
             Line(t, "%s", "");
             Line(t, "BBOXLAYER %i", l);
-            const int segments = PreviewSegmentCount(l);
+            const int segments = MeasuredSegmentCount(l);
             for (int j = 0; j < segments; ++j) {
                 const CHR_BBOX& box = project.layers[l].boxes[j];
                 Line(t, "BBOXSEG %i", j);

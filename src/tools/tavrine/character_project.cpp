@@ -1,7 +1,9 @@
 // The character project record, its project file, the folder scans, and Open.
 #include "tools/tavrine/character_project.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,15 @@ PROJECT_EMITTER* Emitter(PARTICLE_READ& r) {
 
 int Clamp(int value, int high) {
     return value < 0 ? 0 : value > high ? high : value;
+}
+
+// A real of the engine as the whole number the project keeps: cut towards zero and held where
+// every whole number is also a real, so that the next build writes back what was read.
+int32_t ExactWhole(float value) {
+    if (std::isnan(value)) return 0;
+    const float held =
+        std::clamp(value, (float)-PROJECT_EXACT_REAL_LIMIT, (float)PROJECT_EXACT_REAL_LIMIT);
+    return (int32_t)held;
 }
 
 // A flag set or cleared.
@@ -336,7 +347,7 @@ bool WriteProjectFile(const char* path) {
     return false;
 }
 
-bool ReadProjectFile(const char* path) {
+bool ReadProjectFile(const char* path, PROJECT_FILE* out) {
     FILE* file = ZdFileOpen(path, "rb");
     if (!file) return false;
     std::string text;
@@ -355,7 +366,7 @@ bool ReadProjectFile(const char* path) {
         line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? text.size() : end + 1;
     }
-    char name[sizeof project.name], folder[sizeof project.folder], type[16];
+    char name[sizeof out->name], folder[sizeof out->folder], type[16];
     if (!LineWord(lines[0], name, sizeof name) || !LineWord(lines[2], type, sizeof type))
         return false;
     // The folder line only informs: a folder too long to keep is left out.
@@ -367,9 +378,18 @@ bool ReadProjectFile(const char* path) {
     for (const char* c = name; *c; ++c)
         if (*c == '/' || *c == '\\' || *c == ':' || *c == '.' || (unsigned char)*c < 0x20)
             return false;
-    CopyField(project.name, name);
-    CopyField(project.folder, folder);
-    project.projectFileType = (int32_t)projectType;
+    CopyField(out->name, name);
+    CopyField(out->folder, folder);
+    out->type = (int32_t)projectType;
+    return true;
+}
+
+bool ReadProjectFile(const char* path) {
+    PROJECT_FILE read;
+    if (!ReadProjectFile(path, &read)) return false;
+    CopyField(project.name, read.name);
+    CopyField(project.folder, read.folder);
+    project.projectFileType = read.type;
     project.type = project.projectFileType;
     return true;
 }
@@ -383,13 +403,26 @@ void Scan3dsMotions() {
 }
 
 void LoadProjectSounds() {
+    std::string refused;
     for (const std::string& file : ListMatchingNames("*.WAV")) {
+        if (GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
         char name[256];
         CopyField(name, file.c_str());
         if (SND_FindSample(name) != -1) continue;
+        const bool full = SND_FindFreeSample() < 0;
         CopyField(name, file.c_str());
-        SND_LoadWav(name);
+        if (SND_LoadWav(name) >= 0) continue;
+        refused +=
+            "\n" + file +
+            (full ? ": the editor holds no more sounds" : ": it is damaged or not a PCM WAV file");
     }
+    if (refused.empty()) return;
+    // The sounds stay in the folder (Build packs them) but no sound event can choose them.
+    const std::string text =
+        "These sounds of the character's folder could not be loaded, so no sound event can play "
+        "them:" +
+        refused;
+    MessageBox(shellState.mainWindow, text.c_str(), "Sound Load Error", MB_OK);
 }
 
 void ClearLayerEvents() {
@@ -397,14 +430,13 @@ void ClearLayerEvents() {
     for (PROJECT_MOTION& motion : layer.motions) motion.eventCount = 0;
 }
 
-void ImportCharacterType(int typeIndex) {
-    memset(project.layers, 0, sizeof project.layers);
-    project.layerCount = 0;
-    if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.count) return;
+bool ImportCharacterType(int typeIndex) {
+    if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.count) return false;
     const CHR_TYPE& type = chrTypes.types[typeIndex];
-    if (!type.name[0]) return;
+    if (!type.name[0]) return false;
+    memset(project.layers, 0, sizeof project.layers);
     project.layerCount = Clamp(type.numLayers, PROJECT_MAX_LAYERS);
-    project.maxHealth = (int32_t)type.maxHealth;
+    project.maxHealth = ExactWhole(type.maxHealth);
     for (int axis = 0; axis < 3; ++axis) {
         project.scale[axis] = type.scale[axis];
         project.rotation[axis] = type.rotation[axis];
@@ -453,7 +485,7 @@ void ImportCharacterType(int typeIndex) {
                     break;
                 case CHR_EVENT_COLLISION:
                     event.collision.height = from.collision.height - 1;
-                    event.collision.damage = (int32_t)from.collision.damage;
+                    event.collision.damage = ExactWhole(from.collision.damage);
                     event.collision.hitDistance = from.collision.hitDistance;
                     break;
                 case CHR_EVENT_SPEED:
@@ -476,6 +508,7 @@ void ImportCharacterType(int typeIndex) {
             }
         }
     }
+    return true;
 }
 
 void ReadProjectParticleFile() {
@@ -500,6 +533,22 @@ void ReadProjectParticleFile() {
     ZD_CloseLibrary();
 }
 
+namespace {
+
+// After an Open that failed: the project open before shown again from its own package, unless
+// that is the package that just failed; the current folder as it was before the Open.
+void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, bool shown) {
+    ResetPreviewScene();
+    const bool samePackage = strcmp(project.folder, failedFolder) == 0;
+    if (project.name[0] && SetCurrentDirectory(project.folder)) {
+        LoadProjectSounds();
+        if (shown && !samePackage) LoadPreviewCharacter();
+    }
+    SetCurrentDirectory(previousFolder);
+}
+
+} // namespace
+
 bool OpenCharacterProjectFile(const char* chosen) {
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s", chosen);
@@ -514,8 +563,8 @@ bool OpenCharacterProjectFile(const char* chosen) {
     }
     char fileName[_MAX_FNAME + _MAX_EXT];
     snprintf(fileName, sizeof fileName, "%s%s", name, extension);
-    // The record changes only once the whole file was read and found sound.
-    if (!ReadProjectFile(fileName)) {
+    PROJECT_FILE read;
+    if (!ReadProjectFile(fileName, &read)) {
         SetCurrentDirectory(previous);
         MessageBox(shellState.mainWindow,
                    "Error reading project file: it is missing, damaged or names no character.",
@@ -523,13 +572,39 @@ bool OpenCharacterProjectFile(const char* chosen) {
         return false;
     }
     // The project is the folder the project file lies in, whatever its second line says.
-    GetCurrentDirectory(sizeof project.folder, project.folder);
-    project.currentLayer = project.currentMotion = project.currentEvent = 0;
-    project.boxesComputed = 0;
+    char opened[sizeof project.folder] = "";
+    GetCurrentDirectory(sizeof opened, opened);
+    // The record changes only once the package loaded: the project is read back from it.
+    const bool shown = sceneView.instances[0].character != nullptr;
     ResetPreviewScene();
+    std::string why;
+    const int type = LoadPreviewCharacter(read.name, &why)
+                         ? sceneView.objectFiles[sceneView.currentObjectSlot].characterType
+                         : -1;
+    if (type < 0 || chrTypes.types[type].numLayers < 1) {
+        if (why.empty()) why = "its package holds no layers";
+        char text[1200];
+        snprintf(text, sizeof text,
+                 "The character %s could not be opened: %s.\nA project is read back from its "
+                 "package: build the character again from its own folder with New Character and "
+                 "Build Character.%s",
+                 read.name, why.c_str(),
+                 project.name[0] ? " The project open before stays open." : "");
+        MessageBox(shellState.mainWindow, text, "File Open Error", MB_OK);
+        ShowOpenProjectAgain(previous, opened, shown);
+        return false;
+    }
+    ImportCharacterType(type);
+    snprintf(project.name, sizeof project.name, "%s", read.name);
+    snprintf(project.folder, sizeof project.folder, "%s", opened);
+    project.projectFileType = project.type = read.type;
+    project.currentLayer = project.currentMotion = project.currentEvent = 0;
+    project.currentParticleMaterial = project.currentParticle = project.currentEmitter = 0;
+    project.boxesComputed = 0;
+    memset(project.boxSegments, 0, sizeof project.boxSegments);
+    memset(project.boxMesh, 0, sizeof project.boxMesh);
+    memset(project.boxMeshSum, 0, sizeof project.boxMeshSum);
     LoadProjectSounds();
-    const int slot = LoadPreviewCharacter() ? sceneView.currentObjectSlot : -1;
-    ImportCharacterType(slot >= 0 ? sceneView.objectFiles[slot].characterType : -1);
     ReadProjectParticleFile();
     return true;
 }

@@ -18,6 +18,9 @@
 #define PROJECT_MAX_BOXES 256
 // Character names fit the packages' 8.3 names: "%s.scr" must stay within 12 characters.
 #define PROJECT_NAME_MAX 8
+// Damage and maximum health are whole numbers here but reals in the engine's files and types:
+// within this magnitude every whole number reads back as itself.
+#define PROJECT_EXACT_REAL_LIMIT 16777216
 
 // Project types.
 #define PROJECT_TYPE_SKINNED 0
@@ -177,6 +180,19 @@ struct CHARACTER_PROJECT {
     int32_t currentEmitter;
     // The boxes were measured for this project: the script then carries them.
     int32_t boxesComputed;
+    // What each layer's boxes were measured on: the mesh segments they cover, and the mesh file's
+    // name and a checksum of its bytes. Once a layer's mesh is another, the boxes are measured
+    // again.
+    int32_t boxSegments[PROJECT_MAX_LAYERS];
+    char boxMesh[PROJECT_MAX_LAYERS][32];
+    uint64_t boxMeshSum[PROJECT_MAX_LAYERS];
+};
+
+// What a project file names: the character, its folder (informative only) and its type.
+struct PROJECT_FILE {
+    char name[32];
+    char folder[256];
+    int32_t type;
 };
 
 extern CHARACTER_PROJECT project;
@@ -188,7 +204,8 @@ int ProjectLayerCount();
 
 // File > Open: chooses a project file, reads it, loads its built package into the preview (the
 // scene reset first) and rebuilds the record from the loaded character type and its particle
-// files. A project file that cannot be read is reported and changes nothing.
+// files. A project file that cannot be read, or whose package does not load, is reported and
+// changes nothing: the project open before stays, with its preview.
 void OpenCharacterProject();
 // Opens the project file at `path` as File > Open does once the file is chosen; false when it was
 // refused (reported).
@@ -202,6 +219,8 @@ bool WriteProjectFile(const char* path);
 // unchanged, when the file is missing, damaged or holds a name that cannot name the character's
 // files (the caller reports it).
 bool ReadProjectFile(const char* path);
+// The same, into `out` instead of the record.
+bool ReadProjectFile(const char* path, PROJECT_FILE* out);
 
 // A character name the packages can hold: 1 to 8 letters, digits, '_' or '-'.
 bool ValidCharacterName(const char* name);
@@ -209,10 +228,11 @@ bool ValidCharacterName(const char* name);
 // The motion lists of every layer in use from the *.ZDB or *.3DS files of the current folder.
 void ScanBoneMotions();
 void Scan3dsMotions();
-// Loads every *.WAV of the current folder that is not loaded yet.
+// Loads every *.WAV of the current folder that is not loaded yet. Files that do not load are
+// named to the user in one message.
 void LoadProjectSounds();
 // No events in any motion of the current layer.
 void ClearLayerEvents();
-// Fills the record's layers, health, scale and rotation from a loaded character type; a type
-// index outside the table leaves the record without layers.
-void ImportCharacterType(int typeIndex);
+// Fills the record's layers, health, scale and rotation from a loaded character type. False, with
+// the record unchanged, when the index names no loaded type.
+bool ImportCharacterType(int typeIndex);

@@ -13,30 +13,59 @@
 
 namespace {
 
-// A whole number as C atoi reads one, held inside the i32 range.
-int32_t ReadInteger(const char* text) {
-    const long long value = strtoll(text, nullptr, 10);
-    return (int32_t)std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max());
+// A whole number as C atoi reads one, before it is held in any range.
+long long ReadWhole(const char* text) {
+    return strtoll(text, nullptr, 10);
 }
 
-// A real as C atof reads one; beyond the f32 range it becomes an infinity of its sign.
-float ReadReal(const char* text) {
-    const double value = strtod(text, nullptr);
-    if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    return (float)value;
+// The range a number of the field must lie in.
+void FieldRange(const DIALOG_FIELD& field, double* low, double* high) {
+    if (field.bound != BOUND_NONE) {
+        *low = field.low;
+        *high = field.high;
+    } else if (field.kind == FIELD_REAL) {
+        *low = -DIALOG_REAL_LIMIT;
+        *high = DIALOG_REAL_LIMIT;
+    } else {
+        *low = std::numeric_limits<int32_t>::min();
+        *high = std::numeric_limits<int32_t>::max();
+    }
 }
 
-// A real cut to a whole number; not a number reads as 0, and the i32 range holds the rest.
-int32_t Truncate(double value) {
-    if (std::isnan(value)) return 0;
-    return (int32_t)std::clamp<double>(std::trunc(value), std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max());
+const char* Label(const DIALOG_FIELD& field) {
+    return field.label ? field.label : "The value";
+}
+
+// A number held in the field's range, or false with the reason when the field refuses it there.
+bool Bounded(const DIALOG_FIELD& field, double* value, std::string* refusal) {
+    double low, high;
+    FieldRange(field, &low, &high);
+    if (*value >= low && *value <= high) return true;
+    if (field.bound == BOUND_REFUSE || (field.bound == BOUND_NONE && field.kind == FIELD_REAL)) {
+        char text[200];
+        snprintf(text, sizeof text,
+                 field.kind == FIELD_REAL ? "%s must be a number from %.0f to %.0f."
+                                          : "%s must be a whole number from %.0f to %.0f.",
+                 Label(field), low, high);
+        *refusal = text;
+        return false;
+    }
+    *value = std::clamp(*value, low, high);
+    return true;
 }
 
 } // namespace
+
+std::string RealFieldRefusal(const char* label, double value, double limit) {
+    char text[200];
+    if (!std::isfinite(value))
+        snprintf(text, sizeof text, "%s must be a number: what was typed is none.", label);
+    else if (std::fabs(value) > limit)
+        snprintf(text, sizeof text, "%s must be a number from %.0f to %.0f.", label, -limit, limit);
+    else
+        return "";
+    return text;
+}
 
 std::string DialogFieldText(const DIALOG_FIELD& field, const void* record) {
     const char* at = (const char*)record + field.offset;
@@ -68,33 +97,58 @@ void ShowDialogField(HWND dialog, const DIALOG_FIELD& field, const void* record)
     SetDlgItemText(dialog, field.control, DialogFieldText(field, record).c_str());
 }
 
-void ReadDialogField(HWND dialog, const DIALOG_FIELD& field, void* record) {
+bool ReadDialogField(HWND dialog, const DIALOG_FIELD& field, void* record, std::string* refusal) {
     const std::string shown = DialogItemText(dialog, field.control);
-    if (shown == DialogFieldText(field, record)) return;
+    if (shown == DialogFieldText(field, record)) return true;
     const std::string text = shown.substr(0, DIALOG_READ_LIMIT);
     char* at = (char*)record + field.offset;
     int32_t integer = 0;
+    double value = 0;
     switch (field.kind) {
     case FIELD_REAL: {
-        const float real = ReadReal(text.c_str());
+        value = strtod(text.c_str(), nullptr);
+        if (!std::isfinite(value)) {
+            *refusal = RealFieldRefusal(Label(field), value, 0);
+            return false;
+        }
+        if (!Bounded(field, &value, refusal)) return false;
+        const float real = (float)value;
         memcpy(at, &real, sizeof real);
-        return;
+        return true;
     }
     case FIELD_TEXT:
         if (field.size > 0) snprintf(at, field.size, "%s", text.c_str());
-        return;
+        return true;
     case FIELD_LOW_BYTE: {
         memcpy(&integer, at, sizeof integer);
-        const int32_t byte = std::clamp<int32_t>(ReadInteger(text.c_str()), 0, 255);
+        const int32_t byte = (int32_t)std::clamp<long long>(ReadWhole(text.c_str()), 0, 255);
         integer = (int32_t)(((uint32_t)integer & ~0xFFu) | (uint32_t)byte);
-        break;
+        memcpy(at, &integer, sizeof integer);
+        return true;
     }
     case FIELD_TRUNCATED_REAL:
-        integer = Truncate(strtod(text.c_str(), nullptr));
+        // Not a number reads as 0, as C atof would give.
+        value = strtod(text.c_str(), nullptr);
+        value = std::isnan(value) ? 0.0 : std::trunc(value);
         break;
     case FIELD_INTEGER:
-        integer = ReadInteger(text.c_str());
+        value = (double)ReadWhole(text.c_str());
         break;
     }
+    if (!Bounded(field, &value, refusal)) return false;
+    integer = (int32_t)value;
     memcpy(at, &integer, sizeof integer);
+    return true;
+}
+
+bool ReadDialogFields(HWND dialog, std::span<const DIALOG_FIELD> fields, void* record,
+                      const char* caption) {
+    for (const DIALOG_FIELD& field : fields) {
+        std::string refusal;
+        if (ReadDialogField(dialog, field, record, &refusal)) continue;
+        MessageBox(dialog, refusal.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, field.control));
+        return false;
+    }
+    return true;
 }

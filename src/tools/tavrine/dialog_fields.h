@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "platform/win32/windows.h"
 
 // Characters of an edit that are read; what lies beyond is ignored.
 #define DIALOG_READ_LIMIT 18
+// The largest magnitude of a real an edit takes unless its field says otherwise: written with six
+// decimals, three such values and their keyword fit the 79 characters of a line of the
+// character's files, so that they read back as written.
+#define DIALOG_REAL_LIMIT 1000000.0
 
 // How an edit shows and reads its field.
 enum FIELD_KIND {
@@ -20,14 +25,24 @@ enum FIELD_KIND {
     FIELD_LOW_BYTE,       // "%i" of an i32's low byte, held to 0..255; the other bytes stay
 };
 
+// What an edit does with a number beyond its field's range.
+enum FIELD_BOUND {
+    BOUND_NONE,   // integers: any i32; reals: refused beyond DIALOG_REAL_LIMIT
+    BOUND_REFUSE, // refused with a message naming the field
+    BOUND_HOLD,   // held at the nearer end of the range
+};
+
 // An edit of a dialog and the field of the record behind it.
 struct DIALOG_FIELD {
     int control;
     FIELD_KIND kind;
-    const char* format; // reals only
-    int limit;          // characters the user may type
-    size_t offset;      // of the field in its record
-    size_t size = 0;    // text fields only
+    const char* format;          // reals only
+    int limit;                   // characters the user may type
+    size_t offset;               // of the field in its record
+    size_t size = 0;             // text fields only
+    const char* label = nullptr; // how messages name the field
+    FIELD_BOUND bound = BOUND_NONE;
+    double low = 0, high = 0; // the range of a bound
 };
 
 // The field's value as its edit shows it.
@@ -35,5 +50,15 @@ std::string DialogFieldText(const DIALOG_FIELD& field, const void* record);
 // Limits the edit to what the user may type and shows the field in it.
 void ShowDialogField(HWND dialog, const DIALOG_FIELD& field, const void* record);
 // Reads the edit's first DIALOG_READ_LIMIT characters into the field, unless the edit still shows
-// the field as it is.
-void ReadDialogField(HWND dialog, const DIALOG_FIELD& field, void* record);
+// the field as it is. A number the field cannot hold (not a number at all for a real, or beyond
+// the field's range when that is refused) leaves the field as it was: false, with the reason in
+// `refusal`.
+bool ReadDialogField(HWND dialog, const DIALOG_FIELD& field, void* record, std::string* refusal);
+// Reads every edit into the record; at the first that is refused, tells the user why (a message
+// box with `caption`), puts the focus on that edit and returns false. Fields read before it may
+// have changed: callers read into a copy of their record.
+bool ReadDialogFields(HWND dialog, std::span<const DIALOG_FIELD> fields, void* record,
+                      const char* caption);
+// Why a real cannot be kept by a field named `label`: it is not a finite number, or its
+// magnitude passes `limit`; empty when it can.
+std::string RealFieldRefusal(const char* label, double value, double limit);

@@ -10,7 +10,11 @@
 #include <string>
 
 #include "audio/sound_3d.h"
+#include "chars/character.h"
+#include "chars/motion_data.h"
+#include "engine/scene/object.h"
 #include "shell/program_entry.h"
+#include "tools/scene_view/scene_view.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
@@ -21,6 +25,7 @@ namespace {
 // A dialog's own part beyond its edits: its combo boxes and check boxes filled on opening and
 // stored on OK (false refuses OK, the user having been told why), and its other buttons.
 struct EVENT_DIALOG {
+    const char* caption;
     std::span<const DIALOG_FIELD> fields;
     void (*fill)(HWND dialog, const PROJECT_EVENT& event);
     bool (*store)(HWND dialog, PROJECT_EVENT& event);
@@ -29,40 +34,68 @@ struct EVENT_DIALOG {
 
 #define EVENT_OFFSET(member) offsetof(PROJECT_EVENT, member)
 
-constexpr DIALOG_FIELD kFrameField = {IDC_EVENT_FRAME, FIELD_INTEGER, nullptr, 6,
-                                     EVENT_OFFSET(frame)};
+// An edit of an event's field and how messages name it.
+constexpr DIALOG_FIELD EventField(int control, FIELD_KIND kind, const char* format, int limit,
+                                  size_t offset, const char* label) {
+    return {control, kind, format, limit, offset, 0, label};
+}
+#define EVENT_REAL(control, format, limit, member, label)                                          \
+    EventField(control, FIELD_REAL, format, limit, EVENT_OFFSET(member), label)
+#define EVENT_INTEGER(control, limit, member, label)                                               \
+    EventField(control, FIELD_INTEGER, nullptr, limit, EVENT_OFFSET(member), label)
+
+// A colour channel is one byte of the packed colour the engine keeps.
+constexpr DIALOG_FIELD ColourChannel(int control, size_t offset, const char* label) {
+    DIALOG_FIELD field = EventField(control, FIELD_TRUNCATED_REAL, nullptr, 3, offset, label);
+    field.bound = BOUND_REFUSE;
+    field.low = 0;
+    field.high = 255;
+    return field;
+}
+#define EVENT_CHANNEL(control, member, label) ColourChannel(control, EVENT_OFFSET(member), label)
+
+// The engine keeps the damage as a real: it is held where it reads back as the same whole number.
+constexpr DIALOG_FIELD DamageField() {
+    DIALOG_FIELD field = EVENT_INTEGER(IDC_COLLISION_DAMAGE, 12, collision.damage, "Damage");
+    field.bound = BOUND_HOLD;
+    field.low = -PROJECT_EXACT_REAL_LIMIT;
+    field.high = PROJECT_EXACT_REAL_LIMIT;
+    return field;
+}
+
+constexpr DIALOG_FIELD kFrameField = EVENT_INTEGER(IDC_EVENT_FRAME, 6, frame, "Frame Number");
 
 constexpr DIALOG_FIELD kSoundFields[] = {
-    {IDC_SOUND_MIN_DISTANCE, FIELD_REAL, "%f", 6, EVENT_OFFSET(soundMinDistance)},
-    {IDC_SOUND_MAX_DISTANCE, FIELD_REAL, "%f", 6, EVENT_OFFSET(soundMaxDistance)},
+    EVENT_REAL(IDC_SOUND_MIN_DISTANCE, "%f", 6, soundMinDistance, "Min Distance"),
+    EVENT_REAL(IDC_SOUND_MAX_DISTANCE, "%f", 6, soundMaxDistance, "Max Distance"),
 };
 constexpr DIALOG_FIELD kEmitterFields[] = {
-    {IDC_EMITTER_LOCATION_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[0])},
-    {IDC_EMITTER_LOCATION_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[1])},
-    {IDC_EMITTER_LOCATION_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.location[2])},
-    {IDC_EMITTER_VELOCITY_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[0])},
-    {IDC_EMITTER_VELOCITY_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[1])},
-    {IDC_EMITTER_VELOCITY_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(emitter.velocity[2])},
+    EVENT_REAL(IDC_EMITTER_LOCATION_X, "%4.2f", 12, emitter.location[0], "Emitter Location x"),
+    EVENT_REAL(IDC_EMITTER_LOCATION_Y, "%4.2f", 12, emitter.location[1], "Emitter Location y"),
+    EVENT_REAL(IDC_EMITTER_LOCATION_Z, "%4.2f", 12, emitter.location[2], "Emitter Location z"),
+    EVENT_REAL(IDC_EMITTER_VELOCITY_X, "%4.2f", 12, emitter.velocity[0], "Emitter Velocity x"),
+    EVENT_REAL(IDC_EMITTER_VELOCITY_Y, "%4.2f", 12, emitter.velocity[1], "Emitter Velocity y"),
+    EVENT_REAL(IDC_EMITTER_VELOCITY_Z, "%4.2f", 12, emitter.velocity[2], "Emitter Velocity z"),
 };
 constexpr DIALOG_FIELD kTrailColorFields[] = {
-    {IDC_TRAIL_RED, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.red)},
-    {IDC_TRAIL_GREEN, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.green)},
-    {IDC_TRAIL_BLUE, FIELD_TRUNCATED_REAL, nullptr, 3, EVENT_OFFSET(trailColor.blue)},
+    EVENT_CHANNEL(IDC_TRAIL_RED, trailColor.red, "R (red)"),
+    EVENT_CHANNEL(IDC_TRAIL_GREEN, trailColor.green, "G (green)"),
+    EVENT_CHANNEL(IDC_TRAIL_BLUE, trailColor.blue, "B (blue)"),
 };
 constexpr DIALOG_FIELD kTrailStateFields[] = {
-    {IDC_TRAIL_SEGMENT1, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.segment1)},
-    {IDC_TRAIL_VERTEX1, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.vertex1)},
-    {IDC_TRAIL_SEGMENT2, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.segment2)},
-    {IDC_TRAIL_VERTEX2, FIELD_INTEGER, nullptr, 6, EVENT_OFFSET(trail.vertex2)},
+    EVENT_INTEGER(IDC_TRAIL_SEGMENT1, 6, trail.segment1, "Segment 1"),
+    EVENT_INTEGER(IDC_TRAIL_VERTEX1, 6, trail.vertex1, "Vertex 1"),
+    EVENT_INTEGER(IDC_TRAIL_SEGMENT2, 6, trail.segment2, "Segment 2"),
+    EVENT_INTEGER(IDC_TRAIL_VERTEX2, 6, trail.vertex2, "Vertex 2"),
 };
 constexpr DIALOG_FIELD kCollisionFields[] = {
-    {IDC_COLLISION_DAMAGE, FIELD_INTEGER, nullptr, 12, EVENT_OFFSET(collision.damage)},
-    {IDC_COLLISION_HIT_DISTANCE, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(collision.hitDistance)},
+    DamageField(),
+    EVENT_REAL(IDC_COLLISION_HIT_DISTANCE, "%4.2f", 12, collision.hitDistance, "Hit Distance"),
 };
 constexpr DIALOG_FIELD kSpeedFields[] = {
-    {IDC_SPEED_X, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[0])},
-    {IDC_SPEED_Y, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[1])},
-    {IDC_SPEED_Z, FIELD_REAL, "%4.2f", 12, EVENT_OFFSET(speed.speed[2])},
+    EVENT_REAL(IDC_SPEED_X, "%4.2f", 12, speed.speed[0], "Speed X"),
+    EVENT_REAL(IDC_SPEED_Y, "%4.2f", 12, speed.speed[1], "Speed Y"),
+    EVENT_REAL(IDC_SPEED_Z, "%4.2f", 12, speed.speed[2], "Speed Z"),
 };
 
 // The event being added: its dialog refuses OK where it would store a choice the user never had.
@@ -233,8 +266,61 @@ void FillTrailState(HWND dialog, const PROJECT_EVENT& event) {
     CheckDlgButton(dialog, IDC_TRAIL_ACTIVE, event.trail.active ? BST_CHECKED : BST_UNCHECKED);
 }
 
+// The mesh of the current layer as the built character in the preview has it; null before a
+// build.
+const ZD_OBJECT* PreviewLayerMesh() {
+    const CHR_CHARACTER* character = sceneView.instances[0].character;
+    if (!character || !character->type || project.currentLayer >= character->type->numLayers)
+        return nullptr;
+    return character->type->layers[project.currentLayer].mesh;
+}
+
+// One end of a trail: its segment and vertex and the edits that show them.
+struct TRAIL_END {
+    int32_t segment, vertex;
+    int segmentControl, vertexControl;
+};
+
+// Why an active trail's end cannot be on the mesh, and the edit at fault: its segment or its
+// vertex is not one of the mesh. Empty when it can.
+std::string TrailEndRefusal(const ZD_OBJECT* mesh, int end, const TRAIL_END& at, int* control) {
+    char text[300];
+    if (at.segment < 0 || at.segment >= mesh->segmentCount) {
+        snprintf(text, sizeof text,
+                 "Segment %i names no segment of the layer's mesh %.31s: its segments are 0 to %i.",
+                 end, project.layers[project.currentLayer].meshFile, (int)mesh->segmentCount - 1);
+        *control = at.segmentControl;
+        return text;
+    }
+    const int32_t vertices = mesh->segments[at.segment].vertexCount;
+    if (at.vertex < 0 || at.vertex >= vertices) {
+        snprintf(text, sizeof text,
+                 "Vertex %i names no vertex of segment %i of the layer's mesh: its vertices are 0 "
+                 "to %i.",
+                 end, (int)at.segment, (int)vertices - 1);
+        *control = at.vertexControl;
+        return text;
+    }
+    return "";
+}
+
+// An active trail runs between two vertices of the layer's mesh: ends that are not on it would
+// make a character that does not load. Without a built character the build checks them.
 bool StoreTrailState(HWND dialog, PROJECT_EVENT& event) {
     ReadFlag(dialog, IDC_TRAIL_ACTIVE, &event.trail.active);
+    const ZD_OBJECT* mesh = PreviewLayerMesh();
+    if (!event.trail.active || !mesh) return true;
+    const TRAIL_END ends[2] = {
+        {event.trail.segment1, event.trail.vertex1, IDC_TRAIL_SEGMENT1, IDC_TRAIL_VERTEX1},
+        {event.trail.segment2, event.trail.vertex2, IDC_TRAIL_SEGMENT2, IDC_TRAIL_VERTEX2}};
+    for (int e = 0; e < 2; ++e) {
+        int control = 0;
+        const std::string refusal = TrailEndRefusal(mesh, e + 1, ends[e], &control);
+        if (refusal.empty()) continue;
+        Tell(dialog, refusal.c_str(), "Edit Trail State");
+        SetFocus(GetDlgItem(dialog, control));
+        return false;
+    }
     return true;
 }
 
@@ -255,14 +341,56 @@ bool StoreCollision(HWND dialog, PROJECT_EVENT& event) {
     return true;
 }
 
-constexpr EVENT_DIALOG kSoundDialog = {kSoundFields, FillSound, StoreSound, SoundCommand};
-constexpr EVENT_DIALOG kEmitterDialog = {kEmitterFields, FillEmitter, StoreEmitter, nullptr};
-constexpr EVENT_DIALOG kTrailColorDialog = {kTrailColorFields, nullptr, nullptr, nullptr};
-constexpr EVENT_DIALOG kTrailStateDialog = {kTrailStateFields, FillTrailState, StoreTrailState,
+constexpr EVENT_DIALOG kSoundDialog = {"Edit Sound Effect", kSoundFields, FillSound, StoreSound,
+                                       SoundCommand};
+constexpr EVENT_DIALOG kEmitterDialog = {"Edit Emitter", kEmitterFields, FillEmitter, StoreEmitter,
+                                         nullptr};
+constexpr EVENT_DIALOG kTrailColorDialog = {"Edit Trail Color", kTrailColorFields, nullptr, nullptr,
                                             nullptr};
-constexpr EVENT_DIALOG kCollisionDialog = {kCollisionFields, FillCollision, StoreCollision,
-                                           nullptr};
-constexpr EVENT_DIALOG kSpeedDialog = {kSpeedFields, nullptr, nullptr, nullptr};
+constexpr EVENT_DIALOG kTrailStateDialog = {"Edit Trail State", kTrailStateFields, FillTrailState,
+                                            StoreTrailState, nullptr};
+constexpr EVENT_DIALOG kCollisionDialog = {"Edit Collision", kCollisionFields, FillCollision,
+                                           StoreCollision, nullptr};
+constexpr EVENT_DIALOG kSpeedDialog = {"Edit Speed", kSpeedFields, nullptr, nullptr, nullptr};
+
+// The frames the current motion runs through, as the built character in the preview plays it;
+// false when the preview does not show that motion.
+bool CurrentMotionFrames(int32_t* first, int32_t* last) {
+    const CHR_CHARACTER* character = sceneView.instances[0].character;
+    const int l = project.currentLayer, m = project.currentMotion;
+    if (!character || !character->type || l >= character->type->numLayers) return false;
+    const CHR_LAYER& layer = character->type->layers[l];
+    if (!layer.motions || m >= layer.motions->count) return false;
+    const CHR_MOTION& motion = layer.motions->motions[m];
+    if (layer.animationType == CHR_ANIM_MRP) {
+        *first = motion.startFrame;
+        *last = motion.endFrame;
+        return true;
+    }
+    const CHR_MOTION_DATA* data = (const CHR_MOTION_DATA*)layer.motionData;
+    if ((layer.animationType != CHR_ANIM_ANM && layer.animationType != CHR_ANIM_ANB) || !data ||
+        motion.dataIndex < 0 || motion.dataIndex >= data->motionCount)
+        return false;
+    *first = 0;
+    *last = data->motions[motion.dataIndex].frames;
+    return true;
+}
+
+// An event fires only at a frame its motion plays: one outside them would never happen.
+bool FrameInMotion(HWND dialog, const PROJECT_EVENT& event, const char* caption) {
+    int32_t first, last;
+    if (!CurrentMotionFrames(&first, &last) || (event.frame >= first && event.frame <= last))
+        return true;
+    char text[200];
+    snprintf(text, sizeof text,
+             "Frame Number must be a frame of the motion %.47s, from %i to %i: at another frame "
+             "the event would never happen.",
+             project.layers[project.currentLayer].motions[project.currentMotion].name, (int)first,
+             (int)last);
+    Tell(dialog, text, caption);
+    SetFocus(GetDlgItem(dialog, IDC_EVENT_FRAME));
+    return false;
+}
 
 // What the six dialog procedures share: on opening the event number, the frame and the fields
 // are shown; OK reads them into a copy of the event that replaces it once every part accepted.
@@ -298,8 +426,11 @@ INT_PTR RunEventDialog(const EVENT_DIALOG& kind, HWND dialog, UINT message, WPAR
             return TRUE;
         }
         PROJECT_EVENT edited = *event;
-        ReadDialogField(dialog, kFrameField, &edited);
-        for (const DIALOG_FIELD& field : kind.fields) ReadDialogField(dialog, field, &edited);
+        if (!ReadDialogFields(dialog, {&kFrameField, 1}, &edited, kind.caption) ||
+            !ReadDialogFields(dialog, kind.fields, &edited, kind.caption))
+            return TRUE;
+        if (edited.frame != event->frame && !FrameInMotion(dialog, edited, kind.caption))
+            return TRUE;
         if (kind.store && !kind.store(dialog, edited)) return TRUE;
         *event = edited;
         EndDialog(dialog, IDOK);

@@ -1,13 +1,17 @@
 // Edit Layer, Edit Motions and Character Settings.
 #include "tools/tavrine/layer_motion_dialogs.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "shell/program_entry.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 
 EDIT_MOTIONS_STATE editMotions;
@@ -115,10 +119,13 @@ void ShownInt(int32_t value, int shown, char* text, size_t size) {
     snprintf(text, size, "%.*s", shown, whole);
 }
 
-void StoreInt(HWND dialog, int id, int32_t* value, int shown, int read) {
+// A whole number typed into an edit, read as C atoi reads one and held in [low, high].
+void StoreInt(HWND dialog, int id, int32_t* value, int shown, int read, long long low = INT32_MIN,
+              long long high = INT32_MAX) {
     char before[32], text[64];
     ShownInt(*value, shown, before, sizeof before);
-    if (EditedText(dialog, id, before, read, text, sizeof text)) *value = atoi(text);
+    if (EditedText(dialog, id, before, read, text, sizeof text))
+        *value = (int32_t)std::clamp(strtoll(text, nullptr, 10), low, high);
 }
 
 void ShownReal(float value, char* text, size_t size) {
@@ -127,10 +134,17 @@ void ShownReal(float value, char* text, size_t size) {
     snprintf(text, size, "%.*s", kSettingShown, whole);
 }
 
-void StoreReal(HWND dialog, int id, float* value) {
+// A real typed into an edit, as C atof reads one; false with the reason when the setting called
+// `label` cannot hold it, the value then left as it was.
+bool StoreReal(HWND dialog, int id, float* value, const char* label, std::string* refusal) {
     char before[64], text[64];
     ShownReal(*value, before, sizeof before);
-    if (EditedText(dialog, id, before, kSettingRead, text, sizeof text)) *value = (float)atof(text);
+    if (!EditedText(dialog, id, before, kSettingRead, text, sizeof text)) return true;
+    const double typed = strtod(text, nullptr);
+    *refusal = RealFieldRefusal(label, typed, DIALOG_REAL_LIMIT);
+    if (!refusal->empty()) return false;
+    *value = (float)typed;
+    return true;
 }
 
 // The current layer held inside the project's layers; -1 when it has none.
@@ -203,6 +217,9 @@ constexpr int kRealEdits[6] = {IDC_SCALE_X,    IDC_SCALE_Y,    IDC_SCALE_Z,
 
 float* RealSetting(int k) { return k < 3 ? &project.scale[k] : &project.rotation[k - 3]; }
 
+constexpr const char* kRealLabels[6] = {"Scale x",    "Scale y",    "Scale z",
+                                        "Rotation x", "Rotation y", "Rotation z"};
+
 void FillCharacterSettingsDlg(HWND dialog) {
     char text[64];
     ShownInt(project.maxHealth, 64, text, sizeof text);
@@ -215,9 +232,30 @@ void FillCharacterSettingsDlg(HWND dialog) {
     }
 }
 
-void StoreCharacterSettingsDlg(HWND dialog) {
-    StoreInt(dialog, IDC_MAX_HEALTH, &project.maxHealth, 64, kSettingRead);
-    for (int k = 0; k < 6; ++k) StoreReal(dialog, kRealEdits[k], RealSetting(k));
+// Stores the settings; a value that would make a character that cannot be seen (a real that is
+// no number or beyond what its line holds, a scale of 0 or below) is refused, with nothing
+// stored: false after telling the user which.
+bool StoreCharacterSettingsDlg(HWND dialog) {
+    float reals[6];
+    for (int k = 0; k < 6; ++k) {
+        reals[k] = *RealSetting(k);
+        std::string refusal;
+        if (StoreReal(dialog, kRealEdits[k], &reals[k], kRealLabels[k], &refusal) &&
+            (k >= 3 || reals[k] > 0.0f))
+            continue;
+        if (refusal.empty())
+            refusal = std::string(kRealLabels[k]) +
+                      " must be above 0: at 0 the character has no size, and below it is drawn "
+                      "inside out.";
+        MessageBox(dialog, refusal.c_str(), "Character Settings", MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, kRealEdits[k]));
+        return false;
+    }
+    // The engine keeps the health as a real: held where it reads back as the same number.
+    StoreInt(dialog, IDC_MAX_HEALTH, &project.maxHealth, 64, kSettingRead,
+             -PROJECT_EXACT_REAL_LIMIT, PROJECT_EXACT_REAL_LIMIT);
+    for (int k = 0; k < 6; ++k) *RealSetting(k) = reals[k];
+    return true;
 }
 
 // "Add Motion": the edits go into the selected motion first; a full layer takes no more.
@@ -450,7 +488,7 @@ INT_PTR CALLBACK CharacterSettingsDlgProc(HWND dialog, UINT message, WPARAM wPar
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-        if (LOWORD(wParam) == IDOK) StoreCharacterSettingsDlg(dialog);
+        if (LOWORD(wParam) == IDOK && !StoreCharacterSettingsDlg(dialog)) return TRUE;
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/memory.h"
 #include "engine/files/memfile.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/files.h"
 #include "render/shading_types.h"
 #include "render/tnl_object.h"
+#include "tools/tavrine/texture_files.h"
 
 namespace {
 
@@ -277,16 +279,19 @@ bool LoadMd2Skin(MD2_MODEL* model, const char** error) {
     IDirect3DSurface8* surface = ZD_LoadPCX(model->skinName, palette);
     if (!surface) {
         // The message names the file the model asks for, which the user has to provide.
-        static thread_local char text[sizeof(MD2_MODEL::skinName) + 128];
-        if (GetFileAttributes(model->skinName) == INVALID_FILE_ATTRIBUTES)
+        static thread_local char text[sizeof(MD2_MODEL::skinName) + 256];
+        if (GetFileAttributes(model->skinName) == INVALID_FILE_ATTRIBUTES) {
             snprintf(text, sizeof text,
                      "The skin %s is not in the data folder: the skin of an MD2 model is a PCX "
                      "image named after the character.",
                      model->skinName);
-        else
-            snprintf(text, sizeof text,
-                     "The skin %s cannot be read: it must be an 8-bit, single-plane PCX image.",
-                     model->skinName);
+        } else {
+            // What is wrong with this file: a PCX of another kind, or one cut short.
+            std::string why = ImageFileRefusal(model->skinName);
+            if (why.empty()) why = "it must be an 8-bit, single-plane PCX image";
+            snprintf(text, sizeof text, "The skin %s cannot be read: %s.", model->skinName,
+                     why.c_str());
+        }
         return Fail(error, text);
     }
     memcpy(zdTextures.currentPalette, palette, sizeof palette);

@@ -16,6 +16,7 @@
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
+#include "tools/tavrine/texture_files.h"
 
 namespace {
 
@@ -77,19 +78,21 @@ constexpr DIALOG_FIELD kMaterialFields[] = {
 constexpr int kMaterialControls[] = {IDC_MATERIAL_SPRITE, IDC_MATERIAL_MESH,
                                      IDC_MATERIAL_METHOD_LIST, IDC_PICK_TEXTURE, IDC_PICK_MESH};
 
-#define PARTICLE_FIELD(control, member, kind)                                                     \
-    {control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_PARTICLE, member)}
+#define PARTICLE_FIELD(control, member, kind, label)                                               \
+    { control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_PARTICLE, member), 0, label }
 constexpr DIALOG_FIELD kParticleFields[] = {
-    PARTICLE_FIELD(IDC_PARTICLE_TIME_LIMIT, timeLimit, FIELD_INTEGER),
-    PARTICLE_FIELD(IDC_PARTICLE_GRAVITY, gravity, FIELD_REAL),
-    PARTICLE_FIELD(IDC_PARTICLE_DRAG, drag, FIELD_REAL),
-    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_ALPHA, initialAlpha, FIELD_LOW_BYTE),
-    PARTICLE_FIELD(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, FIELD_INTEGER),
-    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_SCALE, initialScale, FIELD_REAL),
-    PARTICLE_FIELD(IDC_PARTICLE_SCALE_CHANGE, scaleChange, FIELD_REAL),
-    PARTICLE_FIELD(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, FIELD_INTEGER),
-    PARTICLE_FIELD(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, FIELD_INTEGER),
-    PARTICLE_FIELD(IDC_PARTICLE_DELAY, animationDelay, FIELD_INTEGER),
+    PARTICLE_FIELD(IDC_PARTICLE_TIME_LIMIT, timeLimit, FIELD_INTEGER, "Time Limit"),
+    PARTICLE_FIELD(IDC_PARTICLE_GRAVITY, gravity, FIELD_REAL, "Gravity"),
+    PARTICLE_FIELD(IDC_PARTICLE_DRAG, drag, FIELD_REAL, "Drag Factor"),
+    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_ALPHA, initialAlpha, FIELD_LOW_BYTE, "Initial Alpha"),
+    PARTICLE_FIELD(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, FIELD_INTEGER, "Alpha Change"),
+    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_SCALE, initialScale, FIELD_REAL, "Initial Scale"),
+    PARTICLE_FIELD(IDC_PARTICLE_SCALE_CHANGE, scaleChange, FIELD_REAL, "Scale Change"),
+    PARTICLE_FIELD(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, FIELD_INTEGER,
+                   "First Material"),
+    PARTICLE_FIELD(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, FIELD_INTEGER,
+                   "Last Material"),
+    PARTICLE_FIELD(IDC_PARTICLE_DELAY, animationDelay, FIELD_INTEGER, "Delay"),
 };
 constexpr FLAG_BOX kParticleFlags[] = {
     {IDC_PARTICLE_USE_MOVEMENT, PARTICLE_FLAG_MOVEMENT},
@@ -102,33 +105,45 @@ constexpr FLAG_BOX kParticleFlags[] = {
     {IDC_PARTICLE_USE_DRAG, PARTICLE_FLAG_DRAG},
 };
 
-#define EMITTER_FIELD(control, member, kind)                                                      \
-    {control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_EMITTER, member)}
-#define EMITTER_REAL(control, member, n)                                                          \
-    {control, FIELD_REAL, "%4.2f", kNumberEditLength,                                             \
-     offsetof(PROJECT_EMITTER, member) + (n) * sizeof(float)}
+#define EMITTER_FIELD(control, member, kind, label)                                                \
+    { control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_EMITTER, member), 0, label }
+// Element n of an emitter's array of reals at `offset`.
+constexpr DIALOG_FIELD EmitterReal(int control, size_t offset, int n, const char* label) {
+    return {control, FIELD_REAL, "%4.2f", kNumberEditLength, offset + n * sizeof(float), 0, label};
+}
+#define EMITTER_REAL(control, member, n, label)                                                    \
+    EmitterReal(control, offsetof(PROJECT_EMITTER, member), n, label)
+// The spray's five values share one line of the particle file: smaller values keep it whole.
+constexpr double kSprayLimit = 9999;
+constexpr DIALOG_FIELD SprayField(int control, int n, const char* label) {
+    DIALOG_FIELD field = EmitterReal(control, offsetof(PROJECT_EMITTER, spray), n, label);
+    field.bound = BOUND_REFUSE;
+    field.low = -kSprayLimit;
+    field.high = kSprayLimit;
+    return field;
+}
 constexpr DIALOG_FIELD kEmitterFields[] = {
-    EMITTER_FIELD(IDC_EMITTER_PARTICLES, numberOfParticles, FIELD_INTEGER),
-    EMITTER_FIELD(IDC_EMITTER_DELAY, delay, FIELD_INTEGER),
-    EMITTER_FIELD(IDC_EMITTER_GRAVITY, gravity, FIELD_REAL),
-    EMITTER_FIELD(IDC_EMITTER_TIME_LIMIT, timeLimit, FIELD_INTEGER),
-    EMITTER_FIELD(IDC_EMITTER_COLLISION, collisionRoutine, FIELD_INTEGER),
-    EMITTER_FIELD(IDC_EMITTER_RANDOM_DISTANCE, randomDistance, FIELD_INTEGER),
-    EMITTER_FIELD(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity, FIELD_INTEGER),
-    EMITTER_REAL(IDC_EMITTER_ORIGIN_X, rotationDistance, 0),
-    EMITTER_REAL(IDC_EMITTER_ORIGIN_Y, rotationDistance, 1),
-    EMITTER_REAL(IDC_EMITTER_ORIGIN_Z, rotationDistance, 2),
-    EMITTER_REAL(IDC_EMITTER_BASE_X, baseRotation, 0),
-    EMITTER_REAL(IDC_EMITTER_BASE_Y, baseRotation, 1),
-    EMITTER_REAL(IDC_EMITTER_BASE_Z, baseRotation, 2),
-    EMITTER_REAL(IDC_EMITTER_CHANGE_X, angularRotation, 0),
-    EMITTER_REAL(IDC_EMITTER_CHANGE_Y, angularRotation, 1),
-    EMITTER_REAL(IDC_EMITTER_CHANGE_Z, angularRotation, 2),
-    EMITTER_REAL(IDC_EMITTER_SPRAY_X, spray, 0),
-    EMITTER_REAL(IDC_EMITTER_SPRAY_Y, spray, 1),
-    EMITTER_REAL(IDC_EMITTER_SPRAY_Z, spray, 2),
-    EMITTER_REAL(IDC_EMITTER_SPREAD, spray, 3),
-    EMITTER_REAL(IDC_EMITTER_VELOCITY, spray, 4),
+    EMITTER_FIELD(IDC_EMITTER_PARTICLES, numberOfParticles, FIELD_INTEGER, "Number of Particles"),
+    EMITTER_FIELD(IDC_EMITTER_DELAY, delay, FIELD_INTEGER, "Delay"),
+    EMITTER_FIELD(IDC_EMITTER_GRAVITY, gravity, FIELD_REAL, "Gravity"),
+    EMITTER_FIELD(IDC_EMITTER_TIME_LIMIT, timeLimit, FIELD_INTEGER, "Time Limit"),
+    EMITTER_FIELD(IDC_EMITTER_COLLISION, collisionRoutine, FIELD_INTEGER, "Collision Routine"),
+    EMITTER_FIELD(IDC_EMITTER_RANDOM_DISTANCE, randomDistance, FIELD_INTEGER, "Random Distance"),
+    EMITTER_FIELD(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity, FIELD_INTEGER, "Random Velocity"),
+    EMITTER_REAL(IDC_EMITTER_ORIGIN_X, rotationDistance, 0, "Origin Distance x"),
+    EMITTER_REAL(IDC_EMITTER_ORIGIN_Y, rotationDistance, 1, "Origin Distance y"),
+    EMITTER_REAL(IDC_EMITTER_ORIGIN_Z, rotationDistance, 2, "Origin Distance z"),
+    EMITTER_REAL(IDC_EMITTER_BASE_X, baseRotation, 0, "Base Rotation x"),
+    EMITTER_REAL(IDC_EMITTER_BASE_Y, baseRotation, 1, "Base Rotation y"),
+    EMITTER_REAL(IDC_EMITTER_BASE_Z, baseRotation, 2, "Base Rotation z"),
+    EMITTER_REAL(IDC_EMITTER_CHANGE_X, angularRotation, 0, "Change in Rotation x"),
+    EMITTER_REAL(IDC_EMITTER_CHANGE_Y, angularRotation, 1, "Change in Rotation y"),
+    EMITTER_REAL(IDC_EMITTER_CHANGE_Z, angularRotation, 2, "Change in Rotation z"),
+    SprayField(IDC_EMITTER_SPRAY_X, 0, "Rotation (0-360) x"),
+    SprayField(IDC_EMITTER_SPRAY_Y, 1, "Rotation (0-360) y"),
+    SprayField(IDC_EMITTER_SPRAY_Z, 2, "Rotation (0-360) z"),
+    SprayField(IDC_EMITTER_SPREAD, 3, "Spread"),
+    SprayField(IDC_EMITTER_VELOCITY, 4, "Velocity"),
 };
 constexpr FLAG_BOX kEmitterFlags[] = {
     {IDC_EMITTER_USE_MOVEMENT, EMITTER_FLAG_MOVEMENT},
@@ -346,12 +361,19 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
     if (d.kind == KIND_MATERIAL) FillMaterialExtras(dialog, element, shown);
 }
 
-// Stores the controls into the shown element: only what the user changed.
-void StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
+// Stores the controls into the shown element: only what the user changed. A value the element
+// cannot hold is refused (the user told which) and the element stays as it was: false.
+bool StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
     const SHOWN_ELEMENT& shown = g_shown[d.kind];
-    if (shown.index < 0 || shown.index >= ElementCount(d)) return;
-    uint8_t* element = ElementAt(d, shown.index);
-    for (const DIALOG_FIELD& field : d.fields) ReadDialogField(dialog, field, element);
+    if (shown.index < 0 || shown.index >= ElementCount(d)) return true;
+    uint8_t* stored = ElementAt(d, shown.index);
+    // The largest of the three elements: the edits are read into a copy first.
+    uint8_t element[sizeof(PROJECT_EMITTER) > sizeof(PROJECT_PARTICLE_MATERIAL)
+                        ? sizeof(PROJECT_EMITTER)
+                        : sizeof(PROJECT_PARTICLE_MATERIAL)];
+    static_assert(sizeof(PROJECT_PARTICLE) <= sizeof element);
+    memcpy(element, stored, d.elementSize);
+    if (!ReadDialogFields(dialog, d.fields, element, d.caption)) return false;
     if (!d.flags.empty()) {
         int32_t flags = 0;
         memcpy(&flags, element + d.flagsOffset, sizeof flags);
@@ -370,6 +392,8 @@ void StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
             memcpy(element + d.indexOffset, &selected, sizeof selected);
     }
     if (d.kind == KIND_MATERIAL) StoreMaterialExtras(dialog, element, shown);
+    memcpy(stored, element, d.elementSize);
+    return true;
 }
 
 // Who uses element `index` of the dialog's list: a text naming the first user, empty when none
@@ -444,7 +468,7 @@ void RenumberUsers(const ELEMENT_DIALOG& d, int deleted) {
 void NewElement(HWND dialog, const ELEMENT_DIALOG& d) {
     PROJECT_LAYER& layer = CurrentLayer();
     int count = ElementCount(d);
-    if (count > 0) StoreElement(dialog, d);
+    if (count > 0 && !StoreElement(dialog, d)) return;
     if (count < d.limit) layer.*d.count = ++count;
     FillElement(dialog, d, count - 1);
 }
@@ -526,7 +550,8 @@ void PickMaterialFile(HWND dialog, int edit, const char* path) {
 
 void PickTexture(HWND dialog) {
     char file[TEXTURE_FILE_SIZE] = "";
-    if (!ChooseTextureFile(dialog, "Load Texture", file)) return;
+    // Only the image types Build Character packs: another would be missing from the package.
+    if (!ChooseTextureFile(dialog, "Load Texture", file, PACKED_IMAGE_FILTER)) return;
     PickMaterialFile(dialog, IDC_MATERIAL_TEXTURE, file);
 }
 
@@ -549,7 +574,12 @@ INT_PTR ElementDialogMessage(const ELEMENT_DIALOG& d, HWND dialog, UINT message,
             if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
             const int selected = ListSelection(dialog, d.numberList);
             if (selected < 0 || selected >= ElementCount(d)) return TRUE;
-            StoreElement(dialog, d);
+            if (!StoreElement(dialog, d)) {
+                // The dialog stays on the element the refused value was typed for.
+                SendDlgItemMessage(dialog, d.numberList, CB_SETCURSEL,
+                                   (WPARAM)g_shown[d.kind].index, 0);
+                return TRUE;
+            }
             FillElement(dialog, d, selected);
             return TRUE;
         }
@@ -562,8 +592,7 @@ INT_PTR ElementDialogMessage(const ELEMENT_DIALOG& d, HWND dialog, UINT message,
             return TRUE;
         }
         if (control == IDOK) {
-            StoreElement(dialog, d);
-            EndDialog(dialog, IDOK);
+            if (StoreElement(dialog, d)) EndDialog(dialog, IDOK);
             return TRUE;
         }
         if (control == IDCANCEL) {
@@ -761,12 +790,12 @@ void FillParticleDlg(HWND dialog, int index) {
 void FillEmitterDlg(HWND dialog, int index) {
     FillElement(dialog, kEmitterDialog, index);
 }
-void StoreParticleMaterialDlg(HWND dialog) {
-    StoreElement(dialog, kMaterialDialog);
+bool StoreParticleMaterialDlg(HWND dialog) {
+    return StoreElement(dialog, kMaterialDialog);
 }
-void StoreParticleDlg(HWND dialog) {
-    StoreElement(dialog, kParticleDialog);
+bool StoreParticleDlg(HWND dialog) {
+    return StoreElement(dialog, kParticleDialog);
 }
-void StoreEmitterDlg(HWND dialog) {
-    StoreElement(dialog, kEmitterDialog);
+bool StoreEmitterDlg(HWND dialog) {
+    return StoreElement(dialog, kEmitterDialog);
 }

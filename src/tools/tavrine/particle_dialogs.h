@@ -117,7 +117,8 @@ INT_PTR CALLBACK EmitterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 void FillParticleMaterialDlg(HWND dialog, int index);
 void FillParticleDlg(HWND dialog, int index);
 void FillEmitterDlg(HWND dialog, int index);
-// Stores the shown element from the dialog's controls; nothing when none is shown.
-void StoreParticleMaterialDlg(HWND dialog);
-void StoreParticleDlg(HWND dialog);
-void StoreEmitterDlg(HWND dialog);
+// Stores the shown element from the dialog's controls; nothing when none is shown. False, with
+// the element unchanged and the user told why, when a value is one the element cannot hold.
+bool StoreParticleMaterialDlg(HWND dialog);
+bool StoreParticleDlg(HWND dialog);
+bool StoreEmitterDlg(HWND dialog);

@@ -53,7 +53,19 @@ void StopCharacterSystem() {
     g_running = false;
 }
 
-int LoadPreviewFile(const char* path) {
+std::string CharacterLoadReason() {
+    char text[256];
+    const CHR_LOAD_ERROR& e = chrLoadError;
+    if (e.line > 0)
+        snprintf(text, sizeof text, "%s (%s, line %i)",
+                 e.message[0] ? e.message : "no such package", e.file, (int)e.line);
+    else
+        snprintf(text, sizeof text, "%s (%s)", e.message[0] ? e.message : "no such package",
+                 e.file);
+    return text;
+}
+
+int LoadPreviewFile(const char* path, std::string* why) {
     if (strlen(path) >= sizeof(sceneView.currentFilePath)) return -1;
     snprintf(sceneView.currentFilePath, sizeof sceneView.currentFilePath, "%s", path);
     char upper[256];
@@ -74,22 +86,29 @@ int LoadPreviewFile(const char* path) {
     char package[_MAX_FNAME + _MAX_EXT];
     snprintf(package, sizeof package, "%s%s", name, extension);
     if (GetFileAttributes(package) == INVALID_FILE_ATTRIBUTES) {
-        snprintf(text, sizeof text,
-                 "The character %s could not be loaded: its package %s is not in the folder "
-                 "%s. Build Character writes it.",
-                 name, package, sceneView.openFolder);
-        MessageBox(shellState.mainWindow, text, "Character Load Error", MB_OK);
+        snprintf(text, sizeof text, "its package %s is not in the folder %s", package,
+                 sceneView.openFolder);
+        if (why) {
+            *why = text;
+            return -1;
+        }
+        const std::string shown = std::string("The character ") + name +
+                                  " could not be loaded: " + text + ". Build Character writes it.";
+        MessageBox(shellState.mainWindow, shown.c_str(), "Character Load Error", MB_OK);
         return -1;
     }
     const int type = CHR_LoadCharacterType(name);
     if (type < 0) {
         // The system keeps running, so the preview and later loads still find it.
+        if (why) {
+            *why = CharacterLoadReason();
+            return -1;
+        }
         // The package is there: what it lacks or holds damaged comes from it.
         snprintf(text, sizeof text,
-                 "The character %s could not be loaded: %s (%s).\nThe package %s is damaged or "
+                 "The character %s could not be loaded: %s.\nThe package %s is damaged or "
                  "incomplete: check the files of the folder and build the character again.",
-                 name, chrLoadError.message[0] ? chrLoadError.message : "no such package",
-                 chrLoadError.file, package);
+                 name, CharacterLoadReason().c_str(), package);
         MessageBox(shellState.mainWindow, text, "Character Load Error", MB_OK);
         return -1;
     }
@@ -100,14 +119,22 @@ int LoadPreviewFile(const char* path) {
     return slot;
 }
 
+int LoadPreviewFile(const char* path) {
+    return LoadPreviewFile(path, nullptr);
+}
+
 void CreateSlotInstance() {
     CreateInstanceFromObject();
 }
 
 bool LoadPreviewCharacter() {
+    return LoadPreviewCharacter(project.name, nullptr);
+}
+
+bool LoadPreviewCharacter(const char* name, std::string* why) {
     char path[64];
-    snprintf(path, sizeof path, "%s.chr", project.name);
-    if (LoadPreviewFile(path) < 0) return false;
+    snprintf(path, sizeof path, "%s.chr", name);
+    if (LoadPreviewFile(path, why) < 0) return false;
     CreateSlotInstance();
     INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
     const OBJECT_FILE_SLOT& file = sceneView.objectFiles[sceneView.currentObjectSlot];
@@ -115,7 +142,10 @@ bool LoadPreviewCharacter() {
     instance.motion = 0;
     memset(instance.spin, 0, sizeof instance.spin);
     memset(instance.angle, 0, sizeof instance.angle);
-    if (!instance.character) return false;
+    if (!instance.character) {
+        if (why) *why = "its character could not be made (not enough memory)";
+        return false;
+    }
     instance.used = 1;
     FillMotionList();
     for (int l = 0; l < instance.character->type->numLayers; ++l)
@@ -147,4 +177,7 @@ void ResetCharacterScene() {
 void ResetPreviewScene() {
     ResetCharacterScene();
     if (sceneView.backgroundTextureName[0]) ReloadBackgroundTexture();
+    // Nothing is shown: the band no longer names a frame of the character that went.
+    sceneView.frame = 0.0f;
+    ShowFrameNumber(0);
 }

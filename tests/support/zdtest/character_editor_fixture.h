@@ -66,6 +66,10 @@ void WriteSegmentedSources(const std::string& folder, const std::string& name);
 void WriteSkinnedSources(const std::string& folder, const std::string& name);
 // A short WAV "step.wav".
 void WriteSound(const std::string& folder);
+// An MD2 character: "%s.md2", a band of 61 x 6 vertices (366) 600 units wide and 200 high, upright
+// and facing the camera once imported, that waves over `frames` frames, its 600 triangles in
+// strips; and its skin "%s.pcx", an 8-bit PCX of two colours.
+void WriteMd2Sources(const std::string& folder, const std::string& name, int frames);
 // The body of a ".zdb" file: one motion's tracks as an ANB file holds them after its name.
 std::vector<uint8_t> ZdbBody(int32_t frames, const std::vector<float>& boneXs);
 

@@ -105,8 +105,9 @@ inline void WriteSkinnedSources(const std::string& folder) {
     WriteSpark(folder + "/spark.tga");
 }
 
-// The emitter of layer 0: sparks sprayed upwards from the motion's first frame.
-inline void AddEmitter() {
+// The emitter of layer 0: `particles` sparks at a time sprayed upwards from the motion's first
+// frame.
+inline void AddEmitter(int particles = 2) {
     PROJECT_LAYER& layer = project.layers[0];
     layer.particleMaterialCount = 1;
     PROJECT_PARTICLE_MATERIAL& m = layer.particleMaterials[0];
@@ -124,7 +125,7 @@ inline void AddEmitter() {
     layer.emitterCount = 1;
     PROJECT_EMITTER& e = layer.emitters[0];
     e.flags = EMITTER_FLAG_MOVEMENT | EMITTER_FLAG_SPRAY;
-    e.numberOfParticles = 2;
+    e.numberOfParticles = particles;
     e.delay = 1;
     e.spray[3] = 30;
     e.spray[4] = 4;

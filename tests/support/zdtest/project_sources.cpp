@@ -1,4 +1,5 @@
 // Sources of the small projects the character editor's tests build.
+#include <cmath>
 #include <cstring>
 
 #include "engine/materials/material.h"
@@ -7,6 +8,8 @@
 #include "import/zdo_writer.h"
 #include "render/shading_types.h"
 #include "zdtest/character_editor_fixture.h"
+#include "zdtest/image_builders.h"
+#include "zdtest/md2_builder.h"
 #include "zdtest/motion_builders.h"
 #include "zdtest/sound_support.h"
 #include "zdtest/tds_builder.h"
@@ -123,6 +126,38 @@ void WriteSkinnedSources(const std::string& folder, const std::string& name) {
     WriteBytes(folder + "/weights.dat", BuildWeightsFile(weights));
     WriteBytes(folder + "/RUN.zdb", ZdbBody(40, {0, 10}));
     WriteBytes(folder + "/WALK.zdb", ZdbBody(30, {5, 15}));
+}
+
+void WriteMd2Sources(const std::string& folder, const std::string& name, int frames) {
+    constexpr int kColumns = 61, kRows = 6;
+    Md2Builder model;
+    for (int f = 0; f < frames; ++f) {
+        Md2Builder::Frame frame;
+        // MD2 y and z become the engine's -x and y, MD2 x its depth towards the camera.
+        frame.scale = {0.25f, 1.0f, 4.0f};
+        frame.translate = {-32, -30, -10};
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const double wave = std::sin(0.2 * c + 0.1 * f);
+                frame.vertices.push_back({(uint8_t)(128 + 100 * wave), (uint8_t)c, (uint8_t)r});
+            }
+        model.AddFrame(frame);
+    }
+    for (int r = 0; r + 1 < kRows; ++r) {
+        std::vector<Md2Builder::Corner> strip;
+        for (int c = 0; c < kColumns; ++c)
+            for (int side = 0; side < 2; ++side)
+                strip.push_back({(float)c / (kColumns - 1), (float)(r + side) / (kRows - 1),
+                                 (r + side) * kColumns + c});
+        model.Strip(strip);
+    }
+    WriteBytes(folder + "/" + name + ".md2", model.Build());
+    std::vector<uint8_t> pixels(64), palette(768, 0);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(1 + (i + i / 8) % 2);
+    palette[3] = palette[4] = palette[5] = 255; // colour 1 white
+    palette[6] = 255, palette[7] = 128;         // colour 2 orange
+    WriteBytes(folder + "/" + name + ".pcx",
+               PcxBuilder(8, 8, 8).Rows(pixels, 8, 8, 8).Palette(palette).bytes);
 }
 
 void WriteSound(const std::string& folder) {

@@ -6,23 +6,35 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include "audio/sound_3d.h"
 #include "chars/character.h"
 #include "chars/character_types.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/render_links.h"
 #include "engine/zdo_reader.h"
+#include "import/zdo_writer.h"
+#include "render/deferred.h"
+#include "render/fog.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/png_writer.h"
 #include "tools/tavrine/build_character.h"
+#include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/event_dialogs.h"
 #include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_templates.h"
 #include "tools/tavrine/tavrine_resources.h"
 #include "zdtest/character_editor_fixture.h"
+#include "zdtest/character_frame_scene.h"
 #include "zdtest/image_builders.h"
+#include "zdtest/tds_builder.h"
 #include "zdtest/sound_support.h"
 #include "tools/scene_view/background_fog.h"
 #include "zdtest/jmx_builder.h"
@@ -77,6 +89,37 @@ class CharacterEditor : public CharacterEditorTest {
         int n = 0;
         for (DWORD p : pixels) n += (p & 0xFFFFFF) != 0;
         return n;
+    }
+    // Every file of a folder (not its subfolders) with its bytes.
+    static std::map<std::string, std::string> FolderFiles(const std::string& path) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(path))
+            if (entry.is_regular_file())
+                files[entry.path().filename().string()] = ReadText(entry.path().string());
+        return files;
+    }
+    // The text of the "Frame:" band.
+    static std::string FrameBandText() {
+        char text[32] = "";
+        REBARBANDINFO band = {};
+        band.cbSize = sizeof band;
+        band.fMask = RBBIM_TEXT;
+        band.lpText = text;
+        band.cch = sizeof text;
+        SendMessage(sceneView.rebar, RB_GETBANDINFO, (WPARAM)characterEditor.frameBand,
+                    (LPARAM)&band);
+        return text;
+    }
+    // The name of the character type the preview shows, empty for none.
+    static std::string ShownCharacter() {
+        const CHR_CHARACTER* character = sceneView.instances[0].character;
+        return character && character->type ? character->type->name : "";
+    }
+    // The BBOX lines of the character script.
+    std::string BoxLines(const std::string& script) {
+        const std::string text = ReadText(script);
+        const size_t at = text.find("\nBBOXLAYER");
+        return at == std::string::npos ? "" : text.substr(at);
     }
     void ShutDownWithoutALeak() {
         CharacterEditorShutdown();
@@ -314,7 +357,7 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
         ASSERT_FALSE(HeadlessBoxes().empty());
         EXPECT_EQ(HeadlessBoxes().back().text,
                   std::string(c.message) + "\nThe character was not built.");
-        EXPECT_EQ(ReadText(folder + "/HERO.chr"), package);
+        EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
         EXPECT_EQ(ReadText(folder + "/HERO.anb"), anb);
     }
     EXPECT_EQ(sceneView.quitRequested, 0);
@@ -397,15 +440,18 @@ TEST_F(CharacterEditor, StepMovesAPausedCharacterOnByOneTick) {
     EXPECT_EQ(character->frame, before + 2) << "paused, the loop does not advance it";
 }
 
-// A package whose character cannot load leaves the preview empty with a message, and the
-// character system running for the next build.
+// A first build whose character cannot load leaves the preview empty with a message and no
+// package, and the character system running for the next build.
 TEST_F(CharacterEditor, AFailedLoadLeavesTheSystemRunningWithAnEmptySlot) {
     NewSegmentedHero();
     std::ofstream(folder + "/HERO.zdo", std::ios::binary) << "not an object";
-    HeadlessAnswerNextBox(IDOK);
-    EXPECT_TRUE(BuildCharacter());
-    ASSERT_FALSE(HeadlessBoxes().empty());
-    EXPECT_EQ(HeadlessBoxes().back().caption, "Character Load Error");
+    EXPECT_FALSE(BuildCharacter());
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Build Error");
+    EXPECT_EQ(HeadlessBoxes().back().text,
+              "The built character does not load: Cannot load zdo file (HERO.zdo).\nNo package "
+              "was written.");
+    EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));
     EXPECT_EQ(sceneView.instances[0].character, nullptr);
     EXPECT_NE(chrTypes.types, nullptr) << "the character system runs";
     project_sources::WriteSegmentedSources(folder, "HERO");
@@ -427,8 +473,8 @@ TEST_F(CharacterEditor, ADamagedProjectFileIsRefusedOnOpen) {
 }
 
 // Opening a project whose package was never built (or was removed) names the missing package,
-// and leaves neither the character shown before nor its motions in the "Motion:" box.
-TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndClearsThePreview) {
+// and the project open before stays, its character and motions shown.
+TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndKeepsTheOpenProject) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
     ASSERT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 2);
@@ -436,33 +482,32 @@ TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndClearsThePrevie
     fs::create_directories(other);
     std::ofstream(other + "/ORC.cpj") << "ORC\n" << other << "\n0\n";
     HeadlessAnswerNextChooser(other + "/ORC.cpj");
-    HeadlessAnswerNextBox(IDOK);
     Command(IDM_OPEN);
-    ASSERT_FALSE(HeadlessBoxes().empty());
-    EXPECT_EQ(HeadlessBoxes().back().caption, "Character Load Error");
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes().back().caption, "File Open Error");
     EXPECT_NE(HeadlessBoxes().back().text.find("its package ORC.CHR is not in the folder"),
               std::string::npos)
         << HeadlessBoxes().back().text;
-    EXPECT_EQ(sceneView.instances[0].character, nullptr);
-    EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 0)
-        << "the motions of the character no longer shown";
+    EXPECT_STREQ(project.name, "HERO");
+    EXPECT_EQ(ShownCharacter(), "HERO");
+    EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 2);
 }
 
-// Opening a project whose package was cut short names the file the load stopped at and says
-// that the package is damaged; the editor goes on with an empty view.
-TEST_F(CharacterEditor, OpeningACutPackageSaysItIsDamaged) {
+// Opening a project whose package was cut short names the file the load stopped at; the view,
+// which showed that package, stays empty rather than failing again.
+TEST_F(CharacterEditor, OpeningACutPackageSaysWhyItDoesNotLoad) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
     fs::resize_file(folder + "/HERO.chr", fs::file_size(folder + "/HERO.chr") / 2);
     HeadlessAnswerNextChooser(folder + "/HERO.cpj");
-    HeadlessAnswerNextBox(IDOK);
     Command(IDM_OPEN);
-    ASSERT_FALSE(HeadlessBoxes().empty());
-    EXPECT_EQ(HeadlessBoxes().back().caption, "Character Load Error");
-    EXPECT_NE(HeadlessBoxes().back().text.find("The package HERO.CHR is damaged or incomplete"),
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes().back().caption, "File Open Error");
+    EXPECT_NE(HeadlessBoxes().back().text.find("The character HERO could not be opened: "),
               std::string::npos)
         << HeadlessBoxes().back().text;
     EXPECT_EQ(sceneView.instances[0].character, nullptr);
+    EXPECT_STREQ(project.name, "HERO");
     EXPECT_EQ(sceneView.quitRequested, 0);
 }
 
@@ -580,6 +625,439 @@ TEST_F(CharacterEditor, TheProjectViewsFollowNewOpenAndBuild) {
     EXPECT_EQ(editMotions.shownMotion, 1);
     EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_NAME).text, "WALK");
     EXPECT_EQ(HeadlessTreeLines(tree).size(), 3u);
+}
+
+// Open of a project whose package does not load (missing, cut short, or holding no layers)
+// changes nothing: the open project, its record and its preview stay, and the next Build writes
+// that project only, leaving every file of the other project's folder as it was, byte for byte.
+TEST_F(CharacterEditor, AFailedOpenChangesNothingAndTheNextBuildWritesOnlyTheOpenProject) {
+    const std::string orc = folder + "/orc", hero = folder + "/hero";
+    fs::create_directories(orc);
+    fs::create_directories(hero);
+    project_sources::WriteSegmentedSources(orc, "ORC");
+    NewCharacter("ORC", IDC_TYPE_SEGMENTED, orc);
+    ASSERT_TRUE(BuildCharacter());
+    project_sources::WriteSegmentedSources(hero, "HERO");
+    NewCharacter("HERO", IDC_TYPE_SEGMENTED, hero);
+    ASSERT_TRUE(BuildCharacter());
+    const auto kept = std::make_unique<CHARACTER_PROJECT>(project);
+    JmxBuilder empty;
+    empty.Entry("ORC.SCR", "# Character Script File\nNUM_LAYERS 0\n\n");
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;
+    } cases[] = {
+        {"package missing", [&] { fs::remove(orc + "/ORC.chr"); },
+         "its package ORC.CHR is not in the folder"},
+        {"package cut short",
+         [&] {
+             project_sources::WriteSegmentedSources(orc, "ORC");
+             fs::copy_file(hero + "/HERO.chr", orc + "/ORC.chr");
+             fs::resize_file(orc + "/ORC.chr", 40);
+         },
+         "could not be opened: "},
+        {"package without layers", [&] { empty.Save(orc + "/ORC.chr"); },
+         "its package holds no layers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        const std::map<std::string, std::string> orcFiles = FolderFiles(orc);
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(orc + "/ORC.cpj");
+        Command(IDM_OPEN);
+        ASSERT_GT(HeadlessBoxes().size(), boxes);
+        EXPECT_EQ(HeadlessBoxes()[boxes].caption, "File Open Error");
+        EXPECT_NE(HeadlessBoxes()[boxes].text.find("The character ORC could not be opened"),
+                  std::string::npos)
+            << HeadlessBoxes()[boxes].text;
+        EXPECT_NE(HeadlessBoxes()[boxes].text.find(c.reason), std::string::npos)
+            << HeadlessBoxes()[boxes].text;
+        EXPECT_EQ(memcmp(kept.get(), &project, sizeof project), 0) << "the record is as it was";
+        EXPECT_EQ(ShownCharacter(), "HERO") << "the open project's preview is back";
+        ASSERT_TRUE(BuildCharacter());
+        EXPECT_EQ(FolderFiles(orc), orcFiles) << "no file of the project not open changed";
+        EXPECT_EQ(Entries(hero + "/HERO.chr").back(), "HERO.SCR");
+    }
+}
+
+// A project without layers (what a failed Open used to leave) is not built: nothing is written.
+TEST_F(CharacterEditor, AProjectWithoutLayersIsNotBuilt) {
+    ClearCharacterProject();
+    strcpy(project.name, "EMPTY");
+    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
+    EXPECT_FALSE(BuildCharacter());
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Build Error");
+    EXPECT_NE(HeadlessBoxes().back().text.find("has no layers"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A build whose character does not load leaves the package that worked, byte for byte, shown in
+// the preview, and says which file or value stopped it; nothing of the build is left behind, and
+// the next build once the fault is mended replaces the package.
+TEST_F(CharacterEditor, ABuildThatDoesNotLoadKeepsThePackageThatWorked) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    TdsFile twoBoxes;
+    for (const char* name : {"box", "lid"}) {
+        TdsObject object;
+        object.name = name;
+        object.meshes.push_back(TdsGridMesh(1, 1));
+        twoBoxes.objects.push_back(object);
+    }
+    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_MOTION& walk = layer.motions[1];
+    const struct {
+        const char* name;
+        std::function<void()> spoil, mend;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"a mesh that does not open",
+         [&] { strcpy(layer.meshFile, "missing.zdo"); },
+         [&] { strcpy(layer.meshFile, "HERO.zdo"); },
+         {"Could not open missing.zdo",
+          "The built character does not load: Cannot load zdo file (missing.zdo).\n"
+          "HERO.chr was kept as it was."}},
+        {"a motion with more segments than its mesh",
+         [&] { TdsSave(folder + "/RUN.3ds", twoBoxes.Build()); },
+         [&] { project_sources::WriteSegmentedSources(folder, "HERO"); },
+         {"The built character does not load: More tracks than the mesh has segments "
+          "(HERO.anm).\nHERO.chr was kept as it was."}},
+        {"a trail that names segment 2 of a mesh of one",
+         [&] {
+             walk.eventCount = 1;
+             walk.events[0] = PROJECT_EVENT{};
+             walk.events[0].type = PROJECT_EVENT_TRAIL;
+             walk.events[0].trail = {1, 2, 0, 0, 0};
+         },
+         [&] { walk.eventCount = 0; },
+         {"The built character does not load: Event 0 of motion WALK names no segment "
+          "(HERO.mot).\nHERO.chr was kept as it was."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string package = ReadText(folder + "/HERO.chr");
+        c.spoil();
+        const size_t before = HeadlessBoxes().size();
+        EXPECT_FALSE(BuildCharacter());
+        std::vector<std::string> shown;
+        for (size_t i = before; i < HeadlessBoxes().size(); ++i)
+            shown.push_back(HeadlessBoxes()[i].text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
+        EXPECT_EQ(ShownCharacter(), "HERO") << "the package that works is shown";
+        EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+        c.mend();
+        ASSERT_TRUE(BuildCharacter());
+        EXPECT_EQ(ShownCharacter(), "HERO");
+    }
+}
+
+// Boxes are measured from the transformed vertices without drawing anything, and they are the
+// boxes that drawing every sampled frame gives, bit for bit: an MD2 character over all the
+// frames of its motion, with an emitter of twenty sparks starting on its first frame.
+TEST_F(CharacterEditor, BoxesAreMeasuredWithoutDrawingAndAreTheDrawnOnes) {
+    project_sources::WriteMd2Sources(folder, "FAERIE", 6);
+    character_frame::WriteSpark(folder + "/spark.tga");
+    HeadlessAnswerNextFolder(folder);
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "FAERIE"),
+                          HeadlessStep::ClickOn(IDC_TYPE_MD2),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(project.type, PROJECT_TYPE_MD2);
+    character_frame::AddEmitter(20);
+    ASSERT_TRUE(BuildCharacter());
+    CHR_CHARACTER* character = sceneView.instances[0].character;
+    ASSERT_NE(character, nullptr);
+    static int draws;
+    draws = 0;
+    void (*draw)(ZD_ENTITY*) = zdRenderLinks.drawEntity;
+    zdRenderLinks.drawEntity = [](ZD_ENTITY*) { ++draws; };
+    ComputeCharacterBoxes();
+    zdRenderLinks.drawEntity = draw;
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(project.boxSegments[0], 1);
+    const CHR_BBOX measured = project.layers[0].boxes[0];
+    EXPECT_GT(measured.maxX - measured.minX, 500.0f) << "the band is 600 units wide";
+
+    // The same frames drawn one by one, as the preview would draw them, with the sparks.
+    ZD_SetTransformMode(0);
+    ZD_OBJECT* mesh = character->type->layers[0].mesh;
+    mesh->segments[0].flags |= ZD_SEGMENT_NEVER_CULL;
+    const ZD_MATRIX view = zdCameraState.viewMatrix;
+    ZD_MatrixIdentity(&zdCameraState.viewMatrix);
+    CHR_SetMotion(character, 0);
+    auto drawFrame = [&] {
+        ZD_BeginFrame();
+        CHR_AnimateCharacter(character, 1);
+        CHR_DrawCharacter(character);
+        CHR_UpdateEmitters(1);
+        CHR_UpdateParticles(1);
+        zdDriver.ZD_EndScene();
+    };
+    drawFrame();
+    CHR_BBOX drawn = {};
+    SegmentBox(&drawn, &mesh->segments[0]);
+    const int frames =
+        project.layers[0].motions[0].endFrame - project.layers[0].motions[0].startFrame;
+    ASSERT_EQ(frames, 59);
+    for (int f = 0; f < frames; ++f) {
+        drawFrame();
+        CHR_BBOX box = drawn;
+        SegmentBox(&box, &mesh->segments[0]);
+        drawn.minX = std::min(drawn.minX, box.minX), drawn.maxX = std::max(drawn.maxX, box.maxX);
+        drawn.minY = std::min(drawn.minY, box.minY), drawn.maxY = std::max(drawn.maxY, box.maxY);
+        drawn.minZ = std::min(drawn.minZ, box.minZ), drawn.maxZ = std::max(drawn.maxZ, box.maxZ);
+    }
+    zdCameraState.viewMatrix = view;
+    EXPECT_GT(chrParticlePool.liveCount, 0) << "the sparks flew while the frames were drawn";
+    const float measuredSides[6] = {measured.minX, measured.maxX, measured.minY,
+                                    measured.maxY, measured.minZ, measured.maxZ};
+    const float drawnSides[6] = {drawn.minX, drawn.maxX, drawn.minY,
+                                 drawn.maxY, drawn.minZ, drawn.maxZ};
+    EXPECT_EQ(memcmp(measuredSides, drawnSides, sizeof measuredSides), 0);
+}
+
+// Boxes once measured stay in the script through a build that did not load, and are measured
+// again once the mesh changed.
+TEST_F(CharacterEditor, MeasuredBoxesStayInTheScriptUntilTheMeshChanges) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::string script = folder + "/HERO.scr";
+    const std::string measured = BoxLines(script);
+    ASSERT_NE(measured.find("BBOXSEG 0\nBBOXMIN "), std::string::npos) << measured;
+    PROJECT_MOTION& walk = project.layers[0].motions[1];
+    walk.eventCount = 1;
+    walk.events[0] = PROJECT_EVENT{};
+    walk.events[0].type = PROJECT_EVENT_TRAIL;
+    walk.events[0].trail = {1, 2, 0, 0, 0};
+    EXPECT_FALSE(BuildCharacter());
+    walk.eventCount = 0;
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_EQ(BoxLines(script), measured);
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_EQ(BoxLines(script), measured);
+    // The box twice as large: the boxes follow it.
+    ZD_OBJECT* mesh = LoadZDO((folder + "/HERO.zdo").c_str(), 0);
+    ASSERT_NE(mesh, nullptr);
+    for (int v = 0; v < mesh->segments[0].vertexCount; ++v) {
+        mesh->segments[0].vertices[v].x *= 2;
+        mesh->segments[0].vertices[v].y *= 2;
+    }
+    ASSERT_TRUE(SaveZDO((folder + "/HERO.zdo").c_str(), mesh, ZD_SAVE_SOFTWARE));
+    ZD_FreeObject(mesh);
+    const float width = project.layers[0].boxes[0].maxX - project.layers[0].boxes[0].minX;
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_NE(BoxLines(script), measured);
+    EXPECT_NEAR(project.layers[0].boxes[0].maxX - project.layers[0].boxes[0].minX, 2 * width, 1.0f);
+}
+
+// What the event dialogs store comes back from Build and Open as it was stored: a colour channel
+// beyond 0 to 255 is refused naming its field, and a damage beyond what the engine's real holds
+// exactly is held where it still does.
+TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
+    NewSegmentedHero();
+    project.currentMotion = 1;
+    HeadlessScriptDialog(IDD_TRAIL_COLOR_EVENT,
+                         {HeadlessStep::SetTextOf(IDC_TRAIL_RED, "300"),
+                          HeadlessStep::SetTextOf(IDC_TRAIL_BLUE, "-1"), HeadlessStep::PressOk(),
+                          HeadlessStep::Call([](HWND dialog) { EXPECT_TRUE(IsWindow(dialog)); }),
+                          HeadlessStep::SetTextOf(IDC_TRAIL_RED, "200"), HeadlessStep::PressOk(),
+                          HeadlessStep::SetTextOf(IDC_TRAIL_BLUE, "1"), HeadlessStep::PressOk()});
+    Command(IDM_CHANGE_TRAIL_COLOR);
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_EQ(HeadlessBoxes()[0].text, "R (red) must be a whole number from 0 to 255.");
+    EXPECT_EQ(HeadlessBoxes()[1].text, "B (blue) must be a whole number from 0 to 255.");
+    HeadlessScriptDialog(
+        IDD_COLLISION_EVENT,
+        {HeadlessStep::SetTextOf(IDC_COLLISION_DAMAGE, "99999999999999"), HeadlessStep::PressOk()});
+    Command(IDM_ADD_COLLISION);
+    const PROJECT_MOTION& walk = project.layers[0].motions[1];
+    ASSERT_EQ(walk.eventCount, 2);
+    EXPECT_EQ(walk.events[0].trailColor.red, 200);
+    EXPECT_EQ(walk.events[0].trailColor.blue, 1);
+    EXPECT_EQ(walk.events[1].collision.damage, PROJECT_EXACT_REAL_LIMIT);
+    ASSERT_TRUE(BuildCharacter());
+    const std::string motions = ReadText(folder + "/HERO.mot");
+    EXPECT_NE(motions.find("EVENT_COLOR 200 0 1\n"), std::string::npos) << motions;
+    EXPECT_NE(motions.find("EVENT_DAMAGE 16777216\n"), std::string::npos) << motions;
+    HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+    Command(IDM_OPEN);
+    const PROJECT_MOTION& opened = project.layers[0].motions[1];
+    ASSERT_EQ(opened.eventCount, 2);
+    EXPECT_EQ(opened.events[0].trailColor.red, 200);
+    EXPECT_EQ(opened.events[0].trailColor.green, 0);
+    EXPECT_EQ(opened.events[0].trailColor.blue, 1);
+    EXPECT_EQ(opened.events[1].collision.damage, PROJECT_EXACT_REAL_LIMIT);
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_EQ(ReadText(folder + "/HERO.mot"), motions) << "the next build writes the same";
+}
+
+// Settings that would make a broken character are refused in their dialog with a message
+// naming the field, and the dialog stays open: a rotation or scale that is no number or beyond
+// what its line holds, a scale of 0 or below, an active trail whose segment or vertex the built
+// mesh lacks, and an event frame the motion never plays.
+TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    project.currentMotion = 0; // RUN, frames 0 to 20
+    const int vertices =
+        sceneView.instances[0].character->type->layers[0].mesh->segments[0].vertexCount;
+    const std::string lastVertex = std::to_string(vertices - 1);
+    const struct {
+        const char* name;
+        int command, templateId, control;
+        std::string typed, message;
+    } cases[] = {
+        {"rotation beyond a real", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_ROTATION_Z,
+         "1e40", "Rotation z must be a number from -1000000 to 1000000."},
+        {"rotation no number at all", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS,
+         IDC_ROTATION_X, "inf", "Rotation x must be a number: what was typed is none."},
+        {"scale 0", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_X, "0",
+         "Scale x must be above 0: at 0 the character has no size, and below it is drawn inside "
+         "out."},
+        {"scale -1", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_Y, "-1",
+         "Scale y must be above 0: at 0 the character has no size, and below it is drawn inside "
+         "out."},
+        {"trail segment 2 of one", IDM_CHANGE_TRAIL_STATE, IDD_TRAIL_STATE_EVENT,
+         IDC_TRAIL_SEGMENT2, "2",
+         "Segment 2 names no segment of the layer's mesh HERO.zdo: its segments are 0 to 0."},
+        {"trail vertex beyond the segment", IDM_CHANGE_TRAIL_STATE, IDD_TRAIL_STATE_EVENT,
+         IDC_TRAIL_VERTEX1, std::to_string(vertices),
+         "Vertex 1 names no vertex of segment 0 of the layer's mesh: its vertices are 0 to " +
+             lastVertex + "."},
+        {"frame after the motion", IDM_CHANGE_SPEED, IDD_SPEED_EVENT, IDC_EVENT_FRAME, "21",
+         "Frame Number must be a frame of the motion RUN, from 0 to 20: at another frame the "
+         "event would never happen."},
+        {"emitter location no number", IDM_ADD_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_LOCATION_X,
+         "nan", "Emitter Location x must be a number: what was typed is none."},
+    };
+    const CHARACTER_PROJECT& p = project;
+    const std::vector<float> settings = {p.scale[0],    p.scale[1],    p.scale[2],
+                                         p.rotation[0], p.rotation[1], p.rotation[2]};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HeadlessStep> steps;
+        if (c.templateId == IDD_TRAIL_STATE_EVENT)
+            steps.push_back(HeadlessStep::ClickOn(IDC_TRAIL_ACTIVE));
+        const int control = c.control;
+        steps.insert(steps.end(),
+                     {HeadlessStep::SetTextOf(c.control, c.typed), HeadlessStep::PressOk(),
+                      HeadlessStep::Call([control](HWND dialog) {
+                          EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+                          EXPECT_EQ(GetFocus(), GetDlgItem(dialog, control));
+                      }),
+                      HeadlessStep::PressCancel()});
+        HeadlessScriptDialog(c.templateId, steps);
+        const size_t before = HeadlessBoxes().size();
+        Command(c.command);
+        ASSERT_EQ(HeadlessBoxes().size(), before + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text, c.message);
+        EXPECT_EQ((std::vector<float>{p.scale[0], p.scale[1], p.scale[2], p.rotation[0],
+                                      p.rotation[1], p.rotation[2]}),
+                  settings)
+            << "nothing was stored";
+        EXPECT_EQ(p.layers[0].motions[0].eventCount, 0) << "nothing was added";
+    }
+    // Within range, and text that is no number (which reads as 0), is taken.
+    HeadlessScriptDialog(IDD_CHARACTER_SETTINGS,
+                         {HeadlessStep::SetTextOf(IDC_ROTATION_Z, "45"),
+                          HeadlessStep::SetTextOf(IDC_ROTATION_X, "abc"),
+                          HeadlessStep::SetTextOf(IDC_SCALE_X, "2.5"), HeadlessStep::PressOk()});
+    Command(IDM_CHARACTER_SETTINGS);
+    EXPECT_EQ(project.rotation[2], 45.0f);
+    EXPECT_EQ(project.rotation[0], 0.0f);
+    EXPECT_EQ(project.scale[0], 2.5f);
+    HeadlessScriptDialog(IDD_TRAIL_STATE_EVENT,
+                         {HeadlessStep::ClickOn(IDC_TRAIL_ACTIVE),
+                          HeadlessStep::SetTextOf(IDC_TRAIL_VERTEX2, lastVertex),
+                          HeadlessStep::SetTextOf(IDC_EVENT_FRAME, "20"), HeadlessStep::PressOk()});
+    Command(IDM_CHANGE_TRAIL_STATE);
+    ASSERT_EQ(project.layers[0].motions[0].eventCount, 1);
+    EXPECT_EQ(project.layers[0].motions[0].events[0].trail.vertex2, vertices - 1);
+    ASSERT_TRUE(BuildCharacter()) << "the trail's ends are on the mesh";
+}
+
+// Particle textures that the package would lack or that do not load stop the build before
+// anything is written, naming the material, the file and what is wrong with it.
+TEST_F(CharacterEditor, ParticleTexturesTheBuildCannotPackOrLoadStopIt) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::string package = ReadText(folder + "/HERO.chr");
+    BmpBuilder bmp(2, 2, 24);
+    bmp.rows = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000};
+    WriteBytes(folder + "/spark.bmp", bmp.Build());
+    TgaBuilder grey(2, 2, 8, 3);
+    grey.bytes.insert(grey.bytes.end(), {9, 9, 9, 9});
+    WriteBytes(folder + "/grey.tga", grey.bytes);
+    TgaBuilder cut(8, 8, 24);
+    WriteBytes(folder + "/cut.tga", cut.bytes); // the header alone
+    PROJECT_LAYER& layer = project.layers[0];
+    layer.particleMaterialCount = 1;
+    strcpy(layer.particleMaterials[0].name, "spark");
+    const struct {
+        const char* texture;
+        const char* what;
+    } cases[] = {
+        {"spark.bmp", "names the texture spark.bmp: Build Character packs only JPG, PCX and TGA "
+                      "images, so the built character would lack it."},
+        {"grey.tga", "names the texture grey.tga, which does not load: it is a grey TGA, an image "
+                     "type the reader does not take."},
+        {"cut.tga", "names the texture cut.tga, which does not load: it is damaged: its pixels end "
+                    "before the image does."},
+        {"gone.tga", "names the texture gone.tga, which is not in the character's folder."},
+        {"", "has no texture: choose one with Pick Texture."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        strcpy(layer.particleMaterials[0].textureFile, c.texture);
+        EXPECT_FALSE(BuildCharacter());
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  std::string("Particle material 0 (spark) of layer 0 ") + c.what +
+                      "\nThe character was not built.");
+        EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
+    }
+}
+
+// A WAV of the folder that does not load is named to the user when the wizard loads the
+// folder's sounds, instead of being left out without a word.
+TEST_F(CharacterEditor, ASoundThatDoesNotLoadIsNamed) {
+    project_sources::WriteSegmentedSources(folder, "HERO");
+    project_sources::WriteSound(folder);
+    std::ofstream(folder + "/broken.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
+    NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
+    ASSERT_STREQ(project.name, "HERO");
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Sound Load Error");
+    EXPECT_NE(HeadlessBoxes().back().text.find("broken.wav: it is damaged or not a PCM WAV file"),
+              std::string::npos)
+        << HeadlessBoxes().back().text;
+    char sound[] = "step.wav";
+    EXPECT_NE(SND_FindSample(sound), -1) << "the sound that loads is there";
+}
+
+// The "Frame:" band shows frame 0 after Stop, and after the wizard made a new project.
+TEST_F(CharacterEditor, TheFrameBandShowsFrameZeroAfterStopAndANewCharacter) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    Command(IDM_PLAY);
+    RunFrames(12);
+    ASSERT_NE(FrameBandText(), "Frame: 0000");
+    Command(IDM_STOP);
+    EXPECT_EQ(FrameBandText(), "Frame: 0000");
+    Command(IDM_PLAY);
+    RunFrames(12);
+    ASSERT_NE(FrameBandText(), "Frame: 0000");
+    const std::string other = folder + "/other";
+    fs::create_directories(other);
+    project_sources::WriteSkinnedSources(other, "ORC");
+    NewCharacter("ORC", IDC_TYPE_SKINNED, other);
+    ASSERT_STREQ(project.name, "ORC");
+    EXPECT_EQ(FrameBandText(), "Frame: 0000");
 }
 
 } // namespace

@@ -75,14 +75,23 @@ TEST_F(CharacterFiles, TheScriptHoldsEveryLayerWithItsOwnFiles) {
                                      "\n");
 }
 
-// Boxes are written for the segments of the character the preview shows; with none shown there
-// are no segments to write, and a layer count beyond the record's ten layers writes ten.
-TEST_F(CharacterFiles, BoxLinesFollowTheShownCharactersSegments) {
-    project.layerCount = 1;
+// Boxes are written for the segments they were measured on, whatever the preview shows: none
+// before a measure, each layer's own count after it; a layer count beyond the record's ten
+// layers writes ten.
+TEST_F(CharacterFiles, BoxLinesFollowTheMeasuredSegments) {
+    project.layerCount = 2;
     project.boxesComputed = 1;
-    const std::string text = CharacterScriptText();
-    EXPECT_NE(text.find("\nBBOXLAYER 0\n"), std::string::npos);
-    EXPECT_EQ(text.find("BBOXSEG"), std::string::npos);
+    const std::string none = CharacterScriptText();
+    EXPECT_NE(none.find("\nBBOXLAYER 0\n\nBBOXLAYER 1\n"), std::string::npos) << none;
+    EXPECT_EQ(none.find("BBOXSEG"), std::string::npos);
+    project.boxSegments[1] = 2;
+    project.layers[1].boxes[1] = {-1.5f, 2.5f, 0, 10, -3, 3, 0};
+    const std::string two = CharacterScriptText();
+    EXPECT_NE(two.find("\nBBOXLAYER 0\n\nBBOXLAYER 1\nBBOXSEG 0\nBBOXMIN 0.000000 0.000000 "
+                       "0.000000\nBBOXMAX 0.000000 0.000000 0.000000\nBBOXSEG 1\nBBOXMIN "
+                       "-1.500000 0.000000 -3.000000\nBBOXMAX 2.500000 10.000000 3.000000\n\n"),
+              std::string::npos)
+        << two;
     project.layerCount = 500;
     const std::string many = CharacterScriptText();
     EXPECT_NE(many.find("MESH_LAYER 9\n"), std::string::npos);

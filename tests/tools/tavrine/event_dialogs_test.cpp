@@ -146,14 +146,14 @@ TEST_F(EventDialogs, EachAddCommandStoresWhatTheUserEntered) {
              EXPECT_EQ(e.speed.speed[1], -3.0f);
              EXPECT_EQ(e.speed.speed[2], 400.0f);
          }},
-        {"trail colour, stored as typed: nothing holds it to 255",
+        {"trail colour",
          IDM_CHANGE_TRAIL_COLOR,
          IDD_TRAIL_COLOR_EVENT,
          PROJECT_EVENT_TRAIL_COLOR,
-         {Step::SetTextOf(IDC_TRAIL_RED, "300"), Step::SetTextOf(IDC_TRAIL_GREEN, "7.9"),
+         {Step::SetTextOf(IDC_TRAIL_RED, "255"), Step::SetTextOf(IDC_TRAIL_GREEN, "7.9"),
           Step::SetTextOf(IDC_TRAIL_BLUE, "abc")},
          [](const PROJECT_EVENT& e) {
-             EXPECT_EQ(e.trailColor.red, 300);
+             EXPECT_EQ(e.trailColor.red, 255);
              EXPECT_EQ(e.trailColor.green, 7) << "read as a real and cut";
              EXPECT_EQ(e.trailColor.blue, 0) << "no number reads as 0";
          }},
@@ -437,20 +437,15 @@ TEST_F(EventDialogs, TypedTextIsLimitedAndReadAsNumbers) {
          [](const PROJECT_EVENT& e) { EXPECT_EQ(e.frame, 12); }},
         {PROJECT_EVENT_SPEED, IDD_SPEED_EVENT, IDC_SPEED_X, "-", "-",
          [](const PROJECT_EVENT& e) { EXPECT_EQ(e.speed.speed[0], 0.0f); }},
+        // The engine keeps the damage as a real: it is held where every whole number is one.
         {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "99999999999",
-         "99999999999",
-         [](const PROJECT_EVENT& e) {
-             EXPECT_EQ(e.collision.damage, std::numeric_limits<int32_t>::max());
-         }},
-        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_HIT_DISTANCE, "-1e39", "-1e39",
-         [](const PROJECT_EVENT& e) {
-             EXPECT_TRUE(std::isinf(e.collision.hitDistance) && e.collision.hitDistance < 0);
-         }},
+         "99999999999", [](const PROJECT_EVENT& e) { EXPECT_EQ(e.collision.damage, 16777216); }},
+        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "-16777217",
+         "-16777217", [](const PROJECT_EVENT& e) { EXPECT_EQ(e.collision.damage, -16777216); }},
         {PROJECT_EVENT_SOUND, IDD_SOUND_EVENT, IDC_SOUND_MAX_DISTANCE, "1234567", "123456",
          [](const PROJECT_EVENT& e) { EXPECT_EQ(e.soundMaxDistance, 123456.0f); }},
-        {PROJECT_EVENT_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_LOCATION_Y, "1234567890123",
-         "123456789012",
-         [](const PROJECT_EVENT& e) { EXPECT_EQ(e.emitter.location[1], 123456789012.0f); }},
+        {PROJECT_EVENT_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_LOCATION_Y, "-1000000", "-1000000",
+         [](const PROJECT_EVENT& e) { EXPECT_EQ(e.emitter.location[1], -1000000.0f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -464,6 +459,47 @@ TEST_F(EventDialogs, TypedTextIsLimitedAndReadAsNumbers) {
                                             Step::PressOk()});
         Command(IDM_EDIT_EVENT);
         c.check(event);
+    }
+}
+
+// A number a field cannot hold is refused with a message naming the field, the dialog stays
+// open and the event keeps what it had: a colour channel outside 0 to 255, and a real that is no
+// number or lies beyond what a line of the motion file holds with six decimals.
+TEST_F(EventDialogs, NumbersTheFieldsCannotHoldAreRefused) {
+    const struct {
+        int type, templateId, control;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {PROJECT_EVENT_TRAIL_COLOR, IDD_TRAIL_COLOR_EVENT, IDC_TRAIL_RED, "256",
+         "R (red) must be a whole number from 0 to 255."},
+        {PROJECT_EVENT_TRAIL_COLOR, IDD_TRAIL_COLOR_EVENT, IDC_TRAIL_GREEN, "-1",
+         "G (green) must be a whole number from 0 to 255."},
+        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_HIT_DISTANCE, "-1e39",
+         "Hit Distance must be a number from -1000000 to 1000000."},
+        {PROJECT_EVENT_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_VELOCITY_Z, "1000000.5",
+         "Emitter Velocity z must be a number from -1000000 to 1000000."},
+        {PROJECT_EVENT_SPEED, IDD_SPEED_EVENT, IDC_SPEED_Y, "inf",
+         "Speed Y must be a number: what was typed is none."},
+        {PROJECT_EVENT_SOUND, IDD_SOUND_EVENT, IDC_SOUND_MIN_DISTANCE, "nan",
+         "Min Distance must be a number: what was typed is none."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const PROJECT_EVENT kept = Store(0, c.type, [](PROJECT_EVENT& e) { e.frame = 5; });
+        const int control = c.control;
+        HeadlessScriptDialog(c.templateId, {Step::SetTextOf(IDC_EVENT_FRAME, "9"),
+                                            Step::SetTextOf(c.control, c.typed), Step::PressOk(),
+                                            Step::Call([control](HWND dialog) {
+                                                EXPECT_TRUE(IsWindow(dialog));
+                                                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, control));
+                                            }),
+                                            Step::PressCancel()});
+        const size_t before = HeadlessBoxes().size();
+        Command(IDM_EDIT_EVENT);
+        ASSERT_EQ(HeadlessBoxes().size(), before + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text, c.message);
+        EXPECT_EQ(memcmp(&kept, &Walk().events[0], sizeof kept), 0);
     }
 }
 

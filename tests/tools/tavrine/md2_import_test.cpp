@@ -354,7 +354,8 @@ TEST_F(Md2Import, TheObjectKeepsFrameZero) {
     FreeMd2Model(m);
 }
 
-// Skins the PCX reader refuses stop the import with a reason that names the file.
+// Skins the PCX reader refuses stop the import with a reason that names the file and says what
+// is wrong with it: a kind of PCX the reader does not take, or a good one cut short.
 TEST_F(Md2Import, DamagedSkinsAreRefused) {
     std::vector<uint8_t> fourBit = SkinPcx();
     fourBit[3] = 4;
@@ -362,8 +363,29 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
     twoPlanes[65] = 3;
     std::vector<uint8_t> cut = SkinPcx();
     cut.resize(140);
-    for (const auto& skin : {fourBit, twoPlanes, cut}) {
-        WriteFile(folder + "/BAD.pcx", skin);
+    std::vector<uint8_t> noPalette = SkinPcx();
+    noPalette.resize(noPalette.size() - 300);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> skin;
+        const char* error;
+    } cases[] = {
+        {"4 bits", fourBit,
+         "The skin BAD.pcx cannot be read: it is a PCX of 4 bits a pixel in 1 plane: the reader "
+         "takes only 8-bit, single-plane PCX images."},
+        {"3 planes", twoPlanes,
+         "The skin BAD.pcx cannot be read: it is a PCX of 8 bits a pixel in 3 planes: the reader "
+         "takes only 8-bit, single-plane PCX images."},
+        {"cut inside its pixels", cut,
+         "The skin BAD.pcx cannot be read: it is damaged: its pixels or its palette end before "
+         "the image does."},
+        {"cut inside its palette", noPalette,
+         "The skin BAD.pcx cannot be read: it is damaged: its pixels or its palette end before "
+         "the image does."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder + "/BAD.pcx", c.skin);
         SetCurrentDirectory(folder.c_str());
         const char* error = nullptr;
         MD2_MODEL* m = ReadMd2Model(Square().Build().data(), Square().Build().size(), "BAD.pcx",
@@ -371,7 +393,7 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(BuildMd2Object(m, &error), nullptr);
         ASSERT_NE(error, nullptr);
-        EXPECT_NE(strstr(error, "The skin BAD.pcx cannot be read"), nullptr) << error;
+        EXPECT_STREQ(error, c.error);
         EXPECT_EQ(m->skinMaterial, -1);
         FreeMd2Model(m);
     }

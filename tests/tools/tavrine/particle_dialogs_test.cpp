@@ -260,11 +260,25 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  EXPECT_TRUE(Checked(d, IDC_PARTICLE_USE_GRAVITY));
                  EXPECT_FALSE(Checked(d, IDC_PARTICLE_USE_DRAG));
              }},
-            {"typed values, boxes and the material are stored on choosing particle 1",
-             {S::SetTextOf(IDC_PARTICLE_GRAVITY, "9.5"), S::SetTextOf(IDC_PARTICLE_TIME_LIMIT, "abc"),
-              S::SetTextOf(IDC_PARTICLE_INITIAL_ALPHA, "300"),
+            {"a real beyond what its line holds is refused: the dialog stays on particle 0",
+             {S::SetTextOf(IDC_PARTICLE_GRAVITY, "9.5"),
               S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "1e40"),
-              S::SetTextOf(IDC_PARTICLE_DELAY, "7 frames"), S::CheckBox(IDC_PARTICLE_USE_DRAG, true),
+              S::SelectIndex(IDC_PARTICLE_NUMBER, 1)},
+             [](HWND d) {
+                 EXPECT_EQ(HeadlessBoxes().back().text,
+                           "Scale Change must be a number from -1000000 to 1000000.");
+                 EXPECT_EQ(Selection(d, IDC_PARTICLE_NUMBER), 0);
+                 EXPECT_EQ(Text(d, IDC_PARTICLE_SCALE_CHANGE), "1e40") << "as typed, to mend";
+                 EXPECT_EQ(Layer().particles[0].gravity, 0.123456f) << "nothing was stored";
+                 EXPECT_EQ(project.currentParticle, 0);
+             }},
+            {"typed values, boxes and the material are stored on choosing particle 1",
+             {S::SetTextOf(IDC_PARTICLE_GRAVITY, "9.5"),
+              S::SetTextOf(IDC_PARTICLE_TIME_LIMIT, "abc"),
+              S::SetTextOf(IDC_PARTICLE_INITIAL_ALPHA, "300"),
+              S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "-1000000"),
+              S::SetTextOf(IDC_PARTICLE_DELAY, "7 frames"),
+              S::CheckBox(IDC_PARTICLE_USE_DRAG, true),
               S::CheckBox(IDC_PARTICLE_USE_GRAVITY, false),
               S::SelectIndex(IDC_PARTICLE_MATERIAL, 2), S::SelectIndex(IDC_PARTICLE_NUMBER, 1)},
              [](HWND d) {
@@ -272,8 +286,7 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  EXPECT_EQ(p.gravity, 9.5f);
                  EXPECT_EQ(p.timeLimit, 0) << "text that is not a number reads as 0";
                  EXPECT_EQ((uint32_t)p.initialAlpha, 0x7F00FFFFu) << "low byte only, held at 255";
-                 EXPECT_TRUE(std::isinf(p.scaleChange) && p.scaleChange > 0)
-                     << "beyond a float reads as C reads it";
+                 EXPECT_EQ(p.scaleChange, -1000000.0f);
                  EXPECT_EQ(p.animationDelay, 7);
                  EXPECT_EQ(p.flags, PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_DRAG | 0x8);
                  EXPECT_EQ(p.material, 2);
@@ -337,10 +350,19 @@ TEST_F(ParticleDialogs, EmitterDialogActions) {
                            "or give it another emitter before deleting this one.");
                  EXPECT_EQ(Layer().emitterCount, 2);
              }},
+            {"a spray value beyond the room of its line is refused: New adds nothing",
+             {S::SetTextOf(IDC_EMITTER_VELOCITY, "10000"), S::ClickOn(IDC_EMITTER_NEW)},
+             [](HWND d) {
+                 EXPECT_EQ(HeadlessBoxes().back().text,
+                           "Velocity must be a number from -9999 to 9999.");
+                 EXPECT_EQ(Layer().emitterCount, 2);
+                 EXPECT_EQ(Selection(d, IDC_EMITTER_NUMBER), 1);
+                 EXPECT_EQ(Layer().emitters[1].spray[4], 2.5f);
+             }},
             {"typed values reach emitter 1 on choosing emitter 0",
-             {S::SetTextOf(IDC_EMITTER_ORIGIN_Z, "-1.5"), S::SetTextOf(IDC_EMITTER_SPREAD, "3"),
-              S::SetTextOf(IDC_EMITTER_PARTICLES, "25"), S::CheckBox(IDC_EMITTER_USE_SPRAY, true),
-              S::CheckBox(IDC_EMITTER_USE_ROTATION, true),
+             {S::SetTextOf(IDC_EMITTER_VELOCITY, "2.5"), S::SetTextOf(IDC_EMITTER_ORIGIN_Z, "-1.5"),
+              S::SetTextOf(IDC_EMITTER_SPREAD, "3"), S::SetTextOf(IDC_EMITTER_PARTICLES, "25"),
+              S::CheckBox(IDC_EMITTER_USE_SPRAY, true), S::CheckBox(IDC_EMITTER_USE_ROTATION, true),
               S::SelectIndex(IDC_EMITTER_PARTICLE_TYPE, 1), S::SelectIndex(IDC_EMITTER_NUMBER, 0)},
              [](HWND d) {
                  const PROJECT_EMITTER& e = Layer().emitters[1];
@@ -532,9 +554,11 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
              EXPECT_STREQ(Layer().particleMaterials[0].textureFile, "fire_01.tga");
              const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
              EXPECT_EQ(chooser.title, "Load Texture");
-             ASSERT_EQ(chooser.filters.size(), 5u);
-             EXPECT_EQ(chooser.filters[0].first, "JPG Files (*.jpg)");
-             EXPECT_EQ(chooser.filters[4].first, "BMP Files (*.bmp)");
+             // Only what Build Character packs is offered.
+             EXPECT_EQ(chooser.filters, (std::vector<std::pair<std::string, std::string>>{
+                                            {"JPG Files (*.jpg)", "*.jpg"},
+                                            {"PCX Files (*.pcx)", "*.pcx"},
+                                            {"TGA Files (*.tga)", "*.tga"}}));
              ASSERT_EQ(HeadlessBoxes().size(), 1u) << "the texture lies in a folder of its own";
              EXPECT_NE(HeadlessBoxes().back().text.find(
                            "fire_01.tga is not in the character's folder"),
