@@ -265,6 +265,7 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
               S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "1e40"),
               S::SelectIndex(IDC_PARTICLE_NUMBER, 1)},
              [](HWND d) {
+                 ASSERT_FALSE(HeadlessBoxes().empty());
                  EXPECT_EQ(HeadlessBoxes().back().text,
                            "Scale Change must be a number from -1000000 to 1000000.");
                  EXPECT_EQ(Selection(d, IDC_PARTICLE_NUMBER), 0);
@@ -353,6 +354,7 @@ TEST_F(ParticleDialogs, EmitterDialogActions) {
             {"a spray value beyond the room of its line is refused: New adds nothing",
              {S::SetTextOf(IDC_EMITTER_VELOCITY, "10000"), S::ClickOn(IDC_EMITTER_NEW)},
              [](HWND d) {
+                 ASSERT_FALSE(HeadlessBoxes().empty());
                  EXPECT_EQ(HeadlessBoxes().back().text,
                            "Velocity must be a number from -9999 to 9999.");
                  EXPECT_EQ(Layer().emitterCount, 2);
