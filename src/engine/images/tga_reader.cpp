@@ -8,13 +8,6 @@
 
 namespace {
 
-// Image types of the header.
-constexpr int kTgaColourMapped = 1;
-constexpr int kTgaGrey = 3;
-constexpr int kTgaColourMappedRle = 9;
-constexpr int kTgaTrueColourRle = 10;
-constexpr int kTgaGreyRle = 11;
-
 // Bits of the image descriptor.
 constexpr int kTgaTopFirst = 0x20;
 constexpr int kTgaRightToLeft = 0x10;
@@ -104,10 +97,10 @@ uint8_t* ZD_DecodeTGA(ZD_MEMFILE* file, int* width, int* height) {
     if (width) *width = (int)w;
     if (height) *height = (int)h;
     int type = header[2], depth = header[16], descriptor = header[17];
-    if (header[1] != 0 || type == kTgaColourMapped || type == kTgaGrey ||
-        type == kTgaColourMappedRle || type == kTgaGreyRle)
+    if (header[1] != 0 || type == ZD_TGA_COLOUR_MAPPED || type == ZD_TGA_GREY ||
+        type == ZD_TGA_COLOUR_MAPPED_RLE || type == ZD_TGA_GREY_RLE)
         return nullptr;
-    bool rle = type == kTgaTrueColourRle;
+    bool rle = type == ZD_TGA_TRUE_COLOUR_RLE;
     bool depthKnown =
         rle ? depth == 24 || depth == 32 : depth == 15 || depth == 16 || depth == 24 || depth == 32;
     if (!depthKnown || !ZD_ImageSidesValid(w, h) || !ZD_MemFileSkip(file, header[0]))

@@ -15,14 +15,6 @@
 
 namespace {
 
-// TGA image types of the header.
-constexpr int kTgaTrueColour = 2;
-constexpr int kTgaColourMapped = 1;
-constexpr int kTgaGrey = 3;
-constexpr int kTgaColourMappedRle = 9;
-constexpr int kTgaTrueColourRle = 10;
-constexpr int kTgaGreyRle = 11;
-
 constexpr int kPcxManufacturer = 10;
 
 // An image that decodes, freed at once; the sides the header gave either way.
@@ -46,15 +38,15 @@ std::string TgaRefusal(ZD_MEMFILE* file) {
     const uint8_t* header = (const uint8_t*)file->data;
     const int type = header[2], depth = header[16];
     char text[160];
-    if (header[1] != 0 || type == kTgaColourMapped || type == kTgaColourMappedRle)
+    if (header[1] != 0 || type == ZD_TGA_COLOUR_MAPPED || type == ZD_TGA_COLOUR_MAPPED_RLE)
         return "it is a colour-mapped TGA, an image type the reader does not take";
-    if (type == kTgaGrey || type == kTgaGreyRle)
+    if (type == ZD_TGA_GREY || type == ZD_TGA_GREY_RLE)
         return "it is a grey TGA, an image type the reader does not take";
-    if (type != kTgaTrueColour && type != kTgaTrueColourRle) {
+    if (type != ZD_TGA_TRUE_COLOUR && type != ZD_TGA_TRUE_COLOUR_RLE) {
         snprintf(text, sizeof text, "it is not a TGA image the reader takes (image type %i)", type);
         return text;
     }
-    const bool rle = type == kTgaTrueColourRle;
+    const bool rle = type == ZD_TGA_TRUE_COLOUR_RLE;
     if (depth != 24 && depth != 32 && (rle || (depth != 15 && depth != 16))) {
         snprintf(text, sizeof text,
                  "it is a %sTGA of %i bits a pixel, an image type the reader does not take",
