@@ -402,7 +402,7 @@ void Scan3dsMotions() {
     ScanMotions("*.3DS");
 }
 
-void LoadProjectSounds() {
+void LoadProjectSounds(bool report) {
     std::string refused;
     for (const std::string& file : ListMatchingNames("*.WAV")) {
         if (GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -416,7 +416,7 @@ void LoadProjectSounds() {
             "\n" + file +
             (full ? ": the editor holds no more sounds" : ": it is damaged or not a PCM WAV file");
     }
-    if (refused.empty()) return;
+    if (refused.empty() || !report) return;
     // The sounds stay in the folder (Build packs them) but no sound event can choose them.
     const std::string text =
         "These sounds of the character's folder could not be loaded, so no sound event can play "
@@ -541,7 +541,7 @@ void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, 
     ResetPreviewScene();
     const bool samePackage = strcmp(project.folder, failedFolder) == 0;
     if (project.name[0] && SetCurrentDirectory(project.folder)) {
-        LoadProjectSounds();
+        LoadProjectSounds(false);
         if (shown && !samePackage) LoadPreviewCharacter();
     }
     SetCurrentDirectory(previousFolder);

@@ -229,8 +229,8 @@ bool ValidCharacterName(const char* name);
 void ScanBoneMotions();
 void Scan3dsMotions();
 // Loads every *.WAV of the current folder that is not loaded yet. Files that do not load are
-// named to the user in one message.
-void LoadProjectSounds();
+// named to the user in one message, unless `report` is false (they were named already).
+void LoadProjectSounds(bool report = true);
 // No events in any motion of the current layer.
 void ClearLayerEvents();
 // Fills the record's layers, health, scale and rotation from a loaded character type. False, with

@@ -275,9 +275,10 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                 return TRUE;
             }
             // The view showed the project before: the new one starts with an empty preview
-            // (until it is built) and the sounds of its own folder.
+            // (until it is built) and the sounds of its own folder, those that did not load
+            // named by the set-up already.
             ResetPreviewScene();
-            LoadProjectSounds();
+            LoadProjectSounds(false);
             EndDialog(dialog, IDOK);
             return TRUE;
         }

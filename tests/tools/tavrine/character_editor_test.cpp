@@ -1031,7 +1031,7 @@ TEST_F(CharacterEditor, ASoundThatDoesNotLoadIsNamed) {
     std::ofstream(folder + "/broken.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
     NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
     ASSERT_STREQ(project.name, "HERO");
-    ASSERT_FALSE(HeadlessBoxes().empty());
+    ASSERT_EQ(HeadlessBoxes().size(), 1u) << "named once";
     EXPECT_EQ(HeadlessBoxes().back().caption, "Sound Load Error");
     EXPECT_NE(HeadlessBoxes().back().text.find("broken.wav: it is damaged or not a PCM WAV file"),
               std::string::npos)
