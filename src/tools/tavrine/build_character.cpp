@@ -121,8 +121,7 @@ void AppendAnmMotion(std::vector<uint8_t>& out, const char* name, const ZD_OBJEC
 }
 
 void BeginMotionFile(std::vector<uint8_t>& out, const char* magic, int32_t count) {
-    out.clear();
-    PutBytes(out, magic, 3);
+    out.assign(magic, magic + 3);
     PutI32(out, count);
 }
 

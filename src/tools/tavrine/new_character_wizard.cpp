@@ -59,7 +59,7 @@ void CommonStart() {
 
 // "%s" + extension of the character name into a file-name field.
 template <size_t N> void NameFile(char (&field)[N], const char* extension) {
-    snprintf(field, N, "%s%s", project.name, extension);
+    snprintf(field, N, "%.*s%s", PROJECT_NAME_MAX, project.name, extension);
 }
 
 bool EnterProjectFolder() {

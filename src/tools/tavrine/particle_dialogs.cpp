@@ -501,7 +501,7 @@ void PrepareDialog(HWND dialog, const ELEMENT_DIALOG& d) {
         SendDlgItemMessage(dialog, IDC_MATERIAL_METHOD_LIST, CB_RESETCONTENT, 0, 0);
         for (int p = 0; p < PARTICLE_METHOD_COUNT; ++p) {
             char line[48];
-            snprintf(line, sizeof line, "(%i) %s", p, materialMethods[p].name);
+            snprintf(line, sizeof line, "(%i) %.40s", p, materialMethods[p].name);
             SendDlgItemMessage(dialog, IDC_MATERIAL_METHOD_LIST, CB_ADDSTRING, 0, (LPARAM)line);
         }
     }
