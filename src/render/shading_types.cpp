@@ -173,6 +173,7 @@ void ZD_InitRenderMethods() {
     if (zdSettings.renderMethodsBuilt) return;
     zdSettings.renderMethodsBuilt = 1;
     for (int type = 0; type < 256; ++type) {
+        reportedMissing[type] = false;
         zdRenderMethods[type] = nullptr;
         zdEngine.deferredFlag[type] = 0;
         zdEngine.passCount[type] = 1;

@@ -168,5 +168,5 @@ int ZD_SetRenderMethod(int type, ZD_RENDER_METHOD method, int deferred);
 void ZD_InitRenderMethods();
 // Whether faces of the type are drawn: it has a method and is not type 0, which is never drawn
 // whatever is registered for it. A type without a method is drawn by nobody; the first meeting
-// with it is reported in the log.
+// with it after the tables were built is reported in the log.
 bool ZD_TypeHasMethod(int type);

@@ -2,6 +2,8 @@
 // in the test, and the segment player that is never there; every player fails quietly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "audio/level_music.h"
 #include "audio/sound_3d.h"
 #include "engine/core/memory.h"
@@ -41,6 +43,7 @@ class LevelMusicTest : public testing::Test {
 
 TEST_F(LevelMusicTest, MissingUnplayableAndUnstartedFilesPlayNothing) {
     char name[] = "tune.wav";
+    std::remove(name);
     EXPECT_EQ(MUS_PlayFile(name, 1), MUS_FILE_NOT_STARTED);
     ASSERT_EQ(MUS_InitDirectShow(), 0);
     EXPECT_EQ(musState.volumeIndex, 63);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/core/render_state.h"
@@ -246,8 +247,13 @@ class PointerIcons : public LensFlare {
   protected:
     void WritePointer() {
         ZdoObject cube = ZdoCubeObject(1);
-        ZdoSave(TestFolder() + "/pointer.zdo", cube.Build());
+        ZdoSave(PointerFile(), cube.Build());
     }
+    void TearDown() override {
+        std::filesystem::remove(PointerFile());
+        LensFlare::TearDown();
+    }
+    static std::string PointerFile() { return TestFolder() + "/pointer.zdo"; }
 };
 
 int drawnSegments = 0;
@@ -306,6 +312,7 @@ TEST_F(PointerIcons, EveryCellOfTheSelectionIsMarkedAcrossTheSeam) {
 using PointerIconsDeathTest = PointerIcons;
 
 TEST_F(PointerIconsDeathTest, AMissingPointerMeshIsFatal) {
+    std::filesystem::remove(PointerFile());
     EXPECT_EXIT(
         {
             ShowFatalBoxesOnStderr();

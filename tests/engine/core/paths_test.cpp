@@ -24,7 +24,11 @@ class PathsTest : public testing::Test {
         zdEngine.logOptions = 0;
         zdEngine.errorLogName[0] = 0;
     }
-    void TearDown() override { _chdir(TestFolder().c_str()); }
+    void TearDown() override {
+        _chdir(TestFolder().c_str());
+        zdEngine.logOptions = 0;
+        zdEngine.errorLogName[0] = 0;
+    }
 };
 
 TEST_F(PathsTest, StartFolderComesFromTheProgramPath) {
@@ -61,6 +65,7 @@ TEST_F(PathsTest, SwitchesBetweenStartAndUserFolders) {
 
 TEST_F(PathsTest, FolderChangesAreLoggedOnlyWhenAskedTo) {
     std::string log = TestFolder() + "/paths.log";
+    fs::remove(log);
     snprintf(zdEngine.errorLogName, sizeof(zdEngine.errorLogName), "%s", log.c_str());
     std::string prog = TestFolder() + "/Prog/Bin/tool";
     ZD_InitializePaths(prog.c_str());
@@ -75,6 +80,8 @@ TEST_F(PathsTest, FolderChangesAreLoggedOnlyWhenAskedTo) {
     std::string bin = TestFolder() + "/Prog/Bin";
     EXPECT_EQ(text, "Start Path (" + bin + ")\nUser Path (" + bin + ")\nStart Switched path (" +
                         bin + ")\n");
+    in.close();
+    fs::remove(log);
 }
 
 TEST(EngineState, ClearKeepsTheWindowHandle) {

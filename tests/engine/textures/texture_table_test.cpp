@@ -19,6 +19,8 @@ namespace {
 class TextureTableTest : public TextureTest {
   protected:
     void SetUp() override {
+        // An engine that was never started: no deferred triangles for the driver to make.
+        ZD_ClearEngineState();
         TextureTest::SetUp();
         zdSettings.maxTextureWidth = 256;
         zdSettings.maxTextureHeight = 256;
@@ -247,6 +249,7 @@ TEST_F(TextureTableTest, TheTablesOwnCallsGoThroughTheDriverTable) {
     zdDriver.ZDGFX_FreeAllTextures = NoteFreeAll;
     zdDriver.ZDGFX_FreeTexture = NoteFree;
     WriteBmp("slate.bmp", 8, 8, 1);
+    std::remove("slate2.bmp");
     ZDGFX_AddRGBATexture("bare", nullptr, 0, 0);
     EXPECT_GE(ZDGFX_LoadTexture("slate.bmp"), 0);
     EXPECT_EQ(ZDGFX_LoadAlphaTexture("Slate2.bmp", "none.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);

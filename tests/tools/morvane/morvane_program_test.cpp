@@ -116,6 +116,7 @@ TEST(MorvaneWindow, OpensAnObjectShowsItAndClosesWithoutALeak) {
     }
     ZdSetExitHook(nullptr);
     ZdSetPresentHandler(QtPresent);
+    EndProgramRun(morvaneProgram);
 
     EXPECT_EQ(exitCode, 1u) << "the close box ends the process with exit code 1";
     EXPECT_FALSE(ZD_MemTrackerOn()) << "the engine was shut down";

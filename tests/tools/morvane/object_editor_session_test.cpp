@@ -342,6 +342,7 @@ TEST_F(EditorSession, OpenLightSaveReopenLeavesNoLeak) {
     RunFrames(2);
 
     const std::string saved = TestFolder() + "/square_lit.zdo";
+    fs::remove(saved);
     SaveAs(saved);
     ASSERT_TRUE(fs::exists(saved));
 
@@ -418,6 +419,7 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     RunFrames(2);
 
     const std::string saved = TestFolder() + "/square_tinted.zdo";
+    fs::remove(saved);
     SaveAs(saved);
     ASSERT_TRUE(fs::exists(saved));
 

@@ -45,9 +45,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own for the models, by absolute path.
+// A fresh folder of the test's own for the models, by absolute path.
 std::string ModelFolder(const std::string& name) {
     const fs::path folder = fs::path(TestFolder()) / name;
+    fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.string();
 }

@@ -87,6 +87,7 @@ class SceneCommands : public ObjectEditorTest {
 // back where it stood, with the camera.
 TEST_F(SceneCommands, ASavedSceneLoadsBackFromItsMovedFolder) {
     const std::string scenes = TestFolder() + "/scenes";
+    for (const char* folder : {"/scenes", "/moved"}) fs::remove_all(TestFolder() + folder);
     Open(WriteGrid(scenes + "/cars/red.zdo"));
     Open(WriteGrid(TestFolder() + "/other/blue.zdo"));
     Place(1, 2);
@@ -206,6 +207,7 @@ TEST_F(SceneCommands, ACharacterComesBackOnAMotionItsTypeHas) {
     EXPECT_EQ(motions.items, std::vector<std::string>{"Wobble"});
     EXPECT_EQ(motions.selection, 0);
 
+    fs::remove(TestFolder() + "/again.scn");
     SaveScene(TestFolder() + "/again.scn");
     std::vector<SCENE_ENTRY> read;
     SCENE_CAMERA camera;

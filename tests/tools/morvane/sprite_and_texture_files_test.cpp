@@ -134,6 +134,8 @@ TEST_F(SpriteAndTextureFilesTest, SpriteReplacementKeepsTheObjectDrawableAndSava
 }
 
 TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
+    // Folders of this test's own, without a copy made before.
+    for (const char* folder : {"maps", "model"}) std::filesystem::remove_all(folder);
     std::filesystem::create_directories("maps/again");
     std::filesystem::create_directories("model");
     // a texture named with a folder whose file is there: copied and renamed
@@ -161,6 +163,7 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
     EXPECT_STREQ(zdTextures.textureTable[lost].name, "gone/lost.tga");
     EXPECT_FALSE(PathExists("model/lost.tga"));
     EXPECT_EQ(CopyTextureToLocal(999, "model"), 0);
+    for (const char* folder : {"maps", "model"}) std::filesystem::remove_all(folder);
 }
 
 } // namespace

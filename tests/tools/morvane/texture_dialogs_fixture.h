@@ -24,9 +24,10 @@ inline void WriteTga(const std::string& path, int side, Rgba colour) {
 
 class TextureDialogTest : public ObjectEditorTest {
   protected:
-    // A folder of the test's own, by absolute path.
+    // A fresh folder of the test's own, by absolute path.
     static std::string Folder(const std::string& name) {
         const std::filesystem::path folder = std::filesystem::path(TestFolder()) / name;
+        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         return folder.string();
     }
