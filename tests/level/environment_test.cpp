@@ -1,6 +1,8 @@
-// The level's environment: which water is built, the device calls of the reflection pass (target
-// bound, then the back buffer, depth surface, viewport and camera restored), the sky around the
-// camera and its mirror image, the wash, and frames of plain water, reflective water and sky.
+// The level's environment: which water is built, the reflection pass (what it draws into its
+// target, clipped at the water, and the back buffer, depth surface, viewport and camera it gives
+// back), the sky around the camera and its mirror image, the wash, and frames of plain water,
+// reflective water and sky. Frames are checked by their pictures where another order of device
+// calls would draw the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,8 +158,10 @@ class Environment : public LevelRuntimeFixture, public testing::WithParamInterfa
         WriteEnvironmentFiles(folder, bumpMaterial);
         return LoadFrom(folder);
     }
-    // Above the water, looking down at it ahead.
+    // Above the water, looking down at it ahead; the camera keeps that target through every
+    // pass of the frame that sets it again.
     void LookAtTheWater() {
+        ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
         ZD_SetCameraPosition(camera, 6400, 1000, 6400);
         ZD_SetCameraTarget(camera, 6400, 0, 7400);
         ZD_SetCamera(camera);
@@ -227,10 +231,19 @@ TEST_F(Environment, TheWaterIsChosenByTheSettingAndTheDevice) {
 }
 
 TEST_F(Environment, TheReflectionPassDrawsIntoItsTargetAndRestoresTheBackBuffer) {
-    ASSERT_EQ(LoadWith(WaterLevel(true)), 1) << levelLoadMessage;
+    // A cube on the ground under the water, in the middle of the view, drawn by the device.
+    LevelFolder level = WaterLevel(true);
+    level.objects.push_back({.type = "Cube", .position = {6400, 0, 7400}});
+    ASSERT_EQ(LoadWith(level), 1) << levelLoadMessage;
+    ASSERT_EQ(Instances().size(), 1u);
+    Instances()[0]->flags |= OBJECT_HARDWARE_TNL;
     ZD_SetTransformMode(1);
     LookAtTheWater();
     const float aspect = camera->aspect;
+    IDirect3DDevice8* device = zdEngine.device;
+    IDirect3DSurface8* depthBefore = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depthBefore), D3D_OK);
+    depthBefore->Release();
     Record();
     RenderLevelFrame(1);
     const std::vector<std::string> calls = Calls();
@@ -238,24 +251,58 @@ TEST_F(Environment, TheReflectionPassDrawsIntoItsTargetAndRestoresTheBackBuffer)
     std::string listing;
     for (const std::string& call : calls) listing += call + "\n";
     WriteTestText(TestPngName() + ".calls.txt", listing);
-    // Bound: the target with its own depth surface and its 256 x 256 viewport, cleared; the
-    // water plane clips; then the back buffer with the device's depth surface and the main
-    // viewport again, the clip plane off.
-    const int depth = Find(calls, "GetDepthStencilSurface");
-    const int bind = Find(calls, "SetRenderTarget", depth);
-    const int viewport = Find(calls, "SetViewport(0, 0, 256, 256", bind);
-    const int plane = Find(calls, "SetClipPlane(0", bind);
-    const int clipOn = Find(calls, "SetRenderState(D3DRS_CLIPPLANEENABLE, 1", plane);
-    const int draw = Find(calls, "DrawIndexedPrimitive", clipOn);
-    const int clipOff = Find(calls, "SetRenderState(D3DRS_CLIPPLANEENABLE, 0", draw);
-    const int back = Find(calls, "SetRenderTarget", clipOff);
-    const int mainViewport = Find(calls, "SetViewport(0, 0, 160, 120", back);
-    const int water = Find(calls, "DrawIndexedPrimitive", mainViewport);
-    for (int step : {depth, bind, viewport, plane, clipOn, draw, clipOff, back, mainViewport, water})
-        EXPECT_GE(step, 0);
+    SaveFrame();
+    // Two bindings, the target's and the back buffer's; the reflection is clipped at the water.
     EXPECT_EQ(Count(calls, "SetRenderTarget"), 2);
-    EXPECT_NE(calls[bind], calls[back]);
-    EXPECT_EQ(calls[plane], "SetClipPlane(0, 0, -1, 0, 100)");
+    const int first = Find(calls, "SetRenderTarget");
+    const int second = Find(calls, "SetRenderTarget", first + 1);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(calls[first], calls[second]);
+    EXPECT_EQ(Count(calls, "SetClipPlane(0, 0, -1, 0, 100)"), 1);
+
+    // The whole target holds the mirrored sky: its own viewport was cleared and drawn, and the
+    // cube under the water is clipped away with the ground.
+    const ZD_RENDER_TEXTURE& entry = zdRenderTextures.renderTextures[REFLECTION_RENDER_TEXTURE];
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(zdTextures.textureTable[entry.textureIndex].texture->GetSurfaceLevel(0, &surface),
+              D3D_OK);
+    std::vector<DWORD> texels;
+    ASSERT_TRUE(ZdReadSurface(surface, &texels));
+    surface->Release();
+    WriteTestPng(TestPngName("target"), texels, REFLECTION_SIZE, REFLECTION_SIZE);
+    int sky = 0;
+    for (DWORD t : texels) sky += (t & 0xFFFFFF) == 0xFA00FA;
+    EXPECT_EQ(sky, REFLECTION_SIZE * REFLECTION_SIZE);
+    // The frame: the water over the ground and the cube, showing that reflection.
+    int magenta = 0, other = 0;
+    for (DWORD p : BackBuffer()) {
+        const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        const bool reflected = r > 200 && g < 40 && b > 200;
+        magenta += reflected;
+        other += !reflected;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(magenta, 160 * 120);
+
+    // The device is left as the frame found it: the back buffer with the device's own depth
+    // surface, the main viewport, no clip plane.
+    IDirect3DSurface8* target = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(&target), D3D_OK);
+    target->Release();
+    EXPECT_EQ(target, zdEngine.backBuffer);
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    depth->Release();
+    EXPECT_EQ(depth, depthBefore);
+    D3DVIEWPORT8 viewport = {};
+    ASSERT_EQ(device->GetViewport(&viewport), D3D_OK);
+    EXPECT_EQ(viewport.X, 0u);
+    EXPECT_EQ(viewport.Y, 0u);
+    EXPECT_EQ(viewport.Width, 160u);
+    EXPECT_EQ(viewport.Height, 120u);
+    DWORD clipping = ~0u;
+    ASSERT_EQ(device->GetRenderState(D3DRS_CLIPPLANEENABLE, &clipping), D3D_OK);
+    EXPECT_EQ(clipping, 0u);
     // The scene is mirrored only while the reflection is drawn.
     EXPECT_FLOAT_EQ(zdEngine.worldTransform.m[5], 1);
     EXPECT_FLOAT_EQ(zdEngine.worldTransform.m[13], 0);
@@ -277,17 +324,27 @@ TEST_F(Environment, PlainWaterIsDrawnInTheScenePassWithoutATarget) {
         RenderLevelFrame(1);
         const std::vector<std::string> calls = Calls();
         StopRecording();
+        SaveFrame(mode ? "-hardware" : "-software");
         EXPECT_EQ(Count(calls, "SetRenderTarget"), 0);
         EXPECT_EQ(Count(calls, "SetClipPlane"), 0);
         EXPECT_EQ(Count(calls, "BeginScene"), 1);
-        // The terrain, then the water plane's two triangles over it, before the scene ends.
-        const int terrain = Find(calls, "DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP");
-        int water = -1;
-        for (int i = terrain; i >= 0 && i < (int)calls.size(); ++i)
-            if (calls[i].rfind("DrawPrimitiveUP", 0) == 0) water = i;
-        EXPECT_GE(terrain, 0);
-        EXPECT_GT(water, terrain);
-        EXPECT_LT(water, Find(calls, "EndScene"));
+        // The terrain and the water plane's triangles, every draw inside the scene.
+        const int begin = Find(calls, "BeginScene"), end = Find(calls, "EndScene");
+        int outside = 0;
+        for (int i = 0; i < (int)calls.size(); ++i)
+            outside += calls[i].rfind("Draw", 0) == 0 && (i < begin || i > end);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(Count(calls, "DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP"), 0);
+        EXPECT_GT(Count(calls, "DrawPrimitiveUP"), 0);
+        // In whatever order, the blue water covers the orange ground.
+        int blue = 0, orange = 0;
+        for (DWORD p : BackBuffer()) {
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            blue += b > 180 && r < 60 && g < 80;
+            orange += r > 180 && g > 100 && b < 80;
+        }
+        EXPECT_EQ(orange, 0);
+        EXPECT_GT(blue, 160 * 50);
         FreeLevel();
     }
 }
