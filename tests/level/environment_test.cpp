@@ -168,6 +168,25 @@ class Environment : public LevelRuntimeFixture, public testing::WithParamInterfa
         UpdateInstances(instanceList, 1);
         UpdateTerrainWindow(levelTerrain);
     }
+    // The reflection target's texels (none when it cannot be read), also written as the test's
+    // "target" picture.
+    static std::vector<DWORD> ReflectionTexels() {
+        const ZD_RENDER_TEXTURE& entry = zdRenderTextures.renderTextures[REFLECTION_RENDER_TEXTURE];
+        IDirect3DSurface8* surface = nullptr;
+        std::vector<DWORD> texels;
+        if (zdTextures.textureTable[entry.textureIndex].texture->GetSurfaceLevel(0, &surface) !=
+            D3D_OK)
+            return texels;
+        EXPECT_TRUE(ZdReadSurface(surface, &texels));
+        surface->Release();
+        WriteTestPng(TestPngName("target"), texels, REFLECTION_SIZE, REFLECTION_SIZE);
+        return texels;
+    }
+    // The texels of the magenta sky (the level's fog colour).
+    static int SkyTexels(const std::vector<DWORD>& texels) {
+        return (int)std::count_if(texels.begin(), texels.end(),
+                                  [](DWORD t) { return (t & 0xFFFFFF) == 0xFA00FA; });
+    }
     // The index of the first call whose text starts with `prefix` from `from` on, or -1.
     static int Find(const std::vector<std::string>& calls, const std::string& prefix,
                     int from = 0) {
@@ -262,17 +281,7 @@ TEST_F(Environment, TheReflectionPassDrawsIntoItsTargetAndRestoresTheBackBuffer)
 
     // The whole target holds the mirrored sky: its own viewport was cleared and drawn, and the
     // cube under the water is clipped away with the ground.
-    const ZD_RENDER_TEXTURE& entry = zdRenderTextures.renderTextures[REFLECTION_RENDER_TEXTURE];
-    IDirect3DSurface8* surface = nullptr;
-    ASSERT_EQ(zdTextures.textureTable[entry.textureIndex].texture->GetSurfaceLevel(0, &surface),
-              D3D_OK);
-    std::vector<DWORD> texels;
-    ASSERT_TRUE(ZdReadSurface(surface, &texels));
-    surface->Release();
-    WriteTestPng(TestPngName("target"), texels, REFLECTION_SIZE, REFLECTION_SIZE);
-    int sky = 0;
-    for (DWORD t : texels) sky += (t & 0xFFFFFF) == 0xFA00FA;
-    EXPECT_EQ(sky, REFLECTION_SIZE * REFLECTION_SIZE);
+    EXPECT_EQ(SkyTexels(ReflectionTexels()), REFLECTION_SIZE * REFLECTION_SIZE);
     // The frame: the water over the ground and the cube, showing that reflection.
     int magenta = 0, other = 0;
     for (DWORD p : BackBuffer()) {
@@ -419,14 +428,8 @@ TEST_F(Environment, TheWashTintsTheReflectionAndGoesWithTheEnvironment) {
     ZD_SetTransformMode(1);
     LookAtTheWater();
     RenderLevelFrame(1);
-    const ZD_RENDER_TEXTURE& entry = zdRenderTextures.renderTextures[REFLECTION_RENDER_TEXTURE];
-    IDirect3DSurface8* surface = nullptr;
-    ASSERT_EQ(zdTextures.textureTable[entry.textureIndex].texture->GetSurfaceLevel(0, &surface),
-              D3D_OK);
-    std::vector<DWORD> texels;
-    ASSERT_TRUE(ZdReadSurface(surface, &texels));
-    surface->Release();
-    WriteTestPng(TestPngName("target"), texels, REFLECTION_SIZE, REFLECTION_SIZE);
+    const std::vector<DWORD> texels = ReflectionTexels();
+    ASSERT_EQ(texels.size(), (size_t)REFLECTION_SIZE * REFLECTION_SIZE);
     const DWORD middle = texels[128 * REFLECTION_SIZE + 128];
     EXPECT_GT((middle >> 16) & 255, 200u) << std::hex << middle;
     EXPECT_NEAR((int)(middle & 255), 125, 15) << std::hex << middle;
@@ -499,19 +502,7 @@ TEST_P(EnvironmentFrames, ReflectiveWaterShowsTheMirroredSky) {
     SaveFrame(GetParam() ? "-hardware" : "-software");
     // The target holds the sky, mirrored into the water, and nothing of the ground, which the
     // water plane clips away.
-    {
-        const ZD_RENDER_TEXTURE& entry = zdRenderTextures.renderTextures[REFLECTION_RENDER_TEXTURE];
-        IDirect3DSurface8* surface = nullptr;
-        ASSERT_EQ(zdTextures.textureTable[entry.textureIndex].texture->GetSurfaceLevel(0, &surface),
-                  D3D_OK);
-        std::vector<DWORD> texels;
-        ASSERT_TRUE(ZdReadSurface(surface, &texels));
-        surface->Release();
-        WriteTestPng(TestPngName("target"), texels, REFLECTION_SIZE, REFLECTION_SIZE);
-        int sky = 0;
-        for (DWORD t : texels) sky += (t & 0xFFFFFF) == 0xFA00FA;
-        EXPECT_EQ(sky, REFLECTION_SIZE * REFLECTION_SIZE);
-    }
+    EXPECT_EQ(SkyTexels(ReflectionTexels()), REFLECTION_SIZE * REFLECTION_SIZE);
     // Where the plain water would be blue, the water shows the fog-coloured sky it reflects; the
     // ground under it is hidden.
     int magenta = 0, orange = 0;
