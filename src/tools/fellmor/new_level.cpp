@@ -289,7 +289,8 @@ void FinishNewLevel() {
     SetCurrentDirectory(terrainEngineConfig.packagesFolder);
     const bool found = PathExists(s.bspFile);
     if (s.packageCount < LEVEL_MAX_PACKAGES) {
-        snprintf(s.packages[s.packageCount], sizeof s.packages[0], "%s", s.bspFile);
+        snprintf(s.packages[s.packageCount], sizeof s.packages[0], "%.*s",
+                 (int)sizeof s.bspFile - 1, s.bspFile);
         LoadObjectPackage(s.bspFile);
         ++s.packageCount;
     }
