@@ -11,6 +11,7 @@
 #include "chars/character_types.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/files/byte_fields.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/tnl_data.h"
 
@@ -60,8 +61,7 @@ struct BinaryFile {
     int32_t I32() {
         uint8_t b[4] = {};
         Bytes(b, 4);
-        return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
-                         (uint32_t)b[3] << 24);
+        return ZD_GetI32LE(b);
     }
     // A count of records of at least recordSize bytes each that the rest of the file can hold.
     bool Count(int32_t* count, long long recordSize) {
@@ -81,18 +81,6 @@ struct BinaryFile {
     }
 };
 
-float F32(const uint8_t* p) {
-    float f;
-    memcpy(&f, p, 4);
-    return f;
-}
-
-int32_t I32(const uint8_t* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 // Frames of a key array must rise from key to key.
 template <typename Key> bool FramesAscend(const Key* keys, int32_t count) {
     for (int32_t i = 1; i < count; ++i)
@@ -102,13 +90,13 @@ template <typename Key> bool FramesAscend(const Key* keys, int32_t count) {
 
 // One ANM key's frame, flags and spline values into an engine key.
 template <typename Key> void ReadKeyHeader(const uint8_t* p, Key* key) {
-    key->frame = I32(p);
-    key->flags = (int32_t)(uint16_t)(p[4] | p[5] << 8);
-    key->tension = F32(p + 6);
-    key->continuity = F32(p + 10);
-    key->bias = F32(p + 14);
-    key->easeTo = F32(p + 18);
-    key->easeFrom = F32(p + 22);
+    key->frame = ZD_GetI32LE(p);
+    key->flags = (int32_t)ZD_GetU16LE(p + 4);
+    key->tension = ZD_GetF32LE(p + 6);
+    key->continuity = ZD_GetF32LE(p + 10);
+    key->bias = ZD_GetF32LE(p + 14);
+    key->easeTo = ZD_GetF32LE(p + 18);
+    key->easeFrom = ZD_GetF32LE(p + 22);
 }
 
 // Reads a key count and that many keys of Size bytes, each made by parse (bytes, keys, index),
@@ -129,7 +117,8 @@ bool ReadKeys(BinaryFile& f, int32_t* count, Key** keys, Parse parse) {
 void ParseAnmRotation(const uint8_t* p, ZD_ROTATION_KEY* keys, int32_t i) {
     ZD_ROTATION_KEY* key = &keys[i];
     ReadKeyHeader(p, key);
-    key->delta = {F32(p + 26), F32(p + 30), F32(p + 34), F32(p + 38)};
+    key->delta = {ZD_GetF32LE(p + 26), ZD_GetF32LE(p + 30), ZD_GetF32LE(p + 34),
+                  ZD_GetF32LE(p + 38)};
     // Each key's rotation is relative to the one before.
     if (i == 0)
         key->absolute = key->delta;
@@ -139,17 +128,17 @@ void ParseAnmRotation(const uint8_t* p, ZD_ROTATION_KEY* keys, int32_t i) {
 
 void ParseAnmVector(const uint8_t* p, ZD_VECTOR_KEY* keys, int32_t i) {
     ReadKeyHeader(p, &keys[i]);
-    for (int c = 0; c < 3; ++c) keys[i].value[c] = F32(p + 26 + 4 * c);
+    for (int c = 0; c < 3; ++c) keys[i].value[c] = ZD_GetF32LE(p + 26 + 4 * c);
 }
 
 void ParseAnbRotation(const uint8_t* p, CHR_BONE_ROTATION_KEY* keys, int32_t i) {
-    keys[i].frame = I32(p);
-    for (int c = 0; c < 4; ++c) keys[i].quaternion[c] = F32(p + 4 + 4 * c);
+    keys[i].frame = ZD_GetI32LE(p);
+    for (int c = 0; c < 4; ++c) keys[i].quaternion[c] = ZD_GetF32LE(p + 4 + 4 * c);
 }
 
 void ParseAnbVector(const uint8_t* p, CHR_BONE_VECTOR_KEY* keys, int32_t i) {
-    keys[i].frame = I32(p);
-    for (int c = 0; c < 3; ++c) keys[i].value[c] = F32(p + 4 + 4 * c);
+    keys[i].frame = ZD_GetI32LE(p);
+    for (int c = 0; c < 3; ++c) keys[i].value[c] = ZD_GetF32LE(p + 4 + 4 * c);
 }
 
 bool ReadTrack(BinaryFile& f, CHR_MOTION_TRACK* t, bool bones) {
@@ -414,11 +403,11 @@ CHR_WEIGHTS* CHR_LoadWeights(const char* fileName) {
                     uint8_t p[kInfluenceSize];
                     if (!f.Bytes(p, sizeof(p))) break;
                     CHR_INFLUENCE* influence = &vertex->influences[i];
-                    influence->bone = I32(p);
-                    influence->x = F32(p + 4);
-                    influence->y = F32(p + 8);
-                    influence->z = F32(p + 12);
-                    influence->weight = F32(p + 16);
+                    influence->bone = ZD_GetI32LE(p);
+                    influence->x = ZD_GetF32LE(p + 4);
+                    influence->y = ZD_GetF32LE(p + 8);
+                    influence->z = ZD_GetF32LE(p + 12);
+                    influence->weight = ZD_GetF32LE(p + 16);
                 }
             }
         }

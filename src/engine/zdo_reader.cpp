@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
+#include "engine/files/byte_fields.h"
 #include "engine/files/zdo_chunks.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
@@ -110,16 +111,6 @@ long long Offset(const uint8_t* at) {
     return fileStart ? (long long)(at - fileStart) : 0;
 }
 
-uint16_t Le16(const uint8_t* p) {
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-uint32_t Le32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 // Reads the payload of one chunk, never past its end; a read that does not fit marks the
 // reader failed and yields zeros.
 struct ChunkReader {
@@ -146,13 +137,13 @@ struct ChunkReader {
     uint8_t U8() { return Need(1) ? *p++ : 0; }
     uint16_t U16() {
         if (!Need(2)) return 0;
-        uint16_t v = Le16(p);
+        uint16_t v = (uint16_t)ZD_GetU16LE(p);
         p += 2;
         return v;
     }
     uint32_t U32() {
         if (!Need(4)) return 0;
-        uint32_t v = Le32(p);
+        uint32_t v = ZD_GetU32LE(p);
         p += 4;
         return v;
     }
@@ -211,8 +202,8 @@ bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
                    (long long)(end - at), Offset(at));
             return false;
         }
-        uint16_t id = Le16(at);
-        uint32_t length = Le32(at + 2);
+        uint16_t id = (uint16_t)ZD_GetU16LE(at);
+        uint32_t length = ZD_GetU32LE(at + 2);
         if (length < ZD_ZDO_HEADER_SIZE || length > (uint64_t)(end - at)) {
             Refuse("The file is damaged or cut short: the %s chunk (0x%04X) at byte %lld is %u "
                    "bytes long, but only %lld bytes are left for it.",
@@ -465,8 +456,8 @@ ZD_SHADER_CONSTANT* CopyShaderConstants(const ShaderRecord& record) {
     if (!constants) return nullptr;
     for (uint32_t i = 0; i < record.constantCount; ++i) {
         const uint8_t* p = record.constants + (size_t)i * ZD_ZDO_SHADER_CONSTANT_RECORD;
-        constants[i].registerIndex = (int32_t)Le32(p);
-        constants[i].type = (int32_t)Le32(p + 4);
+        constants[i].registerIndex = (int32_t)ZD_GetU32LE(p);
+        constants[i].type = (int32_t)ZD_GetU32LE(p + 4);
         memcpy(constants[i].value, p + 8, 16);
     }
     return constants;
@@ -580,13 +571,13 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
     const uint8_t* p = r.p;
     for (uint32_t i = 0; i < n; ++i, p += ZD_ZDO_FACE_RECORD) {
         ZD_FACE* f = &seg->faces[i];
-        int32_t material = MapMaterial(load, Le16(p));
-        int32_t material2 = MapMaterial(load, Le16(p + 2));
+        int32_t material = MapMaterial(load, ZD_GetU16LE(p));
+        int32_t material2 = MapMaterial(load, ZD_GetU16LE(p + 2));
         // Past the map a face takes material 0, as it always has.
         f->material = (uint16_t)(material < 0 ? 0 : material);
         f->material2 = (uint16_t)(material2 < 0 ? 0 : material2);
         for (int c = 0; c < 3; ++c) {
-            uint32_t corner = Le32(p + 4 + 4 * c);
+            uint32_t corner = ZD_GetU32LE(p + 4 + 4 * c);
             if (corner >= (uint32_t)seg->vertexCount) return false;
             f->cornerIndex[c] = (int32_t)corner;
             f->corner[c] = &seg->vertices[corner];
@@ -596,7 +587,7 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
         memcpy(f->colour, p + 40, 12);
         memcpy(f->normal, p + 52, 6);
         f->flags = p[58];
-        f->extra = Le16(p + 59);
+        f->extra = (uint16_t)ZD_GetU16LE(p + 59);
         if (f->material != lastMaterial) {
             lastMaterial = f->material;
             StageScale(f->material, 0, &us, &vs);
@@ -1122,13 +1113,13 @@ void FreePendingCameras(ZD_CAMERA* cam) {
 ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
     zdoError[0] = 0;
     if (!file || !file->data || file->size < ZD_ZDO_HEADER_SIZE ||
-        Le16((const uint8_t*)file->data) != ZD_ZDO_FILE) {
+        ZD_GetU16LE((const uint8_t*)file->data) != ZD_ZDO_FILE) {
         Refuse("This is not a ZDO file: it does not start with the file chunk 0x%04X.",
                ZD_ZDO_FILE);
         return nullptr;
     }
     const uint8_t* data = (const uint8_t*)file->data;
-    const uint32_t length = Le32(data + 2);
+    const uint32_t length = ZD_GetU32LE(data + 2);
     if (length < ZD_ZDO_HEADER_SIZE || length > (uint32_t)file->size) {
         Refuse("The file is cut short or damaged: its file chunk is %u bytes long, but the file "
                "has %d bytes.",
@@ -1192,7 +1183,7 @@ ZD_OBJECT* LoadZDO(const char* name, int32_t flags) {
     }
     ZD_OBJECT* obj = ZD_LoadZDOMemFile(file, flags);
     bool zdoFile =
-        file->size >= ZD_ZDO_HEADER_SIZE && Le16((const uint8_t*)file->data) == ZD_ZDO_FILE;
+        file->size >= ZD_ZDO_HEADER_SIZE && ZD_GetU16LE((const uint8_t*)file->data) == ZD_ZDO_FILE;
     if (!obj && zdoFile && zdSettings.verbose) ZD_Log("LoadZDO: %s: Error in file format", name);
     ZD_MemFileClose(file);
     return obj;

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/files/byte_fields.h"
 #include "engine/files/memfile.h"
 #include "platform/win32/replacement_file.h"
 
@@ -17,15 +18,6 @@ namespace {
 void Report(char* message, size_t messageSize, const char* text) {
     if (message && messageSize > 0) snprintf(message, messageSize, "%s", text);
     ZD_ErrorLog(text, nullptr);
-}
-
-uint16_t Le16(const uint8_t* p) {
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-void PutLe16(std::vector<uint8_t>& bytes, uint16_t value) {
-    bytes.push_back((uint8_t)value);
-    bytes.push_back((uint8_t)(value >> 8));
 }
 
 } // namespace
@@ -42,7 +34,7 @@ uint16_t* ReadTileMap(int slot, const char* fileName, char* message, size_t mess
     uint8_t header[TILE_MAP_HEADER_SIZE] = {};
     const int32_t headerBytes = ZD_MemFileRead(header, 1, TILE_MAP_HEADER_SIZE, file);
     char text[400];
-    const int16_t magic = (int16_t)Le16(header);
+    const int16_t magic = (int16_t)ZD_GetU16LE(header);
     if (headerBytes < 2 || (uint16_t)magic != TILE_MAP_MAGIC) {
         // Maps of the versions before 5.0 carry the magic numbers just below it.
         if ((uint16_t)magic > 0x230B && (uint16_t)magic < TILE_MAP_MAGIC)
@@ -57,8 +49,8 @@ uint16_t* ReadTileMap(int slot, const char* fileName, char* message, size_t mess
         ZD_MemFileClose(file);
         return nullptr;
     }
-    const int16_t columns = (int16_t)Le16(header + 2);
-    const int16_t rows = (int16_t)Le16(header + 4);
+    const int16_t columns = (int16_t)ZD_GetU16LE(header + 2);
+    const int16_t rows = (int16_t)ZD_GetU16LE(header + 4);
     tileMapSizes[slot].columns = columns;
     tileMapSizes[slot].rows = rows;
     if (headerBytes < TILE_MAP_HEADER_SIZE || columns <= 0 || rows <= 0) {
@@ -98,12 +90,13 @@ int WriteTileMap(int slot, const char* fileName, const uint16_t* tiles, const ui
     std::vector<uint8_t> bytes;
     bytes.reserve(TILE_MAP_HEADER_SIZE + 2 * count + 2 * TILE_MAP_ATTRIBUTES + 2 +
                   TILE_MAP_RECORD_SIZE * (size_t)recordCount);
-    PutLe16(bytes, TILE_MAP_MAGIC);
-    PutLe16(bytes, (uint16_t)size.columns);
-    PutLe16(bytes, (uint16_t)size.rows);
-    for (size_t i = 0; i < count; ++i) PutLe16(bytes, tiles[i]);
-    for (int i = 0; i < TILE_MAP_ATTRIBUTES; ++i) PutLe16(bytes, attributes ? attributes[i] : 0);
-    PutLe16(bytes, (uint16_t)(recordCount + 1));
+    ZD_PutU16LE(bytes, TILE_MAP_MAGIC);
+    ZD_PutU16LE(bytes, (uint16_t)size.columns);
+    ZD_PutU16LE(bytes, (uint16_t)size.rows);
+    for (size_t i = 0; i < count; ++i) ZD_PutU16LE(bytes, tiles[i]);
+    for (int i = 0; i < TILE_MAP_ATTRIBUTES; ++i)
+        ZD_PutU16LE(bytes, attributes ? attributes[i] : 0);
+    ZD_PutU16LE(bytes, (uint16_t)(recordCount + 1));
     if (recordCount > 0)
         bytes.insert(bytes.end(), records, records + (size_t)recordCount * TILE_MAP_RECORD_SIZE);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/files/byte_fields.h"
 #include "engine/files/memfile.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -24,17 +25,3 @@ bool ZD_MemFileSkip(ZD_MEMFILE* file, long long count);
 // A new 8-bit palettised image surface holding width x height pixels (rows top to bottom, no
 // padding); the pixel buffer is freed either way. Null when the surface cannot be made.
 IDirect3DSurface8* ZD_PixelsToSurface8(uint8_t* pixels, int width, int height);
-
-// Unsigned fields of a file header.
-inline uint32_t ZD_GetU16LE(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
-inline uint32_t ZD_GetU32LE(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-inline uint32_t ZD_GetU16BE(const uint8_t* p) {
-    return (uint32_t)p[0] << 8 | (uint32_t)p[1];
-}
-inline uint32_t ZD_GetU32BE(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
-}

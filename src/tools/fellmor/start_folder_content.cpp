@@ -11,6 +11,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/zdo_reader.h"
+#include "engine/files/byte_fields.h"
 #include "engine/files/package_writer.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/materials/material.h"
@@ -547,16 +548,6 @@ bool WriteCharacterBones(const std::string& path, std::string* why) {
     return SaveMesh(path, tables, {part}, why);
 }
 
-void PutI32(std::vector<uint8_t>& out, int32_t value) {
-    for (int b = 0; b < 4; ++b) out.push_back((uint8_t)((uint32_t)value >> (8 * b)));
-}
-
-void PutF32(std::vector<uint8_t>& out, float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    PutI32(out, (int32_t)bits);
-}
-
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
     ZdReplacement file;
     if (ZdReplacementOpen(&file, path.c_str()) &&
@@ -575,18 +566,18 @@ bool WriteCharacterWeights(const std::string& meshPath, const std::string& path,
         return false;
     }
     std::vector<uint8_t> bytes;
-    PutI32(bytes, mesh->segmentCount);
+    ZD_PutI32LE(bytes, mesh->segmentCount);
     // The records run from the last mesh segment to the first.
     for (int32_t s = mesh->segmentCount - 1; s >= 0; --s) {
         const ZD_SEGMENT& segment = mesh->segments[s];
-        PutI32(bytes, segment.vertexCount);
+        ZD_PutI32LE(bytes, segment.vertexCount);
         for (int32_t v = 0; v < segment.vertexCount; ++v) {
-            PutI32(bytes, 1);
-            PutI32(bytes, 0);
-            PutF32(bytes, segment.vertices[v].x);
-            PutF32(bytes, segment.vertices[v].y);
-            PutF32(bytes, segment.vertices[v].z);
-            PutF32(bytes, 1.0f);
+            ZD_PutI32LE(bytes, 1);
+            ZD_PutI32LE(bytes, 0);
+            ZD_PutF32LE(bytes, segment.vertices[v].x);
+            ZD_PutF32LE(bytes, segment.vertices[v].y);
+            ZD_PutF32LE(bytes, segment.vertices[v].z);
+            ZD_PutF32LE(bytes, 1.0f);
         }
     }
     ZD_FreeObject(mesh);
@@ -598,17 +589,17 @@ bool WriteCharacterWeights(const std::string& meshPath, const std::string& path,
 bool WriteBoneMotion(const std::string& path, const std::vector<std::array<float, 4>>& places,
                      std::string* why) {
     std::vector<uint8_t> bytes;
-    PutI32(bytes, 1);
-    PutI32(bytes, (int32_t)places.back()[0]);
-    PutI32(bytes, 1);
-    PutI32(bytes, 0);
-    for (float q : {0.0f, 0.0f, 0.0f, 1.0f}) PutF32(bytes, q);
-    PutI32(bytes, (int32_t)places.size());
+    ZD_PutI32LE(bytes, 1);
+    ZD_PutI32LE(bytes, (int32_t)places.back()[0]);
+    ZD_PutI32LE(bytes, 1);
+    ZD_PutI32LE(bytes, 0);
+    for (float q : {0.0f, 0.0f, 0.0f, 1.0f}) ZD_PutF32LE(bytes, q);
+    ZD_PutI32LE(bytes, (int32_t)places.size());
     for (const auto& place : places) {
-        PutI32(bytes, (int32_t)place[0]);
-        for (int a = 1; a < 4; ++a) PutF32(bytes, place[(size_t)a]);
+        ZD_PutI32LE(bytes, (int32_t)place[0]);
+        for (int a = 1; a < 4; ++a) ZD_PutF32LE(bytes, place[(size_t)a]);
     }
-    PutI32(bytes, 0);
+    ZD_PutI32LE(bytes, 0);
     return WriteBytes(path, bytes, why);
 }
 

@@ -4,28 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/files/byte_fields.h"
+
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back((uint8_t)(v >> (8 * i)));
-}
-
-void PutF32(std::vector<uint8_t>& out, float f) {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    PutU32(out, v);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-float GetF32(const uint8_t* p) {
-    const uint32_t v = GetU32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
 
 // The editor writes only numbers its controls and camera hold: infinities and NaNs would travel
 // into the lighting, the camera and the dialog's controls.
@@ -42,23 +23,23 @@ std::vector<uint8_t> EncodeLightFile(std::span<const LIGHT_SLOT> slots,
     std::vector<uint8_t> out;
     out.reserve(LIGHT_FILE_COUNT_SIZE + LIGHT_FILE_RECORD_SIZE * slots.size() +
                 LIGHT_FILE_CAMERA_SIZE);
-    PutU32(out, (uint32_t)slots.size());
+    ZD_PutU32LE(out, (uint32_t)slots.size());
     for (const LIGHT_SLOT& s : slots) {
-        PutU32(out, (uint32_t)s.type);
-        for (float v : s.position) PutF32(out, v);
-        for (float v : s.colour) PutF32(out, v);
-        PutF32(out, s.strength);
-        PutF32(out, s.radius);
+        ZD_PutU32LE(out, (uint32_t)s.type);
+        for (float v : s.position) ZD_PutF32LE(out, v);
+        for (float v : s.colour) ZD_PutF32LE(out, v);
+        ZD_PutF32LE(out, s.strength);
+        ZD_PutF32LE(out, s.radius);
     }
-    for (int i = 0; i < 3; i++) PutF32(out, cameraPosition[i]);
-    for (int i = 0; i < 3; i++) PutF32(out, cameraAngles[i]);
+    for (int i = 0; i < 3; i++) ZD_PutF32LE(out, cameraPosition[i]);
+    for (int i = 0; i < 3; i++) ZD_PutF32LE(out, cameraAngles[i]);
     return out;
 }
 
 const char* DecodeLightFile(std::span<const uint8_t> bytes, LIGHT_FILE_CONTENT* content) {
     if (bytes.size() < LIGHT_FILE_COUNT_SIZE + LIGHT_FILE_CAMERA_SIZE)
         return "The file is too short for a light file.";
-    const uint32_t n = GetU32(bytes.data());
+    const uint32_t n = ZD_GetU32LE(bytes.data());
     if (n > MAX_EDITOR_LIGHTS) return "The file holds more lights than the editor has (512).";
     if (bytes.size() !=
         LIGHT_FILE_COUNT_SIZE + (size_t)n * LIGHT_FILE_RECORD_SIZE + LIGHT_FILE_CAMERA_SIZE)
@@ -67,19 +48,19 @@ const char* DecodeLightFile(std::span<const uint8_t> bytes, LIGHT_FILE_CONTENT* 
     content->count = (int32_t)n;
     for (uint32_t i = 0; i < n; i++, p += LIGHT_FILE_RECORD_SIZE) {
         LIGHT_SLOT& s = content->slots[i];
-        const int32_t type = (int32_t)GetU32(p);
+        const int32_t type = (int32_t)ZD_GetU32LE(p);
         // A type the editor has no light for would reach the engine as a light type of its
         // own: such a light is read as switched off.
         s.type = type >= EDITOR_LIGHT_INACTIVE && type <= EDITOR_LIGHT_POINT
                      ? type
                      : EDITOR_LIGHT_INACTIVE;
-        for (int k = 0; k < 3; k++) s.position[k] = GetF32(p + 4 + 4 * k);
-        for (int k = 0; k < 3; k++) s.colour[k] = GetF32(p + 16 + 4 * k);
-        s.strength = GetF32(p + 28);
-        s.radius = GetF32(p + 32);
+        for (int k = 0; k < 3; k++) s.position[k] = ZD_GetF32LE(p + 4 + 4 * k);
+        for (int k = 0; k < 3; k++) s.colour[k] = ZD_GetF32LE(p + 16 + 4 * k);
+        s.strength = ZD_GetF32LE(p + 28);
+        s.radius = ZD_GetF32LE(p + 32);
     }
-    for (int k = 0; k < 3; k++) content->cameraPosition[k] = GetF32(p + 4 * k);
-    for (int k = 0; k < 3; k++) content->cameraAngles[k] = GetF32(p + 12 + 4 * k);
+    for (int k = 0; k < 3; k++) content->cameraPosition[k] = ZD_GetF32LE(p + 4 * k);
+    for (int k = 0; k < 3; k++) content->cameraAngles[k] = ZD_GetF32LE(p + 12 + 4 * k);
     for (int32_t i = 0; i < content->count; i++) {
         const LIGHT_SLOT& slot = content->slots[i];
         if (!AllFinite(slot.position, 3) || !AllFinite(slot.colour, 3) ||

@@ -10,6 +10,7 @@
 #include "chars/particles.h"
 #include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
+#include "engine/files/byte_fields.h"
 #include "engine/files/package_writer.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
@@ -47,23 +48,6 @@ void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t count) {
     out.insert(out.end(), p, p + count);
 }
 
-void PutI32(std::vector<uint8_t>& out, int32_t value) {
-    uint8_t b[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16),
-                    (uint8_t)(value >> 24)};
-    PutBytes(out, b, 4);
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-    uint8_t b[2] = {(uint8_t)value, (uint8_t)(value >> 8)};
-    PutBytes(out, b, 2);
-}
-
-void PutF32(std::vector<uint8_t>& out, float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    PutI32(out, (int32_t)bits);
-}
-
 // The motion's name upper-cased in the 25-byte field.
 void PutMotionName(std::vector<uint8_t>& out, const char* name) {
     char field[kMotionNameSize] = {};
@@ -72,28 +56,23 @@ void PutMotionName(std::vector<uint8_t>& out, const char* name) {
     PutBytes(out, field, sizeof field);
 }
 
-int32_t GetI32(const uint8_t* p) {
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                     (uint32_t)p[3] << 24);
-}
-
 // An ANM key's frame, flags and the five spline values.
 template <typename Key> void PutKeyHead(std::vector<uint8_t>& out, const Key& key) {
-    PutI32(out, key.frame);
-    PutU16(out, (uint16_t)key.flags);
-    PutF32(out, key.tension);
-    PutF32(out, key.continuity);
-    PutF32(out, key.bias);
-    PutF32(out, key.easeTo);
-    PutF32(out, key.easeFrom);
+    ZD_PutI32LE(out, key.frame);
+    ZD_PutU16LE(out, (uint16_t)key.flags);
+    ZD_PutF32LE(out, key.tension);
+    ZD_PutF32LE(out, key.continuity);
+    ZD_PutF32LE(out, key.bias);
+    ZD_PutF32LE(out, key.easeTo);
+    ZD_PutF32LE(out, key.easeFrom);
 }
 
 void PutVectorKeys(std::vector<uint8_t>& out, int32_t count, const ZD_VECTOR_KEY* keys) {
     if (count < 0 || !keys) count = 0;
-    PutI32(out, count);
+    ZD_PutI32LE(out, count);
     for (int32_t k = 0; k < count; ++k) {
         PutKeyHead(out, keys[k]);
-        for (float v : keys[k].value) PutF32(out, v);
+        for (float v : keys[k].value) ZD_PutF32LE(out, v);
     }
 }
 
@@ -101,19 +80,19 @@ void PutVectorKeys(std::vector<uint8_t>& out, int32_t count, const ZD_VECTOR_KEY
 
 void AppendAnmMotion(std::vector<uint8_t>& out, const char* name, const ZD_OBJECT* object) {
     PutMotionName(out, name);
-    PutI32(out, object->segmentCount);
-    PutI32(out, object->lastKeyFrame);
+    ZD_PutI32LE(out, object->segmentCount);
+    ZD_PutI32LE(out, object->lastKeyFrame);
     for (int32_t s = 0; s < object->segmentCount; ++s) {
         const ZD_SEGMENT& segment = object->segments[s];
         const int32_t rotations = segment.rotationKeys ? segment.rotationKeyCount : 0;
-        PutI32(out, rotations > 0 ? rotations : 0);
+        ZD_PutI32LE(out, rotations > 0 ? rotations : 0);
         for (int32_t k = 0; k < rotations; ++k) {
             const ZD_ROTATION_KEY& key = segment.rotationKeys[k];
             PutKeyHead(out, key);
-            PutF32(out, key.delta.x);
-            PutF32(out, key.delta.y);
-            PutF32(out, key.delta.z);
-            PutF32(out, key.delta.w);
+            ZD_PutF32LE(out, key.delta.x);
+            ZD_PutF32LE(out, key.delta.y);
+            ZD_PutF32LE(out, key.delta.z);
+            ZD_PutF32LE(out, key.delta.w);
         }
         PutVectorKeys(out, segment.positionKeyCount, segment.positionKeys);
         PutVectorKeys(out, segment.scaleKeyCount, segment.scaleKeys);
@@ -122,7 +101,7 @@ void AppendAnmMotion(std::vector<uint8_t>& out, const char* name, const ZD_OBJEC
 
 void BeginMotionFile(std::vector<uint8_t>& out, const char* magic, int32_t count) {
     out.assign(magic, magic + 3);
-    PutI32(out, count);
+    ZD_PutI32LE(out, count);
 }
 
 namespace {
@@ -397,7 +376,7 @@ bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::stri
     size_t at = 0;
     auto count = [&](int32_t* value) {
         if (size - at < 4) return false;
-        *value = GetI32(&file[at]);
+        *value = ZD_GetI32LE(&file[at]);
         at += 4;
         return *value >= 0;
     };
@@ -410,7 +389,7 @@ bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::stri
     int32_t tracks, frames;
     bool sound = count(&tracks) && size - at >= 4;
     if (sound) {
-        frames = GetI32(&file[at]);
+        frames = ZD_GetI32LE(&file[at]);
         at += 4;
         (void)frames;
         for (int32_t t = 0; sound && t < tracks; ++t)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/memory.h"
+#include "engine/files/byte_fields.h"
 #include "engine/files/memfile.h"
 #include "engine/images/pcx_reader.h"
 #include "engine/materials/material.h"
@@ -51,18 +52,6 @@ constexpr int64_t kMaxFrames = 512;
 constexpr int64_t kMaxTriangles = 4096;
 // Engine units per MD2 unit.
 constexpr float kScale = 10.0f;
-
-int32_t GetI32(const uint8_t* p) {
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                     (uint32_t)p[3] << 24);
-}
-
-float GetF32(const uint8_t* p) {
-    const int32_t bits = GetI32(p);
-    float f;
-    memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
 // A section of count items of itemSize bytes at offset lies inside the file.
 bool SectionInside(int64_t offset, int64_t count, int64_t itemSize, int64_t size) {
@@ -119,8 +108,8 @@ const char* MakeFrameVertices(MD2_MODEL& m) {
         const uint8_t* frame = m.frames.data() + (size_t)f * m.frameSize;
         float scale[3], translate[3];
         for (int a = 0; a < 3; ++a) {
-            scale[a] = GetF32(frame + 4 * a);
-            translate[a] = GetF32(frame + 12 + 4 * a);
+            scale[a] = ZD_GetF32LE(frame + 4 * a);
+            translate[a] = ZD_GetF32LE(frame + 12 + 4 * a);
         }
         ZD_VERTEX* vertices = &m.frameVertices[(size_t)f * m.vertexCount];
         for (int32_t j = 0; j < m.vertexCount; ++j) {
@@ -148,10 +137,6 @@ int8_t NormalByte(int16_t n) {
     return (int8_t)v;
 }
 
-void PutI32(std::vector<uint8_t>& out, int32_t v) {
-    for (int b = 0; b < 4; ++b) out.push_back((uint8_t)((uint32_t)v >> (8 * b)));
-}
-
 bool Fail(const char** error, const char* text) {
     if (error) *error = text;
     return false;
@@ -167,7 +152,7 @@ MD2_MODEL* ReadMd2Model(const uint8_t* data, size_t size, const char* skinName, 
         return nullptr;
     }
     int32_t h[17];
-    for (int i = 0; i < 17; ++i) h[i] = GetI32(data + 4 * i);
+    for (int i = 0; i < 17; ++i) h[i] = ZD_GetI32LE(data + 4 * i);
     if (const char* why = CheckHeader(h, size)) {
         Fail(error, why);
         return nullptr;
@@ -178,7 +163,7 @@ MD2_MODEL* ReadMd2Model(const uint8_t* data, size_t size, const char* skinName, 
     m->glCommandCount = h[kGlCommandCount];
     m->glCommands.resize(m->glCommandCount);
     for (int32_t i = 0; i < m->glCommandCount; ++i)
-        m->glCommands[i] = GetI32(data + h[kGlCommandOffset] + 4 * (int64_t)i);
+        m->glCommands[i] = ZD_GetI32LE(data + h[kGlCommandOffset] + 4 * (int64_t)i);
     m->frameCount = h[kFrameCount];
     m->frameSize = h[kFrameSize];
     m->frames.assign(data + h[kFrameOffset],
@@ -425,8 +410,8 @@ void ComputeMd2FrameNormals(int32_t frameCount, ZD_OBJECT* obj, MD2_MODEL* model
 
 std::vector<uint8_t> BuildMd2MorphData(const MD2_MODEL* model) {
     std::vector<uint8_t> out = {'M', 'R', 'P'};
-    PutI32(out, model->frameCount);
-    PutI32(out, model->vertexCount);
+    ZD_PutI32LE(out, model->frameCount);
+    ZD_PutI32LE(out, model->vertexCount);
     // Sized once and written in place: a model has up to a million vertex records.
     size_t at = out.size();
     out.resize(at + (size_t)model->frameCount * (4 + 9 * (size_t)model->vertexCount));

@@ -6,24 +6,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/files/byte_fields.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 
 namespace {
 
-void PutI32(ImageBytes& out, int32_t value) {
-    AppendLE(out, (uint32_t)value, 4);
-}
-void PutF32(ImageBytes& out, float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    AppendLE(out, bits, 4);
-}
 void PutFloats(ImageBytes& out, const float* values, int count) {
-    for (int i = 0; i < count; ++i) PutF32(out, values[i]);
+    for (int i = 0; i < count; ++i) ZD_PutF32LE(out, values[i]);
 }
 void PutInts(ImageBytes& out, const int32_t* values, int count) {
-    for (int i = 0; i < count; ++i) PutI32(out, values[i]);
+    for (int i = 0; i < count; ++i) ZD_PutI32LE(out, values[i]);
 }
 
 // Writes a float or integer at an offset of a buffer.
@@ -71,7 +64,7 @@ std::vector<uint8_t> BspBuilder::Build() const {
     count(kBspPlanes, planes.size());
     for (const BSP_PLANE& p : planes) {
         PutFloats(out, p.normal, 3);
-        PutF32(out, p.distance);
+        ZD_PutF32LE(out, p.distance);
     }
     count(kBspNodes, nodes.size());
     for (const BSP_NODE& n : nodes) {
@@ -91,8 +84,8 @@ std::vector<uint8_t> BspBuilder::Build() const {
     count(kBspShaders, shaders.size());
     for (const BSP_FILE_SHADER& s : shaders) {
         out.insert(out.end(), s.name, s.name + 64);
-        PutI32(out, s.surfaceFlags);
-        PutI32(out, s.contentFlags);
+        ZD_PutI32LE(out, s.surfaceFlags);
+        ZD_PutI32LE(out, s.contentFlags);
     }
     count(kBspVertices, vertices.size());
     for (const BSP_VERTEX& v : vertices) {

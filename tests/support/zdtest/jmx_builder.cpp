@@ -4,17 +4,11 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back((uint8_t)(value >> (8 * i)));
-}
-
-} // namespace
+#include "engine/files/byte_fields.h"
 
 JmxBuilder::JmxBuilder(uint32_t seed_, std::string_view password) : seed(seed_) {
     bytes = {1, 1};
-    PutU32(bytes, seed);
+    ZD_PutU32LE(bytes, seed);
     SetPackageScrambleSeed(seed);
     for (size_t i = 0; i < 15; ++i) {
         char c = i < password.size() ? password[i] : ' ';
@@ -29,7 +23,7 @@ JmxBuilder& JmxBuilder::EntryHeader(uint8_t nameLength, std::string_view name, u
         bytes.push_back(i < name.size() ? (uint8_t)(name[i] + NextPackageScrambleOffset()) : 0);
     bytes.push_back(0);
     bytes.push_back(0);
-    PutU32(bytes, size);
+    ZD_PutU32LE(bytes, size);
     return *this;
 }
 

@@ -4,18 +4,20 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/files/byte_fields.h"
+
 LevelPayload& LevelPayload::U8(uint8_t value) {
     bytes.push_back(value);
     return *this;
 }
 
 LevelPayload& LevelPayload::U16(uint16_t value) {
-    for (int i = 0; i < 2; ++i) bytes.push_back((uint8_t)(value >> (8 * i)));
+    ZD_PutU16LE(bytes, value);
     return *this;
 }
 
 LevelPayload& LevelPayload::U32(uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back((uint8_t)(value >> (8 * i)));
+    ZD_PutU32LE(bytes, value);
     return *this;
 }
 
@@ -24,9 +26,8 @@ LevelPayload& LevelPayload::I32(int32_t value) {
 }
 
 LevelPayload& LevelPayload::F32(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    return U32(bits);
+    ZD_PutF32LE(bytes, value);
+    return *this;
 }
 
 LevelPayload& LevelPayload::Text(std::string_view text, size_t field) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/files/byte_fields.h"
 #include "platform/dsound/audio_output.h"
 
 std::vector<float> MixFrames(int frames) {
@@ -49,16 +50,6 @@ std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
-
 void PutId(std::vector<uint8_t>& out, const char* id) {
     out.insert(out.end(), id, id + 4);
 }
@@ -68,31 +59,31 @@ void PutId(std::vector<uint8_t>& out, const char* id) {
 std::vector<uint8_t> BuildWav(const WavSpec& spec) {
     std::vector<uint8_t> fmt;
     uint16_t align = uint16_t(spec.channels * spec.bits / 8);
-    Put16(fmt, spec.tag);
-    Put16(fmt, spec.channels);
-    Put32(fmt, spec.rate);
-    Put32(fmt, spec.rate * align);
-    Put16(fmt, align);
-    Put16(fmt, spec.bits);
+    ZD_PutU16LE(fmt, spec.tag);
+    ZD_PutU16LE(fmt, spec.channels);
+    ZD_PutU32LE(fmt, spec.rate);
+    ZD_PutU32LE(fmt, spec.rate * align);
+    ZD_PutU16LE(fmt, align);
+    ZD_PutU16LE(fmt, spec.bits);
     fmt.resize(spec.fmtSize, 0);
 
     std::vector<uint8_t> body;
     PutId(body, "WAVE");
     if (spec.extraChunk) {
         PutId(body, "LIST");
-        Put32(body, 5);
+        ZD_PutU32LE(body, 5);
         for (int i = 0; i < 5; ++i) body.push_back('x');
         body.push_back(0); // the pad byte of an odd-sized chunk
     }
     auto putFmt = [&] {
         PutId(body, "fmt ");
-        Put32(body, uint32_t(fmt.size()));
+        ZD_PutU32LE(body, uint32_t(fmt.size()));
         body.insert(body.end(), fmt.begin(), fmt.end());
     };
     auto putData = [&] {
         PutId(body, "data");
-        Put32(body,
-              spec.dataSizeField >= 0 ? uint32_t(spec.dataSizeField) : uint32_t(spec.data.size()));
+        ZD_PutU32LE(body, spec.dataSizeField >= 0 ? uint32_t(spec.dataSizeField)
+                                                  : uint32_t(spec.data.size()));
         body.insert(body.end(), spec.data.begin(), spec.data.end());
         if (spec.data.size() % 2) body.push_back(0);
     };
@@ -105,7 +96,7 @@ std::vector<uint8_t> BuildWav(const WavSpec& spec) {
     }
     std::vector<uint8_t> file;
     PutId(file, "RIFF");
-    Put32(file, uint32_t(body.size()));
+    ZD_PutU32LE(file, uint32_t(body.size()));
     file.insert(file.end(), body.begin(), body.end());
     if (spec.truncateTo && spec.truncateTo < file.size()) file.resize(spec.truncateTo);
     return file;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/files/byte_fields.h"
 #include "engine/zdo_reader.h"
 
 namespace {
@@ -195,20 +196,18 @@ ZdoWriter& ZdoWriter::U8(uint8_t v) {
 }
 
 ZdoWriter& ZdoWriter::U16(uint16_t v) {
-    bytes.push_back((uint8_t)v);
-    bytes.push_back((uint8_t)(v >> 8));
+    ZD_PutU16LE(bytes, v);
     return *this;
 }
 
 ZdoWriter& ZdoWriter::U32(uint32_t v) {
-    for (int k = 0; k < 4; ++k) bytes.push_back((uint8_t)(v >> (8 * k)));
+    ZD_PutU32LE(bytes, v);
     return *this;
 }
 
 ZdoWriter& ZdoWriter::F32(float v) {
-    uint32_t bits;
-    memcpy(&bits, &v, 4);
-    return U32(bits);
+    ZD_PutF32LE(bytes, v);
+    return *this;
 }
 
 ZdoWriter& ZdoWriter::Floats(const float* v, int n) {
