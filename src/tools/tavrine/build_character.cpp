@@ -10,6 +10,7 @@
 #include "chars/particles.h"
 #include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/files/byte_fields.h"
 #include "engine/files/package_writer.h"
 #include "engine/math/matrix.h"
@@ -372,26 +373,15 @@ bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::stri
         return false;
     }
     // Every count is checked against the bytes that follow it before anything is taken.
-    const size_t size = file.size();
-    size_t at = 0;
-    auto count = [&](int32_t* value) {
-        if (size - at < 4) return false;
-        *value = ZD_GetI32LE(&file[at]);
-        at += 4;
-        return *value >= 0;
-    };
-    auto keys = [&](size_t keySize) {
+    ZD_BYTE_CURSOR c = {file.data(), (int64_t)file.size(), 0};
+    auto count = [&](int32_t* value) { return c.I32(value) && *value >= 0; };
+    auto keys = [&](int64_t keySize) {
         int32_t n;
-        if (!count(&n) || (unsigned long long)n * keySize > size - at) return false;
-        at += (size_t)n * keySize;
-        return true;
+        return count(&n) && c.Take(n * keySize) != nullptr;
     };
     int32_t tracks, frames;
-    bool sound = count(&tracks) && size - at >= 4;
+    bool sound = count(&tracks) && c.I32(&frames);
     if (sound) {
-        frames = ZD_GetI32LE(&file[at]);
-        at += 4;
-        (void)frames;
         for (int32_t t = 0; sound && t < tracks; ++t)
             sound = keys(kBoneRotationKeySize) && keys(kBoneVectorKeySize) &&
                     keys(kBoneVectorKeySize);
@@ -400,7 +390,7 @@ bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::stri
         error = "The zdb file " + name + " is damaged: its counts run past its end";
         return false;
     }
-    body.assign(file.begin(), file.begin() + (long)at);
+    body.assign(file.begin(), file.begin() + c.at);
     return true;
 }
 
