@@ -39,8 +39,6 @@ TEST(ByteCursorTest, FieldsAreLittleEndianAndRefusedAtTheEnd) {
     EXPECT_EQ(u, 0x04030201u);
     ASSERT_TRUE(cursor.I32(&i));
     EXPECT_EQ(i, -1);
-    ASSERT_TRUE(cursor.U16(&u));
-    EXPECT_EQ(u, 0u);
     // Two bytes are left: a four-byte field is refused and leaves value and position alone.
     float f = 7.0f;
     EXPECT_FALSE(cursor.F32(&f));
@@ -48,6 +46,10 @@ TEST(ByteCursorTest, FieldsAreLittleEndianAndRefusedAtTheEnd) {
     EXPECT_EQ(f, 7.0f);
     EXPECT_EQ(i, -1);
     EXPECT_EQ(cursor.Left(), 2);
+    u = 9;
+    ASSERT_TRUE(cursor.U16(&u));
+    EXPECT_EQ(u, 0u);
+    EXPECT_EQ(cursor.Left(), 0);
 }
 
 } // namespace
