@@ -16,7 +16,7 @@
 #include "engine/core/memory.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/math/math_table.h"
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
 #include "tools/fellmor/build_package.h"

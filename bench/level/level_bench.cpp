@@ -21,12 +21,12 @@
 #include <random>
 #include <vector>
 
-#include "level/level_frame.h"
+#include "level/drawing/level_frame.h"
+#include "level/environment/shadows.h"
+#include "level/environment/terrain_pages.h"
 #include "level/level_loading.h"
-#include "level/object_instances.h"
-#include "level/shadows.h"
-#include "level/terrain.h"
-#include "level/terrain_pages.h"
+#include "level/objects/object_instances.h"
+#include "level/terrain/terrain.h"
 #include "platform/d3d8/software_device.h"
 #include "zdtest/level_scene.h"
 

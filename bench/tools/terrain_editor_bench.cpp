@@ -25,9 +25,9 @@
 
 #include "engine/core/memory.h"
 #include "engine/scene/camera.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
 #include "tools/fellmor/height_editing.h"

@@ -16,21 +16,20 @@
 #include "engine/files/memfile.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
-#include "level/entity_classes.h"
-#include "level/environment.h"
-#include "level/lens_flare.h"
-#include "level/level_file.h"
-#include "level/level_settings.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/environment/environment.h"
+#include "level/environment/lens_flare.h"
+#include "level/environment/shadows.h"
+#include "level/environment/terrain_pages.h"
+#include "level/files/level_file.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
-#include "level/shadows.h"
-#include "level/terrain.h"
-#include "level/terrain_pages.h"
+#include "level/terrain/terrain.h"
+#include "level/world/entity_classes.h"
 #include "platform/win32/files.h"
 #include "render/fog.h"
 
-TERRAIN* levelTerrain = nullptr;
 char levelLoadMessage[512] = "";
 
 namespace {

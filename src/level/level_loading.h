@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct TERRAIN;
-
-// The level's terrain; null without a level and for a BSP-only level.
-extern TERRAIN* levelTerrain;
 // Why the last load was refused, for the caller to show.
 extern char levelLoadMessage[512];
 

@@ -8,16 +8,15 @@
 #include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/materials/material.h"
-#include "level/entity_classes.h"
-#include "level/environment.h"
-#include "level/instance_drawing.h"
-#include "level/instance_physics.h"
-#include "level/level_frame.h"
-#include "level/level_links.h"
-#include "level/object_instances.h"
-#include "level/terrain_pages.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/drawing/level_frame.h"
+#include "level/environment/environment.h"
+#include "level/environment/terrain_pages.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/world/entity_classes.h"
+#include "level/world/instance_physics.h"
 
-TERRAIN_ENGINE_CONFIG terrainEngineConfig;
 ZD_VIEWPORT levelViewport;
 int levelEaxDetected = 0;
 
@@ -53,9 +52,6 @@ void InitTerrainEngine() {
     terrainPages.shadowLight[2] = 20000.0f;
     terrainPages.pageSize = TERRAIN_PAGE_SIZE;
     RegisterBuiltinEntityClasses();
-    levelLinks.terrainHeight = LevelTerrainHeight;
-    levelLinks.applyInstancePhysics = ApplyInstancePhysics;
-    levelLinks.wrapPointNearCamera = WrapPointNearCamera;
 }
 
 void InitSoundAndCharacters() {

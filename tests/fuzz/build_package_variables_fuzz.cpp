@@ -8,8 +8,8 @@
 
 #include "engine/core/memory.h"
 #include "fuzz_support.h"
-#include "level/object_description.h"
-#include "level/object_types.h"
+#include "level/objects/object_description.h"
+#include "level/objects/object_types.h"
 #include "tools/fellmor/build_package.h"
 #include "zdtest/hostile_files.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/memory.h"
 #include "fuzz_support.h"
-#include "level/object_description.h"
-#include "level/object_types.h"
+#include "level/objects/object_description.h"
+#include "level/objects/object_types.h"
 #include "zdtest/hostile_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

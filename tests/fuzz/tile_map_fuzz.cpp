@@ -6,8 +6,8 @@
 
 #include "engine/core/memory.h"
 #include "fuzz_support.h"
-#include "level/terrain_geometry.h"
-#include "level/tile_map.h"
+#include "level/terrain/terrain_geometry.h"
+#include "level/terrain/tile_map.h"
 #include "zdtest/hostile_files.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {

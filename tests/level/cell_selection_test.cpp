@@ -2,7 +2,7 @@
 // the wrap seam, whichever is shorter.
 #include <gtest/gtest.h>
 
-#include "level/cell_selection.h"
+#include "level/terrain/cell_selection.h"
 
 namespace {
 

@@ -10,8 +10,11 @@
 #include "engine/core/driver_table.h"
 #include "engine/materials/material.h"
 #include "engine/core/work_steps.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/object.h"
-#include "level/instance_drawing.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/terrain/terrain.h"
+#include "level/world/instance_editing.h"
 #include "level_fixture.h"
 #include "platform/dsound/audio_output.h"
 #include "zdtest/sound_support.h"
@@ -383,10 +386,6 @@ TEST_F(EntityClassesTest, AmbientSoundPlaysItsSampleLoopingAtTheInstance) {
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
 }
 
-int wrapped;
-void CountWrap(float*) {
-    ++wrapped;
-}
 // The lines handed to the face-list renderer: their two ends' x.
 std::vector<std::pair<float, float>> lines;
 int lineRuns;
@@ -400,24 +399,31 @@ TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
     OBJECT_TYPE* path = Describe("NAME: Path\nNODE: next\n\n");
     OBJECT_TYPE* camera = Describe("NAME: Camera\nINTEGER: show\nNODE: target\n\n");
     ApplyEntityClasses();
-    levelLinks.wrapPointNearCamera = CountWrap;
     zdDriver.ZD_RenderFaceList = RecordLine;
     lines.clear();
+    // A terrain of 128 cells of 100 units (a period of 12800) and the camera at x 10000.
+    TERRAIN terrain = {};
+    terrain.spacing = 100;
+    terrain.width = terrain.height = 128;
+    levelTerrain = &terrain;
+    ZD_CAMERA view = {};
+    view.position[0] = 10000;
+    ZD_CAMERA* const savedCamera = zdCameraState.currentCamera;
+    zdCameraState.currentCamera = &view;
     OBJECT_INSTANCE* p = Make(path);
     OBJECT_INSTANCE* c = Make(camera);
     SetText(p, 0, "Path7");
     SetText(c, 4, "Path1");
-    wrapped = 0;
     PathRender(p);   // no Path7
     CameraRender(c); // show is 0
-    EXPECT_EQ(wrapped, 0);
+    EXPECT_TRUE(lines.empty());
     EXPECT_LT(ZD_FindMaterial("3DLineMat"), 0);
 
-    // Drawn: both ends moved near the camera, a line in the class's colour.
-    OBJECT_INSTANCE* q = Make(path, 100);
+    // Drawn: each end moved within half a period of the camera (the first one period on, the
+    // other where it is), a line in the class's colour.
+    OBJECT_INSTANCE* q = Make(path, 7780);
     SetText(p, 0, "Path2");
     PathRender(p);
-    EXPECT_EQ(wrapped, 2);
     int line = ZD_FindMaterial("3DLineMat");
     ASSERT_GE(line, 0);
     const float* colour = zdMaterials.materials[line].colour;
@@ -425,9 +431,10 @@ TEST_F(EntityClassesTest, LinkLinesNeedTheirNamedInstance) {
     SetInt(c, 0, 1);
     SetText(c, 4, "Path2");
     CameraRender(c);
-    EXPECT_EQ(wrapped, 4);
     EXPECT_EQ(std::vector<float>(colour, colour + 3), (std::vector<float>{255, 255, 0}));
-    EXPECT_EQ(lines, (std::vector<std::pair<float, float>>{{0, 100}, {0, 100}}));
+    EXPECT_EQ(lines, (std::vector<std::pair<float, float>>{{12800, 7780}, {12800, 7780}}));
+    zdCameraState.currentCamera = savedCamera;
+    levelTerrain = nullptr;
     (void)q;
 }
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
 #include "engine/device/device_resources.h"
-#include "engine/core/driver_table.h"
 #include "engine/scene/entity.h"
 #include "engine/textures/render_textures.h"
 #include "engine/textures/texture_formats.h"
-#include "level/environment.h"
+#include "level/environment/environment.h"
 #include "level_runtime_fixture.h"
 #include "render/deferred.h"
 #include "zdtest/image_builders.h"
@@ -195,9 +195,8 @@ class Environment : public LevelRuntimeFixture, public testing::WithParamInterfa
         return -1;
     }
     static int Count(const std::vector<std::string>& calls, const std::string& prefix) {
-        return (int)std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-            return c.rfind(prefix, 0) == 0;
-        });
+        return (int)std::count_if(calls.begin(), calls.end(),
+                                  [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     }
 };
 
@@ -318,7 +317,8 @@ TEST_F(Environment, TheReflectionPassDrawsIntoItsTargetAndRestoresTheBackBuffer)
     EXPECT_EQ(zdSettings.mirroredView, 0);
     // The camera's own aspect is back and in the projection the main pass used.
     EXPECT_FLOAT_EQ(camera->aspect, aspect);
-    EXPECT_FLOAT_EQ(zdCameraState.projectionScale.m[5], aspect * zdCameraState.projectionScale.m[0]);
+    EXPECT_FLOAT_EQ(zdCameraState.projectionScale.m[5],
+                    aspect * zdCameraState.projectionScale.m[0]);
     EXPECT_EQ(memcmp(&zdEngine.currentViewport, &levelViewport, sizeof levelViewport), 0);
     EXPECT_EQ(environmentState.savedDepthSurface, nullptr);
 }

@@ -8,7 +8,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
-#include "level/instance_editing.h"
+#include "level/world/instance_editing.h"
 #include "level_fixture.h"
 #include "zdtest/bsp_builder.h"
 

@@ -12,6 +12,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "level_runtime_fixture.h"
+#include "level/world/instance_editing.h"
 #include "render/fog.h"
 #include "zdtest/zdo_builder.h"
 

@@ -10,9 +10,9 @@
 #include "bsp/bsp_model.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
-#include "level/instance_editing.h"
-#include "level/instance_physics.h"
-#include "level/terrain.h"
+#include "level/terrain/terrain.h"
+#include "level/world/instance_editing.h"
+#include "level/world/instance_physics.h"
 #include "level_runtime_fixture.h"
 
 namespace {
@@ -131,8 +131,10 @@ TEST_F(InstancePhysics, MatchingTheSlopeGivesAnAngleWithEitherMathSet) {
         const char* what;
         float x, z, ax, az;
     } cases[] = {
-        {"flat", 1000, 1000, 0, 0},      {"flat, off the cell corners", 1234.5f, 3333.3f, 0, 0},
-        {"flat, far out", 11111, 4321, 0, 0}, {"on the plateau", 2500, 2500, 0, 0},
+        {"flat", 1000, 1000, 0, 0},
+        {"flat, off the cell corners", 1234.5f, 3333.3f, 0, 0},
+        {"flat, far out", 11111, 4321, 0, 0},
+        {"on the plateau", 2500, 2500, 0, 0},
         // Five maps out, the probes stand 200.0039 apart: the estimate's root falls short.
         {"flat, where the probes' distance rounds", 65436.2617f, 65436.2617f, 0, 0},
         {"rising along x", 7000, 1000, 0, slope},
@@ -149,6 +151,27 @@ TEST_F(InstancePhysics, MatchingTheSlopeGivesAnAngleWithEitherMathSet) {
         }
     }
     zdMath = saved;
+}
+
+TEST_F(InstancePhysics, ANewInstanceStandsOnTheTerrainWhenItsTypeHasAMode) {
+    OBJECT_TYPE* cube = FindTypeByName("Cube", objectTypeList);
+    const int32_t mode = cube->physicsMode;
+    const struct {
+        const char* what;
+        int32_t mode;
+        float x, y, z, endY;
+    } cases[] = {
+        {"no mode: where it was put", PHYSICS_NONE, 2500, 5, 2500, 5},
+        {"ground: on the plateau", PHYSICS_GROUND, 2500, 5, 2500, 300},
+        {"ground: at the hill's foot", PHYSICS_GROUND, 5000, 5, 5000, 0},
+        {"float: on the ground below the water too", PHYSICS_FLOAT, 2500, 999, 2500, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cube->physicsMode = c.mode;
+        EXPECT_FLOAT_EQ(CreateInstance(cube, c.x, c.y, c.z)->position[1], c.endY);
+    }
+    cube->physicsMode = mode;
 }
 
 TEST_F(InstancePhysics, MovingASelectedInstanceAppliesItsMode) {

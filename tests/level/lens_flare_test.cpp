@@ -12,8 +12,9 @@
 #include "engine/core/render_state.h"
 #include "engine/core/driver_table.h"
 #include "engine/scene/entity.h"
-#include "level/cell_selection.h"
-#include "level/lens_flare.h"
+#include "level/drawing/pointer_icons.h"
+#include "level/environment/lens_flare.h"
+#include "level/terrain/cell_selection.h"
 #include "level_runtime_fixture.h"
 #include "zdtest/fatal_output.h"
 #include "zdtest/image_builders.h"
@@ -133,8 +134,12 @@ TEST_F(LensFlare, BrightnessFallsFromTheCentreToTheViewportsCorners) {
         float dx, dy;
         int brightness;
     } cases[] = {
-        {0, 0, 255}, {80, 60, 0}, {-80, 60, 0}, {40, 0, 255 - 40 * 40 * 255 / 10000},
-        {0, -30, 255 - 900 * 255 / 10000}, {200, 200, 0},
+        {0, 0, 255},
+        {80, 60, 0},
+        {-80, 60, 0},
+        {40, 0, 255 - 40 * 40 * 255 / 10000},
+        {0, -30, 255 - 900 * 255 / 10000},
+        {200, 200, 0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(LensFlareBrightness(c.dx, c.dy, 80, 60), c.brightness, 1)
@@ -172,16 +177,16 @@ TEST_F(LensFlare, FlaresSitOnTheLineFromTheSunThroughTheCentre) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flare);
         const float cx = dx * c.distance + w, cy = dy * c.distance + h;
-        const std::vector<float> expected = {(float)(int)(cx - c.halfWidth),
-                                             (float)(int)(cy - c.halfHeight),
-                                             (float)(int)(cx + c.halfWidth),
-                                             (float)(int)(cy + c.halfHeight)};
+        const std::vector<float> expected = {
+            (float)(int)(cx - c.halfWidth), (float)(int)(cy - c.halfHeight),
+            (float)(int)(cx + c.halfWidth), (float)(int)(cy + c.halfHeight)};
         EXPECT_EQ(Drawn(flare, c.flare), expected);
         EXPECT_EQ(Alpha(flare, c.flare), LensFlareBrightness(dx, dy, w, h));
     }
 
     // Behind the camera nothing is drawn: the alphas stay as they were.
-    for (int j = 0; j < 4; ++j) ZD_SetMaterialAlpha(&zdMaterials.materials[flare.materialIndices[j]], 77);
+    for (int j = 0; j < 4; ++j)
+        ZD_SetMaterialAlpha(&zdMaterials.materials[flare.materialIndices[j]], 77);
     flare.sunLocation[2] = -1000;
     DrawLensFlare(&flare);
     EXPECT_LT(flare.sunCameraPosition[2], 0);

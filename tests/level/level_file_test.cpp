@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "level/level_chunks.h"
-#include "level/level_file.h"
+#include "level/files/level_chunks.h"
+#include "level/files/level_file.h"
 #include "level_fixture.h"
 #include "platform/win32/files.h"
 #include "zdtest/jmx_builder.h"

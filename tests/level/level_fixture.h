@@ -7,12 +7,11 @@
 
 #include <string>
 
-#include "level/entity_classes.h"
-#include "level/level_links.h"
-#include "level/level_settings.h"
-#include "level/object_description.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_description.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/world/entity_classes.h"
 #include "platform/win32/headless/headless.h"
 #include "zdtest/chars_fixture.h"
 
@@ -27,7 +26,6 @@ class LevelTest : public CharsTest {
         CurrentInstance = nullptr;
         objectDisplayMode = DISPLAY_MESHES;
         entityClasses = ENTITY_CLASS_REGISTRY{};
-        levelLinks = LEVEL_LINKS{};
     }
     void TearDown() override {
         while (instanceList) RemoveInstanceAt(0, &instanceList);

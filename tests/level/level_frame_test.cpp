@@ -16,7 +16,7 @@
 #include "engine/math/math_table.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/light.h"
-#include "level/terrain.h"
+#include "level/terrain/terrain.h"
 #include "platform/d3d8/software_device.h"
 #include "level_runtime_fixture.h"
 #include "render/fog.h"

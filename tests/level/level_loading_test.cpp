@@ -10,7 +10,7 @@
 #include "audio/level_music.h"
 #include "engine/scene/entity.h"
 #include "engine/textures/texture_table.h"
-#include "level/terrain.h"
+#include "level/terrain/terrain.h"
 #include "level_runtime_fixture.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/sound_support.h"

@@ -16,17 +16,16 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/scene/light.h"
-#include "level/entity_classes.h"
-#include "level/environment.h"
-#include "level/instance_drawing.h"
-#include "level/level_frame.h"
-#include "level/level_links.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/drawing/level_frame.h"
+#include "level/environment/environment.h"
+#include "level/environment/terrain_pages.h"
 #include "level/level_loading.h"
-#include "level/level_settings.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
-#include "level/terrain_pages.h"
+#include "level/world/entity_classes.h"
 #include "platform/dsound/audio_output.h"
 #include "platform/win32/headless/headless.h"
 #include "terrain_fixture.h"
@@ -65,7 +64,6 @@ class LevelRuntimeFixture : public TerrainFixture {
         EXPECT_EQ(ZD_MemBlockCount(), blocksBeforeLevel) << "the level left blocks behind";
         ShutdownSoundAndCharacters();
         ShutdownBspEngine();
-        levelLinks = LEVEL_LINKS{};
         levelSceneLights = nullptr;
         std::error_code ec;
         std::filesystem::current_path(TestFolder(), ec);

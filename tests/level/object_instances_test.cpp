@@ -11,7 +11,7 @@
 #include "chars/character.h"
 #include "engine/core/memory.h"
 #include "engine/scene/entity.h"
-#include "level/instance_editing.h"
+#include "level/world/instance_editing.h"
 #include "level_fixture.h"
 #include "zdtest/character_fixture.h"
 #include "zdtest/jmx_builder.h"
@@ -117,44 +117,31 @@ TEST_F(ObjectInstancesTest, IconsStandInForMissingMeshes) {
     EXPECT_EQ(k->meshEntity, nullptr);
 }
 
-// The terrain and physics links, recorded.
-float terrainY = 77;
-int physicsCalls;
-bool Height(float, float, float* y) {
-    *y = terrainY;
-    return true;
-}
-void Physics(OBJECT_INSTANCE* instance) {
-    ++physicsCalls;
-    if (instance->meshEntity) instance->meshEntity->position[1] = terrainY;
-}
 int initCalls;
 void CountInit(OBJECT_INSTANCE*) {
     ++initCalls;
 }
 
-TEST_F(ObjectInstancesTest, GroundHeightPhysicsAndInitCallback) {
-    levelLinks.terrainHeight = Height;
-    levelLinks.applyInstancePhysics = Physics;
+TEST_F(ObjectInstancesTest, HeightWithoutATerrainPhysicsAndInitCallback) {
+    levelSettings.waterHeight = 12;
     OBJECT_TYPE* floating = MeshType("Buoy", "PHYSICS: PHYSICS_FLOAT\n");
     OBJECT_TYPE* fixed = MeshType("Post");
     floating->callbacks.OnInstanceInit = CountInit;
     floating->callbacks.mask = CALLBACK_INIT;
     fixed->callbacks.OnInstanceInit = CountInit; // no mask bit: not called
     initCalls = 0;
-    EXPECT_EQ(CreateInstance(floating, 0, 5, 0)->position[1], 77);
+    // Without a terrain a new instance keeps the given height, whatever its physics.
+    EXPECT_EQ(CreateInstance(floating, 0, 5, 0)->position[1], 5);
     EXPECT_EQ(CreateInstance(fixed, 0, 5, 0)->position[1], 5);
     EXPECT_EQ(initCalls, 1);
 
-    // Moving applies the physics again and takes the entity's position.
-    physicsCalls = 0;
+    // Moving applies the physics again and takes the entity's position: the buoy floats at the
+    // water height, the post goes where it was moved.
     SelectAllInstances();
-    terrainY = 12;
     MoveSelectedInstances(10, 100, 0);
-    EXPECT_EQ(physicsCalls, 2);
     EXPECT_EQ(instanceList->position[0], 10);
     EXPECT_EQ(instanceList->position[1], 12);
-    terrainY = 77;
+    EXPECT_EQ(instanceList->next->position[1], 105);
 }
 
 TEST_F(ObjectInstancesTest, SelectionByTypeAndName) {

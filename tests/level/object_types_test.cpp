@@ -14,7 +14,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
-#include "level/level_file.h"
+#include "level/files/level_file.h"
 #include "level_fixture.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chars/particles.h"
-#include "level/instance_physics.h"
+#include "level/world/instance_physics.h"
 #include "level_runtime_fixture.h"
 
 namespace {
@@ -36,7 +36,6 @@ TEST_F(RuntimeStartup, StartUpSetsTheModeTheViewportAndTheStartValues) {
     collisionWireframes = 1;
     environmentState.reflectionTexture = 7;
     entityClasses = ENTITY_CLASS_REGISTRY{};
-    levelLinks = LEVEL_LINKS{};
     terrainPages.shadowLight[0] = 0;
     ZD_FreeMaterials();
     InitTerrainEngine();
@@ -59,14 +58,11 @@ TEST_F(RuntimeStartup, StartUpSetsTheModeTheViewportAndTheStartValues) {
     EXPECT_EQ(terrainPages.shadowLight[1], 27000.0f);
     EXPECT_EQ(terrainPages.shadowLight[2], 20000.0f);
     EXPECT_EQ(terrainPages.pageSize, 128);
-    // The eight built-in classes in their order, and the links the instances use.
+    // The eight built-in classes in their order.
     const char* names[] = {"Counter", "Path",  "Teleport",     "JumpPad",
                            "Ammo",    "Armor", "AmbientSound", "Camera"};
     ASSERT_EQ(entityClasses.count, 8);
     for (int i = 0; i < 8; ++i) EXPECT_STREQ(entityClasses.classes[i].name, names[i]);
-    EXPECT_EQ(levelLinks.terrainHeight, LevelTerrainHeight);
-    EXPECT_EQ(levelLinks.applyInstancePhysics, ApplyInstancePhysics);
-    EXPECT_EQ(levelLinks.wrapPointNearCamera, WrapPointNearCamera);
     blocksBeforeLevel = ZD_MemBlockCount();
 }
 

@@ -9,9 +9,9 @@
 #include "engine/core/memory.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/entity.h"
-#include "level/object_types.h"
-#include "level/shadows.h"
-#include "level/terrain.h"
+#include "level/environment/shadows.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
 #include "level_runtime_fixture.h"
 #include "zdtest/fatal_output.h"
 #include "zdtest/png_writer.h"
@@ -34,9 +34,8 @@ class Shadows : public LevelRuntimeFixture {
         IDirect3DTexture8* texture = zdTextures.textureTable[page.texture].texture;
         D3DLOCKED_RECT locked;
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        const uint16_t value =
-            ((const uint16_t*)((const uint8_t*)locked.pBits + (row % 128) * locked.Pitch))[column %
-                                                                                           128];
+        const uint16_t value = ((const uint16_t*)((const uint8_t*)locked.pBits +
+                                                  (row % 128) * locked.Pitch))[column % 128];
         texture->UnlockRect(0);
         return value;
     }
@@ -95,10 +94,11 @@ TEST_F(Shadows, SpansWrapAroundTheTextureAndEveryTexelIsHalvedOnce) {
         int row, column;
         bool shaded;
     } cases[] = {
-        {5, 2043, false}, {5, 2044, true}, {5, 2047, true},  {5, 0, true},     {5, 3, true},
-        {5, 4, false},    {4, 2045, false}, {300, 99, false}, {300, 100, true}, {300, 107, true},
-        {300, 120, true}, {300, 121, false}, {7, 49, false},  {7, 50, false},   {900, 2046, true},
-        {900, 2047, true}, {900, 0, true},  {900, 1, true},   {900, 2, false},  {900, 2045, false},
+        {5, 2043, false}, {5, 2044, true},  {5, 2047, true},   {5, 0, true},
+        {5, 3, true},     {5, 4, false},    {4, 2045, false},  {300, 99, false},
+        {300, 100, true}, {300, 107, true}, {300, 120, true},  {300, 121, false},
+        {7, 49, false},   {7, 50, false},   {900, 2046, true}, {900, 2047, true},
+        {900, 0, true},   {900, 1, true},   {900, 2, false},   {900, 2045, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
@@ -126,7 +126,7 @@ TEST_F(Shadows, AShadowOverAPageBorderDarkensBothCopiesOfItsTexels) {
         int row, column; // a texel the shadow covers
         int copyRow, copyColumn;
     } copies[] = {
-        {300, 128, 300, 127}, {128, 10, 127, 10}, {128, 12, 127, 12}, {384, 256, 383, 255},
+        {300, 128, 300, 127}, {128, 10, 127, 10},   {128, 12, 127, 12},  {384, 256, 383, 255},
         {384, 256, 384, 255}, {384, 256, 383, 256}, {900, 0, 900, 2047},
     };
     for (const auto& c : copies) {
@@ -137,8 +137,8 @@ TEST_F(Shadows, AShadowOverAPageBorderDarkensBothCopiesOfItsTexels) {
     // Next to them the ground keeps its light.
     const struct {
         int row, column;
-    } lit[] = {{300, 119}, {300, 131}, {299, 127}, {128, 13}, {127, 13}, {129, 11}, {383, 253},
-               {900, 1}, {900, 2046}, {899, 2047}};
+    } lit[] = {{300, 119}, {300, 131}, {299, 127}, {128, 13},   {127, 13},
+               {129, 11},  {383, 253}, {900, 1},   {900, 2046}, {899, 2047}};
     for (const auto& l : lit) {
         SCOPED_TRACE(testing::Message() << "row " << l.row << " column " << l.column);
         EXPECT_EQ(Texel(l.row, l.column), Clean(l.row, l.column));
@@ -176,8 +176,8 @@ TEST_F(Shadows, ATriangleAcrossTheLastRowGoesOnAtRowZero) {
     EXPECT_TRUE(Shaded(2045, 2046));
     EXPECT_TRUE(Shaded(2047, 2047));
     EXPECT_TRUE(Shaded(0, 2046));
-    EXPECT_TRUE(Shaded(2, 0));  // row 2050, column 2048
-    EXPECT_TRUE(Shaded(2, 1));  // column 2049
+    EXPECT_TRUE(Shaded(2, 0)); // row 2050, column 2048
+    EXPECT_TRUE(Shaded(2, 1)); // column 2049
     EXPECT_FALSE(Shaded(2, 12));
     EXPECT_FALSE(Shaded(3, 2046)); // row 2051 is the bottom: not drawn
     EXPECT_FALSE(Shaded(2044, 2046));
@@ -321,8 +321,8 @@ TEST_F(Shadows, CollapseMappedCastersKeepAtLeastTheirSmallShape) {
     // At 1 % alone, a segment of fewer than 300 vertices collapses below one triangle.
     const struct {
         int vertices, limit;
-    } cases[] = {{0, 0}, {3, 3}, {24, 24}, {99, 32}, {299, 32}, {3200, 32}, {3300, 33},
-                 {10000, 100}};
+    } cases[] = {{0, 0},    {3, 3},     {24, 24},   {99, 32},
+                 {299, 32}, {3200, 32}, {3300, 33}, {10000, 100}};
     for (const auto& c : cases) EXPECT_EQ(ShadowVertexLimit(c.vertices), c.limit) << c.vertices;
 
     LoadFlat({{.type = "Cube", .number = 1, .position = {700, 50, 700}}});
@@ -352,9 +352,9 @@ TEST_F(Shadows, PagesNotInTheBakedFormatGetNoShadows) {
     ZD_TEXTURE& record = zdTextures.textureTable[page.texture];
     IDirect3DTexture8* original = record.texture;
     IDirect3DTexture8* other = nullptr;
-    ASSERT_EQ(zdEngine.device->CreateTexture(128, 128, 1, 0, D3DFMT_X1R5G5B5, D3DPOOL_MANAGED,
-                                             &other),
-              D3D_OK);
+    ASSERT_EQ(
+        zdEngine.device->CreateTexture(128, 128, 1, 0, D3DFMT_X1R5G5B5, D3DPOOL_MANAGED, &other),
+        D3D_OK);
     record.texture = other;
     InitializeShadows();
     EXPECT_EQ(shadowState.enabled, 0);

@@ -11,8 +11,8 @@
 
 #include "engine/core/memory.h"
 #include "engine/textures/texture_table.h"
-#include "level/terrain.h"
-#include "level/tile_map.h"
+#include "level/terrain/terrain.h"
+#include "level/terrain/tile_map.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
 #include "zdtest/image_builders.h"

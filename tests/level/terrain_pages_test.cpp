@@ -7,7 +7,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/textures/texture_table.h"
-#include "level/terrain_pages.h"
+#include "level/environment/terrain_pages.h"
 #include "terrain_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/images/image_surface.h"
-#include "level/terrain_geometry.h"
+#include "level/terrain/terrain_geometry.h"
 #include "render/tnl_buffers.h"
 #include "terrain_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "level/terrain_geometry.h"
-#include "level/tile_map.h"
+#include "level/terrain/terrain_geometry.h"
+#include "level/terrain/tile_map.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/library_fixture.h"

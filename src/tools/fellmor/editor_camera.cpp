@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/camera.h"
-#include "level/terrain.h"
+#include "level/terrain/terrain.h"
 
 namespace {
 

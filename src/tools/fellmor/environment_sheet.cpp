@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "level/environment.h"
-#include "level/lens_flare.h"
-#include "level/level_settings.h"
+#include "level/environment/environment.h"
+#include "level/environment/lens_flare.h"
+#include "level/objects/level_settings.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"

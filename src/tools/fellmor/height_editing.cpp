@@ -7,9 +7,9 @@
 #include "engine/core/memory.h"
 #include "engine/images/image_surface.h"
 #include "engine/math/math_table.h"
-#include "level/cell_selection.h"
 #include "level/level_loading.h"
-#include "level/terrain.h"
+#include "level/terrain/cell_selection.h"
+#include "level/terrain/terrain.h"
 #include "tools/fellmor/terrain_editor_state.h"
 
 namespace {

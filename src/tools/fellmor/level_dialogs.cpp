@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "level/lens_flare.h"
-#include "level/level_settings.h"
+#include "level/environment/lens_flare.h"
+#include "level/objects/level_settings.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/dialog_fields.h"

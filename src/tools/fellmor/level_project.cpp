@@ -6,13 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "level/environment.h"
-#include "level/lens_flare.h"
-#include "level/level_file.h"
+#include "level/drawing/pointer_icons.h"
+#include "level/environment/environment.h"
+#include "level/environment/lens_flare.h"
+#include "level/files/level_file.h"
 #include "level/level_loading.h"
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 #include "level/runtime_startup.h"
-#include "level/terrain.h"
+#include "level/terrain/terrain.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"

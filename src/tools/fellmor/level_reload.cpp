@@ -5,14 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "level/lens_flare.h"
-#include "level/level_file.h"
+#include "level/drawing/pointer_icons.h"
+#include "level/environment/lens_flare.h"
+#include "level/environment/shadows.h"
+#include "level/files/level_file.h"
 #include "level/level_loading.h"
-#include "level/level_settings.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/shadows.h"
-#include "level/terrain.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
 #include "platform/win32/files.h"
 #include "platform/win32/windows.h"
 #include "tools/fellmor/height_editing.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "level/instance_drawing.h"
+#include "level/drawing/instance_drawing.h"
 #include "platform/win32/common_controls.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/terrain_dialogs.h"
@@ -83,17 +83,18 @@ constexpr ZdDialogItem kLodSettingsItems[] = {
 
 } // namespace
 
-extern const ZdDialogTemplate lodSettingsDialogTemplate = {
-    IDD_LOD_SETTINGS,           DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE,
-    0,
-    0,
-    0,
-    233,
-    111,
-    "Level Of Detail Settings",
-    "MS Sans Serif",
-    8,
-    kLodSettingsItems};
+extern const ZdDialogTemplate lodSettingsDialogTemplate = {IDD_LOD_SETTINGS,
+                                                           DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                                               WS_VISIBLE,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           233,
+                                                           111,
+                                                           "Level Of Detail Settings",
+                                                           "MS Sans Serif",
+                                                           8,
+                                                           kLodSettingsItems};
 
 INT_PTR CALLBACK LodSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

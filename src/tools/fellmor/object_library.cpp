@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "level/instance_editing.h"
-#include "level/object_types.h"
+#include "level/objects/object_types.h"
+#include "level/world/instance_editing.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/object_properties.h"

@@ -20,14 +20,15 @@
 #include "engine/textures/texture_table.h"
 #include "import/object_fixups.h"
 #include "import/zdo_writer.h"
-#include "level/environment.h"
-#include "level/level_file.h"
-#include "level/level_settings.h"
-#include "level/object_description.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain_geometry.h"
-#include "level/tile_map.h"
+#include "level/environment/environment.h"
+#include "level/files/level_file.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_description.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain_geometry.h"
+#include "level/terrain/tile_map.h"
+#include "level/world/instance_editing.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
 #include "render/shading_types.h"
@@ -65,7 +66,8 @@ float TileNoise(float x, float y, float side, int cells, int octaves, int seed) 
     float sum = 0, amplitude = 0.5f, total = 0;
     for (int o = 0; o < octaves; ++o) {
         const int period = cells << o;
-        sum += amplitude * Noise(x / side * (float)period, y / side * (float)period, period, seed + o);
+        sum +=
+            amplitude * Noise(x / side * (float)period, y / side * (float)period, period, seed + o);
         total += amplitude;
         amplitude *= 0.5f;
     }
@@ -110,7 +112,8 @@ bool WriteJpg(const std::string& path, int width, int height, const TexelColour&
 
 // A grey palette (index = grey level).
 void GreyPalette(uint8_t palette[768]) {
-    for (int i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = (uint8_t)i;
+    for (int i = 0; i < 256; ++i)
+        palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = (uint8_t)i;
 }
 
 bool WritePcxFile(const std::string& path, int width, int height,
@@ -220,7 +223,8 @@ void AddCone(MeshPart& part, float base, float height, float radius, float top, 
 
 // A lumpy rock: an octahedron split twice, its corners pushed in and out by noise.
 void AddRock(MeshPart& part, float radius, int material, int seed) {
-    std::vector<ZD_VECTOR> points = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<ZD_VECTOR> points = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                     {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     std::vector<std::array<int, 3>> faces = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0},
                                              {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
     for (int round = 0; round < 2; ++round) {
@@ -615,40 +619,44 @@ const Colour kSnow = {240, 243, 248};
 // A range texture: a base colour with fine grain, 256 texels that repeat.
 bool WriteRangeTexture(const std::string& path, Colour base, Colour other, int seed,
                        std::string* why) {
-    return WriteJpg(path, 256, 256,
-                    [&](int x, int y) {
-                        const float n = TileNoise((float)x, (float)y, 256, 8, 4, seed);
-                        const float grain = Hash(x, y, seed) * 0.12f + 0.94f;
-                        return Scale(Mix(base, other, n * 1.4f - 0.2f), grain);
-                    },
-                    why);
+    return WriteJpg(
+        path, 256, 256,
+        [&](int x, int y) {
+            const float n = TileNoise((float)x, (float)y, 256, 8, 4, seed);
+            const float grain = Hash(x, y, seed) * 0.12f + 0.94f;
+            return Scale(Mix(base, other, n * 1.4f - 0.2f), grain);
+        },
+        why);
 }
 
 bool WriteWaterTexture(const std::string& path, std::string* why) {
-    return WriteJpg(path, 256, 256,
-                    [](int x, int y) {
-                        const float n = TileNoise((float)x, (float)y, 256, 4, 4, 31);
-                        const float ripple = 0.5f + 0.5f * std::sin((float)(x + y) * 0.1963495f + n * 6);
-                        return Mix(Colour{30, 70, 120}, Colour{70, 130, 170}, ripple * 0.6f + n * 0.4f);
-                    },
-                    why);
+    return WriteJpg(
+        path, 256, 256,
+        [](int x, int y) {
+            const float n = TileNoise((float)x, (float)y, 256, 4, 4, 31);
+            const float ripple = 0.5f + 0.5f * std::sin((float)(x + y) * 0.1963495f + n * 6);
+            return Mix(Colour{30, 70, 120}, Colour{70, 130, 170}, ripple * 0.6f + n * 0.4f);
+        },
+        why);
 }
 
 bool WriteSkyTexture(const std::string& path, std::string* why) {
-    return WriteJpg(path, 256, 256,
-                    [](int, int y) {
-                        return Mix(Colour{70, 120, 200}, Colour{190, 215, 240}, (float)y / 255.0f);
-                    },
-                    why);
+    return WriteJpg(
+        path, 256, 256,
+        [](int, int y) {
+            return Mix(Colour{70, 120, 200}, Colour{190, 215, 240}, (float)y / 255.0f);
+        },
+        why);
 }
 
 bool WriteCloudTexture(const std::string& path, std::string* why) {
-    return WriteJpg(path, 256, 256,
-                    [](int x, int y) {
-                        const float n = TileNoise((float)x, (float)y, 256, 4, 5, 41);
-                        return Mix(Colour{0, 0, 0}, Colour{255, 255, 255}, (n - 0.45f) * 3.0f);
-                    },
-                    why);
+    return WriteJpg(
+        path, 256, 256,
+        [](int x, int y) {
+            const float n = TileNoise((float)x, (float)y, 256, 4, 5, 41);
+            return Mix(Colour{0, 0, 0}, Colour{255, 255, 255}, (n - 0.45f) * 3.0f);
+        },
+        why);
 }
 
 // The wash over the reflection: a soft blue-green tint.
@@ -659,26 +667,29 @@ bool WriteWash(const std::string& path, std::string* why) {
         palette[3 * i + 1] = (uint8_t)(i * 110 / 255);
         palette[3 * i + 2] = (uint8_t)(i * 130 / 255);
     }
-    return WritePcxFile(path, 64, 64, [](int, int) { return (uint8_t)200; }, palette, why);
+    return WritePcxFile(
+        path, 64, 64, [](int, int) { return (uint8_t)200; }, palette, why);
 }
 
 // The detail texture: fine grey grain around the middle grey, so it darkens and lightens alike.
 bool WriteDetail(const std::string& path, std::string* why) {
     uint8_t palette[768];
     GreyPalette(palette);
-    return WritePcxFile(path, 256, 256,
-                        [](int x, int y) {
-                            const float n = TileNoise((float)x, (float)y, 256, 16, 3, 51);
-                            return (uint8_t)std::clamp((int)(100 + 56 * n), 0, 255);
-                        },
-                        palette, why);
+    return WritePcxFile(
+        path, 256, 256,
+        [](int x, int y) {
+            const float n = TileNoise((float)x, (float)y, 256, 16, 3, 51);
+            return (uint8_t)std::clamp((int)(100 + 56 * n), 0, 255);
+        },
+        palette, why);
 }
 
 // The shade map, loaded with the terrain and read by nothing: all zero.
 bool WriteShade(const std::string& path, int side, std::string* why) {
     uint8_t palette[768];
     GreyPalette(palette);
-    return WritePcxFile(path, side, side, [](int, int) { return (uint8_t)0; }, palette, why);
+    return WritePcxFile(
+        path, side, side, [](int, int) { return (uint8_t)0; }, palette, why);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -782,8 +793,8 @@ bool WriteSharedLevelFiles(const std::string& folder, std::string* why) {
            WriteRangeTexture(folder + "/level3.jpg", kSnow, kRock, 73, why) &&
            WriteDetail(folder + "/detail.pcx", why) && WriteWash(folder + "/wash.pcx", why) &&
            WriteWaterTexture(folder + "/water.jpg", why) &&
-           WriteWaterMesh(folder + "/water.zdo", why) && WriteSkyTexture(folder + "/sky.jpg", why) &&
-           WriteSkyMesh(folder + "/sky.zdo", why) &&
+           WriteWaterMesh(folder + "/water.zdo", why) &&
+           WriteSkyTexture(folder + "/sky.jpg", why) && WriteSkyMesh(folder + "/sky.zdo", why) &&
            WriteCloudTexture(folder + "/clouds.jpg", why) &&
            WriteCloudMesh(folder + "/clouds.zdo", why);
 }
@@ -811,15 +822,16 @@ const DESCRIPTION kDescriptions[] = {
 
 // The Path icon: a white flag on a dark disc.
 bool WritePathIcon(const std::string& path, std::string* why) {
-    return WriteJpg(path, 32, 32,
-                    [](int x, int y) {
-                        const float dx = (float)x - 15.5f, dy = (float)y - 15.5f;
-                        if (dx * dx + dy * dy > 225) return Colour{0, 0, 0};
-                        const bool pole = x >= 10 && x <= 11 && y >= 6 && y <= 26;
-                        const bool flag = x >= 12 && x <= 23 && y >= 6 && y <= 14;
-                        return pole || flag ? Colour{250, 250, 250} : Colour{40, 120, 60};
-                    },
-                    why);
+    return WriteJpg(
+        path, 32, 32,
+        [](int x, int y) {
+            const float dx = (float)x - 15.5f, dy = (float)y - 15.5f;
+            if (dx * dx + dy * dy > 225) return Colour{0, 0, 0};
+            const bool pole = x >= 10 && x <= 11 && y >= 6 && y <= 26;
+            const bool flag = x >= 12 && x <= 23 && y >= 6 && y <= 14;
+            return pole || flag ? Colour{250, 250, 250} : Colour{40, 120, 60};
+        },
+        why);
 }
 
 // Reads the package's descriptions into the type list (without loading their files), for the
@@ -896,9 +908,11 @@ bool WriteLevelFileInto(const std::string& folder) {
 // The character's object description as its build wrote it beside its sources; empty when the
 // character was not built.
 std::string BuiltCharacterDescription(const std::string& startFolder) {
-    const std::string package = startFolder + "/" + CONTENT_PACKAGES + "/" + CONTENT_CHARACTER_PACKAGE;
+    const std::string package =
+        startFolder + "/" + CONTENT_PACKAGES + "/" + CONTENT_CHARACTER_PACKAGE;
     if (!PathExists(package.c_str())) return "";
-    FILE* file = ZdFileOpen((CharacterSourceFolder(startFolder) + "/" CONTENT_CHARACTER ".fm").c_str(), "rb");
+    FILE* file = ZdFileOpen(
+        (CharacterSourceFolder(startFolder) + "/" CONTENT_CHARACTER ".fm").c_str(), "rb");
     if (!file) return "";
     std::string text;
     char block[1024];
@@ -959,8 +973,8 @@ void PlaceDemoObjects() {
         }
         ++placed;
     }
-    const int boulders[][2] = {{-16, 12}, {-10, 18}, {12, -20}, {18, 22}, {-23, -8},
-                               {22, 2},   {3, 28},   {-8, -24}};
+    const int boulders[][2] = {{-16, 12}, {-10, 18}, {12, -20}, {18, 22},
+                               {-23, -8}, {22, 2},   {3, 28},   {-8, -24}};
     for (size_t b = 0; b < std::size(boulders); ++b)
         PlaceOnCell("Boulder", DemoCell(kDemoLake[0], boulders[b][0]),
                     DemoCell(kDemoLake[1], boulders[b][1]), (float)b * 47.0f);
@@ -991,11 +1005,13 @@ int DefaultLevelHeightAt(int row, int column) {
 int DemoHeightAt(int row, int column) {
     const float side = DEMO_LEVEL_SIDE;
     const float hills = TileNoise((float)row, (float)column, side, 4, 5, 21);
-    const float ridges = 1.0f - std::fabs(TileNoise((float)row, (float)column, side, 8, 3, 22) * 2 - 1);
+    const float ridges =
+        1.0f - std::fabs(TileNoise((float)row, (float)column, side, 8, 3, 22) * 2 - 1);
     // A lake just ahead of where the camera starts, mountains off to one side.
     const float lr = DemoDistance(row, kDemoLake[0]), lc = DemoDistance(column, kDemoLake[1]);
     const float lake = std::exp(-(lr * lr + lc * lc) / (2 * 16.0f * 16.0f));
-    const float mr = DemoDistance(row, kDemoMountain[0]), mc = DemoDistance(column, kDemoMountain[1]);
+    const float mr = DemoDistance(row, kDemoMountain[0]),
+                mc = DemoDistance(column, kDemoMountain[1]);
     const float mountain = std::exp(-(mr * mr + mc * mc) / (2 * 30.0f * 30.0f));
     const float h = 44 + 190 * (hills - 0.5f) + 36 * ridges - 80 * lake +
                     190 * mountain * (0.6f + 0.5f * ridges);
@@ -1026,7 +1042,8 @@ bool WritePcx8(const char* fileName, const uint8_t* pixels, int width, int heigh
         for (int x = 0; x < bytesPerLine;) {
             const uint8_t value = x < width ? row[x] : 0;
             int run = 1;
-            while (x + run < bytesPerLine && run < 63 && (x + run < width ? row[x + run] : 0) == value)
+            while (x + run < bytesPerLine && run < 63 &&
+                   (x + run < width ? row[x + run] : 0) == value)
                 ++run;
             // A single byte below 0xC0 stands for itself; anything else is a counted run.
             if (run > 1 || value >= 0xC0) out.push_back((uint8_t)(0xC0 | run));
@@ -1089,7 +1106,8 @@ bool WriteObjectPackage(const std::string& startFolder, std::string* why) {
     written = CreatePackageFile(packageFilePath);
     const char* entries[] = {"PINE.ZDO", "BOULDER.ZDO", "HUT.ZDO", "PATH.JPG"};
     for (const char* entry : entries) written = written && AddOrReplacePackageEntry(entry);
-    for (const DESCRIPTION& d : kDescriptions) written = written && AddOrReplacePackageEntry(d.entry);
+    for (const DESCRIPTION& d : kDescriptions)
+        written = written && AddOrReplacePackageEntry(d.entry);
     SetCurrentDirectory(kept);
     if (!written) *why = std::string("cannot write the package ") + packageFilePath;
     for (const char* entry : entries) DeleteFile((work + "/" + entry).c_str());

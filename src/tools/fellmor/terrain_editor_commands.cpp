@@ -1,12 +1,13 @@
 // The terrain editor's command table.
 #include "tools/fellmor/terrain_editor_commands.h"
 
-#include "level/instance_drawing.h"
-#include "level/instance_editing.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/environment/shadows.h"
 #include "level/level_loading.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/shadows.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
+#include "level/world/instance_editing.h"
 #include "shell/about_box.h"
 #include "shell/program_entry.h"
 #include "shell/program_help.h"

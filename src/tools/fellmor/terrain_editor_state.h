@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/scene/light.h"
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 #include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"
 #include "shell/ground_axes.h"

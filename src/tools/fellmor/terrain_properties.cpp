@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "level/level_settings.h"
-#include "level/terrain.h"
+#include "level/objects/level_settings.h"
+#include "level/terrain/terrain.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
@@ -168,18 +168,18 @@ constexpr ZdDialogItem kTerrainPropertiesItems[] = {
 } // namespace
 
 // OK is the only way out: no close box.
-extern const ZdDialogTemplate terrainPropertiesDialogTemplate = {
-    IDD_TERRAIN_PROPERTIES,
-    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE,
-    0,
-    0,
-    0,
-    260,
-    199,
-    "Terrain Properties:",
-    "MS Sans Serif",
-    8,
-    kTerrainPropertiesItems};
+extern const ZdDialogTemplate terrainPropertiesDialogTemplate = {IDD_TERRAIN_PROPERTIES,
+                                                                 DS_MODALFRAME | WS_POPUP |
+                                                                     WS_CAPTION | WS_VISIBLE,
+                                                                 0,
+                                                                 0,
+                                                                 0,
+                                                                 260,
+                                                                 199,
+                                                                 "Terrain Properties:",
+                                                                 "MS Sans Serif",
+                                                                 8,
+                                                                 kTerrainPropertiesItems};
 
 INT_PTR CALLBACK TerrainPropertiesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

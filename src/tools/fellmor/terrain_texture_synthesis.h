@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 
 // Random numbers: a value in 0..32767 for the draw `key` of a run seeded with `seed`; the same
 // key and seed always give the same value.

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "engine/scene/camera.h"
-#include "level/cell_selection.h"
-#include "level/instance_editing.h"
+#include "level/environment/shadows.h"
 #include "level/level_loading.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/shadows.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/cell_selection.h"
+#include "level/terrain/terrain.h"
+#include "level/world/instance_editing.h"
 #include "shell/ground_axes.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/editor_camera.h"

@@ -4,14 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "level/entity_classes.h"
-#include "level/instance_drawing.h"
-#include "level/level_file.h"
-#include "level/level_frame.h"
-#include "level/object_description.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/drawing/level_frame.h"
+#include "level/files/level_file.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_description.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
+#include "level/world/entity_classes.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/render_state.h"
 #include "level/level_loading.h"
-#include "level/terrain.h"
+#include "level/terrain/terrain.h"
 #include "platform/d3d8/profiles.h"
 #include "render/fog.h"
 #include "tools/fellmor/level_project.h"

@@ -12,7 +12,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/files/jmx_library.h"
-#include "level/object_types.h"
+#include "level/objects/object_types.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "level/instance_drawing.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"

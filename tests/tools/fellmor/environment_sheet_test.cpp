@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/materials/material.h"
-#include "level/environment.h"
-#include "level/level_settings.h"
+#include "level/environment/environment.h"
+#include "level/objects/level_settings.h"
 #include "shell/message_pump.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/environment_sheet.h"
@@ -184,8 +184,8 @@ TEST_F(EnvironmentSheetTest, SlidersAndModulationStoreAtOnce) {
 
 // OK stores the pages the user opened and builds the environment again from the new names: a sky
 // cube that is no file leaves no sky cube, a water file that is no file leaves no water, and the
-// user is told once an OK which files did not load. A page never opened stores nothing. Typed names are cut to 31 characters; a longer one read from the
-// level file is kept whole.
+// user is told once an OK which files did not load. A page never opened stores nothing. Typed names
+// are cut to 31 characters; a longer one read from the level file is kept whole.
 TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain) {
     ASSERT_TRUE(OpenDemo());
     LEVEL_SETTINGS& s = levelSettings;
@@ -210,9 +210,9 @@ TEST_F(EnvironmentSheetTest, OkStoresTheOpenedPagesAndBuildsTheEnvironmentAgain)
     EXPECT_EQ(s.waterFile, water) << "the Water page was never opened";
     // The user hears which file did not load.
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_NE(HeadlessBoxes()[0].text.find("so it shows without them: " + std::string(kLong, 31) +
-                                           "."),
-              std::string::npos)
+    EXPECT_NE(
+        HeadlessBoxes()[0].text.find("so it shows without them: " + std::string(kLong, 31) + "."),
+        std::string::npos)
         << HeadlessBoxes()[0].text;
     Pump();
 

@@ -15,7 +15,7 @@
 #include "engine/core/memory.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/math/math_table.h"
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/start_folder_content.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "level/cell_selection.h"
-#include "level/terrain.h"
+#include "level/terrain/cell_selection.h"
+#include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"

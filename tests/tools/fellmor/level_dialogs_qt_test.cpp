@@ -11,8 +11,8 @@
 
 #include "engine/core/memory.h"
 #include "engine/math/math_table.h"
-#include "level/instance_drawing.h"
-#include "level/level_settings.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/objects/level_settings.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_dialogs.h"
 #include "tools/fellmor/lod_settings.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "level/instance_drawing.h"
-#include "level/level_file.h"
-#include "level/level_settings.h"
-#include "level/terrain.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/files/level_file.h"
+#include "level/objects/level_settings.h"
+#include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "level/level_file.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain.h"
+#include "level/files/level_file.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/new_level.h"
@@ -81,10 +81,11 @@ TEST_F(NewLevelTest, NamesThatCannotNameAFolderAreRefusedAndNothingIsMade) {
 
 TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSavedAndOpen) {
     NewLandscapeLevel({HeadlessStep::Call([](HWND dialog) {
-                  EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LANDSCAPE_LEVEL), (UINT)BST_CHECKED);
-                  EXPECT_EQ(HeadlessReadControl(dialog, IDC_LEVEL_NAME).text, "");
-              }),
-              HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
+                           EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_LANDSCAPE_LEVEL),
+                                     (UINT)BST_CHECKED);
+                           EXPECT_EQ(HeadlessReadControl(dialog, IDC_LEVEL_NAME).text, "");
+                       }),
+                       HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
     EXPECT_TRUE(HeadlessBoxes().empty());
     const std::string folder = startFolder + "/Valley";
     std::vector<std::string> expected = Files(startFolder + "/" + CONTENT_DEFAULT_LEVEL);
@@ -128,7 +129,7 @@ TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSaved
 
 TEST_F(NewLevelTest, ANameOfMoreThanNineteenCharactersCannotBeTyped) {
     NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
-              HeadlessStep::PressOk()});
+                       HeadlessStep::PressOk()});
     EXPECT_TRUE(fs::is_directory(startFolder + "/ABCDEFGHIJKLMNOPQRS"));
     EXPECT_STREQ(levelSettings.levelName, "ABCDEFGHIJKLMNOPQRS");
 }

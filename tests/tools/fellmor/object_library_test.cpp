@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"

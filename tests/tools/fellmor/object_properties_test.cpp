@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/scene/entity.h"
-#include "level/instance_drawing.h"
-#include "level/instance_editing.h"
-#include "level/level_file.h"
+#include "level/drawing/instance_drawing.h"
+#include "level/files/level_file.h"
 #include "level/level_loading.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/world/instance_editing.h"
 #include "platform/win32/user_input.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/core/memory.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "platform/win32/qt/qt_backend.h"
 #include "platform/win32/qt/qt_state.h"
 #include "tools/fellmor/fellmor_program.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "level/cell_selection.h"
-#include "level/level_settings.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/cell_selection.h"
+#include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <string>
 
-#include "level/level_settings.h"
-#include "level/object_types.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_types.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/environment_sheet.h"
 #include "tools/fellmor/object_library.h"

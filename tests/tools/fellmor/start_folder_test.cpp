@@ -19,13 +19,13 @@
 #include "engine/scene/object.h"
 #include "engine/zdo_reader.h"
 #include "engine/core/render_state.h"
-#include "level/environment.h"
-#include "level/level_settings.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain.h"
+#include "level/environment/environment.h"
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
 #include "platform/d3d8/software_device.h"
-#include "level/tile_map.h"
+#include "level/terrain/tile_map.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/texture_generator.h"
 #include "zdtest/png_writer.h"
@@ -220,8 +220,7 @@ TEST_F(StartFolderTest, WithoutFogTheCloudsThinOutBeforeTheFarEdgeOfTheirPlane) 
         environmentState.cloudPlaneReach = reach;
         ASSERT_TRUE(ZdReadSurface(zdEngine.backBuffer, &clouds));
         if (!edge) {
-            EXPECT_FALSE(
-                WriteTestPng(TestPngName(tag), clouds, width, height).empty());
+            EXPECT_FALSE(WriteTestPng(TestPngName(tag), clouds, width, height).empty());
         }
         added->resize(clouds.size());
         for (size_t i = 0; i < clouds.size(); ++i)
@@ -297,7 +296,8 @@ TEST_F(StartFolderTest, TheGroundRunsOnAcrossTheLineWhereTheWorldWraps) {
         const DWORD a = pixels[(size_t)y * width + x], b = pixels[(size_t)y * width + x + 1];
         int largest = 0;
         for (int shift : {0, 8, 16})
-            largest = std::max(largest, std::abs((int)(a >> shift & 255) - (int)(b >> shift & 255)));
+            largest =
+                std::max(largest, std::abs((int)(a >> shift & 255) - (int)(b >> shift & 255)));
         return largest;
     };
     int largest = 0, atX = 0, atY = 0;
@@ -495,4 +495,3 @@ TEST(StartFolderWriters, AFolderThatCannotBeMadeIsReportedWithItsPath) {
 }
 
 } // namespace
-

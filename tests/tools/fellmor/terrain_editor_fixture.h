@@ -15,7 +15,7 @@
 #include "engine/core/memory.h"
 #include "engine/scene/camera.h"
 #include "level/level_loading.h"
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
 #include "shell/shell_resources.h"

@@ -12,7 +12,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/math/math_table.h"
-#include "level/level_settings.h"
+#include "level/objects/level_settings.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 

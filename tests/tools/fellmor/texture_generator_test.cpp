@@ -12,9 +12,9 @@
 
 #include "engine/core/memory.h"
 #include "engine/images/jpeg_files.h"
-#include "level/level_file.h"
-#include "level/terrain.h"
-#include "level/tile_map.h"
+#include "level/files/level_file.h"
+#include "level/terrain/terrain.h"
+#include "level/terrain/tile_map.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"

@@ -9,9 +9,9 @@
 
 #include "engine/core/render_state.h"
 #include "engine/scene/camera.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/editor_camera.h"
 #include "tools/fellmor/fellmor_resources.h"

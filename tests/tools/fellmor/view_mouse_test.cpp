@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "level/cell_selection.h"
-#include "level/instance_editing.h"
-#include "level/object_instances.h"
-#include "level/object_types.h"
-#include "level/terrain.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/terrain/cell_selection.h"
+#include "level/terrain/terrain.h"
+#include "level/world/instance_editing.h"
 #include "shell/ground_axes.h"
 #include "shell/main_window.h"
 #include "terrain_editor_fixture.h"

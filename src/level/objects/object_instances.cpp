@@ -1,0 +1,346 @@
+// Object instances: the level's list, display names and numbers, the entities of stored and
+// copied instances, and freeing.
+#include "level/objects/object_instances.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "chars/character.h"
+#include "audio/sound_3d.h"
+#include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
+#include "engine/scene/entity.h"
+#include "level/objects/instance_bsp.h"
+#include "level/objects/object_types.h"
+
+namespace {
+
+// The name of a file without its folder and extension, into a buffer of 32 bytes.
+void FileBaseName(const char* fileName, char* base) {
+    const char* start = fileName;
+    for (const char* p = fileName; *p; ++p)
+        if (*p == '\\' || *p == '/') start = p + 1;
+    snprintf(base, 32, "%s", start);
+    char* dot = strrchr(base, '.');
+    if (dot) *dot = 0;
+}
+
+// A new character of the type's package for the instance, started on motion 0 and posed at
+// the record's place and turn; none when the character type is not loaded.
+void CreateInstanceCharacter(OBJECT_INSTANCE* instance, OBJECT_TYPE* type) {
+    char base[32];
+    FileBaseName(type->fileNames[TYPE_FILE_LOD1], base);
+    CHR_CHARACTER* character = CHR_CreateCharacter(base);
+    if (!character) return;
+    instance->character = character;
+    CHR_SetMotion(character, 0);
+    CHR_AnimateCharacter(character, 1);
+    CHR_SetCharacterRotation(character, instance->rotation[0], instance->rotation[1],
+                             instance->rotation[2]);
+    CHR_SetCharacterPosition(character, instance->position[0], instance->position[1],
+                             instance->position[2]);
+}
+
+// The mesh the instance's entity shows: LOD mesh 1, else the icon sprite (which then casts no
+// shadow and is not collided with).
+ZD_OBJECT* InstanceMesh(OBJECT_INSTANCE* instance, const OBJECT_TYPE* type) {
+    if (type->lodMeshes[0]) return type->lodMeshes[0];
+    if (!type->iconSprite) return nullptr;
+    instance->flags &= ~(OBJECT_SHADOW_DYNAMIC | OBJECT_SHADOW_STATIC);
+    instance->flags |= OBJECT_SHADOW_NONE | OBJECT_NO_COLLISION;
+    return type->iconSprite;
+}
+
+// Formats a display name: the type name followed by the number.
+void DisplayName(const char* typeName, int32_t number, char* buffer, size_t size) {
+    snprintf(buffer, size, "%.15s%d", typeName, number);
+}
+
+// Instances by a short text of theirs (display name or event tag): a table of open addressing
+// over the texts, each text leading to its instances in list order.
+struct INSTANCE_TEXT_INDEX {
+    std::vector<int32_t> slots; // entry + 1 of a text's first instance; 0 is free
+    std::vector<std::array<char, 32>> texts;
+    std::vector<uint32_t> hashes;
+    std::vector<OBJECT_INSTANCE*> instances;
+    std::vector<int32_t> next; // the next entry of the same text, -1 at the end
+    std::vector<int32_t> last; // at a text's first entry: its last entry
+};
+
+// The hash of a text (FNV-1a).
+uint32_t TextHash(const char* text) {
+    uint32_t hash = 2166136261u;
+    for (; *text; ++text) hash = (hash ^ (uint8_t)*text) * 16777619u;
+    return hash;
+}
+
+// The slot that holds text, or the free slot where it would go.
+size_t FindSlot(const INSTANCE_TEXT_INDEX& index, const char* text, uint32_t hash) {
+    const size_t mask = index.slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const int32_t entry = index.slots[at] - 1;
+        if (entry < 0) return at;
+        if (index.hashes[(size_t)entry] == hash &&
+            strcmp(index.texts[(size_t)entry].data(), text) == 0)
+            return at;
+    }
+}
+
+// Fills the index from the list: every instance's text as textOf writes it (an empty text is left
+// out); with keepAll false only the first instance of each text.
+template <typename TextOf>
+void BuildTextIndex(INSTANCE_TEXT_INDEX& index, OBJECT_INSTANCE* head, int32_t count, bool keepAll,
+                    const TextOf& textOf) {
+    size_t size = 16;
+    while (size < 2 * (size_t)count) size *= 2;
+    index.slots.assign(size, 0);
+    index.texts.clear();
+    index.hashes.clear();
+    index.instances.clear();
+    index.next.clear();
+    index.last.clear();
+    for (OBJECT_INSTANCE* instance = head; instance; instance = instance->next) {
+        std::array<char, 32> text;
+        textOf(instance, text.data());
+        if (!text[0]) continue;
+        const uint32_t hash = TextHash(text.data());
+        const size_t slot = FindSlot(index, text.data(), hash);
+        const int32_t first = index.slots[slot] - 1;
+        if (first >= 0 && !keepAll) continue;
+        const int32_t entry = (int32_t)index.instances.size();
+        index.texts.push_back(text);
+        index.hashes.push_back(hash);
+        index.instances.push_back(instance);
+        index.next.push_back(-1);
+        index.last.push_back(entry);
+        if (first < 0) {
+            index.slots[slot] = entry + 1;
+        } else {
+            index.next[(size_t)index.last[(size_t)first]] = entry;
+            index.last[(size_t)first] = entry;
+        }
+    }
+}
+
+// The first entry of text, or -1.
+int32_t FirstEntry(const INSTANCE_TEXT_INDEX& index, const char* text) {
+    ZD_CountWorkSteps(1);
+    if (!text || !text[0] || index.slots.empty()) return -1;
+    return index.slots[FindSlot(index, text, TextHash(text))] - 1;
+}
+
+// The open walks over the level's list and their indexes, built at their first use.
+struct INSTANCE_WALK {
+    int32_t depth;
+    int32_t count; // instances of the list, -1 until counted
+    bool namesBuilt, tagsBuilt;
+    INSTANCE_TEXT_INDEX names, tags;
+};
+INSTANCE_WALK walk = {0, -1, false, false, {}, {}};
+
+// The number of instances of the level, counted once a walk.
+int32_t CountWalkInstances() {
+    if (walk.count < 0) {
+        walk.count = 0;
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++walk.count;
+    }
+    return walk.count;
+}
+
+// The text of each index: the display name, and the event tag ended within its field.
+void NameText(const OBJECT_INSTANCE* instance, char* text) {
+    DisplayName(instance->typeName, instance->number, text, 32);
+}
+void TagText(const OBJECT_INSTANCE* instance, char* text) {
+    const size_t length = strnlen(instance->eventTag, sizeof(instance->eventTag) - 1);
+    memcpy(text, instance->eventTag, length);
+    text[length] = 0;
+}
+
+} // namespace
+
+void BeginInstanceWalk() {
+    ++walk.depth;
+}
+
+void EndInstanceWalk() {
+    if (walk.depth > 0 && --walk.depth > 0) return;
+    walk.count = -1;
+    walk.namesBuilt = walk.tagsBuilt = false;
+}
+
+int32_t WalkInstanceCount() {
+    return walk.depth > 0 ? CountWalkInstances() : 0;
+}
+
+OBJECT_INSTANCE* FirstTaggedInstance(const char* tag, int32_t* cursor) {
+    *cursor = -1;
+    if (walk.depth == 0) return nullptr;
+    if (!walk.tagsBuilt) {
+        BuildTextIndex(walk.tags, instanceList, CountWalkInstances(), true, TagText);
+        walk.tagsBuilt = true;
+    }
+    // No tag of the index is 32 characters or longer.
+    if (!tag ||
+        strnlen(tag, sizeof(OBJECT_INSTANCE::eventTag)) >= sizeof(OBJECT_INSTANCE::eventTag))
+        return nullptr;
+    *cursor = FirstEntry(walk.tags, tag);
+    return *cursor >= 0 ? walk.tags.instances[(size_t)*cursor] : nullptr;
+}
+
+OBJECT_INSTANCE* NextTaggedInstance(int32_t* cursor) {
+    if (walk.depth == 0 || !walk.tagsBuilt || *cursor < 0 ||
+        *cursor >= (int32_t)walk.tags.next.size()) {
+        *cursor = -1;
+        return nullptr;
+    }
+    ZD_CountWorkSteps(1);
+    *cursor = walk.tags.next[(size_t)*cursor];
+    return *cursor >= 0 ? walk.tags.instances[(size_t)*cursor] : nullptr;
+}
+
+OBJECT_INSTANCE* AppendInstance(OBJECT_INSTANCE** head) {
+    OBJECT_INSTANCE* instance = (OBJECT_INSTANCE*)ZD_MALLOC(sizeof(OBJECT_INSTANCE));
+    if (!instance) return nullptr;
+    OBJECT_INSTANCE** tail = head;
+    while (*tail) tail = &(*tail)->next;
+    *tail = instance;
+    return instance;
+}
+
+void InstanceDisplayName(const OBJECT_INSTANCE* instance, char* buffer) {
+    DisplayName(instance->typeName, instance->number, buffer, 32);
+}
+
+OBJECT_INSTANCE* FindInstanceByName(const char* name, OBJECT_INSTANCE* head) {
+    if (!name) return nullptr;
+    if (walk.depth > 0 && head == instanceList) {
+        if (!walk.namesBuilt) {
+            BuildTextIndex(walk.names, instanceList, CountWalkInstances(), false, NameText);
+            walk.namesBuilt = true;
+        }
+        // No display name is 32 characters or longer.
+        if (strnlen(name, 32) >= 32) return nullptr;
+        const int32_t entry = FirstEntry(walk.names, name);
+        return entry >= 0 ? walk.names.instances[(size_t)entry] : nullptr;
+    }
+    char display[32];
+    for (OBJECT_INSTANCE* instance = head; instance; instance = instance->next) {
+        ZD_CountWorkSteps(1);
+        InstanceDisplayName(instance, display);
+        if (strcmp(display, name) == 0) return instance;
+    }
+    return nullptr;
+}
+
+int32_t NextInstanceNumber(const char* typeName, int32_t start, OBJECT_INSTANCE* head) {
+    char candidate[32];
+    int32_t number = start > 0 ? start : 1;
+    for (;;) {
+        DisplayName(typeName, number, candidate, sizeof(candidate));
+        if (!FindInstanceByName(candidate, head)) break;
+        number = number == INT32_MAX ? 1 : number + 1;
+    }
+    OBJECT_TYPE* type = FindTypeByName(typeName, objectTypeList);
+    if (type) type->nextInstanceNumber = number;
+    return number;
+}
+
+void CreateRecordEntities(OBJECT_INSTANCE* instance, OBJECT_TYPE* type) {
+    const float* p = instance->position;
+    if (type->flags & OBJECT_CHARACTER) {
+        CreateInstanceCharacter(instance, type);
+    } else if (type->flags & OBJECT_BSP) {
+        CreateInstanceBspEntity(instance, type);
+    } else if (ZD_OBJECT* mesh = InstanceMesh(instance, type)) {
+        ZD_ENTITY* entity = ZD_CreateEntity(mesh, type->name);
+        if (!entity) return;
+        instance->meshEntity = entity;
+        ZD_SetEntityPosition(entity, p[0], p[1], p[2]);
+        ZD_RotateEntity(entity, instance->rotation[0], instance->rotation[1],
+                        instance->rotation[2]);
+        ZD_SetEntityScale(entity, instance->scale[0], instance->scale[1], instance->scale[2]);
+    }
+}
+
+void FreeInstance(OBJECT_INSTANCE* instance) {
+    if (!instance) return;
+    // Sounds that follow the instance stay where they are.
+    SND_DetachEntity(instance->meshEntity);
+    CHR_DestroyCharacter(instance->character);
+    FreeInstanceBspEntity(instance);
+    ZD_FreeEntity(instance->meshEntity);
+    ZD_FREE(instance->parameterBlock);
+    ZD_FREE(instance->gameData);
+    ZD_FREE(instance->storedParameters);
+    ZD_FREE(instance);
+}
+
+void RemoveInstanceAt(int n, OBJECT_INSTANCE** head) {
+    if (n < 0) return;
+    OBJECT_INSTANCE** link = head;
+    for (int i = 0; i < n && *link; ++i) link = &(*link)->next;
+    OBJECT_INSTANCE* instance = *link;
+    if (!instance) return;
+    *link = instance->next;
+    if (CurrentInstance == instance) CurrentInstance = nullptr;
+    FreeInstance(instance);
+}
+
+void RemoveInstance(OBJECT_INSTANCE* instance) {
+    int n = 0;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++n)
+        if (i == instance) {
+            RemoveInstanceAt(n, &instanceList);
+            return;
+        }
+}
+
+OBJECT_INSTANCE* GetInstanceByIndex(int n, OBJECT_INSTANCE* head) {
+    if (n < 0) return nullptr;
+    OBJECT_INSTANCE* instance = head;
+    for (int i = 0; i < n && instance; ++i) instance = instance->next;
+    return instance;
+}
+
+OBJECT_INSTANCE* GetLastInstance(OBJECT_INSTANCE* head) {
+    OBJECT_INSTANCE* instance = head;
+    while (instance && instance->next) instance = instance->next;
+    return instance;
+}
+
+OBJECT_INSTANCE* GetFirstSelectedInstance() {
+    for (OBJECT_INSTANCE* instance = instanceList; instance; instance = instance->next)
+        if (instance->flags & OBJECT_SELECTED) return instance;
+    return nullptr;
+}
+
+int CountSelectedInstances(OBJECT_INSTANCE* head) {
+    int count = 0;
+    for (OBJECT_INSTANCE* instance = head; instance; instance = instance->next)
+        if (instance->flags & OBJECT_SELECTED) ++count;
+    return count;
+}
+
+void RebuildTypeInstances(OBJECT_TYPE* type) {
+    if (!type) return;
+    for (OBJECT_INSTANCE* instance = instanceList; instance; instance = instance->next) {
+        if (instance->type != type) continue;
+        SND_DetachEntity(instance->meshEntity);
+        CHR_DestroyCharacter(instance->character);
+        instance->character = nullptr;
+        FreeInstanceBspEntity(instance);
+        ZD_FreeEntity(instance->meshEntity);
+        instance->meshEntity = nullptr;
+        // The new mesh may have fewer key frames than the old one.
+        instance->frame = 0;
+        instance->frameFraction = 0;
+        CreateRecordEntities(instance, type);
+    }
+}
+
+void SetObjectDisplayMode(int mode) {
+    objectDisplayMode = mode;
+}

@@ -1,0 +1,227 @@
+// Editing the instances: creation, selection, move, rotate, duplicate and delete.
+#include "level/world/instance_editing.h"
+
+#include <cstring>
+
+#include "chars/character.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/memory.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/entity.h"
+#include "level/objects/instance_bsp.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+#include "level/world/instance_physics.h"
+
+namespace {
+
+bool Selected(const OBJECT_INSTANCE* instance) {
+    return (instance->flags & OBJECT_SELECTED) != 0;
+}
+
+// Instances of a loaded type or with a character take part in selection by type.
+bool Selectable(const OBJECT_INSTANCE* instance) {
+    return instance->type || instance->character;
+}
+
+// The position and angles of the instance's entity (a character's first layer); false when it
+// has none.
+bool EntityPlacement(const OBJECT_INSTANCE* instance, float position[3], float angles[3]) {
+    if (instance->character) {
+        ZD_ENTITY* first =
+            instance->character->layerEntities ? instance->character->layerEntities[0] : nullptr;
+        if (!first) return false;
+        memcpy(position, first->position, sizeof(float) * 3);
+        memcpy(angles, first->angles, sizeof(float) * 3);
+        return true;
+    }
+    if (instance->bspEntity) return InstanceBspPlacement(instance, position, angles);
+    if (instance->meshEntity) {
+        memcpy(position, instance->meshEntity->position, sizeof(float) * 3);
+        memcpy(angles, instance->meshEntity->angles, sizeof(float) * 3);
+        return true;
+    }
+    return false;
+}
+
+// Applies the instance's physics again and takes over the position (and, when turned, the
+// angles) of its entity.
+void SettleInstance(OBJECT_INSTANCE* instance, bool takeAngles) {
+    ApplyInstancePhysics(instance);
+    float position[3], angles[3];
+    if (!EntityPlacement(instance, position, angles)) return;
+    memcpy(instance->position, position, sizeof(position));
+    if (takeAngles) memcpy(instance->rotation, angles, sizeof(angles));
+}
+
+// A copy of a block of the tracked allocator, or null.
+void* CopyBlock(const void* block, int32_t size) {
+    if (!block || size <= 0) return nullptr;
+    void* copy = ZD_MALLOC(size);
+    if (copy) memcpy(copy, block, (size_t)size);
+    return copy;
+}
+
+// Appends a copy of the instance with its own blocks and entities, 30 units further along x.
+void DuplicateInstance(const OBJECT_INSTANCE* original) {
+    OBJECT_TYPE* type = original->type;
+    OBJECT_INSTANCE* copy = AppendInstance(&instanceList);
+    if (!copy) return;
+    OBJECT_INSTANCE* link = copy->next;
+    *copy = *original;
+    copy->next = link;
+    copy->meshEntity = nullptr;
+    copy->character = nullptr;
+    copy->bspEntity = nullptr;
+    copy->storedParameters = nullptr;
+    copy->storedParametersSize = 0;
+    copy->parameterBlock = (uint8_t*)CopyBlock(original->parameterBlock, type->parameterBlockSize);
+    copy->gameData = CopyBlock(original->gameData, original->gameDataSize);
+    if (!copy->gameData) copy->gameDataSize = 0;
+    copy->number = NextInstanceNumber(copy->typeName, type->nextInstanceNumber, instanceList);
+    copy->position[0] += 30;
+    CreateRecordEntities(copy, type);
+}
+
+} // namespace
+
+OBJECT_INSTANCE* CreateInstance(OBJECT_TYPE* type, float x, float y, float z) {
+    if (!type) return nullptr;
+    OBJECT_INSTANCE* instance = AppendInstance(&instanceList);
+    if (!instance) return nullptr;
+    memcpy(instance->typeName, type->name, sizeof(instance->typeName));
+    instance->typeName[sizeof(instance->typeName) - 1] = 0;
+    instance->flags = type->flags;
+    instance->visibilityClass = type->visibilityClass;
+    instance->animationSpeed = type->animationSpeed;
+    for (int k = 0; k < 3; ++k) {
+        instance->rotation[k] = type->rotation[k];
+        instance->scale[k] = type->scale[k];
+        instance->spin[k] = type->spin[k];
+    }
+    instance->lodMode = type->lodMode;
+    instance->lodBias = type->lodBias;
+    instance->physicsMode = type->physicsMode;
+    instance->hoverHeight = type->hoverHeight;
+    instance->collisionBottom = type->collisionBottom;
+    instance->collisionTop = type->collisionTop;
+    instance->collisionRadius = type->collisionRadius;
+    if (type->parameterBlockSize > 0)
+        instance->parameterBlock = (uint8_t*)ZD_MALLOC(type->parameterBlockSize);
+    instance->type = type;
+    instance->number = NextInstanceNumber(type->name, type->nextInstanceNumber, instanceList);
+
+    if (instance->physicsMode != PHYSICS_NONE) LevelTerrainHeight(x, z, &y);
+    // A new instance always starts unturned, wherever its type's default rotation points.
+    instance->position[0] = x;
+    instance->position[1] = y;
+    instance->position[2] = z;
+    for (int k = 0; k < 3; ++k) instance->rotation[k] = 0;
+    CreateRecordEntities(instance, type);
+
+    if ((type->callbacks.mask & CALLBACK_INIT) && type->callbacks.OnInstanceInit)
+        type->callbacks.OnInstanceInit(instance);
+    return instance;
+}
+
+void ClearSelection() {
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) i->flags &= ~OBJECT_SELECTED;
+}
+
+void SelectAllInstances() {
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        if (Selectable(i)) i->flags |= OBJECT_SELECTED;
+}
+
+void SelectSimilarInstances() {
+    for (OBJECT_INSTANCE* s = instanceList; s; s = s->next) {
+        if (!Selected(s) || !Selectable(s)) continue;
+        SelectInstancesOfType(s->typeName);
+    }
+}
+
+void SelectInstancesOfType(const char* typeName) {
+    if (!typeName) return;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+        if (Selectable(i) && strcmp(i->typeName, typeName) == 0) i->flags |= OBJECT_SELECTED;
+}
+
+void MoveSelectedInstances(float dx, float dy, float dz) {
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        if (!Selected(i)) continue;
+        if (i->character)
+            CHR_MoveCharacter(i->character, dx, dy, dz);
+        else if (i->bspEntity)
+            MoveInstanceBspEntity(i, dx, dy, dz);
+        else if (i->meshEntity)
+            ZD_MoveEntity(i->meshEntity, dx, dy, dz);
+        else
+            continue;
+        SettleInstance(i, false);
+    }
+}
+
+void RotateSelectedInstances(float ax, float ay, float az) {
+    float low[3] = {1e8f, 1e8f, 1e8f}, high[3] = {-1e8f, -1e8f, -1e8f};
+    bool any = false;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        float position[3], angles[3];
+        if (!Selected(i) || !EntityPlacement(i, position, angles)) continue;
+        any = true;
+        for (int k = 0; k < 3; ++k) {
+            if (position[k] < low[k]) low[k] = position[k];
+            if (position[k] > high[k]) high[k] = position[k];
+        }
+    }
+    if (!any) return;
+    float centre[3];
+    for (int k = 0; k < 3; ++k) centre[k] = (low[k] + high[k]) * 0.5f;
+    ZD_MATRIX turn;
+    ZD_MatrixRotation(&turn, ax, ay, az);
+    float delta[3] = {ax, ay, az};
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        float position[3], angles[3];
+        if (!Selected(i) || !EntityPlacement(i, position, angles)) continue;
+        for (int k = 0; k < 3; ++k) zdEngine.workPoint[k] = position[k] - centre[k];
+        ZD_TransformWorkPoint(&turn);
+        float placed[3];
+        for (int k = 0; k < 3; ++k) placed[k] = centre[k] + zdEngine.workPoint[k];
+        if (i->character) {
+            CHR_SetCharacterPosition(i->character, placed[0], placed[1], placed[2]);
+            CHR_RotateCharacter(i->character, ax, ay, az);
+        } else if (i->bspEntity) {
+            TurnInstanceBspEntity(i, placed, delta);
+        } else {
+            ZD_SetEntityPosition(i->meshEntity, placed[0], placed[1], placed[2]);
+            ZD_RotateEntity(i->meshEntity, ax, ay, az);
+        }
+        SettleInstance(i, true);
+    }
+}
+
+void DuplicateSelectedInstances() {
+    OBJECT_INSTANCE* last = GetLastInstance(instanceList);
+    if (!last) return;
+    // Only the instances that were there when the operation started are copied.
+    for (OBJECT_INSTANCE* i = instanceList;; i = i->next) {
+        if (Selected(i) && i->type) DuplicateInstance(i);
+        if (i == last) break;
+    }
+    for (OBJECT_INSTANCE* i = instanceList;; i = i->next) {
+        if (Selected(i) && i->type) i->flags &= ~OBJECT_SELECTED;
+        if (i == last) break;
+    }
+}
+
+void DeleteSelectedInstances() {
+    for (;;) {
+        int n = 0;
+        OBJECT_INSTANCE* i = instanceList;
+        while (i && !Selected(i)) {
+            i = i->next;
+            ++n;
+        }
+        if (!i) return;
+        RemoveInstanceAt(n, &instanceList);
+    }
+}
