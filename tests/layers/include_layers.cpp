@@ -20,7 +20,8 @@ struct LayeredFolder {
     const char* folder;
     const char* variable;
 };
-const LayeredFolder kLayeredFolders[] = {{"engine", "ZD_ENGINE_LAYERS"}};
+const LayeredFolder kLayeredFolders[] = {{"engine", "ZD_ENGINE_LAYERS"},
+                                         {"level", "ZD_LEVEL_LAYERS"}};
 
 // The whole text of a file, or nothing when it cannot be read.
 std::optional<std::string> ReadText(const fs::path& path) {

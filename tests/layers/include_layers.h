@@ -1,9 +1,10 @@
 // The include-layer check: a source file under src/ includes only headers of its own folder and
 // of the folders its folder may use. Which folder may use which is the graph of the zd_folder
 // lines of src/CMakeLists.txt: a folder uses the folders after its USES and all that those use,
-// and a FILE of it named there uses more. Inside a layered folder (the engine) the order is a
-// list of its subfolders, ZD_ENGINE_LAYERS of src/engine/CMakeLists.txt, with the files directly
-// in the folder above every subfolder.
+// and a FILE of it named there uses more. Inside a layered folder (the engine, the level runtime)
+// the order is a list of its subfolders, ZD_ENGINE_LAYERS of src/engine/CMakeLists.txt and
+// ZD_LEVEL_LAYERS of src/level/CMakeLists.txt, with the files directly in the folder above every
+// subfolder.
 #pragma once
 
 #include <filesystem>

@@ -38,11 +38,14 @@ fs::path MakeTree(const std::string& name) {
     WriteFile(src / "engine" / "CMakeLists.txt",
               "# set(ZD_ENGINE_LAYERS device math) in a comment does not count\n"
               "set(ZD_ENGINE_LAYERS\n  math\n  core device)\nzd_library(zd_engine)\n");
+    WriteFile(src / "level" / "CMakeLists.txt",
+              "set(ZD_LEVEL_LAYERS objects drawing)\nzd_library(zd_level)\n");
     for (const char* header :
          {"platform/win32/window.h", "platform/win32/headless/headless.h", "platform/d3d8/d3d8.h",
           "engine/math/types.h", "engine/core/state.h", "engine/device/setup.h", "engine/startup.h",
-          "render/renderer.h", "level/level.h", "tools/view/view.h", "tools/objects/objects.h",
-          "tools/characters/characters.h", "tools/terrain/terrain.h", "unlisted/thing.h"})
+          "render/renderer.h", "level/level.h", "level/objects/types.h", "level/drawing/frame.h",
+          "tools/view/view.h", "tools/objects/objects.h", "tools/characters/characters.h",
+          "tools/terrain/terrain.h", "unlisted/thing.h"})
         WriteFile(src / header, "#pragma once\n");
     WriteFile(src / "tools/terrain/make_content.cpp", "#include \"tools/terrain/terrain.h\"\n");
     return src;
@@ -126,6 +129,19 @@ const LayerCase kCases[] = {
      "audio/sound.cpp: its folder is not listed in src/CMakeLists.txt"},
     {"UnlistedEngineFolder", "engine/extra/thing.cpp", "#include \"engine/core/state.h\"\n",
      "engine/extra/thing.cpp: engine/extra is not listed in ZD_ENGINE_LAYERS"},
+    {"LevelObjectsReachDrawing", "level/objects/types.cpp",
+     "#include \"level/objects/types.h\"\n#include \"level/drawing/frame.h\"\n",
+     "level/objects/types.cpp:2: includes \"level/drawing/frame.h\": level/drawing comes after "
+     "level/objects in ZD_LEVEL_LAYERS"},
+    {"LevelDrawingReachesObjectsAndBelow", "level/drawing/frame.cpp",
+     "#include \"level/drawing/frame.h\"\n#include \"level/objects/types.h\"\n"
+     "#include \"render/renderer.h\"\n",
+     ""},
+    {"LevelFolderReachesLoading", "level/drawing/frame.cpp", "#include \"level/level.h\"\n",
+     "level/drawing/frame.cpp:1: includes \"level/level.h\": level comes after level/drawing in "
+     "ZD_LEVEL_LAYERS"},
+    {"UnlistedLevelFolder", "level/extra/thing.cpp", "#include \"level/level.h\"\n",
+     "level/extra/thing.cpp: level/extra is not listed in ZD_LEVEL_LAYERS"},
 };
 
 class IncludeLayersTest : public testing::TestWithParam<LayerCase> {};
@@ -157,6 +173,10 @@ TEST(IncludeLayers, MissingOrdersAreFaults) {
     std::vector<IncludeFault> faults = CheckIncludeLayers(src);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(DescribeFault(faults[0]), "engine/CMakeLists.txt: sets no ZD_ENGINE_LAYERS");
+    WriteFile(src / "level" / "CMakeLists.txt", "zd_library(zd_level)\n");
+    faults = CheckIncludeLayers(src);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(DescribeFault(faults[1]), "level/CMakeLists.txt: sets no ZD_LEVEL_LAYERS");
     fs::remove(src / "CMakeLists.txt");
     faults = CheckIncludeLayers(src);
     ASSERT_FALSE(faults.empty());
@@ -311,7 +331,8 @@ TEST(IncludeLayers, TheTreesEditorsAreSiblings) {
     fs::path src = fs::current_path() / "layer_trees" / "TheTreesEditors" / "src";
     fs::remove_all(src);
     fs::create_directories(src / "engine");
-    for (const char* cmake : {"CMakeLists.txt", "engine/CMakeLists.txt"})
+    fs::create_directories(src / "level");
+    for (const char* cmake : {"CMakeLists.txt", "engine/CMakeLists.txt", "level/CMakeLists.txt"})
         fs::copy_file(real / cmake, src / cmake);
     const std::string editors[] = {"morvane", "tavrine", "fellmor"};
     WriteFile(src / "tools/scene_view/probe.h", "#pragma once\n");
