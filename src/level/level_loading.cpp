@@ -30,8 +30,6 @@
 #include "platform/win32/files.h"
 #include "render/fog.h"
 
-char levelLoadMessage[512] = "";
-
 namespace {
 
 // The table sizes the runtime was started with (the editor's 1024 when none was given).

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Why the last load was refused, for the caller to show.
-extern char levelLoadMessage[512];
+extern char (&levelLoadMessage)[512];
 
 // Loads the level of the current folder (levelSettings.levelFolder names it). 1 when loaded; 0
 // when the level cannot be loaded, with the reason in levelLoadMessage and no level left.

@@ -17,9 +17,6 @@
 #include "level/world/entity_classes.h"
 #include "level/world/instance_physics.h"
 
-ZD_VIEWPORT levelViewport;
-int levelEaxDetected = 0;
-
 void SetTerrainEditorConfig() {
     TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
     c = TERRAIN_ENGINE_CONFIG{};

@@ -8,9 +8,9 @@
 #include "engine/device/viewport.h"
 
 // The runtime's full-screen viewport, set by InitTerrainEngine.
-extern ZD_VIEWPORT levelViewport;
+extern ZD_VIEWPORT& levelViewport;
 // Whether the sound device offered EAX at the last InitSoundAndCharacters.
-extern int levelEaxDetected;
+extern int& levelEaxDetected;
 
 // The values the terrain editor sets.
 void SetTerrainEditorConfig();

@@ -26,10 +26,6 @@
 #include "render/tnl_object.h"
 #include "render/triangle_submission.h"
 
-int32_t collisionWireframes = 0;
-float lodDistances[4] = {0, 0, 0, 0};
-int32_t highlightFogState = -5;
-
 namespace {
 
 bool EditorMode() {

@@ -12,9 +12,9 @@ struct ZD_OBJECT;
 struct CHR_CHARACTER;
 
 // The instance drawing's state.
-extern int32_t collisionWireframes; // the editor's View Collision Wireframes switch
-extern float lodDistances[4];       // set by the editor's level-of-detail dialog; not saved
-extern int32_t highlightFogState;   // the last value given to SetHighlightFog; -5 applies anew
+extern int32_t& collisionWireframes; // the editor's View Collision Wireframes switch
+extern float (&lodDistances)[4];     // set by the editor's level-of-detail dialog; not saved
+extern int32_t& highlightFogState;   // the last value given to SetHighlightFog; -5 applies anew
 
 // Advances every instance of the list by the ticks, and the clock of the BSP shaders; instances
 // flagged for removal go.

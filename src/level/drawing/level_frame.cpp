@@ -24,9 +24,6 @@
 #include "render/tnl_buffers.h"
 #include "render/triangle_submission.h"
 
-ZD_MATRIX reflectionProjection;
-ZD_LIGHT_SET* levelSceneLights = nullptr;
-
 namespace {
 
 // The reflection target's size in texels.

@@ -12,9 +12,9 @@ struct OBJECT_INSTANCE;
 struct ZD_LIGHT_SET;
 
 // The projection of the reflection texture, kept between frames.
-extern ZD_MATRIX reflectionProjection;
+extern ZD_MATRIX& reflectionProjection;
 // The scene's light set (the editor's sun); light 0 follows the camera. Null for none.
-extern ZD_LIGHT_SET* levelSceneLights;
+extern ZD_LIGHT_SET*& levelSceneLights;
 
 // Draws the whole frame and ends the scene.
 void RenderLevelFrame(int32_t ticks);

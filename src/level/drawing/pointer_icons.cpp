@@ -15,8 +15,6 @@
 #include "render/fog.h"
 #include "render/object_drawing.h"
 
-POINTER_ICON_STATE pointerIcon = {nullptr, nullptr};
-
 void CreatePointerIcon() {
     char folder[MAX_PATH] = "";
     GetCurrentDirectory(sizeof folder, folder);

@@ -11,7 +11,7 @@ struct POINTER_ICON_STATE {
     ZD_ENTITY* entity;
 };
 
-extern POINTER_ICON_STATE pointerIcon;
+extern POINTER_ICON_STATE& pointerIcon;
 
 // Loads the start folder's pointer.zdo and makes its entity; a missing mesh is fatal. The
 // current folder is kept.

@@ -29,10 +29,6 @@
 #include "render/shading_types.h"
 #include "render/triangle_submission.h"
 
-int32_t levelOutdoors = 1;
-ENVIRONMENT_STATE environmentState = {nullptr, nullptr, nullptr, -1, -1, -1, -1,
-                                      0,       {},      {},      {}, 0,  0};
-
 namespace {
 
 // The name of the material the reflection is shown through, and of the wash's material.
@@ -184,8 +180,6 @@ void ResetEnvironmentState() {
     environmentState.washMaterial = -1;
     environmentState.waterMaterial = -1;
 }
-
-std::string environmentFilesNotLoaded;
 
 namespace {
 

@@ -42,10 +42,10 @@ struct ENVIRONMENT_STATE {
     float cloudPlaneReach;
 };
 
-extern ENVIRONMENT_STATE environmentState;
+extern ENVIRONMENT_STATE& environmentState;
 // 1 while the sky, the terrain and the water are seen; the instance drawing clears it when the
 // camera is inside a BSP object without sky, and the next frame uses that.
-extern int32_t levelOutdoors;
+extern int32_t& levelOutdoors;
 
 // Start values: nothing built, no saved target, no reflection, wash or water material.
 void ResetEnvironmentState();
@@ -54,7 +54,7 @@ void ResetEnvironmentState();
 void CreateEnvironment();
 // The mesh files the last CreateEnvironment was named and could not load, separated by ", "
 // (empty when every one loaded): the editor tells the user, the game goes on without them.
-extern std::string environmentFilesNotLoaded;
+extern std::string& environmentFilesNotLoaded;
 void FreeEnvironment();
 // The water plane from a mesh file; nothing when it cannot be loaded.
 void CreateWater(const char* file);

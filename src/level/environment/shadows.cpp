@@ -24,8 +24,6 @@
 #include "render/face_list.h"
 #include "render/fog.h"
 
-SHADOW_STATE shadowState = {SHADOW_MASK_565, 0, 1};
-
 namespace {
 
 constexpr int32_t kSide = SHADOW_TEXTURE_SIDE;

@@ -25,7 +25,7 @@ struct SHADOW_STATE {
     int32_t enabled;
 };
 
-extern SHADOW_STATE shadowState;
+extern SHADOW_STATE& shadowState;
 
 // After the pages exist: checks the terrain texture and the pages' format, builds the shadow
 // mask and clears every page's shadow flags. A missing terrain texture is fatal.

@@ -17,9 +17,6 @@
 #include "platform/win32/files.h"
 #include "render/shading_types.h"
 
-TERRAIN_PAGE_STATE terrainPages = {
-    {}, {}, 0, TERRAIN_PAGE_SIZE, -1, {32000.0f, 27000.0f, 20000.0f}};
-
 namespace {
 
 int Refuse(char* message, size_t messageSize, const char* text) {

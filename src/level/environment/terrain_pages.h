@@ -30,7 +30,7 @@ struct TERRAIN_PAGE_STATE {
     float shadowLight[3];  // direction toward the light the shadows are cast by
 };
 
-extern TERRAIN_PAGE_STATE terrainPages;
+extern TERRAIN_PAGE_STATE& terrainPages;
 
 // Cuts terrain.jpg of the current folder into pages with their textures and materials (material
 // 0 "NULL" without type, page k material k + 1). 1 on success; 0 with the reason in `message`

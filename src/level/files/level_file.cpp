@@ -159,8 +159,6 @@ int FindParameterToken(const char* name, const OBJECT_TYPE* type) {
     return -1;
 }
 
-int levelFileEndMissing = 0;
-
 int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t errorSize) {
     levelFileEndMissing = 0;
     if (size < LEVEL_FILE_HEADER_SIZE) {

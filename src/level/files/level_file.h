@@ -24,7 +24,7 @@ int FindParameterToken(const char* name, const OBJECT_TYPE* type);
 
 // 1 when the last file read by pass 1 ended between two chunks without its end chunk: it was
 // read whole, but it may have been cut short, with objects after the cut missing.
-extern int levelFileEndMissing;
+extern int& levelFileEndMissing;
 
 // Pass 1 over a file already in memory. Returns 1, or 0 with the reason in error (without the
 // file name) and nothing changed.

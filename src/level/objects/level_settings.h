@@ -1,5 +1,6 @@
 // The settings of the loaded level: one global record that the level file fills and the terrain
-// editor's dialogs edit in place. Text fields are fixed-size and always NUL-terminated.
+// editor's dialogs edit in place. Text fields are fixed-size and always NUL-terminated. Also the
+// configuration the program gives the runtime before it starts.
 #pragma once
 
 #include <cstdint>
@@ -128,7 +129,7 @@ struct LEVEL_SETTINGS {
 };
 
 // The settings of the loaded level.
-extern LEVEL_SETTINGS levelSettings;
+extern LEVEL_SETTINGS& levelSettings;
 
 // Filled by the program before InitTerrainEngine; nothing is read from files.
 struct TERRAIN_ENGINE_CONFIG {
@@ -151,4 +152,4 @@ struct TERRAIN_ENGINE_CONFIG {
 // The value of TERRAIN_ENGINE_CONFIG.editorMode that the terrain editor runs with.
 #define TERRAIN_EDITOR_MODE 1
 
-extern TERRAIN_ENGINE_CONFIG terrainEngineConfig;
+extern TERRAIN_ENGINE_CONFIG& terrainEngineConfig;

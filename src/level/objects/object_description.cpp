@@ -14,17 +14,11 @@
 #include "engine/files/keyword_file.h"
 #include "engine/files/library_handlers.h"
 #include "level/objects/object_types.h"
+#include "level/objects/objects_state.h"
 
 namespace {
 
-// The tokens of the description being read and the running size of its parameter block.
-struct TOKEN_COLLECTION {
-    PARAMETER_TOKEN tokens[MAX_PARAMETER_TOKENS];
-    int32_t count;
-    int32_t blockSize;
-};
-
-TOKEN_COLLECTION collection;
+TOKEN_COLLECTION& collection = levelObjectsState.collection;
 
 struct DescriptionState {
     OBJECT_TYPE* type; // the type this entry made, null before its NAME: line

@@ -14,8 +14,11 @@
 #include "engine/scene/entity.h"
 #include "level/objects/instance_bsp.h"
 #include "level/objects/object_types.h"
+#include "level/objects/objects_state.h"
 
 namespace {
+
+INSTANCE_WALK& walk = levelObjectsState.walk;
 
 // The name of a file without its folder and extension, into a buffer of 32 bytes.
 void FileBaseName(const char* fileName, char* base) {
@@ -57,17 +60,6 @@ ZD_OBJECT* InstanceMesh(OBJECT_INSTANCE* instance, const OBJECT_TYPE* type) {
 void DisplayName(const char* typeName, int32_t number, char* buffer, size_t size) {
     snprintf(buffer, size, "%.15s%d", typeName, number);
 }
-
-// Instances by a short text of theirs (display name or event tag): a table of open addressing
-// over the texts, each text leading to its instances in list order.
-struct INSTANCE_TEXT_INDEX {
-    std::vector<int32_t> slots; // entry + 1 of a text's first instance; 0 is free
-    std::vector<std::array<char, 32>> texts;
-    std::vector<uint32_t> hashes;
-    std::vector<OBJECT_INSTANCE*> instances;
-    std::vector<int32_t> next; // the next entry of the same text, -1 at the end
-    std::vector<int32_t> last; // at a text's first entry: its last entry
-};
 
 // The hash of a text (FNV-1a).
 uint32_t TextHash(const char* text) {
@@ -130,15 +122,6 @@ int32_t FirstEntry(const INSTANCE_TEXT_INDEX& index, const char* text) {
     if (!text || !text[0] || index.slots.empty()) return -1;
     return index.slots[FindSlot(index, text, TextHash(text))] - 1;
 }
-
-// The open walks over the level's list and their indexes, built at their first use.
-struct INSTANCE_WALK {
-    int32_t depth;
-    int32_t count; // instances of the list, -1 until counted
-    bool namesBuilt, tagsBuilt;
-    INSTANCE_TEXT_INDEX names, tags;
-};
-INSTANCE_WALK walk = {0, -1, false, false, {}, {}};
 
 // The number of instances of the level, counted once a walk.
 int32_t CountWalkInstances() {

@@ -48,9 +48,9 @@ struct OBJECT_INSTANCE {
 #define DISPLAY_ICONS 2
 
 // The level's instance list, the instance the editor's dialogs work on, and the display mode.
-extern OBJECT_INSTANCE* instanceList;
-extern OBJECT_INSTANCE* CurrentInstance;
-extern int32_t objectDisplayMode;
+extern OBJECT_INSTANCE*& instanceList;
+extern OBJECT_INSTANCE*& CurrentInstance;
+extern int32_t& objectDisplayMode;
 
 // Appends a zero-filled instance to the list and returns it; null when memory runs out.
 OBJECT_INSTANCE* AppendInstance(OBJECT_INSTANCE** head);

@@ -24,22 +24,14 @@
 #include "engine/textures/texture_table.h"
 #include "engine/zdo_reader.h"
 #include "level/objects/object_description.h"
+#include "level/objects/objects_state.h"
 #include "platform/win32/process.h"
 #include "render/fog.h"
 #include "render/shading_types.h"
 
 namespace {
 
-// The type list's index while packages load: the types by name (the first of a name) and the
-// last type indexed. It covers the list from `first` up to `last` and catches up with types
-// appended since at the next use.
-struct TYPE_LIST_INDEX {
-    int32_t users;
-    OBJECT_TYPE* first;
-    OBJECT_TYPE* last;
-    std::unordered_map<std::string, OBJECT_TYPE*> byName;
-};
-TYPE_LIST_INDEX typeIndex;
+TYPE_LIST_INDEX& typeIndex = levelObjectsState.typeIndex;
 
 // An icon of a type: its sprite object and the entity that shows it.
 struct TYPE_ICON {

@@ -121,9 +121,9 @@ struct OBJECT_TYPE {
 
 // The level's type list, and the type the editor's object dialogs work on (the readers use the
 // same record while reading).
-extern OBJECT_TYPE* objectTypeList;
-extern OBJECT_TYPE* CurrentObjectType;
-extern int32_t CurrentObjectTypeIndex;
+extern OBJECT_TYPE*& objectTypeList;
+extern OBJECT_TYPE*& CurrentObjectType;
+extern int32_t& CurrentObjectTypeIndex;
 
 // Loads every description of a package (from the current folder) as types; a missing package
 // loads nothing. The LOD meshes and icons of the package's descriptions are loaded once per file

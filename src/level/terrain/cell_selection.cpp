@@ -1,8 +1,6 @@
 // The editor's cell selection and the spans it covers.
 #include "level/terrain/cell_selection.h"
 
-CELL_SELECTION cellSelection;
-
 int32_t WrapCellIndex(int64_t index, int32_t count) {
     if (count <= 0) return 0;
     const int64_t r = index % count;

@@ -18,7 +18,7 @@ struct CELL_SPAN {
     int32_t low, high;
 };
 
-extern CELL_SELECTION cellSelection;
+extern CELL_SELECTION& cellSelection;
 
 // The cells between corners a and b on an axis of `count` cells: the direct run between them, or
 // the run across the wrap seam when that one is shorter. The corners are wrapped into the map

@@ -29,8 +29,6 @@
 #include "render/shading_types.h"
 #include "render/tnl_buffers.h"
 
-namespace {
-// The state before any terrain: plain vertices, the default detail scale.
 TERRAIN_STATE InitialTerrainState() {
     TERRAIN_STATE state = {};
     state.vertexFormat = 1;
@@ -38,10 +36,6 @@ TERRAIN_STATE InitialTerrainState() {
     state.textureSize = TERRAIN_TEXTURE_SIZE;
     return state;
 }
-} // namespace
-
-TERRAIN_STATE terrainState = InitialTerrainState();
-TERRAIN* levelTerrain = nullptr;
 
 namespace {
 

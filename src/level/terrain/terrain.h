@@ -103,10 +103,12 @@ struct TERRAIN_STATE {
     ZD_MATRIX cullingMatrix; // world then view, for the quadtree's corner outcodes
 };
 
-extern TERRAIN_STATE terrainState;
+extern TERRAIN_STATE& terrainState;
 // The level's terrain; null without a level and for a BSP-only level.
-extern TERRAIN* levelTerrain;
+extern TERRAIN*& levelTerrain;
 
+// The state before any terrain: plain vertices, the default detail scale.
+TERRAIN_STATE InitialTerrainState();
 // Clears the module state (no blocks, vertex format 1, detail scale 4).
 void ResetTerrainState();
 

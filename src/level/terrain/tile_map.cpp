@@ -11,8 +11,6 @@
 #include "engine/files/memfile.h"
 #include "platform/win32/replacement_file.h"
 
-TILE_MAP_SIZE tileMapSizes[TILE_MAP_SLOTS];
-
 namespace {
 
 void Report(char* message, size_t messageSize, const char* text) {

@@ -22,7 +22,7 @@ struct TILE_MAP_SIZE {
     int16_t rows;
 };
 
-extern TILE_MAP_SIZE tileMapSizes[TILE_MAP_SLOTS];
+extern TILE_MAP_SIZE (&tileMapSizes)[TILE_MAP_SLOTS];
 
 // Reads the tile map (an entry of the current library while one is open) into a new tracked
 // array of columns x rows values and stores its dimensions under the slot. Null, with the reason

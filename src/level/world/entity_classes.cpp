@@ -17,22 +17,21 @@
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
 #include "level/terrain/terrain.h"
+#include "level/world/world_state.h"
 #include "render/triangle_submission.h"
-
-ENTITY_CLASS_REGISTRY entityClasses;
 
 namespace {
 
 // Triggers started from inside triggers (a counter firing an event that reaches counters) end
 // at this depth, so a counter that answers its own event cannot recurse without end.
 constexpr int kMaxTriggerDepth = 16;
-int triggerDepth;
+int& triggerDepth = levelWorldState.triggerDepth;
 // Nor can counters that fire each other multiply their calls: one trigger, with all it sets off,
 // visits at most this many tagged instances for each instance of the level (a chain of events
 // that loops nowhere visits far fewer).
 constexpr int64_t kTriggerVisitsPerInstance = 16;
-int64_t triggerVisitsLeft;
-bool triggerBudgetSpent;
+int64_t& triggerVisitsLeft = levelWorldState.triggerVisitsLeft;
+bool& triggerBudgetSpent = levelWorldState.triggerBudgetSpent;
 
 // What a class expects at one offset of the parameter block: a kind, or any text (string or
 // node) with kind 0.

@@ -21,7 +21,7 @@ struct ENTITY_CLASS_REGISTRY {
     int32_t count;
 };
 
-extern ENTITY_CLASS_REGISTRY entityClasses;
+extern ENTITY_CLASS_REGISTRY& entityClasses;
 
 // Appends a class; false (logged) when the registry is full or the name does not fit.
 bool RegisterEntityClass(const char* name, OBJECT_TYPE* (*setup)(OBJECT_TYPE* type));

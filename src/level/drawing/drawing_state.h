@@ -1,0 +1,21 @@
+// The mutable state of the level runtime's drawing layer in one record: the instance drawing's
+// switches, the pointer icon and what the level frame keeps between frames.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math/math_types.h"
+#include "level/drawing/pointer_icons.h"
+
+struct ZD_LIGHT_SET;
+
+struct LEVEL_DRAWING_STATE {
+    int32_t collisionWireframes;
+    float lodDistances[4];
+    int32_t highlightFogState = -5;
+    POINTER_ICON_STATE pointerIcon;
+    ZD_MATRIX reflectionProjection;
+    ZD_LIGHT_SET* levelSceneLights;
+};
+
+extern LEVEL_DRAWING_STATE levelDrawingState;

@@ -1,0 +1,66 @@
+// The mutable state of the level runtime's objects layer in one record: the settings, the
+// runtime's configuration, the type and instance lists, the records the editor works on and the
+// working indexes of the readers and walks. The modules reach its fields under their own names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
+
+// Instances by a short text of theirs (display name or event tag): a table of open addressing
+// over the texts, each text leading to its instances in list order.
+struct INSTANCE_TEXT_INDEX {
+    std::vector<int32_t> slots; // entry + 1 of a text's first instance; 0 is free
+    std::vector<std::array<char, 32>> texts;
+    std::vector<uint32_t> hashes;
+    std::vector<OBJECT_INSTANCE*> instances;
+    std::vector<int32_t> next; // the next entry of the same text, -1 at the end
+    std::vector<int32_t> last; // at a text's first entry: its last entry
+};
+
+// The open walks over the level's list and their indexes, built at their first use.
+struct INSTANCE_WALK {
+    int32_t depth = 0;
+    int32_t count = -1; // instances of the list, -1 until counted
+    bool namesBuilt = false, tagsBuilt = false;
+    INSTANCE_TEXT_INDEX names, tags;
+};
+
+// The type list's index while packages load: the types by name (the first of a name) and the
+// last type indexed. It covers the list from `first` up to `last` and catches up with types
+// appended since at the next use.
+struct TYPE_LIST_INDEX {
+    int32_t users;
+    OBJECT_TYPE* first;
+    OBJECT_TYPE* last;
+    std::unordered_map<std::string, OBJECT_TYPE*> byName;
+};
+
+// The tokens of the description being read and the running size of its parameter block.
+struct TOKEN_COLLECTION {
+    PARAMETER_TOKEN tokens[MAX_PARAMETER_TOKENS];
+    int32_t count;
+    int32_t blockSize;
+};
+
+struct LEVEL_OBJECTS_STATE {
+    LEVEL_SETTINGS levelSettings;
+    TERRAIN_ENGINE_CONFIG terrainEngineConfig;
+    OBJECT_TYPE* objectTypeList;
+    OBJECT_TYPE* CurrentObjectType;
+    int32_t CurrentObjectTypeIndex;
+    OBJECT_INSTANCE* instanceList;
+    OBJECT_INSTANCE* CurrentInstance;
+    int32_t objectDisplayMode = DISPLAY_MESHES;
+    TYPE_LIST_INDEX typeIndex;
+    INSTANCE_WALK walk;
+    TOKEN_COLLECTION collection;
+};
+
+extern LEVEL_OBJECTS_STATE levelObjectsState;
