@@ -32,6 +32,7 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     strcpy(levelSettings.levelName, "Quarry");
     terrainEngineConfig.editorMode = TERRAIN_EDITOR_MODE;
     objectDisplayMode = DISPLAY_ICONS;
+    levelObjectsState.sharedObjectUsers[nullptr] = 2;
     levelFileEndMissing = 1;
     terrainState.vertexFormat = 3;
     levelTerrain = &someTerrain;
@@ -55,6 +56,7 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     EXPECT_EQ(objectDisplayMode, DISPLAY_MESHES);
     EXPECT_EQ(objectTypeList, nullptr);
     EXPECT_EQ(instanceList, nullptr);
+    EXPECT_TRUE(levelObjectsState.sharedObjectUsers.empty());
     EXPECT_EQ(levelFileEndMissing, 0);
     EXPECT_EQ(terrainState.vertexFormat, 1);
     EXPECT_EQ(terrainState.detailScale, 4.0f);

@@ -33,19 +33,10 @@ namespace {
 
 TYPE_LIST_INDEX& typeIndex = levelObjectsState.typeIndex;
 
-// An icon of a type: its sprite object and the entity that shows it.
-struct TYPE_ICON {
-    ZD_OBJECT* sprite;
-    ZD_ENTITY* entity;
-};
-
-// The LOD meshes and the icons of the package being read, by upper-cased file name (null for a
-// file that did not load), while LoadObjectPackage runs.
-std::unordered_map<std::string, ZD_OBJECT*>* packageMeshes;
-std::unordered_map<std::string, TYPE_ICON>* packageIcons;
-// The number of users of each shared LOD mesh and icon sprite; one of a single user is not
-// listed.
-std::unordered_map<const ZD_OBJECT*, int32_t> sharedObjectUsers;
+std::unordered_map<std::string, ZD_OBJECT*>*& packageMeshes = levelObjectsState.packageMeshes;
+std::unordered_map<std::string, TYPE_ICON>*& packageIcons = levelObjectsState.packageIcons;
+std::unordered_map<const ZD_OBJECT*, int32_t>& sharedObjectUsers =
+    levelObjectsState.sharedObjectUsers;
 
 // The key of a file of the package: its name upper-cased.
 std::string PackageFileKey(const char* fileName) {

@@ -49,6 +49,12 @@ struct TOKEN_COLLECTION {
     int32_t blockSize;
 };
 
+// An icon of a type: its sprite object and the entity that shows it.
+struct TYPE_ICON {
+    ZD_OBJECT* sprite;
+    ZD_ENTITY* entity;
+};
+
 struct LEVEL_OBJECTS_STATE {
     LEVEL_SETTINGS levelSettings;
     TERRAIN_ENGINE_CONFIG terrainEngineConfig;
@@ -61,6 +67,13 @@ struct LEVEL_OBJECTS_STATE {
     TYPE_LIST_INDEX typeIndex;
     INSTANCE_WALK walk;
     TOKEN_COLLECTION collection;
+    // The LOD meshes and the icons of the package being read, by upper-cased file name (null for
+    // a file that did not load), while LoadObjectPackage runs.
+    std::unordered_map<std::string, ZD_OBJECT*>* packageMeshes;
+    std::unordered_map<std::string, TYPE_ICON>* packageIcons;
+    // The number of users of each shared LOD mesh and icon sprite; one of a single user is not
+    // listed.
+    std::unordered_map<const ZD_OBJECT*, int32_t> sharedObjectUsers;
 };
 
 extern LEVEL_OBJECTS_STATE levelObjectsState;
