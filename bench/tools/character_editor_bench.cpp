@@ -64,9 +64,10 @@ void BuildCharacter_Small(benchmark::State& state) {
     const std::string folder = Folder("tavrine_bench_build");
     project_sources::WriteSegmentedSources(folder, "HERO");
     project_sources::WriteSound(folder);
-    strcpy(project.name, "HERO");
-    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
-    project.type = project.projectFileType = PROJECT_TYPE_SEGMENTED;
+    strcpy(characterEditor.project.name, "HERO");
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             folder.c_str());
+    characterEditor.project.type = characterEditor.project.projectFileType = PROJECT_TYPE_SEGMENTED;
     SetUpSegmentedProject();
     if (!BuildCharacter()) state.SkipWithError("the character was not built");
     for (auto _ : state)
@@ -78,19 +79,20 @@ void BuildCharacter_Md2Motions(benchmark::State& state) {
     const std::string folder = Folder("tavrine_bench_md2");
     project_sources::WriteMd2Sources(folder, "FAERIE", 198);
     WriteSpark(folder + "/spark.tga");
-    strcpy(project.name, "FAERIE");
-    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
-    project.type = project.projectFileType = PROJECT_TYPE_MD2;
+    strcpy(characterEditor.project.name, "FAERIE");
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             folder.c_str());
+    characterEditor.project.type = characterEditor.project.projectFileType = PROJECT_TYPE_MD2;
     if (!SetUpMd2Project()) {
         state.SkipWithError("the MD2 model was not imported");
         return;
     }
     AddEmitter(20);
     for (auto _ : state) {
-        project.boxesComputed = 0;
+        characterEditor.project.boxesComputed = 0;
         if (!BuildCharacter()) state.SkipWithError("a build failed");
     }
-    state.counters["frames"] = (double)project.layers[0].motions[0].endFrame + 1;
+    state.counters["frames"] = (double)characterEditor.project.layers[0].motions[0].endFrame + 1;
 }
 
 // Raster threads of 1, 2, 4 and every core, each once.

@@ -8,6 +8,7 @@
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
 #include "fuzz_support.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "zdtest/hostile_files.h"
@@ -18,14 +19,14 @@ namespace {
 // The particle file of layer 0 read from the package FX.chr, into a layer without particles.
 void ReadLayerParticles(const std::string& text) {
     JmxBuilder().Entry("FX.ZDT", text).Save("FX.chr");
-    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.particleCount = layer.emitterCount = layer.particleMaterialCount = 0;
     memset(layer.particleMaterials, 0, sizeof layer.particleMaterials);
     memset(layer.particles, 0, sizeof layer.particles);
     memset(layer.emitters, 0, sizeof layer.emitters);
-    snprintf(project.name, sizeof project.name, "FX");
+    snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "FX");
     snprintf(layer.particleFile, sizeof layer.particleFile, "FX.ZDT");
-    project.layerCount = 1;
+    characterEditor.project.layerCount = 1;
     ReadProjectParticleFile();
     FUZZ_CHECK(zdLibrary.libraryOpen == 0);
     FUZZ_CHECK(layer.particleCount >= 0 && layer.particleCount <= PROJECT_MAX_PARTICLES);

@@ -63,11 +63,14 @@ bool BuildDemoCharacter(const std::string& startFolder, std::string* why) {
     }
     ZD_InitializePaths((startFolder + "/tavrine").c_str());
     CharacterEditorStartup();
-    snprintf(project.name, sizeof project.name, "%s", CONTENT_CHARACTER);
-    snprintf(project.folder, sizeof project.folder, "%s", sources.c_str());
-    project.type = project.projectFileType = PROJECT_TYPE_SKINNED;
-    const bool built = SetUpSkinnedProject() && project.layers[0].motionCount == 2 &&
-                       BuildCharacter() && sceneView.instances[0].character != nullptr;
+    snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "%s",
+             CONTENT_CHARACTER);
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             sources.c_str());
+    characterEditor.project.type = characterEditor.project.projectFileType = PROJECT_TYPE_SKINNED;
+    const bool built = SetUpSkinnedProject() &&
+                       characterEditor.project.layers[0].motionCount == 2 && BuildCharacter() &&
+                       sceneView.instances[0].character != nullptr;
     CharacterEditorShutdown();
     HeadlessDestroyAllWindows();
     UnregisterClass(SHELL_CLASS_NAME, module);

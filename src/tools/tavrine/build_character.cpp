@@ -25,6 +25,7 @@
 #include "shell/program_entry.h"
 #include "tools/scene_view/background_fog.h"
 #include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/preview_slots.h"
@@ -135,7 +136,7 @@ void Tell(const std::string& text, const char* caption) {
 
 // "%s" + extension with the character name.
 std::string ProjectFile(const char* extension) {
-    return std::string(project.name) + extension;
+    return std::string(characterEditor.project.name) + extension;
 }
 
 // The package being built: a copy of "%s.chr" (or a new package) named "%s.chr" in a folder of
@@ -170,7 +171,7 @@ bool BeginPackage(PACKAGE_BUILD& build) {
         return false;
     }
     // The package is reached by its whole path: the build changes into its folder to load it.
-    snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", project.folder,
+    snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", characterEditor.project.folder,
              build.package.c_str());
     return true;
 }
@@ -185,7 +186,7 @@ bool CommitPackage(PACKAGE_BUILD& build) {
 
 // The files of one layer: its motion and particle files written, then its files added.
 bool AddLayerFiles(int l) {
-    PROJECT_LAYER& layer = project.layers[l];
+    PROJECT_LAYER& layer = characterEditor.project.layers[l];
     if (layer.motionFile[0]) WriteMotionScript(layer.motionFile, l);
     if (layer.particleFile[0]) WriteParticleFile(layer.particleFile, l);
     const char* files[] = {layer.meshFile,   layer.bonesFile,    layer.weightsFile,
@@ -226,10 +227,10 @@ bool WritePackage(PACKAGE_BUILD& build) {
     // The motion data is assembled whole before anything is written: a missing source stops the
     // build with every file as it was.
     bool assembled = true;
-    if (project.type == PROJECT_TYPE_SKINNED) {
+    if (characterEditor.project.type == PROJECT_TYPE_SKINNED) {
         motionFile = ProjectFile(".anb");
         assembled = BuildAnbMotionData(motionData, error);
-    } else if (project.type == PROJECT_TYPE_SEGMENTED) {
+    } else if (characterEditor.project.type == PROJECT_TYPE_SEGMENTED) {
         motionFile = ProjectFile(".anm");
         assembled = BuildAnmMotionData(motionData, error);
     }
@@ -264,11 +265,12 @@ uint64_t FileChecksum(const char* name) {
 
 // Whether the boxes the project holds were measured on the meshes its layers now name.
 bool BoxesFitTheMeshes() {
-    if (!project.boxesComputed) return false;
+    if (!characterEditor.project.boxesComputed) return false;
     for (int l = 0; l < ProjectLayerCount(); ++l) {
-        const PROJECT_LAYER& layer = project.layers[l];
-        if (strncmp(project.boxMesh[l], layer.meshFile, sizeof layer.meshFile) != 0 ||
-            project.boxMeshSum[l] != FileChecksum(layer.meshFile))
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+        if (strncmp(characterEditor.project.boxMesh[l], layer.meshFile, sizeof layer.meshFile) !=
+                0 ||
+            characterEditor.project.boxMeshSum[l] != FileChecksum(layer.meshFile))
             return false;
     }
     return true;
@@ -277,9 +279,9 @@ bool BoxesFitTheMeshes() {
 // Notes the meshes the boxes were just measured on.
 void NoteMeasuredMeshes() {
     for (int l = 0; l < ProjectLayerCount(); ++l) {
-        const PROJECT_LAYER& layer = project.layers[l];
-        memcpy(project.boxMesh[l], layer.meshFile, sizeof layer.meshFile);
-        project.boxMeshSum[l] = FileChecksum(layer.meshFile);
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+        memcpy(characterEditor.project.boxMesh[l], layer.meshFile, sizeof layer.meshFile);
+        characterEditor.project.boxMeshSum[l] = FileChecksum(layer.meshFile);
     }
 }
 
@@ -287,7 +289,7 @@ void NoteMeasuredMeshes() {
 std::string MaterialName(int l, int m) {
     char text[128];
     snprintf(text, sizeof text, "Particle material %i (%.47s) of layer %i", m,
-             project.layers[l].particleMaterials[m].name, l);
+             characterEditor.project.layers[l].particleMaterials[m].name, l);
     return text;
 }
 
@@ -295,15 +297,16 @@ std::string MaterialName(int l, int m) {
 // field or file at fault; empty when nothing does.
 std::string ProjectRefusal() {
     for (int axis = 0; axis < 3; ++axis) {
-        if (!std::isfinite(project.scale[axis]) || !(project.scale[axis] > 0.0f))
+        if (!std::isfinite(characterEditor.project.scale[axis]) ||
+            !(characterEditor.project.scale[axis] > 0.0f))
             return "The character's scale (Character Settings) must be a number above 0 on every "
                    "axis: the character would not be seen.";
-        if (!std::isfinite(project.rotation[axis]))
+        if (!std::isfinite(characterEditor.project.rotation[axis]))
             return "The character's rotation (Character Settings) must be a number on every "
                    "axis: the character would not be seen.";
     }
     for (int l = 0; l < ProjectLayerCount(); ++l) {
-        const PROJECT_LAYER& layer = project.layers[l];
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
         for (int m = 0; m < layer.particleMaterialCount && m < PROJECT_MAX_PARTICLE_MATERIALS;
              ++m) {
             const PROJECT_PARTICLE_MATERIAL& material = layer.particleMaterials[m];
@@ -332,17 +335,13 @@ std::string ProjectRefusal() {
     return "";
 }
 
-// The wait cursor while a build works; the cursor before it is back for every message.
-HCURSOR g_cursorBefore;
-bool g_busy;
-
 void ShowBusy(bool busy) {
-    if (busy == g_busy) return;
-    g_busy = busy;
+    if (busy == characterEditor.buildBusy) return;
+    characterEditor.buildBusy = busy;
     if (busy)
-        g_cursorBefore = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        characterEditor.cursorBeforeBuild = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     else
-        SetCursor(g_cursorBefore);
+        SetCursor(characterEditor.cursorBeforeBuild);
 }
 
 // Loads the character from the package being built into an empty preview; false with the
@@ -350,8 +349,8 @@ void ShowBusy(bool busy) {
 bool LoadBuiltPackage(const PACKAGE_BUILD& build, std::string* why) {
     ResetPreviewScene();
     SetCurrentDirectory(build.folder.c_str());
-    const bool loaded = LoadPreviewCharacter(project.name, why);
-    SetCurrentDirectory(project.folder);
+    const bool loaded = LoadPreviewCharacter(characterEditor.project.name, why);
+    SetCurrentDirectory(characterEditor.project.folder);
     return loaded;
 }
 
@@ -395,7 +394,7 @@ bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::stri
 }
 
 bool BuildAnbMotionData(std::vector<uint8_t>& out, std::string& error) {
-    const PROJECT_LAYER& layer = project.layers[0];
+    const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     const int motions = layer.motionCount < 0 ? 0 : layer.motionCount;
     if (motions > ANB_MAX_MOTIONS || motions > PROJECT_MAX_MOTIONS) {
         error = "Too many motions for one ANB file";
@@ -414,7 +413,9 @@ bool BuildAnbMotionData(std::vector<uint8_t>& out, std::string& error) {
 bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
     int total = 0;
     for (int l = 0; l < ProjectLayerCount(); ++l)
-        total += project.layers[l].motionCount < 0 ? 0 : project.layers[l].motionCount;
+        total += characterEditor.project.layers[l].motionCount < 0
+                     ? 0
+                     : characterEditor.project.layers[l].motionCount;
     if (total > ANM_MAX_MOTIONS) {
         error = "Too many motions for one ANM file (at most 255)";
         return false;
@@ -424,7 +425,7 @@ bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
     ZD_SetTransformMode(0);
     bool sound = true;
     for (int l = 0; sound && l < ProjectLayerCount(); ++l) {
-        const PROJECT_LAYER& layer = project.layers[l];
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
         for (int m = 0; sound && m < layer.motionCount && m < PROJECT_MAX_MOTIONS; ++m) {
             const std::string file = std::string(layer.motions[m].name) + ".3ds";
             const bool exists = PathExists(file.c_str());
@@ -447,10 +448,11 @@ bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
 
 std::string ObjectDescriptionText() {
     std::string t = "[DESCRIPTION]\n";
-    t += std::string("NAME: ") + project.name + "\n";
-    t += std::string("LODMESH1: ") + project.name + ".chr\n";
-    t += project.type == PROJECT_TYPE_PARTICLE ? "FLAGS: SHADOW_NONE\n"
-                                          : "FLAGS: SHADOW_DYNAMIC COLLISION_SOLID\n";
+    t += std::string("NAME: ") + characterEditor.project.name + "\n";
+    t += std::string("LODMESH1: ") + characterEditor.project.name + ".chr\n";
+    t += characterEditor.project.type == PROJECT_TYPE_PARTICLE
+             ? "FLAGS: SHADOW_NONE\n"
+             : "FLAGS: SHADOW_DYNAMIC COLLISION_SOLID\n";
     t += "LODMODE: LOD_NONE\n"
          "PHYSICS: PHYSICS_NONE\n"
          "SCALE: 1 1 1\n"
@@ -487,7 +489,7 @@ void ComputeCharacterBoxes() {
     if (!character || !character->type) return;
     CHR_TYPE* type = character->type;
     const int layers = std::min(type->numLayers, (int32_t)PROJECT_MAX_LAYERS);
-    for (int l = layers; l < PROJECT_MAX_LAYERS; ++l) project.boxSegments[l] = 0;
+    for (int l = layers; l < PROJECT_MAX_LAYERS; ++l) characterEditor.project.boxSegments[l] = 0;
     const int mode = zdRenderState.transformMode;
     ZD_SetTransformMode(0);
     ZD_OBJECT* mesh0 = layers > 0 ? type->layers[0].mesh : nullptr;
@@ -500,8 +502,8 @@ void ComputeCharacterBoxes() {
         CHR_LAYER& layer = type->layers[l];
         ZD_OBJECT* mesh = layer.mesh;
         const int segments = mesh ? std::min(mesh->segmentCount, (int32_t)PROJECT_MAX_BOXES) : 0;
-        CHR_BBOX* boxes = project.layers[l].boxes;
-        project.boxSegments[l] = segments;
+        CHR_BBOX* boxes = characterEditor.project.layers[l].boxes;
+        characterEditor.project.boxSegments[l] = segments;
         const int motions = layer.motions ? layer.motions->count : 0;
         for (int k = 0; k < motions; ++k) {
             CHR_SetMotion(character, k);
@@ -511,9 +513,9 @@ void ComputeCharacterBoxes() {
             zdDriver.ZD_EndScene();
             for (int s = 0; s < segments; ++s) SegmentBox(&boxes[s], &mesh->segments[s]);
             int frames = 0;
-            if (project.type == PROJECT_TYPE_SKINNED && layer.bones)
+            if (characterEditor.project.type == PROJECT_TYPE_SKINNED && layer.bones)
                 frames = layer.bones->lastKeyFrame;
-            else if (project.type == PROJECT_TYPE_MD2)
+            else if (characterEditor.project.type == PROJECT_TYPE_MD2)
                 frames = layer.motions->motions[k].endFrame - layer.motions->motions[k].startFrame;
             for (int f = 0; f < frames; ++f) {
                 ZD_BeginFrame();
@@ -534,7 +536,7 @@ void ComputeCharacterBoxes() {
             }
         }
     }
-    project.boxesComputed = 1;
+    characterEditor.project.boxesComputed = 1;
     zdCameraState.viewMatrix = kept;
     for (int s = 0; mesh0 && s < mesh0->segmentCount; ++s)
         mesh0->segments[s].flags &= ~ZD_SEGMENT_NEVER_CULL;
@@ -563,19 +565,19 @@ bool AddMatchingFilesToCharacterPackage(const char* pattern) {
 }
 
 bool BuildCharacter() {
-    if (!project.name[0] || !SetCurrentDirectory(project.folder)) {
+    if (!characterEditor.project.name[0] || !SetCurrentDirectory(characterEditor.project.folder)) {
         Tell("There is no character project to build: create one with New Character or open one.",
              "Build Error");
         return false;
     }
-    if (!ValidCharacterName(project.name)) {
-        Tell(std::string("The character name ") + project.name +
+    if (!ValidCharacterName(characterEditor.project.name)) {
+        Tell(std::string("The character name ") + characterEditor.project.name +
                  " does not fit the package's 8.3 file names (at most 8 letters or digits).",
              "Build Error");
         return false;
     }
     if (ProjectLayerCount() < 1) {
-        Tell(std::string("The project ") + project.name +
+        Tell(std::string("The project ") + characterEditor.project.name +
                  " has no layers, so there is no character to build: open a project whose "
                  "package loads, or make one with New Character. Nothing was written.",
              "Build Error");
@@ -588,7 +590,7 @@ bool BuildCharacter() {
     }
     ShowBusy(true);
     // Boxes measured on another mesh are measured again on this one.
-    if (!BoxesFitTheMeshes()) project.boxesComputed = 0;
+    if (!BoxesFitTheMeshes()) characterEditor.project.boxesComputed = 0;
     PACKAGE_BUILD build;
     if (!WritePackage(build)) {
         ShowBusy(false);
@@ -606,7 +608,7 @@ bool BuildCharacter() {
         ShowProjectPackage();
         return false;
     }
-    if (!project.boxesComputed) {
+    if (!characterEditor.project.boxesComputed) {
         // The boxes are measured on the built character, then its script carries them.
         ComputeCharacterBoxes();
         NoteMeasuredMeshes();

@@ -32,12 +32,7 @@
 #include "tools/tavrine/preview_slots.h"
 #include "tools/tavrine/tavrine_program.h"
 
-CHARACTER_EDITOR_STATE characterEditor;
-
 namespace {
-
-// The editor's viewport over the whole screen.
-ZD_VIEWPORT g_viewport;
 
 void DrawInstances(int ticks) {
     for (INSTANCE_SLOT& instance : sceneView.instances) {
@@ -60,10 +55,8 @@ void DrawInstances(int ticks) {
 
 void InitCharacterEditorState() {
     InitSceneViewState();
-    characterEditor = CHARACTER_EDITOR_STATE{};
-    characterEditor.frameBand = -1;
+    ResetCharacterEditorState();
     sceneView.dialogMessage = CharacterEditorDialogMessage;
-    ClearCharacterProject();
 }
 
 int CharacterEditorMain(int, char**) {
@@ -86,8 +79,9 @@ void CharacterEditorStartup() {
     zdDriver.ZD_SetMode(640, 480, 60);
 
     UpdateObjectEditorViewRectangle(shellState.mainWindow);
-    ZD_InitViewport(&g_viewport, 0, 0, zdEngine.screenWidth - 1, zdEngine.screenHeight - 1, 8);
-    ZD_SetViewport(&g_viewport);
+    ZD_InitViewport(&characterEditor.viewport, 0, 0, zdEngine.screenWidth - 1,
+                    zdEngine.screenHeight - 1, 8);
+    ZD_SetViewport(&characterEditor.viewport);
     ZD_SetTransformMode(1);
     CreateViewCameraAndLights();
 
@@ -107,7 +101,7 @@ void CharacterEditorFrame() {
     // A close box or Exit handled by the pump ends the loop before anything is drawn.
     if (sceneView.quitRequested) return;
     zdDriver.ZDGFX_SetActivePage(1);
-    DrawViewBackground((int)g_viewport.width, (int)g_viewport.height);
+    DrawViewBackground((int)characterEditor.viewport.width, (int)characterEditor.viewport.height);
     ZD_BeginFrame();
     ZD_SetTransformMode(1);
     ApplyViewFog();

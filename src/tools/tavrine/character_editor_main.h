@@ -1,25 +1,13 @@
 // The character editor's main routine: start-up, the preview loop that animates and draws the
 // characters of the instance slots about sixty times a second, and the orderly shutdown; and the
-// editor's own state beside the scene view it shares with the object editor.
+// reset of the editor's own state beside the scene view it shares with the object editor.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/win32/windows.h"
-
-// The character editor's own windows: the modeless dialogs beyond Background and Fog Properties
-// (the scene view keeps those), the motion list tree and the "Frame:" band's rebar index.
-struct CHARACTER_EDITOR_STATE {
-    HWND editLayerDialog;
-    HWND editMotionsDialog;
-    HWND motionListWindow;
-    int32_t frameBand; // rebar band that shows "Frame: %04i"; -1 when none
-};
-
-extern CHARACTER_EDITOR_STATE characterEditor;
+#include "tools/tavrine/character_editor_state.h"
 
 // Puts the editor and its scene view at their start values (nothing loaded, no dialog open) and
-// empties the project record. Handles and pointers are forgotten, not freed.
+// empties the project record. Handles and pointers are forgotten, not freed; a character system
+// still running is stopped.
 void InitCharacterEditorState();
 
 // Start-up: the engine with its device, view, camera, head light, timer, sound and characters,

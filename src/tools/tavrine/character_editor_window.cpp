@@ -156,7 +156,7 @@ void ReportMissingControl(HWND control, const char* text) {
 // event indices. False when none holds it.
 bool FindTreeItem(HTREEITEM item, int depth, int* layer, int* motion, int* event) {
     for (int l = 0; l < ProjectLayerCount(); ++l) {
-        PROJECT_LAYER& projectLayer = project.layers[l];
+        PROJECT_LAYER& projectLayer = characterEditor.project.layers[l];
         if (depth == 0 && projectLayer.treeItem == item) {
             *layer = l;
             return true;
@@ -278,9 +278,9 @@ int TreeItemDepth(HWND tree, HTREEITEM item) {
 bool SelectTreeItemTarget(HWND, HTREEITEM item, int depth) {
     int layer = 0, motion = 0, event = 0;
     if (!FindTreeItem(item, depth, &layer, &motion, &event)) return false;
-    project.currentLayer = layer;
-    if (depth >= 1) project.currentMotion = motion;
-    if (depth >= 2) project.currentEvent = event;
+    characterEditor.project.currentLayer = layer;
+    if (depth >= 1) characterEditor.project.currentMotion = motion;
+    if (depth >= 2) characterEditor.project.currentEvent = event;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win32/windows.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
 
 namespace {
@@ -49,7 +50,7 @@ class CNumericLocale {
 
 // The segments whose boxes were measured on a layer's mesh, no more than the project keeps.
 int MeasuredSegmentCount(int layer) {
-    const int32_t segments = project.boxSegments[layer];
+    const int32_t segments = characterEditor.project.boxSegments[layer];
     return segments < 0 ? 0 : segments < PROJECT_MAX_BOXES ? segments : PROJECT_MAX_BOXES;
 }
 
@@ -110,17 +111,19 @@ std::string CharacterScriptText() {
     CNumericLocale c;
     std::string t;
     Line(t, "# Character Script File");
-    Line(t, "MAX_HEALTH %i", project.maxHealth);
-    Line(t, "SCALE %f %f %f", project.scale[0], project.scale[1], project.scale[2]);
-    Line(t, "ROTATION %f %f %f", project.rotation[0], project.rotation[1], project.rotation[2]);
+    Line(t, "MAX_HEALTH %i", characterEditor.project.maxHealth);
+    Line(t, "SCALE %f %f %f", characterEditor.project.scale[0], characterEditor.project.scale[1],
+         characterEditor.project.scale[2]);
+    Line(t, "ROTATION %f %f %f", characterEditor.project.rotation[0],
+         characterEditor.project.rotation[1], characterEditor.project.rotation[2]);
     Line(t, " ");
     Line(t, "# Layer definitions ");
-    Line(t, "NUM_LAYERS %i", project.layerCount);
+    Line(t, "NUM_LAYERS %i", characterEditor.project.layerCount);
     Line(t, DASH_LINE);
     Line(t, "%s", "");
     const int layers = ProjectLayerCount();
     for (int l = 0; l < layers; ++l) {
-        const PROJECT_LAYER& layer = project.layers[l];
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
         Line(t, "MESH_LAYER %i", l);
         Line(t, "LAYER_ACTIVE %i", layer.active);
         if (layer.animationType == CHR_ANIM_ANB) Line(t, "ANIMATION_TYPE ANB");
@@ -133,13 +136,13 @@ std::string CharacterScriptText() {
         Line(t, "PART_FILE %.31s", layer.particleFile);
         Line(t, "ATTACH_BONE %.31s", layer.attachBone);
     }
-    if (project.boxesComputed) {
+    if (characterEditor.project.boxesComputed) {
         for (int l = 0; l < layers; ++l) {
             Line(t, "%s", "");
             Line(t, "BBOXLAYER %i", l);
             const int segments = MeasuredSegmentCount(l);
             for (int j = 0; j < segments; ++j) {
-                const CHR_BBOX& box = project.layers[l].boxes[j];
+                const CHR_BBOX& box = characterEditor.project.layers[l].boxes[j];
                 Line(t, "BBOXSEG %i", j);
                 Line(t, "BBOXMIN %f %f %f", box.minX, box.minY, box.minZ);
                 Line(t, "BBOXMAX %f %f %f", box.maxX, box.maxY, box.maxZ);
@@ -153,7 +156,7 @@ std::string CharacterScriptText() {
 std::string MotionScriptText(int l) {
     CNumericLocale c;
     std::string t;
-    const PROJECT_LAYER& layer = project.layers[l];
+    const PROJECT_LAYER& layer = characterEditor.project.layers[l];
     const int motions = layer.motionCount < 0                     ? 0
                         : layer.motionCount > PROJECT_MAX_MOTIONS ? PROJECT_MAX_MOTIONS
                                                                   : layer.motionCount;
@@ -171,7 +174,7 @@ std::string MotionScriptText(int l) {
         Line(t, "MOTION_NAME %.*s", CHR_MOTION_NAME_SIZE - 1, motion.name);
         Line(t, "NUM_EVENTS %i", events);
         Line(t, "%s", "");
-        if (project.type == PROJECT_TYPE_MD2) {
+        if (characterEditor.project.type == PROJECT_TYPE_MD2) {
             Line(t, "MOTION_FRAMES %i %i", motion.startFrame, motion.endFrame);
             Line(t, "%s", "");
         }
@@ -188,7 +191,7 @@ std::string MotionScriptText(int l) {
 std::string ParticleFileText(int l) {
     CNumericLocale c;
     std::string t;
-    PROJECT_LAYER& layer = project.layers[l];
+    PROJECT_LAYER& layer = characterEditor.project.layers[l];
     Line(t, "# Particle Definition File");
     Line(t, "MAX_PARTICLE_TYPES %i", layer.particleCount);
     Line(t, "MAX_EMITTER_TYPES %i", layer.emitterCount);

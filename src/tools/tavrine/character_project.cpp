@@ -19,10 +19,9 @@
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/preview_slots.h"
-
-CHARACTER_PROJECT project;
 
 namespace {
 
@@ -293,14 +292,14 @@ const ParticleKeyword kParticleKeywords[] = {
 // The motion lists of every layer in use from the files matching the pattern.
 void ScanMotions(const char* pattern) {
     const int layers = ProjectLayerCount();
-    for (int l = 0; l < layers; ++l) project.layers[l].motionCount = 0;
+    for (int l = 0; l < layers; ++l) characterEditor.project.layers[l].motionCount = 0;
     for (const std::string& file : ListMatchingNames(pattern)) {
-        if (project.layers[0].motionCount >= PROJECT_MAX_MOTIONS) break;
+        if (characterEditor.project.layers[0].motionCount >= PROJECT_MAX_MOTIONS) break;
         if (GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string name = file.substr(0, file.size() > 4 ? file.size() - 4 : 0);
         for (char& c : name) c = (char)toupper((unsigned char)c);
         for (int l = 0; l < layers; ++l) {
-            PROJECT_LAYER& layer = project.layers[l];
+            PROJECT_LAYER& layer = characterEditor.project.layers[l];
             if (layer.motionCount >= PROJECT_MAX_MOTIONS) continue;
             CopyField(layer.motions[layer.motionCount].name, name.c_str());
             ++layer.motionCount;
@@ -323,11 +322,11 @@ bool LineWord(const std::string& line, char* word, size_t size) {
 } // namespace
 
 void ClearCharacterProject() {
-    memset(&project, 0, sizeof project);
+    memset(&characterEditor.project, 0, sizeof characterEditor.project);
 }
 
 int ProjectLayerCount() {
-    return Clamp(project.layerCount, PROJECT_MAX_LAYERS);
+    return Clamp(characterEditor.project.layerCount, PROJECT_MAX_LAYERS);
 }
 
 bool ValidCharacterName(const char* name) {
@@ -340,8 +339,8 @@ bool ValidCharacterName(const char* name) {
 
 bool WriteProjectFile(const char* path) {
     char text[400];
-    snprintf(text, sizeof text, "%s\n%s\n%i\n", project.name, project.folder,
-             project.projectFileType);
+    snprintf(text, sizeof text, "%s\n%s\n%i\n", characterEditor.project.name,
+             characterEditor.project.folder, characterEditor.project.projectFileType);
     if (WriteTextFile(path, text)) return true;
     MessageBox(shellState.mainWindow, "Error saving project file.", "File Creation Error", MB_OK);
     return false;
@@ -387,10 +386,10 @@ bool ReadProjectFile(const char* path, PROJECT_FILE* out) {
 bool ReadProjectFile(const char* path) {
     PROJECT_FILE read;
     if (!ReadProjectFile(path, &read)) return false;
-    CopyField(project.name, read.name);
-    CopyField(project.folder, read.folder);
-    project.projectFileType = read.type;
-    project.type = project.projectFileType;
+    CopyField(characterEditor.project.name, read.name);
+    CopyField(characterEditor.project.folder, read.folder);
+    characterEditor.project.projectFileType = read.type;
+    characterEditor.project.type = characterEditor.project.projectFileType;
     return true;
 }
 
@@ -426,7 +425,9 @@ void LoadProjectSounds(bool report) {
 }
 
 void ClearLayerEvents() {
-    PROJECT_LAYER& layer = project.layers[Clamp(project.currentLayer, PROJECT_MAX_LAYERS - 1)];
+    PROJECT_LAYER& layer =
+        characterEditor.project
+            .layers[Clamp(characterEditor.project.currentLayer, PROJECT_MAX_LAYERS - 1)];
     for (PROJECT_MOTION& motion : layer.motions) motion.eventCount = 0;
 }
 
@@ -434,16 +435,16 @@ bool ImportCharacterType(int typeIndex) {
     if (!chrTypes.types || typeIndex < 0 || typeIndex >= chrTypes.count) return false;
     const CHR_TYPE& type = chrTypes.types[typeIndex];
     if (!type.name[0]) return false;
-    memset(project.layers, 0, sizeof project.layers);
-    project.layerCount = Clamp(type.numLayers, PROJECT_MAX_LAYERS);
-    project.maxHealth = ExactWhole(type.maxHealth);
+    memset(characterEditor.project.layers, 0, sizeof characterEditor.project.layers);
+    characterEditor.project.layerCount = Clamp(type.numLayers, PROJECT_MAX_LAYERS);
+    characterEditor.project.maxHealth = ExactWhole(type.maxHealth);
     for (int axis = 0; axis < 3; ++axis) {
-        project.scale[axis] = type.scale[axis];
-        project.rotation[axis] = type.rotation[axis];
+        characterEditor.project.scale[axis] = type.scale[axis];
+        characterEditor.project.rotation[axis] = type.rotation[axis];
     }
-    for (int l = 0; l < project.layerCount && type.layers; ++l) {
+    for (int l = 0; l < characterEditor.project.layerCount && type.layers; ++l) {
         const CHR_LAYER& from = type.layers[l];
-        PROJECT_LAYER& layer = project.layers[l];
+        PROJECT_LAYER& layer = characterEditor.project.layers[l];
         layer.active = from.active;
         layer.animationType = from.animationType;
         CopyField(layer.meshFile, from.meshFile);
@@ -513,13 +514,13 @@ bool ImportCharacterType(int typeIndex) {
 
 void ReadProjectParticleFile() {
     char package[64];
-    snprintf(package, sizeof package, "%s.chr", project.name);
+    snprintf(package, sizeof package, "%s.chr", characterEditor.project.name);
     ZD_OpenLibrary(package);
     const int layers = ProjectLayerCount();
     for (int l = 0; l < layers; ++l) {
-        PROJECT_LAYER& layer = project.layers[l];
+        PROJECT_LAYER& layer = characterEditor.project.layers[l];
         if (!layer.particleFile[0]) continue;
-        project.currentLayer = l;
+        characterEditor.project.currentLayer = l;
         const int32_t size = ZD_LibraryEntrySize(layer.particleFile);
         ZD_MEMFILE* file = CHR_OpenFile(layer.particleFile);
         if (!file) continue;
@@ -529,7 +530,7 @@ void ReadProjectParticleFile() {
         ZD_ReadKeywordFile(&reader, kParticleKeywords, state);
         ZD_MemFileClose(file);
     }
-    project.currentLayer = 0;
+    characterEditor.project.currentLayer = 0;
     ZD_CloseLibrary();
 }
 
@@ -539,8 +540,8 @@ namespace {
 // that is the package that just failed; the current folder as it was before the Open.
 void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, bool shown) {
     ResetPreviewScene();
-    const bool samePackage = strcmp(project.folder, failedFolder) == 0;
-    if (project.name[0] && SetCurrentDirectory(project.folder)) {
+    const bool samePackage = strcmp(characterEditor.project.folder, failedFolder) == 0;
+    if (characterEditor.project.name[0] && SetCurrentDirectory(characterEditor.project.folder)) {
         LoadProjectSounds(false);
         if (shown && !samePackage) LoadPreviewCharacter();
     }
@@ -572,7 +573,7 @@ bool OpenCharacterProjectFile(const char* chosen) {
         return false;
     }
     // The project is the folder the project file lies in, whatever its second line says.
-    char opened[sizeof project.folder] = "";
+    char opened[sizeof characterEditor.project.folder] = "";
     GetCurrentDirectory(sizeof opened, opened);
     // The record changes only once the package loaded: the project is read back from it.
     const bool shown = sceneView.instances[0].character != nullptr;
@@ -589,21 +590,23 @@ bool OpenCharacterProjectFile(const char* chosen) {
                  "package: build the character again from its own folder with New Character and "
                  "Build Character.%s",
                  read.name, why.c_str(),
-                 project.name[0] ? " The project open before stays open." : "");
+                 characterEditor.project.name[0] ? " The project open before stays open." : "");
         MessageBox(shellState.mainWindow, text, "File Open Error", MB_OK);
         ShowOpenProjectAgain(previous, opened, shown);
         return false;
     }
     ImportCharacterType(type);
-    snprintf(project.name, sizeof project.name, "%s", read.name);
-    snprintf(project.folder, sizeof project.folder, "%s", opened);
-    project.projectFileType = project.type = read.type;
-    project.currentLayer = project.currentMotion = project.currentEvent = 0;
-    project.currentParticleMaterial = project.currentParticle = project.currentEmitter = 0;
-    project.boxesComputed = 0;
-    memset(project.boxSegments, 0, sizeof project.boxSegments);
-    memset(project.boxMesh, 0, sizeof project.boxMesh);
-    memset(project.boxMeshSum, 0, sizeof project.boxMeshSum);
+    snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "%s", read.name);
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s", opened);
+    characterEditor.project.projectFileType = characterEditor.project.type = read.type;
+    characterEditor.project.currentLayer = characterEditor.project.currentMotion =
+        characterEditor.project.currentEvent = 0;
+    characterEditor.project.currentParticleMaterial = characterEditor.project.currentParticle =
+        characterEditor.project.currentEmitter = 0;
+    characterEditor.project.boxesComputed = 0;
+    memset(characterEditor.project.boxSegments, 0, sizeof characterEditor.project.boxSegments);
+    memset(characterEditor.project.boxMesh, 0, sizeof characterEditor.project.boxMesh);
+    memset(characterEditor.project.boxMeshSum, 0, sizeof characterEditor.project.boxMeshSum);
     LoadProjectSounds();
     ReadProjectParticleFile();
     return true;

@@ -195,8 +195,6 @@ struct PROJECT_FILE {
     int32_t type;
 };
 
-extern CHARACTER_PROJECT project;
-
 // Empties the whole record: no name, no folder, no layers, nothing current.
 void ClearCharacterProject();
 // The project's layer count held inside the record's ten layers.

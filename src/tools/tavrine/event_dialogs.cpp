@@ -15,6 +15,7 @@
 #include "engine/scene/object.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
@@ -98,9 +99,6 @@ constexpr DIALOG_FIELD kSpeedFields[] = {
     EVENT_REAL(IDC_SPEED_Z, "%4.2f", 12, speed.speed[2], "Speed Z"),
 };
 
-// The event being added: its dialog refuses OK where it would store a choice the user never had.
-bool g_adding;
-
 void Tell(HWND owner, const char* text, const char* caption) {
     MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -115,20 +113,23 @@ int EventCount(const PROJECT_MOTION& motion) {
 PROJECT_MOTION* CurrentMotion() {
     const int layers = ProjectLayerCount();
     if (layers <= 0) return nullptr;
-    project.currentLayer = std::clamp<int>(project.currentLayer, 0, layers - 1);
-    PROJECT_LAYER& layer = project.layers[project.currentLayer];
+    characterEditor.project.currentLayer =
+        std::clamp<int>(characterEditor.project.currentLayer, 0, layers - 1);
+    PROJECT_LAYER& layer = characterEditor.project.layers[characterEditor.project.currentLayer];
     const int motions = std::clamp<int>(layer.motionCount, 0, PROJECT_MAX_MOTIONS);
     if (motions <= 0) return nullptr;
-    project.currentMotion = std::clamp<int>(project.currentMotion, 0, motions - 1);
-    return &layer.motions[project.currentMotion];
+    characterEditor.project.currentMotion =
+        std::clamp<int>(characterEditor.project.currentMotion, 0, motions - 1);
+    return &layer.motions[characterEditor.project.currentMotion];
 }
 
 // The current event of the current motion; null when the motion has no such event.
 PROJECT_EVENT* CurrentEvent() {
     PROJECT_MOTION* motion = CurrentMotion();
-    if (!motion || project.currentEvent < 0 || project.currentEvent >= EventCount(*motion))
+    if (!motion || characterEditor.project.currentEvent < 0 ||
+        characterEditor.project.currentEvent >= EventCount(*motion))
         return nullptr;
-    return &motion->events[project.currentEvent];
+    return &motion->events[characterEditor.project.currentEvent];
 }
 
 // ---- Fields ----
@@ -192,7 +193,7 @@ void FillSound(HWND dialog, const PROJECT_EVENT& event) {
 bool StoreSound(HWND dialog, PROJECT_EVENT& event) {
     const int sample = SelectedSample(dialog);
     if (sample < 0 || sample >= sndState.sampleCount || !sndState.samples[sample].name) {
-        if (!g_adding) return true;
+        if (!characterEditor.addingEvent) return true;
         Tell(dialog, "No sound is loaded: put the WAV files in the character's folder first.",
              "Edit Sound Effect");
         return false;
@@ -232,7 +233,8 @@ const char* EmitterMaterialName(const PROJECT_LAYER& layer, int emitter) {
 }
 
 void FillEmitter(HWND dialog, const PROJECT_EVENT& event) {
-    const PROJECT_LAYER& layer = project.layers[project.currentLayer];
+    const PROJECT_LAYER& layer =
+        characterEditor.project.layers[characterEditor.project.currentLayer];
     const int emitters = std::clamp<int>(layer.emitterCount, 0, PROJECT_MAX_EMITTERS);
     for (int emitter = 0; emitter < emitters; ++emitter) {
         char text[80];
@@ -248,7 +250,7 @@ void FillEmitter(HWND dialog, const PROJECT_EVENT& event) {
 // number; a new event needs one.
 bool StoreEmitter(HWND dialog, PROJECT_EVENT& event) {
     const int entry = SelectedEntry(dialog, IDC_EMITTER_NAME);
-    if (entry < 0 && g_adding) {
+    if (entry < 0 && characterEditor.addingEvent) {
         Tell(dialog,
              "This layer has no emitter types: define one with Edit Emitter Definitions on the "
              "layer menu first.",
@@ -270,9 +272,10 @@ void FillTrailState(HWND dialog, const PROJECT_EVENT& event) {
 // build.
 const ZD_OBJECT* PreviewLayerMesh() {
     const CHR_CHARACTER* character = sceneView.instances[0].character;
-    if (!character || !character->type || project.currentLayer >= character->type->numLayers)
+    if (!character || !character->type ||
+        characterEditor.project.currentLayer >= character->type->numLayers)
         return nullptr;
-    return character->type->layers[project.currentLayer].mesh;
+    return character->type->layers[characterEditor.project.currentLayer].mesh;
 }
 
 // One end of a trail: its segment and vertex and the edits that show them.
@@ -288,7 +291,8 @@ std::string TrailEndRefusal(const ZD_OBJECT* mesh, int end, const TRAIL_END& at,
     if (at.segment < 0 || at.segment >= mesh->segmentCount) {
         snprintf(text, sizeof text,
                  "Segment %i names no segment of the layer's mesh %.31s: its segments are 0 to %i.",
-                 end, project.layers[project.currentLayer].meshFile, (int)mesh->segmentCount - 1);
+                 end, characterEditor.project.layers[characterEditor.project.currentLayer].meshFile,
+                 (int)mesh->segmentCount - 1);
         *control = at.segmentControl;
         return text;
     }
@@ -357,7 +361,7 @@ constexpr EVENT_DIALOG kSpeedDialog = {"Edit Speed", kSpeedFields, nullptr, null
 // false when the preview does not show that motion.
 bool CurrentMotionFrames(int32_t* first, int32_t* last) {
     const CHR_CHARACTER* character = sceneView.instances[0].character;
-    const int l = project.currentLayer, m = project.currentMotion;
+    const int l = characterEditor.project.currentLayer, m = characterEditor.project.currentMotion;
     if (!character || !character->type || l >= character->type->numLayers) return false;
     const CHR_LAYER& layer = character->type->layers[l];
     if (!layer.motions || m >= layer.motions->count) return false;
@@ -385,8 +389,10 @@ bool FrameInMotion(HWND dialog, const PROJECT_EVENT& event, const char* caption)
     snprintf(text, sizeof text,
              "Frame Number must be a frame of the motion %.47s, from %i to %i: at another frame "
              "the event would never happen.",
-             project.layers[project.currentLayer].motions[project.currentMotion].name, (int)first,
-             (int)last);
+             characterEditor.project.layers[characterEditor.project.currentLayer]
+                 .motions[characterEditor.project.currentMotion]
+                 .name,
+             (int)first, (int)last);
     Tell(dialog, text, caption);
     SetFocus(GetDlgItem(dialog, IDC_EVENT_FRAME));
     return false;
@@ -403,7 +409,7 @@ INT_PTR RunEventDialog(const EVENT_DIALOG& kind, HWND dialog, UINT message, WPAR
             return TRUE;
         }
         char number[16];
-        snprintf(number, sizeof number, "%i", project.currentEvent);
+        snprintf(number, sizeof number, "%i", characterEditor.project.currentEvent);
         SetDlgItemText(dialog, IDC_EVENT_NUMBER, number);
         ShowDialogField(dialog, kFrameField, event);
         for (const DIALOG_FIELD& field : kind.fields) ShowDialogField(dialog, field, event);
@@ -636,18 +642,18 @@ void AddEvent(HWND window, int type) {
              "Add Event");
         return;
     }
-    const int previousEvent = project.currentEvent;
+    const int previousEvent = characterEditor.project.currentEvent;
     PROJECT_EVENT& event = motion->events[count];
     memset(&event, 0, sizeof event);
     event.type = type;
     motion->eventCount = count + 1;
-    project.currentEvent = count;
-    g_adding = true;
+    characterEditor.project.currentEvent = count;
+    characterEditor.addingEvent = true;
     const INT_PTR result = RunTypeDialog(window, *entry);
-    g_adding = false;
+    characterEditor.addingEvent = false;
     if (result != IDOK) {
         motion->eventCount = count;
-        project.currentEvent = previousEvent;
+        characterEditor.project.currentEvent = previousEvent;
     }
     RefreshMotionTree();
 }
@@ -677,11 +683,11 @@ void DeleteEvent() {
         return;
     }
     const int count = EventCount(*motion);
-    const int index = project.currentEvent;
+    const int index = characterEditor.project.currentEvent;
     std::copy(motion->events + index + 1, motion->events + count, motion->events + index);
     motion->eventCount = count - 1;
-    if (project.currentEvent >= motion->eventCount)
-        project.currentEvent = std::max(0, motion->eventCount - 1);
+    if (characterEditor.project.currentEvent >= motion->eventCount)
+        characterEditor.project.currentEvent = std::max(0, motion->eventCount - 1);
     RefreshMotionTree();
 }
 
@@ -693,7 +699,7 @@ void DeleteAllEvents() {
         return;
     }
     motion->eventCount = 0;
-    project.currentEvent = 0;
+    characterEditor.project.currentEvent = 0;
     RefreshMotionTree();
 }
 

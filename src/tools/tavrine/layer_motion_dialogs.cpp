@@ -14,8 +14,6 @@
 #include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 
-EDIT_MOTIONS_STATE editMotions;
-
 namespace {
 
 // Longest texts the dialogs read back and show.
@@ -151,9 +149,10 @@ bool StoreReal(HWND dialog, int id, float* value, const char* label, std::string
 int ClampedCurrentLayer() {
     const int layers = ProjectLayerCount();
     if (layers <= 0) return -1;
-    if (project.currentLayer < 0) project.currentLayer = 0;
-    if (project.currentLayer >= layers) project.currentLayer = layers - 1;
-    return project.currentLayer;
+    if (characterEditor.project.currentLayer < 0) characterEditor.project.currentLayer = 0;
+    if (characterEditor.project.currentLayer >= layers)
+        characterEditor.project.currentLayer = layers - 1;
+    return characterEditor.project.currentLayer;
 }
 
 int MotionCount(const PROJECT_LAYER& layer) {
@@ -163,8 +162,10 @@ int MotionCount(const PROJECT_LAYER& layer) {
 
 // The layer Edit Motions shows, or null when it is no longer one of the project's.
 PROJECT_LAYER* EditMotionsLayer() {
-    if (editMotions.layer < 0 || editMotions.layer >= ProjectLayerCount()) return nullptr;
-    return &project.layers[editMotions.layer];
+    if (characterEditor.editMotions.layer < 0 ||
+        characterEditor.editMotions.layer >= ProjectLayerCount())
+        return nullptr;
+    return &characterEditor.project.layers[characterEditor.editMotions.layer];
 }
 
 bool RefuseWithoutLayers(HWND window, const char* caption) {
@@ -203,7 +204,7 @@ constexpr int kLayerEdits[] = {IDC_LAYER_MESH_FILE,     IDC_LAYER_MOTION_FILE,
 void StoreEditLayerDlg(HWND dialog) {
     const int index = ClampedCurrentLayer();
     if (index < 0) return;
-    PROJECT_LAYER& layer = project.layers[index];
+    PROJECT_LAYER& layer = characterEditor.project.layers[index];
     const bool visible = IsDlgButtonChecked(dialog, IDC_LAYER_VISIBLE) == BST_CHECKED;
     if (visible != (layer.active != 0)) layer.active = visible ? 1 : 0;
     for (int id : kLayerEdits)
@@ -215,14 +216,16 @@ void StoreEditLayerDlg(HWND dialog) {
 constexpr int kRealEdits[6] = {IDC_SCALE_X,    IDC_SCALE_Y,    IDC_SCALE_Z,
                                IDC_ROTATION_X, IDC_ROTATION_Y, IDC_ROTATION_Z};
 
-float* RealSetting(int k) { return k < 3 ? &project.scale[k] : &project.rotation[k - 3]; }
+float* RealSetting(int k) {
+    return k < 3 ? &characterEditor.project.scale[k] : &characterEditor.project.rotation[k - 3];
+}
 
 constexpr const char* kRealLabels[6] = {"Scale x",    "Scale y",    "Scale z",
                                         "Rotation x", "Rotation y", "Rotation z"};
 
 void FillCharacterSettingsDlg(HWND dialog) {
     char text[64];
-    ShownInt(project.maxHealth, 64, text, sizeof text);
+    ShownInt(characterEditor.project.maxHealth, 64, text, sizeof text);
     SendDlgItemMessage(dialog, IDC_MAX_HEALTH, EM_LIMITTEXT, kSettingShown, 0);
     SetDlgItemText(dialog, IDC_MAX_HEALTH, text);
     for (int k = 0; k < 6; ++k) {
@@ -252,7 +255,7 @@ bool StoreCharacterSettingsDlg(HWND dialog) {
         return false;
     }
     // The engine keeps the health as a real: held where it reads back as the same number.
-    StoreInt(dialog, IDC_MAX_HEALTH, &project.maxHealth, 64, kSettingRead,
+    StoreInt(dialog, IDC_MAX_HEALTH, &characterEditor.project.maxHealth, 64, kSettingRead,
              -PROJECT_EXACT_REAL_LIMIT, PROJECT_EXACT_REAL_LIMIT);
     for (int k = 0; k < 6; ++k) *RealSetting(k) = reals[k];
     return true;
@@ -282,7 +285,8 @@ void ChangeShownMotion(HWND dialog) {
     const int picked = (int)SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_GETCURSEL, 0, 0);
     PROJECT_LAYER* layer = EditMotionsLayer();
     if (!layer || picked < 0 || picked >= MotionCount(*layer)) return;
-    SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_SETCURSEL, (WPARAM)editMotions.shownMotion, 0);
+    SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_SETCURSEL,
+                       (WPARAM)characterEditor.editMotions.shownMotion, 0);
     // Frames that cannot be stored keep the dialog on the motion they were typed for.
     if (MotionCount(*layer) > 0 && !StoreEditMotionsDlg(dialog)) return;
     FillEditMotionsDlg(picked, dialog);
@@ -344,8 +348,8 @@ void RefreshProjectViews() {
         if (dialog == &characterEditor.editLayerDialog) {
             FillEditLayerDlg(*dialog);
         } else {
-            editMotions.layer = project.currentLayer;
-            FillEditMotionsDlg(editMotions.shownMotion, *dialog);
+            characterEditor.editMotions.layer = characterEditor.project.currentLayer;
+            FillEditMotionsDlg(characterEditor.editMotions.shownMotion, *dialog);
         }
     }
     RefreshMotionTree();
@@ -354,7 +358,7 @@ void RefreshProjectViews() {
 void FillEditLayerDlg(HWND dialog) {
     const int index = ClampedCurrentLayer();
     if (index < 0) return;
-    const PROJECT_LAYER& layer = project.layers[index];
+    const PROJECT_LAYER& layer = characterEditor.project.layers[index];
     char text[96];
     snprintf(text, sizeof text, "Layer Number: %i", index);
     SetDlgItemText(dialog, IDC_LAYER_NUMBER, text);
@@ -364,7 +368,7 @@ void FillEditLayerDlg(HWND dialog) {
     CheckDlgButton(dialog, IDC_LAYER_VISIBLE, layer.active ? BST_CHECKED : BST_UNCHECKED);
     for (int id : kLayerEdits) {
         SendDlgItemMessage(dialog, id, EM_LIMITTEXT, kLayerTextRead, 0);
-        ShowName(dialog, id, LayerField(project.layers[index], id), kLayerFieldSize,
+        ShowName(dialog, id, LayerField(characterEditor.project.layers[index], id), kLayerFieldSize,
                  kLayerFieldSize - 1);
     }
 }
@@ -405,7 +409,7 @@ void FillEditMotionsDlg(int motion, HWND dialog) {
     }
     if (motion >= count) motion = count - 1;
     if (motion < 0) motion = 0;
-    editMotions.shownMotion = motion;
+    characterEditor.editMotions.shownMotion = motion;
     if (count == 0) {
         for (int id : {IDC_MOTION_NAME, IDC_MOTION_START, IDC_MOTION_END})
             SetDlgItemText(dialog, id, "");
@@ -448,7 +452,7 @@ bool StoreEditMotionsDlg(HWND dialog) {
 INT_PTR CALLBACK EditMotionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        editMotions.layer = ClampedCurrentLayer();
+        characterEditor.editMotions.layer = ClampedCurrentLayer();
         FillEditMotionsDlg(0, dialog);
         return TRUE;
     case WM_COMMAND:

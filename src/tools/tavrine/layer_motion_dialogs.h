@@ -47,8 +47,6 @@ struct EDIT_MOTIONS_STATE {
     int32_t shownMotion;
 };
 
-extern EDIT_MOTIONS_STATE editMotions;
-
 extern const ZdDialogTemplate editLayerDialogTemplate;
 extern const ZdDialogTemplate editMotionsDialogTemplate;
 extern const ZdDialogTemplate characterSettingsDialogTemplate;

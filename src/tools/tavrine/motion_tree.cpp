@@ -85,7 +85,7 @@ void FillMotionTree(HWND tree) {
     SendMessage(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
     char text[256];
     for (int i = 0; i < ProjectLayerCount(); ++i) {
-        PROJECT_LAYER& layer = project.layers[i];
+        PROJECT_LAYER& layer = characterEditor.project.layers[i];
         snprintf(text, sizeof text, "Layer %i", i);
         layer.treeItem = InsertItem(tree, TVI_ROOT, text);
         const int motions = layer.motionCount < PROJECT_MAX_MOTIONS ? layer.motionCount

@@ -11,6 +11,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/files.h"
 #include "shell/program_entry.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/md2_import.h"
@@ -38,32 +39,30 @@ constexpr ZdDialogItem kNewCharacterItems[] = {
 constexpr int kTypeButtons[] = {IDC_TYPE_SKINNED, IDC_TYPE_SEGMENTED, IDC_TYPE_MD2, IDC_TYPE_ZDM,
                                 IDC_TYPE_PARTICLE};
 
-// The folder chosen in the open wizard.
-char g_pickedFolder[MAX_PATH];
-
 void Tell(HWND owner, const char* text, const char* caption) {
     MessageBox(owner, text, caption, MB_OK);
 }
 
 // What every set-up starts with.
 void CommonStart() {
-    project.layerCount = 1;
-    project.maxHealth = 100;
+    characterEditor.project.layerCount = 1;
+    characterEditor.project.maxHealth = 100;
     for (int axis = 0; axis < 3; ++axis) {
-        project.scale[axis] = 1.0f;
-        project.rotation[axis] = 0.0f;
+        characterEditor.project.scale[axis] = 1.0f;
+        characterEditor.project.rotation[axis] = 0.0f;
     }
-    project.currentLayer = project.currentMotion = project.currentEvent = 0;
-    project.boxesComputed = 0;
+    characterEditor.project.currentLayer = characterEditor.project.currentMotion =
+        characterEditor.project.currentEvent = 0;
+    characterEditor.project.boxesComputed = 0;
 }
 
 // "%s" + extension of the character name into a file-name field.
 template <size_t N> void NameFile(char (&field)[N], const char* extension) {
-    snprintf(field, N, "%.*s%s", PROJECT_NAME_MAX, project.name, extension);
+    snprintf(field, N, "%.*s%s", PROJECT_NAME_MAX, characterEditor.project.name, extension);
 }
 
 bool EnterProjectFolder() {
-    if (SetCurrentDirectory(project.folder)) return true;
+    if (SetCurrentDirectory(characterEditor.project.folder)) return true;
     Tell(shellState.mainWindow, "The data folder cannot be opened.", "Creation Error");
     return false;
 }
@@ -75,11 +74,11 @@ void WriteNewProjectFiles(int animationType, const char* animationExtension, boo
     WriteProjectFile(file);
     ClearLayerEvents();
     NameFile(file, ".mot");
-    WriteMotionScript(file, project.currentLayer);
-    PROJECT_LAYER& layer = project.layers[0];
+    WriteMotionScript(file, characterEditor.project.currentLayer);
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.active = 1;
     layer.animationType = animationType;
-    snprintf(layer.layerName, sizeof layer.layerName, "%s", project.name);
+    snprintf(layer.layerName, sizeof layer.layerName, "%s", characterEditor.project.name);
     NameFile(layer.meshFile, ".zdo");
     snprintf(layer.bonesFile, sizeof layer.bonesFile, "%s", skinned ? "bones.zdo" : "");
     snprintf(layer.weightsFile, sizeof layer.weightsFile, "%s", skinned ? "weights.dat" : "");
@@ -93,7 +92,7 @@ void WriteNewProjectFiles(int animationType, const char* animationExtension, boo
 
 // One motion and no other in layer 0.
 void SingleMotion(const char* name, int startFrame, int endFrame) {
-    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.motionCount = 1;
     PROJECT_MOTION& motion = layer.motions[0];
     snprintf(motion.name, sizeof motion.name, "%s", name);
@@ -105,7 +104,8 @@ void SingleMotion(const char* name, int startFrame, int endFrame) {
 // Copies a template of the start folder into the project folder under the character's name.
 void CopyTemplate(const char* templateName, const char* extension) {
     char target[MAX_PATH + 48];
-    snprintf(target, sizeof target, "%s/%s%s", project.folder, project.name, extension);
+    snprintf(target, sizeof target, "%s/%s%s", characterEditor.project.folder,
+             characterEditor.project.name, extension);
     ZD_SwitchToStartPath();
     if (!CopyFile(templateName, target, FALSE)) {
         char text[MAX_PATH + 96];
@@ -150,8 +150,8 @@ bool SetUpMd2Project() {
     const char* error = "";
     // The model and its object are made before any file is written: a damaged model or skin
     // stops the set-up with the folder as it was.
-    std::unique_ptr<MD2_MODEL, void (*)(MD2_MODEL*)> model(OpenMd2Model(file, project.name, &error),
-                                                          FreeMd2Model);
+    std::unique_ptr<MD2_MODEL, void (*)(MD2_MODEL*)> model(
+        OpenMd2Model(file, characterEditor.project.name, &error), FreeMd2Model);
     if (!model) {
         // The model is found by the character's name: say which file was read.
         char text[256];
@@ -167,10 +167,12 @@ bool SetUpMd2Project() {
     }
     ComputeMd2FrameNormals(model->frameCount, object, model.get());
     LoadProjectSounds();
-    memset(project.layers[0].motions, 0, sizeof project.layers[0].motions);
+    memset(characterEditor.project.layers[0].motions, 0,
+           sizeof characterEditor.project.layers[0].motions);
     SingleMotion("All", 0, model->frameCount * 10 - 1);
     WriteNewProjectFiles(CHR_ANIM_MRP, ".mrp", false);
-    const bool written = WriteMd2MorphFiles(project.name, object, model.get(), &error);
+    const bool written =
+        WriteMd2MorphFiles(characterEditor.project.name, object, model.get(), &error);
     ZD_FreeObject(object);
     if (!written) {
         Tell(shellState.mainWindow, error, "MD2 Import Error");
@@ -185,7 +187,8 @@ bool SetUpParticleProject() {
     CopyTemplate("particle.zdo", ".zdo");
     if (!EnterProjectFolder()) return false;
     LoadProjectSounds();
-    memset(project.layers[0].motions, 0, sizeof project.layers[0].motions);
+    memset(characterEditor.project.layers[0].motions, 0,
+           sizeof characterEditor.project.layers[0].motions);
     SingleMotion("Effect", 0, 59);
     WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
     return true;
@@ -216,16 +219,17 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         SendDlgItemMessage(dialog, IDC_CHARACTER_NAME, EM_LIMITTEXT, PROJECT_NAME_MAX, 0);
         CheckRadioButton(dialog, IDC_TYPE_SKINNED, IDC_TYPE_PARTICLE, IDC_TYPE_SKINNED);
         EnableWindow(GetDlgItem(dialog, IDC_TYPE_ZDM), FALSE);
-        g_pickedFolder[0] = 0;
-        SetDlgItemText(dialog, IDC_DATA_FOLDER, g_pickedFolder);
+        characterEditor.pickedFolder[0] = 0;
+        SetDlgItemText(dialog, IDC_DATA_FOLDER, characterEditor.pickedFolder);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_PICK_DATA_FOLDER: {
             char folder[MAX_PATH] = "";
             if (PickDataFolder(dialog, folder)) {
-                snprintf(g_pickedFolder, sizeof g_pickedFolder, "%s", folder);
-                SetDlgItemText(dialog, IDC_DATA_FOLDER, g_pickedFolder);
+                snprintf(characterEditor.pickedFolder, sizeof characterEditor.pickedFolder, "%s",
+                         folder);
+                SetDlgItemText(dialog, IDC_DATA_FOLDER, characterEditor.pickedFolder);
             }
             return TRUE;
         }
@@ -243,7 +247,7 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                      "Creation Error");
                 return TRUE;
             }
-            if (!g_pickedFolder[0]) {
+            if (!characterEditor.pickedFolder[0]) {
                 Tell(dialog, "You must enter a data folder for the character", "Creation Error");
                 return TRUE;
             }
@@ -251,10 +255,12 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             for (int t = 0; t < (int)std::size(kTypeButtons); ++t)
                 if (IsDlgButtonChecked(dialog, kTypeButtons[t]) == BST_CHECKED) type = t;
             // The record is large: the copy kept for a failed set-up lives on the heap.
-            const auto kept = std::make_unique<CHARACTER_PROJECT>(project);
-            snprintf(project.name, sizeof project.name, "%.31s", name);
-            snprintf(project.folder, sizeof project.folder, "%.255s", g_pickedFolder);
-            project.type = project.projectFileType = type;
+            const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+            snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "%.31s",
+                     name);
+            snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder,
+                     "%.255s", characterEditor.pickedFolder);
+            characterEditor.project.type = characterEditor.project.projectFileType = type;
             bool made = true;
             switch (type) {
             case PROJECT_TYPE_SKINNED:
@@ -271,7 +277,7 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                 break;
             }
             if (!made) {
-                project = *kept;
+                characterEditor.project = *kept;
                 return TRUE;
             }
             // The view showed the project before: the new one starts with an empty preview

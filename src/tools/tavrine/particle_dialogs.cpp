@@ -13,6 +13,7 @@
 #include "shell/program_entry.h"
 #include "tools/scene_view/shading_methods.h"
 #include "tools/scene_view/texture_chooser.h"
+#include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
@@ -30,9 +31,6 @@ struct FLAG_BOX {
     int control;
     int32_t flag;
 };
-
-// The kinds of element, in the order of the dialogs.
-enum ELEMENT_KIND { KIND_MATERIAL, KIND_PARTICLE, KIND_EMITTER, KIND_COUNT };
 
 // One dialog of the pattern.
 struct ELEMENT_DIALOG {
@@ -57,15 +55,6 @@ struct ELEMENT_DIALOG {
     // Controls that only mean something while an element is shown, beyond the table's.
     std::span<const int> otherControls;
 };
-
-// What the open dialog showed for its element, so that a store knows what the user changed.
-struct SHOWN_ELEMENT {
-    int index = -1; // -1: no element shown
-    int indexSelection = -1;
-    int methodPosition = -1;
-    int sprite = 0;
-};
-SHOWN_ELEMENT g_shown[KIND_COUNT];
 
 #define MATERIAL_NAME_FIELD(control, member)                                                     \
     {control, FIELD_TEXT, nullptr, kNameEditLength, offsetof(PROJECT_PARTICLE_MATERIAL, member),  \
@@ -217,9 +206,10 @@ const ELEMENT_DIALOG kEmitterDialog = {
 // The layer the dialogs edit: the current one, held inside the layers in use.
 PROJECT_LAYER& CurrentLayer() {
     const int layers = ProjectLayerCount();
-    if (project.currentLayer < 0 || project.currentLayer >= layers)
-        project.currentLayer = layers > 0 && project.currentLayer >= layers ? layers - 1 : 0;
-    return project.layers[project.currentLayer];
+    if (characterEditor.project.currentLayer < 0 || characterEditor.project.currentLayer >= layers)
+        characterEditor.project.currentLayer =
+            layers > 0 && characterEditor.project.currentLayer >= layers ? layers - 1 : 0;
+    return characterEditor.project.layers[characterEditor.project.currentLayer];
 }
 
 // A count held inside its array.
@@ -323,12 +313,12 @@ void StoreMaterialExtras(HWND dialog, uint8_t* element, const SHOWN_ELEMENT& sho
 
 // Fills the dialog for element `index` (held inside the list; none with an empty list).
 void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
-    SHOWN_ELEMENT& shown = g_shown[d.kind];
+    SHOWN_ELEMENT& shown = characterEditor.shownElements[d.kind];
     shown = SHOWN_ELEMENT{};
     const int count = ElementCount(d);
     if (index >= count) index = count - 1;
     if (index < 0) index = count > 0 ? 0 : -1;
-    project.*d.current = index < 0 ? 0 : index;
+    characterEditor.project.*d.current = index < 0 ? 0 : index;
     shown.index = index;
     FillList(dialog, d.numberList, d.kind, count, index);
     if (d.indexList) {
@@ -364,7 +354,7 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
 // Stores the controls into the shown element: only what the user changed. A value the element
 // cannot hold is refused (the user told which) and the element stays as it was: false.
 bool StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
-    const SHOWN_ELEMENT& shown = g_shown[d.kind];
+    const SHOWN_ELEMENT& shown = characterEditor.shownElements[d.kind];
     if (shown.index < 0 || shown.index >= ElementCount(d)) return true;
     uint8_t* stored = ElementAt(d, shown.index);
     // The largest of the three elements: the edits are read into a copy first.
@@ -477,7 +467,7 @@ void NewElement(HWND dialog, const ELEMENT_DIALOG& d) {
 // place is emptied, so that New starts from a clean element. A used element is not deleted.
 void DeleteElement(HWND dialog, const ELEMENT_DIALOG& d) {
     const int count = ElementCount(d);
-    const int index = g_shown[d.kind].index;
+    const int index = characterEditor.shownElements[d.kind].index;
     if (count <= 0 || index < 0 || index >= count) return;
     const std::string user = FirstUser(d, index);
     if (!user.empty()) {
@@ -512,19 +502,19 @@ void PrepareDialog(HWND dialog, const ELEMENT_DIALOG& d) {
 // The material keeps only the file's name, and Build Character packs the files of the project
 // folder: a file that is not there would be missing from the built character.
 void TellWhenOutsideProjectFolder(HWND dialog, const std::string& file) {
-    if (!project.folder[0]) return;
-    const std::string inFolder = std::string(project.folder) + "/" + file;
+    if (!characterEditor.project.folder[0]) return;
+    const std::string inFolder = std::string(characterEditor.project.folder) + "/" + file;
     if (GetFileAttributes(inFolder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     char text[700];
     snprintf(text, sizeof text,
              "%.100s is not in the character's folder %.255s. Copy it there before Build "
              "Character, which packs the files of that folder.",
-             file.c_str(), project.folder);
+             file.c_str(), characterEditor.project.folder);
     MessageBox(dialog, text, "Edit Particle Material", MB_OK | MB_ICONINFORMATION);
 }
 
 void PickMaterialFile(HWND dialog, int edit, const char* path) {
-    const SHOWN_ELEMENT& shown = g_shown[KIND_MATERIAL];
+    const SHOWN_ELEMENT& shown = characterEditor.shownElements[KIND_MATERIAL];
     if (shown.index < 0) return;
     char name[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(path, nullptr, nullptr, name, extension);
@@ -566,7 +556,7 @@ INT_PTR ElementDialogMessage(const ELEMENT_DIALOG& d, HWND dialog, UINT message,
     switch (message) {
     case WM_INITDIALOG:
         PrepareDialog(dialog, d);
-        FillElement(dialog, d, project.*d.current);
+        FillElement(dialog, d, characterEditor.project.*d.current);
         return TRUE;
     case WM_COMMAND: {
         const int control = LOWORD(wParam);
@@ -577,7 +567,7 @@ INT_PTR ElementDialogMessage(const ELEMENT_DIALOG& d, HWND dialog, UINT message,
             if (!StoreElement(dialog, d)) {
                 // The dialog stays on the element the refused value was typed for.
                 SendDlgItemMessage(dialog, d.numberList, CB_SETCURSEL,
-                                   (WPARAM)g_shown[d.kind].index, 0);
+                                   (WPARAM)characterEditor.shownElements[d.kind].index, 0);
                 return TRUE;
             }
             FillElement(dialog, d, selected);

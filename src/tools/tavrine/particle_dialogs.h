@@ -12,6 +12,17 @@
 
 #include "platform/win32/windows.h"
 
+// The kinds of element, in the order of the dialogs.
+enum ELEMENT_KIND { KIND_MATERIAL, KIND_PARTICLE, KIND_EMITTER, KIND_COUNT };
+
+// What the open dialog showed for its element, so that a store knows what the user changed.
+struct SHOWN_ELEMENT {
+    int index = -1; // -1: no element shown
+    int indexSelection = -1;
+    int methodPosition = -1;
+    int sprite = 0;
+};
+
 #define IDD_PARTICLE_MATERIAL 155
 #define IDD_PARTICLE 156
 #define IDD_EMITTER 157

@@ -36,21 +36,18 @@ constexpr CHARACTER_SYSTEM_SIZES kCharacterEditorSizes = {
     .emitters = 500,
 };
 
-// Whether the character system runs (started and not stopped since).
-bool g_running = false;
-
 } // namespace
 
 void StartCharacterSystem() {
-    if (g_running) return;
+    if (characterEditor.characterSystemRunning) return;
     StartSoundAndCharacters(kCharacterEditorSizes);
-    g_running = true;
+    characterEditor.characterSystemRunning = true;
 }
 
 void StopCharacterSystem() {
-    if (!g_running) return;
+    if (!characterEditor.characterSystemRunning) return;
     StopSoundAndCharacters();
-    g_running = false;
+    characterEditor.characterSystemRunning = false;
 }
 
 std::string CharacterLoadReason() {
@@ -128,7 +125,7 @@ void CreateSlotInstance() {
 }
 
 bool LoadPreviewCharacter() {
-    return LoadPreviewCharacter(project.name, nullptr);
+    return LoadPreviewCharacter(characterEditor.project.name, nullptr);
 }
 
 bool LoadPreviewCharacter(const char* name, std::string* why) {

@@ -6,52 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/driver_table.h"
-#include "engine/core/engine_state.h"
-#include "engine/core/shell_services.h"
-#include "engine/device/d3d_driver.h"
-#include "platform/win32/headless/headless.h"
-#include "platform/win32/timing.h"
-#include "platform/win32/windows.h"
-#include "shell/device_dialog.h"
-#include "shell/program_entry.h"
-#include "shell/shell_resources.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/tavrine_program.h"
-
-// Clock steps of the fake clock, in nanoseconds a read.
-#define HEADLESS_CHARACTER_EDITOR_CLOCK_STEP 2'000'000
+#include "zdtest/headless_program.h"
 
 // Starts the editor with `startFolder` as its start folder (the folder of the particle-effect
 // templates); returns its resource module, or null when the main window could not be made.
 inline HINSTANCE StartHeadlessCharacterEditor(const char* startFolder) {
-    HeadlessReset();
-    zdSettings = ZD_SETTINGS{};
-    zdDeviceLinks = ZD_DEVICE_LINKS{};
-    zdShellLinks = ZD_SHELL_LINKS{};
-    ZD_ResetDriverTable();
-    ZdInstallFakeClock();
-    ZdSetFakeClockReadHook([] { ZdAdvanceFakeClock(HEADLESS_CHARACTER_EDITOR_CLOCK_STEP); });
-    shellProgram = &tavrineProgram;
-    shellState = SHELL_STATE{};
-    HINSTANCE module = GetModuleHandle(tavrineProgram.moduleName);
-    if (!module) module = ZdRegisterModule(tavrineProgram.moduleName, tavrineProgram.resources());
-    RegisterDeviceDialog();
-    if (!InitMainWindow(module, SW_SHOWNORMAL)) return nullptr;
-    ZD_InitializePaths((std::string(startFolder) + "/tavrine").c_str());
-    CharacterEditorStartup();
-    return module;
+    return StartHeadlessProgram(tavrineProgram, startFolder, CharacterEditorStartup);
 }
 
 // Shuts the editor down when it still runs and removes its window and the fake clock.
 inline void StopHeadlessCharacterEditor(HINSTANCE module, bool running) {
-    if (running) CharacterEditorShutdown();
-    HeadlessDestroyAllWindows();
-    UnregisterClass(SHELL_CLASS_NAME, module);
-    shellState = SHELL_STATE{};
-    ZD_ResetDriverTable();
-    ZdSetFakeClockReadHook(nullptr);
-    ZdRemoveFakeClock();
+    StopHeadlessProgram(module, running ? CharacterEditorShutdown : nullptr);
 }
 
 // Small projects' sources written into a folder.

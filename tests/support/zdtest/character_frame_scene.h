@@ -108,7 +108,7 @@ inline void WriteSkinnedSources(const std::string& folder) {
 // The emitter of layer 0: `particles` sparks at a time sprayed upwards from the motion's first
 // frame.
 inline void AddEmitter(int particles = 2) {
-    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.particleMaterialCount = 1;
     PROJECT_PARTICLE_MATERIAL& m = layer.particleMaterials[0];
     strcpy(m.name, "spark");
@@ -175,9 +175,11 @@ struct EditorScene {
         const std::string path = Folder(folder);
         builtFolder = path;
         WriteSkinnedSources(path);
-        strcpy(project.name, "WAVER");
-        snprintf(project.folder, sizeof project.folder, "%s", path.c_str());
-        project.type = project.projectFileType = PROJECT_TYPE_SKINNED;
+        strcpy(characterEditor.project.name, "WAVER");
+        snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+                 path.c_str());
+        characterEditor.project.type = characterEditor.project.projectFileType =
+            PROJECT_TYPE_SKINNED;
         SetUpSkinnedProject();
         AddEmitter();
         const bool built = BuildCharacter() && sceneView.instances[0].character;

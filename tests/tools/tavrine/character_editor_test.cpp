@@ -193,7 +193,7 @@ TEST_F(CharacterEditor, TheWizardRefusesMissingAndInvalidNames) {
         ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
         EXPECT_EQ(HeadlessBoxes().back().text, c.message);
         EXPECT_EQ(HeadlessBoxes().back().caption, "Creation Error");
-        EXPECT_STREQ(project.name, "");
+        EXPECT_STREQ(characterEditor.project.name, "");
     }
     EXPECT_TRUE(fs::is_empty(folder)) << "nothing was written";
 }
@@ -203,11 +203,11 @@ TEST_F(CharacterEditor, TheWizardRefusesMissingAndInvalidNames) {
 TEST_F(CharacterEditor, TheWizardSetsUpASkinnedProject) {
     project_sources::WriteSkinnedSources(folder, "HERO");
     NewCharacter("HERO", IDC_TYPE_SKINNED, folder);
-    EXPECT_STREQ(project.name, "HERO");
-    EXPECT_EQ(project.type, PROJECT_TYPE_SKINNED);
-    EXPECT_EQ(project.layerCount, 1);
-    EXPECT_EQ(project.maxHealth, 100);
-    const PROJECT_LAYER& layer = project.layers[0];
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
+    EXPECT_EQ(characterEditor.project.type, PROJECT_TYPE_SKINNED);
+    EXPECT_EQ(characterEditor.project.layerCount, 1);
+    EXPECT_EQ(characterEditor.project.maxHealth, 100);
+    const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     ASSERT_EQ(layer.motionCount, 2);
     EXPECT_STREQ(layer.motions[0].name, "RUN");
     EXPECT_STREQ(layer.motions[1].name, "WALK");
@@ -229,7 +229,7 @@ TEST_F(CharacterEditor, TheWizardSetsUpAParticleEffectFromTheTemplates) {
     NewCharacter("SPARKS", IDC_TYPE_PARTICLE, folder);
     EXPECT_TRUE(fs::exists(folder + "/SPARKS.anm"));
     EXPECT_TRUE(fs::exists(folder + "/SPARKS.zdo"));
-    const PROJECT_LAYER& layer = project.layers[0];
+    const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     ASSERT_EQ(layer.motionCount, 1);
     EXPECT_STREQ(layer.motions[0].name, "Effect");
     EXPECT_EQ(layer.motions[0].startFrame, 0);
@@ -296,10 +296,10 @@ TEST_F(CharacterEditor, ABuiltCharacterAnimatesInThePreview) {
 TEST_F(CharacterEditor, TheFirstBuildMeasuresTheBoxesForItsScript) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
-    EXPECT_EQ(project.boxesComputed, 1);
+    EXPECT_EQ(characterEditor.project.boxesComputed, 1);
     const std::string script = ReadText(folder + "/HERO.scr");
     EXPECT_NE(script.find("BBOXLAYER 0\nBBOXSEG 0\nBBOXMIN "), std::string::npos) << script;
-    const CHR_BBOX& box = project.layers[0].boxes[0];
+    const CHR_BBOX& box = characterEditor.project.layers[0].boxes[0];
     EXPECT_GT(box.maxX - box.minX, 150.0f) << "the box is 200 units across";
     ASSERT_TRUE(BuildCharacter());
     EXPECT_EQ(chrTypes.count, 1);
@@ -370,7 +370,7 @@ TEST_F(CharacterEditor, AMotionWithALongFileNameBuildsAndPlays) {
     const std::string longName = "WALKING_ALONG_THE_RIVER_BANK"; // 28 characters
     fs::rename(folder + "/WALK.3ds", folder + "/" + longName + ".3ds");
     NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
-    ASSERT_EQ(project.layers[0].motionCount, 2);
+    ASSERT_EQ(characterEditor.project.layers[0].motionCount, 2);
     ASSERT_TRUE(BuildCharacter());
     EXPECT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().back().text;
     const std::string script = ReadText(folder + "/HERO.mot");
@@ -468,7 +468,7 @@ TEST_F(CharacterEditor, ADamagedProjectFileIsRefusedOnOpen) {
     HeadlessAnswerNextBox(IDOK);
     Command(IDM_OPEN);
     EXPECT_EQ(HeadlessBoxes().back().caption, "File Open Error");
-    EXPECT_STREQ(project.name, "HERO");
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
     EXPECT_NE(sceneView.instances[0].character, nullptr) << "the preview stays";
 }
 
@@ -488,7 +488,7 @@ TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndKeepsTheOpenPro
     EXPECT_NE(HeadlessBoxes().back().text.find("its package ORC.CHR is not in the folder"),
               std::string::npos)
         << HeadlessBoxes().back().text;
-    EXPECT_STREQ(project.name, "HERO");
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
     EXPECT_EQ(ShownCharacter(), "HERO");
     EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 2);
 }
@@ -507,7 +507,7 @@ TEST_F(CharacterEditor, OpeningACutPackageSaysWhyItDoesNotLoad) {
               std::string::npos)
         << HeadlessBoxes().back().text;
     EXPECT_EQ(sceneView.instances[0].character, nullptr);
-    EXPECT_STREQ(project.name, "HERO");
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
     EXPECT_EQ(sceneView.quitRequested, 0);
 }
 
@@ -540,7 +540,7 @@ TEST_F(CharacterEditor, OpenAndNewKeepTheBackgroundAndShowOnlyTheirOwnProject) {
     project_sources::WriteSound(other);
     fs::remove(folder + "/step.wav");
     NewCharacter("ORC", IDC_TYPE_SKINNED, other);
-    ASSERT_STREQ(project.name, "ORC");
+    ASSERT_STREQ(characterEditor.project.name, "ORC");
     EXPECT_EQ(sceneView.instances[0].character, nullptr) << "HERO is no longer shown";
     EXPECT_EQ(SendMessage(sceneView.motionCombo, CB_GETCOUNT, 0, 0), 0);
     EXPECT_GE(sceneView.backgroundTexture, 0) << "New keeps the background image";
@@ -558,18 +558,18 @@ TEST_F(CharacterEditor, AWholeSessionEndsWithoutALeak) {
     fs::create_directories(other);
     project_sources::WriteSkinnedSources(other, "ORC");
     NewCharacter("ORC", IDC_TYPE_SKINNED, other);
-    EXPECT_STREQ(project.name, "ORC");
-    EXPECT_EQ(project.boxesComputed, 0) << "a new project measures its own boxes";
+    EXPECT_STREQ(characterEditor.project.name, "ORC");
+    EXPECT_EQ(characterEditor.project.boxesComputed, 0) << "a new project measures its own boxes";
     // Open reads the project file of the folder it lies in, whatever its folder line says.
     std::ofstream(folder + "/HERO.cpj") << "HERO\n/somewhere/else\n1\n";
     HeadlessAnswerNextChooser(folder + "/HERO.cpj");
     Command(IDM_OPEN);
-    EXPECT_STREQ(project.name, "HERO");
-    EXPECT_EQ(fs::path(project.folder), fs::path(folder));
-    EXPECT_EQ(project.layerCount, 1);
-    ASSERT_EQ(project.layers[0].motionCount, 2);
-    EXPECT_STREQ(project.layers[0].motions[1].name, "WALK");
-    EXPECT_EQ(project.boxesComputed, 0);
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
+    EXPECT_EQ(fs::path(characterEditor.project.folder), fs::path(folder));
+    EXPECT_EQ(characterEditor.project.layerCount, 1);
+    ASSERT_EQ(characterEditor.project.layers[0].motionCount, 2);
+    EXPECT_STREQ(characterEditor.project.layers[0].motions[1].name, "WALK");
+    EXPECT_EQ(characterEditor.project.boxesComputed, 0);
     ASSERT_NE(sceneView.instances[0].character, nullptr);
     EXPECT_EQ(chrTypes.count, 1) << "Open starts from an empty preview";
     ASSERT_TRUE(BuildCharacter());
@@ -594,7 +594,7 @@ TEST_F(CharacterEditor, TheProjectViewsFollowNewOpenAndBuild) {
     fs::create_directories(other);
     project_sources::WriteSkinnedSources(other, "ORC");
     NewCharacter("ORC", IDC_TYPE_SKINNED, other);
-    ASSERT_STREQ(project.name, "ORC");
+    ASSERT_STREQ(characterEditor.project.name, "ORC");
     if (HWND layer = characterEditor.editLayerDialog) {
         EXPECT_EQ(HeadlessReadControl(layer, IDC_LAYER_MESH_FILE).text, "ORC.zdo");
     }
@@ -607,22 +607,22 @@ TEST_F(CharacterEditor, TheProjectViewsFollowNewOpenAndBuild) {
     // shows the project's values again, and the tree holds new items.
     ASSERT_TRUE(HeadlessDo(motions, HeadlessStep::SetTextOf(IDC_MOTION_NAME, "UNSTORED")));
     Command(IDM_EDIT_LAYER);
-    const HTREEITEM before = project.layers[0].treeItem;
+    const HTREEITEM before = characterEditor.project.layers[0].treeItem;
     Command(IDM_BUILD_CHARACTER);
     ASSERT_TRUE(fs::exists(other + "/ORC.chr"));
     EXPECT_EQ(characterEditor.editLayerDialog, nullptr);
     EXPECT_EQ(characterEditor.editMotionsDialog, motions);
     EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_NAME).text, "WALK");
-    EXPECT_NE(project.layers[0].treeItem, before);
+    EXPECT_NE(characterEditor.project.layers[0].treeItem, before);
     EXPECT_EQ(HeadlessTreeLines(tree).size(), 3u);
 
     // Open of the first project: its motions, the shown one held inside them.
     HeadlessAnswerNextChooser(folder + "/HERO.cpj");
     Command(IDM_OPEN);
-    ASSERT_STREQ(project.name, "HERO");
+    ASSERT_STREQ(characterEditor.project.name, "HERO");
     EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_LIST).items,
               (std::vector<std::string>{"0 - RUN", "1 - WALK"}));
-    EXPECT_EQ(editMotions.shownMotion, 1);
+    EXPECT_EQ(characterEditor.editMotions.shownMotion, 1);
     EXPECT_EQ(HeadlessReadControl(motions, IDC_MOTION_NAME).text, "WALK");
     EXPECT_EQ(HeadlessTreeLines(tree).size(), 3u);
 }
@@ -640,7 +640,7 @@ TEST_F(CharacterEditor, AFailedOpenChangesNothingAndTheNextBuildWritesOnlyTheOpe
     project_sources::WriteSegmentedSources(hero, "HERO");
     NewCharacter("HERO", IDC_TYPE_SEGMENTED, hero);
     ASSERT_TRUE(BuildCharacter());
-    const auto kept = std::make_unique<CHARACTER_PROJECT>(project);
+    const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
     JmxBuilder empty;
     empty.Entry("ORC.SCR", "# Character Script File\nNUM_LAYERS 0\n\n");
     const struct {
@@ -674,7 +674,8 @@ TEST_F(CharacterEditor, AFailedOpenChangesNothingAndTheNextBuildWritesOnlyTheOpe
             << HeadlessBoxes()[boxes].text;
         EXPECT_NE(HeadlessBoxes()[boxes].text.find(c.reason), std::string::npos)
             << HeadlessBoxes()[boxes].text;
-        EXPECT_EQ(memcmp(kept.get(), &project, sizeof project), 0) << "the record is as it was";
+        EXPECT_EQ(memcmp(kept.get(), &characterEditor.project, sizeof characterEditor.project), 0)
+            << "the record is as it was";
         EXPECT_EQ(ShownCharacter(), "HERO") << "the open project's preview is back";
         ASSERT_TRUE(BuildCharacter());
         EXPECT_EQ(FolderFiles(orc), orcFiles) << "no file of the project not open changed";
@@ -685,8 +686,9 @@ TEST_F(CharacterEditor, AFailedOpenChangesNothingAndTheNextBuildWritesOnlyTheOpe
 // A project without layers (what a failed Open used to leave) is not built: nothing is written.
 TEST_F(CharacterEditor, AProjectWithoutLayersIsNotBuilt) {
     ClearCharacterProject();
-    strcpy(project.name, "EMPTY");
-    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
+    strcpy(characterEditor.project.name, "EMPTY");
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             folder.c_str());
     EXPECT_FALSE(BuildCharacter());
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_EQ(HeadlessBoxes().back().caption, "Build Error");
@@ -707,7 +709,7 @@ TEST_F(CharacterEditor, ABuildThatDoesNotLoadKeepsThePackageThatWorked) {
         object.meshes.push_back(TdsGridMesh(1, 1));
         twoBoxes.objects.push_back(object);
     }
-    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     PROJECT_MOTION& walk = layer.motions[1];
     const struct {
         const char* name;
@@ -767,7 +769,7 @@ TEST_F(CharacterEditor, BoxesAreMeasuredWithoutDrawingAndAreTheDrawnOnes) {
                           HeadlessStep::ClickOn(IDC_TYPE_MD2),
                           HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk()});
     Command(IDM_NEW_CHARACTER);
-    ASSERT_EQ(project.type, PROJECT_TYPE_MD2);
+    ASSERT_EQ(characterEditor.project.type, PROJECT_TYPE_MD2);
     character_frame::AddEmitter(20);
     ASSERT_TRUE(BuildCharacter());
     CHR_CHARACTER* character = sceneView.instances[0].character;
@@ -779,8 +781,8 @@ TEST_F(CharacterEditor, BoxesAreMeasuredWithoutDrawingAndAreTheDrawnOnes) {
     ComputeCharacterBoxes();
     zdRenderLinks.drawEntity = draw;
     EXPECT_EQ(draws, 0);
-    EXPECT_EQ(project.boxSegments[0], 1);
-    const CHR_BBOX measured = project.layers[0].boxes[0];
+    EXPECT_EQ(characterEditor.project.boxSegments[0], 1);
+    const CHR_BBOX measured = characterEditor.project.layers[0].boxes[0];
     EXPECT_GT(measured.maxX - measured.minX, 500.0f) << "the band is 600 units wide";
 
     // The same frames drawn one by one, as the preview would draw them, with the sparks.
@@ -801,8 +803,8 @@ TEST_F(CharacterEditor, BoxesAreMeasuredWithoutDrawingAndAreTheDrawnOnes) {
     drawFrame();
     CHR_BBOX drawn = {};
     SegmentBox(&drawn, &mesh->segments[0]);
-    const int frames =
-        project.layers[0].motions[0].endFrame - project.layers[0].motions[0].startFrame;
+    const int frames = characterEditor.project.layers[0].motions[0].endFrame -
+                       characterEditor.project.layers[0].motions[0].startFrame;
     ASSERT_EQ(frames, 59);
     for (int f = 0; f < frames; ++f) {
         drawFrame();
@@ -829,7 +831,7 @@ TEST_F(CharacterEditor, MeasuredBoxesStayInTheScriptUntilTheMeshChanges) {
     const std::string script = folder + "/HERO.scr";
     const std::string measured = BoxLines(script);
     ASSERT_NE(measured.find("BBOXSEG 0\nBBOXMIN "), std::string::npos) << measured;
-    PROJECT_MOTION& walk = project.layers[0].motions[1];
+    PROJECT_MOTION& walk = characterEditor.project.layers[0].motions[1];
     walk.eventCount = 1;
     walk.events[0] = PROJECT_EVENT{};
     walk.events[0].type = PROJECT_EVENT_TRAIL;
@@ -849,10 +851,13 @@ TEST_F(CharacterEditor, MeasuredBoxesStayInTheScriptUntilTheMeshChanges) {
     }
     ASSERT_TRUE(SaveZDO((folder + "/HERO.zdo").c_str(), mesh, ZD_SAVE_SOFTWARE));
     ZD_FreeObject(mesh);
-    const float width = project.layers[0].boxes[0].maxX - project.layers[0].boxes[0].minX;
+    const float width = characterEditor.project.layers[0].boxes[0].maxX -
+                        characterEditor.project.layers[0].boxes[0].minX;
     ASSERT_TRUE(BuildCharacter());
     EXPECT_NE(BoxLines(script), measured);
-    EXPECT_NEAR(project.layers[0].boxes[0].maxX - project.layers[0].boxes[0].minX, 2 * width, 1.0f);
+    EXPECT_NEAR(characterEditor.project.layers[0].boxes[0].maxX -
+                    characterEditor.project.layers[0].boxes[0].minX,
+                2 * width, 1.0f);
 }
 
 // What the event dialogs store comes back from Build and Open as it was stored: a colour channel
@@ -860,7 +865,7 @@ TEST_F(CharacterEditor, MeasuredBoxesStayInTheScriptUntilTheMeshChanges) {
 // exactly is held where it still does.
 TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
     NewSegmentedHero();
-    project.currentMotion = 1;
+    characterEditor.project.currentMotion = 1;
     HeadlessScriptDialog(IDD_TRAIL_COLOR_EVENT,
                          {HeadlessStep::SetTextOf(IDC_TRAIL_RED, "300"),
                           HeadlessStep::SetTextOf(IDC_TRAIL_BLUE, "-1"), HeadlessStep::PressOk(),
@@ -875,7 +880,7 @@ TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
         IDD_COLLISION_EVENT,
         {HeadlessStep::SetTextOf(IDC_COLLISION_DAMAGE, "99999999999999"), HeadlessStep::PressOk()});
     Command(IDM_ADD_COLLISION);
-    const PROJECT_MOTION& walk = project.layers[0].motions[1];
+    const PROJECT_MOTION& walk = characterEditor.project.layers[0].motions[1];
     ASSERT_EQ(walk.eventCount, 2);
     EXPECT_EQ(walk.events[0].trailColor.red, 200);
     EXPECT_EQ(walk.events[0].trailColor.blue, 1);
@@ -886,7 +891,7 @@ TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
     EXPECT_NE(motions.find("EVENT_DAMAGE 16777216\n"), std::string::npos) << motions;
     HeadlessAnswerNextChooser(folder + "/HERO.cpj");
     Command(IDM_OPEN);
-    const PROJECT_MOTION& opened = project.layers[0].motions[1];
+    const PROJECT_MOTION& opened = characterEditor.project.layers[0].motions[1];
     ASSERT_EQ(opened.eventCount, 2);
     EXPECT_EQ(opened.events[0].trailColor.red, 200);
     EXPECT_EQ(opened.events[0].trailColor.green, 0);
@@ -903,7 +908,7 @@ TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
 TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
-    project.currentMotion = 0; // RUN, frames 0 to 20
+    characterEditor.project.currentMotion = 0; // RUN, frames 0 to 20
     const int vertices =
         sceneView.instances[0].character->type->layers[0].mesh->segments[0].vertexCount;
     const std::string lastVertex = std::to_string(vertices - 1);
@@ -935,7 +940,7 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
         {"emitter location no number", IDM_ADD_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_LOCATION_X,
          "nan", "Emitter Location x must be a number: what was typed is none."},
     };
-    const CHARACTER_PROJECT& p = project;
+    const CHARACTER_PROJECT& p = characterEditor.project;
     const std::vector<float> settings = {p.scale[0],    p.scale[1],    p.scale[2],
                                          p.rotation[0], p.rotation[1], p.rotation[2]};
     for (const auto& c : cases) {
@@ -968,16 +973,16 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
                           HeadlessStep::SetTextOf(IDC_ROTATION_X, "abc"),
                           HeadlessStep::SetTextOf(IDC_SCALE_X, "2.5"), HeadlessStep::PressOk()});
     Command(IDM_CHARACTER_SETTINGS);
-    EXPECT_EQ(project.rotation[2], 45.0f);
-    EXPECT_EQ(project.rotation[0], 0.0f);
-    EXPECT_EQ(project.scale[0], 2.5f);
+    EXPECT_EQ(characterEditor.project.rotation[2], 45.0f);
+    EXPECT_EQ(characterEditor.project.rotation[0], 0.0f);
+    EXPECT_EQ(characterEditor.project.scale[0], 2.5f);
     HeadlessScriptDialog(IDD_TRAIL_STATE_EVENT,
                          {HeadlessStep::ClickOn(IDC_TRAIL_ACTIVE),
                           HeadlessStep::SetTextOf(IDC_TRAIL_VERTEX2, lastVertex),
                           HeadlessStep::SetTextOf(IDC_EVENT_FRAME, "20"), HeadlessStep::PressOk()});
     Command(IDM_CHANGE_TRAIL_STATE);
-    ASSERT_EQ(project.layers[0].motions[0].eventCount, 1);
-    EXPECT_EQ(project.layers[0].motions[0].events[0].trail.vertex2, vertices - 1);
+    ASSERT_EQ(characterEditor.project.layers[0].motions[0].eventCount, 1);
+    EXPECT_EQ(characterEditor.project.layers[0].motions[0].events[0].trail.vertex2, vertices - 1);
     ASSERT_TRUE(BuildCharacter()) << "the trail's ends are on the mesh";
 }
 
@@ -995,7 +1000,7 @@ TEST_F(CharacterEditor, ParticleTexturesTheBuildCannotPackOrLoadStopIt) {
     WriteBytes(folder + "/grey.tga", grey.bytes);
     TgaBuilder cut(8, 8, 24);
     WriteBytes(folder + "/cut.tga", cut.bytes); // the header alone
-    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.particleMaterialCount = 1;
     strcpy(layer.particleMaterials[0].name, "spark");
     const struct {
@@ -1030,7 +1035,7 @@ TEST_F(CharacterEditor, ASoundThatDoesNotLoadIsNamed) {
     project_sources::WriteSound(folder);
     std::ofstream(folder + "/broken.wav", std::ios::binary) << "RIFF....WAVEnot a sound";
     NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
-    ASSERT_STREQ(project.name, "HERO");
+    ASSERT_STREQ(characterEditor.project.name, "HERO");
     ASSERT_EQ(HeadlessBoxes().size(), 1u) << "named once";
     EXPECT_EQ(HeadlessBoxes().back().caption, "Sound Load Error");
     EXPECT_NE(HeadlessBoxes().back().text.find("broken.wav: it is damaged or not a PCM WAV file"),
@@ -1056,7 +1061,7 @@ TEST_F(CharacterEditor, TheFrameBandShowsFrameZeroAfterStopAndANewCharacter) {
     fs::create_directories(other);
     project_sources::WriteSkinnedSources(other, "ORC");
     NewCharacter("ORC", IDC_TYPE_SKINNED, other);
-    ASSERT_STREQ(project.name, "ORC");
+    ASSERT_STREQ(characterEditor.project.name, "ORC");
     EXPECT_EQ(FrameBandText(), "Frame: 0000");
 }
 

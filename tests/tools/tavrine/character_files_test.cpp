@@ -31,19 +31,20 @@ void SetLayerFiles(PROJECT_LAYER& layer, const char* stem) {
 
 // Two layers: a skinned body and an attached sword; no boxes measured yet.
 TEST_F(CharacterFiles, TheScriptHoldsEveryLayerWithItsOwnFiles) {
-    project.layerCount = 2;
-    project.maxHealth = 75;
-    project.scale[0] = project.scale[1] = project.scale[2] = 1.5f;
-    project.rotation[1] = 90;
-    project.layers[0].active = 1;
-    project.layers[0].animationType = CHR_ANIM_ANB;
-    SetLayerFiles(project.layers[0], "HERO");
-    strcpy(project.layers[0].bonesFile, "bones.zdo");
-    strcpy(project.layers[0].weightsFile, "weights.dat");
-    project.layers[1].active = 0;
-    project.layers[1].animationType = CHR_ANIM_MRP;
-    SetLayerFiles(project.layers[1], "SWORD");
-    strcpy(project.layers[1].attachBone, "hand");
+    characterEditor.project.layerCount = 2;
+    characterEditor.project.maxHealth = 75;
+    characterEditor.project.scale[0] = characterEditor.project.scale[1] =
+        characterEditor.project.scale[2] = 1.5f;
+    characterEditor.project.rotation[1] = 90;
+    characterEditor.project.layers[0].active = 1;
+    characterEditor.project.layers[0].animationType = CHR_ANIM_ANB;
+    SetLayerFiles(characterEditor.project.layers[0], "HERO");
+    strcpy(characterEditor.project.layers[0].bonesFile, "bones.zdo");
+    strcpy(characterEditor.project.layers[0].weightsFile, "weights.dat");
+    characterEditor.project.layers[1].active = 0;
+    characterEditor.project.layers[1].animationType = CHR_ANIM_MRP;
+    SetLayerFiles(characterEditor.project.layers[1], "SWORD");
+    strcpy(characterEditor.project.layers[1].attachBone, "hand");
     EXPECT_EQ(CharacterScriptText(), "# Character Script File\n"
                                      "MAX_HEALTH 75\n"
                                      "SCALE 1.500000 1.500000 1.500000\n"
@@ -79,20 +80,20 @@ TEST_F(CharacterFiles, TheScriptHoldsEveryLayerWithItsOwnFiles) {
 // before a measure, each layer's own count after it; a layer count beyond the record's ten
 // layers writes ten.
 TEST_F(CharacterFiles, BoxLinesFollowTheMeasuredSegments) {
-    project.layerCount = 2;
-    project.boxesComputed = 1;
+    characterEditor.project.layerCount = 2;
+    characterEditor.project.boxesComputed = 1;
     const std::string none = CharacterScriptText();
     EXPECT_NE(none.find("\nBBOXLAYER 0\n\nBBOXLAYER 1\n"), std::string::npos) << none;
     EXPECT_EQ(none.find("BBOXSEG"), std::string::npos);
-    project.boxSegments[1] = 2;
-    project.layers[1].boxes[1] = {-1.5f, 2.5f, 0, 10, -3, 3, 0};
+    characterEditor.project.boxSegments[1] = 2;
+    characterEditor.project.layers[1].boxes[1] = {-1.5f, 2.5f, 0, 10, -3, 3, 0};
     const std::string two = CharacterScriptText();
     EXPECT_NE(two.find("\nBBOXLAYER 0\n\nBBOXLAYER 1\nBBOXSEG 0\nBBOXMIN 0.000000 0.000000 "
                        "0.000000\nBBOXMAX 0.000000 0.000000 0.000000\nBBOXSEG 1\nBBOXMIN "
                        "-1.500000 0.000000 -3.000000\nBBOXMAX 2.500000 10.000000 3.000000\n\n"),
               std::string::npos)
         << two;
-    project.layerCount = 500;
+    characterEditor.project.layerCount = 500;
     const std::string many = CharacterScriptText();
     EXPECT_NE(many.find("MESH_LAYER 9\n"), std::string::npos);
     EXPECT_EQ(many.find("MESH_LAYER 10\n"), std::string::npos);
@@ -159,8 +160,8 @@ TEST_F(CharacterFiles, MotionScriptsWriteEachEventTypeInItsLines) {
     for (const EventCase& c : EventCases()) {
         SCOPED_TRACE(c.name);
         ClearCharacterProject();
-        project.layerCount = 1;
-        PROJECT_LAYER& layer = project.layers[0];
+        characterEditor.project.layerCount = 1;
+        PROJECT_LAYER& layer = characterEditor.project.layers[0];
         layer.motionCount = 1;
         strcpy(layer.motions[0].name, "RUN");
         layer.motions[0].eventCount = 1;
@@ -172,10 +173,10 @@ TEST_F(CharacterFiles, MotionScriptsWriteEachEventTypeInItsLines) {
         EXPECT_EQ(MotionScriptText(0), expected);
     }
     ClearCharacterProject();
-    project.type = PROJECT_TYPE_MD2;
-    project.layers[0].motionCount = 1;
-    strcpy(project.layers[0].motions[0].name, "All");
-    project.layers[0].motions[0].endFrame = 199;
+    characterEditor.project.type = PROJECT_TYPE_MD2;
+    characterEditor.project.layers[0].motionCount = 1;
+    strcpy(characterEditor.project.layers[0].motions[0].name, "All");
+    characterEditor.project.layers[0].motions[0].endFrame = 199;
     EXPECT_EQ(MotionScriptText(0), "# Motion Definition File\nNUM_MOTIONS 1\n" DASH_LINE
                                    "\nMOTION 0\nMOTION_NAME All\nNUM_EVENTS 0\n\n"
                                    "MOTION_FRAMES 0 199\n\n");
@@ -184,12 +185,12 @@ TEST_F(CharacterFiles, MotionScriptsWriteEachEventTypeInItsLines) {
 // A layer without particle data still has its three sections; materials, particles and
 // emitters write only the lines their flags ask for.
 TEST_F(CharacterFiles, ParticleFilesWriteTheLinesTheFlagsAskFor) {
-    project.layerCount = 1;
+    characterEditor.project.layerCount = 1;
     EXPECT_EQ(ParticleFileText(0), "# Particle Definition File\nMAX_PARTICLE_TYPES 0\n"
                                    "MAX_EMITTER_TYPES 0\n\n\nMaterial/Mesh Definitions\n" DASH_LINE
                                    "\n\n\nParticle Definitions\n" DASH_LINE
                                    "\n\n\nEmitter Definitions\n" DASH_LINE "\n" DASH_LINE "\n");
-    PROJECT_LAYER& layer = project.layers[0];
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.particleMaterialCount = 2;
     strcpy(layer.particleMaterials[0].name, "FIRE");
     strcpy(layer.particleMaterials[0].meshFile, "FLAME.ZDO");
@@ -236,7 +237,7 @@ TEST_F(CharacterFiles, ParticleFilesWriteTheLinesTheFlagsAskFor) {
 
 // A file that cannot be created is reported and the old one stays; a written one holds the text.
 TEST_F(CharacterFiles, AFileThatCannotBeWrittenIsReportedAndKept) {
-    project.layerCount = 1;
+    characterEditor.project.layerCount = 1;
     const std::string path = folder + "/HERO.scr";
     ASSERT_TRUE(WriteCharacterScript(path.c_str()));
     EXPECT_EQ(ReadText(path), CharacterScriptText());

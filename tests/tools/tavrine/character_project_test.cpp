@@ -47,33 +47,34 @@ TEST_F(CharacterProject, ProjectFilesAreReadOnlyWhenWhole) {
     for (const ProjectFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClearCharacterProject();
-        strcpy(project.name, "KEEP");
-        strcpy(project.folder, "/kept");
-        project.type = project.projectFileType = 2;
+        strcpy(characterEditor.project.name, "KEEP");
+        strcpy(characterEditor.project.folder, "/kept");
+        characterEditor.project.type = characterEditor.project.projectFileType = 2;
         const std::string path = folder + "/case.cpj";
         WriteText(path, c.text);
         EXPECT_EQ(ReadProjectFile(path.c_str()), c.read);
         if (c.read) {
-            EXPECT_STREQ(project.name, c.characterName);
-            EXPECT_EQ(project.type, c.type);
-            EXPECT_EQ(project.projectFileType, c.type);
+            EXPECT_STREQ(characterEditor.project.name, c.characterName);
+            EXPECT_EQ(characterEditor.project.type, c.type);
+            EXPECT_EQ(characterEditor.project.projectFileType, c.type);
         } else {
-            EXPECT_STREQ(project.name, "KEEP");
-            EXPECT_STREQ(project.folder, "/kept");
-            EXPECT_EQ(project.type, 2);
+            EXPECT_STREQ(characterEditor.project.name, "KEEP");
+            EXPECT_STREQ(characterEditor.project.folder, "/kept");
+            EXPECT_EQ(characterEditor.project.type, 2);
         }
     }
-    EXPECT_STREQ(project.folder, "/kept");
+    EXPECT_STREQ(characterEditor.project.folder, "/kept");
     WriteText(folder + "/long.cpj", "HERO\n" + longFolder + "\n1\n");
     ASSERT_TRUE(ReadProjectFile((folder + "/long.cpj").c_str()));
-    EXPECT_STREQ(project.folder, "") << "a folder too long is left out, not cut into another";
+    EXPECT_STREQ(characterEditor.project.folder, "")
+        << "a folder too long is left out, not cut into another";
 }
 
 // What the project file holds after writing is what reading gives back.
 TEST_F(CharacterProject, AWrittenProjectFileReadsBack) {
-    strcpy(project.name, "HERO");
-    strcpy(project.folder, "/data/hero");
-    project.projectFileType = 1;
+    strcpy(characterEditor.project.name, "HERO");
+    strcpy(characterEditor.project.folder, "/data/hero");
+    characterEditor.project.projectFileType = 1;
     const std::string path = folder + "/HERO.cpj";
     ASSERT_TRUE(WriteProjectFile(path.c_str()));
     std::ifstream in(path);
@@ -81,8 +82,8 @@ TEST_F(CharacterProject, AWrittenProjectFileReadsBack) {
     EXPECT_EQ(text, "HERO\n/data/hero\n1\n");
     ClearCharacterProject();
     ASSERT_TRUE(ReadProjectFile(path.c_str()));
-    EXPECT_STREQ(project.name, "HERO");
-    EXPECT_EQ(project.type, 1);
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
+    EXPECT_EQ(characterEditor.project.type, 1);
 }
 
 TEST_F(CharacterProject, NamesFitThePackagesEightThreeNames) {
@@ -103,27 +104,27 @@ TEST_F(CharacterProject, TheFolderScansListTheMotions) {
     WriteText(folder + "/RUN.ZDB", "");
     WriteText(folder + "/jump.3ds", "");
     std::filesystem::create_directory(folder + "/SIT.ZDB");
-    project.layerCount = 2;
-    project.layers[0].motionCount = 7;
+    characterEditor.project.layerCount = 2;
+    characterEditor.project.layers[0].motionCount = 7;
     ScanBoneMotions();
     for (int l = 0; l < 2; ++l) {
-        ASSERT_EQ(project.layers[l].motionCount, 2) << l;
-        EXPECT_STREQ(project.layers[l].motions[0].name, "RUN");
-        EXPECT_STREQ(project.layers[l].motions[1].name, "WALK");
+        ASSERT_EQ(characterEditor.project.layers[l].motionCount, 2) << l;
+        EXPECT_STREQ(characterEditor.project.layers[l].motions[0].name, "RUN");
+        EXPECT_STREQ(characterEditor.project.layers[l].motions[1].name, "WALK");
     }
     Scan3dsMotions();
-    ASSERT_EQ(project.layers[0].motionCount, 1);
-    EXPECT_STREQ(project.layers[0].motions[0].name, "JUMP");
+    ASSERT_EQ(characterEditor.project.layers[0].motionCount, 1);
+    EXPECT_STREQ(characterEditor.project.layers[0].motions[0].name, "JUMP");
 }
 
 TEST_F(CharacterProject, AScanStopsAtTheMotionsALayerHolds) {
     SetCurrentDirectory(folder.c_str());
     for (int i = 0; i < PROJECT_MAX_MOTIONS + 5; ++i)
         WriteText(folder + "/M" + std::to_string(1000 + i) + ".ZDB", "");
-    project.layerCount = 1;
+    characterEditor.project.layerCount = 1;
     ScanBoneMotions();
-    EXPECT_EQ(project.layers[0].motionCount, PROJECT_MAX_MOTIONS);
-    EXPECT_STREQ(project.layers[0].motions[PROJECT_MAX_MOTIONS - 1].name, "M1127");
+    EXPECT_EQ(characterEditor.project.layers[0].motionCount, PROJECT_MAX_MOTIONS);
+    EXPECT_STREQ(characterEditor.project.layers[0].motions[PROJECT_MAX_MOTIONS - 1].name, "M1127");
 }
 
 // The particle file of a layer read back from the package: material, particle and emitter lines
@@ -151,11 +152,11 @@ TEST_F(CharacterProject, ParticleFilesAreReadBackFromThePackage) {
     JmxBuilder package;
     package.Entry("FX.ZDT", zdt);
     package.Save(folder + "/FX.chr");
-    strcpy(project.name, "FX");
-    project.layerCount = 1;
-    strcpy(project.layers[0].particleFile, "FX.ZDT");
+    strcpy(characterEditor.project.name, "FX");
+    characterEditor.project.layerCount = 1;
+    strcpy(characterEditor.project.layers[0].particleFile, "FX.ZDT");
     ReadProjectParticleFile();
-    const PROJECT_LAYER& layer = project.layers[0];
+    const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     EXPECT_EQ(layer.particleCount, 2);
     EXPECT_EQ(layer.emitterCount, PROJECT_MAX_EMITTERS) << "a count beyond the record stops at its size";
     EXPECT_EQ(layer.particleMaterialCount, 6);

@@ -97,13 +97,14 @@ TEST(TavrineControlBarOnQt, TheFrameBandShowsItsNumber) {
 HINSTANCE StartWithProject() {
     InstallQtBackend();
     InitCharacterEditorState();
-    project.layerCount = 2;
-    project.maxHealth = 120;
-    project.scale[0] = project.scale[1] = project.scale[2] = 1.5f;
-    project.rotation[1] = 90.0f;
+    characterEditor.project.layerCount = 2;
+    characterEditor.project.maxHealth = 120;
+    characterEditor.project.scale[0] = characterEditor.project.scale[1] =
+        characterEditor.project.scale[2] = 1.5f;
+    characterEditor.project.rotation[1] = 90.0f;
     const char* names[2] = {"HERO", "CAPE"};
     for (int l = 0; l < 2; ++l) {
-        PROJECT_LAYER& layer = project.layers[l];
+        PROJECT_LAYER& layer = characterEditor.project.layers[l];
         layer.active = l == 0;
         snprintf(layer.layerName, sizeof layer.layerName, "%s", names[l]);
         snprintf(layer.meshFile, sizeof layer.meshFile, "%s.zdo", names[l]);
@@ -111,7 +112,7 @@ HINSTANCE StartWithProject() {
         snprintf(layer.animationFile, sizeof layer.animationFile, "%s.anm", names[l]);
         snprintf(layer.attachBone, sizeof layer.attachBone, "%s", l ? "neck" : "");
     }
-    PROJECT_LAYER& hero = project.layers[0];
+    PROJECT_LAYER& hero = characterEditor.project.layers[0];
     hero.motionCount = 2;
     snprintf(hero.motions[0].name, sizeof hero.motions[0].name, "WALK");
     hero.motions[0].endFrame = 29;
@@ -126,8 +127,9 @@ HINSTANCE StartWithProject() {
     snprintf(hero.motions[1].name, sizeof hero.motions[1].name, "RUN");
     hero.motions[1].startFrame = 30;
     hero.motions[1].endFrame = 49;
-    project.layers[1].motionCount = 1;
-    snprintf(project.layers[1].motions[0].name, sizeof project.layers[1].motions[0].name, "FLAP");
+    characterEditor.project.layers[1].motionCount = 1;
+    snprintf(characterEditor.project.layers[1].motions[0].name,
+             sizeof characterEditor.project.layers[1].motions[0].name, "FLAP");
     return ZdRegisterModule("tavrine-dialogs-qt", TavrineResources());
 }
 
@@ -140,7 +142,7 @@ std::vector<std::string> EditTexts(HWND dialog) {
 
 TEST(TavrineDialogsOnQt, EditLayer) {
     HINSTANCE module = StartWithProject();
-    project.currentLayer = 1;
+    characterEditor.project.currentLayer = 1;
     HWND dialog =
         CreateDialog(module, MAKEINTRESOURCE(IDD_EDIT_LAYER), nullptr, EditLayerDlgProc);
     ASSERT_NE(dialog, nullptr);
@@ -232,15 +234,15 @@ TEST(TavrineDialogsOnQt, MotionList) {
 // A layer with two materials, a particle type drawn with the second and an emitter of it.
 void MakeParticleLayer() {
     ClearCharacterProject();
-    project.layerCount = 1;
-    PROJECT_LAYER& layer = project.layers[0];
+    characterEditor.project.layerCount = 1;
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.particleMaterialCount = 2;
     snprintf(layer.particleMaterials[0].name, sizeof layer.particleMaterials[0].name, "SPARK");
     snprintf(layer.particleMaterials[1].name, sizeof layer.particleMaterials[1].name, "SMOKE");
     layer.particleMaterials[1].method = 38;
     snprintf(layer.particleMaterials[1].textureFile, sizeof layer.particleMaterials[1].textureFile,
              "smoke.tga");
-    project.currentParticleMaterial = 1;
+    characterEditor.project.currentParticleMaterial = 1;
     layer.particleCount = 1;
     layer.particles[0].material = 1;
     layer.particles[0].flags = PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_GRAVITY;

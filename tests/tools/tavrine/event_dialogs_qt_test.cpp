@@ -124,8 +124,8 @@ TEST_P(EventDialogsOnQt, ShowsTheEvent) {
     HINSTANCE module = GetModuleHandle("tavrine-event-dialogs-qt");
     if (!module) module = ZdRegisterModule("tavrine-event-dialogs-qt", TavrineResources());
     // Layer 0: motion WALK with the event as its event 2, and two emitter types.
-    project.layerCount = 1;
-    PROJECT_LAYER& layer = project.layers[0];
+    characterEditor.project.layerCount = 1;
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.motionCount = 1;
     layer.particleMaterialCount = 2;
     snprintf(layer.particleMaterials[0].name, 48, "spark");
@@ -140,8 +140,8 @@ TEST_P(EventDialogsOnQt, ShowsTheEvent) {
     event = PROJECT_EVENT{};
     c.fill(event);
     event.frame = 48;
-    project.currentMotion = 0;
-    project.currentEvent = 2;
+    characterEditor.project.currentMotion = 0;
+    characterEditor.project.currentEvent = 2;
     // Two sounds loaded (no sound device is needed to list them).
     ZD_MemInit();
     SND_CreateSampleTable(4);

@@ -38,8 +38,8 @@ class EventDialogs : public CharacterEditorTest {
   protected:
     void SetUp() override {
         CharacterEditorTest::SetUp();
-        project.layerCount = 1;
-        PROJECT_LAYER& layer = project.layers[0];
+        characterEditor.project.layerCount = 1;
+        PROJECT_LAYER& layer = characterEditor.project.layers[0];
         layer.motionCount = 2;
         snprintf(layer.motions[0].name, sizeof layer.motions[0].name, "RUN");
         snprintf(layer.motions[1].name, sizeof layer.motions[1].name, "WALK");
@@ -52,7 +52,7 @@ class EventDialogs : public CharacterEditorTest {
         layer.emitterCount = 2;
         layer.emitters[0].particleType = 0;
         layer.emitters[1].particleType = 1;
-        project.currentMotion = 1;
+        characterEditor.project.currentMotion = 1;
         WavSpec wav;
         wav.data = SampleBytes(SineSamples(2205, 0.5f));
         WriteBytes(folder + "/step.wav", BuildWav(wav));
@@ -64,7 +64,7 @@ class EventDialogs : public CharacterEditorTest {
             ASSERT_GE(SND_LoadWav(file), 0) << name;
         }
     }
-    static PROJECT_MOTION& Walk() { return project.layers[0].motions[1]; }
+    static PROJECT_MOTION& Walk() { return characterEditor.project.layers[0].motions[1]; }
     // An event of `type` stored in WALK as event `index` by `fill`, made current.
     static PROJECT_EVENT& Store(int index, int type,
                                 const std::function<void(PROJECT_EVENT&)>& fill = nullptr) {
@@ -73,7 +73,7 @@ class EventDialogs : public CharacterEditorTest {
         event.type = type;
         if (fill) fill(event);
         Walk().eventCount = std::max(Walk().eventCount, index + 1);
-        project.currentEvent = index;
+        characterEditor.project.currentEvent = index;
         return event;
     }
     static std::string Text(HWND dialog, int id) { return HeadlessReadControl(dialog, id).text; }
@@ -186,13 +186,13 @@ TEST_F(EventDialogs, EachAddCommandStoresWhatTheUserEntered) {
         HeadlessScriptDialog(c.templateId, steps);
         Command(c.command);
         ASSERT_EQ(Walk().eventCount, ++count);
-        EXPECT_EQ(project.currentEvent, count - 1);
+        EXPECT_EQ(characterEditor.project.currentEvent, count - 1);
         const PROJECT_EVENT& event = Walk().events[count - 1];
         EXPECT_EQ(event.type, c.type);
         EXPECT_EQ(event.frame, 10 + number);
         c.check(event);
     }
-    EXPECT_EQ(project.layers[0].motions[0].eventCount, 0) << "RUN is not current";
+    EXPECT_EQ(characterEditor.project.layers[0].motions[0].eventCount, 0) << "RUN is not current";
     EXPECT_TRUE(HeadlessBoxes().empty());
     // The height chosen by name is the one the motion script writes.
     ASSERT_TRUE(WriteMotionScript("events.mot", 0));
@@ -275,7 +275,7 @@ TEST_F(EventDialogs, EditEventShowsTheStoredEvent) {
         PROJECT_EVENT& event = Store(3, 0, c.fill);
         event.frame = 77;
         Store(1, PROJECT_EVENT_SPEED); // an event before it
-        project.currentEvent = 3;
+        characterEditor.project.currentEvent = 3;
         const auto texts = c.texts;
         const auto selections = c.selections;
         HeadlessScriptDialog(c.templateId, {Step::Call([&](HWND dialog) {
@@ -524,12 +524,12 @@ TEST_F(EventDialogs, EscapeLeavesTheMotionAsItWas) {
         HeadlessScriptDialog(templateId,
                              {Step::SetTextOf(IDC_EVENT_FRAME, "40"), Step::Call([](HWND) {
                                   EXPECT_EQ(Walk().eventCount, 2);
-                                  EXPECT_EQ(project.currentEvent, 1);
+                                  EXPECT_EQ(characterEditor.project.currentEvent, 1);
                               }),
                               Step::PressCancel()});
         Command(command);
         EXPECT_EQ(Walk().eventCount, 1);
-        EXPECT_EQ(project.currentEvent, 0);
+        EXPECT_EQ(characterEditor.project.currentEvent, 0);
     }
     HeadlessScriptDialog(IDD_COLLISION_EVENT,
                          {Step::SetTextOf(IDC_COLLISION_DAMAGE, "99"),
@@ -544,22 +544,22 @@ TEST_F(EventDialogs, EscapeLeavesTheMotionAsItWas) {
 TEST_F(EventDialogs, DeleteMovesTheLaterEventsDown) {
     for (int k = 0; k < 5; ++k)
         Store(k, PROJECT_EVENT_SPEED, [k](PROJECT_EVENT& e) { e.frame = 100 + k; });
-    project.layers[0].motions[0].eventCount = 3;
-    project.currentEvent = 2;
+    characterEditor.project.layers[0].motions[0].eventCount = 3;
+    characterEditor.project.currentEvent = 2;
     Command(IDM_DELETE_EVENT);
     ASSERT_EQ(Walk().eventCount, 4);
     const int frames[] = {100, 101, 103, 104};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(Walk().events[k].frame, frames[k]) << k;
-    EXPECT_EQ(project.currentEvent, 2);
-    project.currentEvent = 3;
+    EXPECT_EQ(characterEditor.project.currentEvent, 2);
+    characterEditor.project.currentEvent = 3;
     Command(IDM_DELETE_EVENT);
     EXPECT_EQ(Walk().eventCount, 3);
-    EXPECT_EQ(project.currentEvent, 2);
+    EXPECT_EQ(characterEditor.project.currentEvent, 2);
     EXPECT_EQ(Walk().events[2].frame, 103);
     Command(IDM_DELETE_ALL_EVENTS);
     EXPECT_EQ(Walk().eventCount, 0);
-    EXPECT_EQ(project.currentEvent, 0);
-    EXPECT_EQ(project.layers[0].motions[0].eventCount, 3) << "RUN keeps its events";
+    EXPECT_EQ(characterEditor.project.currentEvent, 0);
+    EXPECT_EQ(characterEditor.project.layers[0].motions[0].eventCount, 3) << "RUN keeps its events";
     EXPECT_TRUE(HeadlessBoxes().empty());
 }
 
@@ -575,15 +575,16 @@ TEST_F(EventDialogs, CommandsRefuseWhatIsNotThere) {
         int command;
         const char* box;
     } cases[] = {
-        {"edit past the count", [] { project.currentEvent = 2; }, IDM_EDIT_EVENT,
+        {"edit past the count", [] { characterEditor.project.currentEvent = 2; }, IDM_EDIT_EVENT,
          "Edit Event: There is no event to edit: choose one in the motion list."},
-        {"edit before the first", [] { project.currentEvent = -1; }, IDM_EDIT_EVENT,
+        {"edit before the first", [] { characterEditor.project.currentEvent = -1; }, IDM_EDIT_EVENT,
          "Edit Event: There is no event to edit: choose one in the motion list."},
-        {"delete past the count", [] { project.currentEvent = 7; }, IDM_DELETE_EVENT,
+        {"delete past the count", [] { characterEditor.project.currentEvent = 7; },
+         IDM_DELETE_EVENT,
          "Delete Event: There is no event to delete: choose one in the motion list."},
         {"edit an event of an unknown type",
          [] {
-             project.currentEvent = 1;
+             characterEditor.project.currentEvent = 1;
              Walk().events[1].type = 9;
          },
          IDM_EDIT_EVENT, "Edit Event: Events of type 9 have no dialog."},
@@ -597,22 +598,24 @@ TEST_F(EventDialogs, CommandsRefuseWhatIsNotThere) {
         {"add with no motion",
          [] {
              Walk().eventCount = 2;
-             project.layers[0].motionCount = 0;
+             characterEditor.project.layers[0].motionCount = 0;
          },
          IDM_CHANGE_SPEED,
          "Add Event: There is no motion to add an event to: open or create a character first."},
-        {"delete all with no layer", [] { project.layerCount = 0; }, IDM_DELETE_ALL_EVENTS,
-         "Delete All Events: There is no motion to delete the events of."},
+        {"delete all with no layer", [] { characterEditor.project.layerCount = 0; },
+         IDM_DELETE_ALL_EVENTS, "Delete All Events: There is no motion to delete the events of."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.setUp();
-        const auto before = std::make_unique<CHARACTER_PROJECT>(project); // megabytes
+        const auto before =
+            std::make_unique<CHARACTER_PROJECT>(characterEditor.project); // megabytes
         const size_t boxes = HeadlessBoxes().size();
         HeadlessAnswerNextBox(IDOK);
         Command(c.command);
         EXPECT_EQ(BoxesSince(boxes), std::vector<std::string>{c.box});
-        EXPECT_EQ(memcmp(before.get(), &project, sizeof project), 0);
+        EXPECT_EQ(memcmp(before.get(), &characterEditor.project, sizeof characterEditor.project),
+                  0);
         EXPECT_TRUE(HeadlessModals().empty()) << "no dialog opened";
     }
 }
@@ -620,23 +623,23 @@ TEST_F(EventDialogs, CommandsRefuseWhatIsNotThere) {
 // Current layer and motion beyond the project's counts are held inside them: the event goes to
 // the last motion of the last layer.
 TEST_F(EventDialogs, CurrentIndicesAreHeldInsideTheProject) {
-    project.currentLayer = 9;
-    project.currentMotion = 500;
+    characterEditor.project.currentLayer = 9;
+    characterEditor.project.currentMotion = 500;
     HeadlessScriptDialog(IDD_SPEED_EVENT, {Step::PressOk()});
     Command(IDM_CHANGE_SPEED);
-    EXPECT_EQ(project.currentLayer, 0);
-    EXPECT_EQ(project.currentMotion, 1);
+    EXPECT_EQ(characterEditor.project.currentLayer, 0);
+    EXPECT_EQ(characterEditor.project.currentMotion, 1);
     EXPECT_EQ(Walk().eventCount, 1);
-    project.currentMotion = -3;
+    characterEditor.project.currentMotion = -3;
     HeadlessScriptDialog(IDD_SPEED_EVENT, {Step::PressOk()});
     Command(IDM_CHANGE_SPEED);
-    EXPECT_EQ(project.layers[0].motions[0].eventCount, 1);
+    EXPECT_EQ(characterEditor.project.layers[0].motions[0].eventCount, 1);
 }
 
 // A new event needs a choice where its dialog offers none: with no emitter type in the layer or
 // no sound loaded, OK says so and the dialog stays; nothing stores -1.
 TEST_F(EventDialogs, EmptyChoicesRefuseOkForANewEvent) {
-    project.layers[0].emitterCount = 0;
+    characterEditor.project.layers[0].emitterCount = 0;
     SND_FreeAllSamples();
     const struct {
         int command, templateId, control;
@@ -726,12 +729,12 @@ TEST_F(EventDialogs, TheMotionListFollowsTheEventCommands) {
             if (line.find("Event ") != std::string::npos) lines.push_back(line);
         return lines;
     };
-    project.currentMotion = 0;
+    characterEditor.project.currentMotion = 0;
     HeadlessScriptDialog(IDD_COLLISION_EVENT,
                          {Step::SetTextOf(IDC_EVENT_FRAME, "5"),
                           Step::SetTextOf(IDC_COLLISION_DAMAGE, "25"), Step::PressOk()});
     rightClick(Walk().treeItem, IDM_ADD_COLLISION);
-    EXPECT_EQ(project.currentMotion, 1) << "the motion clicked";
+    EXPECT_EQ(characterEditor.project.currentMotion, 1) << "the motion clicked";
     ASSERT_EQ(Walk().eventCount, 1);
     EXPECT_EQ(eventLines(),
               std::vector<std::string>{"    Event 0, Frame: 5, COLLISION: Damage: 25"});

@@ -21,10 +21,10 @@ using Step = HeadlessStep;
 
 // The project record is megabytes: copies live on the heap.
 std::unique_ptr<CHARACTER_PROJECT> Snapshot() {
-    return std::make_unique<CHARACTER_PROJECT>(project);
+    return std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
 }
 bool SameAs(const CHARACTER_PROJECT& expected) {
-    return memcmp(&project, &expected, sizeof project) == 0;
+    return memcmp(&characterEditor.project, &expected, sizeof characterEditor.project) == 0;
 }
 
 class LayerMotionDialogs : public CharacterEditorTest {
@@ -32,9 +32,9 @@ class LayerMotionDialogs : public CharacterEditorTest {
     void SetUp() override {
         CharacterEditorTest::SetUp();
         // Two layers; layer 0 holds four motions A..D, layer 1 two.
-        project.layerCount = 2;
+        characterEditor.project.layerCount = 2;
         for (int l = 0; l < 2; ++l) {
-            PROJECT_LAYER& layer = project.layers[l];
+            PROJECT_LAYER& layer = characterEditor.project.layers[l];
             layer.active = 1;
             snprintf(layer.layerName, sizeof layer.layerName, "LAYER%i", l);
             snprintf(layer.meshFile, sizeof layer.meshFile, "body%i.zdo", l);
@@ -49,8 +49,9 @@ class LayerMotionDialogs : public CharacterEditorTest {
                 layer.motions[m].endFrame = m * 10 + 9;
             }
         }
-        project.maxHealth = 100;
-        project.scale[0] = project.scale[1] = project.scale[2] = 1.0f;
+        characterEditor.project.maxHealth = 100;
+        characterEditor.project.scale[0] = characterEditor.project.scale[1] =
+            characterEditor.project.scale[2] = 1.0f;
     }
     HWND OpenEditLayer() {
         Command(IDM_EDIT_LAYER);
@@ -74,10 +75,10 @@ class LayerMotionDialogs : public CharacterEditorTest {
 };
 
 TEST_F(LayerMotionDialogs, EditLayerShowsTheCurrentLayerClampedIntoTheProject) {
-    project.currentLayer = 7; // beyond the two layers
+    characterEditor.project.currentLayer = 7; // beyond the two layers
     HWND dialog = OpenEditLayer();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(project.currentLayer, 1);
+    EXPECT_EQ(characterEditor.project.currentLayer, 1);
     const struct {
         int id;
         const char* text;
@@ -126,8 +127,8 @@ TEST_F(LayerMotionDialogs, EditLayerStoresWhatTheUserChangedOnOk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        project.currentLayer = 0;
-        MakeUnshowableValues(project.layers[0]);
+        characterEditor.project.currentLayer = 0;
+        MakeUnshowableValues(characterEditor.project.layers[0]);
         const auto before = Snapshot();
         HWND dialog = OpenEditLayer();
         ASSERT_NE(dialog, nullptr);
@@ -138,12 +139,12 @@ TEST_F(LayerMotionDialogs, EditLayerStoresWhatTheUserChangedOnOk) {
         auto expected = std::make_unique<CHARACTER_PROJECT>(*before);
         c.expect(expected->layers[0]);
         EXPECT_TRUE(SameAs(*expected));
-        project = *before;
+        characterEditor.project = *before;
     }
 }
 
 TEST_F(LayerMotionDialogs, EditMotionsOpensOnMotionZeroOfTheCurrentLayer) {
-    project.currentLayer = 1;
+    characterEditor.project.currentLayer = 1;
     HWND dialog = OpenEditMotions();
     ASSERT_NE(dialog, nullptr);
     const HeadlessControl list = HeadlessReadControl(dialog, IDC_MOTION_LIST);
@@ -152,8 +153,8 @@ TEST_F(LayerMotionDialogs, EditMotionsOpensOnMotionZeroOfTheCurrentLayer) {
     EXPECT_EQ(Text(dialog, IDC_MOTION_NAME), "A1");
     EXPECT_EQ(Text(dialog, IDC_MOTION_START), "0");
     EXPECT_EQ(Text(dialog, IDC_MOTION_END), "9");
-    EXPECT_EQ(editMotions.layer, 1);
-    EXPECT_EQ(editMotions.shownMotion, 0);
+    EXPECT_EQ(characterEditor.editMotions.layer, 1);
+    EXPECT_EQ(characterEditor.editMotions.shownMotion, 0);
     EXPECT_EQ(OpenEditMotions(), dialog) << "one dialog";
 }
 
@@ -220,7 +221,7 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        project.currentLayer = 0;
+        characterEditor.project.currentLayer = 0;
         const auto before = Snapshot();
         HWND dialog = OpenEditMotions();
         ASSERT_NE(dialog, nullptr);
@@ -233,24 +234,24 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
             EXPECT_FALSE(IsWindow(dialog));
             EXPECT_EQ(characterEditor.editMotionsDialog, nullptr);
         } else {
-            EXPECT_EQ(editMotions.shownMotion, c.shown);
+            EXPECT_EQ(characterEditor.editMotions.shownMotion, c.shown);
             const HeadlessControl list = HeadlessReadControl(dialog, IDC_MOTION_LIST);
             EXPECT_EQ(list.selection, c.shown);
-            EXPECT_EQ((int)list.items.size(), project.layers[0].motionCount);
+            EXPECT_EQ((int)list.items.size(), characterEditor.project.layers[0].motionCount);
             EXPECT_EQ(list.items[c.shown], std::to_string(c.shown) + " - " + c.nameShown);
             EXPECT_EQ(Text(dialog, IDC_MOTION_NAME), c.nameShown);
             DestroyWindow(dialog);
             characterEditor.editMotionsDialog = nullptr;
         }
-        project = *before;
+        characterEditor.project = *before;
     }
 }
 
 // Values the edits cannot show whole (a 47-character name, six-digit frames, a long file name,
 // an active flag of 5) are written back unchanged by an OK that did not touch them.
 TEST_F(LayerMotionDialogs, UntouchedValuesComeBackBitForBit) {
-    MakeUnshowableValues(project.layers[0]);
-    project.currentLayer = 0;
+    MakeUnshowableValues(characterEditor.project.layers[0]);
+    characterEditor.project.currentLayer = 0;
     const auto before = Snapshot();
     HWND motions = OpenEditMotions();
     ASSERT_NE(motions, nullptr);
@@ -269,8 +270,8 @@ TEST_F(LayerMotionDialogs, UntouchedValuesComeBackBitForBit) {
 // A layer without motions: nothing is selected, OK stores nothing anywhere, and Add Motion makes
 // motion 0. A full layer takes no more motions.
 TEST_F(LayerMotionDialogs, EmptyAndFullLayers) {
-    project.currentLayer = 1;
-    project.layers[1].motionCount = 0;
+    characterEditor.project.currentLayer = 1;
+    characterEditor.project.layers[1].motionCount = 0;
     const auto before = Snapshot();
     HWND dialog = OpenEditMotions();
     ASSERT_NE(dialog, nullptr);
@@ -282,20 +283,20 @@ TEST_F(LayerMotionDialogs, EmptyAndFullLayers) {
 
     dialog = OpenEditMotions();
     ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_ADD_MOTION)));
-    EXPECT_EQ(project.layers[1].motionCount, 1);
-    EXPECT_STREQ(project.layers[1].motions[0].name, "NewMotion");
+    EXPECT_EQ(characterEditor.project.layers[1].motionCount, 1);
+    EXPECT_STREQ(characterEditor.project.layers[1].motions[0].name, "NewMotion");
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_MOTION_LIST).selection, 0);
     ASSERT_TRUE(HeadlessDo(dialog, Step::PressOk()));
 
-    project.currentLayer = 0;
-    project.layers[0].motionCount = PROJECT_MAX_MOTIONS;
+    characterEditor.project.currentLayer = 0;
+    characterEditor.project.layers[0].motionCount = PROJECT_MAX_MOTIONS;
     dialog = OpenEditMotions();
     HeadlessAnswerNextBox(IDOK);
     const size_t boxes = HeadlessBoxes().size();
     ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_ADD_MOTION)));
     ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
     EXPECT_EQ(HeadlessBoxes().back().text, "A layer holds at most 128 motions.");
-    EXPECT_EQ(project.layers[0].motionCount, PROJECT_MAX_MOTIONS);
+    EXPECT_EQ(characterEditor.project.layers[0].motionCount, PROJECT_MAX_MOTIONS);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_MOTION_LIST).items.size(),
               (size_t)PROJECT_MAX_MOTIONS);
 }
@@ -303,21 +304,21 @@ TEST_F(LayerMotionDialogs, EmptyAndFullLayers) {
 // A right click in the tree may make another layer current while Edit Motions is open: its
 // edits still go into the layer it shows.
 TEST_F(LayerMotionDialogs, EditMotionsStoresIntoTheLayerItShows) {
-    project.currentLayer = 0;
+    characterEditor.project.currentLayer = 0;
     HWND dialog = OpenEditMotions();
     ASSERT_NE(dialog, nullptr);
-    project.currentLayer = 1;
+    characterEditor.project.currentLayer = 1;
     ASSERT_TRUE(HeadlessDo(dialog, Step::SelectIndex(IDC_MOTION_LIST, 3)));
     ASSERT_TRUE(HeadlessDo(dialog, Step::SetTextOf(IDC_MOTION_NAME, "DIVE")));
     ASSERT_TRUE(HeadlessDo(dialog, Step::PressOk()));
-    EXPECT_STREQ(project.layers[0].motions[3].name, "DIVE");
-    EXPECT_STREQ(project.layers[1].motions[1].name, "B1");
-    EXPECT_EQ(project.layers[1].motionCount, 2);
+    EXPECT_STREQ(characterEditor.project.layers[0].motions[3].name, "DIVE");
+    EXPECT_STREQ(characterEditor.project.layers[1].motions[1].name, "B1");
+    EXPECT_EQ(characterEditor.project.layers[1].motionCount, 2);
 }
 
 // A project without layers has nothing to edit: the commands say so and open nothing.
 TEST_F(LayerMotionDialogs, WithoutLayersTheDialogsDoNotOpen) {
-    project.layerCount = 0;
+    characterEditor.project.layerCount = 0;
     for (int command : {IDM_EDIT_LAYER, IDM_EDIT_MOTIONS}) {
         HeadlessAnswerNextBox(IDOK);
         const size_t boxes = HeadlessBoxes().size();
@@ -333,28 +334,29 @@ TEST_F(LayerMotionDialogs, WithoutLayersTheDialogsDoNotOpen) {
 // Open, New and Build change the project under the open dialogs: they show it as it now is, with
 // their indices held inside it, or close when it has no layers; the tree follows.
 TEST_F(LayerMotionDialogs, TheDialogsFollowTheProjectOrClose) {
-    project.currentLayer = 1;
+    characterEditor.project.currentLayer = 1;
     HWND layerDialog = OpenEditLayer();
     HWND motionDialog = OpenEditMotions();
     ASSERT_TRUE(layerDialog && motionDialog);
     ASSERT_TRUE(HeadlessDo(motionDialog, Step::SelectIndex(IDC_MOTION_LIST, 1)));
     Command(IDM_MOTION_LIST);
     // Another project: one layer with one motion.
-    project.layerCount = 1;
-    project.layers[0].motionCount = 1;
-    snprintf(project.layers[0].layerName, sizeof project.layers[0].layerName, "OTHER");
+    characterEditor.project.layerCount = 1;
+    characterEditor.project.layers[0].motionCount = 1;
+    snprintf(characterEditor.project.layers[0].layerName,
+             sizeof characterEditor.project.layers[0].layerName, "OTHER");
     RefreshProjectViews();
-    EXPECT_EQ(project.currentLayer, 0);
+    EXPECT_EQ(characterEditor.project.currentLayer, 0);
     EXPECT_EQ(Text(layerDialog, IDC_LAYER_NAME), "Layer name: OTHER");
     EXPECT_EQ(HeadlessReadControl(motionDialog, IDC_MOTION_LIST).items,
               std::vector<std::string>{"0 - A0"});
-    EXPECT_EQ(editMotions.layer, 0);
-    EXPECT_EQ(editMotions.shownMotion, 0);
+    EXPECT_EQ(characterEditor.editMotions.layer, 0);
+    EXPECT_EQ(characterEditor.editMotions.shownMotion, 0);
     EXPECT_EQ(HeadlessTreeLines(characterEditor.motionListWindow),
               (std::vector<std::string>{"Layer 0", "  Motion 0: A0"}));
 
     // A project emptied (File > Open of a folder whose chooser is cancelled refreshes too).
-    project.layerCount = 0;
+    characterEditor.project.layerCount = 0;
     HeadlessCancelNextChooser();
     Command(IDM_OPEN);
     EXPECT_FALSE(IsWindow(layerDialog));
@@ -393,10 +395,10 @@ TEST_F(LayerMotionDialogs, CharacterSettingsActions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        project.maxHealth = 100;
+        characterEditor.project.maxHealth = 100;
         const float scale[3] = {1.0f, 1.234567f, 0.001f}, rotation[3] = {90.0f, -12.345f, 3.0f};
-        memcpy(project.scale, scale, sizeof scale);
-        memcpy(project.rotation, rotation, sizeof rotation);
+        memcpy(characterEditor.project.scale, scale, sizeof scale);
+        memcpy(characterEditor.project.rotation, rotation, sizeof rotation);
         const auto before = Snapshot();
         std::vector<Step> steps = {Step::Call([](HWND dialog) {
             const struct {

@@ -407,9 +407,9 @@ TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
     WriteFile(folder + "/HERO.md2", Square().Build());
     WriteFile(folder + "/HERO.pcx", SkinPcx());
     NewMd2("HERO");
-    ASSERT_STREQ(project.name, "HERO");
-    EXPECT_EQ(project.type, PROJECT_TYPE_MD2);
-    const PROJECT_LAYER& layer = project.layers[0];
+    ASSERT_STREQ(characterEditor.project.name, "HERO");
+    EXPECT_EQ(characterEditor.project.type, PROJECT_TYPE_MD2);
+    const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     EXPECT_EQ(layer.animationType, CHR_ANIM_MRP);
     EXPECT_STREQ(layer.animationFile, "HERO.mrp");
     ASSERT_EQ(layer.motionCount, 1);
@@ -515,7 +515,7 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         EXPECT_EQ(HeadlessBoxes().back().caption, "MD2 Import Error");
         EXPECT_NE(HeadlessBoxes().back().text.find(c.named), std::string::npos)
             << HeadlessBoxes().back().text;
-        EXPECT_STREQ(project.name, "");
+        EXPECT_STREQ(characterEditor.project.name, "");
         EXPECT_EQ((size_t)std::distance(fs::directory_iterator(folder), {}), files);
     }
 }

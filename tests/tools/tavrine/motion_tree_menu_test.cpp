@@ -42,8 +42,8 @@ class MotionTreeMenu : public CharacterEditorTest {
     HWND MakeTree(int x) {
         HWND tree = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_HASLINES, x, 40,
                                    200, 300, window, nullptr, shellState.instance, nullptr);
-        project.layerCount = 1;
-        PROJECT_LAYER& layer = project.layers[0];
+        characterEditor.project.layerCount = 1;
+        PROJECT_LAYER& layer = characterEditor.project.layers[0];
         layer.treeItem = Insert(tree, nullptr, "Layer 0");
         layer.motionCount = 2;
         layer.motions[0].treeItem = Insert(tree, layer.treeItem, "RUN");
@@ -70,7 +70,7 @@ class MotionTreeMenu : public CharacterEditorTest {
 
 TEST_F(MotionTreeMenu, TheClickedItemPicksTheTargetAndTheMenu) {
     HWND tree = MakeTree(10);
-    const PROJECT_LAYER& layer = project.layers[0];
+    const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     const struct {
         const char* name;
         HTREEITEM item;
@@ -83,15 +83,15 @@ TEST_F(MotionTreeMenu, TheClickedItemPicksTheTargetAndTheMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        project.currentMotion = project.currentEvent = 0;
+        characterEditor.project.currentMotion = characterEditor.project.currentEvent = 0;
         const size_t menus = HeadlessPopupMenus().size();
         HeadlessAnswerNextPopupMenu(0);
         RightClick(tree, c.item);
         ASSERT_EQ(HeadlessPopupMenus().size(), menus + 1);
         EXPECT_EQ(HeadlessPopupMenus().back().owner, window);
         EXPECT_EQ(g_firstCommand, c.firstCommand);
-        EXPECT_EQ(project.currentMotion, c.motion);
-        EXPECT_EQ(project.currentEvent, c.event);
+        EXPECT_EQ(characterEditor.project.currentMotion, c.motion);
+        EXPECT_EQ(characterEditor.project.currentEvent, c.event);
     }
 }
 
@@ -121,9 +121,9 @@ TEST_F(MotionTreeMenu, TheSendingTreeIsHitTested) {
     MakeTree(10);
     HWND second = MakeTree(300);
     HeadlessAnswerNextPopupMenu(0);
-    RightClick(second, project.layers[0].motions[1].events[0].treeItem);
-    EXPECT_EQ(project.currentMotion, 1);
-    EXPECT_EQ(project.currentEvent, 0);
+    RightClick(second, characterEditor.project.layers[0].motions[1].events[0].treeItem);
+    EXPECT_EQ(characterEditor.project.currentMotion, 1);
+    EXPECT_EQ(characterEditor.project.currentEvent, 0);
     ASSERT_FALSE(HeadlessPopupMenus().empty());
     EXPECT_EQ(g_firstCommand, (UINT)IDM_EDIT_EVENT);
     // Other notifications and clicks beside every item open nothing.

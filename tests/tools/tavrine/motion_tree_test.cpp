@@ -19,9 +19,9 @@ class MotionTree : public CharacterEditorTest {
   protected:
     // Layers with these numbers of motions named M<layer><motion>.
     void MakeLayers(const std::vector<int>& motions) {
-        project.layerCount = (int)motions.size();
+        characterEditor.project.layerCount = (int)motions.size();
         for (size_t l = 0; l < motions.size(); ++l) {
-            PROJECT_LAYER& layer = project.layers[l];
+            PROJECT_LAYER& layer = characterEditor.project.layers[l];
             layer.active = 1;
             layer.motionCount = motions[l];
             for (int m = 0; m < motions[l]; ++m)
@@ -52,7 +52,7 @@ class MotionTree : public CharacterEditorTest {
 
 TEST_F(MotionTree, LayersHoldTheirMotionsAndEventsExpanded) {
     MakeLayers({3, 5});
-    PROJECT_MOTION& walk = project.layers[1].motions[2];
+    PROJECT_MOTION& walk = characterEditor.project.layers[1].motions[2];
     walk.eventCount = 2;
     walk.events[0].type = PROJECT_EVENT_COLLISION;
     walk.events[0].frame = 4;
@@ -62,7 +62,7 @@ TEST_F(MotionTree, LayersHoldTheirMotionsAndEventsExpanded) {
     walk.events[1].trailColor = {255, 128, 0};
     HWND tree = MakeTree();
     FillMotionTree(tree);
-    const PROJECT_LAYER* layers = project.layers;
+    const PROJECT_LAYER* layers = characterEditor.project.layers;
     EXPECT_EQ(Children(tree, TVI_ROOT), 2);
     EXPECT_EQ(Children(tree, layers[0].treeItem), 3);
     EXPECT_EQ(Children(tree, layers[1].treeItem), 5);
@@ -90,9 +90,9 @@ TEST_F(MotionTree, LayersHoldTheirMotionsAndEventsExpanded) {
     EXPECT_EQ(HeadlessTreeLines(tree), expected);
     // Each stored item leads back to its element.
     ASSERT_TRUE(SelectTreeItemTarget(tree, walk.events[1].treeItem, 2));
-    EXPECT_EQ(project.currentLayer, 1);
-    EXPECT_EQ(project.currentMotion, 2);
-    EXPECT_EQ(project.currentEvent, 1);
+    EXPECT_EQ(characterEditor.project.currentLayer, 1);
+    EXPECT_EQ(characterEditor.project.currentMotion, 2);
+    EXPECT_EQ(characterEditor.project.currentEvent, 1);
 }
 
 // A refill replaces every item: nothing twice, removed elements gone, counts beyond the record's
@@ -101,23 +101,25 @@ TEST_F(MotionTree, ARefillReplacesEveryItem) {
     MakeLayers({2});
     HWND tree = MakeTree();
     FillMotionTree(tree);
-    const HTREEITEM first = project.layers[0].motions[0].treeItem;
-    project.layers[0].motionCount = 1;
-    memset(project.layers[0].motions[0].name, 'X', sizeof project.layers[0].motions[0].name);
+    const HTREEITEM first = characterEditor.project.layers[0].motions[0].treeItem;
+    characterEditor.project.layers[0].motionCount = 1;
+    memset(characterEditor.project.layers[0].motions[0].name, 'X',
+           sizeof characterEditor.project.layers[0].motions[0].name);
     FillMotionTree(tree);
     const std::vector<std::string> expected = {"Layer 0",
                                                "  Motion 0: " + std::string(48, 'X')};
     EXPECT_EQ(HeadlessTreeLines(tree), expected);
-    EXPECT_NE(project.layers[0].motions[0].treeItem, first);
+    EXPECT_NE(characterEditor.project.layers[0].motions[0].treeItem, first);
     EXPECT_FALSE(SelectTreeItemTarget(tree, first, 1)) << "the old item is gone";
 
-    project.layers[0].motionCount = PROJECT_MAX_MOTIONS + 50;
-    project.layers[0].motions[0].eventCount = PROJECT_MAX_EVENTS + 1;
+    characterEditor.project.layers[0].motionCount = PROJECT_MAX_MOTIONS + 50;
+    characterEditor.project.layers[0].motions[0].eventCount = PROJECT_MAX_EVENTS + 1;
     FillMotionTree(tree);
-    EXPECT_EQ(Children(tree, project.layers[0].treeItem), PROJECT_MAX_MOTIONS);
-    EXPECT_EQ(Children(tree, project.layers[0].motions[0].treeItem), PROJECT_MAX_EVENTS);
+    EXPECT_EQ(Children(tree, characterEditor.project.layers[0].treeItem), PROJECT_MAX_MOTIONS);
+    EXPECT_EQ(Children(tree, characterEditor.project.layers[0].motions[0].treeItem),
+              PROJECT_MAX_EVENTS);
 
-    project.layerCount = 0;
+    characterEditor.project.layerCount = 0;
     FillMotionTree(tree);
     EXPECT_TRUE(HeadlessTreeLines(tree).empty());
 }
@@ -231,7 +233,7 @@ TEST_F(MotionTree, TheMotionListWindowShowsTheProject) {
 
     // A right click on a motion item of this window opens the Add Event menu for that motion.
     RECT rect;
-    memcpy(&rect, &project.layers[0].motions[1].treeItem, sizeof(HTREEITEM));
+    memcpy(&rect, &characterEditor.project.layers[0].motions[1].treeItem, sizeof(HTREEITEM));
     ASSERT_TRUE(SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
     POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     const LPARAM point = MAKELPARAM(at.x, at.y);
@@ -243,7 +245,7 @@ TEST_F(MotionTree, TheMotionListWindowShowsTheProject) {
     PostMessage(tree, WM_RBUTTONUP, 0, point);
     HeadlessPump();
     ASSERT_EQ(HeadlessPopupMenus().size(), menus + 1);
-    EXPECT_EQ(project.currentMotion, 1);
+    EXPECT_EQ(characterEditor.project.currentMotion, 1);
 
     // Closed by the user, the next use makes a new one.
     DestroyWindow(tree);

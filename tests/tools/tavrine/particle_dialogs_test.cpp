@@ -48,8 +48,8 @@ class ParticleDialogs : public CharacterEditorTest {
     // FLAME (68, in neither table), ASH (a mesh) and GLOW; particles drawn with GLOW, SMOKE and
     // SPARK; emitters of particles 2 and 0; the motion RUN starts emitter 1 at frame 12.
     static void MakeLayer() {
-        project.layerCount = 1;
-        PROJECT_LAYER& l = project.layers[0];
+        characterEditor.project.layerCount = 1;
+        PROJECT_LAYER& l = characterEditor.project.layers[0];
         const char* names[] = {"SPARK", "SMOKE", "FLAME", "ASH", "GLOW"};
         const int32_t methods[] = {38, 4, 68, 112, 0};
         l.particleMaterialCount = 5;
@@ -105,7 +105,7 @@ class ParticleDialogs : public CharacterEditorTest {
 };
 
 PROJECT_LAYER& Layer() {
-    return project.layers[0];
+    return characterEditor.project.layers[0];
 }
 std::string Text(HWND dialog, int id) {
     return HeadlessReadControl(dialog, id).text;
@@ -147,7 +147,7 @@ TEST(MethodListIndex, ListedStandInAndUnknownTypes) {
 
 // Edit Particle Material: what opening shows, then each action of the user and what it leaves.
 TEST_F(ParticleDialogs, MaterialDialogActions) {
-    project.currentParticleMaterial = 1;
+    characterEditor.project.currentParticleMaterial = 1;
     Run(IDD_PARTICLE_MATERIAL, IDM_PARTICLE_MATERIALS,
         {
             {"opening shows the current material",
@@ -173,7 +173,7 @@ TEST_F(ParticleDialogs, MaterialDialogActions) {
              [](HWND d) {
                  EXPECT_STREQ(Layer().particleMaterials[1].name, "SOOT");
                  EXPECT_EQ(Layer().particleMaterials[1].method, 4) << "the list was not touched";
-                 EXPECT_EQ(project.currentParticleMaterial, 3);
+                 EXPECT_EQ(characterEditor.project.currentParticleMaterial, 3);
                  EXPECT_EQ(Text(d, IDC_MATERIAL_NAME), "ASH");
                  EXPECT_TRUE(Checked(d, IDC_MATERIAL_MESH));
                  EXPECT_EQ(Text(d, IDC_MATERIAL_MESH_FILE), "rock.zdo");
@@ -187,7 +187,7 @@ TEST_F(ParticleDialogs, MaterialDialogActions) {
                  EXPECT_EQ(Layer().particleMaterials[3].isMesh, 0);
                  EXPECT_EQ(Layer().particleMaterials[3].method, 32);
                  EXPECT_EQ(Layer().particleMaterialCount, 6);
-                 EXPECT_EQ(project.currentParticleMaterial, 5);
+                 EXPECT_EQ(characterEditor.project.currentParticleMaterial, 5);
                  EXPECT_EQ(Selection(d, IDC_MATERIAL_NUMBER), 5);
                  EXPECT_EQ(Text(d, IDC_MATERIAL_NAME), "");
                  EXPECT_EQ(Selection(d, IDC_MATERIAL_METHOD_LIST), 0);
@@ -206,7 +206,7 @@ TEST_F(ParticleDialogs, MaterialDialogActions) {
              {Answer(IDYES), S::ClickOn(IDC_MATERIAL_DELETE)},
              [](HWND d) {
                  EXPECT_EQ(Layer().particleMaterialCount, 5);
-                 EXPECT_EQ(project.currentParticleMaterial, 4);
+                 EXPECT_EQ(characterEditor.project.currentParticleMaterial, 4);
                  EXPECT_EQ(Text(d, IDC_MATERIAL_NAME), "GLOW");
                  EXPECT_STREQ(Layer().particleMaterials[5].name, "") << "the freed place is empty";
              }},
@@ -232,7 +232,7 @@ TEST_F(ParticleDialogs, MaterialDialogActions) {
              }},
         },
         S::PressOk());
-    EXPECT_EQ(project.currentParticleMaterial, 1);
+    EXPECT_EQ(characterEditor.project.currentParticleMaterial, 1);
 }
 
 // Edit Particle: the lists name the materials, the edits show "%i" and "%4.2f", the boxes the
@@ -271,7 +271,7 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  EXPECT_EQ(Selection(d, IDC_PARTICLE_NUMBER), 0);
                  EXPECT_EQ(Text(d, IDC_PARTICLE_SCALE_CHANGE), "1e40") << "as typed, to mend";
                  EXPECT_EQ(Layer().particles[0].gravity, 0.123456f) << "nothing was stored";
-                 EXPECT_EQ(project.currentParticle, 0);
+                 EXPECT_EQ(characterEditor.project.currentParticle, 0);
              }},
             {"typed values, boxes and the material are stored on choosing particle 1",
              {S::SetTextOf(IDC_PARTICLE_GRAVITY, "9.5"),
@@ -293,7 +293,7 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  EXPECT_EQ(p.material, 2);
                  EXPECT_EQ(Bits(p.drag), Bits(0.5f));
                  EXPECT_EQ(Bits(p.initialScale), Bits(1.25f));
-                 EXPECT_EQ(project.currentParticle, 1);
+                 EXPECT_EQ(characterEditor.project.currentParticle, 1);
                  EXPECT_EQ(Selection(d, IDC_PARTICLE_MATERIAL), 1);
                  EXPECT_EQ(HeadlessReadControl(d, IDC_PARTICLE_NUMBER).items[0], "0 - FLAME");
              }},
@@ -327,7 +327,7 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
 // Edit Emitter: the lists name the material at the end of each particle type; typed values are
 // stored on OK, and deleting an emitter renumbers the emitter events above it.
 TEST_F(ParticleDialogs, EmitterDialogActions) {
-    project.currentEmitter = 1;
+    characterEditor.project.currentEmitter = 1;
     Run(IDD_EMITTER, IDM_EMITTER_DEFINITIONS,
         {
             {"opening shows emitter 1",
@@ -423,7 +423,7 @@ TEST_F(ParticleDialogs, NewStopsAtTheLimit) {
         SCOPED_TRACE(c.name);
         for (int start : {c.limit, 0, c.limit - 1}) {
             Layer().*c.count = start;
-            project.*c.current = 0;
+            characterEditor.project.*c.current = 0;
             const int after = start < c.limit ? start + 1 : c.limit;
             HeadlessScriptDialog(c.dialog,
                                  {S::ClickOn(c.newButton), S::Call([&c, after](HWND d) {
@@ -435,7 +435,7 @@ TEST_F(ParticleDialogs, NewStopsAtTheLimit) {
                                   S::PressOk()});
             Command(c.command);
             EXPECT_EQ(Layer().*c.count, after) << start;
-            EXPECT_EQ(project.*c.current, after - 1) << start;
+            EXPECT_EQ(characterEditor.project.*c.current, after - 1) << start;
         }
     }
 }
@@ -464,7 +464,7 @@ TEST_F(ParticleDialogs, UntouchedFieldsAreWrittenBackBitForBit) {
         for (int i = 1; i < count; ++i) script.push_back(S::SelectIndex(c.numberList, i));
         script.push_back(S::SelectIndex(c.numberList, 0));
         script.push_back(S::PressOk());
-        project.*c.current = 0;
+        characterEditor.project.*c.current = 0;
         HeadlessScriptDialog(c.dialog, script);
         Command(c.command);
         EXPECT_TRUE(Snapshot() == before);
@@ -477,17 +477,17 @@ TEST_F(ParticleDialogs, UntouchedFieldsAreWrittenBackBitForBit) {
 // The dialogs open on the current layer and element held inside the lists, whatever the
 // indexes held before.
 TEST_F(ParticleDialogs, CurrentIndexesAreHeldInsideTheListsOnOpening) {
-    project.layerCount = 2;
-    project.layers[1].particleCount = 2;
-    project.layers[1].particles[1].timeLimit = 77;
+    characterEditor.project.layerCount = 2;
+    characterEditor.project.layers[1].particleCount = 2;
+    characterEditor.project.layers[1].particles[1].timeLimit = 77;
     const struct {
         int layer, particle;
         int shownLayer, shownParticle;
         const char* timeLimit;
     } cases[] = {{9, 40, 1, 1, "77"}, {-3, -5, 0, 0, "60"}, {1, 0, 1, 0, "0"}, {0, 2, 0, 2, "0"}};
     for (const auto& c : cases) {
-        project.currentLayer = c.layer;
-        project.currentParticle = c.particle;
+        characterEditor.project.currentLayer = c.layer;
+        characterEditor.project.currentParticle = c.particle;
         const std::string timeLimit = c.timeLimit;
         const int shown = c.shownParticle;
         HeadlessScriptDialog(IDD_PARTICLE, {S::Call([shown, timeLimit](HWND d) {
@@ -497,8 +497,8 @@ TEST_F(ParticleDialogs, CurrentIndexesAreHeldInsideTheListsOnOpening) {
                                             }),
                                             S::PressCancel()});
         Command(IDM_PARTICLE_DEFINITIONS);
-        EXPECT_EQ(project.currentLayer, c.shownLayer) << c.layer;
-        EXPECT_EQ(project.currentParticle, c.shownParticle) << c.particle;
+        EXPECT_EQ(characterEditor.project.currentLayer, c.shownLayer) << c.layer;
+        EXPECT_EQ(characterEditor.project.currentParticle, c.shownParticle) << c.particle;
     }
 }
 
@@ -508,7 +508,7 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
     for (const DIALOG_CASE& c : kDialogs) {
         SCOPED_TRACE(c.name);
         Layer().*c.count = 0;
-        project.*c.current = 7;
+        characterEditor.project.*c.current = 7;
         const std::vector<uint8_t> before = Snapshot();
         HeadlessScriptDialog(
             c.dialog, {S::Call([&c](HWND d) {
@@ -522,7 +522,7 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
                        S::PressOk()});
         Command(c.command);
         EXPECT_TRUE(Snapshot() == before);
-        EXPECT_EQ(project.*c.current, 0);
+        EXPECT_EQ(characterEditor.project.*c.current, 0);
     }
     HeadlessScriptDialog(IDD_PARTICLE, {S::Call([](HWND d) {
                                             EXPECT_EQ(Text(d, IDC_PARTICLE_GRAVITY), "");
@@ -539,7 +539,8 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
 // in the edit and the material at once; a cancel or a name longer than the field changes nothing.
 // A file from outside the character's folder is taken and the user is told to copy it there.
 TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
-    snprintf(project.folder, sizeof project.folder, "%s", folder.c_str());
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             folder.c_str());
     const std::string texture = folder + "/Textures/fire_01.tga";
     const std::string mesh = folder + "/a_rather_long_mesh_name.zdo";
     const std::string longMesh = folder + "/meshes/" + std::string(40, 'x') + ".zdo";
@@ -604,7 +605,7 @@ void MakeEffectThroughTheDialogs(const std::string& folder) {
                                              S::ClickOn(IDC_TYPE_PARTICLE),
                                              S::ClickOn(IDC_PICK_DATA_FOLDER), S::PressOk()});
     SendMessage(shellState.mainWindow, WM_COMMAND, IDM_NEW_CHARACTER, 0);
-    ASSERT_STREQ(project.name, "FX");
+    ASSERT_STREQ(characterEditor.project.name, "FX");
     HeadlessScriptDialog(IDD_PARTICLE_MATERIAL,
                          {S::ClickOn(IDC_MATERIAL_NEW), S::SetTextOf(IDC_MATERIAL_NAME, "SPARKLE"),
                           S::SetTextOf(IDC_MATERIAL_TEXTURE, "spark.tga"),
@@ -637,7 +638,7 @@ void MakeEffectThroughTheDialogs(const std::string& folder) {
 // writer and reader carry.
 TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
     MakeEffectThroughTheDialogs(folder);
-    ASSERT_STREQ(project.name, "FX");
+    ASSERT_STREQ(characterEditor.project.name, "FX");
     // Particle and emitter records hold 4-byte fields only: no padding to compare.
     const PROJECT_PARTICLE madeParticle = Layer().particles[0];
     const PROJECT_EMITTER madeEmitter = Layer().emitters[0];
@@ -689,7 +690,7 @@ int SparkPixels(const std::vector<DWORD>& pixels) {
 // orange sprites fill more and more of the view while the motion runs.
 TEST_F(CharacterEditorTest, TheDialogsEffectPlaysInThePreview) {
     MakeEffectThroughTheDialogs(folder);
-    ASSERT_STREQ(project.name, "FX");
+    ASSERT_STREQ(characterEditor.project.name, "FX");
     PROJECT_MOTION& motion = Layer().motions[0];
     motion.eventCount = 1;
     motion.events[0] = PROJECT_EVENT{};
