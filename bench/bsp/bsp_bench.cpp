@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bsp/bsp_engine.h"
 #include "bsp/bsp_trace.h"
 #include "platform/d3d8/pipeline/70_thread_pool.h"
 #include "platform/d3d8/software_device.h"
@@ -29,7 +30,7 @@ void BspRoomFrame(benchmark::State& state) {
     ZdSetRasterThreads((int)state.range(0));
     {
         BspScene scene;
-        if (!scene.Load()) state.SkipWithError(bspLoadError.message);
+        if (!scene.Load()) state.SkipWithError(bspEngine.loadError.message);
         int64_t drawn = 0;
         int k = 0;
         for (auto _ : state) {
@@ -47,7 +48,7 @@ void BspRoomFrame(benchmark::State& state) {
 
 void BspTrace(benchmark::State& state) {
     BspScene scene;
-    if (!scene.Load()) state.SkipWithError(bspLoadError.message);
+    if (!scene.Load()) state.SkipWithError(bspEngine.loadError.message);
     // Starts inside the rooms (file axes), moves of up to 300 units in any direction.
     std::mt19937 random(7);
     std::uniform_real_distribution<float> room(20, 236), move(-300, 300), height(8, 120);
@@ -78,7 +79,7 @@ void LoadBsp_20kFaces(benchmark::State& state) {
     for (auto _ : state) {
         BSP_MODEL* m = LoadBspModel(scene.package.c_str());
         if (!m) {
-            state.SkipWithError(bspLoadError.message);
+            state.SkipWithError(bspEngine.loadError.message);
             break;
         }
         state.PauseTiming();

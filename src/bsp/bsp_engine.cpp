@@ -2,6 +2,7 @@
 #include "bsp/bsp_engine.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "bsp/bsp_model.h"
 #include "engine/core/memory.h"
@@ -27,30 +28,36 @@ void RotateByMatrix(const ZD_MATRIX* r, const float p[3], float out[3], bool inv
     memcpy(out, q, sizeof q);
 }
 
-void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity) {
+// The record holds the shader table (megabytes), so it starts zero-filled rather than from a
+// copy; nothing in it may need a constructor.
+static_assert(std::is_trivial_v<BSP_ENGINE_STATE>);
+
+void ResetBspEngineState() {
     if (bspEngine.visibleFaces) ZD_FREE(bspEngine.visibleFaces);
-    bspEngine = BSP_ENGINE_STATE{};
+    EmptyBspShaders();
+    memset(&bspEngine, 0, sizeof bspEngine);
+    bspEngine.drawRun = BSP_DRAW_RUN_START;
+}
+
+void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity) {
+    ResetBspEngineState();
     if (visibleCapacity > 0) {
         bspEngine.visibleFaces = (int32_t*)ZD_MALLOC((int64_t)visibleCapacity * 4);
         if (bspEngine.visibleFaces) bspEngine.visibleCapacity = visibleCapacity;
     }
     bspEngine.indexCapacity = indexCapacity > 0 ? indexCapacity : 0;
-    EmptyBspShaders();
 }
 
 void ShutdownBspEngine() {
-    if (bspEngine.visibleFaces) ZD_FREE(bspEngine.visibleFaces);
-    bspEngine.visibleFaces = nullptr;
-    bspEngine.visibleCapacity = bspEngine.visibleCount = 0;
-    EmptyBspShaders();
+    ResetBspEngineState();
 }
 
 void EmptyBspShaders() {
-    for (BSP_SHADER& e : bspShaders.entries) {
+    for (BSP_SHADER& e : bspEngine.shaders.entries) {
         if (e.shader) ZD_FREE(e.shader);
         e = BSP_SHADER{};
     }
-    bspShaders.count = 0;
+    bspEngine.shaders.count = 0;
 }
 
 void AdvanceBspClock(int32_t ticks) {

@@ -5,11 +5,34 @@
 
 #include <cstdint>
 
+#include "bsp/bsp_file.h"
+#include "bsp/bsp_model.h"
 #include "engine/math/math_types.h"
 
 struct BSP_ENTITY;
-struct BSP_MODEL;
 
+// What the draws of one render keep between faces, so that a run of faces of one material binds
+// its textures and buffers once.
+struct BSP_DRAW_RUN {
+    int32_t material; // -1: none bound yet
+    IDirect3DIndexBuffer8* indices;
+    IDirect3DVertexBuffer8* vertices;
+};
+// A run before its first face.
+constexpr BSP_DRAW_RUN BSP_DRAW_RUN_START = {-1, nullptr, nullptr};
+
+// The trace under way; only the hit normal outlives it.
+struct BSP_TRACE_STATE {
+    BSP_MODEL* model;
+    float scale;
+    float radius;
+    float low[3], high[3];
+    int32_t lowInt[3], highInt[3];
+    int32_t brushCount;
+    float hitNormal[3]; // of the last trace that hit a plane
+};
+
+// Everything the BSP engine keeps between calls, in one record.
 struct BSP_ENGINE_STATE {
     int32_t* visibleFaces; // face numbers listed this frame
     int32_t visibleCapacity;
@@ -20,13 +43,29 @@ struct BSP_ENGINE_STATE {
     int32_t currentShader; // BSP_SHADER index and stage being drawn
     int32_t currentStage;
     int32_t clock; // ticks of 1/60 second; animates shader frames and waves
+
+    BSP_SHADER_TABLE shaders; // the compiled shader scripts, shared by every model
+    BSP_LIGHT_TABLE lights;   // the application's dynamic lights
+    // The 16-bit pixel of each 8-bit red, green and blue value in the lightmap textures' format.
+    uint16_t lightmapRed[256], lightmapGreen[256], lightmapBlue[256];
+    // Numbers the passes of lights over faces, so that a face listed by several leaves a light
+    // reaches is lit once per light.
+    int32_t lightPass;
+    BSP_DRAW_RUN drawRun;
+    BSP_TRACE_STATE trace;
+    BSP_LOAD_ERROR loadError; // why the last model was refused
 };
 extern BSP_ENGINE_STATE bspEngine;
 
-// Allocates the visible-face list, keeps the work capacity and empties the shared shader table.
-// The terrain editor passes 20000 and 180000.
+// Frees the visible-face list and the compiled shaders and puts every part of the state back to
+// its start values: no lights, no shaders, no load error, the clock at 0.
+void ResetBspEngineState();
+
+// Starts the state afresh (ResetBspEngineState), then allocates the visible-face list and keeps
+// the work capacity. The terrain editor passes 20000 and 180000.
 void InitBspEngine(int32_t visibleCapacity, int32_t indexCapacity);
-// Frees the visible-face list and every compiled shader of the shared table.
+// Frees the visible-face list and every compiled shader of the shared table, leaving the state at
+// its start values (ResetBspEngineState).
 void ShutdownBspEngine();
 // Empties the shared shader table, freeing its compiled shaders. The level runtime calls it when
 // a level is freed: the frame textures the entries name go with the level's textures, and the

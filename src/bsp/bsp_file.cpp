@@ -6,15 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
 #include "bsp/bsp_patch.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/files/memfile.h"
-
-BSP_LOAD_ERROR bspLoadError;
-BSP_SHADER_TABLE bspShaders;
 
 namespace {
 
@@ -347,18 +345,18 @@ template <typename T> void FreeArray(T*& array) {
 } // namespace
 
 void ClearBspLoadError() {
-    memset(&bspLoadError, 0, sizeof bspLoadError);
+    memset(&bspEngine.loadError, 0, sizeof bspEngine.loadError);
 }
 
 int ReportBspLoadError(const char* file, const char* format, ...) {
-    if (bspLoadError.message[0]) return 0;
+    if (bspEngine.loadError.message[0]) return 0;
     va_list args;
     va_start(args, format);
-    vsnprintf(bspLoadError.message, sizeof bspLoadError.message, format, args);
+    vsnprintf(bspEngine.loadError.message, sizeof bspEngine.loadError.message, format, args);
     va_end(args);
-    snprintf(bspLoadError.file, sizeof bspLoadError.file, "%s", file ? file : "");
-    if (zdSettings.verbose) ZD_Log("%s: %s", bspLoadError.file, bspLoadError.message);
-    ZD_ErrorLog(bspLoadError.message, bspLoadError.file);
+    snprintf(bspEngine.loadError.file, sizeof bspEngine.loadError.file, "%s", file ? file : "");
+    if (zdSettings.verbose) ZD_Log("%s: %s", bspEngine.loadError.file, bspEngine.loadError.message);
+    ZD_ErrorLog(bspEngine.loadError.message, bspEngine.loadError.file);
     return 0;
 }
 
@@ -419,25 +417,25 @@ int ReadBspShadersFile(ZD_MEMFILE* file, const char* name) {
         int32_t free = -1;
         bool known = false;
         for (int32_t i = 0; i < BSP_MAX_SHADERS; ++i) {
-            const BSP_SHADER& e = bspShaders.entries[i];
+            const BSP_SHADER& e = bspEngine.shaders.entries[i];
             if (!e.name[0]) {
                 if (free < 0) free = i;
                 continue;
             }
-            if (i < bspShaders.count && strcmp(e.name, shaderName) == 0) known = true;
+            if (i < bspEngine.shaders.count && strcmp(e.name, shaderName) == 0) known = true;
         }
         if (free < 0) break;
         if (known) continue;
         BSP_COMPILED_SHADER* shader = (BSP_COMPILED_SHADER*)ZD_MALLOC(sizeof(BSP_COMPILED_SHADER));
         if (!shader) return ReportBspLoadError(name, "out of memory for shader record %u", r);
         memcpy(shader, at + 2 * BSP_SHADER_NAME, sizeof *shader);
-        BSP_SHADER& e = bspShaders.entries[free];
+        BSP_SHADER& e = bspEngine.shaders.entries[free];
         memcpy(e.name, shaderName, BSP_SHADER_NAME);
         memcpy(e.secondName, at + BSP_SHADER_NAME, BSP_SHADER_NAME);
         e.loaded = 0;
         if (e.shader) ZD_FREE(e.shader);
         e.shader = shader;
-        if (free + 1 > bspShaders.count) bspShaders.count = free + 1;
+        if (free + 1 > bspEngine.shaders.count) bspEngine.shaders.count = free + 1;
     }
     return 1;
 }

@@ -13,17 +13,16 @@ struct BSP_LOAD_ERROR {
     char message[160];
     char file[64];
 };
-extern BSP_LOAD_ERROR bspLoadError;
 
-// Empties bspLoadError.
+// Empties bspEngine.loadError.
 void ClearBspLoadError();
 // Records why a load is refused (the first report of a load wins), logs it and returns 0.
 int ReportBspLoadError(const char* file, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Reads the named BSP.DAT entry of the current library (or file) into the model's arrays and
-// checks them. 1 on success; 0 when it is missing or damaged (bspLoadError says why, the model's
-// arrays are freed).
+// checks them. 1 on success; 0 when it is missing or damaged (bspEngine.loadError says why, the
+// model's arrays are freed).
 int ReadBspData(BSP_MODEL* model, const char* name);
 // The same from an open memory file (the file is not closed).
 int ReadBspDataFile(BSP_MODEL* model, ZD_MEMFILE* file, const char* name);
@@ -32,6 +31,6 @@ void FreeBspData(BSP_MODEL* model);
 
 // Reads the named SHADERS.DAT into the shared shader table: records whose name is in use already
 // are skipped. 1 when it was read or is missing (no shaders then); 0 when it is damaged
-// (bspLoadError says why, and nothing of it is stored).
+// (bspEngine.loadError says why, and nothing of it is stored).
 int ReadBspShaders(const char* name);
 int ReadBspShadersFile(ZD_MEMFILE* file, const char* name);

@@ -11,17 +11,10 @@
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
 
-BSP_LIGHT_TABLE bspLights;
-uint16_t bspLightmapRed[256], bspLightmapGreen[256], bspLightmapBlue[256];
-
 namespace {
 
 constexpr int kRowTexels = BSP_LIGHTMAP_SIZE;
 constexpr int kLightmapBytes = BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE * 4;
-
-// Numbers the passes of lights over faces, so that a face listed by several leaves a light
-// reaches is lit once per light.
-int32_t lightPass;
 
 // A float truncated towards zero into an integer, held within a range no lightmap arithmetic
 // can overflow from (the position of a light comes from the application).
@@ -55,8 +48,8 @@ void LightBspLeaf(BSP_MODEL* m, int32_t leaf, const float p[3], const BSP_LIGHT&
     ZD_CountWorkSteps(1 + (uint64_t)l.leafFaceCount);
     for (int32_t i = 0; i < l.leafFaceCount; ++i) {
         const int32_t face = m->leafFaces[l.firstLeafFace + i];
-        if (m->faceLightPass[face] == lightPass) continue;
-        m->faceLightPass[face] = lightPass;
+        if (m->faceLightPass[face] == bspEngine.lightPass) continue;
+        m->faceLightPass[face] = bspEngine.lightPass;
         LightBspFace(m, face, p, light);
     }
 }
@@ -77,8 +70,8 @@ void LightBspNode(BSP_MODEL* m, int32_t node, const float p[3], const BSP_LIGHT&
 
 // Starts a new pass number; when the numbers run out every face's stamp starts again.
 void NextLightPass(BSP_MODEL* m) {
-    if (++lightPass == INT32_MAX || lightPass <= 0) {
-        lightPass = 1;
+    if (++bspEngine.lightPass == INT32_MAX || bspEngine.lightPass <= 0) {
+        bspEngine.lightPass = 1;
         memset(m->faceLightPass, 0, (size_t)m->faceCount * 4);
     }
 }
@@ -104,8 +97,8 @@ void WriteLightmap16(BSP_LIGHTMAP& lm) {
         uint16_t* row = (uint16_t*)(lm.lockedBits + (int64_t)y * lm.lockedPitch);
         const uint8_t* p = lm.working + y * kRowTexels * 4;
         for (int x = 0; x < kRowTexels; ++x, p += 4)
-            row[x] =
-                (uint16_t)(bspLightmapRed[p[2]] | bspLightmapGreen[p[1]] | bspLightmapBlue[p[0]]);
+            row[x] = (uint16_t)(bspEngine.lightmapRed[p[2]] | bspEngine.lightmapGreen[p[1]] |
+                                bspEngine.lightmapBlue[p[0]]);
     }
 }
 
@@ -138,9 +131,9 @@ void UnlockBspLightmaps(const BSP_MODEL* m) {
 void BuildLightmapColourTables(D3DFORMAT format) {
     const ZD_FORMAT_SHIFTS s = ZD_GetFormatShifts(format);
     for (int c = 0; c < 256; ++c) {
-        bspLightmapRed[c] = (uint16_t)((c >> s.red.right) << s.red.left);
-        bspLightmapGreen[c] = (uint16_t)((c >> s.green.right) << s.green.left);
-        bspLightmapBlue[c] = (uint16_t)((c >> s.blue.right) << s.blue.left);
+        bspEngine.lightmapRed[c] = (uint16_t)((c >> s.red.right) << s.red.left);
+        bspEngine.lightmapGreen[c] = (uint16_t)((c >> s.green.right) << s.green.left);
+        bspEngine.lightmapBlue[c] = (uint16_t)((c >> s.blue.right) << s.blue.left);
     }
 }
 
@@ -233,9 +226,10 @@ void UploadBspLightmaps(BSP_MODEL* m) {
 void UpdateBspLights(BSP_ENTITY* e) {
     BSP_MODEL* m = e->model;
     for (int32_t l = 0; l < m->lightmapCount; ++l) m->lightmaps[l].litThisFrame = 0;
-    const int32_t count = bspLights.count < BSP_MAX_LIGHTS ? bspLights.count : BSP_MAX_LIGHTS;
+    const int32_t count =
+        bspEngine.lights.count < BSP_MAX_LIGHTS ? bspEngine.lights.count : BSP_MAX_LIGHTS;
     for (int32_t i = 0; i < count; ++i) {
-        const BSP_LIGHT& light = bspLights.lights[i];
+        const BSP_LIGHT& light = bspEngine.lights.lights[i];
         if (!light.enabled || !(e->scale != 0.0f)) continue;
         float p[3];
         WorldToBspModel(e, light.position, p);

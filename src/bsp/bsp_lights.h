@@ -19,6 +19,3 @@ void PrepareLightmapFormat(BSP_MODEL* model);
 void LightBspFace(BSP_MODEL* model, int32_t face, const float position[3], const BSP_LIGHT& light);
 // Writes every lightmap that was lit this frame, or must be restored, into its texture.
 void UploadBspLightmaps(BSP_MODEL* model);
-
-// The 16-bit pixel of each 8-bit red, green and blue value in the lightmap textures' format.
-extern uint16_t bspLightmapRed[256], bspLightmapGreen[256], bspLightmapBlue[256];

@@ -248,7 +248,7 @@ int MakeBspShaderMaterial(BSP_MODEL* m, int32_t shader, int32_t lightmap) {
     if (found >= 0) return found;
     ZD_MATERIAL material = {};
     ZD_SetMaterialType(&material, BSP_SHADER_TYPE);
-    const BSP_COMPILED_SHADER* compiled = bspShaders.entries[shader].shader;
+    const BSP_COMPILED_SHADER* compiled = bspEngine.shaders.entries[shader].shader;
     const uint32_t stages = compiled ? compiled->stageCount : 0;
     if (stages > 1) {
         material.textures[0] = compiled->stages[0].frameTextures[0];
@@ -325,14 +325,14 @@ BSP_MODEL* LoadBspModel(const char* packageName) {
     RestoreBspTextureOptions(options);
     if (!ok) {
         // The file named is the package's, whichever entry was at fault.
-        char entry[sizeof bspLoadError.file];
-        snprintf(entry, sizeof entry, "%s", bspLoadError.file);
-        snprintf(bspLoadError.file, sizeof bspLoadError.file, "%s", packageName);
+        char entry[sizeof bspEngine.loadError.file];
+        snprintf(entry, sizeof entry, "%s", bspEngine.loadError.file);
+        snprintf(bspEngine.loadError.file, sizeof bspEngine.loadError.file, "%s", packageName);
         if (entry[0] && strcmp(entry, packageName) != 0) {
-            const std::string message = std::string(entry) + ": " + bspLoadError.message;
-            const size_t n = std::min(message.size(), sizeof bspLoadError.message - 1);
-            memcpy(bspLoadError.message, message.data(), n);
-            bspLoadError.message[n] = 0;
+            const std::string message = std::string(entry) + ": " + bspEngine.loadError.message;
+            const size_t n = std::min(message.size(), sizeof bspEngine.loadError.message - 1);
+            memcpy(bspEngine.loadError.message, message.data(), n);
+            bspEngine.loadError.message[n] = 0;
         }
         FreeBspModel(m);
         return nullptr;

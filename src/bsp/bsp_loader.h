@@ -9,8 +9,8 @@ struct BSP_MODEL;
 struct BSPBuffer;
 
 // Loads the model of a BSP package (a JMX library holding BSP.DAT). Null when the package has no
-// BSP.DAT or a file of it is damaged: bspLoadError says why, and the caller goes on without the
-// model.
+// BSP.DAT or a file of it is damaged: bspEngine.loadError says why, and the caller goes on without
+// the model.
 BSP_MODEL* LoadBspModel(const char* packageName);
 // Frees a model with its buffers, curves, lightmaps and arrays (null does nothing). Its
 // materials and textures stay in the engine's tables.

@@ -158,7 +158,6 @@ struct BSP_SHADER_TABLE {
     BSP_SHADER entries[BSP_MAX_SHADERS];
     int32_t count; // entries in use: every named entry lies below it
 };
-extern BSP_SHADER_TABLE bspShaders;
 
 // Lightmap of a model: the pixels as loaded (blue, green, red, alpha after the exchange at load
 // time), the working copy the dynamic lights brighten, and the state of its texture.
@@ -287,4 +286,3 @@ struct BSP_LIGHT_TABLE {
     BSP_LIGHT lights[BSP_MAX_LIGHTS];
     int32_t count; // entries in use; counts above the table are read as the table's size
 };
-extern BSP_LIGHT_TABLE bspLights;

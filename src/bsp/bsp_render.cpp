@@ -31,14 +31,8 @@ constexpr int32_t kLightmapBumpStateId = BSP_LIGHTMAP_BUMP_TYPE;
 // Shader scripts sort after every plain texture.
 constexpr int64_t kShaderKeyOffset = 100000;
 
-// What the draws of one render keep between faces, so that a run of faces of one material binds
-// its textures and buffers once.
-struct DrawRun {
-    int32_t material = -1;
-    IDirect3DIndexBuffer8* indices = nullptr;
-    IDirect3DVertexBuffer8* vertices = nullptr;
-};
-DrawRun run;
+// The draw run of the render under way.
+BSP_DRAW_RUN& run = bspEngine.drawRun;
 
 void SetVertexFormat(IDirect3DDevice8* d) {
     if (zdRenderState.vertexFormat == BSP_VERTEX_FORMAT) return;
@@ -108,8 +102,9 @@ void CallMethod(int32_t type) {
 void DrawBspSurface(BSP_ENTITY* e, int32_t f, const FaceSpan& span) {
     BSP_MODEL* m = e->model;
     const BSP_SURFACE& s = m->surfaces[f];
-    const BSP_COMPILED_SHADER* shader =
-        s.shader >= 0 && s.shader < BSP_MAX_SHADERS ? bspShaders.entries[s.shader].shader : nullptr;
+    const BSP_COMPILED_SHADER* shader = s.shader >= 0 && s.shader < BSP_MAX_SHADERS
+                                            ? bspEngine.shaders.entries[s.shader].shader
+                                            : nullptr;
     if (shader && (shader->flags & SHADER_SKY)) {
         e->skySeen = 1;
         return;
@@ -267,7 +262,7 @@ int64_t BspSurfaceKey(const BSP_MODEL* m, int32_t face) {
     const BSP_SURFACE& s = m->surfaces[face];
     const int64_t shader = m->faces[face].shader;
     if (s.shader == BSP_PLAIN_TEXTURE) return shader;
-    const BSP_COMPILED_SHADER* compiled = bspShaders.entries[s.shader].shader;
+    const BSP_COMPILED_SHADER* compiled = bspEngine.shaders.entries[s.shader].shader;
     return shader + s.shader + (compiled ? (int64_t)compiled->flags : 0) + kShaderKeyOffset;
 }
 
@@ -287,7 +282,7 @@ void DrawVisibleBspSurfaces() {
         if (ka != kb) return ka < kb;
         return m->surfaces[a].material < m->surfaces[b].material;
     });
-    run = DrawRun{};
+    run = BSP_DRAW_RUN_START;
     for (int32_t i = 0; i < bspEngine.visibleCount;) {
         const BSP_SURFACE& first = m->surfaces[list[i]];
         FaceSpan span = SpanOf(first);

@@ -173,7 +173,7 @@ void BspShaderRenderState() {
     IDirect3DDevice8* d = zdEngine.device;
     const int32_t entry = bspEngine.currentShader, stageIndex = bspEngine.currentStage;
     if (!d || !rs.material || entry < 0 || entry >= BSP_MAX_SHADERS) return;
-    const BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;
+    const BSP_COMPILED_SHADER* shader = bspEngine.shaders.entries[entry].shader;
     if (!shader || stageIndex < 0 || stageIndex >= SHADER_MAX_STAGES) return;
     const SHADER_STAGE& st = shader->stages[stageIndex];
     const bool lightmapStage = stageIndex < 7 && st.frameCount == 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
@@ -133,8 +134,8 @@ int FindLevelTexture(const char* name, char* fileName, size_t size) {
 }
 
 void LoadShaderFrames(int entry) {
-    if (entry < 0 || entry >= BSP_MAX_SHADERS || !bspShaders.entries[entry].shader) return;
-    BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;
+    if (entry < 0 || entry >= BSP_MAX_SHADERS || !bspEngine.shaders.entries[entry].shader) return;
+    BSP_COMPILED_SHADER* shader = bspEngine.shaders.entries[entry].shader;
     char saved[_MAX_PATH];
     const bool hadFolder = _getcwd(saved, sizeof saved) != nullptr;
     for (uint32_t s = 0; s < shader->stageCount && s < SHADER_MAX_STAGES; ++s) {
@@ -154,8 +155,8 @@ void LoadShaderFrames(int entry) {
 }
 
 int FindBspShader(const char* name) {
-    for (int32_t i = 0; i < bspShaders.count && i < BSP_MAX_SHADERS; ++i) {
-        BSP_SHADER& e = bspShaders.entries[i];
+    for (int32_t i = 0; i < bspEngine.shaders.count && i < BSP_MAX_SHADERS; ++i) {
+        BSP_SHADER& e = bspEngine.shaders.entries[i];
         if (!e.name[0] || strcmp(e.name, name) != 0) continue;
         if (!e.loaded) {
             LoadShaderFrames(i);
@@ -178,7 +179,7 @@ void LoadBspTextures(BSP_MODEL* m) {
         const int entry = FindBspShader(name);
         if (entry >= 0) {
             m->shaderEntries[i] = entry;
-            const BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;
+            const BSP_COMPILED_SHADER* shader = bspEngine.shaders.entries[entry].shader;
             m->shaderTextures[i] = shader ? shader->stages[0].frameTextures[0] : 0;
             continue;
         }

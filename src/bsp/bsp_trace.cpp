@@ -14,17 +14,8 @@ namespace {
 
 constexpr int kSlideSteps = 4;
 
-// The state of the trace under way; only the hit normal outlives it.
-struct TraceState {
-    BSP_MODEL* model;
-    float scale;
-    float radius;
-    float low[3], high[3];
-    int32_t lowInt[3], highInt[3];
-    int32_t brushCount;
-    float hitNormal[3]; // of the last trace that hit a plane
-};
-TraceState trace;
+// The trace under way.
+BSP_TRACE_STATE& trace = bspEngine.trace;
 
 // A swept bound truncated to an integer, held within the range of the boxes' integers.
 int32_t Truncate(float value) {
@@ -48,7 +39,7 @@ bool SolidBrush(const BSP_MODEL* m, const BSP_BRUSH& b) {
     if (m->shaders[b.shader].surfaceFlags & BSP_SURFACE_PASS_THROUGH) return false;
     const int32_t entry = m->shaderEntries ? m->shaderEntries[b.shader] : BSP_PLAIN_TEXTURE;
     if (entry >= 0 && entry < BSP_MAX_SHADERS) {
-        const BSP_COMPILED_SHADER* shader = bspShaders.entries[entry].shader;
+        const BSP_COMPILED_SHADER* shader = bspEngine.shaders.entries[entry].shader;
         if (shader && (shader->flags & SHADER_SKY)) return false;
     }
     return true;

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "bsp/bsp_engine.h"
 #include "bsp/bsp_textures.h"
+#include "bsp/bsp_trace.h"
 #include "bsp_fixture.h"
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
@@ -20,7 +22,7 @@ class BspFile : public BspFixture {};
 TEST_F(BspFile, TheRoomLoadsEveryArrayAndItsVisibility) {
     BspRoomFaces f;
     BSP_MODEL* m = LoadRoom(&f);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     EXPECT_STREQ(m->prefix, "rm");
     EXPECT_EQ(m->faceCount, 9);
     EXPECT_EQ(m->brushCount, 7);
@@ -33,7 +35,7 @@ TEST_F(BspFile, TheRoomLoadsEveryArrayAndItsVisibility) {
     EXPECT_EQ(m->cameraCluster, -3);
     EXPECT_EQ(m->faces[f.patch].type, BSP_FACE_PATCH);
     EXPECT_FLOAT_EQ(m->planes[m->nodes[0].plane].normal[0], 1.0f);
-    EXPECT_EQ(bspLoadError.message[0], 0);
+    EXPECT_EQ(bspEngine.loadError.message[0], 0);
 }
 
 // One damage to the room's file and what the refusal says.
@@ -58,8 +60,8 @@ TEST_P(BspFileDamage, IsRefusedWithItsReasonAndNothingKept) {
     EXPECT_EQ(Load(bsp), nullptr);
     EXPECT_EQ(ZD_MemBlockCount(), blocks);
     EXPECT_EQ(zdMaterials.materialCount, materials);
-    EXPECT_STREQ(bspLoadError.file, "room.zbs");
-    const std::string message = bspLoadError.message;
+    EXPECT_STREQ(bspEngine.loadError.file, "room.zbs");
+    const std::string message = bspEngine.loadError.message;
     EXPECT_EQ(message.rfind("BSP.DAT: ", 0), 0u) << message;
     EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
 }
@@ -169,7 +171,7 @@ TEST_F(BspFile, WhatTheFileMayLeaveOutOrGetWrongIsToleratedAsFaultsOfTheConverte
     bsp.faces[(size_t)f.floor].lightmap = 7;
     bsp.faces[(size_t)f.wallPlusX].shader = 12;
     BSP_MODEL* m = Load(bsp);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     EXPECT_EQ(zdMaterials.materials[m->surfaces[f.floor].material].shadingType, T_TEX_MODULATE);
     EXPECT_EQ(zdMaterials.materials[m->surfaces[f.wallPlusX].material].textures[0],
               zdMaterials.materials[m->surfaces[f.floor].material].textures[0]);
@@ -178,7 +180,7 @@ TEST_F(BspFile, WhatTheFileMayLeaveOutOrGetWrongIsToleratedAsFaultsOfTheConverte
     BspBuilder cut = BspRoom();
     cut.cut = 4 + 4 + 12; // the lightmap count and the visibility
     BSP_MODEL* shortModel = Load(cut, BspRoomShaders(), {}, "cut.zbs");
-    ASSERT_NE(shortModel, nullptr) << bspLoadError.message;
+    ASSERT_NE(shortModel, nullptr) << bspEngine.loadError.message;
     EXPECT_EQ(shortModel->visibilityCount, 0);
     EXPECT_EQ(shortModel->clusterCount, 0);
     EXPECT_EQ(shortModel->lightmapCount, 0);
@@ -217,8 +219,8 @@ TEST_F(BspFile, FilesNamingOneRangeManyTimesAreRefusedWithinTheBoundsOfTheirSize
         BSP_MODEL* m = LoadBspModel("hostile.zbs");
         EXPECT_EQ(m, nullptr);
         FreeBspModel(m);
-        EXPECT_NE(std::string(bspLoadError.message).find(c.message), std::string::npos)
-            << bspLoadError.message;
+        EXPECT_NE(std::string(bspEngine.loadError.message).find(c.message), std::string::npos)
+            << bspEngine.loadError.message;
         // The bounds of the fuzz replays: 128 bytes a byte and 8 MB, two steps a byte and 4096.
         const long long size = (long long)c.data.size();
         EXPECT_LE(ZD_MemPeakBytes() - before, 128 * size + (8 << 20));
@@ -260,7 +262,7 @@ TEST_F(BspFile, FacesSharingAnIndexListOverVerticesOfTheirOwnLoad) {
     b.Leaf(-1, {0, -512, -512}, {512, 512, 4096}, faces, {});
     b.Leaf(-1, {-512, -512, -512}, {0, 512, 4096}, {}, {});
     BSP_MODEL* m = Load(b, {}, {}, "shared.zbs");
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     EXPECT_EQ(m->surfaces[299].triangleCount, 2);
     EXPECT_EQ(m->surfaces[300].curve->vertexCount, 17 * 17);
 }
@@ -283,26 +285,26 @@ TEST_F(BspFile, VisibilityShorterThanItsRowsLeavesEveryLeafVisible) {
         PutLE(bsp.visibility, 4, (uint32_t)c.rowBytes, 4);
         const std::string name = "vis" + std::to_string(c.clusters) + ".zbs";
         BSP_MODEL* m = Load(bsp, BspRoomShaders(), {}, name);
-        ASSERT_NE(m, nullptr) << bspLoadError.message;
+        ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
         EXPECT_EQ(m->clusterCount, c.kept) << c.clusters << " clusters in " << c.units << " units";
     }
 }
 
 TEST_F(BspFile, MissingPackageOrBspDataIsRefusedAndMissingShadersAreNone) {
     EXPECT_EQ(LoadBspModel("absent.zbs"), nullptr);
-    EXPECT_STREQ(bspLoadError.message, "BSP.DAT: Cannot open BSP file!");
-    EXPECT_STREQ(bspLoadError.file, "absent.zbs");
+    EXPECT_STREQ(bspEngine.loadError.message, "BSP.DAT: Cannot open BSP file!");
+    EXPECT_STREQ(bspEngine.loadError.file, "absent.zbs");
 
     JmxBuilder empty;
     empty.Entry("OTHER.DAT", "x");
     empty.Save("empty.zbs");
     EXPECT_EQ(LoadBspModel("empty.zbs"), nullptr);
-    EXPECT_STREQ(bspLoadError.message, "BSP.DAT: Cannot open BSP file!");
+    EXPECT_STREQ(bspEngine.loadError.message, "BSP.DAT: Cannot open BSP file!");
 
     BspRoomFaces f;
     BSP_MODEL* m = Load(BspRoom(&f), {});
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
-    EXPECT_EQ(bspShaders.count, 0);
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
+    EXPECT_EQ(bspEngine.shaders.count, 0);
     // Without scripts the shader names resolve to level textures by their base names.
     EXPECT_EQ(m->surfaces[f.glow].shader, BSP_PLAIN_TEXTURE);
     EXPECT_EQ(m->surfaces[f.sky].shader, BSP_PLAIN_TEXTURE);
@@ -329,8 +331,8 @@ TEST_P(BspShadersDamage, RefusesTheModelAndStoresNoShader) {
     const int blocks = ZD_MemBlockCount();
     EXPECT_EQ(LoadBspModel("room.zbs"), nullptr);
     EXPECT_EQ(ZD_MemBlockCount(), blocks);
-    EXPECT_EQ(bspShaders.count, 0);
-    const std::string message = bspLoadError.message;
+    EXPECT_EQ(bspEngine.shaders.count, 0);
+    const std::string message = bspEngine.loadError.message;
     EXPECT_EQ(message.rfind("SHADERS.DAT: ", 0), 0u) << message;
     EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
 }
@@ -367,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Room, BspShadersDamage, testing::ValuesIn(kShaderDamage
 
 TEST_F(BspFile, ShaderRecordsOfANameAlreadyLoadedAreNotStoredAgain) {
     ASSERT_NE(LoadRoom(), nullptr);
-    ASSERT_EQ(bspShaders.count, 2);
-    const BSP_COMPILED_SHADER* glow = bspShaders.entries[1].shader;
+    ASSERT_EQ(bspEngine.shaders.count, 2);
+    const BSP_COMPILED_SHADER* glow = bspEngine.shaders.entries[1].shader;
     EXPECT_EQ(glow->stageCount, 2u);
     // A second package names the same shaders with other stages, and one new one twice.
     std::vector<ShaderRecordSpec> other = BspRoomShaders();
@@ -379,11 +381,11 @@ TEST_F(BspFile, ShaderRecordsOfANameAlreadyLoadedAreNotStoredAgain) {
     other.push_back(fresh);
     BspBuilder second = BspRoom();
     second.prefix = "two";
-    ASSERT_NE(Load(second, other, {}, "two.zbs"), nullptr) << bspLoadError.message;
-    EXPECT_EQ(bspShaders.count, 3);
-    EXPECT_EQ(bspShaders.entries[1].shader, glow);
+    ASSERT_NE(Load(second, other, {}, "two.zbs"), nullptr) << bspEngine.loadError.message;
+    EXPECT_EQ(bspEngine.shaders.count, 3);
+    EXPECT_EQ(bspEngine.shaders.entries[1].shader, glow);
     EXPECT_EQ(glow->stageCount, 2u);
-    EXPECT_STREQ(bspShaders.entries[2].name, "textures/room/fresh");
+    EXPECT_STREQ(bspEngine.shaders.entries[2].name, "textures/room/fresh");
     EXPECT_EQ(FindBspShader("textures/room/fresh"), 2);
     EXPECT_EQ(FindBspShader("textures/room/FRESH"), -1);
 }
@@ -394,10 +396,60 @@ TEST_F(BspFile, StartingTheEngineAgainForgetsTheShadersAndFreesThem) {
     models.clear();
     const int blocks = ZD_MemBlockCount();
     InitBspEngine(100, 1000);
-    EXPECT_EQ(bspShaders.count, 0);
-    EXPECT_EQ(bspShaders.entries[0].name[0], 0);
+    EXPECT_EQ(bspEngine.shaders.count, 0);
+    EXPECT_EQ(bspEngine.shaders.entries[0].name[0], 0);
     // The two compiled shaders are gone; the new visible list replaced the old one.
     EXPECT_EQ(ZD_MemBlockCount(), blocks - 2);
+}
+
+// Every part of the engine's state, whichever module keeps it, starts again from the same place
+// whether the engine is started again or stopped.
+TEST_F(BspFile, StartingOrStoppingTheEngineLeavesNoPartOfTheLastRunBehind) {
+    struct Case {
+        const char* name;
+        void (*call)();
+    };
+    const Case cases[] = {{"started again", [] { InitBspEngine(100, 1000); }},
+                          {"stopped", [] { ShutdownBspEngine(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitBspEngine(20000, 180000);
+        ASSERT_NE(LoadRoom(), nullptr);
+        for (BSP_MODEL* m : models) FreeBspModel(m);
+        models.clear();
+        ASSERT_EQ(LoadBspModel("missing.zbs"), nullptr);
+        ASSERT_NE(bspEngine.loadError.message[0], 0);
+        BSP_ENTITY placed = {};
+        bspEngine.currentEntity = &placed;
+        bspEngine.visibleCount = 3;
+        bspEngine.currentShader = bspEngine.currentStage = 2;
+        AdvanceBspClock(90);
+        bspEngine.lights.count = 1;
+        bspEngine.lights.lights[0] = {{1, 2, 3}, 200, 255, 128, 64, 1, 3};
+        bspEngine.lightmapRed[255] = 0xF800;
+        bspEngine.lightPass = 7;
+        bspEngine.drawRun.material = 4;
+        bspEngine.trace.model = (BSP_MODEL*)&placed;
+        bspEngine.trace.brushCount = 5;
+
+        c.call();
+        EXPECT_EQ(bspEngine.shaders.count, 0);
+        EXPECT_EQ(bspEngine.shaders.entries[0].shader, nullptr);
+        EXPECT_EQ(bspEngine.loadError.message[0], 0);
+        EXPECT_EQ(bspEngine.currentEntity, nullptr);
+        EXPECT_EQ(bspEngine.visibleCount, 0);
+        EXPECT_EQ(bspEngine.currentShader, 0);
+        EXPECT_EQ(bspEngine.currentStage, 0);
+        EXPECT_EQ(bspEngine.clock, 0);
+        EXPECT_EQ(bspEngine.lights.count, 0);
+        EXPECT_EQ(bspEngine.lightmapRed[255], 0);
+        EXPECT_EQ(bspEngine.lightPass, 0);
+        EXPECT_EQ(bspEngine.drawRun.material, -1);
+        EXPECT_EQ(bspEngine.trace.model, nullptr);
+        EXPECT_EQ(BspTraceBrushCount(), 0);
+    }
+    EXPECT_EQ(bspEngine.visibleFaces, nullptr);
+    EXPECT_EQ(bspEngine.visibleCapacity, 0);
 }
 
 } // namespace

@@ -28,9 +28,8 @@ class BspFixture : public RenderFixture {
         ZD_RegisterLibraryHandlers();
         ZD_InitializePaths((TestFolder() + "/fellmor").c_str());
         WriteBspLevelTextures(TestFolder() + "/leveltex");
+        // Starts every part of the engine's state afresh: no lights, no shaders, no load error.
         InitBspEngine(20000, 180000);
-        bspLights = BSP_LIGHT_TABLE{};
-        ClearBspLoadError();
     }
     void TearDown() override {
         for (BSP_ENTITY* e : entities) FreeBspEntity(e);
@@ -38,7 +37,6 @@ class BspFixture : public RenderFixture {
         entities.clear();
         models.clear();
         ShutdownBspEngine();
-        bspLights = BSP_LIGHT_TABLE{};
         ZDGFX_FreeAllTextures();
         RenderFixture::TearDown();
     }

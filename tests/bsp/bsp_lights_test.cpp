@@ -19,7 +19,7 @@ class BspLights : public BspFixture {
     }
     void Start() {
         model = LoadRoom(&faces);
-        ASSERT_NE(model, nullptr) << bspLoadError.message;
+        ASSERT_NE(model, nullptr) << bspEngine.loadError.message;
         entity = Entity(model);
         // Looking down at the floor, so that the lightmap is drawn.
         ZD_SetCameraPosition(camera, 0, 100, 0);
@@ -64,8 +64,8 @@ TEST_F(BspLights, ALightAddsItsFalloffToTheTexelsOfTheFacesItReaches) {
     Start();
     // 8 units into the floor's first texel, 10 above it: H = 90 in sixteenths of a texel,
     // measured with the octagonal distance from the texel corners 16 apart.
-    bspLights.lights[0] = Light(-120, -120, 10, 100);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-120, -120, 10, 100);
+    bspEngine.lights.count = 1;
     Frame();
     const struct {
         int column, row, red;
@@ -93,16 +93,16 @@ TEST_F(BspLights, ALightAddsItsFalloffToTheTexelsOfTheFacesItReaches) {
 TEST_F(BspLights, TheLastTexelInReachGetsTheIntensityFactorAndTwoLightsAddUpTo255) {
     Start();
     // Texel (5, 0) lies at d = 76: with H = 77 it gets (77 - 76) x 40.
-    bspLights.lights[0] = Light(-120, -120, 23, 100, 40, 255, 255, 255);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-120, -120, 23, 100, 40, 255, 255, 255);
+    bspEngine.lights.count = 1;
     Frame();
     EXPECT_EQ(Texel(5, 0), (std::array<int, 3>{128 + (40 * 255 >> 8), 128 + (40 * 255 >> 8),
                                                128 + (40 * 255 >> 8)}));
     EXPECT_EQ(Texel(6, 0)[2], 128);
     // Two strong lights on one texel: each channel held at 255.
-    bspLights.lights[0] = Light(-120, -120, 10, 100, 255, 200, 40, 0);
-    bspLights.lights[1] = Light(-120, -120, 10, 100, 255, 200, 40, 0);
-    bspLights.count = 2;
+    bspEngine.lights.lights[0] = Light(-120, -120, 10, 100, 255, 200, 40, 0);
+    bspEngine.lights.lights[1] = Light(-120, -120, 10, 100, 255, 200, 40, 0);
+    bspEngine.lights.count = 2;
     Frame();
     EXPECT_EQ(Texel(0, 0), (std::array<int, 3>{128, 128 + 2 * (255 * 40 >> 8), 255}));
 }
@@ -110,8 +110,8 @@ TEST_F(BspLights, TheLastTexelInReachGetsTheIntensityFactorAndTwoLightsAddUpTo25
 TEST_F(BspLights, AGrazingLightChangesNoTexelButCountsTheLightmapAsLit) {
     Start();
     // 20 units into the floor (us = ut = 1), 10 above it with a reach of 10.5.
-    bspLights.lights[0] = Light(-108, -108, 10, 10.5f);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-108, -108, 10, 10.5f);
+    bspEngine.lights.count = 1;
     Frame();
     EXPECT_EQ(model->lightmaps[0].litThisFrame, 1);
     for (int column = 0; column < 16; ++column) EXPECT_EQ(Texel(column, 1)[2], 128);
@@ -120,19 +120,19 @@ TEST_F(BspLights, AGrazingLightChangesNoTexelButCountsTheLightmapAsLit) {
 TEST_F(BspLights, AFaceOfTwoLeavesIsLitOncePerLight) {
     Start();
     // Near x = 0 the light reaches both leaves; both list the floor.
-    bspLights.lights[0] = Light(-8, -120, 10, 100);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-8, -120, 10, 100);
+    bspEngine.lights.count = 1;
     Frame();
     EXPECT_EQ(Texel(7, 0)[2], 128 + ((90 - 12) * 255 >> 8));
 }
 
 TEST_F(BspLights, ALightmapNoLightReachesGetsItsPixelsBackAndIsOtherwiseLeftAlone) {
     Start();
-    bspLights.lights[0] = Light(-120, -120, 10, 100);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-120, -120, 10, 100);
+    bspEngine.lights.count = 1;
     Frame();
     EXPECT_GT(Texel(0, 0)[2], 128);
-    bspLights.lights[0].enabled = 0;
+    bspEngine.lights.lights[0].enabled = 0;
     Frame();
     EXPECT_EQ(Texel(0, 0)[2], 128);
     EXPECT_EQ(model->lightmaps[0].wasLit, 0);
@@ -145,7 +145,7 @@ TEST_F(BspLights, ALightmapNoLightReachesGetsItsPixelsBackAndIsOtherwiseLeftAlon
     Frame();
     EXPECT_EQ(Texel(0, 0)[2], 7);
     // More lights than the table holds are read as the table.
-    bspLights.count = 100000;
+    bspEngine.lights.count = 100000;
     Frame();
     EXPECT_EQ(Texel(0, 0)[2], 7);
 }
@@ -155,8 +155,8 @@ TEST_F(BspLights, ALightmapNotDrawnLastFrameIsNotChanged) {
     // Two frames without drawing: the lightmap was last used before the previous frame.
     ZD_BeginFrame();
     ZD_EndScene();
-    bspLights.lights[0] = Light(-120, -120, 10, 100);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-120, -120, 10, 100);
+    bspEngine.lights.count = 1;
     Frame();
     EXPECT_EQ(Texel(0, 0)[2], 128);
     Frame();
@@ -170,8 +170,8 @@ TEST_F(BspLights, SixteenBitLightmapsArePackedByTheTexturesFormat) {
     D3DSURFACE_DESC desc;
     ASSERT_EQ(t->GetLevelDesc(0, &desc), D3D_OK);
     ASSERT_EQ(desc.Format, D3DFMT_R5G6B5);
-    bspLights.lights[0] = Light(-120, -120, 10, 100);
-    bspLights.count = 1;
+    bspEngine.lights.lights[0] = Light(-120, -120, 10, 100);
+    bspEngine.lights.count = 1;
     Frame();
     D3DLOCKED_RECT r;
     ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);

@@ -24,7 +24,7 @@ class BspLoader : public BspFixture {
 TEST_F(BspLoader, PolygonVerticesEnterWithAxesExchangedAndTrianglesKeepTheirFacing) {
     BspRoomFaces f;
     BSP_MODEL* m = LoadRoom(&f);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     const BSP_SURFACE& s = m->surfaces[f.ceiling];
     ASSERT_NE(s.buffer, nullptr);
     EXPECT_EQ(s.triangleCount, 2);
@@ -111,7 +111,7 @@ TEST_F(BspLoader, FacesShareBuffersOf4000VerticesAndBigFacesGetTheirOwn) {
     int n = 0;
     for (const auto& c : cases) {
         BSP_MODEL* m = Load(FacesOf(c.counts), {}, {}, "faces" + std::to_string(n++) + ".zbs");
-        ASSERT_NE(m, nullptr) << bspLoadError.message;
+        ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
         std::vector<const BSPBuffer*> buffers;
         for (const BSPBuffer* b = m->buffers; b; b = b->next) buffers.push_back(b);
         ASSERT_EQ(buffers.size(), c.bufferVertices.size());
@@ -139,13 +139,13 @@ TEST_F(BspLoader, APatchsMeshIndexCountIsNotRead) {
     room.faces[(size_t)f.patch].meshIndexCount = 0x0D000000;
     const long long before = ZD_MemBytesInUse();
     ZD_MemResetPeak();
-    ASSERT_NE(Load(room), nullptr) << bspLoadError.message;
+    ASSERT_NE(Load(room), nullptr) << bspEngine.loadError.message;
     EXPECT_LT(ZD_MemPeakBytes() - before, 8 << 20);
 }
 
 TEST_F(BspLoader, AModelOfPatchesAloneHasNoSharedBuffer) {
     BSP_MODEL* m = Load(FacesOf({}, 2), {}, {}, "patches.zbs");
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     EXPECT_EQ(m->buffers, nullptr);
     EXPECT_NE(m->surfaces[0].curve, nullptr);
     EXPECT_EQ(m->surfaces[0].triangleCount, 8);
@@ -161,7 +161,7 @@ TEST_F(BspLoader, PlainTexturesMakeOneMaterialPerTextureAndLightmap) {
     BspBuilder room = BspRoom(&f);
     room.faces[(size_t)f.ceiling].lightmap = -1;
     BSP_MODEL* m = Load(room);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     const int lightmap = m->lightmapTextures[0];
     ASSERT_GE(lightmap, 0);
     const int floorTexture = m->shaderTextures[0], wallTexture = m->shaderTextures[1];
@@ -208,7 +208,7 @@ TEST_F(BspLoader, ALightmapIndexAtOrPastTheCountTakesLightmapZero) {
     room.faces[(size_t)f.wallPlusX].lightmap = 1;
     room.faces[(size_t)f.wallMinusX].lightmap = -4; // negative: none
     BSP_MODEL* m = Load(room);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     ASSERT_GE(m->lightmapTextures[0], 0);
     ASSERT_GE(m->lightmapTextures[1], 0);
     const struct {
@@ -229,7 +229,7 @@ TEST_F(BspLoader, ALightmapIndexAtOrPastTheCountTakesLightmapZero) {
     BspBuilder dark = BspRoom(&f);
     dark.lightmapCount = 0;
     BSP_MODEL* d = Load(dark, BspRoomShaders(), {}, "dark.zbs");
-    ASSERT_NE(d, nullptr) << bspLoadError.message;
+    ASSERT_NE(d, nullptr) << bspEngine.loadError.message;
     EXPECT_EQ(Material(d, f.floor).shadingType, T_TEXTURED);
 }
 
@@ -248,7 +248,7 @@ TEST_F(BspLoader, ShaderMaterialsTakeTheirStagesTexturesAndTheLightmap) {
     snprintf(room.shaders[2].name, 64, "textures/room/none"); // the ceiling
     room.faces[(size_t)f.floor].lightmap = -1;
     BSP_MODEL* m = Load(room, shaders);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     const int glow1 = ZD_FindTexture("glow1.tga"), glow2 = ZD_FindTexture("glow2.tga");
     const int lightmap = m->lightmapTextures[0];
     ASSERT_GE(glow1, 0);

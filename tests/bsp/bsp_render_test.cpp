@@ -63,7 +63,7 @@ class BspRender : public BspFixture {
 TEST_F(BspRender, TheRoomDrawsItsTexturesLightmapsShaderAndPatch) {
     BspRoomFaces f;
     BSP_MODEL* m = LoadRoom(&f);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     BSP_ENTITY* e = Entity(m);
     // From near the +x wall towards the -x wall, the glowing face to the right, the patch on the
     // wall to the left, floor below and ceiling above.
@@ -178,7 +178,7 @@ class BspCulling : public BspRender {
     void SetUp() override {
         BspRender::SetUp();
         model = Load(BspGeneratedLevel(4, 1, 2), BspRoomShaders(), {}, "row.zbs");
-        ASSERT_NE(model, nullptr) << bspLoadError.message;
+        ASSERT_NE(model, nullptr) << bspEngine.loadError.message;
         entity = Entity(model);
     }
     // The rooms whose faces the last render listed.
@@ -235,7 +235,7 @@ TEST_F(BspCulling, ACameraOutsideTheModelIsTakenHalfAUnitInsideTowardsItsCentre)
 
 TEST_F(BspRender, AScaledModelTestsItsTreeInScaledSpace) {
     BSP_MODEL* m = Load(BspGeneratedLevel(2, 1, 2), BspRoomShaders(), {}, "pair.zbs");
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     BSP_ENTITY* e = Entity(m);
     // File point (300, 128): room 1 at scale 1, room 0 at scale 2 (the split at x = 256 moves to
     // 512), and outside the model at scale 0.5.

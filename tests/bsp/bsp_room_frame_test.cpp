@@ -12,7 +12,7 @@ TEST(BspRoomsOnThreads, AreTheSameOnAnyNumberOfRasterThreads) {
     const std::vector<DrawnFrame> frames = ExpectSameOnAnyNumberOfThreads([&] {
         std::vector<DrawnFrame> drawn;
         BspScene scene;
-        EXPECT_TRUE(scene.Load()) << bspLoadError.message;
+        EXPECT_TRUE(scene.Load()) << bspEngine.loadError.message;
         if (!scene.entity) return drawn;
         // Steps along the middle row of rooms, through a doorway and on.
         for (int k : {0, 15, 30}) {

@@ -75,14 +75,14 @@ class BspShaderStates : public BspFixture {
         zdTextures.textureTable[lightmap].stage = 1;
         material = zdMaterials.materials[AddMaterial("s", BSP_SHADER_TYPE)];
         material.twoSided = 1;
-        bspShaders.entries[0].shader = &shader;
-        snprintf(bspShaders.entries[0].name, BSP_SHADER_NAME, "test");
-        bspShaders.count = 1;
+        bspEngine.shaders.entries[0].shader = &shader;
+        snprintf(bspEngine.shaders.entries[0].name, BSP_SHADER_NAME, "test");
+        bspEngine.shaders.count = 1;
         bspEngine.currentShader = 0;
     }
     void TearDown() override {
-        bspShaders.entries[0] = BSP_SHADER{};
-        bspShaders.count = 0;
+        bspEngine.shaders.entries[0] = BSP_SHADER{};
+        bspEngine.shaders.count = 0;
         ZD_SetTransformMode(0);
         BspFixture::TearDown();
     }

@@ -65,7 +65,7 @@ TEST_F(BspTextures, LightmapsKeepTheirPixelsBlueFirstAndLoadAsTexturesOfStageOne
     TgaBuilder small(64, 64, 24);
     for (int i = 0; i < 64 * 64; ++i) small.Pixel({1, 2, 3, 255});
     BSP_MODEL* m = Load(room, BspRoomShaders(), {BspLightmapTga(200, 100, 50), small.bytes});
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     ASSERT_EQ(m->lightmapCount, 3);
     const BSP_LIGHTMAP& lm = m->lightmaps[0];
     ASSERT_NE(lm.pixels, nullptr);
@@ -96,7 +96,7 @@ TEST_F(BspTextures, ShaderNamesResolveToScriptsOrLevelTexturesWithTheirOptions) 
     const BSP_TEXTURE_OPTIONS options = {3, 2, 0, 4};
     RestoreBspTextureOptions(options);
     BSP_MODEL* m = Load(room);
-    ASSERT_NE(m, nullptr) << bspLoadError.message;
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     ASSERT_NE(_getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(after, before);
     const BSP_TEXTURE_OPTIONS kept = SaveBspTextureOptions();
@@ -121,8 +121,8 @@ TEST_F(BspTextures, ShaderNamesResolveToScriptsOrLevelTexturesWithTheirOptions) 
     // Scripts: their entry, and the first frame of their first stage loaded in 4444 for stage 0.
     EXPECT_EQ(m->shaderEntries[3], 0);
     EXPECT_EQ(m->shaderEntries[4], 1);
-    const BSP_COMPILED_SHADER* glow = bspShaders.entries[1].shader;
-    EXPECT_EQ(bspShaders.entries[1].loaded, 1);
+    const BSP_COMPILED_SHADER* glow = bspEngine.shaders.entries[1].shader;
+    EXPECT_EQ(bspEngine.shaders.entries[1].loaded, 1);
     EXPECT_EQ(m->shaderTextures[4], glow->stages[0].frameTextures[0]);
     const ZD_TEXTURE& frame = zdTextures.textureTable[glow->stages[0].frameTextures[1]];
     EXPECT_STREQ(frame.name, "glow2.tga");

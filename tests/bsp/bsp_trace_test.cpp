@@ -55,7 +55,7 @@ class BspTrace : public BspFixture {
 
 TEST_F(BspTrace, TracesThroughTheRoom) {
     BSP_ENTITY* e = Entity(LoadRoom());
-    ASSERT_NE(e, nullptr) << bspLoadError.message;
+    ASSERT_NE(e, nullptr) << bspEngine.loadError.message;
     const TraceCase cases[] = {
         {"Miss", {0, 0, 64}, {50, 0, 64}, 0, BSP_TRACE_MISS, {50, 0, 64}, {}},
         {"HitAtHalf", {0, 0, 64}, {256, 0, 64}, 0, BSP_TRACE_HIT, {128, 0, 64}, {-1, 0, 0}},
@@ -126,7 +126,7 @@ TEST_F(BspTrace, PassThroughAndSkyBrushesAndBrushesWithoutSidesStopNothing) {
         if (c.noSides) room.brushes[6].sideCount = 0;
         BSP_ENTITY* e =
             Entity(Load(room, BspRoomShaders(), {}, "pass" + std::to_string(n++) + ".zbs"));
-        ASSERT_NE(e, nullptr) << bspLoadError.message;
+        ASSERT_NE(e, nullptr) << bspEngine.loadError.message;
         Check(e, {c.name, {0, 0, 8}, {100, 0, 8}, 4, BSP_TRACE_MISS, {100, 0, 8}, {}});
         Check(e, {c.name, {48, 0, 8}, {48, 0, 200}, 0, BSP_TRACE_HIT, {48, 0, 128}, {0, 0, -1}});
     }
@@ -148,7 +148,7 @@ TEST_F(BspTrace, ASlopedBrushStopsATraceOnItsSlope) {
     room.leafBrushes.push_back((int32_t)room.brushes.size() - 1);
     ++room.leaves[1].leafBrushCount;
     BSP_ENTITY* e = Entity(Load(room));
-    ASSERT_NE(e, nullptr) << bspLoadError.message;
+    ASSERT_NE(e, nullptr) << bspEngine.loadError.message;
     EXPECT_EQ(e->model->brushBoxes[7].axial, 0);
     EXPECT_EQ(e->model->brushBoxes[6].axial, 1);
     Check(

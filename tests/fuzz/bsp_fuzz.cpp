@@ -61,15 +61,15 @@ void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>
     BSP_MODEL* m = LoadBspModel("fuzz.zbs");
     FUZZ_CHECK(zdLibrary.libraryOpen == 0);
     if (m) {
-        FUZZ_CHECK(bspLoadError.message[0] == 0);
-        for (int32_t i = 0; i < bspShaders.count; ++i)
-            FUZZ_CHECK(!bspShaders.entries[i].shader ||
-                       bspShaders.entries[i].shader->stageCount <= SHADER_MAX_STAGES);
+        FUZZ_CHECK(bspEngine.loadError.message[0] == 0);
+        for (int32_t i = 0; i < bspEngine.shaders.count; ++i)
+            FUZZ_CHECK(!bspEngine.shaders.entries[i].shader ||
+                       bspEngine.shaders.entries[i].shader->stageCount <= SHADER_MAX_STAGES);
         FUZZ_CHECK(DrawBspFirstFrames(m));
         FuzzAddCostBytes(BspModelDeviceBytes(m));
         FreeBspModel(m);
     } else {
-        FUZZ_CHECK(bspLoadError.message[0] != 0);
+        FUZZ_CHECK(bspEngine.loadError.message[0] != 0);
     }
     FuzzCheckCost(size);
     ShutdownBspEngine();

@@ -211,7 +211,7 @@ TEST_F(BspLevel, AShaderShowsItsOwnFramesInTheNextLevelToo) {
     EXPECT_GT(Red(c), 90);
     EXPECT_LT(Green(c), 40);
     FreeLevel();
-    EXPECT_EQ(bspShaders.count, 0);
+    EXPECT_EQ(bspEngine.shaders.count, 0);
     EXPECT_LT(ZD_MemBlockCount(), blocksWithLevel);
 
     LevelFolder level;

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bsp/bsp_engine.h"
 #include "bsp/bsp_file.h"
 #include "bsp/bsp_loader.h"
 #include "chars/character_types.h"
@@ -166,7 +167,7 @@ void AttachBspModel(const char* packageName, OBJECT_TYPE* type) {
     if (type->bspModel) return;
     char text[400];
     snprintf(text, sizeof(text), "The BSP package %s is damaged and was not loaded: %s.",
-             packageName, bspLoadError.message);
+             packageName, bspEngine.loadError.message);
     if (zdSettings.verbose) ZD_Log("%s\n", text);
     MessageBox(zdEngine.windowHandle, text, "BSP File Error", MB_OK);
 }

@@ -46,8 +46,8 @@ bool DrawBspFirstFrames(BSP_MODEL* m) {
     ZD_SetCameraPosition(camera, eye[0], eye[1], eye[2]);
     ZD_SetCameraTarget(camera, eye[0] + 100, eye[1] - 20, eye[2] + 30);
     ZD_SetCamera(camera);
-    bspLights.count = 1;
-    bspLights.lights[0] = {{eye[0], eye[1], eye[2]}, 200, 255, 128, 64, 1, 3};
+    bspEngine.lights.count = 1;
+    bspEngine.lights.lights[0] = {{eye[0], eye[1], eye[2]}, 200, 255, 128, 64, 1, 3};
     for (int frame = 0; frame < 2; ++frame) {
         ZD_BeginFrame();
         RenderBspEntity(e);
@@ -57,7 +57,7 @@ bool DrawBspFirstFrames(BSP_MODEL* m) {
             held &= bspEngine.visibleFaces[i] >= 0 && bspEngine.visibleFaces[i] < m->faceCount;
         AdvanceBspClock(7);
     }
-    bspLights.count = 0;
+    bspEngine.lights.count = 0;
     const float box[3] = {-4, -4, -4}, boxMax[3] = {4, 4, 4};
     const float ends[3][3] = {{root.min[0] - 10.0f, (float)root.min[2], root.min[1] - 10.0f},
                               {root.max[0] + 10.0f, (float)root.max[2], root.max[1] + 10.0f},
