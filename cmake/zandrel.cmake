@@ -33,6 +33,31 @@ function(zd_library name)
   endif()
 endfunction()
 
+# The sanitized build is the one CI compiles, and most of its time went into reading the same
+# headers and compiling the same inline code again for every file of the tests. There the test
+# programs and their support libraries compile their sources in batches (unity builds of
+# ZD_UNITY_BATCH files), and the test programs share one precompiled header of GoogleTest and the
+# standard library (zd_test_main's). Names local to a test file must differ from those of the
+# other files of its program. The release build compiles every file on its own, so a file that
+# leans on another's includes still fails there.
+if(ZD_SANITIZE)
+  option(ZD_UNITY_BUILD "Compile the sanitized build in batches with a precompiled test header" ON)
+  set(ZD_UNITY_BATCH 8 CACHE STRING "Source files a unity batch holds at most")
+else()
+  set(ZD_UNITY_BUILD OFF)
+endif()
+
+# zd_unity(TARGET): compiles the target's sources in batches when the build does.
+function(zd_unity target)
+  if(ZD_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZD_UNITY_BATCH})
+    # A batch includes its sources as a source includes headers, so GCC warns of a test deriving
+    # from a fixture in an anonymous namespace as it would for a header's; here it is the test's
+    # own source's.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # zd_test(NAME SOURCES... [DEPS libs...]): one GoogleTest suite, registered with CTest.
 # Every suite links zd_test_main, which installs the headless backend and pins the locale.
 # CTest runs each suite as one test: a sanitized program takes about half a second of processor
@@ -44,6 +69,13 @@ function(zd_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zd_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  zd_unity(${name})
+  if(ZD_UNITY_BUILD)
+    # zd_test_main, a static library, compiles the header as position-independent code, and GCC
+    # takes a precompiled header only into code compiled the same way.
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM zd_test_main)
+  endif()
   if(ZD_TEST_CASES)
     # Listing a suite's tests starts a sanitized binary; a busy machine can take seconds for it.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

@@ -24,12 +24,12 @@
 namespace {
 
 // The lines handed to the face-list renderer (their two ends' x) and the number of calls.
-std::vector<std::pair<float, float>> lines;
+std::vector<std::pair<float, float>> recordedLines;
 int lineRuns;
 void RecordLine(ZD_FACE* faces, ZD_VERTEX*, ZD_SCREEN_VERTEX*, int count) {
     ++lineRuns;
     for (int i = 0; i < count; ++i)
-        lines.emplace_back(faces[i].corner[0]->x, faces[i].corner[1]->x);
+        recordedLines.emplace_back(faces[i].corner[0]->x, faces[i].corner[1]->x);
 }
 
 class LevelFrame : public LevelRuntimeFixture {};
@@ -124,10 +124,11 @@ TEST_F(LevelFrame, EventLinksJoinEveryInstanceTaggedWithAnEventName) {
     ASSERT_EQ(Load(level), 1) << levelLoadMessage;
     ZD_SetTransformMode(1);
     zdDriver.ZD_RenderFaceList = RecordLine;
-    lines.clear();
+    recordedLines.clear();
     DrawEventLinks(instanceList);
     // Three white lines from the named instance; the tag of another case is not the name.
-    EXPECT_EQ(lines, (std::vector<std::pair<float, float>>{{100, 200}, {100, 300}, {100, 500}}));
+    EXPECT_EQ(recordedLines,
+              (std::vector<std::pair<float, float>>{{100, 200}, {100, 300}, {100, 500}}));
     const int line = ZD_FindMaterial("3DLineMat");
     ASSERT_GE(line, 0);
     EXPECT_EQ(zdMaterials.materials[line].colour[1], 255.0f);
@@ -154,14 +155,14 @@ TEST_F(LevelFrame, EventLinksAreFoundThroughAnIndexAndDrawnInRuns) {
         }
     }
     zdDriver.ZD_RenderFaceList = RecordLine;
-    lines.clear();
+    recordedLines.clear();
     lineRuns = 0;
     const uint64_t before = zdWorkSteps;
     DrawEventLinks(instanceList);
-    ASSERT_EQ(lines.size(), 2000u);
-    EXPECT_EQ(lines[0], (std::pair<float, float>{0, 1}));
-    EXPECT_EQ(lines[999], (std::pair<float, float>{1998, 1999}));
-    EXPECT_EQ(lines[1000], (std::pair<float, float>{2000, 2000}));
+    ASSERT_EQ(recordedLines.size(), 2000u);
+    EXPECT_EQ(recordedLines[0], (std::pair<float, float>{0, 1}));
+    EXPECT_EQ(recordedLines[999], (std::pair<float, float>{1998, 1999}));
+    EXPECT_EQ(recordedLines[1000], (std::pair<float, float>{2000, 2000}));
     // Lines go in runs of hundreds, and each instance's name is one lookup.
     EXPECT_LE(lineRuns, 8);
     EXPECT_LE(zdWorkSteps - before, 3u * kInstances);

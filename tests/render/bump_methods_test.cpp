@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kFresh = 0xFBFF, kMark = 0xFFFF, kLit = 1;
-
 // The five bump states of a stage for the matrix (0.5, 0, 0, 0.5) and scale 2.
 std::vector<std::string> BumpStates(int stage) {
     return {Ts(stage, "BUMPENVMAT00", "0.5"), Ts(stage, "BUMPENVMAT01", "0"),

@@ -12,15 +12,13 @@
 
 namespace {
 
-constexpr int kType = 150; // an application type with the recording method
-
 class FaceList : public RenderFixture {
   protected:
     void SetUp() override {
         RenderFixture::SetUp();
-        ZD_SetRenderMethod(kType, RecordingMethod, 0);
-        oneSided = AddMaterial("one", kType);
-        twoSided = AddMaterial("two", kType, 255, 255, 255, 255, 1);
+        ZD_SetRenderMethod(kRecordingType, RecordingMethod, 0);
+        oneSided = AddMaterial("one", kRecordingType);
+        twoSided = AddMaterial("two", kRecordingType, 255, 255, 255, 255, 1);
     }
     int CountDraws(D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST) {
         const char* name = type == D3DPT_LINELIST ? "D3DPT_LINELIST" : "D3DPT_TRIANGLELIST";
@@ -97,7 +95,7 @@ TEST_F(FaceList, PassesDeferralAndTypesWithoutMethods) {
     mesh.faces.resize(1);
 
     // Two passes: the method fills in the first only; the triangle is drawn after each.
-    zdEngine.passCount[kType] = 2;
+    zdEngine.passCount[kRecordingType] = 2;
     mesh.Draw();
     ASSERT_EQ(g_methodCalls.size(), 2u);
     EXPECT_EQ(g_methodCalls[0].computeVertexData, 1);
@@ -109,7 +107,7 @@ TEST_F(FaceList, PassesDeferralAndTypesWithoutMethods) {
 
     // Deferred: the method prepares the vertices without states in both passes, the triangle
     // is stored once and nothing is drawn now.
-    ZD_SetRenderMethod(kType, RecordingMethod, 1);
+    ZD_SetRenderMethod(kRecordingType, RecordingMethod, 1);
     g_methodCalls.clear();
     zdEngine.deferredCount = 0;
     mesh.Draw();

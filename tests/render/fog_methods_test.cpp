@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kFresh = 0xFBFF, kMark = 0xFFFF, kLit = 1;
-
 // The fills of one face whose corners lie at depths 50, 150 and 250 of a fog range from 100 to
 // 200: before, half-way through and beyond the fog.
 class FogFill : public VertexFill {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 class Lighting : public RenderFixture {
   protected:
     void SetUp() override {

@@ -32,6 +32,10 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
     return all;
 }
 
+// Light stamps of a screen vertex: fresh from the transform, marked to be lit again, and lit for
+// material 1.
+constexpr uint16_t kFresh = 0xFBFF, kMark = 0xFFFF, kLit = 1;
+
 struct Texel {
     uint8_t r, g, b, a;
 };

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kType = 150; // an application type with the recording method
 constexpr uint16_t kUntouched = 0x7777;
 
 ZD_MATRIX Identity() {
@@ -63,7 +62,7 @@ class SegmentTransform : public RenderFixture {
   protected:
     void SetUp() override {
         RenderFixture::SetUp();
-        ZD_SetRenderMethod(kType, RecordingMethod, 0);
+        ZD_SetRenderMethod(kRecordingType, RecordingMethod, 0);
         ZD_InitLightSet(&zdLightState.activeLights, 4);
     }
     void TearDown() override {
@@ -406,7 +405,7 @@ TEST_F(SegmentTransform, EntityDrawingHandsVisibleSegmentsToTheFaceList) {
     ZdoObject file;
     ZdoMaterial m;
     m.name = "rec";
-    m.type = kType;
+    m.type = kRecordingType;
     file.materials = {m};
     file.segments = {QuadSegment("near", material), QuadSegment("far", material)};
     file.segments[0].extraUV = {std::vector<float>(12, 0.25f), std::vector<float>(12, 0.5f)};

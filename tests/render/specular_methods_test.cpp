@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kFresh = 0xFBFF, kMark = 0xFFFF, kLit = 1;
-
 class SpecMethods : public OneFace {
   protected:
     void SetUp() override {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 using Submission = RenderFixture;
 
 // A screen vertex with the fields the fill reads.

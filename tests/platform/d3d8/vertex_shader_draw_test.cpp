@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kClear = 0xff000040;
+constexpr DWORD kBackground = 0xff000040;
 
 // The vertex of one key frame, as the morph shader's declaration reads it.
 struct KeyVertex {
@@ -79,7 +79,7 @@ DWORD Shader(TestDevice& t, const std::vector<DWORD>& declaration, const std::st
     return handle;
 }
 
-bool Near(DWORD got, DWORD want, int tolerance = 1) {
+bool NearColour(DWORD got, DWORD want, int tolerance = 1) {
     for (int shift = 0; shift < 32; shift += 8)
         if (std::abs((int)((got >> shift) & 255) - (int)((want >> shift) & 255)) > tolerance)
             return false;
@@ -89,7 +89,7 @@ bool Near(DWORD got, DWORD want, int tolerance = 1) {
 // Row y of the target: '#' where something was drawn, '.' where the clear colour is left.
 std::string Row(TestDevice& t, int y) {
     std::string s;
-    for (int x = 0; x < (int)t.width; ++x) s += t.Pixel(x, y) == kClear ? '.' : '#';
+    for (int x = 0; x < (int)t.width; ++x) s += t.Pixel(x, y) == kBackground ? '.' : '#';
     return s;
 }
 
@@ -137,12 +137,13 @@ TEST(VertexShaderDraw, TweenShadeBlendsTwoKeyFramesFromTwoStreams) {
     for (const Case& k : cases) {
         const float tween[4] = {k.tween, 1.0f - k.tween, 0, 0};
         t->SetVertexShaderConstant(9, tween, 1);
-        t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
         ASSERT_EQ(t->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
         for (int y : {0, 7, 15}) EXPECT_EQ(Row(t, y), k.row) << k.tween << " row " << y;
         const int x = (int)(std::strchr(k.row, '#') - k.row) + 1;
         const DWORD grey = D3DCOLOR_ARGB(k.lit, k.lit, k.lit, k.lit);
-        EXPECT_TRUE(Near(t.Pixel(x, 8), grey, 2)) << k.tween << " " << std::hex << t.Pixel(x, 8);
+        EXPECT_TRUE(NearColour(t.Pixel(x, 8), grey, 2))
+            << k.tween << " " << std::hex << t.Pixel(x, 8);
     }
     t->SetStreamSource(0, nullptr, 0);
     t->SetStreamSource(1, nullptr, 0);
@@ -208,9 +209,9 @@ TEST(VertexShaderDraw, OutputRegistersReachThePixels) {
         t->SetRenderState(D3DRS_FOGENABLE, k.fog);
         t->SetRenderState(D3DRS_FOGCOLOR, 0xff0000ff);
         t->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-        t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
         ASSERT_EQ(t->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-        EXPECT_TRUE(Near(t.Pixel(5, 9), k.expected)) << std::hex << t.Pixel(5, 9);
+        EXPECT_TRUE(NearColour(t.Pixel(5, 9), k.expected)) << std::hex << t.Pixel(5, 9);
         t->SetStreamSource(0, nullptr, 0);
         t->DeleteVertexShader(shader);
     }
@@ -235,11 +236,11 @@ TEST(VertexShaderDraw, ClipPlanesAreInClipSpace) {
     const float plane[4] = {1, 0, 0, 0.25f};
     t->SetClipPlane(0, plane);
     t->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
-    t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     ASSERT_EQ(t->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     EXPECT_EQ(Row(t, 8), "......######....");
     t->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
-    t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     ASSERT_EQ(t->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     EXPECT_EQ(Row(t, 8), "....########....");
     t->SetStreamSource(0, nullptr, 0);
@@ -286,7 +287,7 @@ TEST(VertexShaderDraw, DrawsRefusedWhenAStreamIsMissingOrShort) {
     // Refused draws draw nothing.
     t->SetStreamSource(1, nullptr, 0);
     t->SetVertexShader(tween);
-    t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+    t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
     EXPECT_EQ(t->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
     // Memory draws have stream 0 only: a two-stream declaration cannot use them.
     EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, frame.data(), sizeof(KeyVertex)),
@@ -304,7 +305,7 @@ TEST(VertexShaderDraw, DrawsRefusedWhenAStreamIsMissingOrShort) {
     EXPECT_EQ(t->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle.data(), sizeof(PlainVertex)),
               D3D_OK);
     EXPECT_EQ(t.Pixel(9, 6), 0xffffffffu);
-    EXPECT_EQ(t.Pixel(6, 6), kClear);
+    EXPECT_EQ(t.Pixel(6, 6), kBackground);
     t->SetStreamSource(0, nullptr, 0);
     t->SetIndices(nullptr, 0);
     indices->Release();
@@ -357,10 +358,11 @@ TEST(VertexShaderDraw, ShadersOutliveAResetAndDrawWithAPixelShader) {
             ASSERT_EQ(t->SetPixelShader(pixelShader), D3D_OK);
             t->SetStreamSource(0, vertices, sizeof(PlainVertex));
             t->SetTexture(0, texture);
-            t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+            t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
             ASSERT_EQ(t->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-            EXPECT_TRUE(Near(t.Pixel(3, 8), 0xff800000)) << pass << std::hex << t.Pixel(3, 8);
-            EXPECT_TRUE(Near(t.Pixel(12, 8), 0xff808080)) << pass << std::hex << t.Pixel(12, 8);
+            EXPECT_TRUE(NearColour(t.Pixel(3, 8), 0xff800000)) << pass << std::hex << t.Pixel(3, 8);
+            EXPECT_TRUE(NearColour(t.Pixel(12, 8), 0xff808080))
+                << pass << std::hex << t.Pixel(12, 8);
         }
         t->SetPixelShader(0);
         EXPECT_EQ(t->DeletePixelShader(pixelShader), D3D_OK);
@@ -411,7 +413,7 @@ TEST(VertexShaderDraw, LargeDrawsGiveTheSameOutputOnAnyNumberOfThreads) {
                                 {1, 0, 0, 0},        {0, 1, 0, 0},      {0, 0, 1, 0}, {0, 0, 0, 0},
                                 {-0.5f, 0, 0.5f, 0}, {0.4f, 0.6f, 0, 0}};
         t->SetVertexShaderConstant(0, c, 10);
-        t->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
         EXPECT_EQ(t->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kSide * kSide, 0,
                                           (UINT)indices.size() / 3),
                   D3D_OK);
@@ -430,9 +432,9 @@ TEST(VertexShaderDraw, LargeDrawsGiveTheSameOutputOnAnyNumberOfThreads) {
     EXPECT_TRUE(one == many);
     // The lit grid covers the middle of the target with varying shades of grey.
     ASSERT_EQ(one.size(), 64u * 64u);
-    EXPECT_NE(one[32 * 64 + 32], kClear);
-    EXPECT_EQ(one[2 * 64 + 2], kClear);
+    EXPECT_NE(one[32 * 64 + 32], kBackground);
+    EXPECT_EQ(one[2 * 64 + 2], kBackground);
     EXPECT_NE(one[32 * 64 + 20], one[32 * 64 + 44]);
-    const auto grey = [](DWORD p) { return p == kClear || ((p >> 16) & 255) == (p & 255); };
+    const auto grey = [](DWORD p) { return p == kBackground || ((p >> 16) & 255) == (p & 255); };
     EXPECT_TRUE(std::all_of(one.begin(), one.end(), grey));
 }

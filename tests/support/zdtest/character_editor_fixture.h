@@ -3,12 +3,20 @@
 // projects its tests build, made in code in a folder of their own.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/tavrine_program.h"
 #include "zdtest/headless_program.h"
+
+// A whole file's text, as the editor wrote it.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Starts the editor with `startFolder` as its start folder (the folder of the particle-effect
 // templates); returns its resource module, or null when the main window could not be made.

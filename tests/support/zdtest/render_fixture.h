@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct MethodCall {
 };
 
 inline std::vector<MethodCall> g_methodCalls;
+
+// An application shading type the suites draw with RecordingMethod.
+constexpr int kRecordingType = 150;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A method that records its calls and, when asked to fill, gives the three corners the
 // material's colour and alpha (the way an unlit method would).

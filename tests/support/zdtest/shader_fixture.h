@@ -49,6 +49,12 @@ class ShaderTest : public RecordingEngineFixture {
     }
 };
 
+// A constant of a shader's list: its register, type and four values.
+inline ZD_SHADER_CONSTANT Constant(int32_t reg, int32_t type, float a, float b = 0, float c = 0,
+                                   float d = 0) {
+    return ZD_SHADER_CONSTANT{reg, type, {a, b, c, d}};
+}
+
 // A vertex shader that transforms by c0..c3 and passes colour and coordinates on.
 inline const char* PassThroughVertexShader() {
     return "vs.1.1\n"

@@ -30,7 +30,6 @@
 namespace {
 
 using Step = HeadlessStep;
-constexpr float kGround = FlatLevelTest::kGround;
 
 // The Cube type declares one parameter of each kind, in this order.
 constexpr const char* kParameters =

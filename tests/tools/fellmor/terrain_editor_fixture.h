@@ -179,3 +179,6 @@ class FlatLevelTest : public TerrainEditorTest {
     static int CentreX() { return (int)zdEngine.currentViewport.centreX; }
     static int CentreY() { return (int)zdEngine.currentViewport.centreY; }
 };
+
+// The flat level's ground, for tables outside the tests' bodies.
+constexpr float kGround = FlatLevelTest::kGround;

@@ -22,7 +22,6 @@
 namespace {
 
 using ViewCameraTest = FlatLevelTest;
-constexpr float kGround = FlatLevelTest::kGround;
 
 TEST_F(ViewCameraTest, TheCameraWrapsIntoTheTerrainsExtent) {
     OpenFlat(256, 64);

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr float kGround = FlatLevelTest::kGround;
-
 class ViewMouseTest : public FlatLevelTest {
   protected:
     // Two cubes 3000 ahead of the camera, the second to the right of the first, seen from a

@@ -34,10 +34,6 @@ class EditTexturesDialog : public TextureDialogTest {
     std::string folder;
 };
 
-std::string Selected(const HeadlessControl& control) {
-    return control.selection >= 0 ? control.items[control.selection] : "";
-}
-
 TEST_F(EditTexturesDialog, ShowsTheTextureWithItsStageFormatAndFlag) {
     folder = Folder("show");
     OpenModel(folder);

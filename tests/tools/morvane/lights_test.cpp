@@ -37,7 +37,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-float F32At(const std::vector<uint8_t>& bytes, size_t at) {
+float FloatAt(const std::vector<uint8_t>& bytes, size_t at) {
     float v;
     memcpy(&v, &bytes[at], 4);
     return v;
@@ -101,9 +101,9 @@ TEST_F(EditorLights, LightFileOfTheTable) {
     std::vector<uint8_t> bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 64u) << "no light in use: one cleared record";
     EXPECT_EQ(bytes[0], 1);
-    EXPECT_EQ(F32At(bytes, 4 + 16), 255.0f) << "cleared red";
-    EXPECT_EQ(F32At(bytes, 4 + 32), 100.0f) << "cleared radius";
-    EXPECT_EQ(F32At(bytes, 40 + 8), 500.0f) << "camera z";
+    EXPECT_EQ(FloatAt(bytes, 4 + 16), 255.0f) << "cleared red";
+    EXPECT_EQ(FloatAt(bytes, 4 + 32), 100.0f) << "cleared radius";
+    EXPECT_EQ(FloatAt(bytes, 40 + 8), 500.0f) << "camera z";
 
     editor.lights[0].type = EDITOR_LIGHT_POINT;
     editor.lights[3].colour[1] = 17; // inactive, yet written as it is
@@ -113,7 +113,7 @@ TEST_F(EditorLights, LightFileOfTheTable) {
     bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 4u + 6 * 36 + 24);
     EXPECT_EQ(bytes[0], 6);
-    EXPECT_EQ(F32At(bytes, 4 + 3 * 36 + 20), 17.0f);
+    EXPECT_EQ(FloatAt(bytes, 4 + 3 * 36 + 20), 17.0f);
 
     // Read back over a changed table: slots 0 to 5 and the camera return, slot 6 on stays.
     ClearAllLights();

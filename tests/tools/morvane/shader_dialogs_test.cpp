@@ -20,11 +20,6 @@ namespace {
 
 using Step = HeadlessStep;
 
-ZD_SHADER_CONSTANT Constant(int32_t reg, int32_t type, float a, float b = 0, float c = 0,
-                            float d = 0) {
-    return ZD_SHADER_CONSTANT{reg, type, {a, b, c, d}};
-}
-
 std::vector<std::string> Names(const ZD_PIXEL_SHADER* s) {
     std::vector<std::string> names;
     for (; s; s = s->next) names.push_back(s->name);

@@ -13,11 +13,6 @@ namespace {
 
 class ShaderEditorTest : public ShaderTest {};
 
-ZD_SHADER_CONSTANT Constant(int32_t reg, int32_t type, float a, float b = 0, float c = 0,
-                            float d = 0) {
-    return ZD_SHADER_CONSTANT{reg, type, {a, b, c, d}};
-}
-
 TEST_F(ShaderEditorTest, UntouchedConstantsAreWrittenBackBitForBit) {
     Start();
     // values "%f" would round: 1e-7 shows as 0.000000, 1/3 as 0.333333

@@ -23,10 +23,6 @@ namespace {
 
 using SpriteDialog = TextureDialogTest;
 
-std::string Selected(const HeadlessControl& control) {
-    return control.selection >= 0 ? control.items[control.selection] : "";
-}
-
 ZD_ENTITY* CurrentEntity() {
     return sceneView.instances[sceneView.currentInstance].entity;
 }

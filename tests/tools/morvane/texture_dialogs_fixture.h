@@ -22,6 +22,11 @@ inline void WriteTga(const std::string& path, int side, Rgba colour) {
     WriteFileBytes(path, AsText(tga.bytes));
 }
 
+// The text of a list's selected item; "" when none is selected.
+inline std::string Selected(const HeadlessControl& control) {
+    return control.selection >= 0 ? control.items[control.selection] : "";
+}
+
 class TextureDialogTest : public ObjectEditorTest {
   protected:
     // A fresh folder of the test's own, by absolute path.

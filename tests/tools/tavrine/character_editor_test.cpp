@@ -44,11 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class CharacterEditor : public CharacterEditorTest {
   protected:
     // Runs the wizard: name, type button and folder, then OK. Boxes it shows are answered.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
@@ -14,13 +13,6 @@
 namespace {
 
 using CharacterFiles = CharacterEditorTest;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void SetLayerFiles(PROJECT_LAYER& layer, const char* stem) {
     snprintf(layer.meshFile, sizeof layer.meshFile, "%s.zdo", stem);

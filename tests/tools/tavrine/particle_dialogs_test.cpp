@@ -117,7 +117,7 @@ bool Checked(HWND dialog, int id) {
     return HeadlessReadControl(dialog, id).checked == BST_CHECKED;
 }
 // The layer's bytes, padding included.
-std::vector<uint8_t> Snapshot() {
+std::vector<uint8_t> LayerSnapshot() {
     std::vector<uint8_t> bytes(sizeof(PROJECT_LAYER));
     memcpy(bytes.data(), &Layer(), bytes.size());
     return bytes;
@@ -455,7 +455,7 @@ TEST_F(ParticleDialogs, UntouchedFieldsAreWrittenBackBitForBit) {
     l.emitters[0].particleType = 9; // names no particle type
     l.emitters[0].spray[1] = 123.456789f;
     l.emitters[1].gravity = -0.0f;
-    const std::vector<uint8_t> before = Snapshot();
+    const std::vector<uint8_t> before = LayerSnapshot();
     for (const DIALOG_CASE& c : kDialogs) {
         SCOPED_TRACE(c.name);
         const int count = Layer().*c.count;
@@ -467,7 +467,7 @@ TEST_F(ParticleDialogs, UntouchedFieldsAreWrittenBackBitForBit) {
         characterEditor.project.*c.current = 0;
         HeadlessScriptDialog(c.dialog, script);
         Command(c.command);
-        EXPECT_TRUE(Snapshot() == before);
+        EXPECT_TRUE(LayerSnapshot() == before);
     }
     EXPECT_EQ(l.particleMaterials[2].method, 68) << "a type in neither table is kept";
     EXPECT_EQ(l.particleMaterials[1].method, 4) << "a stand-in type is kept too";
@@ -509,7 +509,7 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
         SCOPED_TRACE(c.name);
         Layer().*c.count = 0;
         characterEditor.project.*c.current = 7;
-        const std::vector<uint8_t> before = Snapshot();
+        const std::vector<uint8_t> before = LayerSnapshot();
         HeadlessScriptDialog(
             c.dialog, {S::Call([&c](HWND d) {
                            const HeadlessControl list = HeadlessReadControl(d, c.numberList);
@@ -521,7 +521,7 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
                        }),
                        S::PressOk()});
         Command(c.command);
-        EXPECT_TRUE(Snapshot() == before);
+        EXPECT_TRUE(LayerSnapshot() == before);
         EXPECT_EQ(characterEditor.project.*c.current, 0);
     }
     HeadlessScriptDialog(IDD_PARTICLE, {S::Call([](HWND d) {
