@@ -4,6 +4,7 @@
 // the environment again. Cancel puts back what the sliders and the check box stored.
 #include "tools/fellmor/environment_sheet.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -14,11 +15,11 @@
 #include "platform/win32/common_controls.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
-#include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/property_pages.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
+#include "tools/scene_view/dialog_fields.h"
 
 namespace {
 
@@ -26,17 +27,17 @@ constexpr int kFileLimit = 31;   // what the user can type into a file name fiel
 constexpr int kNumberLimit = 12; // what the user can type into a number field
 constexpr int kNumberRead = 18;  // what is read back of it
 
-struct TextField {
-    int id;
-    char (LEVEL_SETTINGS::*text)[128];
-};
-
-struct DecimalField {
-    int id;
-    float LEVEL_SETTINGS::*value;
-    const char* format;
-    const char* name; // in the message about a field that holds no number
-};
+// A file name: a longer name read from the level file stays whole unless the user types a new
+// one.
+#define ENVIRONMENT_TEXT(id, member)                                                               \
+    {.control = id, .kind = FIELD_TEXT, .limit = kFileLimit,                                       \
+     .offset = offsetof(LEVEL_SETTINGS, member), .size = sizeof LEVEL_SETTINGS::member,            \
+     .readLimit = sizeof LEVEL_SETTINGS::member - 1, .reading = READ_ALWAYS}
+// A decimal, named in the message about a field that holds no number.
+#define ENVIRONMENT_DECIMAL(id, member, shown, name)                                               \
+    {.control = id, .kind = FIELD_REAL, .format = shown, .limit = kNumberLimit,                    \
+     .offset = offsetof(LEVEL_SETTINGS, member), .label = name, .readLimit = kNumberRead,          \
+     .reading = READ_ALWAYS, .numberText = NUMBER_OR_KEPT}
 
 // A slider over a colour byte or over a float from 0 to 255, with the label showing it.
 struct SliderField {
@@ -54,23 +55,23 @@ struct CheckField {
 };
 
 struct PageFields {
-    std::span<const TextField> texts;
-    std::span<const DecimalField> decimals;
+    std::span<const DIALOG_FIELD> texts;
+    std::span<const DIALOG_FIELD> decimals;
     std::span<const SliderField> sliders;
     CheckField check;
 };
 
 using S = LEVEL_SETTINGS;
 
-constexpr TextField kSkyTexts[] = {{IDC_SKY_CUBE_FILE, &S::skyCubeFile},
-                                   {IDC_SKY_PLANE_FILE, &S::skyPlaneFile}};
-constexpr DecimalField kSkyDecimals[] = {
-    {IDC_SKY_CUBE_SCALE, &S::skyCubeScale, "%6.2f", "Sky Cube Scale"},
-    {IDC_SKY_PLANE_SCALE, &S::skyPlaneScale, "%6.2f", "Sky Plane Scale"},
-    {IDC_SKY_PLANE_HEIGHT, &S::skyPlaneHeight, "%6.2f", "Sky Plane Height"},
-    {IDC_CLOUD_SCROLL_U, &S::cloudScrollU, "%4.6f", "U Scroll Speed"},
-    {IDC_CLOUD_SCROLL_V, &S::cloudScrollV, "%4.6f", "V Scroll Speed"},
-    {IDC_SKY_TEXTURE_SCALE, &S::skyPlaneTextureScale, "%6.2f", "Texture Scale"},
+constexpr DIALOG_FIELD kSkyTexts[] = {ENVIRONMENT_TEXT(IDC_SKY_CUBE_FILE, skyCubeFile),
+                                      ENVIRONMENT_TEXT(IDC_SKY_PLANE_FILE, skyPlaneFile)};
+constexpr DIALOG_FIELD kSkyDecimals[] = {
+    ENVIRONMENT_DECIMAL(IDC_SKY_CUBE_SCALE, skyCubeScale, "%6.2f", "Sky Cube Scale"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_PLANE_SCALE, skyPlaneScale, "%6.2f", "Sky Plane Scale"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_PLANE_HEIGHT, skyPlaneHeight, "%6.2f", "Sky Plane Height"),
+    ENVIRONMENT_DECIMAL(IDC_CLOUD_SCROLL_U, cloudScrollU, "%4.6f", "U Scroll Speed"),
+    ENVIRONMENT_DECIMAL(IDC_CLOUD_SCROLL_V, cloudScrollV, "%4.6f", "V Scroll Speed"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_TEXTURE_SCALE, skyPlaneTextureScale, "%6.2f", "Texture Scale"),
 };
 constexpr SliderField kSkySliders[] = {
     {IDC_SKY_CUBE_RED, IDC_SKY_CUBE_RED_LABEL, &S::skyCubeRed, nullptr},
@@ -84,19 +85,19 @@ constexpr SliderField kSkySliders[] = {
 constexpr PageFields kSkyPage = {
     kSkyTexts, kSkyDecimals, kSkySliders, {IDC_USE_MODULATION, &S::skyModulate, nullptr, true}};
 
-constexpr TextField kWaterTexts[] = {{IDC_NORMAL_WATER_FILE, &S::waterFile},
-                                     {IDC_BUMP_WATER_FILE, &S::bumpWaterFile}};
-constexpr DecimalField kWaterDecimals[] = {
-    {IDC_WATER_SCALE, &S::waterTextureScale, "%6.2f", "Scale"},
-    {IDC_WATER_HEIGHT, &S::waterHeight, "%6.2f", "Height"},
-    {IDC_WATER_SCROLL_U, &S::waterScrollU, "%4.6f", "U Scroll Speed"},
-    {IDC_WATER_SCROLL_V, &S::waterScrollV, "%4.6f", "V Scroll Speed"},
-    {IDC_WAVE_AMPLITUDE_X, &S::waveAmplitudeX, "%4.6f", "X Amplitude"},
-    {IDC_WAVE_PERIOD_X, &S::wavePeriodX, "%4.6f", "X Period"},
-    {IDC_WAVE_SPEED_X, &S::waveSpeedX, "%4.6f", "X Speed"},
-    {IDC_WAVE_AMPLITUDE_Z, &S::waveAmplitudeZ, "%4.6f", "Z Amplitude"},
-    {IDC_WAVE_PERIOD_Z, &S::wavePeriodZ, "%4.6f", "Z Period"},
-    {IDC_WAVE_SPEED_Z, &S::waveSpeedZ, "%4.6f", "Z Speed"},
+constexpr DIALOG_FIELD kWaterTexts[] = {ENVIRONMENT_TEXT(IDC_NORMAL_WATER_FILE, waterFile),
+                                        ENVIRONMENT_TEXT(IDC_BUMP_WATER_FILE, bumpWaterFile)};
+constexpr DIALOG_FIELD kWaterDecimals[] = {
+    ENVIRONMENT_DECIMAL(IDC_WATER_SCALE, waterTextureScale, "%6.2f", "Scale"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_HEIGHT, waterHeight, "%6.2f", "Height"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_SCROLL_U, waterScrollU, "%4.6f", "U Scroll Speed"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_SCROLL_V, waterScrollV, "%4.6f", "V Scroll Speed"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_AMPLITUDE_X, waveAmplitudeX, "%4.6f", "X Amplitude"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_PERIOD_X, wavePeriodX, "%4.6f", "X Period"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_SPEED_X, waveSpeedX, "%4.6f", "X Speed"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_AMPLITUDE_Z, waveAmplitudeZ, "%4.6f", "Z Amplitude"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_PERIOD_Z, wavePeriodZ, "%4.6f", "Z Period"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_SPEED_Z, waveSpeedZ, "%4.6f", "Z Speed"),
 };
 constexpr SliderField kWaterSliders[] = {
     {IDC_WATER_ALPHA, IDC_WATER_ALPHA_LABEL, nullptr, &S::waterAlpha},
@@ -131,14 +132,8 @@ void ShowSliderLabel(HWND page, const SliderField& f, int position) {
 void InitPage(HWND page, const PageFields& fields) {
     LEVEL_SETTINGS& s = levelSettings;
     PAGE_START_VALUES& opened = OpenedWith(fields);
-    for (const TextField& f : fields.texts) {
-        SetDlgItemText(page, f.id, s.*f.text);
-        LimitText(page, f.id, kFileLimit);
-    }
-    for (const DecimalField& f : fields.decimals) {
-        SetDecimal(page, f.id, f.format, s.*f.value);
-        LimitText(page, f.id, kNumberLimit);
-    }
+    for (const DIALOG_FIELD& f : fields.texts) ShowDialogField(page, f, &s);
+    for (const DIALOG_FIELD& f : fields.decimals) ShowDialogField(page, f, &s);
     for (size_t i = 0; i < fields.sliders.size(); ++i) {
         const SliderField& f = fields.sliders[i];
         if (f.byte) opened.bytes[i] = s.*f.byte;
@@ -188,16 +183,13 @@ void RebuildEnvironment() {
 // number keeps its value, and the user is told which.
 void ApplyPage(HWND page, const PageFields& fields) {
     LEVEL_SETTINGS& s = levelSettings;
-    // A longer name read from the level file stays whole unless the user types a new one.
-    for (const TextField& f : fields.texts) {
-        char* text = s.*f.text;
-        ReadField(page, f.id, (int)sizeof(s.*f.text) - 1, text, sizeof(s.*f.text));
-    }
+    std::string refusal;
+    for (const DIALOG_FIELD& f : fields.texts) ReadDialogField(page, f, &s, &refusal);
     std::string kept;
-    for (const DecimalField& f : fields.decimals) {
-        if (ReadDecimal(page, f.id, kNumberRead, &(s.*f.value))) continue;
-        kept += std::string(kept.empty() ? "" : ", ") + f.name;
-        SetDecimal(page, f.id, f.format, s.*f.value);
+    for (const DIALOG_FIELD& f : fields.decimals) {
+        if (ReadDialogField(page, f, &s, &refusal)) continue;
+        kept += std::string(kept.empty() ? "" : ", ") + f.label;
+        ShowDialogField(page, f, &s);
     }
     StoreCheck(page, fields.check);
     if (!kept.empty()) {

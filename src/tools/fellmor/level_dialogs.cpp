@@ -3,9 +3,8 @@
 // the flare is built anew from them when it is enabled.
 #include "tools/fellmor/level_dialogs.h"
 
-#include <cmath>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,13 +12,57 @@
 #include "level/objects/level_settings.h"
 #include "platform/win32/controls.h"
 #include "shell/program_entry.h"
-#include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
+#include "tools/scene_view/dialog_fields.h"
 
 namespace {
 
-constexpr int kSunFields[3] = {IDC_SUN_LOCATION_X, IDC_SUN_LOCATION_Y, IDC_SUN_LOCATION_Z};
+// The edits read back whatever they show; a number field whose text is no number keeps its value.
+#define FLARE_REAL(id, at)                                                                         \
+    {.control = id, .kind = FIELD_REAL, .format = "%8.3f", .limit = 12, .offset = at,              \
+     .readLimit = 30, .reading = READ_ALWAYS, .numberText = NUMBER_OR_KEPT}
+
+// The shown flare's fields, each over its own element of the edits' arrays.
+constexpr DIALOG_FIELD kFlareTexture = {.control = IDC_FLARE_TEXTURE,
+                                        .kind = FIELD_TEXT,
+                                        .limit = 31,
+                                        .offset = 0,
+                                        .size = sizeof FLARE_EDITS::textureNames[0],
+                                        .readLimit = 31,
+                                        .reading = READ_ALWAYS};
+constexpr DIALOG_FIELD kFlareScale = FLARE_REAL(IDC_FLARE_SCALE, 0);
+constexpr DIALOG_FIELD kFlareDistance = FLARE_REAL(IDC_FLARE_DISTANCE, 0);
+constexpr DIALOG_FIELD kSunFields[] = {
+    FLARE_REAL(IDC_SUN_LOCATION_X, offsetof(FLARE_EDITS, sunLocation)),
+    FLARE_REAL(IDC_SUN_LOCATION_Y, offsetof(FLARE_EDITS, sunLocation) + sizeof(float)),
+    FLARE_REAL(IDC_SUN_LOCATION_Z, offsetof(FLARE_EDITS, sunLocation) + 2 * sizeof(float)),
+};
+
+// A text of the level's settings: a longer name read from the level file stays whole.
+#define LEVEL_TEXT(id, member, typed, read)                                                        \
+    {.control = id, .kind = FIELD_TEXT, .limit = typed,                                            \
+     .offset = offsetof(LEVEL_SETTINGS, member), .size = sizeof LEVEL_SETTINGS::member,            \
+     .readLimit = read, .reading = READ_ALWAYS}
+constexpr DIALOG_FIELD kLevelFields[] = {
+    LEVEL_TEXT(IDC_MUSIC_FILE, musicFile, 31, 127),
+    LEVEL_TEXT(IDC_LEVEL_SCREENSHOT, screenshot, 31, 127),
+    LEVEL_TEXT(IDC_LONG_LEVEL_NAME, longName, 127, 127),
+    LEVEL_TEXT(IDC_LEVEL_AUTHOR, author, 127, 127),
+    LEVEL_TEXT(IDC_LEVEL_DESCRIPTION, description, 1023, 1023),
+    {.control = IDC_CD_TRACK,
+     .kind = FIELD_INTEGER,
+     .limit = 4,
+     .offset = offsetof(LEVEL_SETTINGS, cdTrack),
+     .reading = READ_ALWAYS},
+    {.control = IDC_DETAIL_SCALE,
+     .kind = FIELD_REAL,
+     .format = "%f",
+     .limit = 0,
+     .offset = offsetof(LEVEL_SETTINGS, detailScale),
+     .reading = READ_ALWAYS,
+     .numberText = NUMBER_OR_KEPT},
+};
 
 int CurrentFlare() {
     if (terrainEditor.lensFlareNumber < 0 || terrainEditor.lensFlareNumber >= LEVEL_MAX_FLARES)
@@ -29,20 +72,22 @@ int CurrentFlare() {
 
 void ShowFlare(HWND dialog) {
     const int k = CurrentFlare();
-    SetDlgItemText(dialog, IDC_FLARE_TEXTURE, terrainEditor.flareEdits.textureNames[k]);
-    SetDecimal(dialog, IDC_FLARE_SCALE, "%8.3f", terrainEditor.flareEdits.scales[k]);
-    SetDecimal(dialog, IDC_FLARE_DISTANCE, "%8.3f", terrainEditor.flareEdits.distances[k]);
+    FLARE_EDITS& edits = terrainEditor.flareEdits;
+    ShowDialogField(dialog, kFlareTexture, edits.textureNames[k]);
+    ShowDialogField(dialog, kFlareScale, &edits.scales[k]);
+    ShowDialogField(dialog, kFlareDistance, &edits.distances[k]);
 }
 
 // The shown flare's fields and the sun location into the edits.
 void StoreFlare(HWND dialog) {
     const int k = CurrentFlare();
-    ReadField(dialog, IDC_FLARE_TEXTURE, 31, terrainEditor.flareEdits.textureNames[k],
-              sizeof terrainEditor.flareEdits.textureNames[k]);
-    ReadDecimal(dialog, IDC_FLARE_SCALE, 30, &terrainEditor.flareEdits.scales[k]);
-    ReadDecimal(dialog, IDC_FLARE_DISTANCE, 30, &terrainEditor.flareEdits.distances[k]);
-    for (int i = 0; i < 3; ++i)
-        ReadDecimal(dialog, kSunFields[i], 30, &terrainEditor.flareEdits.sunLocation[i]);
+    FLARE_EDITS& edits = terrainEditor.flareEdits;
+    // No field refuses what it reads: a number that is none is kept without a word.
+    std::string kept;
+    ReadDialogField(dialog, kFlareTexture, edits.textureNames[k], &kept);
+    ReadDialogField(dialog, kFlareScale, &edits.scales[k], &kept);
+    ReadDialogField(dialog, kFlareDistance, &edits.distances[k], &kept);
+    for (const DIALOG_FIELD& field : kSunFields) ReadDialogField(dialog, field, &edits, &kept);
 }
 
 void InitLensFlareDlg(HWND dialog) {
@@ -61,13 +106,9 @@ void InitLensFlareDlg(HWND dialog) {
         SendDlgItemMessage(dialog, IDC_FLARE_NUMBER, CB_ADDSTRING, 0, (LPARAM)line);
     }
     SendDlgItemMessage(dialog, IDC_FLARE_NUMBER, CB_SETCURSEL, (WPARAM)CurrentFlare(), 0);
-    LimitText(dialog, IDC_FLARE_TEXTURE, 31);
-    for (int id : {IDC_FLARE_SCALE, IDC_FLARE_DISTANCE, IDC_SUN_LOCATION_X, IDC_SUN_LOCATION_Y,
-                   IDC_SUN_LOCATION_Z})
-        LimitText(dialog, id, 12);
     ShowFlare(dialog);
-    for (int i = 0; i < 3; ++i)
-        SetDecimal(dialog, kSunFields[i], "%8.3f", terrainEditor.flareEdits.sunLocation[i]);
+    for (const DIALOG_FIELD& field : kSunFields)
+        ShowDialogField(dialog, field, &terrainEditor.flareEdits);
     CheckDlgButton(dialog, IDC_FLARE_ENABLE, (flare.enable & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -90,34 +131,16 @@ void InitLevelPropertiesDlg(HWND dialog) {
                           ? s.musicType
                           : LEVEL_MUSIC_SEGMENT;
     CheckRadioButton(dialog, IDC_NO_MUSIC, IDC_SEGMENT_MUSIC, IDC_NO_MUSIC + music);
-    char track[16];
-    snprintf(track, sizeof track, "%i", (int)s.cdTrack);
-    SetDlgItemText(dialog, IDC_CD_TRACK, track);
-    LimitText(dialog, IDC_CD_TRACK, 4);
-    SetDlgItemText(dialog, IDC_MUSIC_FILE, s.musicFile);
-    LimitText(dialog, IDC_MUSIC_FILE, 31);
+    for (const DIALOG_FIELD& field : kLevelFields) ShowDialogField(dialog, field, &s);
     CheckDlgButton(dialog, IDC_USE_DETAIL_TEXTURING,
                    (s.detailTexturing & 1) ? BST_CHECKED : BST_UNCHECKED);
-    SetDecimal(dialog, IDC_DETAIL_SCALE, "%f", s.detailScale);
-    SetDlgItemText(dialog, IDC_LEVEL_SCREENSHOT, s.screenshot);
-    LimitText(dialog, IDC_LEVEL_SCREENSHOT, 31);
-    SetDlgItemText(dialog, IDC_LONG_LEVEL_NAME, s.longName);
-    LimitText(dialog, IDC_LONG_LEVEL_NAME, 127);
-    SetDlgItemText(dialog, IDC_LEVEL_AUTHOR, s.author);
-    LimitText(dialog, IDC_LEVEL_AUTHOR, 127);
-    SetDlgItemText(dialog, IDC_LEVEL_DESCRIPTION, s.description);
-    LimitText(dialog, IDC_LEVEL_DESCRIPTION, 1023);
 }
 
 void StoreLevelProperties(HWND dialog) {
     LEVEL_SETTINGS& s = levelSettings;
-    ReadField(dialog, IDC_MUSIC_FILE, 127, s.musicFile, sizeof s.musicFile);
-    ReadField(dialog, IDC_LEVEL_SCREENSHOT, 127, s.screenshot, sizeof s.screenshot);
-    ReadField(dialog, IDC_LONG_LEVEL_NAME, 127, s.longName, sizeof s.longName);
-    ReadField(dialog, IDC_LEVEL_AUTHOR, 127, s.author, sizeof s.author);
-    ReadField(dialog, IDC_LEVEL_DESCRIPTION, 1023, s.description, sizeof s.description);
-    s.cdTrack = (int32_t)strtol(FieldText(dialog, IDC_CD_TRACK, 18).c_str(), nullptr, 10);
-    ReadDecimal(dialog, IDC_DETAIL_SCALE, 18, &s.detailScale);
+    // No field refuses what it reads: a number that is none is kept without a word.
+    std::string kept;
+    for (const DIALOG_FIELD& field : kLevelFields) ReadDialogField(dialog, field, &s, &kept);
     s.musicType = LEVEL_MUSIC_SEGMENT;
     for (int type = LEVEL_MUSIC_NONE; type <= LEVEL_MUSIC_SEGMENT; ++type)
         if (IsDlgButtonChecked(dialog, IDC_NO_MUSIC + type) == BST_CHECKED) s.musicType = type;

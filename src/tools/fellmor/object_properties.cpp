@@ -26,9 +26,10 @@
 #include "platform/win32/files.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
-#include "tools/fellmor/dialog_fields.h"
 #include "tools/fellmor/property_pages.h"
 #include "tools/fellmor/terrain_editor_state.h"
+#include "tools/scene_view/dialog_fields.h"
+#include "tools/scene_view/dialog_sliders.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ constexpr int kLongNumber = 30;
 constexpr int kPhysicsField = 12;
 constexpr int kEventName = 31;
 
+// At most `limit` characters of a field's text.
+std::string FieldText(HWND page, int id, int limit) {
+    return DialogItemText(page, id).substr(0, (size_t)limit);
+}
+
 const OBJECT_FIELDS* PageFields(HWND page) {
     return (const OBJECT_FIELDS*)GetWindowLongPtr(page, DWLP_USER);
 }
@@ -99,22 +105,56 @@ float DecimalOf(const std::string& text) {
     return (float)value;
 }
 
-// Reads a number field into a value. A field that still shows the value as it was formatted
-// leaves it alone, so OK without an edit does not round what the record holds.
-void StoreNumber(HWND page, int id, int limit, const char* format, float* value) {
-    const std::string text = FieldText(page, id, limit);
-    char shown[64];
-    snprintf(shown, sizeof shown, format, (double)*value);
-    if (text == shown) return;
-    *value = DecimalOf(text);
-}
-
 // The largest size a number of the sheets may have: beyond it a place, turn or size means nothing
 // in a level, and the fields could no longer show it whole.
 constexpr double kLargestNumber = 1e9;
 
+// A number field over one value, with at most `typed` characters typed and `read` read back.
+// A field that still shows the value as it was formatted leaves it alone, so OK without an edit
+// does not round what the record holds; a text that is no number reads as 0. Its page's check has
+// refused what lies beyond kLargestNumber before it is read.
+constexpr DIALOG_FIELD SheetNumber(int id, const char* format, int typed, int read) {
+    return {.control = id,
+            .kind = FIELD_REAL,
+            .format = format,
+            .limit = typed,
+            .offset = 0,
+            .bound = BOUND_REFUSE,
+            .low = -kLargestNumber,
+            .high = kLargestNumber,
+            .readLimit = read};
+}
+
+// An event name or tag of a placed object: what it shows is what it keeps.
+constexpr DIALOG_FIELD EventText(int id) {
+    return {.control = id,
+            .kind = FIELD_TEXT,
+            .limit = kEventName,
+            .offset = 0,
+            .size = 32,
+            .readLimit = kEventName,
+            .reading = READ_ALWAYS};
+}
+
+constexpr DIALOG_FIELD kSpeedField =
+    SheetNumber(IDC_ANIMATION_SPEED, "%5.2f", kShortNumber, kShortNumber);
+constexpr DIALOG_FIELD kBiasField = SheetNumber(IDC_LOD_BIAS, "%f", kShortNumber, kShortNumber);
+constexpr DIALOG_FIELD OrientationField(int id) {
+    return SheetNumber(id, "%5.2f", kShortNumber, kShortNumber);
+}
+// Physics fields take fewer characters than they read back.
+constexpr DIALOG_FIELD PhysicsField(int id) {
+    return SheetNumber(id, "%f", kPhysicsField, kLongNumber);
+}
+
+// Reads a field of a page whose check has passed: it is not refused.
+void StoreField(HWND page, const DIALOG_FIELD& field, void* value) {
+    std::string refusal;
+    ReadDialogField(page, field, value, &refusal);
+}
+
 // Why the number in a field cannot be stored, naming the field; empty when it can. A field that
-// still shows the value as it was formatted passes, as StoreNumber leaves it alone. A scale must
+// still shows the value as it was formatted passes, as its store leaves it alone. A scale must
 // be above 0: 0 or less makes the object vanish.
 std::string NumberProblem(HWND page, int id, const char* name, int limit, const char* format,
                           float value, bool aboveZero) {
@@ -336,17 +376,16 @@ void InitDisplayPage(HWND page, const OBJECT_FIELDS& f) {
                        : (flags & OBJECT_SHADOW_DYNAMIC) ? IDC_SHADOW_DYNAMIC
                                                          : IDC_SHADOW_STATIC;
     CheckRadioButton(page, IDC_SHADOW_NONE, IDC_SHADOW_STATIC, shadow);
-    SetDecimal(page, IDC_ANIMATION_SPEED, "%5.2f", *f.animationSpeed);
-    LimitText(page, IDC_ANIMATION_SPEED, kShortNumber);
+    ShowDialogField(page, kSpeedField, f.animationSpeed);
     // A type has no event names: its page shows the fields unused.
     const bool events = f.eventName != nullptr;
     for (int id : {IDC_EVENT_NAME, IDC_EVENT_TAG}) {
-        LimitText(page, id, kEventName);
+        SendDlgItemMessage(page, id, EM_LIMITTEXT, kEventName, 0);
         EnableWindow(GetDlgItem(page, id), events);
     }
     if (events) {
-        SetDlgItemText(page, IDC_EVENT_NAME, f.eventName);
-        SetDlgItemText(page, IDC_EVENT_TAG, f.eventTag);
+        ShowDialogField(page, EventText(IDC_EVENT_NAME), f.eventName);
+        ShowDialogField(page, EventText(IDC_EVENT_TAG), f.eventTag);
     }
 }
 
@@ -364,10 +403,10 @@ void ApplyDisplayPage(HWND page, const OBJECT_FIELDS& f) {
                                                                 : OBJECT_SHADOW_STATIC;
     *f.flags &= (uint16_t) ~(OBJECT_SHADOW_NONE | OBJECT_SHADOW_DYNAMIC | OBJECT_SHADOW_STATIC);
     *f.flags |= shadow;
-    StoreNumber(page, IDC_ANIMATION_SPEED, kShortNumber, "%5.2f", f.animationSpeed);
+    StoreField(page, kSpeedField, f.animationSpeed);
     if (f.eventName) {
-        ReadField(page, IDC_EVENT_NAME, kEventName, f.eventName, 32);
-        ReadField(page, IDC_EVENT_TAG, kEventName, f.eventTag, 32);
+        StoreField(page, EventText(IDC_EVENT_NAME), f.eventName);
+        StoreField(page, EventText(IDC_EVENT_TAG), f.eventTag);
     }
 }
 
@@ -420,8 +459,7 @@ void InitOrientationPage(HWND page, const OBJECT_FIELDS& f) {
     const int n = OrientationRows(f, rows);
     for (int r = 0; r < n; ++r)
         for (int k = 0; k < 3; ++k) {
-            SetDecimal(page, rows[r].ids[k], "%5.2f", rows[r].values[k]);
-            LimitText(page, rows[r].ids[k], kShortNumber);
+            ShowDialogField(page, OrientationField(rows[r].ids[k]), &rows[r].values[k]);
         }
 }
 
@@ -449,7 +487,7 @@ void ApplyOrientationPage(HWND page, const OBJECT_FIELDS& f) {
     const int n = OrientationRows(f, rows);
     for (int r = 0; r < n; ++r)
         for (int k = 0; k < 3; ++k)
-            StoreNumber(page, rows[r].ids[k], kShortNumber, "%5.2f", &rows[r].values[k]);
+            StoreField(page, OrientationField(rows[r].ids[k]), &rows[r].values[k]);
     if (f.instance) PlaceInstanceObject(f.instance);
 }
 
@@ -460,8 +498,7 @@ void InitLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
                      : *f.lodMode == LOD_FIXED ? IDC_LOD_MODE_FIXED
                                                : IDC_LOD_MODE_DYNAMIC;
     CheckRadioButton(page, IDC_LOD_MODE_NONE, IDC_LOD_MODE_DYNAMIC, mode);
-    SetDecimal(page, IDC_LOD_BIAS, "%f", *f.lodBias);
-    LimitText(page, IDC_LOD_BIAS, kShortNumber);
+    ShowDialogField(page, kBiasField, f.lodBias);
     if (!f.instance && CurrentObjectType) ShowTypeFileNames(page, CurrentObjectType);
 }
 
@@ -475,7 +512,7 @@ void ApplyLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
     *f.lodMode = Checked(page, IDC_LOD_MODE_NONE)    ? LOD_NONE
                  : Checked(page, IDC_LOD_MODE_FIXED) ? LOD_FIXED
                                                      : LOD_DYNAMIC;
-    StoreNumber(page, IDC_LOD_BIAS, kShortNumber, "%f", f.lodBias);
+    StoreField(page, kBiasField, f.lodBias);
 }
 
 // ---- Physics ----
@@ -506,8 +543,7 @@ void InitPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
     if (mode >= PHYSICS_NONE && mode <= PHYSICS_BOUNCE)
         CheckRadioButton(page, IDC_PHYSICS_NONE, IDC_PHYSICS_BOUNCE, IDC_PHYSICS_NONE + mode);
     for (const PHYSICS_FIELD& field : kPhysicsFields) {
-        SetDecimal(page, field.id, "%f", *(f.*field.value));
-        LimitText(page, field.id, kPhysicsField);
+        ShowDialogField(page, PhysicsField(field.id), f.*field.value);
     }
     CheckDlgButton(page, IDC_DISABLE_COLLISION,
                    (*f.flags & OBJECT_NO_COLLISION) ? BST_CHECKED : BST_UNCHECKED);
@@ -520,7 +556,7 @@ void ApplyPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
     for (int mode = PHYSICS_NONE; mode <= PHYSICS_BOUNCE; ++mode)
         if (Checked(page, IDC_PHYSICS_NONE + mode)) *f.physicsMode = mode;
     for (const PHYSICS_FIELD& field : kPhysicsFields)
-        StoreNumber(page, field.id, kLongNumber, "%f", f.*field.value);
+        StoreField(page, PhysicsField(field.id), f.*field.value);
     SetFlag(f.flags, OBJECT_NO_COLLISION, Checked(page, IDC_DISABLE_COLLISION));
     SetFlag(f.flags, OBJECT_COLLISION_SOLID, Checked(page, IDC_SOLID_COLLISION));
 }
@@ -594,7 +630,8 @@ void FillCustomDataList(HWND page, const OBJECT_INSTANCE* instance) {
 void ShowCustomValue(HWND page, const OBJECT_INSTANCE* instance) {
     const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
     if (!token) return;
-    LimitText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
+    SendDlgItemMessage(page, IDC_CUSTOM_VALUE, EM_LIMITTEXT, (WPARAM)ValueCharacters(token->kind),
+                       0);
     SetDlgItemText(page, IDC_CUSTOM_VALUE, ValueText(*token).c_str());
 }
 

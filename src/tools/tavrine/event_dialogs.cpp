@@ -14,10 +14,10 @@
 #include "chars/motion_data.h"
 #include "engine/scene/object.h"
 #include "shell/program_entry.h"
+#include "tools/scene_view/dialog_fields.h"
 #include "tools/scene_view/scene_view.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
-#include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/tavrine_resources.h"
 

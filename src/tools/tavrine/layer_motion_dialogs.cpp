@@ -9,9 +9,9 @@
 #include <string>
 
 #include "shell/program_entry.h"
+#include "tools/scene_view/dialog_fields.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
-#include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
+#include "tools/scene_view/dialog_fields.h"
 #include "tools/scene_view/shading_methods.h"
 #include "tools/scene_view/texture_chooser.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
-#include "tools/tavrine/dialog_fields.h"
 #include "tools/tavrine/motion_tree.h"
 #include "tools/tavrine/texture_files.h"
 

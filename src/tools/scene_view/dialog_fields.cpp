@@ -1,5 +1,5 @@
 // Dialog edits over the fields of records.
-#include "tools/tavrine/dialog_fields.h"
+#include "tools/scene_view/dialog_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,19 +93,28 @@ std::string DialogFieldText(const DIALOG_FIELD& field, const void* record) {
 }
 
 void ShowDialogField(HWND dialog, const DIALOG_FIELD& field, const void* record) {
-    SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)field.limit, 0);
+    if (field.limit > 0)
+        SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)field.limit, 0);
     SetDlgItemText(dialog, field.control, DialogFieldText(field, record).c_str());
 }
 
 bool ReadDialogField(HWND dialog, const DIALOG_FIELD& field, void* record, std::string* refusal) {
     const std::string shown = DialogItemText(dialog, field.control);
-    if (shown == DialogFieldText(field, record)) return true;
-    const std::string text = shown.substr(0, DIALOG_READ_LIMIT);
+    if (field.reading == READ_WHEN_CHANGED && shown == DialogFieldText(field, record)) return true;
+    const std::string text = shown.substr(0, (size_t)std::max(field.readLimit, 0));
     char* at = (char*)record + field.offset;
     int32_t integer = 0;
     double value = 0;
     switch (field.kind) {
     case FIELD_REAL: {
+        if (field.numberText == NUMBER_OR_KEPT) {
+            char* end = nullptr;
+            const float real = strtof(text.c_str(), &end);
+            refusal->clear();
+            if (end == text.c_str() || !std::isfinite(real)) return false;
+            memcpy(at, &real, sizeof real);
+            return true;
+        }
         value = strtod(text.c_str(), nullptr);
         if (!std::isfinite(value)) {
             *refusal = RealFieldRefusal(Label(field), value, 0);
@@ -145,7 +154,7 @@ bool ReadDialogFields(HWND dialog, std::span<const DIALOG_FIELD> fields, void* r
                       const char* caption) {
     for (const DIALOG_FIELD& field : fields) {
         std::string refusal;
-        if (ReadDialogField(dialog, field, record, &refusal)) continue;
+        if (ReadDialogField(dialog, field, record, &refusal) || refusal.empty()) continue;
         MessageBox(dialog, refusal.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
         SetFocus(GetDlgItem(dialog, field.control));
         return false;
