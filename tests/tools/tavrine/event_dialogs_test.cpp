@@ -28,10 +28,6 @@ namespace {
 
 using Step = HeadlessStep;
 
-// The image button and name of Background Properties.
-constexpr int IDC_CHOOSE_BACKGROUND_IMAGE = 1076;
-constexpr int IDC_BACKGROUND_IMAGE_NAME = 1077;
-
 // Layer 0 with the motions RUN and WALK (WALK current), two emitter types over two particle
 // types and their materials, and the loaded samples "step.wav" and "hit.wav".
 class EventDialogs : public CharacterEditorTest {
@@ -768,9 +764,9 @@ TEST_F(BackgroundProperties, LivesUntilOkOrAReset) {
     const std::string image = folder + "/sky.tga";
     WriteBytes(image, tga.bytes);
     HeadlessAnswerNextChooser(image);
-    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_CHOOSE_BACKGROUND_IMAGE)));
+    ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDC_CHOOSE_IMAGE)));
     EXPECT_GE(sceneView.backgroundTexture, 0);
-    EXPECT_EQ(HeadlessReadControl(dialog, IDC_BACKGROUND_IMAGE_NAME).text, image);
+    EXPECT_EQ(HeadlessReadControl(dialog, IDC_IMAGE_NAME).text, image);
     EXPECT_TRUE(HeadlessBoxes().empty());
     ASSERT_TRUE(HeadlessDo(dialog, Step::ClickOn(IDOK)));
     EXPECT_EQ(sceneView.backgroundDialog, nullptr);

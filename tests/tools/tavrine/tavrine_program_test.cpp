@@ -5,6 +5,7 @@
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/window_backend.h"
+#include "shell/shell_resources.h"
 #include "tools/tavrine/character_editor_window.h"
 #include "tools/tavrine/tavrine_program.h"
 #include "tools/tavrine/tavrine_resources.h"
@@ -33,7 +34,8 @@ TEST(TavrineProgram, TheFrameBandFollowsTheWholeToolBar) {
 
 TEST(TavrineProgram, EveryToolBarImageButTheSeparatorIsDrawn) {
     HINSTANCE module = ZdRegisterModule("tavrine-pictures", TavrineResources());
-    const ZdImageResource* strip = ZdFindBitmapResource(module, MAKEINTRESOURCE(119));
+    const ZdImageResource* strip =
+        ZdFindBitmapResource(module, MAKEINTRESOURCE(IDB_TOOLBAR_IMAGES));
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->width, 7 * 32);
     for (int image = 0; image < 7; ++image) {
@@ -43,8 +45,8 @@ TEST(TavrineProgram, EveryToolBarImageButTheSeparatorIsDrawn) {
         else
             EXPECT_GT(drawn, 60) << image;
     }
-    EXPECT_NE(ZdFindIconResource(module, MAKEINTRESOURCE(135)), nullptr);
-    EXPECT_NE(ZdFindDialogTemplate(module, MAKEINTRESOURCE(122)), nullptr);
+    EXPECT_NE(ZdFindIconResource(module, MAKEINTRESOURCE(IDI_PROGRAM_ICON)), nullptr);
+    EXPECT_NE(ZdFindDialogTemplate(module, MAKEINTRESOURCE(IDD_ABOUT)), nullptr);
 }
 
 TEST(TavrineWindow, StartsShowsFramesAndClosesWithoutALeak) {
