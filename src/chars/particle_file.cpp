@@ -2,12 +2,13 @@
 // of particle and emitter types.
 #include "chars/particle_file.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "chars/character_script.h"
+#include "chars/particle_definitions.h"
 #include "chars/character_types.h"
-#include "engine/files/keyword_file.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/textures/texture_table.h"
@@ -390,42 +391,438 @@ const char* EmitterCollisionProc(ParticleFileState& s, const char* line) {
     });
 }
 
-constexpr ZD_KEYWORD<ParticleFileState> kParticleKeywords[] = {
-    {"MAX_PARTICLE_TYPES", MaxParticleTypes},
-    {"MAX_EMITTER_TYPES", MaxEmitterTypes},
-    {"PARTICLE_MATERIAL_ENTITY", MaterialEntity},
-    {"PARTICLE_MATERIAL_TYPE", MaterialType},
-    {"PARTICLE_MATERIAL_METHOD", MaterialMethod},
-    {"PARTICLE_MATERIAL_NAME", MaterialName},
-    {"PARTICLE_MATERIAL_TEXTURE", MaterialTexture},
-    {"PARTICLE_MATERIAL_MESH", MaterialMesh},
-    {"PARTICLE_NUMBER", ParticleNumber},
-    {"PARTICLE_ALPHA", ParticleAlpha},
-    {"PARTICLE_SCALE", ParticleScale},
-    {"PARTICLE_MATERIAL", ParticleMaterial},
-    {"PARTICLE_TIME_LIMIT", ParticleTimeLimit},
-    {"PARTICLE_MOVEMENT", ParticleMovement},
-    {"PARTICLE_GRAVITY", ParticleGravity},
-    {"PARTICLE_DRAG", ParticleDrag},
-    {"PARTICLE_ANIMATION", ParticleAnimation},
-    {"EMITTER_NUMBER", EmitterNumber},
-    {"EMITTER_MOVEMENT", EmitterMovement},
-    {"EMITTER_TIME_LIMIT", EmitterTimeLimit},
-    {"EMITTER_DELAY", EmitterDelay},
-    {"EMITTER_PARTICLE_TYPE", EmitterParticleType},
-    {"EMITTER_BASE_ROTATION", EmitterBaseRotation},
-    {"EMITTER_ANGULAR_ROTATION", EmitterAngularRotation},
-    {"EMITTER_ROTATION_DISTANCE", EmitterRotationDistance},
-    {"EMITTER_RANDOM_DISTANCE",
-     EmitterInt<CHR_SetEmitterRandomDistance, &CHR_EMITTER::randomDistance>},
-    {"EMITTER_RANDOM_VELOCITY",
-     EmitterInt<CHR_SetEmitterRandomVelocity, &CHR_EMITTER::randomVelocity>},
-    {"EMITTER_SPRAY", EmitterSpray},
-    {"EMITTER_NUM_PARTICLES", EmitterNumParticles},
-    {"EMITTER_BOUNCE", EmitterBounce},
-    {"EMITTER_GRAVITY", EmitterGravity},
-    {"EMITTER_COLLISION_PROC", EmitterCollisionProc},
+// ---- the editor's definitions
+
+// The definitions being read: the current material, particle and emitter.
+struct DefinitionsRead {
+    const CHR_PARTICLE_DEFINITIONS* defs;
+    int material, particle, emitter;
 };
+
+// One element of the definitions being written and its index.
+struct DefinitionsWrite {
+    std::string* text;
+    const CHR_PARTICLE_DEFINITIONS* defs;
+    int index;
+};
+
+int Clamp(int value, int high) {
+    return value < 0 ? 0 : value > high ? high : value;
+}
+
+// Copies text into a fixed field, cut to fit and terminated.
+template <size_t N> void CopyField(char (&field)[N], const char* text) {
+    snprintf(field, N, "%s", text);
+}
+
+// A flag set or cleared.
+void SetFlag(int32_t& flags, int32_t flag, bool on) {
+    flags = on ? (flags | flag) : (flags & ~flag);
+}
+
+// The line's values after its keyword, read with a scanf format; false when they are not all
+// there.
+template <typename... T> bool Values(const char* line, const char* format, int count, T*... out) {
+    char full[64];
+    snprintf(full, sizeof full, "%%*s %s", format);
+    return sscanf(line, full, out...) == count;
+}
+
+// The current element of each kind, or null when its index lies outside the arrays.
+CHR_DEFINED_PARTICLE_MATERIAL* Material(DefinitionsRead& r) {
+    return r.material >= 0 && r.material < CHR_DEFINED_PARTICLE_MATERIALS
+               ? &r.defs->materials[r.material]
+               : nullptr;
+}
+CHR_DEFINED_PARTICLE* Particle(DefinitionsRead& r) {
+    return r.particle >= 0 && r.particle < CHR_DEFINED_PARTICLES ? &r.defs->particles[r.particle]
+                                                                 : nullptr;
+}
+CHR_DEFINED_EMITTER* Emitter(DefinitionsRead& r) {
+    return r.emitter >= 0 && r.emitter < CHR_DEFINED_EMITTERS ? &r.defs->emitters[r.emitter]
+                                                              : nullptr;
+}
+
+// Appends one printf-formed line and its newline.
+[[gnu::format(printf, 2, 3)]] void Line(std::string& text, const char* format, ...) {
+    char buffer[512];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    text += buffer;
+    text += '\n';
+}
+
+const CHR_DEFINED_PARTICLE_MATERIAL& Material(const DefinitionsWrite& w) {
+    return w.defs->materials[w.index];
+}
+CHR_DEFINED_PARTICLE& Particle(const DefinitionsWrite& w) {
+    return w.defs->particles[w.index];
+}
+const CHR_DEFINED_EMITTER& Emitter(const DefinitionsWrite& w) {
+    return w.defs->emitters[w.index];
+}
+
+// ---- the keyword table
+
+// The part of the file a keyword's line is written in: the counts at its head, or the lines of
+// each material slot, particle type or emitter type.
+enum class Section { Counts, Material, Particle, Emitter };
+
+// One keyword of the file: what its line does as the engine loads the file, as an editor reads
+// it into its definitions, and how an editor writes it (null where a reader or the writer has
+// nothing to do with the keyword).
+struct ParticleKeyword {
+    const char* keyword;
+    Section section;
+    const char* (*load)(ParticleFileState& state, const char* line);
+    const char* (*read)(DefinitionsRead& state, const char* line);
+    void (*write)(const DefinitionsWrite& element);
+};
+
+using Read = const char* (*)(DefinitionsRead&, const char*);
+using Write = void (*)(const DefinitionsWrite&);
+
+// Rows are in the order the writer writes the lines of each part.
+constexpr ParticleKeyword kParticleKeywords[] = {
+    {"MAX_PARTICLE_TYPES", Section::Counts, MaxParticleTypes,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         int n;
+         if (Values(line, "%i", 1, &n)) *r.defs->particleCount = Clamp(n, CHR_DEFINED_PARTICLES);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         Line(*w.text, "MAX_PARTICLE_TYPES %i", *w.defs->particleCount);
+     }},
+    {"MAX_EMITTER_TYPES", Section::Counts, MaxEmitterTypes,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         int n;
+         if (Values(line, "%i", 1, &n)) *r.defs->emitterCount = Clamp(n, CHR_DEFINED_EMITTERS);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         Line(*w.text, "MAX_EMITTER_TYPES %i", *w.defs->emitterCount);
+     }},
+
+    {"PARTICLE_MATERIAL_ENTITY", Section::Material, MaterialEntity,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         int n;
+         if (!Values(line, "%i", 1, &n)) return nullptr;
+         r.material = n;
+         if (Material(r) && *r.defs->materialCount < n + 1) *r.defs->materialCount = n + 1;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) { Line(*w.text, "PARTICLE_MATERIAL_ENTITY %i", w.index); }},
+    {"PARTICLE_MATERIAL_TYPE", Section::Material, MaterialType,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         char word[32];
+         if (Material(r) && Values(line, "%31s", 1, word))
+             Material(r)->isMesh = strcmp(word, "SPRITE") != 0;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         Line(*w.text, "PARTICLE_MATERIAL_TYPE %s", Material(w).isMesh ? "MESH" : "SPRITE");
+     }},
+    {"PARTICLE_MATERIAL_MESH", Section::Material, MaterialMesh,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         char mesh[32], name[48];
+         if (Material(r) && Values(line, "%31s %47s", 2, mesh, name)) {
+             CopyField(Material(r)->meshFile, mesh);
+             CopyField(Material(r)->name, name);
+         }
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_PARTICLE_MATERIAL& m = Material(w);
+         if (m.isMesh) Line(*w.text, "PARTICLE_MATERIAL_MESH %.31s %.47s", m.meshFile, m.name);
+     }},
+    {"PARTICLE_MATERIAL_METHOD", Section::Material, MaterialMethod,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Material(r)) Values(line, "%i", 1, &Material(r)->method);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         if (!Material(w).isMesh) Line(*w.text, "PARTICLE_MATERIAL_METHOD %i", Material(w).method);
+     }},
+    {"PARTICLE_MATERIAL_NAME", Section::Material, MaterialName,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Material(r)) Values(line, "%47s", 1, Material(r)->name);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         if (!Material(w).isMesh) Line(*w.text, "PARTICLE_MATERIAL_NAME %.47s", Material(w).name);
+     }},
+    {"PARTICLE_MATERIAL_TEXTURE", Section::Material, MaterialTexture,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Material(r)) Values(line, "%31s", 1, Material(r)->textureFile);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         if (!Material(w).isMesh)
+             Line(*w.text, "PARTICLE_MATERIAL_TEXTURE %.31s", Material(w).textureFile);
+     }},
+
+    {"PARTICLE_NUMBER", Section::Particle, ParticleNumber,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         Values(line, "%i", 1, &r.particle);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) { Line(*w.text, "PARTICLE_NUMBER %i", w.index); }},
+    {"PARTICLE_MATERIAL", Section::Particle, ParticleMaterial,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Particle(r)) Values(line, "%i", 1, &Particle(r)->material);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         Line(*w.text, "PARTICLE_MATERIAL %i", Particle(w).material);
+     }},
+    {"PARTICLE_ALPHA", Section::Particle, ParticleAlpha,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%i %i", 2, &p->initialAlpha, &p->alphaChange))
+             p->flags |= CHR_PARTICLE_ALPHA;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_PARTICLE& p = Particle(w);
+         if (p.flags & CHR_PARTICLE_ALPHA)
+             Line(*w.text, "PARTICLE_ALPHA %i %i", p.initialAlpha & 0xFF, p.alphaChange);
+     }},
+    {"PARTICLE_SCALE", Section::Particle, ParticleScale,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%f %f", 2, &p->initialScale, &p->scaleChange))
+             p->flags |= CHR_PARTICLE_SCALE;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_PARTICLE& p = Particle(w);
+         if (p.flags & CHR_PARTICLE_SCALE)
+             Line(*w.text, "PARTICLE_SCALE %f %f", p.initialScale, p.scaleChange);
+     }},
+    {"PARTICLE_TIME_LIMIT", Section::Particle, ParticleTimeLimit,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%i", 1, &p->timeLimit)) p->flags |= CHR_PARTICLE_TIME_LIMIT;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_PARTICLE& p = Particle(w);
+         if (p.flags & CHR_PARTICLE_TIME_LIMIT)
+             Line(*w.text, "PARTICLE_TIME_LIMIT %i", p.timeLimit);
+     }},
+    {"PARTICLE_GRAVITY", Section::Particle, ParticleGravity,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%f", 1, &p->gravity)) p->flags |= CHR_PARTICLE_GRAVITY;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_PARTICLE& p = Particle(w);
+         if (p.flags & CHR_PARTICLE_GRAVITY) Line(*w.text, "PARTICLE_GRAVITY %f", p.gravity);
+     }},
+    {"PARTICLE_DRAG", Section::Particle, ParticleDrag,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_PARTICLE* p = Particle(r);
+         if (p && Values(line, "%f", 1, &p->drag)) p->flags |= CHR_PARTICLE_DRAG;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_PARTICLE& p = Particle(w);
+         if (p.flags & CHR_PARTICLE_DRAG) Line(*w.text, "PARTICLE_DRAG %f", p.drag);
+     }},
+    {"PARTICLE_ANIMATION", Section::Particle, ParticleAnimation,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_PARTICLE* p = Particle(r);
+         int looping;
+         if (!p || !Values(line, "%i %i %i %i", 4, &p->firstAnimationMaterial,
+                           &p->lastAnimationMaterial, &p->animationDelay, &looping))
+             return nullptr;
+         SetFlag(p->flags, CHR_PARTICLE_LOOP, looping != 0);
+         p->flags |= CHR_PARTICLE_ANIMATION;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         CHR_DEFINED_PARTICLE& p = Particle(w);
+         if (p.animationDelay < 1) p.animationDelay = 1;
+         if (p.flags & CHR_PARTICLE_ANIMATION)
+             Line(*w.text, "PARTICLE_ANIMATION %i %i %i %i", p.firstAnimationMaterial,
+                  p.lastAnimationMaterial, p.animationDelay, (p.flags & CHR_PARTICLE_LOOP) ? 1 : 0);
+     }},
+    {"PARTICLE_MOVEMENT", Section::Particle, ParticleMovement,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         int on;
+         if (Particle(r) && Values(line, "%i", 1, &on))
+             SetFlag(Particle(r)->flags, CHR_PARTICLE_MOVEMENT, on != 0);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         if (Particle(w).flags & CHR_PARTICLE_MOVEMENT) Line(*w.text, "PARTICLE_MOVEMENT 1");
+     }},
+
+    {"EMITTER_NUMBER", Section::Emitter, EmitterNumber,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         Values(line, "%i", 1, &r.emitter);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) { Line(*w.text, "EMITTER_NUMBER %i", w.index); }},
+    {"EMITTER_DELAY", Section::Emitter, EmitterDelay,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->delay);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) { Line(*w.text, "EMITTER_DELAY %i", Emitter(w).delay); }},
+    {"EMITTER_MOVEMENT", Section::Emitter, EmitterMovement,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         int on;
+         if (Emitter(r) && Values(line, "%i", 1, &on))
+             SetFlag(Emitter(r)->flags, CHR_EMITTER_MOVEMENT, on != 0);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         if (Emitter(w).flags & CHR_EMITTER_MOVEMENT) Line(*w.text, "EMITTER_MOVEMENT 1");
+     }},
+    {"EMITTER_PARTICLE_TYPE", Section::Emitter, EmitterParticleType,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->particleType);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         Line(*w.text, "EMITTER_PARTICLE_TYPE %i", Emitter(w).particleType);
+     }},
+    {"EMITTER_NUM_PARTICLES", Section::Emitter, EmitterNumParticles,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->numberOfParticles);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         Line(*w.text, "EMITTER_NUM_PARTICLES %i", Emitter(w).numberOfParticles);
+     }},
+    {"EMITTER_TIME_LIMIT", Section::Emitter, EmitterTimeLimit,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->timeLimit)) e->flags |= CHR_EMITTER_TIME_LIMIT;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_TIME_LIMIT) Line(*w.text, "EMITTER_TIME_LIMIT %i", e.timeLimit);
+     }},
+    {"EMITTER_COLLISION_PROC", Section::Emitter, EmitterCollisionProc,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->collisionRoutine)) e->flags |= CHR_EMITTER_COLLISION;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_COLLISION)
+             Line(*w.text, "EMITTER_COLLISION_PROC %i", e.collisionRoutine);
+     }},
+    {"EMITTER_BASE_ROTATION", Section::Emitter, EmitterBaseRotation,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%f %f %f", 3, &e->baseRotation[0], &e->baseRotation[1],
+                         &e->baseRotation[2]))
+             e->flags |= CHR_EMITTER_ROTATION;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_ROTATION)
+             Line(*w.text, "EMITTER_BASE_ROTATION %f %f %f", e.baseRotation[0], e.baseRotation[1],
+                  e.baseRotation[2]);
+     }},
+    {"EMITTER_SPRAY", Section::Emitter, EmitterSpray,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%f %f %f %f %f", 5, &e->spray[0], &e->spray[1], &e->spray[2],
+                         &e->spray[3], &e->spray[4]))
+             e->flags |= CHR_EMITTER_SPRAY;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_SPRAY)
+             Line(*w.text, "EMITTER_SPRAY %f %f %f %f %f", e.spray[0], e.spray[1], e.spray[2],
+                  e.spray[3], e.spray[4]);
+     }},
+    {"EMITTER_ANGULAR_ROTATION", Section::Emitter, EmitterAngularRotation,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r))
+             Values(line, "%f %f %f", 3, &e->angularRotation[0], &e->angularRotation[1],
+                    &e->angularRotation[2]);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_ROTATION)
+             Line(*w.text, "EMITTER_ANGULAR_ROTATION %f %f %f", e.angularRotation[0],
+                  e.angularRotation[1], e.angularRotation[2]);
+     }},
+    {"EMITTER_ROTATION_DISTANCE", Section::Emitter, EmitterRotationDistance,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r))
+             Values(line, "%f %f %f", 3, &e->rotationDistance[0], &e->rotationDistance[1],
+                    &e->rotationDistance[2]);
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_ROTATION)
+             Line(*w.text, "EMITTER_ROTATION_DISTANCE %f %f %f", e.rotationDistance[0],
+                  e.rotationDistance[1], e.rotationDistance[2]);
+     }},
+    {"EMITTER_RANDOM_DISTANCE", Section::Emitter,
+     EmitterInt<CHR_SetEmitterRandomDistance, &CHR_EMITTER::randomDistance>,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->randomDistance))
+             e->flags |= CHR_EMITTER_RANDOM_DISTANCE;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_RANDOM_DISTANCE)
+             Line(*w.text, "EMITTER_RANDOM_DISTANCE %i", e.randomDistance);
+     }},
+    {"EMITTER_RANDOM_VELOCITY", Section::Emitter,
+     EmitterInt<CHR_SetEmitterRandomVelocity, &CHR_EMITTER::randomVelocity>,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%i", 1, &e->randomVelocity))
+             e->flags |= CHR_EMITTER_RANDOM_VELOCITY;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_RANDOM_VELOCITY)
+             Line(*w.text, "EMITTER_RANDOM_VELOCITY %i", e.randomVelocity);
+     }},
+    {"EMITTER_GRAVITY", Section::Emitter, EmitterGravity,
+     [](DefinitionsRead& r, const char* line) -> const char* {
+         CHR_DEFINED_EMITTER* e = Emitter(r);
+         if (e && Values(line, "%f", 1, &e->gravity)) e->flags |= CHR_EMITTER_GRAVITY;
+         return nullptr;
+     },
+     [](const DefinitionsWrite& w) {
+         const CHR_DEFINED_EMITTER& e = Emitter(w);
+         if (e.flags & CHR_EMITTER_GRAVITY) Line(*w.text, "EMITTER_GRAVITY %f", e.gravity);
+     }},
+    // The editor keeps no bounce: its line is for files written by hand.
+    {"EMITTER_BOUNCE", Section::Emitter, EmitterBounce, Read{}, Write{}},
+};
+
+// Writes the lines of one element: every row of its part in the table's order.
+void WriteElement(std::string& text, const CHR_PARTICLE_DEFINITIONS& defs, Section section,
+                  int index) {
+    const DefinitionsWrite element = {&text, &defs, index};
+    for (const ParticleKeyword& row : kParticleKeywords)
+        if (row.section == section && row.write) row.write(element);
+}
+
+const char kDashLine[] = "----------------------------------------------------";
 
 } // namespace
 
@@ -446,7 +843,7 @@ int CHR_LoadParticleFile(int typeIndex, int layer, const char* fileName) {
     ZD_SetTextureFormat(1);
     ZD_SCRIPT_READER reader;
     ZD_BeginScript(&reader, file, file->size);
-    int read = ZD_ReadKeywordFile(&reader, kParticleKeywords, state);
+    int read = ZD_ReadKeywordFile(&reader, kParticleKeywords, &ParticleKeyword::load, state);
     ZD_MemFileClose(file);
     ZD_SetTextureFormat(11);
     if (!read) return CHR_ReportLoadError(reader.error, fileName, reader.lineNumber);
@@ -455,6 +852,45 @@ int CHR_LoadParticleFile(int typeIndex, int layer, const char* fileName) {
             "Particle System file parsed correctly.  Try adding a blank line to the end.",
             fileName);
     return 1;
+}
+
+void CHR_ReadParticleDefinitions(ZD_SCRIPT_READER* reader, const CHR_PARTICLE_DEFINITIONS& defs) {
+    DefinitionsRead state = {&defs, 0, 0, 0};
+    ZD_ReadKeywordFile(reader, kParticleKeywords, &ParticleKeyword::read, state);
+}
+
+std::string CHR_ParticleDefinitionsText(const CHR_PARTICLE_DEFINITIONS& defs, int layer) {
+    std::string t;
+    Line(t, "# Particle Definition File");
+    WriteElement(t, defs, Section::Counts, 0);
+    Line(t, "%s", "");
+    Line(t, "%s", "");
+    Line(t, "Material/Mesh Definitions");
+    Line(t, "%s", kDashLine);
+    const int materials = *defs.materialCount;
+    for (int i = 0; i < materials && i < CHR_DEFINED_PARTICLE_MATERIALS; ++i) {
+        Line(t, "%s", "");
+        Line(t, "# %.47s material %i %i", defs.materials[i].name, layer, materials);
+        WriteElement(t, defs, Section::Material, i);
+    }
+    Line(t, "%s", "");
+    Line(t, "%s", "");
+    Line(t, "Particle Definitions");
+    Line(t, "%s", kDashLine);
+    for (int j = 0; j < *defs.particleCount && j < CHR_DEFINED_PARTICLES; ++j) {
+        Line(t, "%s", "");
+        WriteElement(t, defs, Section::Particle, j);
+    }
+    Line(t, "%s", "");
+    Line(t, "%s", "");
+    Line(t, "Emitter Definitions");
+    Line(t, "%s", kDashLine);
+    for (int j = 0; j < *defs.emitterCount && j < CHR_DEFINED_EMITTERS; ++j) {
+        Line(t, "%s", "");
+        WriteElement(t, defs, Section::Emitter, j);
+    }
+    Line(t, "%s", kDashLine);
+    return t;
 }
 
 void CHR_ResetParticleType(int p) {

@@ -1,6 +1,8 @@
 // The particle definition file (.zdt) of a layer, a keyword file (keyword_file.h) that creates
 // the layer's particle system, builds its material slots (sprites of a texture or meshes) and
 // fills its particle and emitter types through the type setters below.
+// The character editor reads and writes the file through the same keyword table
+// (particle_definitions.h).
 #pragma once
 
 #include "chars/particles.h"

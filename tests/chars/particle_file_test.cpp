@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "chars/particle_definitions.h"
 #include "chars/particle_file.h"
 #include "engine/math/matrix.h"
 #include "zdtest/image_builders.h"
@@ -332,6 +333,119 @@ TEST_F(ParticleFileTest, ASlotOrSystemDefinedAgainReplacesTheOldOne) {
     CHR_FreeParticleSystem(Layer().particleSystem);
     Layer().particleSystem = nullptr;
     EXPECT_EQ(ZD_MemBlockCount(), blocks);
+}
+
+// A layer's definitions as an editor holds them, with a sprite and a mesh slot, a particle type
+// and an emitter type that carry every flag the editor writes.
+struct EditorLayer {
+    int32_t materialCount = 2, particleCount = 2, emitterCount = 1;
+    CHR_DEFINED_PARTICLE_MATERIAL materials[CHR_DEFINED_PARTICLE_MATERIALS] = {};
+    CHR_DEFINED_PARTICLE particles[CHR_DEFINED_PARTICLES] = {};
+    CHR_DEFINED_EMITTER emitters[CHR_DEFINED_EMITTERS] = {};
+
+    EditorLayer() {
+        // Fields one by one, so that the records' padding stays zero for comparing them whole.
+        strcpy(materials[0].name, "FLARE");
+        materials[0].method = 38;
+        strcpy(materials[0].textureFile, "FLARE.TGA");
+        strcpy(materials[1].name, "ROCKMAT");
+        strcpy(materials[1].meshFile, "ROCK.ZDO");
+        materials[1].isMesh = 1;
+        const int32_t allParticleFlags = CHR_PARTICLE_MOVEMENT | CHR_PARTICLE_GRAVITY |
+                                         CHR_PARTICLE_ALPHA | CHR_PARTICLE_TIME_LIMIT |
+                                         CHR_PARTICLE_ANIMATION | CHR_PARTICLE_LOOP |
+                                         CHR_PARTICLE_SCALE | CHR_PARTICLE_DRAG;
+        particles[0] = {0, allParticleFlags, 40, -0.5f, 0.875f, 200, -5, 2.5f, 0.25f, 0, 1, 3};
+        particles[1] = {1, CHR_PARTICLE_ANIMATION, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1};
+        const int32_t allEmitterFlags = CHR_EMITTER_MOVEMENT | CHR_EMITTER_ROTATION |
+                                        CHR_EMITTER_GRAVITY | CHR_EMITTER_COLLISION |
+                                        CHR_EMITTER_RANDOM_DISTANCE | CHR_EMITTER_RANDOM_VELOCITY |
+                                        CHR_EMITTER_TIME_LIMIT | CHR_EMITTER_SPRAY;
+        emitters[0] = {
+            1,           allEmitterFlags,         3, -2, 4, 30, 0, 7, 8, {4, 5, 6}, {0, 90, 0},
+            {0, 0, 180}, {10, 20, 30, 1.5f, 2.5f}};
+    }
+    CHR_PARTICLE_DEFINITIONS Definitions() {
+        return {&materialCount, &particleCount, &emitterCount, materials, particles, emitters};
+    }
+};
+
+// What an editor writes, the engine loads as the types the editor shows.
+TEST_F(ParticleFileTest, WhatAnEditorWritesLoadsAsItsDefinitions) {
+    EditorLayer layer;
+    ASSERT_EQ(Read(CHR_ParticleDefinitionsText(layer.Definitions(), 0) + "\n"), 1)
+        << chrLoadError.message;
+    CHR_PARTICLE_SYSTEM* sys = System();
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->maxParticleTypes, 2);
+    EXPECT_EQ(sys->maxEmitterTypes, 1);
+    EXPECT_STREQ(zdMaterials.materials[sys->materialId[0]].name, "FLARE");
+    EXPECT_EQ(zdMaterials.materials[sys->materialId[0]].shadingType, 38);
+    EXPECT_EQ(sys->entity[1]->perSegment[0], ZD_FindMaterial("ROCKMAT"));
+
+    const CHR_DEFINED_PARTICLE& defined = layer.particles[0];
+    const CHR_PARTICLE& p = sys->particleTypes[0];
+    EXPECT_EQ(p.flags, (uint32_t)defined.flags);
+    EXPECT_EQ(p.entity, sys->entity[0]);
+    EXPECT_EQ(p.timeLimit, defined.timeLimit);
+    EXPECT_EQ(p.gravity, defined.gravity);
+    EXPECT_EQ(p.drag, defined.drag);
+    EXPECT_EQ(p.alphaInitial, defined.initialAlpha);
+    EXPECT_EQ(p.alphaChange, defined.alphaChange);
+    EXPECT_EQ(p.scaleInitial, defined.initialScale);
+    EXPECT_EQ(p.scaleChange, defined.scaleChange);
+    EXPECT_EQ(p.firstFrame, defined.firstAnimationMaterial);
+    EXPECT_EQ(p.lastFrame, defined.lastAnimationMaterial);
+    EXPECT_EQ(p.frameDelay, defined.animationDelay);
+    EXPECT_EQ(sys->particleTypes[1].entity, sys->entity[1]);
+
+    const CHR_DEFINED_EMITTER& de = layer.emitters[0];
+    const CHR_EMITTER& e = sys->emitterTypes[0];
+    EXPECT_EQ(e.flags, (uint32_t)de.flags);
+    EXPECT_EQ(e.particleType, &sys->particleTypes[de.particleType]);
+    EXPECT_EQ(e.numParticles, de.numberOfParticles);
+    EXPECT_EQ(e.delay, de.delay);
+    EXPECT_EQ(e.timeLimit, de.timeLimit);
+    EXPECT_EQ(e.gravity, de.gravity);
+    EXPECT_EQ(e.randomDistance, de.randomDistance);
+    EXPECT_EQ(e.randomVelocity, de.randomVelocity);
+    EXPECT_EQ(memcmp(e.rotationDistance, de.rotationDistance, sizeof e.rotationDistance), 0);
+    EXPECT_EQ(memcmp(e.sprayAngles, de.spray, sizeof e.sprayAngles), 0);
+    EXPECT_EQ(e.spread, de.spray[3]);
+    EXPECT_EQ(e.sprayVelocity, de.spray[4]);
+    ZD_MATRIX base, angular;
+    ZD_MatrixRotation(&base, 0, 90, 0);
+    ZD_MatrixRotation(&angular, 0, 0, 180);
+    EXPECT_EQ(memcmp(&e.baseRotation, &base, sizeof(base)), 0);
+    EXPECT_EQ(memcmp(&e.angularRotation, &angular, sizeof(angular)), 0);
+}
+
+// The text an editor writes reads back into the definitions it was written from, and the same
+// definitions write the same text again.
+TEST_F(ParticleFileTest, DefinitionsReadBackFromTheirTextAsWritten) {
+    EditorLayer written;
+    const std::string text = CHR_ParticleDefinitionsText(written.Definitions(), 3);
+    EXPECT_NE(text.find("# ROCKMAT material 3 2\n"), std::string::npos) << "the layer is named";
+    WriteFile("FX.ZDT", text + "\n");
+    ZD_MEMFILE* file = ZD_MemFileOpen("FX.ZDT");
+    ASSERT_NE(file, nullptr);
+    ZD_SCRIPT_READER reader;
+    ZD_BeginScript(&reader, file, file->size);
+    EditorLayer read;
+    read.materialCount = read.particleCount = read.emitterCount = 0;
+    memset(read.materials, 0, sizeof read.materials);
+    memset(read.particles, 0, sizeof read.particles);
+    memset(read.emitters, 0, sizeof read.emitters);
+    CHR_ReadParticleDefinitions(&reader, read.Definitions());
+    ZD_MemFileClose(file);
+
+    EXPECT_EQ(read.materialCount, written.materialCount);
+    EXPECT_EQ(read.particleCount, written.particleCount);
+    EXPECT_EQ(read.emitterCount, written.emitterCount);
+    EXPECT_EQ(memcmp(read.materials, written.materials, sizeof read.materials), 0);
+    EXPECT_EQ(memcmp(read.particles, written.particles, sizeof read.particles), 0);
+    EXPECT_EQ(memcmp(read.emitters, written.emitters, sizeof read.emitters), 0);
+    EXPECT_EQ(CHR_ParticleDefinitionsText(read.Definitions(), 3), text);
 }
 
 } // namespace

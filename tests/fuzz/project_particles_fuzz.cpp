@@ -1,5 +1,6 @@
-// Fuzz harness of the character editor's own reader of particle files: any bytes as a layer's
-// particle file in the character package that File > Open reads a project back from. The layer
+// Fuzz harness of the character editor's reading of particle files (the particle file's one
+// keyword table in the character system): any bytes as a layer's particle file in the character
+// package that File > Open reads a project back from. The layer
 // gets counts within its arrays; the text the editor writes from it, read back, is written again
 // to the same text. Reading costs in proportion to the file's size, and nothing is left behind.
 #include <cstring>

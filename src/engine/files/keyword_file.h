@@ -44,21 +44,30 @@ template <typename State> struct ZD_KEYWORD {
     const char* (*action)(State& state, const char* line);
 };
 
-// Interprets every line of the file by the table: each line runs the action of the keyword it
-// equals (rows are tried in order); lines without a known keyword are ignored. Returns 1 when the
-// whole file was taken, 0 when an action refused a line (reader->error and reader->lineNumber say
-// which and why; the walk stops there).
-template <typename State, size_t N>
-int ZD_ReadKeywordFile(ZD_SCRIPT_READER* reader, const ZD_KEYWORD<State> (&table)[N],
-                       State& state) {
+// Interprets every line of the file by a table whose rows may carry an action for each of
+// several readers of one format: `action` names the member this reader runs. Each line runs the
+// action of the keyword it equals (rows are tried in order); lines without a known keyword, or
+// whose row has no action for this reader, are ignored. Returns 1 when the whole file was taken,
+// 0 when an action refused a line (reader->error and reader->lineNumber say which and why; the
+// walk stops there).
+template <typename Row, size_t N, typename State>
+int ZD_ReadKeywordFile(ZD_SCRIPT_READER* reader, const Row (&table)[N],
+                       const char* (*Row::*action)(State& state, const char* line), State& state) {
     reader->error = nullptr;
     while (ZD_NextScriptLine(reader)) {
-        for (const ZD_KEYWORD<State>& row : table) {
+        for (const Row& row : table) {
             if (!ZdSameKeyword(reader->keyword, row.keyword)) continue;
-            reader->error = row.action(state, reader->line);
+            if (row.*action) reader->error = (row.*action)(state, reader->line);
             if (reader->error) return 0;
             break;
         }
     }
     return 1;
+}
+
+// The same walk over a table of one action per keyword.
+template <typename State, size_t N>
+int ZD_ReadKeywordFile(ZD_SCRIPT_READER* reader, const ZD_KEYWORD<State> (&table)[N],
+                       State& state) {
+    return ZD_ReadKeywordFile(reader, table, &ZD_KEYWORD<State>::action, state);
 }

@@ -8,6 +8,7 @@
 
 #include "chars/character.h"
 #include "chars/motion_data.h"
+#include "chars/particle_definitions.h"
 #include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"
 #include "shell/program_entry.h"
@@ -190,88 +191,8 @@ std::string MotionScriptText(int l) {
 
 std::string ParticleFileText(int l) {
     CNumericLocale c;
-    std::string t;
-    PROJECT_LAYER& layer = characterEditor.project.layers[l];
-    Line(t, "# Particle Definition File");
-    Line(t, "MAX_PARTICLE_TYPES %i", layer.particleCount);
-    Line(t, "MAX_EMITTER_TYPES %i", layer.emitterCount);
-    Line(t, "%s", "");
-    Line(t, "%s", "");
-    Line(t, "Material/Mesh Definitions");
-    Line(t, DASH_LINE);
-    for (int i = 0; i < layer.particleMaterialCount && i < PROJECT_MAX_PARTICLE_MATERIALS; ++i) {
-        const PROJECT_PARTICLE_MATERIAL& m = layer.particleMaterials[i];
-        Line(t, "%s", "");
-        Line(t, "# %.47s material %i %i", m.name, l, layer.particleMaterialCount);
-        Line(t, "PARTICLE_MATERIAL_ENTITY %i", i);
-        if (m.isMesh) {
-            Line(t, "PARTICLE_MATERIAL_TYPE MESH");
-            Line(t, "PARTICLE_MATERIAL_MESH %.31s %.47s", m.meshFile, m.name);
-        } else {
-            Line(t, "PARTICLE_MATERIAL_TYPE SPRITE");
-            Line(t, "PARTICLE_MATERIAL_METHOD %i", m.method);
-            Line(t, "PARTICLE_MATERIAL_NAME %.47s", m.name);
-            Line(t, "PARTICLE_MATERIAL_TEXTURE %.31s", m.textureFile);
-        }
-    }
-    Line(t, "%s", "");
-    Line(t, "%s", "");
-    Line(t, "Particle Definitions");
-    Line(t, DASH_LINE);
-    for (int j = 0; j < layer.particleCount && j < PROJECT_MAX_PARTICLES; ++j) {
-        PROJECT_PARTICLE& p = layer.particles[j];
-        Line(t, "%s", "");
-        Line(t, "PARTICLE_NUMBER %i", j);
-        Line(t, "PARTICLE_MATERIAL %i", p.material);
-        if (p.flags & PARTICLE_FLAG_ALPHA)
-            Line(t, "PARTICLE_ALPHA %i %i", p.initialAlpha & 0xFF, p.alphaChange);
-        if (p.flags & PARTICLE_FLAG_SCALE)
-            Line(t, "PARTICLE_SCALE %f %f", p.initialScale, p.scaleChange);
-        if (p.flags & PARTICLE_FLAG_TIME_LIMIT) Line(t, "PARTICLE_TIME_LIMIT %i", p.timeLimit);
-        if (p.flags & PARTICLE_FLAG_GRAVITY) Line(t, "PARTICLE_GRAVITY %f", p.gravity);
-        if (p.flags & PARTICLE_FLAG_DRAG) Line(t, "PARTICLE_DRAG %f", p.drag);
-        if (p.animationDelay < 1) p.animationDelay = 1;
-        if (p.flags & PARTICLE_FLAG_ANIMATION)
-            Line(t, "PARTICLE_ANIMATION %i %i %i %i", p.firstAnimationMaterial,
-                 p.lastAnimationMaterial, p.animationDelay,
-                 (p.flags & PARTICLE_FLAG_LOOPING) ? 1 : 0);
-        if (p.flags & PARTICLE_FLAG_MOVEMENT) Line(t, "PARTICLE_MOVEMENT 1");
-    }
-    Line(t, "%s", "");
-    Line(t, "%s", "");
-    Line(t, "Emitter Definitions");
-    Line(t, DASH_LINE);
-    for (int j = 0; j < layer.emitterCount && j < PROJECT_MAX_EMITTERS; ++j) {
-        const PROJECT_EMITTER& e = layer.emitters[j];
-        Line(t, "%s", "");
-        Line(t, "EMITTER_NUMBER %i", j);
-        Line(t, "EMITTER_DELAY %i", e.delay);
-        if (e.flags & EMITTER_FLAG_MOVEMENT) Line(t, "EMITTER_MOVEMENT 1");
-        Line(t, "EMITTER_PARTICLE_TYPE %i", e.particleType);
-        Line(t, "EMITTER_NUM_PARTICLES %i", e.numberOfParticles);
-        if (e.flags & EMITTER_FLAG_TIME_LIMIT) Line(t, "EMITTER_TIME_LIMIT %i", e.timeLimit);
-        if (e.flags & EMITTER_FLAG_COLLISION)
-            Line(t, "EMITTER_COLLISION_PROC %i", e.collisionRoutine);
-        if (e.flags & EMITTER_FLAG_ROTATION)
-            Line(t, "EMITTER_BASE_ROTATION %f %f %f", e.baseRotation[0], e.baseRotation[1],
-                 e.baseRotation[2]);
-        if (e.flags & EMITTER_FLAG_SPRAY)
-            Line(t, "EMITTER_SPRAY %f %f %f %f %f", e.spray[0], e.spray[1], e.spray[2], e.spray[3],
-                 e.spray[4]);
-        if (e.flags & EMITTER_FLAG_ROTATION) {
-            Line(t, "EMITTER_ANGULAR_ROTATION %f %f %f", e.angularRotation[0],
-                 e.angularRotation[1], e.angularRotation[2]);
-            Line(t, "EMITTER_ROTATION_DISTANCE %f %f %f", e.rotationDistance[0],
-                 e.rotationDistance[1], e.rotationDistance[2]);
-        }
-        if (e.flags & EMITTER_FLAG_RANDOM_DISTANCE)
-            Line(t, "EMITTER_RANDOM_DISTANCE %i", e.randomDistance);
-        if (e.flags & EMITTER_FLAG_RANDOM_VELOCITY)
-            Line(t, "EMITTER_RANDOM_VELOCITY %i", e.randomVelocity);
-        if (e.flags & EMITTER_FLAG_GRAVITY) Line(t, "EMITTER_GRAVITY %f", e.gravity);
-    }
-    Line(t, DASH_LINE);
-    return t;
+    return CHR_ParticleDefinitionsText(LayerParticleDefinitions(characterEditor.project.layers[l]),
+                                       l);
 }
 
 bool WriteTextFile(const char* fileName, const std::string& text) {

@@ -12,6 +12,7 @@
 #include "audio/sound_3d.h"
 #include "chars/character_script.h"
 #include "chars/character_types.h"
+#include "chars/particles.h"
 #include "engine/files/keyword_file.h"
 #include "engine/files/library_handlers.h"
 #include "platform/win32/files.h"
@@ -23,6 +24,23 @@
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/preview_slots.h"
 
+// The particle file's reader sets the engine's flags in the project's particle records.
+static_assert(PARTICLE_FLAG_MOVEMENT == CHR_PARTICLE_MOVEMENT &&
+              PARTICLE_FLAG_GRAVITY == CHR_PARTICLE_GRAVITY &&
+              PARTICLE_FLAG_ALPHA == CHR_PARTICLE_ALPHA &&
+              PARTICLE_FLAG_TIME_LIMIT == CHR_PARTICLE_TIME_LIMIT &&
+              PARTICLE_FLAG_ANIMATION == CHR_PARTICLE_ANIMATION &&
+              PARTICLE_FLAG_LOOPING == CHR_PARTICLE_LOOP &&
+              PARTICLE_FLAG_SCALE == CHR_PARTICLE_SCALE && PARTICLE_FLAG_DRAG == CHR_PARTICLE_DRAG);
+static_assert(EMITTER_FLAG_MOVEMENT == CHR_EMITTER_MOVEMENT &&
+              EMITTER_FLAG_ROTATION == CHR_EMITTER_ROTATION &&
+              EMITTER_FLAG_GRAVITY == CHR_EMITTER_GRAVITY &&
+              EMITTER_FLAG_COLLISION == CHR_EMITTER_COLLISION &&
+              EMITTER_FLAG_RANDOM_DISTANCE == CHR_EMITTER_RANDOM_DISTANCE &&
+              EMITTER_FLAG_RANDOM_VELOCITY == CHR_EMITTER_RANDOM_VELOCITY &&
+              EMITTER_FLAG_TIME_LIMIT == CHR_EMITTER_TIME_LIMIT &&
+              EMITTER_FLAG_SPRAY == CHR_EMITTER_SPRAY);
+
 namespace {
 
 // The largest project file read: three short lines.
@@ -31,36 +49,6 @@ constexpr long kProjectFileLimit = 4096;
 // Copies text into a fixed field, cut to fit and terminated.
 template <size_t N> void CopyField(char (&field)[N], const char* text) {
     snprintf(field, N, "%s", text ? text : "");
-}
-
-// The particle file being read: its layer and its current material, particle and emitter.
-struct PARTICLE_READ {
-    PROJECT_LAYER* layer;
-    int material, particle, emitter;
-};
-
-using ParticleKeyword = ZD_KEYWORD<PARTICLE_READ>;
-
-// The line's values after its keyword, read with a scanf format; false when they are not all
-// there.
-template <typename... T> bool Values(const char* line, const char* format, int count, T*... out) {
-    std::string full = std::string("%*s ") + format;
-    return sscanf(line, full.c_str(), out...) == count;
-}
-
-// The current element of each kind, or null when its index lies outside the project's arrays.
-PROJECT_PARTICLE_MATERIAL* Material(PARTICLE_READ& r) {
-    return r.material >= 0 && r.material < PROJECT_MAX_PARTICLE_MATERIALS
-               ? &r.layer->particleMaterials[r.material]
-               : nullptr;
-}
-PROJECT_PARTICLE* Particle(PARTICLE_READ& r) {
-    return r.particle >= 0 && r.particle < PROJECT_MAX_PARTICLES ? &r.layer->particles[r.particle]
-                                                                 : nullptr;
-}
-PROJECT_EMITTER* Emitter(PARTICLE_READ& r) {
-    return r.emitter >= 0 && r.emitter < PROJECT_MAX_EMITTERS ? &r.layer->emitters[r.emitter]
-                                                              : nullptr;
 }
 
 int Clamp(int value, int high) {
@@ -75,219 +63,6 @@ int32_t ExactWhole(float value) {
         std::clamp(value, (float)-PROJECT_EXACT_REAL_LIMIT, (float)PROJECT_EXACT_REAL_LIMIT);
     return (int32_t)held;
 }
-
-// A flag set or cleared.
-void SetFlag(int32_t& flags, int32_t flag, bool on) {
-    flags = on ? (flags | flag) : (flags & ~flag);
-}
-
-// Particle file lines: each reads its values and sets the current element's fields; a line
-// without its values or naming an element beyond the arrays changes nothing.
-const ParticleKeyword kParticleKeywords[] = {
-    {"MAX_PARTICLE_TYPES",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         int n;
-         if (Values(line, "%i", 1, &n)) r.layer->particleCount = Clamp(n, PROJECT_MAX_PARTICLES);
-         return nullptr;
-     }},
-    {"MAX_EMITTER_TYPES",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         int n;
-         if (Values(line, "%i", 1, &n)) r.layer->emitterCount = Clamp(n, PROJECT_MAX_EMITTERS);
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL_ENTITY",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         int n;
-         if (!Values(line, "%i", 1, &n)) return nullptr;
-         r.material = n;
-         if (Material(r) && r.layer->particleMaterialCount < n + 1)
-             r.layer->particleMaterialCount = n + 1;
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL_TYPE",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         char word[32];
-         if (Material(r) && Values(line, "%31s", 1, word))
-             Material(r)->isMesh = strcmp(word, "SPRITE") != 0;
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL_METHOD",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Material(r)) Values(line, "%i", 1, &Material(r)->method);
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL_NAME",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Material(r)) Values(line, "%47s", 1, Material(r)->name);
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL_TEXTURE",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Material(r)) Values(line, "%31s", 1, Material(r)->textureFile);
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL_MESH",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         char mesh[32], name[48];
-         if (Material(r) && Values(line, "%31s %47s", 2, mesh, name)) {
-             CopyField(Material(r)->meshFile, mesh);
-             CopyField(Material(r)->name, name);
-         }
-         return nullptr;
-     }},
-    {"PARTICLE_NUMBER",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         Values(line, "%i", 1, &r.particle);
-         return nullptr;
-     }},
-    {"PARTICLE_ALPHA",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%i %i", 2, &p->initialAlpha, &p->alphaChange))
-             p->flags |= PARTICLE_FLAG_ALPHA;
-         return nullptr;
-     }},
-    {"PARTICLE_SCALE",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%f %f", 2, &p->initialScale, &p->scaleChange))
-             p->flags |= PARTICLE_FLAG_SCALE;
-         return nullptr;
-     }},
-    {"PARTICLE_MATERIAL",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Particle(r)) Values(line, "%i", 1, &Particle(r)->material);
-         return nullptr;
-     }},
-    {"PARTICLE_TIME_LIMIT",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%i", 1, &p->timeLimit)) p->flags |= PARTICLE_FLAG_TIME_LIMIT;
-         return nullptr;
-     }},
-    {"PARTICLE_MOVEMENT",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         int on;
-         if (Particle(r) && Values(line, "%i", 1, &on))
-             SetFlag(Particle(r)->flags, PARTICLE_FLAG_MOVEMENT, on != 0);
-         return nullptr;
-     }},
-    {"PARTICLE_GRAVITY",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%f", 1, &p->gravity)) p->flags |= PARTICLE_FLAG_GRAVITY;
-         return nullptr;
-     }},
-    {"PARTICLE_DRAG",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%f", 1, &p->drag)) p->flags |= PARTICLE_FLAG_DRAG;
-         return nullptr;
-     }},
-    {"PARTICLE_ANIMATION",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_PARTICLE* p = Particle(r);
-         int looping;
-         if (!p || !Values(line, "%i %i %i %i", 4, &p->firstAnimationMaterial,
-                           &p->lastAnimationMaterial, &p->animationDelay, &looping))
-             return nullptr;
-         SetFlag(p->flags, PARTICLE_FLAG_LOOPING, looping != 0);
-         p->flags |= PARTICLE_FLAG_ANIMATION;
-         return nullptr;
-     }},
-    {"EMITTER_NUMBER",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         Values(line, "%i", 1, &r.emitter);
-         return nullptr;
-     }},
-    {"EMITTER_MOVEMENT",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         int on;
-         if (Emitter(r) && Values(line, "%i", 1, &on))
-             SetFlag(Emitter(r)->flags, EMITTER_FLAG_MOVEMENT, on != 0);
-         return nullptr;
-     }},
-    {"EMITTER_TIME_LIMIT",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->timeLimit)) e->flags |= EMITTER_FLAG_TIME_LIMIT;
-         return nullptr;
-     }},
-    {"EMITTER_DELAY",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->delay);
-         return nullptr;
-     }},
-    {"EMITTER_PARTICLE_TYPE",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->particleType);
-         return nullptr;
-     }},
-    {"EMITTER_BASE_ROTATION",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%f %f %f", 3, &e->baseRotation[0], &e->baseRotation[1],
-                         &e->baseRotation[2]))
-             e->flags |= EMITTER_FLAG_ROTATION;
-         return nullptr;
-     }},
-    {"EMITTER_ANGULAR_ROTATION",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e)
-             Values(line, "%f %f %f", 3, &e->angularRotation[0], &e->angularRotation[1],
-                    &e->angularRotation[2]);
-         return nullptr;
-     }},
-    {"EMITTER_ROTATION_DISTANCE",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e)
-             Values(line, "%f %f %f", 3, &e->rotationDistance[0], &e->rotationDistance[1],
-                    &e->rotationDistance[2]);
-         return nullptr;
-     }},
-    {"EMITTER_SPRAY",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%f %f %f %f %f", 5, &e->spray[0], &e->spray[1], &e->spray[2],
-                         &e->spray[3], &e->spray[4]))
-             e->flags |= EMITTER_FLAG_SPRAY;
-         return nullptr;
-     }},
-    {"EMITTER_RANDOM_DISTANCE",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->randomDistance))
-             e->flags |= EMITTER_FLAG_RANDOM_DISTANCE;
-         return nullptr;
-     }},
-    {"EMITTER_RANDOM_VELOCITY",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->randomVelocity))
-             e->flags |= EMITTER_FLAG_RANDOM_VELOCITY;
-         return nullptr;
-     }},
-    {"EMITTER_NUM_PARTICLES",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->numberOfParticles);
-         return nullptr;
-     }},
-    {"EMITTER_GRAVITY",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%f", 1, &e->gravity)) e->flags |= EMITTER_FLAG_GRAVITY;
-         return nullptr;
-     }},
-    {"EMITTER_COLLISION_PROC",
-     [](PARTICLE_READ& r, const char* line) -> const char* {
-         PROJECT_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->collisionRoutine)) e->flags |= EMITTER_FLAG_COLLISION;
-         return nullptr;
-     }},
-};
 
 // The motion lists of every layer in use from the files matching the pattern.
 void ScanMotions(const char* pattern) {
@@ -526,8 +301,7 @@ void ReadProjectParticleFile() {
         if (!file) continue;
         ZD_SCRIPT_READER reader;
         ZD_BeginScript(&reader, file, size);
-        PARTICLE_READ state = {&layer, 0, 0, 0};
-        ZD_ReadKeywordFile(&reader, kParticleKeywords, state);
+        CHR_ReadParticleDefinitions(&reader, LayerParticleDefinitions(layer));
         ZD_MemFileClose(file);
     }
     characterEditor.project.currentLayer = 0;

@@ -7,14 +7,15 @@
 #include <cstdint>
 
 #include "chars/character_types.h"
+#include "chars/particle_definitions.h"
 #include "platform/win32/windows.h"
 
 #define PROJECT_MAX_LAYERS 10
 #define PROJECT_MAX_MOTIONS 128
 #define PROJECT_MAX_EVENTS 64
-#define PROJECT_MAX_PARTICLE_MATERIALS 64
-#define PROJECT_MAX_PARTICLES 16
-#define PROJECT_MAX_EMITTERS 16
+#define PROJECT_MAX_PARTICLE_MATERIALS CHR_DEFINED_PARTICLE_MATERIALS
+#define PROJECT_MAX_PARTICLES CHR_DEFINED_PARTICLES
+#define PROJECT_MAX_EMITTERS CHR_DEFINED_EMITTERS
 #define PROJECT_MAX_BOXES 256
 // Character names fit the packages' 8.3 names: "%s.scr" must stay within 12 characters.
 #define PROJECT_NAME_MAX 8
@@ -37,7 +38,7 @@
 #define PROJECT_EVENT_TRAIL_COLOR 4
 #define PROJECT_EVENT_TRAIL 5
 
-// Particle flags.
+// Particle flags (the particle file's, which are the engine's CHR_PARTICLE_ flags).
 #define PARTICLE_FLAG_MOVEMENT 0x1
 #define PARTICLE_FLAG_GRAVITY 0x2
 #define PARTICLE_FLAG_ALPHA 0x4
@@ -47,7 +48,7 @@
 #define PARTICLE_FLAG_SCALE 0x80
 #define PARTICLE_FLAG_DRAG 0x100
 
-// Emitter flags.
+// Emitter flags (likewise the engine's CHR_EMITTER_ flags).
 #define EMITTER_FLAG_MOVEMENT 0x1
 #define EMITTER_FLAG_ROTATION 0x2
 #define EMITTER_FLAG_GRAVITY 0x4
@@ -99,44 +100,10 @@ struct PROJECT_MOTION {
     int32_t endFrame;
 };
 
-struct PROJECT_PARTICLE_MATERIAL {
-    char name[48];
-    int32_t method; // shading type
-    char textureFile[32];
-    char meshFile[32];
-    uint8_t isMesh; // 1 MESH, 0 SPRITE
-};
-
-struct PROJECT_PARTICLE {
-    int32_t material;
-    int32_t flags;
-    int32_t timeLimit;
-    float gravity;
-    float drag;
-    int32_t initialAlpha; // only the low byte is edited and written
-    int32_t alphaChange;
-    float initialScale;
-    float scaleChange;
-    int32_t firstAnimationMaterial;
-    int32_t lastAnimationMaterial;
-    int32_t animationDelay;
-};
-
-struct PROJECT_EMITTER {
-    int32_t particleType;
-    int32_t flags;
-    int32_t numberOfParticles;
-    float gravity;
-    int32_t delay;
-    int32_t timeLimit;
-    int32_t collisionRoutine;
-    int32_t randomDistance;
-    int32_t randomVelocity;
-    float rotationDistance[3];
-    float baseRotation[3];
-    float angularRotation[3];
-    float spray[5]; // rotation x, y, z, spread, velocity
-};
+// A layer's particle definitions take the particle file's own records.
+using PROJECT_PARTICLE_MATERIAL = CHR_DEFINED_PARTICLE_MATERIAL;
+using PROJECT_PARTICLE = CHR_DEFINED_PARTICLE;
+using PROJECT_EMITTER = CHR_DEFINED_EMITTER;
 
 struct PROJECT_LAYER {
     int32_t motionCount;
@@ -160,6 +127,12 @@ struct PROJECT_LAYER {
     PROJECT_EMITTER emitters[PROJECT_MAX_EMITTERS];
     CHR_BBOX boxes[PROJECT_MAX_BOXES];
 };
+
+// The particle definitions of a layer, as the particle file is read into and written from.
+inline CHR_PARTICLE_DEFINITIONS LayerParticleDefinitions(PROJECT_LAYER& layer) {
+    return {&layer.particleMaterialCount, &layer.particleCount, &layer.emitterCount,
+            layer.particleMaterials,      layer.particles,      layer.emitters};
+}
 
 struct CHARACTER_PROJECT {
     char name[32];

@@ -104,6 +104,38 @@ TEST_F(KeywordFileTest, ARefusedLineStopsTheWalkWithItsNumberAndReason) {
     EXPECT_EQ(reader.error, nullptr);
 }
 
+// A table read by two readers, each running its own column; a row without an action for this
+// reader ignores its line rather than passing it to a later row of the same keyword.
+struct TwoReaderRow {
+    const char* keyword;
+    const char* (*first)(Seen&, const char*);
+    const char* (*second)(Seen&, const char*);
+};
+constexpr TwoReaderRow kTwoReaderTable[] = {
+    {"ALPHA", Record, nullptr}, {"BETA", Refuse, RecordB}, {"ALPHA", RecordB, RecordB}};
+
+TEST_F(KeywordFileTest, EachReaderOfATableRunsItsOwnActions) {
+    WriteFileBytes("script.txt", "ALPHA 1\nBETA 2\n\n");
+    struct Case {
+        const char* (*TwoReaderRow::*column)(Seen&, const char*);
+        int result;
+        Seen seen;
+    } cases[] = {
+        {&TwoReaderRow::first, 0, {"A|ALPHA 1", "BAD|BETA 2"}},
+        {&TwoReaderRow::second, 1, {"B|BETA 2"}},
+    };
+    for (const Case& c : cases) {
+        ZD_MEMFILE* file = ZD_MemFileOpen("script.txt");
+        ASSERT_NE(file, nullptr);
+        ZD_SCRIPT_READER reader;
+        ZD_BeginScript(&reader, file, file->size);
+        Seen seen;
+        EXPECT_EQ(ZD_ReadKeywordFile(&reader, kTwoReaderTable, c.column, seen), c.result);
+        EXPECT_EQ(seen, c.seen);
+        ZD_MemFileClose(file);
+    }
+}
+
 TEST_F(KeywordFileTest, ScriptWordStoresTheSecondWordWhenItFits) {
     struct Case {
         const char* line;
