@@ -12,6 +12,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/files/memfile.h"
 
 namespace {
@@ -25,13 +26,9 @@ constexpr int32_t kMaxFaceIndices = 65535;
 // One record of SHADERS.DAT: two names and a compiled shader.
 constexpr int64_t kShaderRecordSize = 2 * BSP_SHADER_NAME + (int64_t)sizeof(BSP_COMPILED_SHADER);
 
-// Reading position in the bytes of an entry.
-struct Cursor {
-    const uint8_t* data;
-    int64_t size;
-    int64_t at;
+// Reading position in the bytes of an entry, and the entry's name for its messages.
+struct Cursor : ZD_BYTE_CURSOR {
     const char* file;
-    int64_t Left() const { return size - at; }
 };
 
 // A u32 count: absent (read as 0) when the entry ends exactly here; refused when only part of
@@ -39,9 +36,7 @@ struct Cursor {
 bool ReadCount(Cursor& c, const char* what, uint32_t* count) {
     *count = 0;
     if (c.Left() == 0) return true;
-    if (c.Left() < 4) return ReportBspLoadError(c.file, "the count of %s is cut short", what);
-    memcpy(count, c.data + c.at, 4);
-    c.at += 4;
+    if (!c.U32(count)) return ReportBspLoadError(c.file, "the count of %s is cut short", what);
     return true;
 }
 
@@ -56,8 +51,7 @@ template <typename T> bool ReadArray(Cursor& c, const char* what, int32_t* count
     if (n == 0) return true;
     *array = (T*)ZD_MALLOC(bytes);
     if (!*array) return ReportBspLoadError(c.file, "out of memory for %u %s", n, what);
-    memcpy(*array, c.data + c.at, (size_t)bytes);
-    c.at += bytes;
+    memcpy(*array, c.Take(bytes), (size_t)bytes);
     return true;
 }
 
@@ -269,9 +263,9 @@ bool CheckModel(BSP_MODEL* m, const char* file, int64_t fileBytes) {
 }
 
 bool ReadArrays(BSP_MODEL* m, Cursor& c) {
-    if (c.Left() < 4) return ReportBspLoadError(c.file, "the name prefix is cut short");
-    memcpy(m->prefix, c.data, 4);
-    c.at = 4;
+    const uint8_t* prefix = c.Take(4);
+    if (!prefix) return ReportBspLoadError(c.file, "the name prefix is cut short");
+    memcpy(m->prefix, prefix, 4);
     if (!ReadArray(c, "planes", &m->planeCount, &m->planes) ||
         !ReadArray(c, "nodes", &m->nodeCount, &m->nodes) ||
         !ReadArray(c, "leaves", &m->leafCount, &m->leaves) ||
@@ -361,7 +355,7 @@ int ReportBspLoadError(const char* file, const char* format, ...) {
 }
 
 int ReadBspDataFile(BSP_MODEL* model, ZD_MEMFILE* file, const char* name) {
-    Cursor c = {(const uint8_t*)file->data, file->size, 0, name};
+    Cursor c = {{(const uint8_t*)file->data, file->size, 0}, name};
     if (ReadArrays(model, c) && CheckModel(model, name, c.size)) return 1;
     FreeBspData(model);
     return 0;
@@ -395,13 +389,13 @@ void FreeBspData(BSP_MODEL* m) {
 }
 
 int ReadBspShadersFile(ZD_MEMFILE* file, const char* name) {
-    Cursor c = {(const uint8_t*)file->data, file->size, 0, name};
+    Cursor c = {{(const uint8_t*)file->data, file->size, 0}, name};
     uint32_t count;
     if (!ReadCount(c, "shader records", &count)) return 0;
     if ((int64_t)count * kShaderRecordSize > c.Left())
         return ReportBspLoadError(name, "%u shader records do not fit in the file", count);
     // Every record is checked before any is stored, so a damaged file leaves the table alone.
-    const uint8_t* records = c.data + c.at;
+    const uint8_t* records = c.Take((int64_t)count * kShaderRecordSize);
     for (uint32_t r = 0; r < count; ++r) {
         const uint8_t* at = records + (int64_t)r * kShaderRecordSize;
         if (!Terminated((const char*)at, BSP_SHADER_NAME) ||
