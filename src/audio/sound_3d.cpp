@@ -10,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/files/byte_fields.h"
 #include "engine/files/memfile.h"
 #include "engine/scene/camera.h"
 #include "platform/dsound/eax.h"
@@ -66,14 +67,6 @@ void FreeChannelOf(SND_INSTANCE* i) {
     i->channel = -1;
 }
 
-uint32_t Little32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t Little16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 // The format and the place of the sample data in a RIFF WAVE file; false when the file is not
 // one the module plays. Every size is checked against the file before it is used.
 bool ReadWavLayout(ZD_MEMFILE* file, WAVEFORMATEX* format, int32_t* dataOffset,
@@ -81,7 +74,7 @@ bool ReadWavLayout(ZD_MEMFILE* file, WAVEFORMATEX* format, int32_t* dataOffset,
     uint8_t header[12];
     if (ZD_MemFileRead(header, 1, 12, file) != 12) return false;
     if (memcmp(header, "RIFF", 4) != 0 || memcmp(header + 8, "WAVE", 4) != 0) return false;
-    uint32_t riffSize = Little32(header + 4);
+    uint32_t riffSize = ZD_GetU32LE(header + 4);
     if (riffSize == 4) return false;
     // The walk ends at the RIFF size or at the end of the file, whichever comes first.
     int64_t end = std::min<int64_t>(int64_t(riffSize) + 8, file->size);
@@ -89,7 +82,7 @@ bool ReadWavLayout(ZD_MEMFILE* file, WAVEFORMATEX* format, int32_t* dataOffset,
     while (ZD_MemFileTell(file) + 8 <= end) {
         uint8_t chunk[8];
         ZD_MemFileRead(chunk, 1, 8, file);
-        uint32_t size = Little32(chunk + 4);
+        uint32_t size = ZD_GetU32LE(chunk + 4);
         int64_t start = ZD_MemFileTell(file);
         if (memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat || start + int64_t(size) > file->size) return false;
@@ -103,12 +96,12 @@ bool ReadWavLayout(ZD_MEMFILE* file, WAVEFORMATEX* format, int32_t* dataOffset,
             if (size < 16 || start + 16 > end) return false;
             uint8_t f[16];
             ZD_MemFileRead(f, 1, 16, file);
-            format->wFormatTag = Little16(f);
-            format->nChannels = Little16(f + 2);
-            format->nSamplesPerSec = Little32(f + 4);
-            format->nAvgBytesPerSec = Little32(f + 8);
-            format->nBlockAlign = Little16(f + 12);
-            format->wBitsPerSample = Little16(f + 14);
+            format->wFormatTag = (uint16_t)ZD_GetU16LE(f);
+            format->nChannels = (uint16_t)ZD_GetU16LE(f + 2);
+            format->nSamplesPerSec = ZD_GetU32LE(f + 4);
+            format->nAvgBytesPerSec = ZD_GetU32LE(f + 8);
+            format->nBlockAlign = (uint16_t)ZD_GetU16LE(f + 12);
+            format->wBitsPerSample = (uint16_t)ZD_GetU16LE(f + 14);
             format->cbSize = 0;
             haveFormat = true;
         }

@@ -11,6 +11,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/render_state.h"
+#include "engine/files/byte_fields.h"
 #include "engine/images/image_surface.h"
 #include "engine/scene/camera.h"
 #include "engine/textures/texture_table.h"
@@ -43,10 +44,6 @@ uint32_t ComponentsToPixel(uint32_t red, uint32_t green, uint32_t blue) {
     const ZD_PIXEL_FORMAT& f = zdPixelFormat;
     return ((red >> f.redLoss) << f.redShift) | ((green >> f.greenLoss) << f.greenShift) |
            ((blue >> f.blueLoss) << f.blueShift);
-}
-
-uint16_t ReadU16(const uint8_t* p) {
-    return (uint16_t)(p[0] | (p[1] << 8));
 }
 
 // Clears a rectangle (right and bottom exclusive) of the render target; a failure ends the
@@ -202,9 +199,9 @@ void ZDGFX_OutText(int x, int y, const uint8_t* font, const char* text) {
 int ZDGFX_DrawChar(int character, int x, int y, const uint8_t* font) {
     if (character < 0 || character > 127) return 0;
     if (!font) font = zdBuiltinFont;
-    const uint8_t* glyph = font + ReadU16(font + ReadU16(font + 15) + 2 * character);
-    const int width = (int16_t)ReadU16(glyph);
-    const int height = (int16_t)ReadU16(glyph + 2);
+    const uint8_t* glyph = font + ZD_GetU16LE(font + ZD_GetU16LE(font + 15) + 2 * character);
+    const int width = ZD_GetI16LE(glyph);
+    const int height = ZD_GetI16LE(glyph + 2);
     const uint8_t* rows = glyph + 4;
     const int rowBytes = (width + 7) / 8;
     ZD_CLIP_BOX clip;

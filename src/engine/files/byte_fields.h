@@ -1,6 +1,6 @@
 // Fixed-size fields of binary files: read from bytes the caller has already checked are there,
 // and appended to a byte buffer being written. Every file format of the system is
-// little-endian but for a few image headers.
+// little-endian but for a few image headers and the LightWave object files.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,17 @@ inline uint32_t ZD_GetU32BE(const uint8_t* p) {
 inline int32_t ZD_GetI32LE(const uint8_t* p) {
     return (int32_t)ZD_GetU32LE(p);
 }
+inline int32_t ZD_GetI16LE(const uint8_t* p) {
+    return (int16_t)ZD_GetU16LE(p);
+}
 inline float ZD_GetF32LE(const uint8_t* p) {
     const uint32_t bits = ZD_GetU32LE(p);
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+inline float ZD_GetF32BE(const uint8_t* p) {
+    const uint32_t bits = ZD_GetU32BE(p);
     float value;
     memcpy(&value, &bits, sizeof value);
     return value;
