@@ -11,7 +11,7 @@
 #include "chars/character_types.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
-#include "engine/files/byte_fields.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/math/math_table.h"
 #include "engine/scene/tnl_data.h"
 
@@ -41,45 +41,55 @@ constexpr int32_t kAnbVectorKeySize = 16;
 constexpr int32_t kMorphVertexSize = 9;
 constexpr int32_t kInfluenceSize = 20;
 
-// Little-endian reads from a memory file that remember the first failure.
-struct BinaryFile {
-    ZD_MEMFILE* file;
-    const char* name;
+// Reading position in a motion data file that keeps the first reason the file is refused: the
+// reader reports it once, when it gives the file up.
+struct MotionCursor : ZD_BYTE_CURSOR {
     const char* error; // null while all is well
 
-    long long Left() const { return (long long)file->size - file->position; }
     // Fails the file with a reason (the first one is kept); returns false.
     bool Fail(const char* reason) {
         if (!error) error = reason;
         return false;
     }
-    bool Bytes(void* out, int32_t size) {
-        if (error) return false;
-        if (ZD_MemFileRead(out, 1, size, file) != size) return Fail(kShort);
-        return true;
+    // The next size bytes, or null (the file failed as shorter than its counts).
+    const uint8_t* Bytes(int64_t size) {
+        if (error) return nullptr;
+        const uint8_t* bytes = Take(size);
+        if (!bytes) Fail(kShort);
+        return bytes;
     }
     int32_t I32() {
-        uint8_t b[4] = {};
-        Bytes(b, 4);
-        return ZD_GetI32LE(b);
+        const uint8_t* bytes = Bytes(4);
+        return bytes ? ZD_GetI32LE(bytes) : 0;
     }
     // A count of records of at least recordSize bytes each that the rest of the file can hold.
-    bool Count(int32_t* count, long long recordSize) {
+    bool Count(int32_t* count, int64_t recordSize) {
         *count = I32();
         if (error) return false;
         if (*count < 0) return Fail(kNegative);
-        if ((long long)*count * recordSize > Left()) return Fail(kShort);
+        if ((int64_t)*count * recordSize > Left()) return Fail(kShort);
         return true;
     }
     // A zeroed array of count records, or null (nothing needed, or out of memory: failed).
     template <typename T> T* Array(int32_t count) {
         if (error || count <= 0) return nullptr;
-        long long bytes = (long long)count * (long long)sizeof(T);
+        int64_t bytes = (int64_t)count * (int64_t)sizeof(T);
         T* array = bytes <= ZD_MEM_MAX_BLOCK ? (T*)ZD_MALLOC(bytes) : nullptr;
         if (!array) Fail(kNoMemory);
         return array;
     }
 };
+
+// A cursor over the whole of an open file.
+MotionCursor FileCursor(const ZD_MEMFILE* file) {
+    return {{(const uint8_t*)file->data, file->size, file->position}, nullptr};
+}
+
+// Whether the file begins with the three magic bytes; a file too short to hold them has not.
+bool HasMagic(MotionCursor& c, const char magic[3]) {
+    const uint8_t* bytes = c.Take(3);
+    return bytes && memcmp(bytes, magic, 3) == 0;
+}
 
 // Frames of a key array must rise from key to key.
 template <typename Key> bool FramesAscend(const Key* keys, int32_t count) {
@@ -102,12 +112,12 @@ template <typename Key> void ReadKeyHeader(const uint8_t* p, Key* key) {
 // Reads a key count and that many keys of Size bytes, each made by parse (bytes, keys, index),
 // and checks that their frames rise.
 template <int32_t Size, typename Key, typename Parse>
-bool ReadKeys(BinaryFile& f, int32_t* count, Key** keys, Parse parse) {
+bool ReadKeys(MotionCursor& f, int32_t* count, Key** keys, Parse parse) {
     if (!f.Count(count, Size)) return false;
     *keys = f.Array<Key>(*count);
     for (int32_t i = 0; i < *count && !f.error; ++i) {
-        uint8_t p[Size];
-        if (!f.Bytes(p, Size)) break;
+        const uint8_t* p = f.Bytes(Size);
+        if (!p) break;
         parse(p, *keys, i);
     }
     if (!f.error && !FramesAscend(*keys, *count)) f.Fail(kFrameOrder);
@@ -141,7 +151,7 @@ void ParseAnbVector(const uint8_t* p, CHR_BONE_VECTOR_KEY* keys, int32_t i) {
     for (int c = 0; c < 3; ++c) keys[i].value[c] = ZD_GetF32LE(p + 4 + 4 * c);
 }
 
-bool ReadTrack(BinaryFile& f, CHR_MOTION_TRACK* t, bool bones) {
+bool ReadTrack(MotionCursor& f, CHR_MOTION_TRACK* t, bool bones) {
     if (bones)
         return ReadKeys<kAnbRotationKeySize>(f, &t->rotationCount, &t->boneRotations,
                                              ParseAnbRotation) &&
@@ -158,8 +168,10 @@ template <typename T> void Raise(int32_t* maximum, T value) {
     if (value > *maximum) *maximum = value;
 }
 
-bool ReadMotion(BinaryFile& f, CHR_MOTION_KEYS* motion, CHR_MOTION_DATA* data) {
-    if (!f.Bytes(motion->name, CHR_MOTION_NAME_SIZE)) return false;
+bool ReadMotion(MotionCursor& f, CHR_MOTION_KEYS* motion, CHR_MOTION_DATA* data) {
+    const uint8_t* name = f.Bytes(CHR_MOTION_NAME_SIZE);
+    if (!name) return false;
+    memcpy(motion->name, name, CHR_MOTION_NAME_SIZE);
     // The name field is 25 bytes whatever the name: a longer one keeps its first 24 characters.
     motion->name[CHR_MOTION_NAME_SIZE - 1] = 0;
     if (!f.Count(&motion->trackCount, kTrackMinimumSize)) return false;
@@ -179,10 +191,8 @@ bool ReadMotion(BinaryFile& f, CHR_MOTION_KEYS* motion, CHR_MOTION_DATA* data) {
 
 // Reads an ANM (bones 0) or ANB (bones 1) file.
 CHR_MOTION_DATA* ReadMotionData(ZD_MEMFILE* file, const char* fileName, bool bones) {
-    BinaryFile f = {file, fileName, nullptr};
-    char magic[3] = {};
-    f.Bytes(magic, 3);
-    if (memcmp(magic, bones ? "ANB" : "ANM", 3) != 0) {
+    MotionCursor f = FileCursor(file);
+    if (!HasMagic(f, bones ? "ANB" : "ANM")) {
         CHR_ReportLoadError(kWrongMagic, fileName);
         return nullptr;
     }
@@ -218,8 +228,8 @@ int LoadKeyData(CHR_MOTION_DATA** destination, const char* fileName, bool bones)
 }
 
 // Reads the frames of an MRP file whose header is behind f.
-bool ReadMorphFrames(BinaryFile& f, CHR_MORPH_DATA* data) {
-    long long frameSize = 4 + (long long)data->vertexCount * kMorphVertexSize;
+bool ReadMorphFrames(MotionCursor& f, CHR_MORPH_DATA* data) {
+    int64_t frameSize = 4 + (int64_t)data->vertexCount * kMorphVertexSize;
     if (data->frameCount > 0 && frameSize > f.Left() / data->frameCount) return f.Fail(kShort);
     data->frames = f.Array<CHR_MORPH_FRAME>(data->frameCount);
     for (int32_t k = 0; k < data->frameCount && !f.error; ++k) {
@@ -228,12 +238,12 @@ bool ReadMorphFrames(BinaryFile& f, CHR_MORPH_DATA* data) {
         if (k > 0 && frame->frame <= data->frames[k - 1].frame) return f.Fail(kFrameOrder);
         frame->vertices = f.Array<ZD_VERTEX>(data->vertexCount);
         for (int32_t j = 0; j < data->vertexCount && !f.error; ++j) {
-            uint8_t p[kMorphVertexSize];
-            if (!f.Bytes(p, sizeof(p))) break;
+            const uint8_t* p = f.Bytes(kMorphVertexSize);
+            if (!p) break;
             ZD_VERTEX* v = &frame->vertices[j];
-            v->x = (float)(int16_t)(p[0] | p[1] << 8);
-            v->y = (float)(int16_t)(p[2] | p[3] << 8);
-            v->z = (float)(int16_t)(p[4] | p[5] << 8);
+            v->x = (float)ZD_GetI16LE(p);
+            v->y = (float)ZD_GetI16LE(p + 2);
+            v->z = (float)ZD_GetI16LE(p + 4);
             // 127 becomes 1016, near the engine's 1024 for 1.0.
             for (int c = 0; c < 3; ++c) v->normal[c] = (int16_t)((int8_t)p[6 + c] * 8);
         }
@@ -291,10 +301,8 @@ int CHR_LoadMRP(CHR_MORPH_DATA** destination, const char* fileName, int typeInde
     *destination = nullptr;
     ZD_MEMFILE* file = OpenDataFile(fileName);
     if (!file) return 0;
-    BinaryFile f = {file, fileName, nullptr};
-    char magic[3] = {};
-    f.Bytes(magic, 3);
-    if (memcmp(magic, "MRP", 3) != 0) {
+    MotionCursor f = FileCursor(file);
+    if (!HasMagic(f, "MRP")) {
         ZD_MemFileClose(file);
         return CHR_ReportLoadError(kWrongMagic, fileName);
     }
@@ -387,7 +395,7 @@ int CHR_BuildMorphFrames(CHR_MORPH_DATA* data, int typeIndex) {
 CHR_WEIGHTS* CHR_LoadWeights(const char* fileName) {
     ZD_MEMFILE* file = OpenDataFile(fileName);
     if (!file) return nullptr;
-    BinaryFile f = {file, fileName, nullptr};
+    MotionCursor f = FileCursor(file);
     CHR_WEIGHTS* weights = f.Array<CHR_WEIGHTS>(1);
     if (weights && f.Count(&weights->segmentCount, 4)) {
         weights->segments = f.Array<CHR_WEIGHT_SEGMENT>(weights->segmentCount);
@@ -400,8 +408,8 @@ CHR_WEIGHTS* CHR_LoadWeights(const char* fileName) {
                 if (!f.Count(&vertex->influenceCount, kInfluenceSize)) break;
                 vertex->influences = f.Array<CHR_INFLUENCE>(vertex->influenceCount);
                 for (int32_t i = 0; i < vertex->influenceCount && !f.error; ++i) {
-                    uint8_t p[kInfluenceSize];
-                    if (!f.Bytes(p, sizeof(p))) break;
+                    const uint8_t* p = f.Bytes(kInfluenceSize);
+                    if (!p) break;
                     CHR_INFLUENCE* influence = &vertex->influences[i];
                     influence->bone = ZD_GetI32LE(p);
                     influence->x = ZD_GetF32LE(p + 4);
