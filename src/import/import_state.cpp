@@ -77,15 +77,26 @@ float ZD_ImportReadFloat() {
 
 char* ZD_ImportReadString() {
     ZD_MEMFILE* file = zdImport.file;
-    int32_t end = zdImport.readLimit < file->size ? zdImport.readLimit : file->size;
-    const int32_t start = file->position;
-    int32_t length = 0;
-    while (file->position < end && file->data[file->position] != 0) file->position++;
-    length = file->position - start;
-    if (file->position < end) file->position++; // the terminator
+    const int32_t end = zdImport.readLimit < file->size ? zdImport.readLimit : file->size;
+    // A limit behind the position leaves nothing to read.
+    ZD_BYTE_CURSOR bytes = {(const uint8_t*)file->data, end > file->position ? end : file->position,
+                            file->position};
+    ZD_ImportTakeString(&bytes);
+    file->position = (int32_t)bytes.at;
     file->current = file->data + file->position;
+    return zdImport.nameBuffer;
+}
+
+char* ZD_ImportTakeString(ZD_BYTE_CURSOR* bytes) {
+    zdImport.nameBuffer[0] = 0;
+    const int64_t left = bytes->Left();
+    if (left <= 0) return zdImport.nameBuffer;
+    const uint8_t* start = bytes->Peek(left);
+    const uint8_t* nul = (const uint8_t*)memchr(start, 0, (size_t)left);
+    int64_t length = nul ? nul - start : left;
+    bytes->Take(nul ? length + 1 : length); // the terminator too
     if (length > ZD_IMPORT_NAME_SIZE - 1) length = ZD_IMPORT_NAME_SIZE - 1;
-    memcpy(zdImport.nameBuffer, file->data + start, (size_t)length);
+    memcpy(zdImport.nameBuffer, start, (size_t)length);
     zdImport.nameBuffer[length] = 0;
     return zdImport.nameBuffer;
 }

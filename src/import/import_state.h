@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/files/byte_cursor.h"
 #include "engine/files/memfile.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
@@ -98,6 +99,8 @@ float ZD_ImportReadFloat();
 // Reads a NUL-terminated string into the name buffer: 79 characters are kept, the rest up to
 // and including the NUL is consumed (never past the read limit). Returns the buffer.
 char* ZD_ImportReadString();
+// The same from a cursor over a chunk's bytes, never read past their end.
+char* ZD_ImportTakeString(ZD_BYTE_CURSOR* bytes);
 
 // Turns a name in place into an identifier: blanks and double quotes trimmed at the start,
 // white space, double quotes and unprintable characters at the end, 'N' before a leading digit,

@@ -13,6 +13,7 @@
 
 #include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/textures/texture_table.h"
@@ -32,16 +33,11 @@ constexpr size_t kNameLength = 18;
 // Materials a face can name (its material field has 16 bits).
 constexpr int32_t kMaxFaceMaterial = 0xFFFF;
 
-// Part of the file: the read position and the end of what may be read there.
-struct Span {
-    int32_t at;
-    int32_t end;
-};
-
-// A chunk or sub-chunk: its tag and its data.
+// A chunk or sub-chunk: its tag and a cursor over its data. Every part of the file is read
+// through such a cursor, which keeps each read inside the chunk it belongs to.
 struct Chunk {
     char tag[5];
-    Span data;
+    ZD_BYTE_CURSOR data;
 };
 
 enum class Next { kChunk, kEnd, kOverrun };
@@ -83,97 +79,62 @@ struct Load {
     bool failed = false;
 };
 
-const uint8_t* Data() {
-    return (const uint8_t*)zdImport.file->data;
-}
-
-uint16_t Be16(int32_t at) {
-    const uint8_t* p = Data() + at;
-    return (uint16_t)(p[0] << 8 | p[1]);
-}
-
-uint32_t Be32(int32_t at) {
-    const uint8_t* p = Data() + at;
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-bool Has(const Span& s, int32_t bytes) {
-    return s.end - s.at >= bytes;
-}
-
-bool ReadU16(Span& s, uint16_t* v) {
-    if (!Has(s, 2)) return false;
-    *v = Be16(s.at);
-    s.at += 2;
+bool ReadU16(ZD_BYTE_CURSOR& s, uint16_t* v) {
+    uint32_t word;
+    if (!s.U16BE(&word)) return false;
+    *v = (uint16_t)word;
     return true;
 }
 
-bool ReadU32(Span& s, uint32_t* v) {
-    if (!Has(s, 4)) return false;
-    *v = Be32(s.at);
-    s.at += 4;
+// n floats, or none when they are not all there.
+bool ReadFloats(ZD_BYTE_CURSOR& s, float* v, int64_t n) {
+    if (!s.Peek(4 * n)) return false;
+    for (int64_t i = 0; i < n; i++) s.F32BE(&v[i]);
     return true;
 }
 
-bool ReadFloats(Span& s, float* v, int n) {
-    if (!Has(s, 4 * n)) return false;
-    for (int i = 0; i < n; i++) {
-        const uint32_t bits = Be32(s.at);
-        memcpy(&v[i], &bits, 4);
-        s.at += 4;
-    }
-    return true;
-}
-
-bool ReadId(Span& s, char id[5]) {
-    if (!Has(s, 4)) return false;
-    memcpy(id, Data() + s.at, 4);
+bool ReadId(ZD_BYTE_CURSOR& s, char id[5]) {
+    const uint8_t* p = s.Take(4);
+    if (!p) return false;
+    memcpy(id, p, 4);
     id[4] = 0;
-    s.at += 4;
     return true;
 }
 
 // A variable-length index: two bytes, or four when the first is 0xFF (the value is then the
 // last three).
-bool ReadIndex(Span& s, uint32_t* v) {
-    if (!Has(s, 2)) return false;
-    if (Data()[s.at] != 0xFF) {
-        *v = Be16(s.at);
-        s.at += 2;
-        return true;
-    }
-    if (!Has(s, 4)) return false;
-    *v = Be32(s.at) & 0xFFFFFF;
-    s.at += 4;
+bool ReadIndex(ZD_BYTE_CURSOR& s, uint32_t* v) {
+    const uint8_t* p = s.Peek(2);
+    if (!p) return false;
+    if (p[0] != 0xFF) return s.U16BE(v);
+    if (!s.U32BE(v)) return false;
+    *v &= 0xFFFFFF;
     return true;
 }
 
 // A NUL-terminated string padded to an even length; the first 79 characters are kept (the
 // buffer has room for the 'N' that name cleaning may put in front). A string without its NUL
 // takes the rest of the span.
-void ReadString(Span& s, char out[ZD_IMPORT_NAME_SIZE + 1]) {
-    const int32_t start = s.at;
-    while (s.at < s.end && Data()[s.at] != 0) s.at++;
-    int32_t length = s.at - start;
-    if (s.at < s.end) s.at++;
-    if (((s.at - start) & 1) && s.at < s.end) s.at++;
-    if (length > ZD_IMPORT_NAME_SIZE - 1) length = ZD_IMPORT_NAME_SIZE - 1;
-    memcpy(out, Data() + start, (size_t)length);
-    out[length] = 0;
+void ReadString(ZD_BYTE_CURSOR& s, char out[ZD_IMPORT_NAME_SIZE + 1]) {
+    const int64_t start = s.at;
+    strcpy(out, ZD_ImportTakeString(&s));
+    if ((s.at - start) & 1) s.Take(1); // the pad byte, when the span has it
 }
 
 // The next chunk of the span (header of 8 bytes: u32 size) or sub-chunk (6 bytes: u16 size).
 // The span moves past it and its pad byte. A few bytes too short for a header end the span.
-Next NextChunk(Span& parent, int32_t headerSize, Chunk* c) {
-    if (!Has(parent, headerSize)) return Next::kEnd;
-    memcpy(c->tag, Data() + parent.at, 4);
+Next NextChunk(ZD_BYTE_CURSOR& parent, int32_t headerSize, Chunk* c) {
+    const uint8_t* header = parent.Peek(headerSize);
+    if (!header) return Next::kEnd;
+    memcpy(c->tag, header, 4);
     c->tag[4] = 0;
-    const int64_t size = headerSize == 8 ? Be32(parent.at + 4) : Be16(parent.at + 4);
-    const int64_t start = (int64_t)parent.at + headerSize;
-    if (start + size > parent.end) return Next::kOverrun;
-    c->data = {(int32_t)start, (int32_t)(start + size)};
-    const int64_t next = start + size + (size & 1);
-    parent.at = (int32_t)(next < parent.end ? next : parent.end);
+    const int64_t size = headerSize == 8 ? ZD_GetU32BE(header + 4) : ZD_GetU16BE(header + 4);
+    ZD_BYTE_CURSOR after = parent;
+    after.Take(headerSize);
+    if (!after.Part(size, &c->data)) return Next::kOverrun;
+    // The pad byte, when the span still has it.
+    if (size & 1) after.Take(1);
+    parent = after;
     return Next::kChunk;
 }
 
@@ -182,7 +143,7 @@ bool Is(const Chunk& c, const char* tag) {
 }
 
 // Hands each sub-chunk of the span to `handle`; one that runs past the span ends the walk.
-template <typename Handler> void WalkSubChunks(Load& load, Span s, Handler&& handle) {
+template <typename Handler> void WalkSubChunks(Load& load, ZD_BYTE_CURSOR s, Handler&& handle) {
     Chunk c;
     while (!load.failed && NextChunk(s, 6, &c) == Next::kChunk) handle(c);
 }
@@ -235,16 +196,16 @@ void MapFace(Load& load, size_t f);
 // ---- Geometry ------------------------------------------------------------------------------
 
 // "PNTS": a new point list; the polygons after it index it from 0.
-void ReadPoints(Load& load, Span s) {
+void ReadPoints(Load& load, ZD_BYTE_CURSOR s) {
     const int64_t first = (int64_t)load.points.size() / 3;
-    const int64_t n = (s.end - s.at) / 12;
+    const int64_t n = s.Left() / 12;
     if (first + n > kMaxPoints)
         return Fail(load, "The object has more than %lld points.", (long long)kMaxPoints);
     load.layerFirst = (int32_t)first;
     load.layerCount = (int32_t)n;
     load.points.resize((size_t)(first + n) * 3);
     float* p = load.points.data() + first * 3;
-    ReadFloats(s, p, (int)(n * 3));
+    ReadFloats(s, p, n * 3);
     for (int64_t i = 0; i < n * 3; i++)
         if (!std::isfinite(p[i] * zdImport.scale))
             return Fail(load, "Point %lld of a point list is not a finite position.",
@@ -253,7 +214,7 @@ void ReadPoints(Load& load, Span s) {
 
 // "POLS": face polygons become triangle fans (p0, pi, pi+1); any other kind of polygon makes
 // no faces, and the surface tags after it are skipped.
-void ReadPolygons(Load& load, Span s) {
+void ReadPolygons(Load& load, ZD_BYTE_CURSOR s) {
     load.polygonFirst.clear();
     load.polygonTriangles.clear();
     char type[5];
@@ -263,13 +224,13 @@ void ReadPolygons(Load& load, Span s) {
     // Triangles and quads of two-byte indices take 8 and 10 bytes, one triangle in 5 bytes at
     // the most: sized from the chunk, the arrays do not grow polygon by polygon through a large
     // mesh, whose page faults cost as much as the rest of the import.
-    const int64_t bytes = s.end - s.at;
+    const int64_t bytes = s.Left();
     const int64_t triangles = std::min<int64_t>(bytes / 5, kMaxTriangles);
     load.faces.reserve(load.faces.size() + (size_t)triangles);
     load.faceSince.reserve(load.faceSince.size() + (size_t)triangles);
     load.polygonFirst.reserve((size_t)(bytes / 8));
     load.polygonTriangles.reserve((size_t)(bytes / 8));
-    while (s.at < s.end) {
+    while (s.Left() > 0) {
         const size_t polygon = load.polygonFirst.size();
         uint16_t word;
         if (!ReadU16(s, &word))
@@ -300,10 +261,10 @@ void ReadPolygons(Load& load, Span s) {
 }
 
 // "PTAG" of type "SURF": the triangles of each listed polygon take its tag's material.
-void ReadPolygonTags(Load& load, Span s) {
+void ReadPolygonTags(Load& load, ZD_BYTE_CURSOR s) {
     char type[5];
     if (!ReadId(s, type) || strcmp(type, "SURF") != 0 || !load.facePolygons) return;
-    while (s.at < s.end) {
+    while (s.Left() > 0) {
         uint32_t polygon;
         uint16_t tag;
         if (!ReadIndex(s, &polygon) || !ReadU16(s, &tag))
@@ -348,8 +309,8 @@ int32_t TagMaterial(Load& load, char name[ZD_IMPORT_NAME_SIZE + 1]) {
 }
 
 // "TAGS": one material per tag; the first 256 tags are kept in the tag table.
-void ReadTags(Load& load, Span s) {
-    while (!load.failed && s.at < s.end) {
+void ReadTags(Load& load, ZD_BYTE_CURSOR s) {
+    while (!load.failed && s.Left() > 0) {
         char name[ZD_IMPORT_NAME_SIZE + 1];
         ReadString(s, name);
         const int32_t i = load.fileTags++;
@@ -366,9 +327,9 @@ void ReadTags(Load& load, Span s) {
 }
 
 // "CLIP": a still image's file name under the clip's index (the first 256 clips are kept).
-void ReadClip(Load& load, Span s) {
+void ReadClip(Load& load, ZD_BYTE_CURSOR s) {
     uint32_t index;
-    if (!ReadU32(s, &index)) return;
+    if (!s.U32BE(&index)) return;
     WalkSubChunks(load, s, [&](Chunk& c) {
         if (!Is(c, "STIL") || zdImport.clipCount >= ZD_IMPORT_CLIPS) return;
         ZD_LWO_CLIP& clip = zdImport.clips[zdImport.clipCount++];
@@ -513,7 +474,7 @@ void SetSize(const float size[3]) {
 
 // "BLOK" of a surface: an image map ("IMAP" header) with its projection and image; other blocks
 // (procedural textures, gradients, shaders) are skipped.
-void ReadBlock(Load& load, int32_t slot, Span s) {
+void ReadBlock(Load& load, int32_t slot, ZD_BYTE_CURSOR s) {
     Chunk header;
     if (NextChunk(s, 6, &header) != Next::kChunk || !Is(header, "IMAP")) return;
     char ordinal[ZD_IMPORT_NAME_SIZE + 1];
@@ -541,7 +502,7 @@ void ReadBlock(Load& load, int32_t slot, Span s) {
 
 // "TIMG", the old surface image: loaded under its file name with the import's texture extension
 // but not attached; with ZD_IMPORT_NO_TEXTURE_MAPS the material's stage-0 texture becomes 0.
-void ReadOldImage(int32_t slot, Span s) {
+void ReadOldImage(int32_t slot, ZD_BYTE_CURSOR s) {
     if (zdImport.options & ZD_IMPORT_NO_TEXTURE_MAPS) {
         zdMaterials.materials[slot].textures[0] = 0;
         return;
@@ -571,7 +532,7 @@ void SetSurfaceColour(int32_t slot, const float rgb[3]) {
 }
 
 // "SURF": the settings of the material of that name; a surface no tag named is ignored.
-void ReadSurface(Load& load, Span s) {
+void ReadSurface(Load& load, ZD_BYTE_CURSOR s) {
     char name[ZD_IMPORT_NAME_SIZE + 1], source[ZD_IMPORT_NAME_SIZE + 1];
     ReadString(s, name);
     ReadString(s, source);
@@ -667,18 +628,22 @@ void Discard(Load& load) {
     zdImport.importMaterialCount = 0;
 }
 
-// True for an IFF file of form type "LWO2"; otherwise the file is refused with the reason.
-bool ReadFormType(Load& load, ZD_MEMFILE* file) {
-    if (file->size < 4 || memcmp(file->data, "FORM", 4) != 0) {
+// True for an IFF file of form type "LWO2", the file then read past its 12-byte head; otherwise
+// the file is refused with the reason.
+bool ReadFormType(Load& load, ZD_BYTE_CURSOR& file) {
+    const uint8_t* form = file.Peek(4);
+    if (!form || memcmp(form, "FORM", 4) != 0) {
         Fail(load, "This is not a LightWave object: the file does not begin with FORM.");
         return false;
     }
-    if (file->size >= 12 && memcmp(file->data + 8, "LWOB", 4) == 0) {
+    // The size after "FORM" is not trusted: the chunks are read to the end of the file.
+    const uint8_t* head = file.Take(12);
+    if (head && memcmp(head + 8, "LWOB", 4) == 0) {
         Fail(load, "Invalid file format!  The file is using the old LWO format which is no "
                    "longer supported.");
         return false;
     }
-    if (file->size < 12 || memcmp(file->data + 8, "LWO2", 4) != 0) {
+    if (!head || memcmp(head + 8, "LWO2", 4) != 0) {
         Fail(load, "Unknown file format!");
         return false;
     }
@@ -690,12 +655,11 @@ bool ReadFormType(Load& load, ZD_MEMFILE* file) {
 ZD_OBJECT* ZD_LoadLWOMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     ZD_BeginImport(file, scale, options);
     Load load;
-    if (!ReadFormType(load, file)) {
+    ZD_BYTE_CURSOR body = {(const uint8_t*)file->data, file->size, 0};
+    if (!ReadFormType(load, body)) {
         zdImport.file = nullptr;
         return nullptr;
     }
-    // The size after "FORM" is not trusted: the chunks are read to the end of the file.
-    Span body = {12, file->size};
     Chunk c;
     Next next;
     while (!load.failed && (next = NextChunk(body, 8, &c)) != Next::kEnd) {
