@@ -15,6 +15,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/materials/material.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
@@ -62,11 +63,13 @@ enum : uint16_t {
     kNodeId = 0xB030,
 };
 
-// One chunk: its id and the file offsets of its header and its end.
+// One chunk: its id, the file offset of its header, and a cursor over its data and children
+// (whose offsets are the file's, and whose size is the chunk's end). Every read of the file goes
+// through such a cursor, so it never leaves the chunk it belongs to.
 struct Chunk {
     uint16_t id;
     int32_t start;
-    int32_t end;
+    ZD_BYTE_CURSOR bytes;
 };
 
 // What one load keeps beside the shared import state. The keyframer's lookups go through
@@ -93,46 +96,50 @@ struct MeshScratch {
     std::vector<int16_t> faceMaterial;
 };
 
-ZD_MEMFILE* File() {
-    return zdImport.file;
-}
-
-int32_t Tell() {
-    return zdImport.file->position;
-}
-
-void SeekTo(int32_t offset) {
-    ZD_MemFileSeek(zdImport.file, offset, ZD_SEEK_SET);
+// The file offset of the chunk's end.
+int32_t End(const Chunk& c) {
+    return (int32_t)c.bytes.size;
 }
 
 // Bytes of the chunk after the read position.
 int32_t BytesLeft(const Chunk& c) {
-    const int32_t left = c.end - Tell();
-    return left > 0 ? left : 0;
+    return (int32_t)c.bytes.Left();
 }
 
 bool Has(const Chunk& c, int32_t bytes) {
     return BytesLeft(c) >= bytes;
 }
 
-// The next `bytes` bytes of the file, consumed; the caller made sure they are there.
-const uint8_t* Take(int32_t bytes) {
-    ZD_MEMFILE* f = File();
-    const uint8_t* p = (const uint8_t*)f->data + f->position;
-    ZD_MemFileSeek(f, bytes, ZD_SEEK_CUR);
-    return p;
+// The next `bytes` bytes of the chunk, consumed; the caller made sure they are there.
+const uint8_t* Take(Chunk& c, int32_t bytes) {
+    return c.bytes.Take(bytes);
+}
+
+// Typed reads of the chunk's next field; past its end they give 0 (callers check first).
+uint16_t ReadWord(Chunk& c) {
+    uint32_t value = 0;
+    c.bytes.U16(&value);
+    return (uint16_t)value;
+}
+
+uint32_t ReadDword(Chunk& c) {
+    uint32_t value = 0;
+    c.bytes.U32(&value);
+    return value;
+}
+
+float ReadFloat(Chunk& c) {
+    float value = 0;
+    c.bytes.F32(&value);
+    return value;
 }
 
 float FloatAt(const uint8_t* p, int i) {
-    float v;
-    memcpy(&v, p + 4 * i, 4);
-    return v;
+    return ZD_GetF32LE(p + 4 * i);
 }
 
 uint16_t WordAt(const uint8_t* p, int i) {
-    uint16_t v;
-    memcpy(&v, p + 2 * i, 2);
-    return v;
+    return (uint16_t)ZD_GetU16LE(p + 2 * i);
 }
 
 bool Fail(Load& load, const char* reason) {
@@ -150,18 +157,19 @@ bool OutOfMemory(Load& load) {
 // mean a damaged or cut file: it is refused with the place, as a silent end of the walk would
 // open it as an object missing what followed. Strings inside the child are not read past its
 // end.
-bool NextChild(Load& load, const Chunk& parent, Chunk* c) {
-    const int32_t at = Tell();
-    if (at >= parent.end) return false;
-    if ((int64_t)at + 6 > parent.end) {
+bool NextChild(Load& load, Chunk& parent, Chunk* c) {
+    const int32_t at = (int32_t)parent.bytes.at;
+    if (parent.bytes.Left() <= 0) return false;
+    const uint8_t* header = parent.bytes.Peek(6);
+    if (!header) {
         ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d ends in %d stray "
                           "bytes at byte %d.",
-                          parent.id, parent.start, parent.end - at, at);
+                          parent.id, parent.start, BytesLeft(parent), at);
         load.failed = true;
         return false;
     }
-    c->id = ZD_ImportReadWord();
-    const uint32_t length = ZD_ImportReadDword();
+    c->id = (uint16_t)ZD_GetU16LE(header);
+    const uint32_t length = ZD_GetU32LE(header + 2);
     if (length < 6) {
         ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d gives a length of %u "
                           "bytes, less than its own header.",
@@ -169,33 +177,29 @@ bool NextChild(Load& load, const Chunk& parent, Chunk* c) {
         load.failed = true;
         return false;
     }
-    if ((int64_t)at + length > parent.end) {
+    if (!parent.bytes.Part(length, &c->bytes)) {
         ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d is %u bytes long and "
                           "runs past the end of chunk 0x%04X at byte %d.",
-                          c->id, at, length, parent.id, parent.end);
+                          c->id, at, length, parent.id, End(parent));
         load.failed = true;
         return false;
     }
     c->start = at;
-    c->end = at + (int32_t)length;
-    zdImport.readLimit = c->end;
+    c->bytes.Take(6);
     return true;
 }
 
-// Hands each child of the chunk (from the read position on) to `handle`, then moves to the
-// child's end.
-template <typename Handler> void Walk(Load& load, const Chunk& parent, Handler&& handle) {
+// Hands each child of the chunk (from the read position on) to `handle`; the chunk's position
+// is then past the child, whatever the handler read of it.
+template <typename Handler> void Walk(Load& load, Chunk& parent, Handler&& handle) {
     Chunk c;
-    while (!load.failed && NextChild(load, parent, &c)) {
-        handle(c);
-        SeekTo(c.end);
-    }
+    while (!load.failed && NextChild(load, parent, &c)) handle(c);
 }
 
-// A string of the file, cleaned into an identifier (the buffer has room for the 'N' a leading
+// A string of the chunk, cleaned into an identifier (the buffer has room for the 'N' a leading
 // digit gets).
-void ReadCleanName(char out[ZD_IMPORT_NAME_SIZE + 1]) {
-    strcpy(out, ZD_ImportReadString());
+void ReadCleanName(Chunk& c, char out[ZD_IMPORT_NAME_SIZE + 1]) {
+    strcpy(out, ZD_ImportTakeString(&c.bytes));
     ZD_CleanImportName(out);
 }
 
@@ -281,12 +285,12 @@ bool AllocVertices(Load& load, ZD_SEGMENT* seg, int32_t n) {
 
 // ---- Editor data -------------------------------------------------------------------------
 
-void ReadVertices(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
+void ReadVertices(Load& load, ZD_SEGMENT* seg, Chunk& c) {
     if (!Has(c, 2)) return;
-    int32_t n = ZD_ImportReadWord();
+    int32_t n = ReadWord(c);
     if (n > BytesLeft(c) / 12) n = BytesLeft(c) / 12;
     if (!AllocVertices(load, seg, n)) return;
-    const uint8_t* p = Take(n * 12);
+    const uint8_t* p = Take(c, n * 12);
     for (int32_t i = 0; i < n; i++) {
         ZD_VERTEX& v = seg->vertices[i];
         v.x = FloatAt(p, 3 * i);
@@ -311,16 +315,16 @@ void FindGroupMaterial(const char* name, int32_t* slot, int32_t* importIndex) {
     *slot = found >= 0 ? found : 0;
 }
 
-void ReadFaceGroup(ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c) {
+void ReadFaceGroup(ZD_SEGMENT* seg, MeshScratch& scratch, Chunk& c) {
     char name[ZD_IMPORT_NAME_SIZE + 1];
-    ReadCleanName(name);
+    ReadCleanName(c, name);
     name[ZD_MATERIAL_NAME_LENGTH] = 0; // as the material's record was named
     if (!Has(c, 2)) return;
     int32_t slot, importIndex;
     FindGroupMaterial(name, &slot, &importIndex);
-    int32_t n = ZD_ImportReadWord();
+    int32_t n = ReadWord(c);
     if (n > BytesLeft(c) / 2) n = BytesLeft(c) / 2;
-    const uint8_t* p = Take(n * 2);
+    const uint8_t* p = Take(c, n * 2);
     for (int32_t i = 0; i < n; i++) {
         const uint16_t f = WordAt(p, i);
         if (f >= seg->faceCount) continue; // names no face of this mesh
@@ -329,9 +333,9 @@ void ReadFaceGroup(ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c) {
     }
 }
 
-void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c) {
+void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, Chunk& c) {
     if (!Has(c, 2)) return;
-    int32_t n = ZD_ImportReadWord();
+    int32_t n = ReadWord(c);
     if (n > BytesLeft(c) / 8) n = BytesLeft(c) / 8;
     if (seg->faces) ZD_FREE(seg->faces);
     seg->faces = nullptr;
@@ -345,7 +349,7 @@ void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c
         }
     }
     seg->faceCount = n;
-    const uint8_t* p = Take(n * 8);
+    const uint8_t* p = Take(c, n * 8);
     for (int32_t i = 0; i < n; i++) {
         ZD_FACE& f = seg->faces[i];
         const uint16_t flags = WordAt(p, 4 * i + 3);
@@ -355,16 +359,16 @@ void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, const Chunk& c
                       ((flags & 1) ? ZD_FACE_EDGE_20 : 0));
         f.extra = flags;
     }
-    Walk(load, c, [&](const Chunk& child) {
+    Walk(load, c, [&](Chunk& child) {
         if (child.id == kFaceGroup) ReadFaceGroup(seg, scratch, child);
     });
 }
 
-void ReadMapping(MeshScratch& scratch, const Chunk& c) {
+void ReadMapping(MeshScratch& scratch, Chunk& c) {
     if (!Has(c, 2)) return;
-    int32_t n = ZD_ImportReadWord();
+    int32_t n = ReadWord(c);
     if (n > BytesLeft(c) / 8) n = BytesLeft(c) / 8;
-    const uint8_t* p = Take(n * 8);
+    const uint8_t* p = Take(c, n * 8);
     scratch.uv.resize((size_t)n * 2);
     for (int32_t i = 0; i < n; i++) {
         scratch.uv[2 * i] = FloatAt(p, 2 * i);
@@ -372,9 +376,9 @@ void ReadMapping(MeshScratch& scratch, const Chunk& c) {
     }
 }
 
-void ReadMeshMatrix(ZD_SEGMENT* seg, const Chunk& c) {
+void ReadMeshMatrix(ZD_SEGMENT* seg, Chunk& c) {
     if (!Has(c, 48)) return;
-    const uint8_t* p = Take(48);
+    const uint8_t* p = Take(c, 48);
     ZD_MatrixIdentity(&seg->world);
     for (int r = 0; r < 4; r++)
         for (int k = 0; k < 3; k++) seg->world.m[4 * r + k] = FloatAt(p, 3 * r + k);
@@ -430,12 +434,12 @@ bool FinishMesh(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch) {
     return true;
 }
 
-void ReadMesh(Load& load, const Chunk& mesh) {
+void ReadMesh(Load& load, Chunk& mesh) {
     const int32_t index = AppendSegment(load, zdImport.objectName);
     if (index < 0) return;
     zdImport.currentSegment = Segment(index);
     MeshScratch scratch;
-    Walk(load, mesh, [&](const Chunk& c) {
+    Walk(load, mesh, [&](Chunk& c) {
         ZD_SEGMENT* seg = Segment(index);
         switch (c.id) {
         case kVertices:
@@ -455,9 +459,9 @@ void ReadMesh(Load& load, const Chunk& mesh) {
     if (!load.failed) FinishMesh(load, Segment(index), scratch);
 }
 
-void ReadCamera(Load& load, const Chunk& c) {
+void ReadCamera(Load& load, Chunk& c) {
     if (!Has(c, 24)) return;
-    const uint8_t* p = Take(24);
+    const uint8_t* p = Take(c, 24);
     ZD_CAMERA* cam = ZD_AllocCamera();
     if (!cam) {
         OutOfMemory(load);
@@ -477,11 +481,11 @@ void ReadCamera(Load& load, const Chunk& c) {
     zdImport.currentCamera = cam;
 }
 
-void ReadNamedObject(Load& load, const Chunk& object) {
+void ReadNamedObject(Load& load, Chunk& object) {
     char name[ZD_IMPORT_NAME_SIZE + 1];
-    ReadCleanName(name);
+    ReadCleanName(object, name);
     strcpy(zdImport.objectName, name);
-    Walk(load, object, [&](const Chunk& c) {
+    Walk(load, object, [&](Chunk& c) {
         if (c.id == kMesh)
             ReadMesh(load, c);
         else if (c.id == kCamera)
@@ -491,9 +495,9 @@ void ReadNamedObject(Load& load, const Chunk& object) {
 
 // ---- Materials -------------------------------------------------------------------------
 
-void NameMaterial(Load& load, int32_t n) {
+void NameMaterial(Load& load, int32_t n, Chunk& c) {
     char name[ZD_IMPORT_NAME_SIZE + 1];
-    ReadCleanName(name);
+    ReadCleanName(c, name);
     if (zdImport.options & ZD_IMPORT_NO_MATERIAL_NAMES) return;
     name[ZD_MATERIAL_NAME_LENGTH] = 0; // the record's name field
     if (!name[0]) return;              // a nameless record would be a free slot
@@ -512,16 +516,16 @@ void NameMaterial(Load& load, int32_t n) {
     zdImport.materialSlot[n] = slot;
 }
 
-void ReadDiffuse(Load& load, int32_t n, const Chunk& diffuse) {
+void ReadDiffuse(Load& load, int32_t n, Chunk& diffuse) {
     const int32_t entry = zdImport.paletteStart + n;
-    Walk(load, diffuse, [&](const Chunk& c) {
+    Walk(load, diffuse, [&](Chunk& c) {
         if (entry < 0 || entry > 255) return;
         uint8_t* colour = zdImport.palette[entry];
         if (c.id == kColourBytes && Has(c, 3)) {
-            const uint8_t* p = Take(3);
+            const uint8_t* p = Take(c, 3);
             for (int k = 0; k < 3; k++) colour[k] = p[k] / 4;
         } else if (c.id == kColourFloat && Has(c, 12)) {
-            const uint8_t* p = Take(12);
+            const uint8_t* p = Take(c, 12);
             for (int k = 0; k < 3; k++) {
                 float v = FloatAt(p, k) * 255.0f;
                 // Out-of-range and non-numeric components are kept inside the byte.
@@ -533,12 +537,12 @@ void ReadDiffuse(Load& load, int32_t n, const Chunk& diffuse) {
 }
 
 // Loads the map named by each 0xA300 child; returns the last texture index (-1 none).
-int32_t ReadMap(Load& load, const Chunk& map, bool stageZero) {
+int32_t ReadMap(Load& load, Chunk& map, bool stageZero) {
     int32_t result = -1;
-    Walk(load, map, [&](const Chunk& c) {
+    Walk(load, map, [&](Chunk& c) {
         if (c.id != kMapName) return;
         char name[ZD_IMPORT_NAME_SIZE];
-        strcpy(name, ZD_ImportReadString());
+        strcpy(name, ZD_ImportTakeString(&c.bytes));
         if (zdImport.options & ZD_IMPORT_NO_TEXTURE_MAPS) return;
         ZD_ReplaceImportExtension(name);
         if (stageZero) ZD_SetTextureStage(0);
@@ -552,14 +556,14 @@ int32_t ReadMap(Load& load, const Chunk& map, bool stageZero) {
     return result;
 }
 
-void ReadMaterial(Load& load, const Chunk& material) {
+void ReadMaterial(Load& load, Chunk& material) {
     const int32_t n = zdImport.importMaterialCount;
     // The import's tables end here: later materials are read past.
     if (n >= ZD_IMPORT_MATERIALS) return;
-    Walk(load, material, [&](const Chunk& c) {
+    Walk(load, material, [&](Chunk& c) {
         switch (c.id) {
         case kMaterialName:
-            NameMaterial(load, n);
+            NameMaterial(load, n, c);
             break;
         case kDiffuse:
             ReadDiffuse(load, n, c);
@@ -576,8 +580,8 @@ void ReadMaterial(Load& load, const Chunk& material) {
     zdImport.importMaterialCount = n + 1;
 }
 
-void ReadEditor(Load& load, const Chunk& editor) {
-    Walk(load, editor, [&](const Chunk& c) {
+void ReadEditor(Load& load, Chunk& editor) {
+    Walk(load, editor, [&](Chunk& c) {
         if (c.id == kNamedObject)
             ReadNamedObject(load, c);
         else if (c.id == kMaterial)
@@ -595,25 +599,25 @@ struct KeyHeader {
 };
 
 // Reads one key header and checks that `values` floats follow it inside the chunk.
-bool ReadKeyHeader(const Chunk& c, KeyHeader* k, int values) {
+bool ReadKeyHeader(Chunk& c, KeyHeader* k, int values) {
     if (!Has(c, 6)) return false;
-    k->frame = (int32_t)ZD_ImportReadDword();
-    k->flags = ZD_ImportReadWord();
+    k->frame = (int32_t)ReadDword(c);
+    k->flags = ReadWord(c);
     int extra = 0;
     for (int b = 0; b < 5; b++) extra += (k->flags >> b) & 1;
     if (!Has(c, 4 * (extra + values))) return false;
-    for (int b = 0; b < 5; b++) k->tcb[b] = (k->flags & (1 << b)) ? ZD_ImportReadFloat() : 0.0f;
+    for (int b = 0; b < 5; b++) k->tcb[b] = (k->flags & (1 << b)) ? ReadFloat(c) : 0.0f;
     if (k->frame > zdImport.maxKeyFrame) zdImport.maxKeyFrame = k->frame;
     return true;
 }
 
 // Reads a track's head and gives its key count, kept to what the chunk can hold.
-int32_t ReadTrackHead(const Chunk& c, int values) {
+int32_t ReadTrackHead(Chunk& c, int values) {
     if (!Has(c, 14)) return 0;
-    ZD_ImportReadWord();
-    ZD_ImportReadDword();
-    ZD_ImportReadDword();
-    const uint32_t n = ZD_ImportReadDword();
+    ReadWord(c);
+    ReadDword(c);
+    ReadDword(c);
+    const uint32_t n = ReadDword(c);
     const uint32_t most = (uint32_t)BytesLeft(c) / (uint32_t)(6 + 4 * values);
     return (int32_t)(n < most ? n : most);
 }
@@ -648,7 +652,7 @@ template <typename Key> void EndTrack(Key*& keys, int32_t& count, int32_t read) 
     keys = nullptr;
 }
 
-void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c, bool position) {
+void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, Chunk& c, bool position) {
     const int32_t n = ReadTrackHead(c, 3);
     int32_t& count = position ? seg->positionKeyCount : seg->scaleKeyCount;
     ZD_VECTOR_KEY*& keys = position ? seg->positionKeys : seg->scaleKeys;
@@ -661,7 +665,7 @@ void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c, bool position)
     while (read < n && ReadKeyHeader(c, &h, 3)) {
         ZD_VECTOR_KEY& k = keys[read++];
         CopyHeader(k, h);
-        const float x = ZD_ImportReadFloat(), y = ZD_ImportReadFloat(), z = ZD_ImportReadFloat();
+        const float x = ReadFloat(c), y = ReadFloat(c), z = ReadFloat(c);
         k.value[0] = x * s + offset[0];
         k.value[1] = z * s + offset[1];
         k.value[2] = y * s + offset[2];
@@ -669,7 +673,7 @@ void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c, bool position)
     EndTrack(keys, count, read);
 }
 
-void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
+void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, Chunk& c) {
     const int32_t n = ReadTrackHead(c, 4);
     if (!ReplaceTrack(load, seg->rotationKeys, seg->rotationKeyCount, n)) return;
     int32_t read = 0;
@@ -677,11 +681,11 @@ void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, const Chunk& c) {
     while (read < n && ReadKeyHeader(c, &h, 4)) {
         ZD_ROTATION_KEY& k = seg->rotationKeys[read++];
         CopyHeader(k, h);
-        const float angle = ZD_ImportReadFloat();
+        const float angle = ReadFloat(c);
         ZD_VECTOR axis;
-        axis.x = ZD_ImportReadFloat();
-        axis.z = ZD_ImportReadFloat();
-        axis.y = ZD_ImportReadFloat();
+        axis.x = ReadFloat(c);
+        axis.z = ReadFloat(c);
+        axis.y = ReadFloat(c);
         ZD_QuatFromAxisAngle(&k.delta, &axis, -angle);
     }
     EndTrack(seg->rotationKeys, seg->rotationKeyCount, read);
@@ -738,14 +742,14 @@ int32_t AppendDummy(Load& load, const char* name) {
 }
 
 // The node header selects (or, for a dummy, makes) the node's segment; -1 for none.
-int32_t ReadNodeHeader(Load& load, const Chunk& c, int32_t nodeId) {
+int32_t ReadNodeHeader(Load& load, Chunk& c, int32_t nodeId) {
     char name[ZD_IMPORT_NAME_SIZE + 1];
-    ReadCleanName(name);
+    ReadCleanName(c, name);
     int32_t parentId = -1;
     if (Has(c, 6)) {
-        ZD_ImportReadWord();
-        ZD_ImportReadWord();
-        parentId = (int16_t)ZD_ImportReadWord();
+        ReadWord(c);
+        ReadWord(c);
+        parentId = (int16_t)ReadWord(c);
     }
     ZD_CountWorkSteps(1);
     int32_t index = -1;
@@ -763,12 +767,12 @@ int32_t ReadNodeHeader(Load& load, const Chunk& c, int32_t nodeId) {
     return index;
 }
 
-void ReadObjectNode(Load& load, const Chunk& node) {
+void ReadObjectNode(Load& load, Chunk& node) {
     int32_t nodeId = -1;
     int32_t index = -1;
-    Walk(load, node, [&](const Chunk& c) {
+    Walk(load, node, [&](Chunk& c) {
         if (c.id == kNodeId) {
-            if (Has(c, 2)) nodeId = (int16_t)ZD_ImportReadWord();
+            if (Has(c, 2)) nodeId = (int16_t)ReadWord(c);
             return;
         }
         if (c.id == kNodeHeader) {
@@ -780,7 +784,7 @@ void ReadObjectNode(Load& load, const Chunk& node) {
         switch (c.id) {
         case kPivot:
             if (nodeId >= 0 && Has(c, 12)) {
-                const uint8_t* p = Take(12);
+                const uint8_t* p = Take(c, 12);
                 const float s = zdImport.scale;
                 seg->pivot[0] = FloatAt(p, 0) * s;
                 seg->pivot[1] = FloatAt(p, 2) * s;
@@ -818,7 +822,7 @@ bool GrowCameraKeys(Load& load, ZD_CAMERA* cam, int32_t n) {
     return true;
 }
 
-void ReadCameraTrack(Load& load, ZD_CAMERA* cam, const Chunk& c, CameraChannel channel) {
+void ReadCameraTrack(Load& load, ZD_CAMERA* cam, Chunk& c, CameraChannel channel) {
     const int values = channel == kCamPosition || channel == kCamTarget ? 3 : 1;
     const int32_t n = ReadTrackHead(c, values);
     if (!GrowCameraKeys(load, cam, n)) return;
@@ -828,25 +832,24 @@ void ReadCameraTrack(Load& load, ZD_CAMERA* cam, const Chunk& c, CameraChannel c
         ZD_CAMERA_KEY& k = cam->keys[i];
         CopyHeader(k, h);
         if (values == 3) {
-            const float x = ZD_ImportReadFloat(), y = ZD_ImportReadFloat(),
-                        z = ZD_ImportReadFloat();
+            const float x = ReadFloat(c), y = ReadFloat(c), z = ReadFloat(c);
             float* out = channel == kCamPosition ? k.position : k.target;
             out[0] = x * s;
             out[1] = z * s;
             out[2] = y * s;
         } else if (channel == kCamFov) {
-            k.fov = ZD_ImportReadFloat() * kDegreesToRadians;
+            k.fov = ReadFloat(c) * kDegreesToRadians;
         } else {
-            k.roll = ZD_ImportReadFloat();
+            k.roll = ReadFloat(c);
         }
     }
 }
 
-void ReadCameraNode(Load& load, const Chunk& node, bool target) {
+void ReadCameraNode(Load& load, Chunk& node, bool target) {
     // Camera tracks without a camera object have nowhere to go.
     ZD_CAMERA* cam = zdImport.currentCamera;
     if (!cam) return;
-    Walk(load, node, [&](const Chunk& c) {
+    Walk(load, node, [&](Chunk& c) {
         switch (c.id) {
         case kPositionTrack:
             ReadCameraTrack(load, cam, c, target ? kCamTarget : kCamPosition);
@@ -861,9 +864,9 @@ void ReadCameraNode(Load& load, const Chunk& node, bool target) {
     });
 }
 
-void ReadKeyframer(Load& load, const Chunk& keyframer) {
+void ReadKeyframer(Load& load, Chunk& keyframer) {
     bool first = true;
-    Walk(load, keyframer, [&](const Chunk& c) {
+    Walk(load, keyframer, [&](Chunk& c) {
         if (first) {
             first = false;
             if (c.id != kKeyframerHeader) Fail(load, "Error parsing the keyframe animation");
@@ -950,10 +953,11 @@ void Discard(Load& load) {
 ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     ZD_BeginImport(file, scale, options);
     Load load;
-    ZD_MemFileSeek(file, 0, ZD_SEEK_SET);
-    const uint16_t id = ZD_ImportReadWord();
-    const uint32_t length = ZD_ImportReadDword();
-    if (file->size < 6 || id != kMain || length < 6) {
+    ZD_BYTE_CURSOR whole = {(const uint8_t*)file->data, file->size, 0};
+    const uint8_t* header = whole.Peek(6);
+    const uint16_t id = header ? (uint16_t)ZD_GetU16LE(header) : 0;
+    const uint32_t length = header ? ZD_GetU32LE(header + 2) : 0;
+    if (!header || id != kMain || length < 6) {
         ZD_SetImportError("This is not a 3DS file: it does not start with the main chunk.");
         zdImport.file = nullptr;
         return nullptr;
@@ -967,7 +971,9 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
         zdImport.file = nullptr;
         return nullptr;
     }
-    const Chunk main = {kMain, 0, (int32_t)length};
+    Chunk main = {kMain, 0, {}};
+    whole.Part(length, &main.bytes);
+    main.bytes.Take(6);
     ZD_OBJECT* obj = ZD_AllocObject();
     if (!obj) {
         OutOfMemory(load);
@@ -977,7 +983,7 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     obj->lastKeyFrame = -1;
     zdImport.object = obj;
 
-    Walk(load, main, [&](const Chunk& c) {
+    Walk(load, main, [&](Chunk& c) {
         if (c.id == kEditor)
             ReadEditor(load, c);
         else if (c.id == kKeyframer)
