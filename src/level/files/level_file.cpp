@@ -10,6 +10,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
 #include "level/files/level_chunks.h"
@@ -28,46 +29,37 @@ constexpr uint32_t maxPayload = 4 + LEVEL_MAX_PACKAGES * PACKAGE_NAME_SIZE;
 static_assert(sizeof(LEVEL_SETTINGS::levelName) == LEVEL_FILE_NAME_SIZE);
 static_assert(sizeof(PARAMETER_TOKEN::name) == PARAMETER_CHUNK_NAME_SIZE);
 
-// A walk over the chunks of a file in memory.
-struct ChunkWalk {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
 enum ChunkStep { STEP_CHUNK, STEP_END, STEP_EOF, STEP_DAMAGED };
 
-// Reads the next chunk header; the payload lies wholly inside the file when STEP_CHUNK is
-// returned. STEP_EOF: the file ended cleanly between two chunks without an end chunk.
-ChunkStep NextChunk(ChunkWalk& walk, uint16_t* id, uint32_t* length, const uint8_t** payload,
+// Reads the next chunk header from the walk over the file's chunks; the payload lies wholly
+// inside the file when STEP_CHUNK is returned. STEP_EOF: the file ended cleanly between two
+// chunks without an end chunk.
+ChunkStep NextChunk(ZD_BYTE_CURSOR& walk, uint16_t* id, uint32_t* length, const uint8_t** payload,
                     char* error, size_t errorSize) {
-    size_t left = walk.size - walk.position;
-    if (left == 0) return STEP_EOF;
-    if (left < LEVEL_CHUNK_HEADER_SIZE) {
-        snprintf(error, errorSize, "the file ends inside a chunk header at offset %zu",
-                 walk.position);
+    const int64_t at = walk.at;
+    if (walk.Left() == 0) return STEP_EOF;
+    const uint8_t* header = walk.Take(LEVEL_CHUNK_HEADER_SIZE);
+    if (!header) {
+        snprintf(error, errorSize, "the file ends inside a chunk header at offset %zu", (size_t)at);
         return STEP_DAMAGED;
     }
-    const uint8_t* header = walk.data + walk.position;
-    memcpy(id, header, 2);
-    memcpy(length, header + 2, 4);
+    *id = (uint16_t)ZD_GetU16LE(header);
+    *length = ZD_GetU32LE(header + 2);
     if (*id == CHUNK_END) return STEP_END;
-    if ((uint64_t)*length > left - LEVEL_CHUNK_HEADER_SIZE) {
+    *payload = walk.Take(*length);
+    if (!*payload) {
         snprintf(error, errorSize,
                  "chunk 0x%04X at offset %zu holds %" PRIu32 " bytes but the file has %zu left",
-                 *id, walk.position, *length, left - LEVEL_CHUNK_HEADER_SIZE);
+                 *id, (size_t)at, *length, (size_t)walk.Left());
         return STEP_DAMAGED;
     }
-    *payload = header + LEVEL_CHUNK_HEADER_SIZE;
-    walk.position += LEVEL_CHUNK_HEADER_SIZE + (size_t)*length;
     return STEP_CHUNK;
 }
 
 // The package list: the count is kept within the record and within the chunk.
 void ReadPackages(const uint8_t* payload, uint32_t length, LEVEL_SETTINGS* settings) {
     if (length < 4) return;
-    uint32_t count;
-    memcpy(&count, payload, 4);
+    uint32_t count = ZD_GetU32LE(payload);
     uint32_t fit = (length - 4) / PACKAGE_NAME_SIZE;
     if (count > fit) count = fit;
     if (count > LEVEL_MAX_PACKAGES) count = LEVEL_MAX_PACKAGES;
@@ -161,7 +153,8 @@ int FindParameterToken(const char* name, const OBJECT_TYPE* type) {
 
 int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t errorSize) {
     levelFileEndMissing = 0;
-    if (size < LEVEL_FILE_HEADER_SIZE) {
+    ZD_BYTE_CURSOR walk = {data, (int64_t)size, 0};
+    if (!walk.Take(LEVEL_FILE_HEADER_SIZE)) {
         snprintf(error, errorSize, "the file is %zu bytes long, too short for a level file", size);
         return 0;
     }
@@ -176,7 +169,6 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
     OBJECT_INSTANCE* head = nullptr;
     OBJECT_INSTANCE** tail = &head; // appending at the tail keeps a long list linear to read
     OBJECT_INSTANCE* current = nullptr;
-    ChunkWalk walk = {data, size, LEVEL_FILE_HEADER_SIZE};
     ChunkStep finish = STEP_END;
     for (;;) {
         uint16_t id;
@@ -226,9 +218,9 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
 }
 
 void ReadInstanceParametersData(const uint8_t* data, size_t size) {
-    if (size < LEVEL_FILE_HEADER_SIZE) return;
+    ZD_BYTE_CURSOR walk = {data, (int64_t)size, 0};
+    if (!walk.Take(LEVEL_FILE_HEADER_SIZE)) return;
     OBJECT_INSTANCE* current = nullptr;
-    ChunkWalk walk = {data, size, LEVEL_FILE_HEADER_SIZE};
     char error[160];
     for (;;) {
         uint16_t id;
