@@ -33,7 +33,49 @@ CHR_EMITTER* EmitterType(int e) {
 // The collision routine EMITTER_COLLISION_PROC 0 installs: game code gives real ones.
 void NoCollision(CHR_EMITTER*) {}
 
-// ---- reading the file
+// ---- a line's values
+
+// Values on the longest line (EMITTER_SPRAY's five).
+constexpr int kMostValues = 5;
+static_assert(ZD_SCRIPT_LINE_SIZE == 80, "words are read with %79s");
+
+// The values of one line after its keyword, read once by its keyword's conversions for whichever
+// reader takes the line: as many as the line gives, in order, up to the first that is missing or
+// not of its kind. A value the line lacks is the reader's own fallback, as it is with scanf.
+struct LineValues {
+    int count;
+    struct {
+        int number;
+        float real;
+        char word[ZD_SCRIPT_LINE_SIZE];
+    } value[kMostValues];
+
+    int Number(int k, int fallback) const { return k < count ? value[k].number : fallback; }
+    float Real(int k, float fallback) const { return k < count ? value[k].real : fallback; }
+    // The k-th value as a word, or an empty one.
+    const char* Word(int k) const { return k < count ? value[k].word : ""; }
+};
+
+// Reads a line's values by its keyword's conversions: 'd' a decimal whole number, 'f' a real,
+// 's' a word as long as the line allows (a field that holds less keeps its first characters).
+void ReadLineValues(const char* conversions, const char* line, LineValues* values) {
+    values->count = 0;
+    int at = 0;
+    sscanf(line, "%*s%n", &at);
+    for (const char* c = conversions; *c && values->count < kMostValues; ++c) {
+        auto& v = values->value[values->count];
+        const char* rest = line + at;
+        int used = 0;
+        const bool read = *c == 'd'   ? sscanf(rest, "%d%n", &v.number, &used) == 1
+                          : *c == 'f' ? sscanf(rest, "%f%n", &v.real, &used) == 1
+                                      : sscanf(rest, "%79s%n", v.word, &used) == 1;
+        if (!read) return;
+        at += used;
+        values->count++;
+    }
+}
+
+// ---- loading the file into a particle system
 
 struct ParticleFileState {
     CHR_LAYER* layer;
@@ -50,12 +92,6 @@ const char kNoSystem[] = "Particle keyword before MAX_EMITTER_TYPES";
 const char kNoParticle[] = "Particle keyword before PARTICLE_NUMBER";
 const char kNoEmitter[] = "Emitter keyword before EMITTER_NUMBER";
 const char kNameTooLong[] = "Name longer than its field";
-
-// The word after the keyword, or an empty one.
-void ArgumentWord(const char* line, char (&word)[ZD_SCRIPT_LINE_SIZE]) {
-    word[0] = 0;
-    ZD_ScriptWord(line, word, sizeof(word));
-}
 
 // Runs body with the current particle type, or gives the reason it cannot.
 template <typename Body> const char* OnParticle(ParticleFileState& s, Body body) {
@@ -84,15 +120,15 @@ void ClearSlot(CHR_PARTICLE_SYSTEM* sys, int32_t slot) {
     sys->object[slot] = nullptr;
 }
 
-const char* MaxParticleTypes(ParticleFileState& s, const char* line) {
-    sscanf(line, "%*s %d", &s.maxParticles);
+const char* MaxParticleTypes(ParticleFileState& s, const LineValues& v) {
+    s.maxParticles = v.Number(0, s.maxParticles);
     if (s.maxParticles < 0) return "Negative particle type count";
     return s.maxParticles > CHR_MAX_PARTICLE_TYPES ? "Particle type count above 1024" : nullptr;
 }
 
-const char* MaxEmitterTypes(ParticleFileState& s, const char* line) {
-    int32_t n = 0;
-    if (sscanf(line, "%*s %d", &n) != 1) return nullptr;
+const char* MaxEmitterTypes(ParticleFileState& s, const LineValues& v) {
+    if (v.count < 1) return nullptr;
+    const int32_t n = v.Number(0, 0);
     if (n < 0) return "Negative emitter type count";
     if (n > CHR_MAX_EMITTER_TYPES) return "Emitter type count above 1024";
     CHR_PARTICLE_SYSTEM* sys = CHR_CreateParticleSystem(n, s.maxParticles);
@@ -104,37 +140,28 @@ const char* MaxEmitterTypes(ParticleFileState& s, const char* line) {
     return nullptr;
 }
 
-const char* MaterialEntity(ParticleFileState& s, const char* line) {
+const char* MaterialEntity(ParticleFileState& s, const LineValues& v) {
     if (!s.layer->particleSystem) return kNoSystem;
-    sscanf(line, "%*s %d", &s.slot);
+    s.slot = v.Number(0, s.slot);
     if (s.slot < 0 || s.slot >= CHR_MATERIAL_SLOTS) return "Material slot outside 0 to 99";
     return nullptr;
 }
 
-const char* MaterialType(ParticleFileState&, const char*) {
+const char* MaterialMethod(ParticleFileState& s, const LineValues& v) {
+    ZD_SetMaterialType(&s.material, v.Number(0, s.material.shadingType));
     return nullptr;
 }
 
-const char* MaterialMethod(ParticleFileState& s, const char* line) {
-    int32_t type = s.material.shadingType;
-    sscanf(line, "%*s %d", &type);
-    ZD_SetMaterialType(&s.material, type);
+const char* MaterialName(ParticleFileState& s, const LineValues& v) {
+    if (strlen(v.Word(0)) > ZD_MATERIAL_NAME_LENGTH) return kNameTooLong;
+    if (v.count > 0) ZD_SetMaterialName(&s.material, v.Word(0));
     return nullptr;
 }
 
-const char* MaterialName(ParticleFileState& s, const char* line) {
-    char name[ZD_MATERIAL_NAME_LENGTH + 1];
-    int stored = ZD_ScriptWord(line, name, sizeof(name));
-    if (stored < 0) return kNameTooLong;
-    if (stored > 0) ZD_SetMaterialName(&s.material, name);
-    return nullptr;
-}
-
-const char* MaterialTexture(ParticleFileState& s, const char* line) {
+const char* MaterialTexture(ParticleFileState& s, const LineValues& v) {
     CHR_PARTICLE_SYSTEM* sys = s.layer->particleSystem;
     if (!sys) return kNoSystem;
-    char file[ZD_SCRIPT_LINE_SIZE];
-    ArgumentWord(line, file);
+    const char* file = v.Word(0);
     ZD_SetTextureFormat(0);
     ZD_SetTextureStage(0);
     int texture = ZDGFX_LoadTexture(file);
@@ -155,11 +182,10 @@ const char* MaterialTexture(ParticleFileState& s, const char* line) {
     return nullptr;
 }
 
-const char* MaterialMesh(ParticleFileState& s, const char* line) {
+const char* MaterialMesh(ParticleFileState& s, const LineValues& v) {
     CHR_PARTICLE_SYSTEM* sys = s.layer->particleSystem;
     if (!sys) return kNoSystem;
-    char mesh[ZD_SCRIPT_LINE_SIZE] = "", material[ZD_SCRIPT_LINE_SIZE] = "";
-    sscanf(line, "%*s %79s %79s", mesh, material);
+    const char* mesh = v.Word(0);
     ClearSlot(sys, s.slot);
     sys->object[s.slot] = LoadZDO(mesh, 0);
     if (!sys->object[s.slot]) {
@@ -169,43 +195,38 @@ const char* MaterialMesh(ParticleFileState& s, const char* line) {
     sys->entity[s.slot] = ZD_CreateEntity(sys->object[s.slot], "particle");
     if (!sys->entity[s.slot]) return "Not enough memory for the particle entity";
     // A material not in the table is carried as none, so that no alpha is written anywhere.
-    int32_t found = ZD_FindMaterial(material);
+    int32_t found = ZD_FindMaterial(v.Word(1));
     if (sys->object[s.slot]->segmentCount > 0)
         sys->entity[s.slot]->perSegment[0] = found < 0 ? -1 : found;
     return nullptr;
 }
 
-const char* ParticleNumber(ParticleFileState& s, const char* line) {
+const char* ParticleNumber(ParticleFileState& s, const LineValues& v) {
     if (!s.layer->particleSystem) return kNoSystem;
-    sscanf(line, "%*s %d", &s.particle);
+    s.particle = v.Number(0, s.particle);
     if (!ParticleType(s.particle)) return "Particle number outside MAX_PARTICLE_TYPES";
     CHR_ResetParticleType(s.particle);
     return nullptr;
 }
 
-const char* ParticleAlpha(ParticleFileState& s, const char* line) {
+const char* ParticleAlpha(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE* p) -> const char* {
-        int alpha = p->alphaInitial, change = p->alphaChange;
-        sscanf(line, "%*s %d %d", &alpha, &change);
-        CHR_SetParticleAlpha(n, alpha, change);
+        CHR_SetParticleAlpha(n, v.Number(0, p->alphaInitial), v.Number(1, p->alphaChange));
         return nullptr;
     });
 }
 
-const char* ParticleScale(ParticleFileState& s, const char* line) {
+const char* ParticleScale(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE* p) -> const char* {
-        float scale = p->scaleInitial, change = p->scaleChange;
-        sscanf(line, "%*s %f %f", &scale, &change);
-        CHR_SetParticleScale(n, scale, change);
+        CHR_SetParticleScale(n, v.Real(0, p->scaleInitial), v.Real(1, p->scaleChange));
         return nullptr;
     });
 }
 
-const char* ParticleMaterial(ParticleFileState& s, const char* line) {
+const char* ParticleMaterial(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE*) -> const char* {
-        int32_t slot = -1;
-        sscanf(line, "%*s %d", &slot);
         // The editor stores -1 for no material: such a particle has no entity and never spawns.
+        const int32_t slot = v.Number(0, -1);
         CHR_PARTICLE_SYSTEM* sys = s.layer->particleSystem;
         CHR_SetParticleEntity(n,
                               slot >= 0 && slot < CHR_MATERIAL_SLOTS ? sys->entity[slot] : nullptr);
@@ -214,55 +235,47 @@ const char* ParticleMaterial(ParticleFileState& s, const char* line) {
     });
 }
 
-const char* ParticleTimeLimit(ParticleFileState& s, const char* line) {
+const char* ParticleTimeLimit(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE* p) -> const char* {
-        int ticks = p->timeLimit;
-        sscanf(line, "%*s %d", &ticks);
-        CHR_SetParticleTimeLimit(n, ticks);
+        CHR_SetParticleTimeLimit(n, v.Number(0, p->timeLimit));
         return nullptr;
     });
 }
 
-const char* ParticleMovement(ParticleFileState& s, const char* line) {
+const char* ParticleMovement(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE*) -> const char* {
-        int on = 0;
-        sscanf(line, "%*s %d", &on);
-        CHR_SetParticleMovement(n, on);
+        CHR_SetParticleMovement(n, v.Number(0, 0));
         return nullptr;
     });
 }
 
-const char* ParticleGravity(ParticleFileState& s, const char* line) {
+const char* ParticleGravity(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE* p) -> const char* {
-        float gravity = p->gravity;
-        sscanf(line, "%*s %f", &gravity);
-        CHR_SetParticleGravity(n, gravity);
+        CHR_SetParticleGravity(n, v.Real(0, p->gravity));
         return nullptr;
     });
 }
 
-const char* ParticleDrag(ParticleFileState& s, const char* line) {
+const char* ParticleDrag(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE* p) -> const char* {
-        float drag = p->drag;
-        sscanf(line, "%*s %f", &drag);
-        CHR_SetParticleDrag(n, drag);
+        CHR_SetParticleDrag(n, v.Real(0, p->drag));
         return nullptr;
     });
 }
 
-const char* ParticleAnimation(ParticleFileState& s, const char* line) {
+const char* ParticleAnimation(ParticleFileState& s, const LineValues& v) {
     return OnParticle(s, [&](int n, CHR_PARTICLE* p) -> const char* {
-        int first = p->firstFrame, last = p->lastFrame, delay = p->frameDelay;
-        int loop = (p->flags & CHR_PARTICLE_LOOP) ? 1 : 0;
-        sscanf(line, "%*s %d %d %d %d", &first, &last, &delay, &loop);
-        return CHR_SetParticleAnimation(n, first, last, delay, loop) ? nullptr
-                                                                     : "Negative frame delay";
+        const int loop = (p->flags & CHR_PARTICLE_LOOP) ? 1 : 0;
+        return CHR_SetParticleAnimation(n, v.Number(0, p->firstFrame), v.Number(1, p->lastFrame),
+                                        v.Number(2, p->frameDelay), v.Number(3, loop))
+                   ? nullptr
+                   : "Negative frame delay";
     });
 }
 
-const char* EmitterNumber(ParticleFileState& s, const char* line) {
+const char* EmitterNumber(ParticleFileState& s, const LineValues& v) {
     if (!s.layer->particleSystem) return kNoSystem;
-    sscanf(line, "%*s %d", &s.emitter);
+    s.emitter = v.Number(0, s.emitter);
     if (!EmitterType(s.emitter)) return "Emitter number outside MAX_EMITTER_TYPES";
     CHR_ResetEmitterType(s.emitter);
     CHR_SetEmitterDelay(s.emitter, 1);
@@ -272,121 +285,98 @@ const char* EmitterNumber(ParticleFileState& s, const char* line) {
 // EMITTER_ keywords of one whole number kept in a field: the setter takes it, starting from the
 // type's value.
 template <void (*Setter)(int, int), int32_t CHR_EMITTER::*Field>
-const char* EmitterInt(ParticleFileState& s, const char* line) {
+const char* EmitterInt(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        int value = e->*Field;
-        sscanf(line, "%*s %d", &value);
-        Setter(n, value);
+        Setter(n, v.Number(0, e->*Field));
         return nullptr;
     });
 }
 
-const char* EmitterMovement(ParticleFileState& s, const char* line) {
+const char* EmitterTimeLimit(ParticleFileState& s, const LineValues& v) {
+    return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
+        CHR_SetEmitterTimeLimit(n, v.Number(0, e->timeLimit));
+        return nullptr;
+    });
+}
+
+const char* EmitterDelay(ParticleFileState& s, const LineValues& v) {
+    return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
+        CHR_SetEmitterDelay(n, v.Number(0, e->delay));
+        return nullptr;
+    });
+}
+
+const char* EmitterNumParticles(ParticleFileState& s, const LineValues& v) {
+    return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
+        CHR_SetEmitterNumParticles(n, v.Number(0, e->numParticles));
+        return nullptr;
+    });
+}
+
+const char* EmitterMovement(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER*) -> const char* {
-        int on = 0;
-        sscanf(line, "%*s %d", &on);
-        CHR_SetEmitterMovement(n, on);
+        CHR_SetEmitterMovement(n, v.Number(0, 0));
         return nullptr;
     });
 }
 
-const char* EmitterTimeLimit(ParticleFileState& s, const char* line) {
-    return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        int ticks = e->timeLimit;
-        sscanf(line, "%*s %d", &ticks);
-        CHR_SetEmitterTimeLimit(n, ticks);
-        return nullptr;
-    });
-}
-
-const char* EmitterDelay(ParticleFileState& s, const char* line) {
-    return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        int ticks = e->delay;
-        sscanf(line, "%*s %d", &ticks);
-        CHR_SetEmitterDelay(n, ticks);
-        return nullptr;
-    });
-}
-
-const char* EmitterParticleType(ParticleFileState& s, const char* line) {
+const char* EmitterParticleType(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER*) -> const char* {
-        int type = -1;
-        sscanf(line, "%*s %d", &type);
-        CHR_SetEmitterParticleType(n, type);
+        CHR_SetEmitterParticleType(n, v.Number(0, -1));
         return nullptr;
     });
 }
 
-// Reads three floats after the keyword into a rotation matrix (degrees).
-const char* ReadRotation(const char* line, ZD_MATRIX* m) {
-    float a[3] = {0, 0, 0};
-    sscanf(line, "%*s %f %f %f", &a[0], &a[1], &a[2]);
-    ZD_MatrixRotation(m, a[0], a[1], a[2]);
+// The three angles of a rotation line (degrees; one the line lacks is 0) as a matrix.
+const char* ReadRotation(const LineValues& v, ZD_MATRIX* m) {
+    ZD_MatrixRotation(m, v.Real(0, 0), v.Real(1, 0), v.Real(2, 0));
     return nullptr;
 }
 
-const char* EmitterBaseRotation(ParticleFileState& s, const char* line) {
-    return ReadRotation(line, &s.base);
+const char* EmitterBaseRotation(ParticleFileState& s, const LineValues& v) {
+    return ReadRotation(v, &s.base);
 }
 
-const char* EmitterAngularRotation(ParticleFileState& s, const char* line) {
-    return ReadRotation(line, &s.angular);
+const char* EmitterAngularRotation(ParticleFileState& s, const LineValues& v) {
+    return ReadRotation(v, &s.angular);
 }
 
-const char* EmitterRotationDistance(ParticleFileState& s, const char* line) {
+const char* EmitterRotationDistance(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        float d[3];
-        memcpy(d, e->rotationDistance, sizeof(d));
-        sscanf(line, "%*s %f %f %f", &d[0], &d[1], &d[2]);
+        const float d[3] = {v.Real(0, e->rotationDistance[0]), v.Real(1, e->rotationDistance[1]),
+                            v.Real(2, e->rotationDistance[2])};
         CHR_SetEmitterRotation(n, &s.base, &s.angular, d);
         return nullptr;
     });
 }
 
-const char* EmitterSpray(ParticleFileState& s, const char* line) {
+const char* EmitterSpray(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        float a[3], spread = e->spread, velocity = e->sprayVelocity;
-        memcpy(a, e->sprayAngles, sizeof(a));
-        sscanf(line, "%*s %f %f %f %f %f", &a[0], &a[1], &a[2], &spread, &velocity);
-        CHR_SetEmitterSpray(n, a, spread, velocity);
+        const float a[3] = {v.Real(0, e->sprayAngles[0]), v.Real(1, e->sprayAngles[1]),
+                            v.Real(2, e->sprayAngles[2])};
+        CHR_SetEmitterSpray(n, a, v.Real(3, e->spread), v.Real(4, e->sprayVelocity));
         return nullptr;
     });
 }
 
-const char* EmitterNumParticles(ParticleFileState& s, const char* line) {
+const char* EmitterBounce(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        int count = e->numParticles;
-        sscanf(line, "%*s %d", &count);
-        CHR_SetEmitterNumParticles(n, count);
+        const float bounce[3] = {1.0f, v.Real(0, e->bounce[1]), 1.0f};
+        CHR_SetEmitterBounce(n, bounce, v.Number(1, e->bounceCount));
         return nullptr;
     });
 }
 
-const char* EmitterBounce(ParticleFileState& s, const char* line) {
+const char* EmitterGravity(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        float value = e->bounce[1];
-        int count = e->bounceCount;
-        sscanf(line, "%*s %f %d", &value, &count);
-        const float bounce[3] = {1.0f, value, 1.0f};
-        CHR_SetEmitterBounce(n, bounce, count);
+        CHR_SetEmitterGravity(n, v.Real(0, e->gravity));
         return nullptr;
     });
 }
 
-const char* EmitterGravity(ParticleFileState& s, const char* line) {
-    return OnEmitter(s, [&](int n, CHR_EMITTER* e) -> const char* {
-        float gravity = e->gravity;
-        sscanf(line, "%*s %f", &gravity);
-        CHR_SetEmitterGravity(n, gravity);
-        return nullptr;
-    });
-}
-
-const char* EmitterCollisionProc(ParticleFileState& s, const char* line) {
+const char* EmitterCollisionProc(ParticleFileState& s, const LineValues& v) {
     return OnEmitter(s, [&](int n, CHR_EMITTER*) -> const char* {
-        int routine = -1;
-        sscanf(line, "%*s %d", &routine);
-        if (routine == 0) CHR_SetEmitterCollisionCallback(n, NoCollision);
+        if (v.Number(0, -1) == 0) CHR_SetEmitterCollisionCallback(n, NoCollision);
         return nullptr;
     });
 }
@@ -418,14 +408,6 @@ template <size_t N> void CopyField(char (&field)[N], const char* text) {
 // A flag set or cleared.
 void SetFlag(int32_t& flags, int32_t flag, bool on) {
     flags = on ? (flags | flag) : (flags & ~flag);
-}
-
-// The line's values after its keyword, read with a scanf format; false when they are not all
-// there.
-template <typename... T> bool Values(const char* line, const char* format, int count, T*... out) {
-    char full[64];
-    snprintf(full, sizeof full, "%%*s %s", format);
-    return sscanf(line, full, out...) == count;
 }
 
 // The current element of each kind, or null when its index lies outside the arrays.
@@ -470,66 +452,67 @@ const CHR_DEFINED_EMITTER& Emitter(const DefinitionsWrite& w) {
 // each material slot, particle type or emitter type.
 enum class Section { Counts, Material, Particle, Emitter };
 
-// One keyword of the file: what its line does as the engine loads the file, as an editor reads
-// it into its definitions, and how an editor writes it (null where a reader or the writer has
-// nothing to do with the keyword).
+// One keyword of the file: the conversions of its line's values (ReadLineValues), what the line
+// does as the engine loads the file and as an editor reads it into its definitions (both from the
+// one reading of its values; a value the line lacks is, for an editor, what the engine would keep
+// in its place), and how an editor writes it (null where a reader or the writer has nothing to
+// do with the keyword).
 struct ParticleKeyword {
     const char* keyword;
     Section section;
-    const char* (*load)(ParticleFileState& state, const char* line);
-    const char* (*read)(DefinitionsRead& state, const char* line);
+    const char* values;
+    const char* (*load)(ParticleFileState& state, const LineValues& values);
+    const char* (*read)(DefinitionsRead& state, const LineValues& values);
     void (*write)(const DefinitionsWrite& element);
 };
 
-using Read = const char* (*)(DefinitionsRead&, const char*);
+using Read = const char* (*)(DefinitionsRead&, const LineValues&);
 using Write = void (*)(const DefinitionsWrite&);
 
 // Rows are in the order the writer writes the lines of each part.
 constexpr ParticleKeyword kParticleKeywords[] = {
-    {"MAX_PARTICLE_TYPES", Section::Counts, MaxParticleTypes,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         int n;
-         if (Values(line, "%i", 1, &n)) *r.defs->particleCount = Clamp(n, CHR_DEFINED_PARTICLES);
+    {"MAX_PARTICLE_TYPES", Section::Counts, "d", MaxParticleTypes,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         int32_t* count = r.defs->particleCount;
+         *count = Clamp(v.Number(0, *count), CHR_DEFINED_PARTICLES);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          Line(*w.text, "MAX_PARTICLE_TYPES %i", *w.defs->particleCount);
      }},
-    {"MAX_EMITTER_TYPES", Section::Counts, MaxEmitterTypes,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         int n;
-         if (Values(line, "%i", 1, &n)) *r.defs->emitterCount = Clamp(n, CHR_DEFINED_EMITTERS);
+    {"MAX_EMITTER_TYPES", Section::Counts, "d", MaxEmitterTypes,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         int32_t* count = r.defs->emitterCount;
+         *count = Clamp(v.Number(0, *count), CHR_DEFINED_EMITTERS);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          Line(*w.text, "MAX_EMITTER_TYPES %i", *w.defs->emitterCount);
      }},
 
-    {"PARTICLE_MATERIAL_ENTITY", Section::Material, MaterialEntity,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         int n;
-         if (!Values(line, "%i", 1, &n)) return nullptr;
+    {"PARTICLE_MATERIAL_ENTITY", Section::Material, "d", MaterialEntity,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (v.count < 1) return nullptr;
+         const int n = v.Number(0, 0);
          r.material = n;
          if (Material(r) && *r.defs->materialCount < n + 1) *r.defs->materialCount = n + 1;
          return nullptr;
      },
      [](const DefinitionsWrite& w) { Line(*w.text, "PARTICLE_MATERIAL_ENTITY %i", w.index); }},
-    {"PARTICLE_MATERIAL_TYPE", Section::Material, MaterialType,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         char word[32];
-         if (Material(r) && Values(line, "%31s", 1, word))
-             Material(r)->isMesh = strcmp(word, "SPRITE") != 0;
+    // The engine reads the slot's kind from its TEXTURE or MESH line.
+    {"PARTICLE_MATERIAL_TYPE", Section::Material, "s", nullptr,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Material(r) && v.count > 0) Material(r)->isMesh = strcmp(v.Word(0), "SPRITE") != 0;
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          Line(*w.text, "PARTICLE_MATERIAL_TYPE %s", Material(w).isMesh ? "MESH" : "SPRITE");
      }},
-    {"PARTICLE_MATERIAL_MESH", Section::Material, MaterialMesh,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         char mesh[32], name[48];
-         if (Material(r) && Values(line, "%31s %47s", 2, mesh, name)) {
-             CopyField(Material(r)->meshFile, mesh);
-             CopyField(Material(r)->name, name);
+    {"PARTICLE_MATERIAL_MESH", Section::Material, "ss", MaterialMesh,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE_MATERIAL* m = Material(r)) {
+             CopyField(m->meshFile, v.Word(0));
+             CopyField(m->name, v.Word(1));
          }
          return nullptr;
      },
@@ -537,25 +520,25 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          const CHR_DEFINED_PARTICLE_MATERIAL& m = Material(w);
          if (m.isMesh) Line(*w.text, "PARTICLE_MATERIAL_MESH %.31s %.47s", m.meshFile, m.name);
      }},
-    {"PARTICLE_MATERIAL_METHOD", Section::Material, MaterialMethod,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Material(r)) Values(line, "%i", 1, &Material(r)->method);
+    {"PARTICLE_MATERIAL_METHOD", Section::Material, "d", MaterialMethod,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE_MATERIAL* m = Material(r)) m->method = v.Number(0, m->method);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          if (!Material(w).isMesh) Line(*w.text, "PARTICLE_MATERIAL_METHOD %i", Material(w).method);
      }},
-    {"PARTICLE_MATERIAL_NAME", Section::Material, MaterialName,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Material(r)) Values(line, "%47s", 1, Material(r)->name);
+    {"PARTICLE_MATERIAL_NAME", Section::Material, "s", MaterialName,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Material(r) && v.count > 0) CopyField(Material(r)->name, v.Word(0));
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          if (!Material(w).isMesh) Line(*w.text, "PARTICLE_MATERIAL_NAME %.47s", Material(w).name);
      }},
-    {"PARTICLE_MATERIAL_TEXTURE", Section::Material, MaterialTexture,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Material(r)) Values(line, "%31s", 1, Material(r)->textureFile);
+    {"PARTICLE_MATERIAL_TEXTURE", Section::Material, "s", MaterialTexture,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Material(r)) CopyField(Material(r)->textureFile, v.Word(0));
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -563,25 +546,27 @@ constexpr ParticleKeyword kParticleKeywords[] = {
              Line(*w.text, "PARTICLE_MATERIAL_TEXTURE %.31s", Material(w).textureFile);
      }},
 
-    {"PARTICLE_NUMBER", Section::Particle, ParticleNumber,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         Values(line, "%i", 1, &r.particle);
+    {"PARTICLE_NUMBER", Section::Particle, "d", ParticleNumber,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         r.particle = v.Number(0, r.particle);
          return nullptr;
      },
      [](const DefinitionsWrite& w) { Line(*w.text, "PARTICLE_NUMBER %i", w.index); }},
-    {"PARTICLE_MATERIAL", Section::Particle, ParticleMaterial,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Particle(r)) Values(line, "%i", 1, &Particle(r)->material);
+    {"PARTICLE_MATERIAL", Section::Particle, "d", ParticleMaterial,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Particle(r)) Particle(r)->material = v.Number(0, -1);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          Line(*w.text, "PARTICLE_MATERIAL %i", Particle(w).material);
      }},
-    {"PARTICLE_ALPHA", Section::Particle, ParticleAlpha,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%i %i", 2, &p->initialAlpha, &p->alphaChange))
+    {"PARTICLE_ALPHA", Section::Particle, "dd", ParticleAlpha,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE* p = Particle(r)) {
+             p->initialAlpha = v.Number(0, p->initialAlpha);
+             p->alphaChange = v.Number(1, p->alphaChange);
              p->flags |= CHR_PARTICLE_ALPHA;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -589,11 +574,13 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (p.flags & CHR_PARTICLE_ALPHA)
              Line(*w.text, "PARTICLE_ALPHA %i %i", p.initialAlpha & 0xFF, p.alphaChange);
      }},
-    {"PARTICLE_SCALE", Section::Particle, ParticleScale,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%f %f", 2, &p->initialScale, &p->scaleChange))
+    {"PARTICLE_SCALE", Section::Particle, "ff", ParticleScale,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE* p = Particle(r)) {
+             p->initialScale = v.Real(0, p->initialScale);
+             p->scaleChange = v.Real(1, p->scaleChange);
              p->flags |= CHR_PARTICLE_SCALE;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -601,10 +588,12 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (p.flags & CHR_PARTICLE_SCALE)
              Line(*w.text, "PARTICLE_SCALE %f %f", p.initialScale, p.scaleChange);
      }},
-    {"PARTICLE_TIME_LIMIT", Section::Particle, ParticleTimeLimit,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%i", 1, &p->timeLimit)) p->flags |= CHR_PARTICLE_TIME_LIMIT;
+    {"PARTICLE_TIME_LIMIT", Section::Particle, "d", ParticleTimeLimit,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE* p = Particle(r)) {
+             p->timeLimit = v.Number(0, p->timeLimit);
+             p->flags |= CHR_PARTICLE_TIME_LIMIT;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -612,34 +601,39 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (p.flags & CHR_PARTICLE_TIME_LIMIT)
              Line(*w.text, "PARTICLE_TIME_LIMIT %i", p.timeLimit);
      }},
-    {"PARTICLE_GRAVITY", Section::Particle, ParticleGravity,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%f", 1, &p->gravity)) p->flags |= CHR_PARTICLE_GRAVITY;
+    {"PARTICLE_GRAVITY", Section::Particle, "f", ParticleGravity,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE* p = Particle(r)) {
+             p->gravity = v.Real(0, p->gravity);
+             p->flags |= CHR_PARTICLE_GRAVITY;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          const CHR_DEFINED_PARTICLE& p = Particle(w);
          if (p.flags & CHR_PARTICLE_GRAVITY) Line(*w.text, "PARTICLE_GRAVITY %f", p.gravity);
      }},
-    {"PARTICLE_DRAG", Section::Particle, ParticleDrag,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_PARTICLE* p = Particle(r);
-         if (p && Values(line, "%f", 1, &p->drag)) p->flags |= CHR_PARTICLE_DRAG;
+    {"PARTICLE_DRAG", Section::Particle, "f", ParticleDrag,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_PARTICLE* p = Particle(r)) {
+             p->drag = v.Real(0, p->drag);
+             p->flags |= CHR_PARTICLE_DRAG;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          const CHR_DEFINED_PARTICLE& p = Particle(w);
          if (p.flags & CHR_PARTICLE_DRAG) Line(*w.text, "PARTICLE_DRAG %f", p.drag);
      }},
-    {"PARTICLE_ANIMATION", Section::Particle, ParticleAnimation,
-     [](DefinitionsRead& r, const char* line) -> const char* {
+    {"PARTICLE_ANIMATION", Section::Particle, "dddd", ParticleAnimation,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
          CHR_DEFINED_PARTICLE* p = Particle(r);
-         int looping;
-         if (!p || !Values(line, "%i %i %i %i", 4, &p->firstAnimationMaterial,
-                           &p->lastAnimationMaterial, &p->animationDelay, &looping))
-             return nullptr;
-         SetFlag(p->flags, CHR_PARTICLE_LOOP, looping != 0);
+         if (!p) return nullptr;
+         p->firstAnimationMaterial = v.Number(0, p->firstAnimationMaterial);
+         p->lastAnimationMaterial = v.Number(1, p->lastAnimationMaterial);
+         p->animationDelay = v.Number(2, p->animationDelay);
+         SetFlag(p->flags, CHR_PARTICLE_LOOP,
+                 v.Number(3, (p->flags & CHR_PARTICLE_LOOP) ? 1 : 0) != 0);
          p->flags |= CHR_PARTICLE_ANIMATION;
          return nullptr;
      },
@@ -650,69 +644,72 @@ constexpr ParticleKeyword kParticleKeywords[] = {
              Line(*w.text, "PARTICLE_ANIMATION %i %i %i %i", p.firstAnimationMaterial,
                   p.lastAnimationMaterial, p.animationDelay, (p.flags & CHR_PARTICLE_LOOP) ? 1 : 0);
      }},
-    {"PARTICLE_MOVEMENT", Section::Particle, ParticleMovement,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         int on;
-         if (Particle(r) && Values(line, "%i", 1, &on))
-             SetFlag(Particle(r)->flags, CHR_PARTICLE_MOVEMENT, on != 0);
+    {"PARTICLE_MOVEMENT", Section::Particle, "d", ParticleMovement,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Particle(r) && v.count > 0)
+             SetFlag(Particle(r)->flags, CHR_PARTICLE_MOVEMENT, v.Number(0, 0) != 0);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          if (Particle(w).flags & CHR_PARTICLE_MOVEMENT) Line(*w.text, "PARTICLE_MOVEMENT 1");
      }},
 
-    {"EMITTER_NUMBER", Section::Emitter, EmitterNumber,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         Values(line, "%i", 1, &r.emitter);
+    {"EMITTER_NUMBER", Section::Emitter, "d", EmitterNumber,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         r.emitter = v.Number(0, r.emitter);
          return nullptr;
      },
      [](const DefinitionsWrite& w) { Line(*w.text, "EMITTER_NUMBER %i", w.index); }},
-    {"EMITTER_DELAY", Section::Emitter, EmitterDelay,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->delay);
+    {"EMITTER_DELAY", Section::Emitter, "d", EmitterDelay,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) e->delay = v.Number(0, e->delay);
          return nullptr;
      },
      [](const DefinitionsWrite& w) { Line(*w.text, "EMITTER_DELAY %i", Emitter(w).delay); }},
-    {"EMITTER_MOVEMENT", Section::Emitter, EmitterMovement,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         int on;
-         if (Emitter(r) && Values(line, "%i", 1, &on))
-             SetFlag(Emitter(r)->flags, CHR_EMITTER_MOVEMENT, on != 0);
+    {"EMITTER_MOVEMENT", Section::Emitter, "d", EmitterMovement,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Emitter(r) && v.count > 0)
+             SetFlag(Emitter(r)->flags, CHR_EMITTER_MOVEMENT, v.Number(0, 0) != 0);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          if (Emitter(w).flags & CHR_EMITTER_MOVEMENT) Line(*w.text, "EMITTER_MOVEMENT 1");
      }},
-    {"EMITTER_PARTICLE_TYPE", Section::Emitter, EmitterParticleType,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->particleType);
+    {"EMITTER_PARTICLE_TYPE", Section::Emitter, "d", EmitterParticleType,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (Emitter(r)) Emitter(r)->particleType = v.Number(0, -1);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          Line(*w.text, "EMITTER_PARTICLE_TYPE %i", Emitter(w).particleType);
      }},
-    {"EMITTER_NUM_PARTICLES", Section::Emitter, EmitterNumParticles,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         if (Emitter(r)) Values(line, "%i", 1, &Emitter(r)->numberOfParticles);
+    {"EMITTER_NUM_PARTICLES", Section::Emitter, "d", EmitterNumParticles,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r))
+             e->numberOfParticles = v.Number(0, e->numberOfParticles);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          Line(*w.text, "EMITTER_NUM_PARTICLES %i", Emitter(w).numberOfParticles);
      }},
-    {"EMITTER_TIME_LIMIT", Section::Emitter, EmitterTimeLimit,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->timeLimit)) e->flags |= CHR_EMITTER_TIME_LIMIT;
+    {"EMITTER_TIME_LIMIT", Section::Emitter, "d", EmitterTimeLimit,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             e->timeLimit = v.Number(0, e->timeLimit);
+             e->flags |= CHR_EMITTER_TIME_LIMIT;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
          const CHR_DEFINED_EMITTER& e = Emitter(w);
          if (e.flags & CHR_EMITTER_TIME_LIMIT) Line(*w.text, "EMITTER_TIME_LIMIT %i", e.timeLimit);
      }},
-    {"EMITTER_COLLISION_PROC", Section::Emitter, EmitterCollisionProc,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->collisionRoutine)) e->flags |= CHR_EMITTER_COLLISION;
+    {"EMITTER_COLLISION_PROC", Section::Emitter, "d", EmitterCollisionProc,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             e->collisionRoutine = v.Number(0, -1);
+             e->flags |= CHR_EMITTER_COLLISION;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -720,12 +717,12 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (e.flags & CHR_EMITTER_COLLISION)
              Line(*w.text, "EMITTER_COLLISION_PROC %i", e.collisionRoutine);
      }},
-    {"EMITTER_BASE_ROTATION", Section::Emitter, EmitterBaseRotation,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%f %f %f", 3, &e->baseRotation[0], &e->baseRotation[1],
-                         &e->baseRotation[2]))
+    {"EMITTER_BASE_ROTATION", Section::Emitter, "fff", EmitterBaseRotation,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             for (int k = 0; k < 3; ++k) e->baseRotation[k] = v.Real(k, 0);
              e->flags |= CHR_EMITTER_ROTATION;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -734,12 +731,12 @@ constexpr ParticleKeyword kParticleKeywords[] = {
              Line(*w.text, "EMITTER_BASE_ROTATION %f %f %f", e.baseRotation[0], e.baseRotation[1],
                   e.baseRotation[2]);
      }},
-    {"EMITTER_SPRAY", Section::Emitter, EmitterSpray,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%f %f %f %f %f", 5, &e->spray[0], &e->spray[1], &e->spray[2],
-                         &e->spray[3], &e->spray[4]))
+    {"EMITTER_SPRAY", Section::Emitter, "fffff", EmitterSpray,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             for (int k = 0; k < 5; ++k) e->spray[k] = v.Real(k, e->spray[k]);
              e->flags |= CHR_EMITTER_SPRAY;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -748,11 +745,10 @@ constexpr ParticleKeyword kParticleKeywords[] = {
              Line(*w.text, "EMITTER_SPRAY %f %f %f %f %f", e.spray[0], e.spray[1], e.spray[2],
                   e.spray[3], e.spray[4]);
      }},
-    {"EMITTER_ANGULAR_ROTATION", Section::Emitter, EmitterAngularRotation,
-     [](DefinitionsRead& r, const char* line) -> const char* {
+    {"EMITTER_ANGULAR_ROTATION", Section::Emitter, "fff", EmitterAngularRotation,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
          if (CHR_DEFINED_EMITTER* e = Emitter(r))
-             Values(line, "%f %f %f", 3, &e->angularRotation[0], &e->angularRotation[1],
-                    &e->angularRotation[2]);
+             for (int k = 0; k < 3; ++k) e->angularRotation[k] = v.Real(k, 0);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -761,11 +757,10 @@ constexpr ParticleKeyword kParticleKeywords[] = {
              Line(*w.text, "EMITTER_ANGULAR_ROTATION %f %f %f", e.angularRotation[0],
                   e.angularRotation[1], e.angularRotation[2]);
      }},
-    {"EMITTER_ROTATION_DISTANCE", Section::Emitter, EmitterRotationDistance,
-     [](DefinitionsRead& r, const char* line) -> const char* {
+    {"EMITTER_ROTATION_DISTANCE", Section::Emitter, "fff", EmitterRotationDistance,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
          if (CHR_DEFINED_EMITTER* e = Emitter(r))
-             Values(line, "%f %f %f", 3, &e->rotationDistance[0], &e->rotationDistance[1],
-                    &e->rotationDistance[2]);
+             for (int k = 0; k < 3; ++k) e->rotationDistance[k] = v.Real(k, e->rotationDistance[k]);
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -774,12 +769,13 @@ constexpr ParticleKeyword kParticleKeywords[] = {
              Line(*w.text, "EMITTER_ROTATION_DISTANCE %f %f %f", e.rotationDistance[0],
                   e.rotationDistance[1], e.rotationDistance[2]);
      }},
-    {"EMITTER_RANDOM_DISTANCE", Section::Emitter,
+    {"EMITTER_RANDOM_DISTANCE", Section::Emitter, "d",
      EmitterInt<CHR_SetEmitterRandomDistance, &CHR_EMITTER::randomDistance>,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->randomDistance))
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             e->randomDistance = v.Number(0, e->randomDistance);
              e->flags |= CHR_EMITTER_RANDOM_DISTANCE;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -787,12 +783,13 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (e.flags & CHR_EMITTER_RANDOM_DISTANCE)
              Line(*w.text, "EMITTER_RANDOM_DISTANCE %i", e.randomDistance);
      }},
-    {"EMITTER_RANDOM_VELOCITY", Section::Emitter,
+    {"EMITTER_RANDOM_VELOCITY", Section::Emitter, "d",
      EmitterInt<CHR_SetEmitterRandomVelocity, &CHR_EMITTER::randomVelocity>,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%i", 1, &e->randomVelocity))
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             e->randomVelocity = v.Number(0, e->randomVelocity);
              e->flags |= CHR_EMITTER_RANDOM_VELOCITY;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -800,10 +797,12 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (e.flags & CHR_EMITTER_RANDOM_VELOCITY)
              Line(*w.text, "EMITTER_RANDOM_VELOCITY %i", e.randomVelocity);
      }},
-    {"EMITTER_GRAVITY", Section::Emitter, EmitterGravity,
-     [](DefinitionsRead& r, const char* line) -> const char* {
-         CHR_DEFINED_EMITTER* e = Emitter(r);
-         if (e && Values(line, "%f", 1, &e->gravity)) e->flags |= CHR_EMITTER_GRAVITY;
+    {"EMITTER_GRAVITY", Section::Emitter, "f", EmitterGravity,
+     [](DefinitionsRead& r, const LineValues& v) -> const char* {
+         if (CHR_DEFINED_EMITTER* e = Emitter(r)) {
+             e->gravity = v.Real(0, e->gravity);
+             e->flags |= CHR_EMITTER_GRAVITY;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {
@@ -811,8 +810,23 @@ constexpr ParticleKeyword kParticleKeywords[] = {
          if (e.flags & CHR_EMITTER_GRAVITY) Line(*w.text, "EMITTER_GRAVITY %f", e.gravity);
      }},
     // The editor keeps no bounce: its line is for files written by hand.
-    {"EMITTER_BOUNCE", Section::Emitter, EmitterBounce, Read{}, Write{}},
+    {"EMITTER_BOUNCE", Section::Emitter, "fd", EmitterBounce, Read{}, Write{}},
 };
+
+// Interprets every line of a particle file for one reader: the line's values are read once, by
+// the conversions of its keyword's row, and handed to the reader's action of that row.
+template <typename State>
+int ReadParticleLines(ZD_SCRIPT_READER* reader,
+                      const char* (*ParticleKeyword::*action)(State&, const LineValues&),
+                      State& state) {
+    return ZD_WalkKeywordFile(reader, kParticleKeywords,
+                              [&](const ParticleKeyword& row) -> const char* {
+                                  if (!(row.*action)) return nullptr;
+                                  LineValues values;
+                                  ReadLineValues(row.values, reader->line, &values);
+                                  return (row.*action)(state, values);
+                              });
+}
 
 // Writes the lines of one element: every row of its part in the table's order.
 void WriteElement(std::string& text, const CHR_PARTICLE_DEFINITIONS& defs, Section section,
@@ -843,7 +857,7 @@ int CHR_LoadParticleFile(int typeIndex, int layer, const char* fileName) {
     ZD_SetTextureFormat(1);
     ZD_SCRIPT_READER reader;
     ZD_BeginScript(&reader, file, file->size);
-    int read = ZD_ReadKeywordFile(&reader, kParticleKeywords, &ParticleKeyword::load, state);
+    int read = ReadParticleLines(&reader, &ParticleKeyword::load, state);
     ZD_MemFileClose(file);
     ZD_SetTextureFormat(11);
     if (!read) return CHR_ReportLoadError(reader.error, fileName, reader.lineNumber);
@@ -856,7 +870,7 @@ int CHR_LoadParticleFile(int typeIndex, int layer, const char* fileName) {
 
 void CHR_ReadParticleDefinitions(ZD_SCRIPT_READER* reader, const CHR_PARTICLE_DEFINITIONS& defs) {
     DefinitionsRead state = {&defs, 0, 0, 0};
-    ZD_ReadKeywordFile(reader, kParticleKeywords, &ParticleKeyword::read, state);
+    ReadParticleLines(reader, &ParticleKeyword::read, state);
 }
 
 std::string CHR_ParticleDefinitionsText(const CHR_PARTICLE_DEFINITIONS& defs, int layer) {

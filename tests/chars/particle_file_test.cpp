@@ -448,4 +448,165 @@ TEST_F(ParticleFileTest, DefinitionsReadBackFromTheirTextAsWritten) {
     EXPECT_EQ(CHR_ParticleDefinitionsText(read.Definitions(), 3), text);
 }
 
+// Reads the text into blank definitions, as an editor reads a layer's particle file.
+void ReadDefinitions(const std::string& text, EditorLayer& layer) {
+    WriteFile("FX.ZDT", text);
+    ZD_MEMFILE* file = ZD_MemFileOpen("FX.ZDT");
+    ASSERT_NE(file, nullptr);
+    ZD_SCRIPT_READER reader;
+    ZD_BeginScript(&reader, file, file->size);
+    layer.materialCount = layer.particleCount = layer.emitterCount = 0;
+    memset(layer.materials, 0, sizeof layer.materials);
+    memset(layer.particles, 0, sizeof layer.particles);
+    memset(layer.emitters, 0, sizeof layer.emitters);
+    CHR_ReadParticleDefinitions(&reader, layer.Definitions());
+    ZD_MemFileClose(file);
+}
+
+// Lines that an editor never writes but a person may: an editor reads each line's values as the
+// engine does (decimal numbers; a value the line lacks is the one the engine keeps in its place),
+// so the definitions it shows, and builds again, are the types the engine loaded.
+TEST_F(ParticleFileTest, AnEditorReadsEachLinesValuesAsTheEngineLoadsThem) {
+    const std::string head = "MAX_PARTICLE_TYPES 2\nMAX_EMITTER_TYPES 1\n"
+                             "PARTICLE_MATERIAL_ENTITY 0\nPARTICLE_MATERIAL_TEXTURE FLARE.TGA\n"
+                             "PARTICLE_NUMBER 0\n";
+    struct Case {
+        const char* lines;
+        std::function<void(const CHR_DEFINED_PARTICLE&, const CHR_DEFINED_EMITTER&)> expect;
+    } cases[] = {
+        {"PARTICLE_ALPHA 010 0x10\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.initialAlpha, 10) << "decimal, not octal";
+             EXPECT_EQ(p.alphaChange, 0) << "the number stops at the x";
+         }},
+        {"PARTICLE_ALPHA 90 -3\nPARTICLE_ALPHA 50\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.initialAlpha, 50);
+             EXPECT_EQ(p.alphaChange, -3) << "a value the line lacks keeps the one before";
+         }},
+        {"PARTICLE_SCALE 2.5\nPARTICLE_GRAVITY\nPARTICLE_DRAG 0.5x\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.initialScale, 2.5f);
+             EXPECT_EQ(p.flags & CHR_PARTICLE_GRAVITY, CHR_PARTICLE_GRAVITY);
+             EXPECT_EQ(p.drag, 0.5f);
+         }},
+        {"PARTICLE_ANIMATION 2 4 3 1\nPARTICLE_ANIMATION 010\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.firstAnimationMaterial, 10);
+             EXPECT_EQ(p.lastAnimationMaterial, 4);
+             EXPECT_EQ(p.flags & CHR_PARTICLE_LOOP, CHR_PARTICLE_LOOP);
+         }},
+        {"PARTICLE_MATERIAL\nPARTICLE_MOVEMENT 1\nPARTICLE_MOVEMENT\n",
+         [](auto& p, auto&) {
+             EXPECT_EQ(p.material, -1) << "no slot: no material, as the engine draws it";
+             EXPECT_EQ(p.flags & CHR_PARTICLE_MOVEMENT, CHR_PARTICLE_MOVEMENT);
+         }},
+        {"PARTICLE_MATERIAL 00\nEMITTER_NUMBER 0\nEMITTER_SPRAY 1 2\n"
+         "EMITTER_NUM_PARTICLES 012\nEMITTER_PARTICLE_TYPE 0x1\n",
+         [](auto& p, auto& e) {
+             EXPECT_EQ(p.material, 0);
+             EXPECT_EQ(e.spray[1], 2.0f);
+             EXPECT_EQ(e.numberOfParticles, 12);
+             EXPECT_EQ(e.particleType, 0);
+         }},
+        {"EMITTER_NUMBER 0\nEMITTER_RANDOM_DISTANCE 08\nEMITTER_RANDOM_VELOCITY\n"
+         "EMITTER_GRAVITY -1e1\nEMITTER_ROTATION_DISTANCE 1 2\nEMITTER_MOVEMENT 0x1\n",
+         [](auto&, auto& e) {
+             EXPECT_EQ(e.randomDistance, 8);
+             EXPECT_EQ(e.flags & CHR_EMITTER_RANDOM_VELOCITY, CHR_EMITTER_RANDOM_VELOCITY);
+             EXPECT_EQ(e.gravity, -10.0f);
+             EXPECT_EQ(e.rotationDistance[1], 2.0f);
+             EXPECT_EQ(e.flags & CHR_EMITTER_MOVEMENT, 0);
+         }},
+    };
+    const int32_t shown = CHR_PARTICLE_ALPHA | CHR_PARTICLE_SCALE | CHR_PARTICLE_GRAVITY |
+                          CHR_PARTICLE_DRAG | CHR_PARTICLE_ANIMATION | CHR_PARTICLE_LOOP |
+                          CHR_PARTICLE_MOVEMENT;
+    const int32_t shownByEmitters = CHR_EMITTER_MOVEMENT | CHR_EMITTER_GRAVITY |
+                                    CHR_EMITTER_RANDOM_DISTANCE | CHR_EMITTER_RANDOM_VELOCITY |
+                                    CHR_EMITTER_SPRAY;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string text = head + c.lines + "\n";
+        CHR_FreeParticleSystem(Layer().particleSystem);
+        Layer().particleSystem = nullptr;
+        ASSERT_EQ(Read(text), 1) << chrLoadError.message;
+        EditorLayer layer;
+        ReadDefinitions(text, layer);
+        const CHR_DEFINED_PARTICLE& defined = layer.particles[0];
+        const CHR_DEFINED_EMITTER& emitter = layer.emitters[0];
+        c.expect(defined, emitter);
+
+        // Every value the editor keeps is the one the engine loaded. (A blank record of the
+        // editor and a type the engine has just started differ where no line said anything.)
+        auto says = [&](const char* keyword) { return strstr(c.lines, keyword) != nullptr; };
+        const CHR_PARTICLE_SYSTEM* sys = System();
+        const CHR_PARTICLE& p = sys->particleTypes[0];
+        EXPECT_EQ(p.flags & shown, (uint32_t)(defined.flags & shown));
+        EXPECT_EQ(p.alphaInitial, (int16_t)defined.initialAlpha);
+        EXPECT_EQ(p.alphaChange, defined.alphaChange);
+        if (p.flags & CHR_PARTICLE_SCALE) {
+            EXPECT_EQ(p.scaleInitial, defined.initialScale);
+            EXPECT_EQ(p.scaleChange, defined.scaleChange);
+        }
+        EXPECT_EQ(p.gravity, defined.gravity);
+        EXPECT_EQ(p.drag, defined.drag);
+        EXPECT_EQ(p.firstFrame, defined.firstAnimationMaterial);
+        EXPECT_EQ(p.lastFrame, defined.lastAnimationMaterial);
+        EXPECT_EQ(p.frameDelay, defined.animationDelay);
+        const bool slot = defined.material >= 0 && defined.material < CHR_MATERIAL_SLOTS;
+        if (says("PARTICLE_MATERIAL")) {
+            EXPECT_EQ(p.entity, slot ? sys->entity[defined.material] : nullptr);
+        }
+        if (!says("EMITTER_NUMBER")) continue;
+        const CHR_EMITTER& e = sys->emitterTypes[0];
+        EXPECT_EQ(e.flags & shownByEmitters, (uint32_t)(emitter.flags & shownByEmitters));
+        if (says("EMITTER_NUM_PARTICLES")) {
+            EXPECT_EQ(e.numParticles, emitter.numberOfParticles);
+        }
+        EXPECT_EQ(e.randomDistance, emitter.randomDistance);
+        EXPECT_EQ(e.randomVelocity, emitter.randomVelocity);
+        EXPECT_EQ(e.gravity, emitter.gravity);
+        EXPECT_EQ(memcmp(e.sprayAngles, emitter.spray, sizeof e.sprayAngles), 0);
+        EXPECT_EQ(e.spread, emitter.spray[3]);
+        EXPECT_EQ(e.sprayVelocity, emitter.spray[4]);
+        EXPECT_EQ(memcmp(e.rotationDistance, emitter.rotationDistance, sizeof e.rotationDistance),
+                  0);
+        const bool type = emitter.particleType >= 0 && emitter.particleType < 2;
+        if (says("EMITTER_PARTICLE_TYPE")) {
+            EXPECT_EQ(e.particleType, type ? &sys->particleTypes[emitter.particleType] : nullptr);
+        }
+    }
+}
+
+// A mesh line's two words are the mesh's file and its material, each cut to its field: a mesh
+// whose material has no name keeps its file, and a file name too long for its field does not run
+// on into the material's.
+TEST_F(ParticleFileTest, AnEditorReadsAMeshLinesWordsAsTheEngineDoes) {
+    const std::string head = "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\n"
+                             "PARTICLE_MATERIAL_ENTITY 0\nPARTICLE_MATERIAL_TYPE MESH\n";
+    const std::string longName(40, 'M');
+    struct Case {
+        std::string line;
+        std::string meshFile, name;
+    } cases[] = {
+        {"PARTICLE_MATERIAL_MESH ROCK.ZDO ROCKMAT", "ROCK.ZDO", "ROCKMAT"},
+        {"PARTICLE_MATERIAL_MESH ROCK.ZDO", "ROCK.ZDO", ""},
+        {"PARTICLE_MATERIAL_MESH " + longName + " ROCKMAT", longName.substr(0, 31), "ROCKMAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EditorLayer layer;
+        ReadDefinitions(head + c.line + "\n\n", layer);
+        EXPECT_EQ(layer.materialCount, 1);
+        EXPECT_EQ(layer.materials[0].isMesh, 1);
+        EXPECT_EQ(std::string(layer.materials[0].meshFile), c.meshFile);
+        EXPECT_EQ(std::string(layer.materials[0].name), c.name);
+    }
+    // The engine loads the mesh of a line without a material, drawn with none.
+    ASSERT_EQ(Read(head + "PARTICLE_MATERIAL_MESH ROCK.ZDO\n\n"), 1) << chrLoadError.message;
+    ASSERT_NE(System()->entity[0], nullptr);
+    EXPECT_EQ(System()->entity[0]->perSegment[0], -1);
+}
+
 } // namespace

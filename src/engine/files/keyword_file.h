@@ -44,25 +44,34 @@ template <typename State> struct ZD_KEYWORD {
     const char* (*action)(State& state, const char* line);
 };
 
-// Interprets every line of the file by a table whose rows may carry an action for each of
-// several readers of one format: `action` names the member this reader runs. Each line runs the
-// action of the keyword it equals (rows are tried in order); lines without a known keyword, or
-// whose row has no action for this reader, are ignored. Returns 1 when the whole file was taken,
-// 0 when an action refused a line (reader->error and reader->lineNumber say which and why; the
-// walk stops there).
-template <typename Row, size_t N, typename State>
-int ZD_ReadKeywordFile(ZD_SCRIPT_READER* reader, const Row (&table)[N],
-                       const char* (*Row::*action)(State& state, const char* line), State& state) {
+// Interprets every line of the file by a table: each line whose keyword equals a row's (rows
+// are tried in order) is handed to run (row), which returns null when it took the line or the
+// reason it refuses it; lines without a known keyword are ignored. Returns 1 when the whole file
+// was taken, 0 when a line was refused (reader->error and reader->lineNumber say which and why;
+// the walk stops there).
+template <typename Row, size_t N, typename Run>
+int ZD_WalkKeywordFile(ZD_SCRIPT_READER* reader, const Row (&table)[N], Run run) {
     reader->error = nullptr;
     while (ZD_NextScriptLine(reader)) {
         for (const Row& row : table) {
             if (!ZdSameKeyword(reader->keyword, row.keyword)) continue;
-            if (row.*action) reader->error = (row.*action)(state, reader->line);
+            reader->error = run(row);
             if (reader->error) return 0;
             break;
         }
     }
     return 1;
+}
+
+// The same walk over a table whose rows may carry an action for each of several readers of one
+// format: `action` names the member this reader runs with the line; a row without an action for
+// this reader ignores the line.
+template <typename Row, size_t N, typename State>
+int ZD_ReadKeywordFile(ZD_SCRIPT_READER* reader, const Row (&table)[N],
+                       const char* (*Row::*action)(State& state, const char* line), State& state) {
+    return ZD_WalkKeywordFile(reader, table, [&](const Row& row) -> const char* {
+        return row.*action ? (row.*action)(state, reader->line) : nullptr;
+    });
 }
 
 // The same walk over a table of one action per keyword.
