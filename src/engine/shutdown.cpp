@@ -18,6 +18,9 @@ void ZD_ShutdownEngine() {
     }
     if (zdEngine.deferredFlags) ZD_FREE(zdEngine.deferredFlags);
     zdEngine.deferredFlags = nullptr;
+    // The capacity counts the arrays just freed; kept, it would have a driver installed later
+    // make records for a list that no longer exists.
+    zdEngine.deferredCapacity = 0;
     ZD_ShutdownDevice();
 }
 

@@ -148,6 +148,10 @@ TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
     EXPECT_EQ(zdEngine.d3d, nullptr);
     EXPECT_EQ(ZD_GetCameraList(), nullptr);
     EXPECT_FALSE(ZD_MemTrackerOn());
+    // The deferred list goes with its arrays: nothing installed later makes records for it.
+    EXPECT_EQ(zdEngine.deferredCapacity, 0);
+    EXPECT_EQ(zdEngine.deferredFlags, nullptr);
+    EXPECT_EQ(zdEngine.deferredRecords, nullptr);
     std::vector<std::string> lines = EngineLogMessages();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Shutting down D3D"), lines.end());
@@ -159,6 +163,11 @@ TEST_F(StartupTest, ShutdownReleasesEverythingAndReportsLeaks) {
     zdSettings.verbose = 0;
     ZD_ShutdownEngine();
     EXPECT_TRUE(EngineLogMessages().empty());
+    ZD_MemInit();
+    ZD_InstallD3DDriver();
+    EXPECT_EQ(zdEngine.deferredRecords, nullptr);
+    EXPECT_EQ(ZD_MemBlockCount(), 0);
+    ZD_MemShutdown();
 }
 
 TEST_F(StartupTest, RestartClearsWhatAnEarlierRunLeft) {
