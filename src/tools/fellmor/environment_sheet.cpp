@@ -1,11 +1,13 @@
 // The Environment Properties sheet. Each page is described by tables of its fields: texts,
 // decimals, sliders and a check box, each tied to its member of the level settings. Sliders and
 // Use Modulation store at once; the rest is stored by OK, after which each opened page builds
-// the environment again. Cancel puts back what the sliders and the check box stored.
+// the environment again; a number the settings cannot hold keeps the page open. Cancel puts back
+// what the sliders and the check box stored.
 #include "tools/fellmor/environment_sheet.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -30,14 +32,18 @@ constexpr int kNumberRead = 18;  // what is read back of it
 // A file name: a longer name read from the level file stays whole unless the user types a new
 // one.
 #define ENVIRONMENT_TEXT(id, member)                                                               \
-    {.control = id, .kind = FIELD_TEXT, .limit = kFileLimit,                                       \
-     .offset = offsetof(LEVEL_SETTINGS, member), .size = sizeof LEVEL_SETTINGS::member,            \
-     .readLimit = sizeof LEVEL_SETTINGS::member - 1, .reading = READ_ALWAYS}
-// A decimal, named in the message about a field that holds no number.
+    {                                                                                              \
+        .control = id, .kind = FIELD_TEXT, .offset = offsetof(LEVEL_SETTINGS, member),             \
+        .size = sizeof LEVEL_SETTINGS::member, .limit = kFileLimit,                                \
+        .readLimit = sizeof LEVEL_SETTINGS::member - 1                                             \
+    }
+// A decimal, named in the message that refuses it.
 #define ENVIRONMENT_DECIMAL(id, member, shown, name)                                               \
-    {.control = id, .kind = FIELD_REAL, .format = shown, .limit = kNumberLimit,                    \
-     .offset = offsetof(LEVEL_SETTINGS, member), .label = name, .readLimit = kNumberRead,          \
-     .reading = READ_ALWAYS, .numberText = NUMBER_OR_KEPT}
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL, .offset = offsetof(LEVEL_SETTINGS, member),             \
+        .label = name, .format = shown, .low = -LEVEL_DIALOG_LIMIT, .high = LEVEL_DIALOG_LIMIT,    \
+        .limit = kNumberLimit, .readLimit = kNumberRead                                            \
+    }
 
 // A slider over a colour byte or over a float from 0 to 255, with the label showing it.
 struct SliderField {
@@ -82,6 +88,7 @@ constexpr SliderField kSkySliders[] = {
     {IDC_SKY_PLANE_GREEN, IDC_SKY_PLANE_GREEN_LABEL, &S::skyPlaneGreen, nullptr},
     {IDC_SKY_PLANE_BLUE, IDC_SKY_PLANE_BLUE_LABEL, &S::skyPlaneBlue, nullptr},
 };
+static_assert(DialogFieldsValid(kSkyTexts) && DialogFieldsValid(kSkyDecimals));
 constexpr PageFields kSkyPage = {
     kSkyTexts, kSkyDecimals, kSkySliders, {IDC_USE_MODULATION, &S::skyModulate, nullptr, true}};
 
@@ -105,6 +112,7 @@ constexpr SliderField kWaterSliders[] = {
     {IDC_WASH_GREEN, IDC_WASH_GREEN_LABEL, &S::washGreen, nullptr},
     {IDC_WASH_BLUE, IDC_WASH_BLUE_LABEL, &S::washBlue, nullptr},
 };
+static_assert(DialogFieldsValid(kWaterTexts) && DialogFieldsValid(kWaterDecimals));
 constexpr PageFields kWaterPage = {kWaterTexts,
                                    kWaterDecimals,
                                    kWaterSliders,
@@ -179,28 +187,29 @@ void RebuildEnvironment() {
     CreateEnvironment();
 }
 
-// OK: the page's texts, numbers and check box go into the settings; a field that holds no
-// number keeps its value, and the user is told which.
-void ApplyPage(HWND page, const PageFields& fields) {
-    LEVEL_SETTINGS& s = levelSettings;
-    std::string refusal;
-    for (const DIALOG_FIELD& f : fields.texts) ReadDialogField(page, f, &s, &refusal);
-    std::string kept;
-    for (const DIALOG_FIELD& f : fields.decimals) {
-        if (ReadDialogField(page, f, &s, &refusal)) continue;
-        kept += std::string(kept.empty() ? "" : ", ") + f.label;
-        ShowDialogField(page, f, &s);
-    }
+// Reads the page's texts and numbers into a copy of the settings; at a number the settings
+// cannot hold the user is told which and null comes back.
+std::unique_ptr<LEVEL_SETTINGS> ReadPage(HWND page, const PageFields& fields) {
+    auto edited = std::make_unique<LEVEL_SETTINGS>(levelSettings);
+    if (!ReadDialogFields(page, fields.texts, edited.get(), ENVIRONMENT_SHEET_CAPTION) ||
+        !ReadDialogFields(page, fields.decimals, edited.get(), ENVIRONMENT_SHEET_CAPTION))
+        return nullptr;
+    return edited;
+}
+
+// OK: the page's texts, numbers and check box go into the settings and the environment is built
+// again. False, with nothing stored, when a number is refused.
+bool ApplyPage(HWND page, const PageFields& fields) {
+    std::unique_ptr<LEVEL_SETTINGS> edited = ReadPage(page, fields);
+    if (!edited) return false;
+    levelSettings = *edited;
     StoreCheck(page, fields.check);
-    if (!kept.empty()) {
-        const std::string text = "These fields hold no number and keep their values: " + kept + ".";
-        MessageBox(page, text.c_str(), ENVIRONMENT_SHEET_CAPTION, MB_OK | MB_ICONEXCLAMATION);
-    }
     RebuildEnvironment();
     // Each page the user opened builds the environment again; after the last of them the user
     // hears which mesh files did not load.
     if (terrainEditor.levelOpen && (&fields == &kWaterPage || !terrainEditor.waterPageMade))
         ReportEnvironmentFilesNotLoaded(false);
+    return true;
 }
 
 // Cancel: what the sliders and the check box stored goes back to what it was.
@@ -232,9 +241,13 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const Pa
         return TRUE;
     case WM_NOTIFY:
         switch (((const NMHDR*)lParam)->code) {
+        case PSN_KILLACTIVE:
+            // The page is left only with numbers the settings can hold.
+            SetWindowLongPtr(page, DWLP_MSGRESULT, ReadPage(page, fields) ? FALSE : TRUE);
+            return TRUE;
         case PSN_APPLY:
-            ApplyPage(page, fields);
-            SetWindowLongPtr(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+            SetWindowLongPtr(page, DWLP_MSGRESULT,
+                             ApplyPage(page, fields) ? PSNRET_NOERROR : PSNRET_INVALID);
             return TRUE;
         case PSN_RESET:
             ResetPage(fields);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "level/environment/lens_flare.h"
@@ -18,51 +20,64 @@
 
 namespace {
 
-// The edits read back whatever they show; a number field whose text is no number keeps its value.
-#define FLARE_REAL(id, at)                                                                         \
-    {.control = id, .kind = FIELD_REAL, .format = "%8.3f", .limit = 12, .offset = at,              \
-     .readLimit = 30, .reading = READ_ALWAYS, .numberText = NUMBER_OR_KEPT}
-
-// The shown flare's fields, each over its own element of the edits' arrays.
-constexpr DIALOG_FIELD kFlareTexture = {.control = IDC_FLARE_TEXTURE,
-                                        .kind = FIELD_TEXT,
-                                        .limit = 31,
-                                        .offset = 0,
-                                        .size = sizeof FLARE_EDITS::textureNames[0],
-                                        .readLimit = 31,
-                                        .reading = READ_ALWAYS};
-constexpr DIALOG_FIELD kFlareScale = FLARE_REAL(IDC_FLARE_SCALE, 0);
-constexpr DIALOG_FIELD kFlareDistance = FLARE_REAL(IDC_FLARE_DISTANCE, 0);
-constexpr DIALOG_FIELD kSunFields[] = {
-    FLARE_REAL(IDC_SUN_LOCATION_X, offsetof(FLARE_EDITS, sunLocation)),
-    FLARE_REAL(IDC_SUN_LOCATION_Y, offsetof(FLARE_EDITS, sunLocation) + sizeof(float)),
-    FLARE_REAL(IDC_SUN_LOCATION_Z, offsetof(FLARE_EDITS, sunLocation) + 2 * sizeof(float)),
+// The shown flare's fields, over its own elements of the edits' arrays (those of flare 0 here),
+// and the sun location.
+#define FLARE_REAL(id, at, name)                                                                   \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL, .offset = at, .label = name, .format = "%8.3f",         \
+        .low = -LEVEL_DIALOG_LIMIT, .high = LEVEL_DIALOG_LIMIT, .limit = 12, .readLimit = 30       \
+    }
+constexpr DIALOG_FIELD kFlareFields[] = {
+    {.control = IDC_FLARE_TEXTURE,
+     .kind = FIELD_TEXT,
+     .offset = offsetof(FLARE_EDITS, textureNames),
+     .size = sizeof FLARE_EDITS::textureNames[0],
+     .limit = 31,
+     .readLimit = 31},
+    FLARE_REAL(IDC_FLARE_SCALE, offsetof(FLARE_EDITS, scales), "Scale"),
+    FLARE_REAL(IDC_FLARE_DISTANCE, offsetof(FLARE_EDITS, distances), "Distance"),
 };
+// How far apart the elements of each flare field's array lie.
+constexpr size_t kFlareStrides[] = {sizeof FLARE_EDITS::textureNames[0], sizeof(float),
+                                    sizeof(float)};
+constexpr DIALOG_FIELD kSunFields[] = {
+    FLARE_REAL(IDC_SUN_LOCATION_X, offsetof(FLARE_EDITS, sunLocation), "Location X"),
+    FLARE_REAL(IDC_SUN_LOCATION_Y, offsetof(FLARE_EDITS, sunLocation) + sizeof(float),
+               "Location Y"),
+    FLARE_REAL(IDC_SUN_LOCATION_Z, offsetof(FLARE_EDITS, sunLocation) + 2 * sizeof(float),
+               "Location Z"),
+};
+static_assert(DialogFieldsValid(kFlareFields) && DialogFieldsValid(kSunFields));
 
 // A text of the level's settings: a longer name read from the level file stays whole.
 #define LEVEL_TEXT(id, member, typed, read)                                                        \
-    {.control = id, .kind = FIELD_TEXT, .limit = typed,                                            \
-     .offset = offsetof(LEVEL_SETTINGS, member), .size = sizeof LEVEL_SETTINGS::member,            \
-     .readLimit = read, .reading = READ_ALWAYS}
+    {                                                                                              \
+        .control = id, .kind = FIELD_TEXT, .offset = offsetof(LEVEL_SETTINGS, member),             \
+        .size = sizeof LEVEL_SETTINGS::member, .limit = typed, .readLimit = read                   \
+    }
 constexpr DIALOG_FIELD kLevelFields[] = {
     LEVEL_TEXT(IDC_MUSIC_FILE, musicFile, 31, 127),
     LEVEL_TEXT(IDC_LEVEL_SCREENSHOT, screenshot, 31, 127),
     LEVEL_TEXT(IDC_LONG_LEVEL_NAME, longName, 127, 127),
     LEVEL_TEXT(IDC_LEVEL_AUTHOR, author, 127, 127),
     LEVEL_TEXT(IDC_LEVEL_DESCRIPTION, description, 1023, 1023),
+    // Audio CDs number their tracks up to 99.
     {.control = IDC_CD_TRACK,
      .kind = FIELD_INTEGER,
-     .limit = 4,
      .offset = offsetof(LEVEL_SETTINGS, cdTrack),
-     .reading = READ_ALWAYS},
+     .label = "CD Track #",
+     .low = 0,
+     .high = 99,
+     .limit = 4},
     {.control = IDC_DETAIL_SCALE,
      .kind = FIELD_REAL,
-     .format = "%f",
-     .limit = 0,
      .offset = offsetof(LEVEL_SETTINGS, detailScale),
-     .reading = READ_ALWAYS,
-     .numberText = NUMBER_OR_KEPT},
+     .label = "Detail Scale",
+     .format = "%f",
+     .low = -LEVEL_DIALOG_LIMIT,
+     .high = LEVEL_DIALOG_LIMIT},
 };
+static_assert(DialogFieldsValid(kLevelFields));
 
 int CurrentFlare() {
     if (terrainEditor.lensFlareNumber < 0 || terrainEditor.lensFlareNumber >= LEVEL_MAX_FLARES)
@@ -70,24 +85,31 @@ int CurrentFlare() {
     return terrainEditor.lensFlareNumber;
 }
 
-void ShowFlare(HWND dialog) {
-    const int k = CurrentFlare();
-    FLARE_EDITS& edits = terrainEditor.flareEdits;
-    ShowDialogField(dialog, kFlareTexture, edits.textureNames[k]);
-    ShowDialogField(dialog, kFlareScale, &edits.scales[k]);
-    ShowDialogField(dialog, kFlareDistance, &edits.distances[k]);
+// Field n of the flare table over flare k's element.
+DIALOG_FIELD FlareField(int n, int k) {
+    DIALOG_FIELD field = kFlareFields[n];
+    field.offset += (size_t)k * kFlareStrides[n];
+    return field;
 }
 
-// The shown flare's fields and the sun location into the edits.
-void StoreFlare(HWND dialog) {
+void ShowFlare(HWND dialog) {
     const int k = CurrentFlare();
-    FLARE_EDITS& edits = terrainEditor.flareEdits;
-    // No field refuses what it reads: a number that is none is kept without a word.
-    std::string kept;
-    ReadDialogField(dialog, kFlareTexture, edits.textureNames[k], &kept);
-    ReadDialogField(dialog, kFlareScale, &edits.scales[k], &kept);
-    ReadDialogField(dialog, kFlareDistance, &edits.distances[k], &kept);
-    for (const DIALOG_FIELD& field : kSunFields) ReadDialogField(dialog, field, &edits, &kept);
+    for (int n = 0; n < (int)std::size(kFlareFields); ++n)
+        ShowDialogField(dialog, FlareField(n, k), &terrainEditor.flareEdits);
+}
+
+// The shown flare's fields and the sun location into the edits; false, with the edits as they
+// were, after telling the user of a number the flare cannot hold.
+bool StoreFlare(HWND dialog) {
+    const int k = CurrentFlare();
+    FLARE_EDITS edits = terrainEditor.flareEdits;
+    DIALOG_FIELD fields[std::size(kFlareFields) + std::size(kSunFields)];
+    for (int n = 0; n < (int)std::size(kFlareFields); ++n) fields[n] = FlareField(n, k);
+    for (size_t n = 0; n < std::size(kSunFields); ++n)
+        fields[std::size(kFlareFields) + n] = kSunFields[n];
+    if (!ReadDialogFields(dialog, fields, &edits, "Lens Flare Properties")) return false;
+    terrainEditor.flareEdits = edits;
+    return true;
 }
 
 void InitLensFlareDlg(HWND dialog) {
@@ -107,13 +129,12 @@ void InitLensFlareDlg(HWND dialog) {
     }
     SendDlgItemMessage(dialog, IDC_FLARE_NUMBER, CB_SETCURSEL, (WPARAM)CurrentFlare(), 0);
     ShowFlare(dialog);
-    for (const DIALOG_FIELD& field : kSunFields)
-        ShowDialogField(dialog, field, &terrainEditor.flareEdits);
+    ShowDialogFields(dialog, kSunFields, &terrainEditor.flareEdits);
     CheckDlgButton(dialog, IDC_FLARE_ENABLE, (flare.enable & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CloseLensFlareDlg(HWND dialog) {
-    StoreFlare(dialog);
+    if (!StoreFlare(dialog)) return;
     LENS_FLARE& flare = levelSettings.lensFlare;
     // The built flare belongs to the old names: it goes before they change.
     FreeLensFlare(&flare);
@@ -131,20 +152,23 @@ void InitLevelPropertiesDlg(HWND dialog) {
                           ? s.musicType
                           : LEVEL_MUSIC_SEGMENT;
     CheckRadioButton(dialog, IDC_NO_MUSIC, IDC_SEGMENT_MUSIC, IDC_NO_MUSIC + music);
-    for (const DIALOG_FIELD& field : kLevelFields) ShowDialogField(dialog, field, &s);
+    ShowDialogFields(dialog, kLevelFields, &s);
     CheckDlgButton(dialog, IDC_USE_DETAIL_TEXTURING,
                    (s.detailTexturing & 1) ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void StoreLevelProperties(HWND dialog) {
+// Stores the dialog into the settings; false, with nothing stored, after telling the user of a
+// number the settings cannot hold.
+bool StoreLevelProperties(HWND dialog) {
+    auto edited = std::make_unique<LEVEL_SETTINGS>(levelSettings);
+    if (!ReadDialogFields(dialog, kLevelFields, edited.get(), "Level Properties")) return false;
     LEVEL_SETTINGS& s = levelSettings;
-    // No field refuses what it reads: a number that is none is kept without a word.
-    std::string kept;
-    for (const DIALOG_FIELD& field : kLevelFields) ReadDialogField(dialog, field, &s, &kept);
+    s = *edited;
     s.musicType = LEVEL_MUSIC_SEGMENT;
     for (int type = LEVEL_MUSIC_NONE; type <= LEVEL_MUSIC_SEGMENT; ++type)
         if (IsDlgButtonChecked(dialog, IDC_NO_MUSIC + type) == BST_CHECKED) s.musicType = type;
     s.detailTexturing = IsDlgButtonChecked(dialog, IDC_USE_DETAIL_TEXTURING) == BST_CHECKED;
+    return true;
 }
 
 // Only OK closes them: no close box, and Escape does nothing.
@@ -217,7 +241,12 @@ INT_PTR CALLBACK LensFlareDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         switch (LOWORD(wParam)) {
         case IDC_FLARE_NUMBER:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
-                StoreFlare(dialog);
+                // A number the flare cannot hold keeps its flare shown, as typed, to be mended.
+                if (!StoreFlare(dialog)) {
+                    SendDlgItemMessage(dialog, IDC_FLARE_NUMBER, CB_SETCURSEL,
+                                       (WPARAM)CurrentFlare(), 0);
+                    return TRUE;
+                }
                 const int chosen =
                     (int)SendDlgItemMessage(dialog, IDC_FLARE_NUMBER, CB_GETCURSEL, 0, 0);
                 if (chosen >= 0 && chosen < LEVEL_MAX_FLARES)
@@ -250,8 +279,7 @@ INT_PTR CALLBACK LevelPropertiesDlgProc(HWND dialog, UINT message, WPARAM wParam
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {
-            StoreLevelProperties(dialog);
-            EndDialog(dialog, IDOK);
+            if (StoreLevelProperties(dialog)) EndDialog(dialog, IDOK);
             return TRUE;
         }
         break;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "tools/fellmor/level_reload.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/texture_generator.h"
+#include "tools/scene_view/dialog_fields.h"
 
 namespace {
 
@@ -42,6 +44,23 @@ constexpr DEFAULT_RANGE kDefaultRanges[] = {
 void Tell(const char* text, const char* caption) {
     MessageBox(nullptr, text, caption, MB_OK);
 }
+
+// The dialog's two names as they are typed.
+struct NEW_LEVEL_EDITS {
+    char name[NEW_LEVEL_NAME_MAX + 1];
+    char bspFile[NEW_LEVEL_NAME_MAX + 1];
+};
+#define NEW_LEVEL_TEXT(id, member)                                                                 \
+    {                                                                                              \
+        .control = id, .kind = FIELD_TEXT, .offset = offsetof(NEW_LEVEL_EDITS, member),            \
+        .size = sizeof NEW_LEVEL_EDITS::member, .limit = NEW_LEVEL_NAME_MAX,                       \
+        .readLimit = NEW_LEVEL_NAME_MAX                                                            \
+    }
+constexpr DIALOG_FIELD kNewLevelFields[] = {
+    NEW_LEVEL_TEXT(IDC_LEVEL_NAME, name),
+    NEW_LEVEL_TEXT(IDC_BSP_FILE, bspFile),
+};
+static_assert(DialogFieldsValid(kNewLevelFields));
 
 void PutBackLevelBeforeNew() {
     if (!terrainEditor.levelBeforeNew.held) return;
@@ -100,8 +119,10 @@ int EnterNewLevelFolder() {
 // True when the level may be made.
 bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
     *bspOnly = IsDlgButtonChecked(dialog, IDC_BSP_ONLY_LEVEL) == BST_CHECKED;
-    GetDlgItemText(dialog, IDC_BSP_FILE, bspFile, NEW_LEVEL_NAME_MAX + 1);
-    GetDlgItemText(dialog, IDC_LEVEL_NAME, name, NEW_LEVEL_NAME_MAX + 1);
+    NEW_LEVEL_EDITS typed = {};
+    ReadDialogFields(dialog, kNewLevelFields, &typed, "Create New Level"); // names take any text
+    memcpy(name, typed.name, sizeof typed.name);
+    memcpy(bspFile, typed.bspFile, sizeof typed.bspFile);
     if (!name[0]) {
         Tell("You must enter a name for the level", "Creation Error");
         return false;
@@ -315,13 +336,12 @@ void FinishNewLevel() {
 
 INT_PTR CALLBACK NewLevelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemText(dialog, IDC_LEVEL_NAME, "");
-        SetDlgItemText(dialog, IDC_BSP_FILE, "");
-        SendDlgItemMessage(dialog, IDC_LEVEL_NAME, EM_LIMITTEXT, NEW_LEVEL_NAME_MAX, 0);
-        SendDlgItemMessage(dialog, IDC_BSP_FILE, EM_LIMITTEXT, NEW_LEVEL_NAME_MAX, 0);
+    case WM_INITDIALOG: {
+        const NEW_LEVEL_EDITS empty = {};
+        ShowDialogFields(dialog, kNewLevelFields, &empty);
         CheckRadioButton(dialog, IDC_LANDSCAPE_LEVEL, IDC_BSP_ONLY_LEVEL, IDC_LANDSCAPE_LEVEL);
         return TRUE;
+    }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: {

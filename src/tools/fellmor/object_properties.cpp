@@ -4,8 +4,6 @@
 #include "tools/fellmor/object_properties.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "chars/character.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
+#include "level/files/instance_values.h"
 #include "level/files/level_chunks.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
@@ -82,11 +81,6 @@ constexpr int kLongNumber = 30;
 constexpr int kPhysicsField = 12;
 constexpr int kEventName = 31;
 
-// At most `limit` characters of a field's text.
-std::string FieldText(HWND page, int id, int limit) {
-    return DialogItemText(page, id).substr(0, (size_t)limit);
-}
-
 const OBJECT_FIELDS* PageFields(HWND page) {
     return (const OBJECT_FIELDS*)GetWindowLongPtr(page, DWLP_USER);
 }
@@ -97,84 +91,83 @@ void KeepPageFields(HWND page, LPARAM lParam) {
     SetWindowLongPtr(page, DWLP_USER, description ? description->lParam : 0);
 }
 
-// A plain decimal conversion: an empty or non-numeric text (or one beyond a float) gives 0.
-float DecimalOf(const std::string& text) {
-    char* end = nullptr;
-    const double value = strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite((float)value)) return 0.0f;
-    return (float)value;
-}
+// A number field over one value of the record (a field at offset 0 of the value), typing
+// `typed` characters and reading `read`. Values beyond INSTANCE_VALUE_LIMIT are refused, as they
+// are in a level file; a scale must be above 0, since 0 or less makes the object vanish.
+#define SHEET_NUMBER(id, name, shown, typed, read, lowest, above)                                  \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL, .offset = 0, .label = name, .format = shown,            \
+        .low = lowest, .high = INSTANCE_VALUE_LIMIT, .aboveLow = above, .limit = typed,            \
+        .readLimit = read                                                                          \
+    }
+#define SHEET_REAL(id, name, shown, typed, read)                                                   \
+    SHEET_NUMBER(id, name, shown, typed, read, -INSTANCE_VALUE_LIMIT, false)
 
-// The largest size a number of the sheets may have: beyond it a place, turn or size means nothing
-// in a level, and the fields could no longer show it whole.
-constexpr double kLargestNumber = 1e9;
-
-// A number field over one value, with at most `typed` characters typed and `read` read back.
-// A field that still shows the value as it was formatted leaves it alone, so OK without an edit
-// does not round what the record holds; a text that is no number reads as 0. Its page's check has
-// refused what lies beyond kLargestNumber before it is read.
-constexpr DIALOG_FIELD SheetNumber(int id, const char* format, int typed, int read) {
-    return {.control = id,
-            .kind = FIELD_REAL,
-            .format = format,
-            .limit = typed,
-            .offset = 0,
-            .bound = BOUND_REFUSE,
-            .low = -kLargestNumber,
-            .high = kLargestNumber,
-            .readLimit = read};
-}
-
-// An event name or tag of a placed object: what it shows is what it keeps.
+// An event name or tag of a placed object.
 constexpr DIALOG_FIELD EventText(int id) {
     return {.control = id,
             .kind = FIELD_TEXT,
-            .limit = kEventName,
             .offset = 0,
             .size = 32,
-            .readLimit = kEventName,
-            .reading = READ_ALWAYS};
+            .limit = kEventName,
+            .readLimit = kEventName};
 }
 
 constexpr DIALOG_FIELD kSpeedField =
-    SheetNumber(IDC_ANIMATION_SPEED, "%5.2f", kShortNumber, kShortNumber);
-constexpr DIALOG_FIELD kBiasField = SheetNumber(IDC_LOD_BIAS, "%f", kShortNumber, kShortNumber);
-constexpr DIALOG_FIELD OrientationField(int id) {
-    return SheetNumber(id, "%5.2f", kShortNumber, kShortNumber);
-}
+    SHEET_REAL(IDC_ANIMATION_SPEED, "Speed", "%5.2f", kShortNumber, kShortNumber);
+constexpr DIALOG_FIELD kBiasField =
+    SHEET_REAL(IDC_LOD_BIAS, "Bias Value", "%f", kShortNumber, kShortNumber);
+// The orientation rows: location (entities only), rotation, scale and spin.
+#define ORIENTATION_REAL(id, name) SHEET_REAL(id, name, "%5.2f", kShortNumber, kShortNumber)
+#define SCALE_REAL(id, name) SHEET_NUMBER(id, name, "%5.2f", kShortNumber, kShortNumber, 0, true)
+constexpr DIALOG_FIELD kOrientationFields[4][3] = {
+    {ORIENTATION_REAL(IDC_LOCATION_X, "Location X"), ORIENTATION_REAL(IDC_LOCATION_Y, "Location Y"),
+     ORIENTATION_REAL(IDC_LOCATION_Z, "Location Z")},
+    {ORIENTATION_REAL(IDC_ROTATION_X, "Rotation X"), ORIENTATION_REAL(IDC_ROTATION_Y, "Rotation Y"),
+     ORIENTATION_REAL(IDC_ROTATION_Z, "Rotation Z")},
+    {SCALE_REAL(IDC_SCALE_X, "Scale X"), SCALE_REAL(IDC_SCALE_Y, "Scale Y"),
+     SCALE_REAL(IDC_SCALE_Z, "Scale Z")},
+    {ORIENTATION_REAL(IDC_SPIN_X, "Spin Rotation X"),
+     ORIENTATION_REAL(IDC_SPIN_Y, "Spin Rotation Y"),
+     ORIENTATION_REAL(IDC_SPIN_Z, "Spin Rotation Z")},
+};
 // Physics fields take fewer characters than they read back.
-constexpr DIALOG_FIELD PhysicsField(int id) {
-    return SheetNumber(id, "%f", kPhysicsField, kLongNumber);
-}
+#define PHYSICS_REAL(id, name) SHEET_REAL(id, name, "%f", kPhysicsField, kLongNumber)
+constexpr DIALOG_FIELD kPhysicsFields[] = {
+    PHYSICS_REAL(IDC_HOVER_HEIGHT, "Hover Height"),
+    PHYSICS_REAL(IDC_COLLISION_RADIUS, "Collision Radius"),
+    PHYSICS_REAL(IDC_TOP_HEIGHT, "Top Height"),
+    PHYSICS_REAL(IDC_BOTTOM_HEIGHT, "Bottom Height"),
+};
+static_assert(DialogFieldValid(kSpeedField) && DialogFieldValid(kBiasField) &&
+              DialogFieldsValid(kOrientationFields[0]) &&
+              DialogFieldsValid(kOrientationFields[1]) &&
+              DialogFieldsValid(kOrientationFields[2]) &&
+              DialogFieldsValid(kOrientationFields[3]) && DialogFieldsValid(kPhysicsFields) &&
+              DialogFieldValid(EventText(IDC_EVENT_NAME)));
 
-// Reads a field of a page whose check has passed: it is not refused.
-void StoreField(HWND page, const DIALOG_FIELD& field, void* value) {
-    std::string refusal;
-    ReadDialogField(page, field, value, &refusal);
-}
+// A number field of a page and the value of the record it edits.
+struct PAGE_NUMBER {
+    DIALOG_FIELD field;
+    float* value;
+};
+// The most numbers a page has: the entity's orientation page.
+constexpr int kMostPageNumbers = 12;
 
-// Why the number in a field cannot be stored, naming the field; empty when it can. A field that
-// still shows the value as it was formatted passes, as its store leaves it alone. A scale must
-// be above 0: 0 or less makes the object vanish.
-std::string NumberProblem(HWND page, int id, const char* name, int limit, const char* format,
-                          float value, bool aboveZero) {
-    const std::string text = FieldText(page, id, limit);
-    char shown[64];
-    snprintf(shown, sizeof shown, format, (double)value);
-    if (text == shown) return "";
-    char* end = nullptr;
-    const double typed = strtod(text.c_str(), &end);
-    const double read = end == text.c_str() ? 0.0 : typed;
-    char message[300];
-    if (!std::isfinite(read) || std::fabs(read) > kLargestNumber)
-        snprintf(message, sizeof message, "%s: %s is not a number from -%.0f to %.0f.", name,
-                 text.c_str(), kLargestNumber, kLargestNumber);
-    else if (aboveZero && !(read > 0))
-        snprintf(message, sizeof message, "%s must be above 0: \"%s\" reads as %g.", name,
-                 text.c_str(), read);
-    else
-        return "";
-    return message;
+// Reads a page's numbers through their fields, all into copies first: the control of the first
+// that is refused, with the reason in `refusal`, or 0. Only when none is refused and `store` is
+// set do the values take the copies.
+int ReadPageNumbers(HWND page, const PAGE_NUMBER* numbers, int count, bool store,
+                    std::string* refusal) {
+    float values[kMostPageNumbers];
+    for (int i = 0; i < count; ++i) {
+        values[i] = *numbers[i].value;
+        if (!ReadDialogField(page, numbers[i].field, &values[i], refusal))
+            return numbers[i].field.control;
+    }
+    if (store)
+        for (int i = 0; i < count; ++i) *numbers[i].value = values[i];
+    return 0;
 }
 
 // Tells the user what is wrong with a field and puts the cursor into it.
@@ -376,7 +369,6 @@ void InitDisplayPage(HWND page, const OBJECT_FIELDS& f) {
                        : (flags & OBJECT_SHADOW_DYNAMIC) ? IDC_SHADOW_DYNAMIC
                                                          : IDC_SHADOW_STATIC;
     CheckRadioButton(page, IDC_SHADOW_NONE, IDC_SHADOW_STATIC, shadow);
-    ShowDialogField(page, kSpeedField, f.animationSpeed);
     // A type has no event names: its page shows the fields unused.
     const bool events = f.eventName != nullptr;
     for (int id : {IDC_EVENT_NAME, IDC_EVENT_TAG}) {
@@ -403,18 +395,17 @@ void ApplyDisplayPage(HWND page, const OBJECT_FIELDS& f) {
                                                                 : OBJECT_SHADOW_STATIC;
     *f.flags &= (uint16_t) ~(OBJECT_SHADOW_NONE | OBJECT_SHADOW_DYNAMIC | OBJECT_SHADOW_STATIC);
     *f.flags |= shadow;
-    StoreField(page, kSpeedField, f.animationSpeed);
+    // Names take any text.
     if (f.eventName) {
-        StoreField(page, EventText(IDC_EVENT_NAME), f.eventName);
-        StoreField(page, EventText(IDC_EVENT_TAG), f.eventTag);
+        std::string none;
+        ReadDialogField(page, EventText(IDC_EVENT_NAME), f.eventName, &none);
+        ReadDialogField(page, EventText(IDC_EVENT_TAG), f.eventTag, &none);
     }
 }
 
-// The first field of the Display page that cannot be stored, with why; 0 when none.
-int CheckDisplayPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
-    *problem = NumberProblem(page, IDC_ANIMATION_SPEED, "Speed", kShortNumber, "%5.2f",
-                             *f.animationSpeed, false);
-    return problem->empty() ? 0 : IDC_ANIMATION_SPEED;
+int DisplayNumbers(const OBJECT_FIELDS& f, PAGE_NUMBER* numbers) {
+    numbers[0] = {kSpeedField, f.animationSpeed};
+    return 1;
 }
 
 // ---- Orientation ----
@@ -424,43 +415,14 @@ constexpr int kRotationFields[3] = {IDC_ROTATION_X, IDC_ROTATION_Y, IDC_ROTATION
 constexpr int kScaleFields[3] = {IDC_SCALE_X, IDC_SCALE_Y, IDC_SCALE_Z};
 constexpr int kSpinFields[3] = {IDC_SPIN_X, IDC_SPIN_Y, IDC_SPIN_Z};
 
-// The three-value rows of the page with the record's values they show, and the names of their
-// fields for the user.
-struct ORIENTATION_ROW {
-    const int* ids;
-    float* values;
-    const char* names[3];
-};
-
-int OrientationRows(const OBJECT_FIELDS& f, ORIENTATION_ROW rows[4]) {
+// The page's rows with the record's values they show; a type has no location.
+int OrientationNumbers(const OBJECT_FIELDS& f, PAGE_NUMBER* numbers) {
+    float* rows[4] = {f.position, f.rotation, f.scale, f.spin};
     int n = 0;
-    if (f.position)
-        rows[n++] = {kLocationFields, f.position, {"Location X", "Location Y", "Location Z"}};
-    rows[n++] = {kRotationFields, f.rotation, {"Rotation X", "Rotation Y", "Rotation Z"}};
-    rows[n++] = {kScaleFields, f.scale, {"Scale X", "Scale Y", "Scale Z"}};
-    rows[n++] = {kSpinFields, f.spin, {"Spin Rotation X", "Spin Rotation Y", "Spin Rotation Z"}};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 3 && rows[r]; ++k)
+            numbers[n++] = {kOrientationFields[r][k], &rows[r][k]};
     return n;
-}
-
-int CheckOrientationPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
-    ORIENTATION_ROW rows[4];
-    const int n = OrientationRows(f, rows);
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < 3; ++k) {
-            *problem = NumberProblem(page, rows[r].ids[k], rows[r].names[k], kShortNumber, "%5.2f",
-                                     rows[r].values[k], rows[r].values == f.scale);
-            if (!problem->empty()) return rows[r].ids[k];
-        }
-    return 0;
-}
-
-void InitOrientationPage(HWND page, const OBJECT_FIELDS& f) {
-    ORIENTATION_ROW rows[4];
-    const int n = OrientationRows(f, rows);
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < 3; ++k) {
-            ShowDialogField(page, OrientationField(rows[r].ids[k]), &rows[r].values[k]);
-        }
 }
 
 // The instance's engine object takes the new place, turn and scale at once; spin is only kept.
@@ -482,12 +444,9 @@ void PlaceInstanceObject(OBJECT_INSTANCE* instance) {
     }
 }
 
-void ApplyOrientationPage(HWND page, const OBJECT_FIELDS& f) {
-    ORIENTATION_ROW rows[4];
-    const int n = OrientationRows(f, rows);
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < 3; ++k)
-            StoreField(page, OrientationField(rows[r].ids[k]), &rows[r].values[k]);
+void InitOrientationPage(HWND, const OBJECT_FIELDS&) {}
+
+void ApplyOrientationPage(HWND, const OBJECT_FIELDS& f) {
     if (f.instance) PlaceInstanceObject(f.instance);
 }
 
@@ -498,53 +457,32 @@ void InitLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
                      : *f.lodMode == LOD_FIXED ? IDC_LOD_MODE_FIXED
                                                : IDC_LOD_MODE_DYNAMIC;
     CheckRadioButton(page, IDC_LOD_MODE_NONE, IDC_LOD_MODE_DYNAMIC, mode);
-    ShowDialogField(page, kBiasField, f.lodBias);
     if (!f.instance && CurrentObjectType) ShowTypeFileNames(page, CurrentObjectType);
 }
 
-int CheckLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
-    *problem =
-        NumberProblem(page, IDC_LOD_BIAS, "Bias Value", kShortNumber, "%f", *f.lodBias, false);
-    return problem->empty() ? 0 : IDC_LOD_BIAS;
+int LevelOfDetailNumbers(const OBJECT_FIELDS& f, PAGE_NUMBER* numbers) {
+    numbers[0] = {kBiasField, f.lodBias};
+    return 1;
 }
 
 void ApplyLevelOfDetailPage(HWND page, const OBJECT_FIELDS& f) {
     *f.lodMode = Checked(page, IDC_LOD_MODE_NONE)    ? LOD_NONE
                  : Checked(page, IDC_LOD_MODE_FIXED) ? LOD_FIXED
                                                      : LOD_DYNAMIC;
-    StoreField(page, kBiasField, f.lodBias);
 }
 
 // ---- Physics ----
 
-struct PHYSICS_FIELD {
-    int id;
-    float* OBJECT_FIELDS::*value;
-    const char* name;
-};
-constexpr PHYSICS_FIELD kPhysicsFields[] = {
-    {IDC_HOVER_HEIGHT, &OBJECT_FIELDS::hoverHeight, "Hover Height"},
-    {IDC_COLLISION_RADIUS, &OBJECT_FIELDS::collisionRadius, "Collision Radius"},
-    {IDC_TOP_HEIGHT, &OBJECT_FIELDS::collisionTop, "Top Height"},
-    {IDC_BOTTOM_HEIGHT, &OBJECT_FIELDS::collisionBottom, "Bottom Height"},
-};
-
-int CheckPhysicsPage(HWND page, const OBJECT_FIELDS& f, std::string* problem) {
-    for (const PHYSICS_FIELD& field : kPhysicsFields) {
-        *problem =
-            NumberProblem(page, field.id, field.name, kLongNumber, "%f", *(f.*field.value), false);
-        if (!problem->empty()) return field.id;
-    }
-    return 0;
+int PhysicsNumbers(const OBJECT_FIELDS& f, PAGE_NUMBER* numbers) {
+    float* values[] = {f.hoverHeight, f.collisionRadius, f.collisionTop, f.collisionBottom};
+    for (int i = 0; i < 4; ++i) numbers[i] = {kPhysicsFields[i], values[i]};
+    return 4;
 }
 
 void InitPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
     const int mode = *f.physicsMode;
     if (mode >= PHYSICS_NONE && mode <= PHYSICS_BOUNCE)
         CheckRadioButton(page, IDC_PHYSICS_NONE, IDC_PHYSICS_BOUNCE, IDC_PHYSICS_NONE + mode);
-    for (const PHYSICS_FIELD& field : kPhysicsFields) {
-        ShowDialogField(page, PhysicsField(field.id), f.*field.value);
-    }
     CheckDlgButton(page, IDC_DISABLE_COLLISION,
                    (*f.flags & OBJECT_NO_COLLISION) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(page, IDC_SOLID_COLLISION,
@@ -555,8 +493,6 @@ void ApplyPhysicsPage(HWND page, const OBJECT_FIELDS& f) {
     // A mode outside the six shows no button; it stays until one is chosen.
     for (int mode = PHYSICS_NONE; mode <= PHYSICS_BOUNCE; ++mode)
         if (Checked(page, IDC_PHYSICS_NONE + mode)) *f.physicsMode = mode;
-    for (const PHYSICS_FIELD& field : kPhysicsFields)
-        StoreField(page, PhysicsField(field.id), f.*field.value);
     SetFlag(f.flags, OBJECT_NO_COLLISION, Checked(page, IDC_DISABLE_COLLISION));
     SetFlag(f.flags, OBJECT_COLLISION_SOLID, Checked(page, IDC_SOLID_COLLISION));
 }
@@ -627,68 +563,64 @@ void FillCustomDataList(HWND page, const OBJECT_INSTANCE* instance) {
                        0);
 }
 
+// The edit field over the token's value in the page's copy of the parameter block, as its kind
+// shows and takes it; `name` holds the label and lives as long as the field.
+DIALOG_FIELD CustomValueField(const PARAMETER_TOKEN& token, char (&name)[32]) {
+    snprintf(name, sizeof name, "%.31s", token.name);
+    const int characters = ValueCharacters(token.kind);
+    DIALOG_FIELD field = {.control = IDC_CUSTOM_VALUE,
+                          .kind = FIELD_TEXT,
+                          .offset = (size_t)token.offset,
+                          .label = name,
+                          .limit = characters,
+                          .readLimit = characters};
+    if (token.kind == PARAMETER_INTEGER) {
+        field.kind = FIELD_INTEGER;
+        field.low = DIALOG_INT32_LOW;
+        field.high = DIALOG_INT32_HIGH;
+    } else if (token.kind == PARAMETER_FLOAT) {
+        field.kind = FIELD_REAL;
+        field.format = "%f";
+        field.low = -DIALOG_FLOAT_MAX;
+        field.high = DIALOG_FLOAT_MAX;
+    } else {
+        field.size = token.kind == PARAMETER_STRING ? PARAMETER_STRING_SIZE : PARAMETER_NODE_SIZE;
+    }
+    return field;
+}
+
 void ShowCustomValue(HWND page, const OBJECT_INSTANCE* instance) {
     const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
     if (!token) return;
-    SendDlgItemMessage(page, IDC_CUSTOM_VALUE, EM_LIMITTEXT, (WPARAM)ValueCharacters(token->kind),
-                       0);
-    SetDlgItemText(page, IDC_CUSTOM_VALUE, ValueText(*token).c_str());
+    char name[32];
+    ShowDialogField(page, CustomValueField(*token, name), terrainEditor.customDataBlock.data());
 }
 
-// Why the edit field cannot be the current line's value, naming the parameter; empty when it can.
-// A number that is no number reads as 0; one beyond what the value holds is refused.
-std::string CustomValueProblem(HWND page, const OBJECT_INSTANCE* instance) {
+// Reads the edit field into the current line's value in the page's copy of the block (into a
+// scratch copy when `store` is not set). False, after telling the user and storing nothing,
+// when the parameter cannot take it.
+bool ReadCustomValue(HWND page, OBJECT_INSTANCE* instance, bool store) {
     const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
-    if (!token || (token->kind != PARAMETER_INTEGER && token->kind != PARAMETER_FLOAT)) return "";
-    const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
+    if (!token) return true;
     char name[32];
-    snprintf(name, sizeof name, "%.31s", token->name);
-    char message[300];
-    if (token->kind == PARAMETER_INTEGER) {
-        errno = 0;
-        const long long v = strtoll(text.c_str(), nullptr, 10);
-        if (errno != ERANGE && v >= INT_MIN && v <= INT_MAX) return "";
-        snprintf(message, sizeof message, "%s must be a whole number from %d to %d: %s is not.",
-                 name, INT_MIN, INT_MAX, text.c_str());
-        return message;
+    const DIALOG_FIELD field = CustomValueField(*token, name);
+    std::vector<uint8_t> scratch;
+    uint8_t* block = terrainEditor.customDataBlock.data();
+    if (!store) {
+        scratch = terrainEditor.customDataBlock;
+        block = scratch.data();
     }
-    if (text == ValueText(*token)) return "";
-    char* end = nullptr;
-    const double v = strtod(text.c_str(), &end);
-    if (end == text.c_str() || std::isfinite((float)v)) return "";
-    snprintf(message, sizeof message, "%s must be a number a FLOAT value can hold: %s is not.",
-             name, text.c_str());
-    return message;
+    std::string refusal;
+    if (ReadDialogField(page, field, block, &refusal)) return true;
+    TellFieldProblem(page, IDC_CUSTOM_VALUE, refusal);
+    return false;
 }
 
 // The edit field into the current line's value, then the list shows it. False, after telling
 // the user and storing nothing, when the field holds no value the parameter can take.
 bool StoreCustomValue(HWND page, OBJECT_INSTANCE* instance) {
-    const PARAMETER_TOKEN* token = LineToken(instance, terrainEditor.customDataLine);
-    if (!token) return true;
-    const std::string problem = CustomValueProblem(page, instance);
-    if (!problem.empty()) {
-        TellFieldProblem(page, IDC_CUSTOM_VALUE, problem);
-        return false;
-    }
-    uint8_t* value = terrainEditor.customDataBlock.data() + token->offset;
-    const std::string text = FieldText(page, IDC_CUSTOM_VALUE, ValueCharacters(token->kind));
-    if (token->kind == PARAMETER_INTEGER) {
-        const int32_t stored = (int32_t)strtoll(text.c_str(), nullptr, 10);
-        memcpy(value, &stored, 4);
-    } else if (token->kind == PARAMETER_FLOAT) {
-        // An unchanged field keeps the value's digits beyond the six shown.
-        if (text != ValueText(*token)) {
-            const float stored = DecimalOf(text);
-            memcpy(value, &stored, 4);
-        }
-    } else {
-        const int size =
-            token->kind == PARAMETER_STRING ? PARAMETER_STRING_SIZE : PARAMETER_NODE_SIZE;
-        memset(value, 0, (size_t)size);
-        memcpy(value, text.data(), text.size());
-    }
-    FillCustomDataList(page, instance);
+    if (!ReadCustomValue(page, instance, true)) return false;
+    if (LineToken(instance, terrainEditor.customDataLine)) FillCustomDataList(page, instance);
     return true;
 }
 
@@ -707,25 +639,32 @@ void InitCustomDataPage(HWND page, const OBJECT_FIELDS& f) {
 
 // ---- pages and sheets ----
 
-// A page procedure of the shared kind: fill on creation, write back on OK. A page whose fields
-// cannot be stored (`check` names the first) is not left and writes nothing: the user is told
-// which field and why.
+// A page procedure of the shared kind: fill on creation, write back on OK. Its number fields
+// (`numbers` lists them) are shown and read through their table: a page holding a number its
+// record cannot take is not left and writes nothing, the user being told which field and why.
 INT_PTR SharedPage(HWND page, UINT message, LPARAM lParam, void (*init)(HWND, const OBJECT_FIELDS&),
                    void (*apply)(HWND, const OBJECT_FIELDS&),
-                   int (*check)(HWND, const OBJECT_FIELDS&, std::string*) = nullptr) {
+                   int (*numbers)(const OBJECT_FIELDS&, PAGE_NUMBER*)) {
+    PAGE_NUMBER list[kMostPageNumbers];
     if (message == WM_INITDIALOG) {
         KeepPageFields(page, lParam);
-        if (const OBJECT_FIELDS* f = PageFields(page)) init(page, *f);
+        if (const OBJECT_FIELDS* f = PageFields(page)) {
+            init(page, *f);
+            const int count = numbers(*f, list);
+            for (int i = 0; i < count; ++i) ShowDialogField(page, list[i].field, list[i].value);
+        }
         return TRUE;
     }
     const UINT notification = SheetNotification(message, lParam);
     if (notification != PSN_APPLY && notification != PSN_KILLACTIVE) return FALSE;
     const OBJECT_FIELDS* f = PageFields(page);
+    const int count = f ? numbers(*f, list) : 0;
     std::string problem;
-    const int wrong = f && check ? check(page, *f, &problem) : 0;
+    const int wrong = ReadPageNumbers(page, list, count, false, &problem);
     if (wrong) TellFieldProblem(page, wrong, problem);
     if (notification == PSN_KILLACTIVE) return Answer(page, wrong ? TRUE : FALSE);
     if (wrong) return Answer(page, PSNRET_INVALID);
+    ReadPageNumbers(page, list, count, true, &problem);
     if (f) apply(page, *f);
     return Answer(page, PSNRET_NOERROR);
 }
@@ -921,12 +860,12 @@ INT_PTR CALLBACK EntityFilesPageProc(HWND page, UINT message, WPARAM, LPARAM) {
 }
 
 INT_PTR CALLBACK DisplayPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-    return SharedPage(page, message, lParam, InitDisplayPage, ApplyDisplayPage, CheckDisplayPage);
+    return SharedPage(page, message, lParam, InitDisplayPage, ApplyDisplayPage, DisplayNumbers);
 }
 
 INT_PTR CALLBACK OrientationPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
     return SharedPage(page, message, lParam, InitOrientationPage, ApplyOrientationPage,
-                      CheckOrientationPage);
+                      OrientationNumbers);
 }
 
 INT_PTR CALLBACK LevelOfDetailPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -940,11 +879,11 @@ INT_PTR CALLBACK LevelOfDetailPageProc(HWND page, UINT message, WPARAM wParam, L
         }
     }
     return SharedPage(page, message, lParam, InitLevelOfDetailPage, ApplyLevelOfDetailPage,
-                      CheckLevelOfDetailPage);
+                      LevelOfDetailNumbers);
 }
 
 INT_PTR CALLBACK PhysicsPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-    return SharedPage(page, message, lParam, InitPhysicsPage, ApplyPhysicsPage, CheckPhysicsPage);
+    return SharedPage(page, message, lParam, InitPhysicsPage, ApplyPhysicsPage, PhysicsNumbers);
 }
 
 INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -961,11 +900,8 @@ INT_PTR CALLBACK CustomDataPageProc(HWND page, UINT message, WPARAM wParam, LPAR
         FillCustomDataList(page, instance);
         return TRUE;
     }
-    if (SheetNotification(message, lParam) == PSN_KILLACTIVE) {
-        const std::string problem = CustomValueProblem(page, instance);
-        if (!problem.empty()) TellFieldProblem(page, IDC_CUSTOM_VALUE, problem);
-        return Answer(page, problem.empty() ? FALSE : TRUE);
-    }
+    if (SheetNotification(message, lParam) == PSN_KILLACTIVE)
+        return Answer(page, ReadCustomValue(page, instance, false) ? FALSE : TRUE);
     if (SheetNotification(message, lParam) == PSN_APPLY) {
         if (!StoreCustomValue(page, instance)) return Answer(page, PSNRET_INVALID);
         const OBJECT_TYPE* type = instance ? instance->type : nullptr;

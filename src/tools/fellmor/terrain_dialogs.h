@@ -4,6 +4,7 @@
 // and entity sheets are in object_properties.h.
 #pragma once
 
+#include "level/files/instance_values.h"
 #include "platform/win32/windows.h"
 
 // Modal windows, owned by `owner`.
@@ -19,3 +20,7 @@ HWND CreateEnvironmentSheet(HWND owner);        // environment_sheet.cpp
 HWND CreateLodSettingsDialog(HWND owner);       // lod_settings.cpp
 HWND CreateObjectLibraryDialog(HWND owner);     // object_library.cpp
 HWND CreateSelectTypeDialog(HWND owner);        // object_library.cpp
+
+// The largest magnitude of a real the terrain editor's dialogs take: the object sheets' limit,
+// which the objects of a level file are held to as well.
+#define LEVEL_DIALOG_LIMIT INSTANCE_VALUE_LIMIT

@@ -54,6 +54,11 @@ struct PAGE_START_VALUES {
     uint8_t checkByte;
 };
 
+// The terrain's dimensions as Terrain Properties edits them.
+struct TERRAIN_DIMENSIONS {
+    int32_t tileScale, heightScale, visibilityRadius;
+};
+
 // The fields an object sheet edits, of an object type or of a placed object.
 struct OBJECT_FIELDS {
     uint16_t* flags;
@@ -110,6 +115,9 @@ struct TERRAIN_EDITOR_STATE {
     HWND objectLibraryDialog;
     HWND selectTypeDialog;
     HWND lodSettingsDialog;
+    // The dimensions as they were when Terrain Properties opened: OK reloads the level when one
+    // of them changed.
+    TERRAIN_DIMENSIONS terrainOpenedWith;
 
     TERRAIN_VIEW_STATE view;
     HEIGHT_EDIT_STATE heightEdit;

@@ -2,10 +2,8 @@
 // dimensions are stored on OK, and the level is saved and loaded again when one of them changed.
 #include "tools/fellmor/terrain_properties.h"
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "level/objects/level_settings.h"
 #include "level/terrain/terrain.h"
@@ -15,13 +13,28 @@
 #include "tools/fellmor/level_reload.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
+#include "tools/scene_view/dialog_fields.h"
 
 namespace {
 
-// The dimensions as they were when the dialog opened.
-struct {
-    int32_t tileScale, heightScale, visibilityRadius;
-} openedWith;
+// The three dimensions, each a whole number in the range the terrain takes.
+#define DIMENSION(id, member, name, lowest, highest)                                               \
+    {                                                                                              \
+        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(TERRAIN_DIMENSIONS, member),      \
+        .label = name, .low = lowest, .high = highest, .limit = 12                                 \
+    }
+constexpr DIALOG_FIELD kDimensionFields[] = {
+    DIMENSION(IDC_TILE_SCALE, tileScale, "Tile Scale", 1, TERRAIN_TILE_SCALE_MAX),
+    DIMENSION(IDC_HEIGHT_SCALE, heightScale, "Height Scale", 0, TERRAIN_HEIGHT_SCALE_MAX),
+    DIMENSION(IDC_VISIBILITY_RADIUS, visibilityRadius, "Visibility Radius", 0,
+              TERRAIN_MAX_VIEW_RANGE),
+};
+static_assert(DialogFieldsValid(kDimensionFields));
+
+TERRAIN_DIMENSIONS LevelDimensions() {
+    const LEVEL_SETTINGS& s = levelSettings;
+    return {s.tileScale, s.heightScale, s.visibilityRadius};
+}
 
 constexpr int kFogHigh = 16383; // fog near and far: position = value / 4
 
@@ -44,12 +57,8 @@ int QuarterPosition(float value) {
 
 void InitTerrainPropertiesDlg(HWND dialog) {
     const LEVEL_SETTINGS& s = levelSettings;
-    openedWith = {s.tileScale, s.heightScale, s.visibilityRadius};
-    SetNumber(dialog, IDC_TILE_SCALE, s.tileScale);
-    SetNumber(dialog, IDC_HEIGHT_SCALE, s.heightScale);
-    SetNumber(dialog, IDC_VISIBILITY_RADIUS, s.visibilityRadius);
-    for (int id : {IDC_TILE_SCALE, IDC_HEIGHT_SCALE, IDC_VISIBILITY_RADIUS})
-        SendDlgItemMessage(dialog, id, EM_LIMITTEXT, 12, 0);
+    terrainEditor.terrainOpenedWith = LevelDimensions();
+    ShowDialogFields(dialog, kDimensionFields, &terrainEditor.terrainOpenedWith);
     const uint8_t colour[3] = {s.fogRed, s.fogGreen, s.fogBlue};
     const int sliders[3] = {IDC_TERRAIN_FOG_RED, IDC_TERRAIN_FOG_GREEN, IDC_TERRAIN_FOG_BLUE};
     const int labels[3] = {IDC_TERRAIN_FOG_RED_LABEL, IDC_TERRAIN_FOG_GREEN_LABEL,
@@ -92,43 +101,18 @@ void OnTerrainSlider(HWND dialog, HWND slider) {
     }
 }
 
-// Reads a dimension typed in the dialog (at most 18 characters): false, after telling the user,
-// when it is no whole number from `low` to `high`.
-bool ReadDimension(HWND dialog, int id, const char* name, long low, long high, int32_t* value) {
-    char text[19] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    char* end = nullptr;
-    errno = 0;
-    const long read = strtol(text, &end, 10);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (end == text || (end && *end) || errno == ERANGE || read < low || read > high) {
-        char message[160];
-        snprintf(message, sizeof message, "The %s must be a whole number from %li to %li.", name,
-                 low, high);
-        MessageBox(dialog, message, "Terrain Properties", MB_OK | MB_ICONEXCLAMATION);
-        SetFocus(GetDlgItem(dialog, id));
-        return false;
-    }
-    *value = (int32_t)read;
-    return true;
-}
-
 void OkTerrainPropertiesDlg(HWND dialog) {
-    int32_t tile = 0, height = 0, radius = 0;
-    if (!ReadDimension(dialog, IDC_TILE_SCALE, "tile scale", 1, TERRAIN_TILE_SCALE_MAX, &tile) ||
-        !ReadDimension(dialog, IDC_HEIGHT_SCALE, "height scale", 0, TERRAIN_HEIGHT_SCALE_MAX,
-                       &height) ||
-        !ReadDimension(dialog, IDC_VISIBILITY_RADIUS, "visibility radius", 0,
-                       TERRAIN_MAX_VIEW_RANGE, &radius))
-        return;
+    TERRAIN_DIMENSIONS typed = LevelDimensions();
+    if (!ReadDialogFields(dialog, kDimensionFields, &typed, "Terrain Properties")) return;
     LEVEL_SETTINGS& s = levelSettings;
-    s.tileScale = tile;
-    s.heightScale = height;
-    s.visibilityRadius = radius;
+    s.tileScale = typed.tileScale;
+    s.heightScale = typed.heightScale;
+    s.visibilityRadius = typed.visibilityRadius;
     DestroyWindow(dialog);
     terrainEditor.terrainPropertiesDialog = nullptr;
-    if (tile != openedWith.tileScale || height != openedWith.heightScale ||
-        radius != openedWith.visibilityRadius)
+    const TERRAIN_DIMENSIONS& opened = terrainEditor.terrainOpenedWith;
+    if (typed.tileScale != opened.tileScale || typed.heightScale != opened.heightScale ||
+        typed.visibilityRadius != opened.visibilityRadius)
         ReloadEditedLevel();
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "tools/fellmor/level_reload.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
+#include "tools/scene_view/dialog_fields.h"
 
 constexpr RANGE_CONTROLS rangeControls[8] = {
     {1342, 1316, 1317, 1314, 1318}, {1343, 1320, 1321, 1315, 1319}, {1008, 1324, 1325, 1322, 1323},
@@ -78,58 +81,147 @@ void ShowSizes(HWND dialog) {
     SetDlgItemText(dialog, IDC_FINAL_SIZE, text);
 }
 
-void SetNumber(HWND dialog, int id, long value, int limit) {
-    char text[32];
-    snprintf(text, sizeof text, "%li", value);
-    SendDlgItemMessage(dialog, id, EM_LIMITTEXT, (WPARAM)limit, 0);
-    SetDlgItemText(dialog, id, text);
+// What the dialog edits, as its fields show it: the ranges' bounds in the height field's steps
+// (the settings keep them x 256), the sun, the noise and the multiplier.
+struct GENERATOR_EDITS {
+    int32_t lower[LEVEL_TEXTURE_RANGES], upper[LEVEL_TEXTURE_RANGES];
+    float sun[3];
+    int32_t noise, multiplier;
+};
+
+// The limits of the fields, which the help gives too: bounds are heights of the height field, a
+// multiplier enlarges a height field to at most the 2048 x 2048 picture (which sources can make
+// one is the generator's refusal to tell), and the sun is a direction given in whole numbers.
+constexpr int kHighestHeight = 255;
+constexpr int kLargestMultiplier = TERRAIN_TEXTURE_SIZE;
+constexpr double kSunLimit = 1000;
+constexpr int kNoiseLimit = 255;
+constexpr const char* kCaption = "Terrain Texture Generator";
+
+#define GENERATOR_INTEGER(id, at, name, highest, typed)                                            \
+    {                                                                                              \
+        .control = id, .kind = FIELD_INTEGER, .offset = at, .label = name, .low = 0,               \
+        .high = highest, .limit = typed                                                            \
+    }
+#define RANGE_BOUNDS(k, number)                                                                    \
+    GENERATOR_INTEGER(rangeControls[k].lower,                                                      \
+                      offsetof(GENERATOR_EDITS, lower) + (k) * sizeof(int32_t),                    \
+                      "Range " number " Lower", kHighestHeight, 4),                                \
+        GENERATOR_INTEGER(rangeControls[k].upper,                                                  \
+                          offsetof(GENERATOR_EDITS, upper) + (k) * sizeof(int32_t),                \
+                          "Range " number " Upper", kHighestHeight, 4)
+#define SUN_FIELD(id, n, name)                                                                     \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL,                                                         \
+        .offset = offsetof(GENERATOR_EDITS, sun) + (n) * sizeof(float), .label = name,             \
+        .format = "%.0f", .low = -kSunLimit, .high = kSunLimit, .limit = 12                        \
+    }
+
+constexpr DIALOG_FIELD kMultiplierField = {.control = IDC_FRACTAL_MULTIPLIER,
+                                           .kind = FIELD_INTEGER,
+                                           .offset = offsetof(GENERATOR_EDITS, multiplier),
+                                           .label = "Fractal Expansion Multiplier",
+                                           .low = 1,
+                                           .high = kLargestMultiplier,
+                                           .limit = 5};
+constexpr DIALOG_FIELD kGeneratorFields[] = {
+    RANGE_BOUNDS(0, "1"),
+    RANGE_BOUNDS(1, "2"),
+    RANGE_BOUNDS(2, "3"),
+    RANGE_BOUNDS(3, "4"),
+    RANGE_BOUNDS(4, "5"),
+    RANGE_BOUNDS(5, "6"),
+    RANGE_BOUNDS(6, "7"),
+    RANGE_BOUNDS(7, "8"),
+    SUN_FIELD(IDC_SUN_X, 0, "Sun Position x"),
+    SUN_FIELD(IDC_SUN_Y, 1, "Sun Position y"),
+    SUN_FIELD(IDC_SUN_Z, 2, "Sun Position z"),
+    GENERATOR_INTEGER(IDC_NOISE_AMOUNT, offsetof(GENERATOR_EDITS, noise), "Random Noise Amount",
+                      kNoiseLimit, 12),
+    kMultiplierField,
+};
+static_assert(DialogFieldsValid(kGeneratorFields));
+
+// A stored height as a whole number of the field's steps; a height no field can show reads 0.
+int32_t StepsOf(float height) {
+    const double steps = (double)height / 256;
+    return steps > -2147483648.0 && steps < 2147483647.0 ? (int32_t)steps : 0;
 }
 
-// The text of a field, at most `limit` characters.
-std::string FieldText(HWND dialog, int id, int limit) {
-    char text[64] = "";
-    GetDlgItemText(dialog, id, text, std::min(limit + 1, (int)sizeof text));
-    return text;
-}
-
-long FieldInteger(HWND dialog, int id, int limit) {
-    return strtol(FieldText(dialog, id, limit).c_str(), nullptr, 10);
+GENERATOR_EDITS GeneratorEdits() {
+    const LEVEL_SETTINGS& s = levelSettings;
+    const TERRAIN_GENERATOR& g = terrainEditor.generator;
+    GENERATOR_EDITS edits = {};
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
+        edits.lower[k] = StepsOf(s.ranges[k].lowerHeight);
+        edits.upper[k] = StepsOf(s.ranges[k].upperHeight);
+    }
+    memcpy(edits.sun, g.sun, sizeof edits.sun);
+    edits.noise = g.noise;
+    edits.multiplier = s.fractalMultiplier;
+    return edits;
 }
 
 void FillDialog(HWND dialog) {
+    // The sun is given in whole numbers: what the dialog shows is what the generator uses.
+    for (float& axis : terrainEditor.generator.sun)
+        axis = std::isfinite(axis)
+                   ? std::clamp(std::trunc(axis), (float)-kSunLimit, (float)kSunLimit)
+                   : 0.0f;
+    const GENERATOR_EDITS edits = GeneratorEdits();
+    ShowDialogFields(dialog, kGeneratorFields, &edits);
     const LEVEL_SETTINGS& s = levelSettings;
     for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
         const RANGE_CONTROLS& c = rangeControls[k];
-        const TEXTURE_RANGE& range = s.ranges[k];
-        CheckDlgButton(dialog, c.enable, range.enabled ? BST_CHECKED : BST_UNCHECKED);
-        SetNumber(dialog, c.lower, (long)(range.lowerHeight / 256), 4);
-        SetNumber(dialog, c.upper, (long)(range.upperHeight / 256), 4);
-        SetDlgItemText(dialog, c.name, range.textureFile);
+        CheckDlgButton(dialog, c.enable, s.ranges[k].enabled ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemText(dialog, c.name, s.ranges[k].textureFile);
     }
-    const TERRAIN_GENERATOR& g = terrainEditor.generator;
-    SetNumber(dialog, IDC_SUN_X, (long)g.sun[0], 12);
-    SetNumber(dialog, IDC_SUN_Y, (long)g.sun[1], 12);
-    SetNumber(dialog, IDC_SUN_Z, (long)g.sun[2], 12);
-    SetNumber(dialog, IDC_NOISE_AMOUNT, g.noise, 12);
-    CheckDlgButton(dialog, IDC_ENABLE_SHADOWS, g.shadows ? BST_CHECKED : BST_UNCHECKED);
-    SetNumber(dialog, IDC_FRACTAL_MULTIPLIER, s.fractalMultiplier, 5);
+    CheckDlgButton(dialog, IDC_ENABLE_SHADOWS,
+                   terrainEditor.generator.shadows ? BST_CHECKED : BST_UNCHECKED);
     ShowSizes(dialog);
 }
 
-// Reads the ranges, sun and noise back from the dialog.
-void ReadDialog(HWND dialog) {
+// Reads the ranges, sun, noise and multiplier back from the dialog. False, with nothing stored,
+// after telling the user of a field outside its range or an enabled range whose lower height is
+// above its upper one.
+bool ReadDialog(HWND dialog) {
+    const GENERATOR_EDITS shown = GeneratorEdits();
+    GENERATOR_EDITS edits = shown;
+    if (!ReadDialogFields(dialog, kGeneratorFields, &edits, kCaption)) return false;
+    bool enabled[LEVEL_TEXTURE_RANGES];
     for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
-        const RANGE_CONTROLS& c = rangeControls[k];
-        TEXTURE_RANGE& range = levelSettings.ranges[k];
-        range.enabled = IsDlgButtonChecked(dialog, c.enable) == BST_CHECKED;
-        range.lowerHeight = (float)FieldInteger(dialog, c.lower, 18) * 256;
-        range.upperHeight = (float)FieldInteger(dialog, c.upper, 18) * 256;
+        enabled[k] = IsDlgButtonChecked(dialog, rangeControls[k].enable) == BST_CHECKED;
+        if (!enabled[k] || edits.lower[k] <= edits.upper[k]) continue;
+        char text[200];
+        snprintf(text, sizeof text,
+                 "Range %d must not begin above its end: its Lower, %d, is above its Upper, %d.",
+                 k + 1, (int)edits.lower[k], (int)edits.upper[k]);
+        MessageBox(dialog, text, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, rangeControls[k].lower));
+        return false;
+    }
+    LEVEL_SETTINGS& s = levelSettings;
+    for (int k = 0; k < LEVEL_TEXTURE_RANGES; ++k) {
+        TEXTURE_RANGE& range = s.ranges[k];
+        range.enabled = enabled[k];
+        // A bound left as shown keeps the height it had, also between two steps.
+        if (edits.lower[k] != shown.lower[k]) range.lowerHeight = (float)edits.lower[k] * 256;
+        if (edits.upper[k] != shown.upper[k]) range.upperHeight = (float)edits.upper[k] * 256;
     }
     TERRAIN_GENERATOR& g = terrainEditor.generator;
-    const int sunFields[3] = {IDC_SUN_X, IDC_SUN_Y, IDC_SUN_Z};
-    for (int i = 0; i < 3; ++i)
-        g.sun[i] = strtof(FieldText(dialog, sunFields[i], 12).c_str(), nullptr);
-    g.noise = (int32_t)std::clamp(FieldInteger(dialog, IDC_NOISE_AMOUNT, 12), -1L, 255L);
+    memcpy(g.sun, edits.sun, sizeof g.sun);
+    g.noise = edits.noise;
+    s.fractalMultiplier = edits.multiplier;
+    return true;
+}
+
+// The multiplier as it is typed: the final size follows it at once while it is one the field
+// takes.
+void FollowMultiplier(HWND dialog) {
+    GENERATOR_EDITS edits = GeneratorEdits();
+    if (ReadDialogField(dialog, kMultiplierField, &edits, nullptr))
+        levelSettings.fractalMultiplier = edits.multiplier;
+    ShowSizes(dialog);
 }
 
 // The synthesis reports here: the status line and the progress bar, and the windows repaint.
@@ -185,7 +277,7 @@ std::string GeneratorRefusal() {
 namespace {
 
 void GenerateImage(HWND dialog) {
-    ReadDialog(dialog);
+    if (!ReadDialog(dialog)) return;
     const std::string refusal = GeneratorRefusal();
     if (!refusal.empty()) {
         Tell(dialog, refusal.c_str());
@@ -455,11 +547,7 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
                 IsDlgButtonChecked(dialog, IDC_ENABLE_SHADOWS) == BST_CHECKED;
             return TRUE;
         case IDC_FRACTAL_MULTIPLIER:
-            if (HIWORD(wParam) == EN_CHANGE) {
-                levelSettings.fractalMultiplier = (int32_t)std::clamp(
-                    FieldInteger(dialog, IDC_FRACTAL_MULTIPLIER, 5), 0L, 99999L);
-                ShowSizes(dialog);
-            }
+            if (HIWORD(wParam) == EN_CHANGE) FollowMultiplier(dialog);
             return TRUE;
         case IDC_RELOAD_HEIGHTFIELD:
             LoadGeneratorHeightfield("height.tga");

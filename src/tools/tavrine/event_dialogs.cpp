@@ -35,36 +35,27 @@ struct EVENT_DIALOG {
 
 #define EVENT_OFFSET(member) offsetof(PROJECT_EVENT, member)
 
-// An edit of an event's field and how messages name it.
-constexpr DIALOG_FIELD EventField(int control, FIELD_KIND kind, const char* format, int limit,
-                                  size_t offset, const char* label) {
-    return {control, kind, format, limit, offset, 0, label};
-}
-#define EVENT_REAL(control, format, limit, member, label)                                          \
-    EventField(control, FIELD_REAL, format, limit, EVENT_OFFSET(member), label)
-#define EVENT_INTEGER(control, limit, member, label)                                               \
-    EventField(control, FIELD_INTEGER, nullptr, limit, EVENT_OFFSET(member), label)
-
+// A real of an event: any number a line of the motion file holds as written.
+#define EVENT_REAL(id, shown, typed, member, name)                                                 \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL, .offset = EVENT_OFFSET(member), .label = name,          \
+        .format = shown, .low = -DIALOG_REAL_LIMIT, .high = DIALOG_REAL_LIMIT, .limit = typed      \
+    }
+// A whole number of an event, from low to high.
+#define EVENT_INTEGER(id, typed, member, name, lowest, highest)                                    \
+    {                                                                                              \
+        .control = id, .kind = FIELD_INTEGER, .offset = EVENT_OFFSET(member), .label = name,       \
+        .low = lowest, .high = highest, .limit = typed                                             \
+    }
 // A colour channel is one byte of the packed colour the engine keeps.
-constexpr DIALOG_FIELD ColourChannel(int control, size_t offset, const char* label) {
-    DIALOG_FIELD field = EventField(control, FIELD_TRUNCATED_REAL, nullptr, 3, offset, label);
-    field.bound = BOUND_REFUSE;
-    field.low = 0;
-    field.high = 255;
-    return field;
-}
-#define EVENT_CHANNEL(control, member, label) ColourChannel(control, EVENT_OFFSET(member), label)
+#define EVENT_CHANNEL(id, member, name)                                                            \
+    {                                                                                              \
+        .control = id, .kind = FIELD_TRUNCATED_REAL, .offset = EVENT_OFFSET(member),               \
+        .label = name, .low = 0, .high = 255, .limit = 3                                           \
+    }
 
-// The engine keeps the damage as a real: it is held where it reads back as the same whole number.
-constexpr DIALOG_FIELD DamageField() {
-    DIALOG_FIELD field = EVENT_INTEGER(IDC_COLLISION_DAMAGE, 12, collision.damage, "Damage");
-    field.bound = BOUND_HOLD;
-    field.low = -PROJECT_EXACT_REAL_LIMIT;
-    field.high = PROJECT_EXACT_REAL_LIMIT;
-    return field;
-}
-
-constexpr DIALOG_FIELD kFrameField = EVENT_INTEGER(IDC_EVENT_FRAME, 6, frame, "Frame Number");
+constexpr DIALOG_FIELD kFrameField =
+    EVENT_INTEGER(IDC_EVENT_FRAME, 6, frame, "Frame Number", DIALOG_INT32_LOW, DIALOG_INT32_HIGH);
 
 constexpr DIALOG_FIELD kSoundFields[] = {
     EVENT_REAL(IDC_SOUND_MIN_DISTANCE, "%f", 6, soundMinDistance, "Min Distance"),
@@ -84,13 +75,19 @@ constexpr DIALOG_FIELD kTrailColorFields[] = {
     EVENT_CHANNEL(IDC_TRAIL_BLUE, trailColor.blue, "B (blue)"),
 };
 constexpr DIALOG_FIELD kTrailStateFields[] = {
-    EVENT_INTEGER(IDC_TRAIL_SEGMENT1, 6, trail.segment1, "Segment 1"),
-    EVENT_INTEGER(IDC_TRAIL_VERTEX1, 6, trail.vertex1, "Vertex 1"),
-    EVENT_INTEGER(IDC_TRAIL_SEGMENT2, 6, trail.segment2, "Segment 2"),
-    EVENT_INTEGER(IDC_TRAIL_VERTEX2, 6, trail.vertex2, "Vertex 2"),
+    EVENT_INTEGER(IDC_TRAIL_SEGMENT1, 6, trail.segment1, "Segment 1", DIALOG_INT32_LOW,
+                  DIALOG_INT32_HIGH),
+    EVENT_INTEGER(IDC_TRAIL_VERTEX1, 6, trail.vertex1, "Vertex 1", DIALOG_INT32_LOW,
+                  DIALOG_INT32_HIGH),
+    EVENT_INTEGER(IDC_TRAIL_SEGMENT2, 6, trail.segment2, "Segment 2", DIALOG_INT32_LOW,
+                  DIALOG_INT32_HIGH),
+    EVENT_INTEGER(IDC_TRAIL_VERTEX2, 6, trail.vertex2, "Vertex 2", DIALOG_INT32_LOW,
+                  DIALOG_INT32_HIGH),
 };
 constexpr DIALOG_FIELD kCollisionFields[] = {
-    DamageField(),
+    // The engine keeps the damage as a real: the range is where every whole number is one.
+    EVENT_INTEGER(IDC_COLLISION_DAMAGE, 12, collision.damage, "Damage", -PROJECT_EXACT_REAL_LIMIT,
+                  PROJECT_EXACT_REAL_LIMIT),
     EVENT_REAL(IDC_COLLISION_HIT_DISTANCE, "%4.2f", 12, collision.hitDistance, "Hit Distance"),
 };
 constexpr DIALOG_FIELD kSpeedFields[] = {
@@ -98,6 +95,10 @@ constexpr DIALOG_FIELD kSpeedFields[] = {
     EVENT_REAL(IDC_SPEED_Y, "%4.2f", 12, speed.speed[1], "Speed Y"),
     EVENT_REAL(IDC_SPEED_Z, "%4.2f", 12, speed.speed[2], "Speed Z"),
 };
+static_assert(DialogFieldsValid({&kFrameField, 1}) && DialogFieldsValid(kSoundFields) &&
+              DialogFieldsValid(kEmitterFields) && DialogFieldsValid(kTrailColorFields) &&
+              DialogFieldsValid(kTrailStateFields) && DialogFieldsValid(kCollisionFields) &&
+              DialogFieldsValid(kSpeedFields));
 
 void Tell(HWND owner, const char* text, const char* caption) {
     MessageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);

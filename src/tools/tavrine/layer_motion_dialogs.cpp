@@ -2,6 +2,7 @@
 #include "tools/tavrine/layer_motion_dialogs.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,8 @@
 
 namespace {
 
-// Longest texts the dialogs read back and show.
+// Longest texts the dialogs take and read back.
 constexpr int kLayerTextRead = 18;
-constexpr int kMotionNameShown = 32;
 constexpr int kMotionNameRead = 31;
 constexpr int kFrameShown = 5;
 constexpr int kSettingShown = 15;
@@ -82,69 +82,6 @@ constexpr ZdDialogItem kCharacterSettingsItems[] = {
     DlgPushButton("Cancel", IDCANCEL, 143, 98, 50, 14),
 };
 
-// The text an edit shows for a name field: the field up to its terminator, cut to `shown`.
-void ShownName(const char* field, size_t fieldSize, int shown, char* text, size_t size) {
-    const size_t length = strnlen(field, fieldSize);
-    snprintf(text, size, "%.*s", (int)(length < (size_t)shown ? length : (size_t)shown), field);
-}
-
-void ShowName(HWND dialog, int id, const char* field, size_t fieldSize, int shown) {
-    char text[256];
-    ShownName(field, fieldSize, shown, text, sizeof text);
-    SetDlgItemText(dialog, id, text);
-}
-
-// The edit's text up to `read` characters, and whether it differs from what was shown. A value
-// the user did not touch is left as it is, with everything the edit could not show.
-bool EditedText(HWND dialog, int id, const char* shown, int read, char* text, size_t size) {
-    char whole[512] = {};
-    GetDlgItemText(dialog, id, whole, sizeof whole);
-    snprintf(text, size, "%.*s", read, whole);
-    return strcmp(whole, shown) != 0;
-}
-
-void StoreName(HWND dialog, int id, char* field, size_t fieldSize, int shown, int read) {
-    char before[256], text[256];
-    ShownName(field, fieldSize, shown, before, sizeof before);
-    if (!EditedText(dialog, id, before, read, text, sizeof text)) return;
-    memset(field, 0, fieldSize);
-    memcpy(field, text, strnlen(text, fieldSize - 1));
-}
-
-void ShownInt(int32_t value, int shown, char* text, size_t size) {
-    char whole[32];
-    snprintf(whole, sizeof whole, "%i", value);
-    snprintf(text, size, "%.*s", shown, whole);
-}
-
-// A whole number typed into an edit, read as C atoi reads one and held in [low, high].
-void StoreInt(HWND dialog, int id, int32_t* value, int shown, int read, long long low = INT32_MIN,
-              long long high = INT32_MAX) {
-    char before[32], text[64];
-    ShownInt(*value, shown, before, sizeof before);
-    if (EditedText(dialog, id, before, read, text, sizeof text))
-        *value = (int32_t)std::clamp(strtoll(text, nullptr, 10), low, high);
-}
-
-void ShownReal(float value, char* text, size_t size) {
-    char whole[64];
-    snprintf(whole, sizeof whole, "%4.2f", value);
-    snprintf(text, size, "%.*s", kSettingShown, whole);
-}
-
-// A real typed into an edit, as C atof reads one; false with the reason when the setting called
-// `label` cannot hold it, the value then left as it was.
-bool StoreReal(HWND dialog, int id, float* value, const char* label, std::string* refusal) {
-    char before[64], text[64];
-    ShownReal(*value, before, sizeof before);
-    if (!EditedText(dialog, id, before, kSettingRead, text, sizeof text)) return true;
-    const double typed = strtod(text, nullptr);
-    *refusal = RealFieldRefusal(label, typed, DIALOG_REAL_LIMIT);
-    if (!refusal->empty()) return false;
-    *value = (float)typed;
-    return true;
-}
-
 // The current layer held inside the project's layers; -1 when it has none.
 int ClampedCurrentLayer() {
     const int layers = ProjectLayerCount();
@@ -180,26 +117,90 @@ void CloseDialog(HWND dialog, HWND* handle) {
     if (*handle == dialog) *handle = nullptr;
 }
 
-constexpr size_t kLayerFieldSize = sizeof(PROJECT_LAYER::meshFile);
-
-// The field each file edit of Edit Layer shows.
-char* LayerField(PROJECT_LAYER& layer, int id) {
-    switch (id) {
-    case IDC_LAYER_MESH_FILE: return layer.meshFile;
-    case IDC_LAYER_MOTION_FILE: return layer.motionFile;
-    case IDC_LAYER_ANIMATION_FILE: return layer.animationFile;
-    case IDC_LAYER_PARTICLE_FILE: return layer.particleFile;
-    case IDC_LAYER_WEIGHTS_FILE: return layer.weightsFile;
-    case IDC_LAYER_BONE_FILE: return layer.bonesFile;
-    default: return layer.attachBone;
+// Edit Layer's file edits in the dialog's order, over the current layer.
+#define LAYER_TEXT(id, member)                                                                     \
+    {                                                                                              \
+        .control = id, .kind = FIELD_TEXT, .offset = offsetof(PROJECT_LAYER, member),              \
+        .size = sizeof(PROJECT_LAYER::member), .limit = kLayerTextRead,                            \
+        .readLimit = kLayerTextRead                                                                \
     }
+constexpr DIALOG_FIELD kLayerFields[] = {
+    LAYER_TEXT(IDC_LAYER_MESH_FILE, meshFile),
+    LAYER_TEXT(IDC_LAYER_MOTION_FILE, motionFile),
+    LAYER_TEXT(IDC_LAYER_ANIMATION_FILE, animationFile),
+    LAYER_TEXT(IDC_LAYER_PARTICLE_FILE, particleFile),
+    LAYER_TEXT(IDC_LAYER_WEIGHTS_FILE, weightsFile),
+    LAYER_TEXT(IDC_LAYER_BONE_FILE, bonesFile),
+    LAYER_TEXT(IDC_LAYER_ATTACH_BONE, attachBone),
+};
+static_assert(DialogFieldsValid(kLayerFields));
+
+// What Edit Motions edits of the shown motion, read into this copy first.
+struct MOTION_EDITS {
+    char name[sizeof(PROJECT_MOTION::name)];
+    int32_t startFrame, endFrame;
+};
+
+// The shown motion's name and frames; the frames typed must also make a range the motion plays.
+#define MOTION_FRAME(id, member, name)                                                             \
+    {                                                                                              \
+        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(MOTION_EDITS, member),            \
+        .label = name, .low = DIALOG_INT32_LOW, .high = DIALOG_INT32_HIGH, .limit = kFrameShown,   \
+        .readLimit = kFrameShown                                                                   \
+    }
+constexpr DIALOG_FIELD kMotionFields[] = {
+    {.control = IDC_MOTION_NAME,
+     .kind = FIELD_TEXT,
+     .offset = offsetof(MOTION_EDITS, name),
+     .size = sizeof(MOTION_EDITS::name),
+     .limit = kMotionNameRead,
+     .readLimit = kMotionNameRead},
+    MOTION_FRAME(IDC_MOTION_START, startFrame, "Start Frame"),
+    MOTION_FRAME(IDC_MOTION_END, endFrame, "End Frame"),
+};
+static_assert(DialogFieldsValid(kMotionFields));
+
+MOTION_EDITS MotionEdits(const PROJECT_MOTION& motion) {
+    MOTION_EDITS edits = {};
+    memcpy(edits.name, motion.name, sizeof edits.name);
+    edits.startFrame = motion.startFrame;
+    edits.endFrame = motion.endFrame;
+    return edits;
 }
 
-// Edit Layer's file edits in the dialog's order.
-constexpr int kLayerEdits[] = {IDC_LAYER_MESH_FILE,     IDC_LAYER_MOTION_FILE,
-                               IDC_LAYER_ANIMATION_FILE, IDC_LAYER_PARTICLE_FILE,
-                               IDC_LAYER_WEIGHTS_FILE,   IDC_LAYER_BONE_FILE,
-                               IDC_LAYER_ATTACH_BONE};
+// What Character Settings edits of the project, read into this copy first.
+struct SETTINGS_EDITS {
+    int32_t maxHealth;
+    float scale[3], rotation[3];
+};
+
+// Character Settings: a value that would make a character that cannot be
+// seen (a real that is no number or beyond what its line holds, a scale of 0 or below) is
+// refused. The engine keeps the health as a real: its range is where every whole number is one.
+#define SETTING_REAL(id, member, name, above)                                                      \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL, .offset = offsetof(SETTINGS_EDITS, member),             \
+        .label = name, .format = "%4.2f", .low = (above) ? 0 : -DIALOG_REAL_LIMIT,                 \
+        .high = DIALOG_REAL_LIMIT, .aboveLow = (above), .limit = kSettingShown,                    \
+        .readLimit = kSettingRead                                                                  \
+    }
+constexpr DIALOG_FIELD kSettingFields[] = {
+    {.control = IDC_MAX_HEALTH,
+     .kind = FIELD_INTEGER,
+     .offset = offsetof(SETTINGS_EDITS, maxHealth),
+     .label = "Max Health",
+     .low = -PROJECT_EXACT_REAL_LIMIT,
+     .high = PROJECT_EXACT_REAL_LIMIT,
+     .limit = kSettingShown,
+     .readLimit = kSettingRead},
+    SETTING_REAL(IDC_SCALE_X, scale[0], "Scale x", true),
+    SETTING_REAL(IDC_SCALE_Y, scale[1], "Scale y", true),
+    SETTING_REAL(IDC_SCALE_Z, scale[2], "Scale z", true),
+    SETTING_REAL(IDC_ROTATION_X, rotation[0], "Rotation x", false),
+    SETTING_REAL(IDC_ROTATION_Y, rotation[1], "Rotation y", false),
+    SETTING_REAL(IDC_ROTATION_Z, rotation[2], "Rotation z", false),
+};
+static_assert(DialogFieldsValid(kSettingFields));
 
 void StoreEditLayerDlg(HWND dialog) {
     const int index = ClampedCurrentLayer();
@@ -207,57 +208,30 @@ void StoreEditLayerDlg(HWND dialog) {
     PROJECT_LAYER& layer = characterEditor.project.layers[index];
     const bool visible = IsDlgButtonChecked(dialog, IDC_LAYER_VISIBLE) == BST_CHECKED;
     if (visible != (layer.active != 0)) layer.active = visible ? 1 : 0;
-    for (int id : kLayerEdits)
-        StoreName(dialog, id, LayerField(layer, id), kLayerFieldSize, kLayerFieldSize - 1,
-                  kLayerTextRead);
+    // Names take any text.
+    ReadDialogFields(dialog, kLayerFields, &layer, "Edit Layer");
 }
 
-// The settings edits: the health, then scale and rotation x, y, z.
-constexpr int kRealEdits[6] = {IDC_SCALE_X,    IDC_SCALE_Y,    IDC_SCALE_Z,
-                               IDC_ROTATION_X, IDC_ROTATION_Y, IDC_ROTATION_Z};
-
-float* RealSetting(int k) {
-    return k < 3 ? &characterEditor.project.scale[k] : &characterEditor.project.rotation[k - 3];
+SETTINGS_EDITS ProjectSettings() {
+    const CHARACTER_PROJECT& p = characterEditor.project;
+    return {p.maxHealth,
+            {p.scale[0], p.scale[1], p.scale[2]},
+            {p.rotation[0], p.rotation[1], p.rotation[2]}};
 }
-
-constexpr const char* kRealLabels[6] = {"Scale x",    "Scale y",    "Scale z",
-                                        "Rotation x", "Rotation y", "Rotation z"};
 
 void FillCharacterSettingsDlg(HWND dialog) {
-    char text[64];
-    ShownInt(characterEditor.project.maxHealth, 64, text, sizeof text);
-    SendDlgItemMessage(dialog, IDC_MAX_HEALTH, EM_LIMITTEXT, kSettingShown, 0);
-    SetDlgItemText(dialog, IDC_MAX_HEALTH, text);
-    for (int k = 0; k < 6; ++k) {
-        ShownReal(*RealSetting(k), text, sizeof text);
-        SendDlgItemMessage(dialog, kRealEdits[k], EM_LIMITTEXT, kSettingShown, 0);
-        SetDlgItemText(dialog, kRealEdits[k], text);
-    }
+    const SETTINGS_EDITS settings = ProjectSettings();
+    ShowDialogFields(dialog, kSettingFields, &settings);
 }
 
-// Stores the settings; a value that would make a character that cannot be seen (a real that is
-// no number or beyond what its line holds, a scale of 0 or below) is refused, with nothing
-// stored: false after telling the user which.
+// Stores the settings, or nothing when a field is refused: false after telling the user which.
 bool StoreCharacterSettingsDlg(HWND dialog) {
-    float reals[6];
-    for (int k = 0; k < 6; ++k) {
-        reals[k] = *RealSetting(k);
-        std::string refusal;
-        if (StoreReal(dialog, kRealEdits[k], &reals[k], kRealLabels[k], &refusal) &&
-            (k >= 3 || reals[k] > 0.0f))
-            continue;
-        if (refusal.empty())
-            refusal = std::string(kRealLabels[k]) +
-                      " must be above 0: at 0 the character has no size, and below it is drawn "
-                      "inside out.";
-        MessageBox(dialog, refusal.c_str(), "Character Settings", MB_OK | MB_ICONEXCLAMATION);
-        SetFocus(GetDlgItem(dialog, kRealEdits[k]));
-        return false;
-    }
-    // The engine keeps the health as a real: held where it reads back as the same number.
-    StoreInt(dialog, IDC_MAX_HEALTH, &characterEditor.project.maxHealth, 64, kSettingRead,
-             -PROJECT_EXACT_REAL_LIMIT, PROJECT_EXACT_REAL_LIMIT);
-    for (int k = 0; k < 6; ++k) *RealSetting(k) = reals[k];
+    SETTINGS_EDITS settings = ProjectSettings();
+    if (!ReadDialogFields(dialog, kSettingFields, &settings, "Character Settings")) return false;
+    CHARACTER_PROJECT& p = characterEditor.project;
+    p.maxHealth = settings.maxHealth;
+    memcpy(p.scale, settings.scale, sizeof p.scale);
+    memcpy(p.rotation, settings.rotation, sizeof p.rotation);
     return true;
 }
 
@@ -366,11 +340,7 @@ void FillEditLayerDlg(HWND dialog) {
              layer.layerName);
     SetDlgItemText(dialog, IDC_LAYER_NAME, text);
     CheckDlgButton(dialog, IDC_LAYER_VISIBLE, layer.active ? BST_CHECKED : BST_UNCHECKED);
-    for (int id : kLayerEdits) {
-        SendDlgItemMessage(dialog, id, EM_LIMITTEXT, kLayerTextRead, 0);
-        ShowName(dialog, id, LayerField(characterEditor.project.layers[index], id), kLayerFieldSize,
-                 kLayerFieldSize - 1);
-    }
+    ShowDialogFields(dialog, kLayerFields, &layer);
 }
 
 INT_PTR CALLBACK EditLayerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -395,9 +365,8 @@ INT_PTR CALLBACK EditLayerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 void FillEditMotionsDlg(int motion, HWND dialog) {
     SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_RESETCONTENT, 0, 0);
-    SendDlgItemMessage(dialog, IDC_MOTION_NAME, EM_LIMITTEXT, kMotionNameRead, 0);
-    SendDlgItemMessage(dialog, IDC_MOTION_START, EM_LIMITTEXT, kFrameShown, 0);
-    SendDlgItemMessage(dialog, IDC_MOTION_END, EM_LIMITTEXT, kFrameShown, 0);
+    for (const DIALOG_FIELD& field : kMotionFields)
+        SendDlgItemMessage(dialog, field.control, EM_LIMITTEXT, (WPARAM)field.limit, 0);
     const PROJECT_LAYER* layer = EditMotionsLayer();
     const int count = layer ? MotionCount(*layer) : 0;
     char text[96];
@@ -415,12 +384,8 @@ void FillEditMotionsDlg(int motion, HWND dialog) {
             SetDlgItemText(dialog, id, "");
         return;
     }
-    const PROJECT_MOTION& shown = layer->motions[motion];
-    ShowName(dialog, IDC_MOTION_NAME, shown.name, sizeof shown.name, kMotionNameShown);
-    ShownInt(shown.startFrame, kFrameShown, text, sizeof text);
-    SetDlgItemText(dialog, IDC_MOTION_START, text);
-    ShownInt(shown.endFrame, kFrameShown, text, sizeof text);
-    SetDlgItemText(dialog, IDC_MOTION_END, text);
+    const MOTION_EDITS shown = MotionEdits(layer->motions[motion]);
+    ShowDialogFields(dialog, kMotionFields, &shown);
     SendDlgItemMessage(dialog, IDC_MOTION_LIST, CB_SETCURSEL, (WPARAM)motion, 0);
 }
 
@@ -430,22 +395,20 @@ bool StoreEditMotionsDlg(HWND dialog) {
     // No entry selected, or one the layer no longer has: nothing to store into.
     if (!layer || selected < 0 || selected >= MotionCount(*layer)) return true;
     PROJECT_MOTION& motion = layer->motions[selected];
-    int32_t start = motion.startFrame, end = motion.endFrame;
-    StoreInt(dialog, IDC_MOTION_START, &start, kFrameShown, kFrameShown);
-    StoreInt(dialog, IDC_MOTION_END, &end, kFrameShown, kFrameShown);
+    MOTION_EDITS edited = MotionEdits(motion);
+    if (!ReadDialogFields(dialog, kMotionFields, &edited, "Edit Motions")) return false;
     // Frames the user typed must make a range the motion can play; values left as shown are kept.
-    const bool typed = start != motion.startFrame || end != motion.endFrame;
-    if (typed && (start < 0 || end < start)) {
+    const bool typed = edited.startFrame != motion.startFrame || edited.endFrame != motion.endFrame;
+    if (typed && (edited.startFrame < 0 || edited.endFrame < edited.startFrame)) {
         MessageBox(dialog,
                    "The frames of a motion run from its start frame to its end frame: the start "
                    "frame is 0 or more and not after the end frame.",
                    "Edit Motions", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    StoreName(dialog, IDC_MOTION_NAME, motion.name, sizeof motion.name, kMotionNameShown,
-              kMotionNameRead);
-    motion.startFrame = start;
-    motion.endFrame = end;
+    memcpy(motion.name, edited.name, sizeof motion.name);
+    motion.startFrame = edited.startFrame;
+    motion.endFrame = edited.endFrame;
     return true;
 }
 

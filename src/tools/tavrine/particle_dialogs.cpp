@@ -56,33 +56,55 @@ struct ELEMENT_DIALOG {
     std::span<const int> otherControls;
 };
 
-#define MATERIAL_NAME_FIELD(control, member)                                                     \
-    {control, FIELD_TEXT, nullptr, kNameEditLength, offsetof(PROJECT_PARTICLE_MATERIAL, member),  \
-     sizeof(PROJECT_PARTICLE_MATERIAL::member)}
+#define MATERIAL_NAME_FIELD(id, member)                                                            \
+    {                                                                                              \
+        .control = id, .kind = FIELD_TEXT, .offset = offsetof(PROJECT_PARTICLE_MATERIAL, member),  \
+        .size = sizeof(PROJECT_PARTICLE_MATERIAL::member), .limit = kNameEditLength                \
+    }
 constexpr DIALOG_FIELD kMaterialFields[] = {
     MATERIAL_NAME_FIELD(IDC_MATERIAL_NAME, name),
     MATERIAL_NAME_FIELD(IDC_MATERIAL_TEXTURE, textureFile),
     MATERIAL_NAME_FIELD(IDC_MATERIAL_MESH_FILE, meshFile),
 };
+static_assert(DialogFieldsValid(kMaterialFields));
 constexpr int kMaterialControls[] = {IDC_MATERIAL_SPRITE, IDC_MATERIAL_MESH,
                                      IDC_MATERIAL_METHOD_LIST, IDC_PICK_TEXTURE, IDC_PICK_MESH};
 
-#define PARTICLE_FIELD(control, member, kind, label)                                               \
-    { control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_PARTICLE, member), 0, label }
+// A number of an element: a whole number of an i32, or a real any line of the particle file
+// holds as written.
+#define ELEMENT_INTEGER(record, id, member, name)                                                  \
+    {                                                                                              \
+        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(record, member), .label = name,   \
+        .low = DIALOG_INT32_LOW, .high = DIALOG_INT32_HIGH, .limit = kNumberEditLength             \
+    }
+#define ELEMENT_REAL(record, id, at, name)                                                         \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL, .offset = at, .label = name, .format = "%4.2f",         \
+        .low = -DIALOG_REAL_LIMIT, .high = DIALOG_REAL_LIMIT, .limit = kNumberEditLength           \
+    }
+#define PARTICLE_INTEGER(id, member, name) ELEMENT_INTEGER(PROJECT_PARTICLE, id, member, name)
+#define PARTICLE_REAL(id, member, name)                                                            \
+    ELEMENT_REAL(PROJECT_PARTICLE, id, offsetof(PROJECT_PARTICLE, member), name)
 constexpr DIALOG_FIELD kParticleFields[] = {
-    PARTICLE_FIELD(IDC_PARTICLE_TIME_LIMIT, timeLimit, FIELD_INTEGER, "Time Limit"),
-    PARTICLE_FIELD(IDC_PARTICLE_GRAVITY, gravity, FIELD_REAL, "Gravity"),
-    PARTICLE_FIELD(IDC_PARTICLE_DRAG, drag, FIELD_REAL, "Drag Factor"),
-    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_ALPHA, initialAlpha, FIELD_LOW_BYTE, "Initial Alpha"),
-    PARTICLE_FIELD(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, FIELD_INTEGER, "Alpha Change"),
-    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_SCALE, initialScale, FIELD_REAL, "Initial Scale"),
-    PARTICLE_FIELD(IDC_PARTICLE_SCALE_CHANGE, scaleChange, FIELD_REAL, "Scale Change"),
-    PARTICLE_FIELD(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, FIELD_INTEGER,
-                   "First Material"),
-    PARTICLE_FIELD(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, FIELD_INTEGER,
-                   "Last Material"),
-    PARTICLE_FIELD(IDC_PARTICLE_DELAY, animationDelay, FIELD_INTEGER, "Delay"),
+    PARTICLE_INTEGER(IDC_PARTICLE_TIME_LIMIT, timeLimit, "Time Limit"),
+    PARTICLE_REAL(IDC_PARTICLE_GRAVITY, gravity, "Gravity"),
+    PARTICLE_REAL(IDC_PARTICLE_DRAG, drag, "Drag Factor"),
+    // Only the low byte of the initial alpha is the particle's opacity.
+    {.control = IDC_PARTICLE_INITIAL_ALPHA,
+     .kind = FIELD_LOW_BYTE,
+     .offset = offsetof(PROJECT_PARTICLE, initialAlpha),
+     .label = "Initial Alpha",
+     .low = 0,
+     .high = 255,
+     .limit = kNumberEditLength},
+    PARTICLE_INTEGER(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, "Alpha Change"),
+    PARTICLE_REAL(IDC_PARTICLE_INITIAL_SCALE, initialScale, "Initial Scale"),
+    PARTICLE_REAL(IDC_PARTICLE_SCALE_CHANGE, scaleChange, "Scale Change"),
+    PARTICLE_INTEGER(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, "First Material"),
+    PARTICLE_INTEGER(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, "Last Material"),
+    PARTICLE_INTEGER(IDC_PARTICLE_DELAY, animationDelay, "Delay"),
 };
+static_assert(DialogFieldsValid(kParticleFields));
 constexpr FLAG_BOX kParticleFlags[] = {
     {IDC_PARTICLE_USE_MOVEMENT, PARTICLE_FLAG_MOVEMENT},
     {IDC_PARTICLE_USE_GRAVITY, PARTICLE_FLAG_GRAVITY},
@@ -94,31 +116,26 @@ constexpr FLAG_BOX kParticleFlags[] = {
     {IDC_PARTICLE_USE_DRAG, PARTICLE_FLAG_DRAG},
 };
 
-#define EMITTER_FIELD(control, member, kind, label)                                                \
-    { control, kind, "%4.2f", kNumberEditLength, offsetof(PROJECT_EMITTER, member), 0, label }
-// Element n of an emitter's array of reals at `offset`.
-constexpr DIALOG_FIELD EmitterReal(int control, size_t offset, int n, const char* label) {
-    return {control, FIELD_REAL, "%4.2f", kNumberEditLength, offset + n * sizeof(float), 0, label};
-}
-#define EMITTER_REAL(control, member, n, label)                                                    \
-    EmitterReal(control, offsetof(PROJECT_EMITTER, member), n, label)
+#define EMITTER_INTEGER(id, member, name) ELEMENT_INTEGER(PROJECT_EMITTER, id, member, name)
+// Element n of an emitter's array of reals.
+#define EMITTER_REAL(id, member, n, name)                                                          \
+    ELEMENT_REAL(PROJECT_EMITTER, id, offsetof(PROJECT_EMITTER, member) + (n) * sizeof(float), name)
 // The spray's five values share one line of the particle file: smaller values keep it whole.
 constexpr double kSprayLimit = 9999;
-constexpr DIALOG_FIELD SprayField(int control, int n, const char* label) {
-    DIALOG_FIELD field = EmitterReal(control, offsetof(PROJECT_EMITTER, spray), n, label);
-    field.bound = BOUND_REFUSE;
-    field.low = -kSprayLimit;
-    field.high = kSprayLimit;
-    return field;
-}
+#define SPRAY_REAL(id, n, name)                                                                    \
+    {                                                                                              \
+        .control = id, .kind = FIELD_REAL,                                                         \
+        .offset = offsetof(PROJECT_EMITTER, spray) + (n) * sizeof(float), .label = name,           \
+        .format = "%4.2f", .low = -kSprayLimit, .high = kSprayLimit, .limit = kNumberEditLength    \
+    }
 constexpr DIALOG_FIELD kEmitterFields[] = {
-    EMITTER_FIELD(IDC_EMITTER_PARTICLES, numberOfParticles, FIELD_INTEGER, "Number of Particles"),
-    EMITTER_FIELD(IDC_EMITTER_DELAY, delay, FIELD_INTEGER, "Delay"),
-    EMITTER_FIELD(IDC_EMITTER_GRAVITY, gravity, FIELD_REAL, "Gravity"),
-    EMITTER_FIELD(IDC_EMITTER_TIME_LIMIT, timeLimit, FIELD_INTEGER, "Time Limit"),
-    EMITTER_FIELD(IDC_EMITTER_COLLISION, collisionRoutine, FIELD_INTEGER, "Collision Routine"),
-    EMITTER_FIELD(IDC_EMITTER_RANDOM_DISTANCE, randomDistance, FIELD_INTEGER, "Random Distance"),
-    EMITTER_FIELD(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity, FIELD_INTEGER, "Random Velocity"),
+    EMITTER_INTEGER(IDC_EMITTER_PARTICLES, numberOfParticles, "Number of Particles"),
+    EMITTER_INTEGER(IDC_EMITTER_DELAY, delay, "Delay"),
+    EMITTER_REAL(IDC_EMITTER_GRAVITY, gravity, 0, "Gravity"),
+    EMITTER_INTEGER(IDC_EMITTER_TIME_LIMIT, timeLimit, "Time Limit"),
+    EMITTER_INTEGER(IDC_EMITTER_COLLISION, collisionRoutine, "Collision Routine"),
+    EMITTER_INTEGER(IDC_EMITTER_RANDOM_DISTANCE, randomDistance, "Random Distance"),
+    EMITTER_INTEGER(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity, "Random Velocity"),
     EMITTER_REAL(IDC_EMITTER_ORIGIN_X, rotationDistance, 0, "Origin Distance x"),
     EMITTER_REAL(IDC_EMITTER_ORIGIN_Y, rotationDistance, 1, "Origin Distance y"),
     EMITTER_REAL(IDC_EMITTER_ORIGIN_Z, rotationDistance, 2, "Origin Distance z"),
@@ -128,12 +145,13 @@ constexpr DIALOG_FIELD kEmitterFields[] = {
     EMITTER_REAL(IDC_EMITTER_CHANGE_X, angularRotation, 0, "Change in Rotation x"),
     EMITTER_REAL(IDC_EMITTER_CHANGE_Y, angularRotation, 1, "Change in Rotation y"),
     EMITTER_REAL(IDC_EMITTER_CHANGE_Z, angularRotation, 2, "Change in Rotation z"),
-    SprayField(IDC_EMITTER_SPRAY_X, 0, "Rotation (0-360) x"),
-    SprayField(IDC_EMITTER_SPRAY_Y, 1, "Rotation (0-360) y"),
-    SprayField(IDC_EMITTER_SPRAY_Z, 2, "Rotation (0-360) z"),
-    SprayField(IDC_EMITTER_SPREAD, 3, "Spread"),
-    SprayField(IDC_EMITTER_VELOCITY, 4, "Velocity"),
+    SPRAY_REAL(IDC_EMITTER_SPRAY_X, 0, "Rotation (0-360) x"),
+    SPRAY_REAL(IDC_EMITTER_SPRAY_Y, 1, "Rotation (0-360) y"),
+    SPRAY_REAL(IDC_EMITTER_SPRAY_Z, 2, "Rotation (0-360) z"),
+    SPRAY_REAL(IDC_EMITTER_SPREAD, 3, "Spread"),
+    SPRAY_REAL(IDC_EMITTER_VELOCITY, 4, "Velocity"),
 };
+static_assert(DialogFieldsValid(kEmitterFields));
 constexpr FLAG_BOX kEmitterFlags[] = {
     {IDC_EMITTER_USE_MOVEMENT, EMITTER_FLAG_MOVEMENT},
     {IDC_EMITTER_USE_ROTATION, EMITTER_FLAG_ROTATION},

@@ -1,7 +1,7 @@
 // The Environment Properties sheet in the running editor: one modeless sheet with the pages Sky
 // and Water; what its pages show of the settings; sliders and Use Modulation storing at once;
 // OK storing the opened pages only and building the environment again; Cancel storing nothing;
-// fields that hold no number keeping their values with a message; file names of 31 characters.
+// numbers the settings cannot hold refused naming the field; file names of 31 characters.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -257,14 +257,16 @@ TEST_F(EnvironmentSheetTest, CancelStoresNothing) {
     EXPECT_EQ(shellState.environmentSheet, nullptr);
 }
 
-// A field that holds no number keeps its value and shows it again; one message names them all,
-// and the other fields are stored.
-TEST_F(EnvironmentSheetTest, FieldsWithoutANumberKeepTheirValues) {
+// A number the settings cannot hold is refused naming the field and its range, and the sheet
+// stays open with nothing stored; put right, every field is stored, text that is no number (and
+// an empty field) as 0.
+TEST_F(EnvironmentSheetTest, NumbersTheSettingsCannotHoldAreRefused) {
     ASSERT_TRUE(OpenDemo());
     LEVEL_SETTINGS& s = levelSettings;
     s.waterHeight = 4;
     s.waveAmplitudeZ = 0.5f;
     s.waterTextureScale = 1;
+    s.waveSpeedX = 2;
     HWND sheet = OpenSheet();
     ASSERT_TRUE(HeadlessDo(sheet, Step::ShowPage(1)));
     for (const Step& step :
@@ -272,13 +274,26 @@ TEST_F(EnvironmentSheetTest, FieldsWithoutANumberKeepTheirValues) {
           Step::SetTextOf(IDC_WATER_SCALE, "3"), Step::SetTextOf(IDC_WAVE_SPEED_X, "inf"),
           Step::PressOk()})
         ASSERT_TRUE(HeadlessDo(sheet, step));
-    EXPECT_EQ(s.waterHeight, 4.0f);
-    EXPECT_EQ(s.waveAmplitudeZ, 0.5f);
-    EXPECT_EQ(s.waterTextureScale, 3.0f);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_EQ(HeadlessBoxes()[0].text, "These fields hold no number and keep their values: "
-                                       "Height, X Speed, Z Amplitude.");
+    EXPECT_EQ(HeadlessBoxes()[0].text, "X Speed must be a number from -1000000000 to 1000000000.");
     EXPECT_EQ(HeadlessBoxes()[0].caption, ENVIRONMENT_SHEET_CAPTION);
+    EXPECT_EQ(s.waterHeight, 4.0f);
+    EXPECT_EQ(s.waterTextureScale, 1.0f);
+    EXPECT_EQ(s.waveSpeedX, 2.0f);
+    EXPECT_EQ(Text(sheet, IDC_WAVE_SPEED_X), "inf") << "as typed, to mend";
+    // Leaving the page is refused the same way.
+    EXPECT_FALSE(ZdUserActivatePage(sheet, 0));
+    EXPECT_EQ(ZdSheetCurrentPage(sheet), 1);
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    for (const Step& step : {Step::SetTextOf(IDC_WAVE_SPEED_X, "1e9"), Step::PressOk()})
+        ASSERT_TRUE(HeadlessDo(sheet, step));
+    EXPECT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_EQ(s.waterHeight, 0.0f);
+    EXPECT_EQ(s.waveAmplitudeZ, 0.0f);
+    EXPECT_EQ(s.waterTextureScale, 3.0f);
+    EXPECT_EQ(s.waveSpeedX, 1e9f);
+    Pump();
+    EXPECT_EQ(shellState.environmentSheet, nullptr);
 }
 
 // With both pages opened the environment is built twice; the lens flare it builds is built once,

@@ -178,9 +178,10 @@ TEST_F(LevelDialogsTest, LensFlareEditsOfEveryFlareReachTheLevelOnOk) {
     Command(IDM_LENS_FLARE_PROPERTIES);
 }
 
-// What is typed is held to what the record keeps: a name of 31 characters at most, and a text
-// that is no number leaves the value as it was. The enable box is stored when clicked; a
-// disabled flare is not built again on OK.
+// What is typed is held to what the record keeps: a name of 31 characters at most, a text that
+// is no number reads as 0, and a number that is not finite is refused naming the field, the
+// dialog staying open. The enable box is stored when clicked; a disabled flare is not built
+// again on OK.
 TEST_F(LevelDialogsTest, LensFlareKeepsItsFieldsWithinTheRecord) {
     OpenFlat();
     NameThreeFlares(levelSettings.lensFlare);
@@ -194,13 +195,23 @@ TEST_F(LevelDialogsTest, LensFlareKeepsItsFieldsWithinTheRecord) {
                               EXPECT_EQ(levelSettings.lensFlare.enable & 1, 0)
                                   << "stored when clicked";
                           }),
+                          HeadlessStep::PressOk(), HeadlessStep::Call([](HWND dialog) {
+                              EXPECT_TRUE(IsWindow(dialog));
+                              EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SUN_LOCATION_Z));
+                              EXPECT_STREQ(levelSettings.lensFlare.textureNames[0], "flare0.tga");
+                          }),
+                          HeadlessStep::SetTextOf(IDC_SUN_LOCATION_Z, "-1000000000"),
                           HeadlessStep::PressOk()});
     Command(IDM_LENS_FLARE_PROPERTIES);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text,
+              "Location Z must be a number from -1000000000 to 1000000000.");
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "Lens Flare Properties");
     const LENS_FLARE& flare = levelSettings.lensFlare;
     EXPECT_EQ(strnlen(flare.textureNames[0], 32), 31u);
     EXPECT_EQ(std::string(flare.textureNames[0]), longName.substr(0, 31));
-    EXPECT_EQ(flare.scales[0], 1.5f);
-    EXPECT_EQ(flare.sunLocation[2], -300.0f);
+    EXPECT_EQ(flare.scales[0], 0.0f);
+    EXPECT_EQ(flare.sunLocation[2], -1e9f);
     EXPECT_EQ(flare.count, 0) << "a disabled flare is not built";
 }
 
@@ -240,7 +251,7 @@ TEST_F(LevelDialogsTest, LevelPropertiesShowAndStoreTheMusicType) {
 }
 
 // Every field is shown from the level and read back on OK; texts are held to their fields'
-// sizes and a detail scale that is no number stays as it was.
+// sizes, a detail scale that is no number reads as 0, and a CD track no disc has is refused.
 TEST_F(LevelDialogsTest, LevelPropertiesReadEveryFieldOnOk) {
     LEVEL_SETTINGS& s = levelSettings;
     s.cdTrack = 12;
@@ -265,13 +276,21 @@ TEST_F(LevelDialogsTest, LevelPropertiesReadEveryFieldOnOk) {
              EXPECT_FALSE(HeadlessReadControl(dialog, IDC_DISABLE_SHADOWS).enabled);
              EXPECT_FALSE(HeadlessReadControl(dialog, IDC_DISABLE_WORLD_WRAPPING).enabled);
          }),
-         HeadlessStep::SetTextOf(IDC_CD_TRACK, "7"), HeadlessStep::SetTextOf(IDC_DETAIL_SCALE, "x"),
+         HeadlessStep::SetTextOf(IDC_CD_TRACK, "100"),
+         HeadlessStep::SetTextOf(IDC_DETAIL_SCALE, "x"),
          HeadlessStep::ClickOn(IDC_USE_DETAIL_TEXTURING),
          HeadlessStep::SetTextOf(IDC_LONG_LEVEL_NAME, "Lake Country"),
-         HeadlessStep::SetTextOf(IDC_LEVEL_DESCRIPTION, longText), HeadlessStep::PressOk()});
+         HeadlessStep::SetTextOf(IDC_LEVEL_DESCRIPTION, longText), HeadlessStep::PressOk(),
+         HeadlessStep::Call([](HWND dialog) {
+             EXPECT_TRUE(IsWindow(dialog)) << "refused";
+             EXPECT_STREQ(levelSettings.longName, "The Valley") << "nothing stored";
+         }),
+         HeadlessStep::SetTextOf(IDC_CD_TRACK, "7"), HeadlessStep::PressOk()});
     Command(IDM_LEVEL_PROPERTIES);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text, "CD Track # must be a whole number from 0 to 99.");
     EXPECT_EQ(s.cdTrack, 7);
-    EXPECT_EQ(s.detailScale, 2.5f);
+    EXPECT_EQ(s.detailScale, 0.0f);
     EXPECT_EQ(s.detailTexturing, 0);
     EXPECT_STREQ(s.longName, "Lake Country");
     EXPECT_STREQ(s.author, "A. Builder");
@@ -337,7 +356,7 @@ TEST_F(LevelDialogsTest, TerrainPropertiesReloadWithNewDimensionsAndRefuseBadOne
     };
     const Bad bad[] = {{IDC_TILE_SCALE, "0"},           {IDC_TILE_SCALE, "abc"},
                        {IDC_TILE_SCALE, "99999999"},    {IDC_HEIGHT_SCALE, "-3"},
-                       {IDC_VISIBILITY_RADIUS, "2000"}, {IDC_VISIBILITY_RADIUS, "12x"}};
+                       {IDC_VISIBILITY_RADIUS, "2000"}, {IDC_VISIBILITY_RADIUS, "-1"}};
     for (const Bad& b : bad) {
         ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(b.id, b.text)));
         const size_t boxes = HeadlessBoxes().size();

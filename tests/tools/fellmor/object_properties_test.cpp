@@ -278,16 +278,16 @@ TEST_F(ObjectPropertiesTest, ValuesThatBreakTheLevelAreRefusedNamingTheField) {
         const char* typed;
         const char* named;
     } cases[] = {
-        {2, IDC_SCALE_X, "abc", "Scale X must be above 0"},
-        {2, IDC_SCALE_Y, "-5", "Scale Y must be above 0"},
-        {2, IDC_SCALE_Z, "0", "Scale Z must be above 0"},
-        {2, IDC_ROTATION_X, "1e30", "Rotation X: 1e30 is not a number"},
-        {2, IDC_LOCATION_Y, "inf", "Location Y: inf is not a number"},
-        {2, IDC_SPIN_Z, "nan", "Spin Rotation Z: nan is not a number"},
-        {2, IDC_LOCATION_X, "99999999999", "Location X: 99999999999 is not a number"},
-        {1, IDC_ANIMATION_SPEED, "1e39", "Speed: 1e39 is not a number"},
-        {3, IDC_LOD_BIAS, "-1e20", "Bias Value: -1e20 is not a number"},
-        {4, IDC_COLLISION_RADIUS, "1e40", "Collision Radius: 1e40 is not a number"},
+        {2, IDC_SCALE_X, "abc", "Scale X must be a number above 0 and at most 1000000000."},
+        {2, IDC_SCALE_Y, "-5", "Scale Y must be a number above 0"},
+        {2, IDC_SCALE_Z, "0", "Scale Z must be a number above 0"},
+        {2, IDC_ROTATION_X, "1e30", "Rotation X must be a number from -1000000000 to 1000000000."},
+        {2, IDC_LOCATION_Y, "inf", "Location Y must be a number from"},
+        {2, IDC_SPIN_Z, "nan", "Spin Rotation Z must be a number from"},
+        {2, IDC_LOCATION_X, "99999999999", "Location X must be a number from"},
+        {1, IDC_ANIMATION_SPEED, "1e39", "Speed must be a number from"},
+        {3, IDC_LOD_BIAS, "-1e20", "Bias Value must be a number from"},
+        {4, IDC_COLLISION_RADIUS, "1e40", "Collision Radius must be a number from"},
     };
     const std::vector<float> scale(instance->scale, instance->scale + 3);
     const std::vector<float> position(instance->position, instance->position + 3);
@@ -333,7 +333,7 @@ TEST_F(ObjectPropertiesTest, ValuesThatBreakTheLevelAreRefusedNamingTheField) {
                          Step::PressCancel()}),
               0);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_NE(HeadlessBoxes()[0].text.find("Scale Y must be above 0"), std::string::npos);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("Scale Y must be a number above 0"), std::string::npos);
     EXPECT_EQ(HeadlessBoxes()[0].caption, "Object Properties");
     EXPECT_EQ(cube->scale[1], 1.0f);
 }

@@ -219,6 +219,53 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
     }
 }
 
+// A field outside the limits the help gives is refused when Generate Image is pressed, naming the
+// field and its range, with the focus on it: nothing is taken, nothing is made, and the level
+// saved on Exit keeps its ranges. So is a checked range that begins above its end.
+TEST_F(TextureGeneratorTest, FieldsOutsideTheirLimitsAreRefusedAndNeverSaved) {
+    OpenRangedLevel(128);
+    const std::vector<uint8_t> texture = ReadFileBytes(folder + "/terrain.jpg");
+    const struct {
+        int control;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {IDC_NOISE_AMOUNT, "999", "Random Noise Amount must be a whole number from 0 to 255."},
+        {IDC_NOISE_AMOUNT, "-1", "Random Noise Amount must be a whole number from 0 to 255."},
+        {IDC_SUN_Y, "inf", "Sun Position y must be a number from -1000 to 1000."},
+        {IDC_SUN_X, "1001", "Sun Position x must be a number from -1000 to 1000."},
+        {rangeControls[0].lower, "300", "Range 1 Lower must be a whole number from 0 to 255."},
+        {rangeControls[7].upper, "256", "Range 8 Upper must be a whole number from 0 to 255."},
+        {rangeControls[0].lower, "150",
+         "Range 1 must not begin above its end: its Lower, 150, is above its Upper, 99."},
+        {IDC_FRACTAL_MULTIPLIER, "0",
+         "Fractal Expansion Multiplier must be a whole number from 1 to 2048."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HeadlessReset();
+        const int control = c.control;
+        Generator({HeadlessStep::SetTextOf(c.control, c.typed),
+                   HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
+                   Shows(IDC_GENERATOR_STATUS, "Ready..."), HeadlessStep::Call([control](HWND d) {
+                       EXPECT_EQ(GetFocus(), GetDlgItem(d, control));
+                   }),
+                   HeadlessStep::PressCancel()});
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessBoxes()[0].text, c.message);
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "Terrain Texture Generator");
+        EXPECT_EQ(ReadFileBytes(folder + "/terrain.jpg"), texture) << "nothing was made";
+        EXPECT_EQ(terrainEditor.generator.noise, 64);
+        EXPECT_EQ(terrainEditor.generator.sun[1], 1.0f);
+        EXPECT_EQ(levelSettings.fractalMultiplier, 16);
+        // Exit saved the level and loaded it again: its ranges are as they were.
+        ASSERT_NE(levelTerrain, nullptr);
+        EXPECT_EQ(levelSettings.ranges[0].lowerHeight, 0.0f);
+        EXPECT_EQ(levelSettings.ranges[0].upperHeight, 99.0f * 256);
+        EXPECT_EQ(levelSettings.ranges[7].upperHeight, 0.0f);
+    }
+}
+
 TEST_F(TextureGeneratorTest, AMissingHeightFileIsAMessageAndExitWithoutATextureWarns) {
     OpenRangedLevel(128);
     fs::rename(folder + "/height.tga", folder + "/height.bak");

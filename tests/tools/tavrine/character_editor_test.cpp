@@ -856,8 +856,8 @@ TEST_F(CharacterEditor, MeasuredBoxesStayInTheScriptUntilTheMeshChanges) {
 }
 
 // What the event dialogs store comes back from Build and Open as it was stored: a colour channel
-// beyond 0 to 255 is refused naming its field, and a damage beyond what the engine's real holds
-// exactly is held where it still does.
+// beyond 0 to 255 is refused naming its field, and so is a damage beyond what the engine's real
+// holds exactly; the largest damage it holds is kept whole.
 TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
     NewSegmentedHero();
     characterEditor.project.currentMotion = 1;
@@ -873,8 +873,11 @@ TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
     EXPECT_EQ(HeadlessBoxes()[1].text, "B (blue) must be a whole number from 0 to 255.");
     HeadlessScriptDialog(
         IDD_COLLISION_EVENT,
-        {HeadlessStep::SetTextOf(IDC_COLLISION_DAMAGE, "99999999999999"), HeadlessStep::PressOk()});
+        {HeadlessStep::SetTextOf(IDC_COLLISION_DAMAGE, "99999999999999"), HeadlessStep::PressOk(),
+         HeadlessStep::SetTextOf(IDC_COLLISION_DAMAGE, "16777216"), HeadlessStep::PressOk()});
     Command(IDM_ADD_COLLISION);
+    ASSERT_EQ(HeadlessBoxes().size(), 3u);
+    EXPECT_EQ(HeadlessBoxes()[2].text, "Damage must be a whole number from -16777216 to 16777216.");
     const PROJECT_MOTION& walk = characterEditor.project.layers[0].motions[1];
     ASSERT_EQ(walk.eventCount, 2);
     EXPECT_EQ(walk.events[0].trailColor.red, 200);
@@ -915,13 +918,11 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
         {"rotation beyond a real", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_ROTATION_Z,
          "1e40", "Rotation z must be a number from -1000000 to 1000000."},
         {"rotation no number at all", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS,
-         IDC_ROTATION_X, "inf", "Rotation x must be a number: what was typed is none."},
+         IDC_ROTATION_X, "inf", "Rotation x must be a number from -1000000 to 1000000."},
         {"scale 0", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_X, "0",
-         "Scale x must be above 0: at 0 the character has no size, and below it is drawn inside "
-         "out."},
+         "Scale x must be a number above 0 and at most 1000000."},
         {"scale -1", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_Y, "-1",
-         "Scale y must be above 0: at 0 the character has no size, and below it is drawn inside "
-         "out."},
+         "Scale y must be a number above 0 and at most 1000000."},
         {"trail segment 2 of one", IDM_CHANGE_TRAIL_STATE, IDD_TRAIL_STATE_EVENT,
          IDC_TRAIL_SEGMENT2, "2",
          "Segment 2 names no segment of the layer's mesh HERO.zdo: its segments are 0 to 0."},
@@ -933,7 +934,7 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
          "Frame Number must be a frame of the motion RUN, from 0 to 20: at another frame the "
          "event would never happen."},
         {"emitter location no number", IDM_ADD_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_LOCATION_X,
-         "nan", "Emitter Location x must be a number: what was typed is none."},
+         "nan", "Emitter Location x must be a number from -1000000 to 1000000."},
     };
     const CHARACTER_PROJECT& p = characterEditor.project;
     const std::vector<float> settings = {p.scale[0],    p.scale[1],    p.scale[2],

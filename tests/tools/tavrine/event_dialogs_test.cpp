@@ -433,11 +433,11 @@ TEST_F(EventDialogs, TypedTextIsLimitedAndReadAsNumbers) {
          [](const PROJECT_EVENT& e) { EXPECT_EQ(e.frame, 12); }},
         {PROJECT_EVENT_SPEED, IDD_SPEED_EVENT, IDC_SPEED_X, "-", "-",
          [](const PROJECT_EVENT& e) { EXPECT_EQ(e.speed.speed[0], 0.0f); }},
-        // The engine keeps the damage as a real: it is held where every whole number is one.
-        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "99999999999",
-         "99999999999", [](const PROJECT_EVENT& e) { EXPECT_EQ(e.collision.damage, 16777216); }},
-        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "-16777217",
-         "-16777217", [](const PROJECT_EVENT& e) { EXPECT_EQ(e.collision.damage, -16777216); }},
+        // The engine keeps the damage as a real: every whole number up to its range is one.
+        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "16777216", "16777216",
+         [](const PROJECT_EVENT& e) { EXPECT_EQ(e.collision.damage, 16777216); }},
+        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "-16777216",
+         "-16777216", [](const PROJECT_EVENT& e) { EXPECT_EQ(e.collision.damage, -16777216); }},
         {PROJECT_EVENT_SOUND, IDD_SOUND_EVENT, IDC_SOUND_MAX_DISTANCE, "1234567", "123456",
          [](const PROJECT_EVENT& e) { EXPECT_EQ(e.soundMaxDistance, 123456.0f); }},
         {PROJECT_EVENT_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_LOCATION_Y, "-1000000", "-1000000",
@@ -459,7 +459,8 @@ TEST_F(EventDialogs, TypedTextIsLimitedAndReadAsNumbers) {
 }
 
 // A number a field cannot hold is refused with a message naming the field, the dialog stays
-// open and the event keeps what it had: a colour channel outside 0 to 255, and a real that is no
+// open and the event keeps what it had: a colour channel outside 0 to 255, a damage beyond what
+// the engine's real holds exactly, and a real that is no
 // number or lies beyond what a line of the motion file holds with six decimals.
 TEST_F(EventDialogs, NumbersTheFieldsCannotHoldAreRefused) {
     const struct {
@@ -476,9 +477,14 @@ TEST_F(EventDialogs, NumbersTheFieldsCannotHoldAreRefused) {
         {PROJECT_EVENT_EMITTER, IDD_EMITTER_EVENT, IDC_EMITTER_VELOCITY_Z, "1000000.5",
          "Emitter Velocity z must be a number from -1000000 to 1000000."},
         {PROJECT_EVENT_SPEED, IDD_SPEED_EVENT, IDC_SPEED_Y, "inf",
-         "Speed Y must be a number: what was typed is none."},
+         "Speed Y must be a number from -1000000 to 1000000."},
         {PROJECT_EVENT_SOUND, IDD_SOUND_EVENT, IDC_SOUND_MIN_DISTANCE, "nan",
-         "Min Distance must be a number: what was typed is none."},
+         "Min Distance must be a number from -1000000 to 1000000."},
+        // The engine keeps the damage as a real: beyond this range not every whole number is one.
+        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "99999999999",
+         "Damage must be a whole number from -16777216 to 16777216."},
+        {PROJECT_EVENT_COLLISION, IDD_COLLISION_EVENT, IDC_COLLISION_DAMAGE, "-16777217",
+         "Damage must be a whole number from -16777216 to 16777216."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

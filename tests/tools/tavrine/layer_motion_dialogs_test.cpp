@@ -247,17 +247,18 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
     }
 }
 
-// Values the edits cannot show whole (a 47-character name, six-digit frames, a long file name,
-// an active flag of 5) are written back unchanged by an OK that did not touch them.
+// Values longer than the edits take (a 47-character name, six-digit frames, a long file name,
+// an active flag of 5) are shown whole and written back unchanged by an OK that did not touch
+// them.
 TEST_F(LayerMotionDialogs, UntouchedValuesComeBackBitForBit) {
     MakeUnshowableValues(characterEditor.project.layers[0]);
     characterEditor.project.currentLayer = 0;
     const auto before = Snapshot();
     HWND motions = OpenEditMotions();
     ASSERT_NE(motions, nullptr);
-    EXPECT_EQ(Text(motions, IDC_MOTION_NAME), std::string(32, 'N'));
-    EXPECT_EQ(Text(motions, IDC_MOTION_START), "12345");
-    EXPECT_EQ(Text(motions, IDC_MOTION_END), "-9876");
+    EXPECT_EQ(Text(motions, IDC_MOTION_NAME), std::string(47, 'N'));
+    EXPECT_EQ(Text(motions, IDC_MOTION_START), "123456");
+    EXPECT_EQ(Text(motions, IDC_MOTION_END), "-98765");
     ASSERT_TRUE(HeadlessDo(motions, Step::SelectIndex(IDC_MOTION_LIST, 3)));
     ASSERT_TRUE(HeadlessDo(motions, Step::SelectIndex(IDC_MOTION_LIST, 0)));
     ASSERT_TRUE(HeadlessDo(motions, Step::PressOk()));

@@ -273,10 +273,21 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  EXPECT_EQ(Layer().particles[0].gravity, 0.123456f) << "nothing was stored";
                  EXPECT_EQ(characterEditor.project.currentParticle, 0);
              }},
+            {"an opacity beyond a byte is refused the same way",
+             {S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "0.01"),
+              S::SetTextOf(IDC_PARTICLE_INITIAL_ALPHA, "300"),
+              S::SelectIndex(IDC_PARTICLE_NUMBER, 1)},
+             [](HWND d) {
+                 ASSERT_FALSE(HeadlessBoxes().empty());
+                 EXPECT_EQ(HeadlessBoxes().back().text,
+                           "Initial Alpha must be a whole number from 0 to 255.");
+                 EXPECT_EQ(Selection(d, IDC_PARTICLE_NUMBER), 0);
+                 EXPECT_EQ(Layer().particles[0].initialAlpha & 0xFF, 128) << "nothing was stored";
+             }},
             {"typed values, boxes and the material are stored on choosing particle 1",
              {S::SetTextOf(IDC_PARTICLE_GRAVITY, "9.5"),
               S::SetTextOf(IDC_PARTICLE_TIME_LIMIT, "abc"),
-              S::SetTextOf(IDC_PARTICLE_INITIAL_ALPHA, "300"),
+              S::SetTextOf(IDC_PARTICLE_INITIAL_ALPHA, "255"),
               S::SetTextOf(IDC_PARTICLE_SCALE_CHANGE, "-1000000"),
               S::SetTextOf(IDC_PARTICLE_DELAY, "7 frames"),
               S::CheckBox(IDC_PARTICLE_USE_DRAG, true),
@@ -286,7 +297,7 @@ TEST_F(ParticleDialogs, ParticleDialogActions) {
                  const PROJECT_PARTICLE& p = Layer().particles[0];
                  EXPECT_EQ(p.gravity, 9.5f);
                  EXPECT_EQ(p.timeLimit, 0) << "text that is not a number reads as 0";
-                 EXPECT_EQ((uint32_t)p.initialAlpha, 0x7F00FFFFu) << "low byte only, held at 255";
+                 EXPECT_EQ((uint32_t)p.initialAlpha, 0x7F00FFFFu) << "low byte only";
                  EXPECT_EQ(p.scaleChange, -1000000.0f);
                  EXPECT_EQ(p.animationDelay, 7);
                  EXPECT_EQ(p.flags, PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_DRAG | 0x8);
