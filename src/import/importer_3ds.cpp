@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -142,8 +144,16 @@ uint16_t WordAt(const uint8_t* p, int i) {
     return (uint16_t)ZD_GetU16LE(p + 2 * i);
 }
 
-bool Fail(Load& load, const char* reason) {
-    if (!load.failed) ZD_SetImportError("%s", reason);
+// Refuses the file with the first reason found (printf-style); returns false.
+__attribute__((format(printf, 2, 3))) bool Fail(Load& load, const char* format, ...) {
+    if (!load.failed) {
+        char reason[sizeof zdImport.error];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(reason, sizeof reason, format, args);
+        va_end(args);
+        ZD_SetImportError("%s", reason);
+    }
     load.failed = true;
     return false;
 }
@@ -161,29 +171,23 @@ bool NextChild(Load& load, Chunk& parent, Chunk* c) {
     const int32_t at = (int32_t)parent.bytes.at;
     if (parent.bytes.Left() <= 0) return false;
     const uint8_t* header = parent.bytes.Peek(6);
-    if (!header) {
-        ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d ends in %d stray "
-                          "bytes at byte %d.",
-                          parent.id, parent.start, BytesLeft(parent), at);
-        load.failed = true;
-        return false;
-    }
+    if (!header)
+        return Fail(load,
+                    "The 3DS file is damaged: chunk 0x%04X at byte %d ends in %d stray bytes at "
+                    "byte %d.",
+                    parent.id, parent.start, BytesLeft(parent), at);
     c->id = (uint16_t)ZD_GetU16LE(header);
     const uint32_t length = ZD_GetU32LE(header + 2);
-    if (length < 6) {
-        ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d gives a length of %u "
-                          "bytes, less than its own header.",
-                          c->id, at, length);
-        load.failed = true;
-        return false;
-    }
-    if (!parent.bytes.Part(length, &c->bytes)) {
-        ZD_SetImportError("The 3DS file is damaged: chunk 0x%04X at byte %d is %u bytes long and "
-                          "runs past the end of chunk 0x%04X at byte %d.",
-                          c->id, at, length, parent.id, End(parent));
-        load.failed = true;
-        return false;
-    }
+    if (length < 6)
+        return Fail(load,
+                    "The 3DS file is damaged: chunk 0x%04X at byte %d gives a length of %u bytes, "
+                    "less than its own header.",
+                    c->id, at, length);
+    if (!parent.bytes.Part(length, &c->bytes))
+        return Fail(load,
+                    "The 3DS file is damaged: chunk 0x%04X at byte %d is %u bytes long and runs "
+                    "past the end of chunk 0x%04X at byte %d.",
+                    c->id, at, length, parent.id, End(parent));
     c->start = at;
     c->bytes.Take(6);
     return true;
@@ -399,13 +403,10 @@ bool FinishMesh(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch) {
     for (int32_t i = 0; i < seg->faceCount; i++) {
         ZD_FACE& f = seg->faces[i];
         for (int k = 0; k < 3; k++) {
-            if (f.cornerIndex[k] >= seg->vertexCount) {
-                ZD_SetImportError("The mesh \"%s\" has a face whose corner %d names vertex %d of "
-                                  "only %d.",
-                                  seg->name, k, f.cornerIndex[k], seg->vertexCount);
-                load.failed = true;
-                return false;
-            }
+            if (f.cornerIndex[k] >= seg->vertexCount)
+                return Fail(
+                    load, "The mesh \"%s\" has a face whose corner %d names vertex %d of only %d.",
+                    seg->name, k, f.cornerIndex[k], seg->vertexCount);
             f.corner[k] = &seg->vertices[f.cornerIndex[k]];
         }
     }
@@ -957,29 +958,23 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     const uint8_t* header = whole.Peek(6);
     const uint16_t id = header ? (uint16_t)ZD_GetU16LE(header) : 0;
     const uint32_t length = header ? ZD_GetU32LE(header + 2) : 0;
-    if (!header || id != kMain || length < 6) {
-        ZD_SetImportError("This is not a 3DS file: it does not start with the main chunk.");
-        zdImport.file = nullptr;
-        return nullptr;
-    }
     // A main chunk that claims more than the file holds is a file cut short: what is missing
     // may be any part of the model, so it is not opened as if whole.
-    if (length > (uint32_t)file->size) {
-        ZD_SetImportError("The 3DS file is cut short: its main chunk is %u bytes long, but the "
-                          "file has only %d bytes.",
-                          length, file->size);
-        zdImport.file = nullptr;
-        return nullptr;
-    }
     Chunk main = {kMain, 0, {}};
-    whole.Part(length, &main.bytes);
-    main.bytes.Take(6);
-    ZD_OBJECT* obj = ZD_AllocObject();
+    if (!header || id != kMain || length < 6)
+        Fail(load, "This is not a 3DS file: it does not start with the main chunk.");
+    else if (!whole.Part(length, &main.bytes))
+        Fail(load,
+             "The 3DS file is cut short: its main chunk is %u bytes long, but the file has only "
+             "%d bytes.",
+             length, file->size);
+    ZD_OBJECT* obj = load.failed ? nullptr : ZD_AllocObject();
     if (!obj) {
         OutOfMemory(load);
         zdImport.file = nullptr;
         return nullptr;
     }
+    main.bytes.Take(6);
     obj->lastKeyFrame = -1;
     zdImport.object = obj;
 
