@@ -1,9 +1,12 @@
-// The ZDO object reader. Every chunk is read inside its own bounds: counts are checked against
-// the chunk's length in 64 bits before anything is allocated, indices against the arrays they
-// index, strings against their chunk. A file that breaks any of these is damaged: the load
-// frees what it built and returns null, and the caller reports it.
+// The ZDO object reader. Every chunk is read through the engine's bounded byte cursor, inside its
+// own bounds: counts are checked against what is left of the chunk in 64 bits before anything is
+// allocated, indices against the arrays they index, strings against their chunk, and positions,
+// texture coordinates, keys, boxes and the camera must be finite numbers. A file that breaks any
+// of these is damaged: the load frees what it built and returns null, and the reason names the
+// chunk.
 #include "engine/zdo_reader.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
-#include "engine/files/byte_fields.h"
+#include "engine/files/byte_cursor.h"
 #include "engine/files/zdo_chunks.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
@@ -74,6 +77,7 @@ constexpr ChunkName kChunkNames[] = {
     {ZD_ZDO_SEGMENT_BOX, "segment box"},
     {ZD_ZDO_VERTICES, "vertices"},
     {ZD_ZDO_FACES, "faces"},
+    {ZD_ZDO_EXTRA_UVS, "extra texture coordinates"},
     {ZD_ZDO_TNL_GROUPS_OLDER, "hardware vertex groups"},
     {ZD_ZDO_TNL_GROUPS, "hardware vertex groups"},
     {ZD_ZDO_LOD_TABLES, "level-of-detail tables"},
@@ -111,68 +115,97 @@ long long Offset(const uint8_t* at) {
     return fileStart ? (long long)(at - fileStart) : 0;
 }
 
-// Reads the payload of one chunk, never past its end; a read that does not fit marks the
-// reader failed and yields zeros.
-struct ChunkReader {
-    const uint8_t* p;
-    const uint8_t* end;
-    bool ok = true;
+// Why a chunk's reader failed.
+enum ChunkDamage : uint8_t {
+    kChunkSound,     // no read failed
+    kChunkOverrun,   // a read past the chunk's end: a count, length or string that does not fit
+    kChunkNotFinite, // a position, key, box or camera value that is infinite or not a number
+};
 
-    uint64_t Left() const { return (uint64_t)(end - p); }
-    // Whether n more bytes are there; marks the reader failed when not.
-    bool Need(uint64_t n) {
-        if (ok && Left() >= n) return true;
-        ok = false;
+// Reads the payload of one chunk through the engine's bounded cursor, never past its end. The
+// first read that fails marks the chunk damaged and every read after it yields zeros, so that a
+// reader may read a record whole and check once.
+struct ChunkCursor : ZD_BYTE_CURSOR {
+    ChunkDamage damage;
+
+    bool ok() const { return damage == kChunkSound; }
+    const uint8_t* Here() const { return data + at; }
+    const uint8_t* End() const { return data + size; }
+    // Marks the chunk damaged, the first reason kept; false.
+    bool Fail(ChunkDamage why) {
+        if (damage == kChunkSound) damage = why;
         return false;
     }
-    void Bytes(void* out, size_t n) {
-        if (n == 0) return;
-        if (!Need(n)) {
-            memset(out, 0, n);
-            return;
-        }
-        memcpy(out, p, n);
-        p += n;
+    // The next n bytes, or null (the chunk marked damaged) when they are not all there.
+    const uint8_t* Bytes(int64_t n) {
+        const uint8_t* bytes = ok() ? Take(n) : nullptr;
+        if (!bytes) Fail(kChunkOverrun);
+        return bytes;
     }
-    uint8_t U8() { return Need(1) ? *p++ : 0; }
-    uint16_t U16() {
-        if (!Need(2)) return 0;
-        uint16_t v = (uint16_t)ZD_GetU16LE(p);
-        p += 2;
-        return v;
+    // Whether count records of recordSize bytes are left, checked before anything is made for
+    // them; marks the chunk damaged when not. Counts are 32-bit and records small, so the
+    // product does not overflow.
+    bool Fits(uint64_t count, uint64_t recordSize) {
+        if (ok() && count * recordSize <= (uint64_t)Left()) return true;
+        return Fail(kChunkOverrun);
     }
-    uint32_t U32() {
-        if (!Need(4)) return 0;
-        uint32_t v = ZD_GetU32LE(p);
-        p += 4;
-        return v;
+    uint8_t ReadU8() {
+        const uint8_t* p = Bytes(1);
+        return p ? p[0] : 0;
     }
-    int32_t I32() { return (int32_t)U32(); }
-    float F32() {
-        float v = 0;
-        Bytes(&v, 4);
-        return v;
+    uint32_t ReadU16() { return Field(&ZD_BYTE_CURSOR::U16); }
+    uint32_t ReadU32() { return Field(&ZD_BYTE_CURSOR::U32); }
+    int32_t ReadI32() { return (int32_t)ReadU32(); }
+    // A float as stored, whatever its bits (material and shader values).
+    float ReadF32() {
+        float value = 0;
+        if (ok() && !F32(&value)) Fail(kChunkOverrun);
+        return value;
     }
-    void Floats(float* out, int n) { Bytes(out, sizeof(float) * n); }
+    // A float that must be a finite number (geometry, keys, boxes, the camera).
+    float ReadNumber() {
+        const float value = ReadF32();
+        if (std::isfinite(value)) return value;
+        Fail(kChunkNotFinite);
+        return 0;
+    }
+    void ReadFloats(float* out, int n) {
+        for (int i = 0; i < n; ++i) out[i] = ReadF32();
+    }
+    void ReadNumbers(float* out, int n) {
+        for (int i = 0; i < n; ++i) out[i] = ReadNumber();
+    }
     // A NUL-terminated string inside the chunk, copied with at most size - 1 characters and
-    // always terminated; an unterminated one fails the reader.
-    void String(char* out, size_t size) {
+    // always terminated; an unterminated one fails the chunk.
+    void ReadString(char* out, size_t size) {
         out[0] = 0;
-        if (!ok) return;
-        const uint8_t* nul = (const uint8_t*)memchr(p, 0, Left());
+        if (!ok()) return;
+        const uint8_t* nul = (const uint8_t*)memchr(Here(), 0, (size_t)Left());
         if (!nul) {
-            ok = false;
+            Fail(kChunkOverrun);
             return;
         }
-        size_t length = (size_t)(nul - p);
-        size_t kept = length < size - 1 ? length : size - 1;
-        memcpy(out, p, kept);
+        const size_t length = (size_t)(nul - Here());
+        const size_t kept = length < size - 1 ? length : size - 1;
+        memcpy(out, Here(), kept);
         out[kept] = 0;
-        p = nul + 1;
+        Take((int64_t)length + 1);
     }
-    // A count of records of recordSize bytes that the rest of the chunk must hold.
-    bool Fits(uint64_t count, uint64_t recordSize) { return Need(count * recordSize); }
+
+  private:
+    uint32_t Field(bool (ZD_BYTE_CURSOR::*read)(uint32_t*)) {
+        uint32_t value = 0;
+        if (ok() && !(this->*read)(&value)) Fail(kChunkOverrun);
+        return value;
+    }
 };
+
+// Whether every one of n floats is a finite number.
+bool AllFinite(const float* values, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
 
 // The state of one load.
 struct ZdoLoad {
@@ -192,32 +225,40 @@ struct ZdoLoad {
 };
 
 // Calls handle(id, payload) for each chunk of [begin, end); false when a chunk header or length
-// does not fit (a length below 6 or past the end of its parent) or a handler fails.
+// does not fit (a length below 6 or past the end of its parent) or a handler fails. Every
+// damaged chunk of the file is reported here, the chunk named.
 template <typename Handler>
 bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
-    const uint8_t* at = begin;
-    while (at < end) {
-        if (end - at < ZD_ZDO_HEADER_SIZE) {
+    ZD_BYTE_CURSOR level = {begin, end - begin, 0};
+    while (level.Left() > 0) {
+        const uint8_t* at = level.data + level.at;
+        const long long left = (long long)level.Left();
+        uint32_t id = 0, length = 0;
+        if (!level.U16(&id) || !level.U32(&length)) {
             Refuse("The file is damaged: %lld stray bytes at byte %lld are too few for a chunk.",
-                   (long long)(end - at), Offset(at));
+                   left, Offset(at));
             return false;
         }
-        uint16_t id = (uint16_t)ZD_GetU16LE(at);
-        uint32_t length = ZD_GetU32LE(at + 2);
-        if (length < ZD_ZDO_HEADER_SIZE || length > (uint64_t)(end - at)) {
+        const int64_t payloadSize = (int64_t)length - ZD_ZDO_HEADER_SIZE;
+        const uint8_t* payloadBytes = payloadSize >= 0 ? level.Take(payloadSize) : nullptr;
+        if (!payloadBytes) {
             Refuse("The file is damaged or cut short: the %s chunk (0x%04X) at byte %lld is %u "
                    "bytes long, but only %lld bytes are left for it.",
-                   ChunkWhat(id), id, Offset(at), length, (long long)(end - at));
+                   ChunkWhat((uint16_t)id), id, Offset(at), length, left);
             return false;
         }
-        ChunkReader payload = {at + ZD_ZDO_HEADER_SIZE, at + length};
-        if (!handle(id, payload)) {
-            Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a count, index, "
-                   "length or string that does not fit.",
-                   ChunkWhat(id), id, Offset(at));
+        ChunkCursor payload = {{payloadBytes, payloadSize, 0}, kChunkSound};
+        if (!handle((uint16_t)id, payload)) {
+            if (payload.damage == kChunkNotFinite)
+                Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a number "
+                       "that is infinite or not a number.",
+                       ChunkWhat((uint16_t)id), id, Offset(at));
+            else
+                Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a count, "
+                       "index, length or string that does not fit.",
+                       ChunkWhat((uint16_t)id), id, Offset(at));
             return false;
         }
-        at += length;
     }
     return true;
 }
@@ -264,21 +305,21 @@ void StageScale(int32_t material, int stage, float* us, float* vs) {
 }
 
 // One of the four per-texture byte lists (0x2011 to 0x2014).
-bool ZD_ReadZDOTextureBytes(ChunkReader& r, uint8_t* list) {
-    int16_t count = (int16_t)r.U16();
+bool ZD_ReadZDOTextureBytes(ChunkCursor& r, uint8_t* list) {
+    const int16_t count = (int16_t)r.ReadU16();
     if (count > kMaxTextures || !r.Fits(count > 0 ? count : 0, 1)) return false;
-    if (count > 0) r.Bytes(list, (size_t)count);
-    return r.ok;
+    if (count > 0) memcpy(list, r.Bytes(count), (size_t)count);
+    return r.ok();
 }
 
 // Texture names (0x2010): each loaded into the texture table with its load options.
-bool ZD_ReadZDOTextures(ZdoLoad& load, ChunkReader& r) {
-    int16_t count = (int16_t)r.U16();
+bool ZD_ReadZDOTextures(ZdoLoad& load, ChunkCursor& r) {
+    const int16_t count = (int16_t)r.ReadU16();
     if (count > kMaxTextures || !r.Fits(count > 0 ? count : 0, 1)) return false;
     for (int i = 0; i < count; ++i) {
         char name[ZD_ZDO_MAX_STRING];
-        r.String(name, sizeof(name));
-        if (!r.ok) return false;
+        r.ReadString(name, sizeof(name));
+        if (!r.ok()) return false;
         int format = load.colourKey[i] ? 1 : load.format[i];
         ZD_SetTextureFormat(format);
         ZD_SetTextureStage(load.stage[i]);
@@ -328,67 +369,67 @@ bool EndMaterial(ZdoLoad& load, const ZD_MATERIAL& record, int32_t counter) {
 }
 
 // Materials (0x2100): a run of sub-chunks per material, each closed by 0x2199.
-bool ZD_ReadZDOMaterial(ZdoLoad& load, ChunkReader& r) {
+bool ZD_ReadZDOMaterial(ZdoLoad& load, ChunkCursor& r) {
     ZD_MATERIAL record = {};
     for (float& c : record.colour) c = 255;
     record.stageCount = 1;
     int32_t counter = 0;
-    bool ok = ForEachChunk(r.p, r.end, [&](uint16_t id, ChunkReader& s) {
+    bool ok = ForEachChunk(r.Here(), r.End(), [&](uint16_t id, ChunkCursor& s) {
         char text[ZD_ZDO_MAX_STRING];
         switch (id) {
         case ZD_ZDO_MATERIAL_NAME:
-            s.String(text, sizeof(text));
+            s.ReadString(text, sizeof(text));
             ZD_SetMaterialName(&record, text);
             record.twoSided = 0;
             break;
         case ZD_ZDO_MATERIAL_SHADING_TYPE:
-            record.shadingType = s.I32();
+            record.shadingType = s.ReadI32();
             break;
         case ZD_ZDO_MATERIAL_TEXTURE:
-            record.textures[0] = s.I32();
+            record.textures[0] = s.ReadI32();
             break;
         case ZD_ZDO_MATERIAL_TOOL_BYTE:
-            record.toolByte = s.U8();
+            record.toolByte = s.ReadU8();
             break;
         case ZD_ZDO_MATERIAL_TOOL_VALUE:
-            record.toolValue = s.I32();
+            record.toolValue = s.ReadI32();
             break;
         case ZD_ZDO_MATERIAL_ENV_MAP:
-            record.envMap[0] = s.U8();
-            record.envMapAxis[0] = s.U8();
+            record.envMap[0] = s.ReadU8();
+            record.envMapAxis[0] = s.ReadU8();
             break;
         case ZD_ZDO_MATERIAL_COLOUR:
-            s.Floats(record.colour, 4);
+            s.ReadFloats(record.colour, 4);
             break;
         case ZD_ZDO_MATERIAL_STAGE_COUNT:
-            record.stageCount = (uint8_t)s.U32();
+            record.stageCount = (uint8_t)s.ReadU32();
             break;
         case ZD_ZDO_MATERIAL_STAGE_TEXTURES:
-            for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) record.textures[k] = s.I32();
+            for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) record.textures[k] = s.ReadI32();
             break;
         case ZD_ZDO_MATERIAL_STAGE_ENV_MAPS:
             for (int k = 1; k < ZD_MATERIAL_STAGES; ++k) {
-                record.envMap[k] = s.U8();
-                record.envMapAxis[k] = s.U8();
+                record.envMap[k] = s.ReadU8();
+                record.envMapAxis[k] = s.ReadU8();
             }
             break;
         case ZD_ZDO_MATERIAL_BUMP:
-            record.bumpScale = s.F32();
-            s.Floats(record.bumpMatrix, 4);
+            record.bumpScale = s.ReadF32();
+            s.ReadFloats(record.bumpMatrix, 4);
             break;
         case ZD_ZDO_MATERIAL_SPECULAR:
-            s.Floats(record.specular, 4);
-            record.specularPower = s.F32();
+            s.ReadFloats(record.specular, 4);
+            record.specularPower = s.ReadF32();
             break;
         case ZD_ZDO_MATERIAL_TWO_SIDED:
-            record.twoSided = s.U8();
+            record.twoSided = s.ReadU8();
             break;
         case ZD_ZDO_MATERIAL_VERTEX_SHADER:
-            s.String(text, sizeof(text));
+            s.ReadString(text, sizeof(text));
             ZD_SetMaterialVertexShader(&record, text);
             break;
         case ZD_ZDO_MATERIAL_PIXEL_SHADER:
-            s.String(text, sizeof(text));
+            s.ReadString(text, sizeof(text));
             ZD_SetMaterialPixelShader(&record, text);
             break;
         case ZD_ZDO_MATERIAL_END:
@@ -398,7 +439,7 @@ bool ZD_ReadZDOMaterial(ZdoLoad& load, ChunkReader& r) {
         default:
             break; // 0x2106, 0x2108 and unknown ids change nothing
         }
-        return s.ok;
+        return s.ok();
     });
     load.materialsRead = counter;
     return ok;
@@ -420,11 +461,10 @@ struct ShaderRecord {
     const uint8_t* constants;
 };
 
-ShaderText ReadShaderText(ChunkReader& r) {
+ShaderText ReadShaderText(ChunkCursor& r) {
     ShaderText text;
-    text.length = r.U32();
-    text.bytes = r.p;
-    if (r.Fits(text.length, 1)) r.p += text.length;
+    text.length = r.ReadU32();
+    text.bytes = r.Bytes(text.length);
     return text;
 }
 
@@ -456,24 +496,24 @@ ZD_SHADER_CONSTANT* CopyShaderConstants(const ShaderRecord& record) {
     if (!constants) return nullptr;
     for (uint32_t i = 0; i < record.constantCount; ++i) {
         const uint8_t* p = record.constants + (size_t)i * ZD_ZDO_SHADER_CONSTANT_RECORD;
-        constants[i].registerIndex = (int32_t)ZD_GetU32LE(p);
-        constants[i].type = (int32_t)ZD_GetU32LE(p + 4);
-        memcpy(constants[i].value, p + 8, 16);
+        constants[i].registerIndex = ZD_GetI32LE(p);
+        constants[i].type = ZD_GetI32LE(p + 4);
+        for (int k = 0; k < 4; ++k) constants[i].value[k] = ZD_GetF32LE(p + 8 + 4 * k);
     }
     return constants;
 }
 
 // Reads one record; texts counts the texts it has (1, or 3 for vertex shaders with texts).
-bool ReadShaderRecord(ChunkReader& r, int texts, ShaderRecord* record) {
-    r.String(record->name, sizeof(record->name));
-    record->flags = r.U32();
+bool ReadShaderRecord(ChunkCursor& r, int texts, ShaderRecord* record) {
+    r.ReadString(record->name, sizeof(record->name));
+    record->flags = r.ReadU32();
     for (int k = 0; k < 3; ++k) record->texts[k] = ShaderText{nullptr, 0};
     for (int k = 0; k < texts; ++k) record->texts[k] = ReadShaderText(r);
-    record->constantCount = r.U32();
-    record->constants = r.p;
+    record->constantCount = r.ReadU32();
+    record->constants = nullptr;
     if (r.Fits(record->constantCount, ZD_ZDO_SHADER_CONSTANT_RECORD))
-        r.p += (size_t)record->constantCount * ZD_ZDO_SHADER_CONSTANT_RECORD;
-    return r.ok;
+        record->constants = r.Bytes((int64_t)record->constantCount * ZD_ZDO_SHADER_CONSTANT_RECORD);
+    return r.ok();
 }
 
 // Makes a vertex shader of a record unless one of its name exists.
@@ -512,8 +552,8 @@ void MakePixelShader(const ShaderRecord& record) {
 
 // Vertex shaders (0x3100 older, 0x3101) and pixel shaders (0x3200): each record is read whole
 // and checked before a shader is made from it; a shader of the same name is kept as it is.
-bool ReadShaders(ChunkReader& r, bool vertex, bool withTexts) {
-    int16_t count = (int16_t)r.U16();
+bool ReadShaders(ChunkCursor& r, bool vertex, bool withTexts) {
+    const int16_t count = (int16_t)r.ReadU16();
     for (int i = 0; i < count; ++i) {
         ShaderRecord record;
         if (!ReadShaderRecord(r, vertex && withTexts ? 3 : 1, &record)) return false;
@@ -522,45 +562,47 @@ bool ReadShaders(ChunkReader& r, bool vertex, bool withTexts) {
         else
             MakePixelShader(record);
     }
-    return r.ok;
+    return r.ok();
 }
 
-bool ZD_ReadZDOVertexShaders(ChunkReader& r) {
+bool ZD_ReadZDOVertexShaders(ChunkCursor& r) {
     return ReadShaders(r, true, false);
 }
 
-bool ZD_ReadZDOVertexShadersDecl(ChunkReader& r) {
+bool ZD_ReadZDOVertexShadersDecl(ChunkCursor& r) {
     return ReadShaders(r, true, true);
 }
 
-bool ZD_ReadZDOPixelShaders(ChunkReader& r) {
+bool ZD_ReadZDOPixelShaders(ChunkCursor& r) {
     return ReadShaders(r, false, false);
 }
 
 // Vertices (0x1030): positions, normals and one work record each.
-bool ZD_ReadZDOVertices(ZD_SEGMENT* seg, ChunkReader& r) {
-    uint32_t n = r.U32();
+bool ZD_ReadZDOVertices(ZD_SEGMENT* seg, ChunkCursor& r) {
+    const uint32_t n = r.ReadU32();
     if (!r.Fits(n, ZD_ZDO_VERTEX_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     seg->vertices = (ZD_VERTEX*)AllocArray(n, sizeof(ZD_VERTEX));
     seg->work = (ZD_SCREEN_VERTEX*)AllocArray(n, sizeof(ZD_SCREEN_VERTEX));
     if (!seg->vertices || !seg->work) return false;
     seg->vertexCount = (int32_t)n;
-    const uint8_t* p = r.p;
+    const uint8_t* p = r.Bytes((int64_t)n * ZD_ZDO_VERTEX_RECORD);
     for (uint32_t i = 0; i < n; ++i, p += ZD_ZDO_VERTEX_RECORD) {
         ZD_VERTEX* v = &seg->vertices[i];
-        memcpy(&v->x, p, 12);
-        memcpy(v->normal, p + 12, 6);
+        v->x = ZD_GetF32LE(p);
+        v->y = ZD_GetF32LE(p + 4);
+        v->z = ZD_GetF32LE(p + 8);
+        if (!AllFinite(&v->x, 3)) return r.Fail(kChunkNotFinite);
+        for (int k = 0; k < 3; ++k) v->normal[k] = (int16_t)ZD_GetU16LE(p + 12 + 2 * k);
         v->work = &seg->work[i];
     }
-    r.p = p;
     return true;
 }
 
 // Faces (0x1040): corners checked against the vertices, materials mapped, coordinates scaled by
 // the stage-0 texture of each face's material.
-bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
-    uint32_t n = r.U32();
+bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkCursor& r) {
+    const uint32_t n = r.ReadU32();
     if (!r.Fits(n, ZD_ZDO_FACE_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     seg->faces = (ZD_FACE*)AllocArray(n, sizeof(ZD_FACE));
@@ -568,7 +610,7 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
     seg->faceCount = (int32_t)n;
     int32_t lastMaterial = -2;
     float us = 255, vs = 255;
-    const uint8_t* p = r.p;
+    const uint8_t* p = r.Bytes((int64_t)n * ZD_ZDO_FACE_RECORD);
     for (uint32_t i = 0; i < n; ++i, p += ZD_ZDO_FACE_RECORD) {
         ZD_FACE* f = &seg->faces[i];
         int32_t material = MapMaterial(load, ZD_GetU16LE(p));
@@ -582,10 +624,13 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
             f->cornerIndex[c] = (int32_t)corner;
             f->corner[c] = &seg->vertices[corner];
         }
-        memcpy(f->u, p + 16, 12);
-        memcpy(f->v, p + 28, 12);
-        memcpy(f->colour, p + 40, 12);
-        memcpy(f->normal, p + 52, 6);
+        for (int c = 0; c < 3; ++c) {
+            f->u[c] = ZD_GetF32LE(p + 16 + 4 * c);
+            f->v[c] = ZD_GetF32LE(p + 28 + 4 * c);
+            f->colour[c] = ZD_GetU32LE(p + 40 + 4 * c);
+            f->normal[c] = (int16_t)ZD_GetU16LE(p + 52 + 2 * c);
+        }
+        if (!AllFinite(f->u, 3) || !AllFinite(f->v, 3)) return r.Fail(kChunkNotFinite);
         f->flags = p[58];
         f->extra = (uint16_t)ZD_GetU16LE(p + 59);
         if (f->material != lastMaterial) {
@@ -597,13 +642,12 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
             f->v[c] *= vs;
         }
     }
-    r.p = p;
     return true;
 }
 
 // Extra texture-coordinate sets (0x4000): six floats per face and set.
-bool ZD_ReadZDOExtraUVs(ZD_SEGMENT* seg, ChunkReader& r) {
-    uint32_t sets = r.U32();
+bool ZD_ReadZDOExtraUVs(ZD_SEGMENT* seg, ChunkCursor& r) {
+    const uint32_t sets = r.ReadU32();
     if (sets > kMaxExtraUVSets) return false;
     uint64_t floats = (uint64_t)seg->faceCount * 6;
     if (!r.Fits((uint64_t)sets * seg->faceCount, ZD_ZDO_EXTRA_UV_RECORD)) return false;
@@ -612,7 +656,7 @@ bool ZD_ReadZDOExtraUVs(ZD_SEGMENT* seg, ChunkReader& r) {
         float* set = (float*)AllocArray(floats, sizeof(float));
         if (!set) return false;
         seg->extraUV[k] = set;
-        r.Floats(set, (int)floats);
+        r.ReadNumbers(set, (int)floats);
         if (!zdSettings.scaleExtraUVs) continue;
         int32_t lastMaterial = -2;
         float us = 255, vs = 255;
@@ -627,23 +671,23 @@ bool ZD_ReadZDOExtraUVs(ZD_SEGMENT* seg, ChunkReader& r) {
             }
         }
     }
-    return r.ok;
+    return r.ok();
 }
 
 // Reads the fields every key record starts with; the flags are widened without sign.
-template <typename Key> void ReadKeyHead(ChunkReader& r, Key* k) {
-    k->frame = r.I32();
-    k->flags = r.U16();
-    k->tension = r.F32();
-    k->continuity = r.F32();
-    k->bias = r.F32();
-    k->easeTo = r.F32();
-    k->easeFrom = r.F32();
+template <typename Key> void ReadKeyHead(ChunkCursor& r, Key* k) {
+    k->frame = r.ReadI32();
+    k->flags = (int32_t)r.ReadU16();
+    k->tension = r.ReadNumber();
+    k->continuity = r.ReadNumber();
+    k->bias = r.ReadNumber();
+    k->easeTo = r.ReadNumber();
+    k->easeFrom = r.ReadNumber();
 }
 
 // Rotation keys (0x1F20).
-bool ZD_ReadZDORotationKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
-    uint32_t n = r.U32();
+bool ZD_ReadZDORotationKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkCursor& r) {
+    const uint32_t n = r.ReadU32();
     if (!r.Fits(n, ZD_ZDO_ROTATION_KEY_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     seg->rotationKeys = (ZD_ROTATION_KEY*)AllocArray(n, sizeof(ZD_ROTATION_KEY));
@@ -652,17 +696,17 @@ bool ZD_ReadZDORotationKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
     for (uint32_t i = 0; i < n; ++i) {
         ZD_ROTATION_KEY* k = &seg->rotationKeys[i];
         ReadKeyHead(r, k);
-        r.Floats(&k->delta.x, 4);
-        r.Floats(k->matrix.m, 16);
-        r.Floats(&k->absolute.x, 4);
+        r.ReadNumbers(&k->delta.x, 4);
+        r.ReadNumbers(k->matrix.m, 16);
+        r.ReadNumbers(&k->absolute.x, 4);
         if (k->frame > load.largestKeyFrame) load.largestKeyFrame = k->frame;
     }
-    return r.ok;
+    return r.ok();
 }
 
 // Position and scale keys (0x1F30, 0x1F40).
-bool ZD_ReadZDOVectorKeys(ZdoLoad& load, ChunkReader& r, int32_t* count, ZD_VECTOR_KEY** keys) {
-    uint32_t n = r.U32();
+bool ZD_ReadZDOVectorKeys(ZdoLoad& load, ChunkCursor& r, int32_t* count, ZD_VECTOR_KEY** keys) {
+    const uint32_t n = r.ReadU32();
     if (!r.Fits(n, ZD_ZDO_VECTOR_KEY_RECORD) || n > INT32_MAX) return false;
     if (n == 0) return true;
     *keys = (ZD_VECTOR_KEY*)AllocArray(n, sizeof(ZD_VECTOR_KEY));
@@ -671,42 +715,43 @@ bool ZD_ReadZDOVectorKeys(ZdoLoad& load, ChunkReader& r, int32_t* count, ZD_VECT
     for (uint32_t i = 0; i < n; ++i) {
         ZD_VECTOR_KEY* k = &(*keys)[i];
         ReadKeyHead(r, k);
-        r.Floats(k->value, 3);
-        r.Bytes(k->reserved, sizeof(k->reserved));
+        r.ReadNumbers(k->value, 3);
+        if (const uint8_t* rest = r.Bytes(sizeof(k->reserved)))
+            memcpy(k->reserved, rest, sizeof(k->reserved));
         if (k->frame > load.largestKeyFrame) load.largestKeyFrame = k->frame;
     }
-    return r.ok;
+    return r.ok();
 }
 
-bool ZD_ReadZDOPositionKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
+bool ZD_ReadZDOPositionKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkCursor& r) {
     return ZD_ReadZDOVectorKeys(load, r, &seg->positionKeyCount, &seg->positionKeys);
 }
 
-bool ZD_ReadZDOScaleKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkReader& r) {
+bool ZD_ReadZDOScaleKeys(ZdoLoad& load, ZD_SEGMENT* seg, ChunkCursor& r) {
     return ZD_ReadZDOVectorKeys(load, r, &seg->scaleKeyCount, &seg->scaleKeys);
 }
 
 // Collapse map and order of n entries; every map entry names one of the n vertices.
-bool ReadCollapseTables(ChunkReader& r, uint32_t n, int32_t** map, int32_t** order) {
+bool ReadCollapseTables(ChunkCursor& r, uint32_t n, int32_t** map, int32_t** order) {
     if (!r.Fits(n, 8) || n > INT32_MAX) return false;
     *map = (int32_t*)AllocArray(n, sizeof(int32_t));
     *order = (int32_t*)AllocArray(n, sizeof(int32_t));
     if (!*map || !*order) return false;
-    r.Bytes(*map, (size_t)n * 4);
-    r.Bytes(*order, (size_t)n * 4);
+    for (uint32_t i = 0; i < n; ++i) (*map)[i] = r.ReadI32();
+    for (uint32_t i = 0; i < n; ++i) (*order)[i] = r.ReadI32();
     for (uint32_t i = 0; i < n; ++i)
         if ((uint32_t)(*map)[i] >= n) return false;
-    return r.ok;
+    return r.ok();
 }
 
 // Level-of-detail tables (0x1060).
-bool ReadLodTables(SegmentLoad& info, ZD_SEGMENT* seg, ChunkReader& r) {
-    uint32_t n = r.U32();
-    if (n == 0) return r.ok;
+bool ReadLodTables(SegmentLoad& info, ZD_SEGMENT* seg, ChunkCursor& r) {
+    const uint32_t n = r.ReadU32();
+    if (n == 0) return r.ok();
     if (!ReadCollapseTables(r, n, &seg->collapseMap, &seg->collapseOrder)) return false;
     info.lodCount = (int32_t)n;
-    seg->collapseOrdered = (int32_t)r.U32();
-    return r.ok;
+    seg->collapseOrdered = r.ReadI32();
+    return r.ok();
 }
 
 // Whether a group's material names a vertex shader that this device cannot run.
@@ -717,12 +762,13 @@ bool NeedsSoftwareShader(int32_t material) {
 
 // One buffer node of a group, appended to the group's chain; the vertex data is kept for the
 // hardware path to make its buffer from.
-bool ReadTnlNode(ChunkReader& r, bool withSegmentVertices, ZD_TNL_SEGMENT* t, ZD_TNL_NODE** link,
+bool ReadTnlNode(ChunkCursor& r, bool withSegmentVertices, ZD_TNL_SEGMENT* t, ZD_TNL_NODE** link,
                  int32_t software) {
-    uint32_t v = r.U32(), indices = r.U32(), fvf = r.U32(), stride = r.U32();
-    if (!r.ok || v > ZD_TNL_MAX_NODE_VERTICES || (v > 0 && stride == 0)) return false;
-    uint64_t bytes = (withSegmentVertices ? 4ull * v : 0) + (uint64_t)v * stride + 2ull * indices;
-    if (!r.Need(bytes) || indices > INT32_MAX) return false;
+    const uint32_t v = r.ReadU32(), indices = r.ReadU32(), fvf = r.ReadU32(), stride = r.ReadU32();
+    if (!r.ok() || v > ZD_TNL_MAX_NODE_VERTICES || (v > 0 && stride == 0)) return false;
+    const uint64_t bytes =
+        (withSegmentVertices ? 4ull * v : 0) + (uint64_t)v * stride + 2ull * indices;
+    if (!r.Fits(bytes, 1) || indices > INT32_MAX) return false;
     if ((uint64_t)t->vertexCount + v > INT32_MAX) return false;
     ZD_TNL_NODE* node = (ZD_TNL_NODE*)ZD_MALLOC(sizeof(ZD_TNL_NODE));
     if (!node) return false;
@@ -739,33 +785,35 @@ bool ReadTnlNode(ChunkReader& r, bool withSegmentVertices, ZD_TNL_SEGMENT* t, ZD
     if ((v > 0 && (!node->segmentVertex || !node->vertexData)) || (indices > 0 && !node->indexCopy))
         return false;
     if (withSegmentVertices) {
-        r.Bytes(node->segmentVertex, (size_t)v * 4);
+        for (uint32_t i = 0; i < v; ++i) node->segmentVertex[i] = r.ReadI32();
         for (uint32_t i = 0; i < v; ++i)
             if (node->segmentVertex[i] < 0) return false;
     }
-    r.Bytes(node->vertexData, (size_t)v * stride);
-    r.Bytes(node->indexCopy, (size_t)indices * 2);
+    // The vertex data is in the node's own format, copied as it is.
+    const uint8_t* data = r.Bytes((int64_t)v * stride);
+    if (data && v > 0) memcpy(node->vertexData, data, (size_t)v * stride);
+    for (uint32_t i = 0; i < indices; ++i) node->indexCopy[i] = (uint16_t)r.ReadU16();
     for (uint32_t i = 0; i < indices; ++i)
         if (node->indexCopy[i] >= v) return false;
     t->triangleCount += (int32_t)(indices / 3);
     t->vertexCount += (int32_t)v;
-    return r.ok;
+    return r.ok();
 }
 
 // Hardware-path groups (0x1050 older, 0x1051) of the current segment.
-bool ReadTnlGroups(ZdoLoad& load, int32_t s, ChunkReader& r, bool withLod) {
+bool ReadTnlGroups(ZdoLoad& load, int32_t s, ChunkCursor& r, bool withLod) {
     ZD_OBJECT* obj = load.obj;
     if (!obj->tnl) {
         obj->tnl = (ZD_TNL_SEGMENT*)AllocArray(obj->segmentCount, sizeof(ZD_TNL_SEGMENT));
         if (!obj->tnl) return false;
     }
     ZD_TNL_SEGMENT* t = &obj->tnl[s];
-    uint32_t n = r.U32();
+    const uint32_t n = r.ReadU32();
     if (n > 0) {
         if (!ReadCollapseTables(r, n, &t->collapseMap, &t->collapseOrder)) return false;
-        if (withLod) t->collapseOrdered = (int32_t)r.U32();
+        if (withLod) t->collapseOrdered = r.ReadI32();
     }
-    uint32_t groups = r.U32();
+    const uint32_t groups = r.ReadU32();
     if (!r.Fits(groups, 8)) return false;
     if (groups > 0) {
         t->groups = (ZD_TNL_GROUP*)AllocArray(groups, sizeof(ZD_TNL_GROUP));
@@ -774,12 +822,12 @@ bool ReadTnlGroups(ZdoLoad& load, int32_t s, ChunkReader& r, bool withLod) {
     }
     int32_t software = 0;
     for (uint32_t g = 0; g < groups; ++g) {
-        uint32_t fileMaterial = r.U32();
+        const uint32_t fileMaterial = r.ReadU32();
         int32_t material = MapMaterial(load, fileMaterial);
         if (material < 0) return false;
         t->groups[g].material = material;
         if (NeedsSoftwareShader(material)) software = 1;
-        uint32_t nodes = r.U32();
+        const uint32_t nodes = r.ReadU32();
         if (!r.Fits(nodes, 16)) return false;
         ZD_TNL_NODE** link = &t->groups[g].nodes;
         for (uint32_t k = 0; k < nodes; ++k) {
@@ -788,29 +836,29 @@ bool ReadTnlGroups(ZdoLoad& load, int32_t s, ChunkReader& r, bool withLod) {
         }
     }
     // The collapse tables number the segment's hardware vertices and must cover all of them.
-    return r.ok && (n == 0 || n == (uint32_t)t->vertexCount);
+    return r.ok() && (n == 0 || n == (uint32_t)t->vertexCount);
 }
 
-bool ZD_ReadZDOTnlGroups(ZdoLoad& load, int32_t s, ChunkReader& r) {
+bool ZD_ReadZDOTnlGroups(ZdoLoad& load, int32_t s, ChunkCursor& r) {
     return ReadTnlGroups(load, s, r, false);
 }
 
-bool ZD_ReadZDOTnlGroupsLod(ZdoLoad& load, int32_t s, ChunkReader& r) {
+bool ZD_ReadZDOTnlGroupsLod(ZdoLoad& load, int32_t s, ChunkCursor& r) {
     return ReadTnlGroups(load, s, r, true);
 }
 
 // Hierarchy links (0x1F50): each -1 or another segment of the object.
-bool ReadLinks(ZdoLoad& load, int32_t s, ChunkReader& r) {
+bool ReadLinks(ZdoLoad& load, int32_t s, ChunkCursor& r) {
     ZD_OBJECT* obj = load.obj;
     ZD_SEGMENT* seg = &obj->segments[s];
     ZD_SEGMENT** targets[3] = {&seg->child, &seg->sibling, &seg->parent};
     for (int k = 0; k < 3; ++k) {
-        int32_t link = r.I32();
+        const int32_t link = r.ReadI32();
         if (link != -1 && (link < 0 || link >= obj->segmentCount || link == s)) return false;
         load.segments[s].links[k] = link;
         *targets[k] = link < 0 ? nullptr : &obj->segments[link];
     }
-    return r.ok;
+    return r.ok();
 }
 
 // Marks a segment part read; false when the segment already has it.
@@ -821,15 +869,15 @@ bool FirstPart(SegmentLoad& info, uint32_t part) {
 }
 
 // One sub-chunk of the segments chunk.
-bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
+bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkCursor& r) {
     ZD_OBJECT* obj = load.obj;
     if (id == ZD_ZDO_SEGMENT) {
         if (load.segmentsNamed >= obj->segmentCount) return false;
         int32_t s = load.segmentsNamed++;
         ZD_SEGMENT* seg = &obj->segments[s];
         char name[ZD_ZDO_MAX_STRING];
-        r.String(name, sizeof(name));
-        if (!r.ok || !(seg->name = CopyString(name))) return false;
+        r.ReadString(name, sizeof(name));
+        if (!r.ok() || !(seg->name = CopyString(name))) return false;
         seg->index = s;
         seg->extraUVCount = 0;
         return true;
@@ -841,17 +889,17 @@ bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
     SegmentLoad& info = load.segments[s];
     switch (id) {
     case ZD_ZDO_SEGMENT_FLAGS:
-        seg->flags = r.U32();
-        return r.ok;
+        seg->flags = r.ReadU32();
+        return r.ok();
     case ZD_ZDO_SEGMENT_BOX:
-        r.Floats(&seg->box.minX, ZD_ZDO_BOX_FLOATS);
-        return r.ok;
+        r.ReadNumbers(&seg->box.minX, ZD_ZDO_BOX_FLOATS);
+        return r.ok();
     case ZD_ZDO_PIVOT:
-        r.Floats(seg->pivot, 3);
-        return r.ok;
+        r.ReadNumbers(seg->pivot, 3);
+        return r.ok();
     case ZD_ZDO_LOCAL_MATRIX:
-        r.Floats(seg->local.m, 16);
-        return r.ok;
+        r.ReadNumbers(seg->local.m, 16);
+        return r.ok();
     case ZD_ZDO_SEGMENT_LINKS:
         return ReadLinks(load, s, r);
     case ZD_ZDO_LOD_TABLES:
@@ -885,7 +933,7 @@ bool ReadSegmentChunk(ZdoLoad& load, uint16_t id, ChunkReader& r) {
 // hold together.
 uint32_t CountSegmentChunks(const uint8_t* begin, const uint8_t* end) {
     uint32_t named = 0;
-    ForEachChunk(begin, end, [&](uint16_t id, ChunkReader&) {
+    ForEachChunk(begin, end, [&](uint16_t id, ChunkCursor&) {
         if (id == ZD_ZDO_SEGMENT) ++named;
         return true;
     });
@@ -893,15 +941,15 @@ uint32_t CountSegmentChunks(const uint8_t* begin, const uint8_t* end) {
 }
 
 // Segments (0x1000): the announced count, then the segments' sub-chunks.
-bool ZD_ReadZDOSegments(ZdoLoad& load, ChunkReader& r) {
+bool ZD_ReadZDOSegments(ZdoLoad& load, ChunkCursor& r) {
     ZD_OBJECT* obj = load.obj;
     // A second segment list would orphan the first.
     if (obj->segments || load.segments) return false;
-    uint32_t count = r.U32();
+    const uint32_t count = r.ReadU32();
     // Every segment has its new-segment chunk, and a segment record costs a hundred times the
     // bytes of the smallest one: the count is checked against the chunks before the records are
     // made, so that a count the file does not back allocates nothing.
-    if (!r.ok || count != CountSegmentChunks(r.p, r.end)) return false;
+    if (!r.ok() || count != CountSegmentChunks(r.Here(), r.End())) return false;
     if (count > 0) {
         obj->segments = (ZD_SEGMENT*)AllocArray(count, sizeof(ZD_SEGMENT));
         load.segments = (SegmentLoad*)AllocArray(count, sizeof(SegmentLoad));
@@ -912,41 +960,41 @@ bool ZD_ReadZDOSegments(ZdoLoad& load, ChunkReader& r) {
             info.links[0] = info.links[1] = info.links[2] = -1;
         }
     }
-    return ForEachChunk(r.p, r.end,
-                        [&](uint16_t id, ChunkReader& s) { return ReadSegmentChunk(load, id, s); });
+    return ForEachChunk(r.Here(), r.End(),
+                        [&](uint16_t id, ChunkCursor& s) { return ReadSegmentChunk(load, id, s); });
 }
 
 // Camera (0x3000) and its keys; the camera waits in the load until the object is accepted.
-bool ZD_ReadZDOCamera(ZdoLoad& load, ChunkReader& r) {
-    if (!r.Need(ZD_ZDO_CAMERA_RECORD)) return false;
+bool ZD_ReadZDOCamera(ZdoLoad& load, ChunkCursor& r) {
+    if (!r.Fits(ZD_ZDO_CAMERA_RECORD, 1)) return false;
     ZD_CAMERA* cam = ZD_AllocCamera();
     if (!cam) return false;
     ZD_InitCamera(cam);
     cam->next = load.cameras;
     load.cameras = cam;
-    r.U32(); // the run-time name pointer
-    r.Floats(cam->position, 3);
-    r.Floats(cam->target, 3);
-    cam->roll = r.F32();
-    cam->targetDistance = r.F32();
-    r.Floats(cam->up, 3);
-    r.Floats(cam->direction, 3);
-    r.Floats(cam->angles, 3);
-    cam->flags = r.U8();
-    r.U32(); // the run-time next pointer
-    cam->aspect = r.F32();
-    cam->fov = r.F32();
-    cam->near = r.F32();
-    cam->far = r.F32();
-    r.U32();
+    r.ReadU32(); // the run-time name pointer
+    r.ReadNumbers(cam->position, 3);
+    r.ReadNumbers(cam->target, 3);
+    cam->roll = r.ReadNumber();
+    cam->targetDistance = r.ReadNumber();
+    r.ReadNumbers(cam->up, 3);
+    r.ReadNumbers(cam->direction, 3);
+    r.ReadNumbers(cam->angles, 3);
+    cam->flags = r.ReadU8();
+    r.ReadU32(); // the run-time next pointer
+    cam->aspect = r.ReadNumber();
+    cam->fov = r.ReadNumber();
+    cam->near = r.ReadNumber();
+    cam->far = r.ReadNumber();
+    r.ReadU32();
     cam->reserved[0] = 0;
-    cam->reserved[1] = r.I32();
-    r.U32(); // last key frame, found again from the keys
-    uint32_t n = r.U32();
-    r.U32(); // the run-time key pointer
+    cam->reserved[1] = r.ReadI32();
+    r.ReadU32(); // last key frame, found again from the keys
+    const uint32_t n = r.ReadU32();
+    r.ReadU32(); // the run-time key pointer
     if (!r.Fits(n, ZD_ZDO_CAMERA_KEY_RECORD) || n > INT32_MAX) return false;
     cam->lastKeyFrame = 0;
-    if (n == 0) return r.ok;
+    if (n == 0) return r.ok();
     cam->keys = (ZD_CAMERA_KEY*)AllocArray(n, sizeof(ZD_CAMERA_KEY));
     if (!cam->keys) return false;
     cam->keyCount = (int32_t)n;
@@ -954,25 +1002,25 @@ bool ZD_ReadZDOCamera(ZdoLoad& load, ChunkReader& r) {
         ZD_CAMERA_KEY* k = &cam->keys[i];
         ReadKeyHead(r, k);
         // Target, then roll, then field of view.
-        r.Floats(k->position, 3);
-        r.Floats(k->target, 3);
-        k->roll = r.F32();
-        k->fov = r.F32();
+        r.ReadNumbers(k->position, 3);
+        r.ReadNumbers(k->target, 3);
+        k->roll = r.ReadNumber();
+        k->fov = r.ReadNumber();
         if (i == 0 || k->frame > cam->lastKeyFrame) cam->lastKeyFrame = k->frame;
     }
-    return r.ok;
+    return r.ok();
 }
 
 // The top-level chunks inside the file chunk.
 bool ZD_ReadZDOChunks(ZdoLoad& load, const uint8_t* begin, const uint8_t* end) {
     ZD_OBJECT* obj = load.obj;
     bool textures = !(load.flags & ZD_ZDO_SKIP_TEXTURES);
-    return ForEachChunk(begin, end, [&](uint16_t id, ChunkReader& r) {
+    return ForEachChunk(begin, end, [&](uint16_t id, ChunkCursor& r) {
         char name[ZD_ZDO_MAX_STRING];
         switch (id) {
         case ZD_ZDO_OBJECT_NAME:
-            r.String(name, sizeof(name));
-            if (!r.ok) return false;
+            r.ReadString(name, sizeof(name));
+            if (!r.ok()) return false;
             if (obj->name) ZD_FREE(obj->name);
             return (obj->name = CopyString(name)) != nullptr;
         case ZD_ZDO_TEXTURE_NAMES:
@@ -992,8 +1040,8 @@ bool ZD_ReadZDOChunks(ZdoLoad& load, const uint8_t* begin, const uint8_t* end) {
         case ZD_ZDO_CAMERA:
             return ZD_ReadZDOCamera(load, r);
         case ZD_ZDO_OBJECT_BOX:
-            r.Floats(&obj->box.minX, ZD_ZDO_BOX_FLOATS);
-            return r.ok;
+            r.ReadNumbers(&obj->box.minX, ZD_ZDO_BOX_FLOATS);
+            return r.ok();
         case ZD_ZDO_VERTEX_SHADERS_OLDER:
             return ZD_ReadZDOVertexShaders(r);
         case ZD_ZDO_VERTEX_SHADERS:
@@ -1112,14 +1160,14 @@ void FreePendingCameras(ZD_CAMERA* cam) {
 
 ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags) {
     zdoError[0] = 0;
-    if (!file || !file->data || file->size < ZD_ZDO_HEADER_SIZE ||
-        ZD_GetU16LE((const uint8_t*)file->data) != ZD_ZDO_FILE) {
+    const uint8_t* data = file ? (const uint8_t*)file->data : nullptr;
+    ZD_BYTE_CURSOR whole = {data, data ? file->size : 0, 0};
+    uint32_t id = 0, length = 0;
+    if (!whole.U16(&id) || id != ZD_ZDO_FILE || !whole.U32(&length)) {
         Refuse("This is not a ZDO file: it does not start with the file chunk 0x%04X.",
                ZD_ZDO_FILE);
         return nullptr;
     }
-    const uint8_t* data = (const uint8_t*)file->data;
-    const uint32_t length = ZD_GetU32LE(data + 2);
     if (length < ZD_ZDO_HEADER_SIZE || length > (uint32_t)file->size) {
         Refuse("The file is cut short or damaged: its file chunk is %u bytes long, but the file "
                "has %d bytes.",

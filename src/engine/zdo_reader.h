@@ -13,8 +13,8 @@
 
 // The object of a ZDO file (read through a memory file, so from the current library when one is
 // open); null when the file is missing, is no ZDO file or is damaged (a count, index, length or
-// string that does not fit, a cyclic hierarchy). The caller reports a null result and frees the
-// object with ZD_FreeObject.
+// string that does not fit, a position, key or box that is no finite number, a cyclic
+// hierarchy). The caller reports a null result and frees the object with ZD_FreeObject.
 ZD_OBJECT* LoadZDO(const char* name, int32_t flags);
 // The same from a memory file already open, read from its start; the file stays open.
 ZD_OBJECT* ZD_LoadZDOMemFile(ZD_MEMFILE* file, int32_t flags);

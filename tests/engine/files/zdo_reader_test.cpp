@@ -4,6 +4,7 @@
 // damaged files that are all refused cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -791,8 +792,10 @@ TEST_F(ZdoReaderTest, AShortSegmentChunkIsNamedForWhatItHolds) {
         uint16_t id;
         const char* reason;
     } cases[] = {
-        {0x1020, "the segment flags chunk (0x1020)"}, {0x1022, "the segment box chunk (0x1022)"},
-        {0x1F00, "the pivot chunk (0x1F00)"},         {0x1F10, "the local matrix chunk (0x1F10)"},
+        {0x1020, "the segment flags chunk (0x1020)"},
+        {0x1022, "the segment box chunk (0x1022)"},
+        {0x1F00, "the pivot chunk (0x1F00)"},
+        {0x1F10, "the local matrix chunk (0x1F10)"},
         {0x1F50, "the segment hierarchy chunk (0x1F50)"},
     };
     for (const auto& c : cases) {
@@ -845,6 +848,63 @@ TEST_F(ZdoReaderTest, RefusedFilesSayWhy) {
     EXPECT_EQ(LoadZDO("missing.zdo", 0), nullptr);
     EXPECT_NE(std::string(ZD_ZDOLoadError()).find("cannot be read"), std::string::npos);
     ASSERT_NE(Load(whole), nullptr);
+    EXPECT_STREQ(ZD_ZDOLoadError(), "");
+}
+
+// A position, texture coordinate, key, box or camera value that is not a finite number is
+// damage like any other: the file is refused with the chunk named, nothing is left behind.
+TEST_F(ZdoReaderTest, NumbersThatAreNotFiniteAreRefusedWithTheirChunk) {
+    constexpr uint32_t kNaN = 0xFFFFFFFF, kInfinity = 0x7F800000, kMinusInfinity = 0xFF800000;
+    const struct {
+        const char* what;
+        uint16_t id;
+        size_t offset; // of the float in the chunk's payload
+        uint32_t bits;
+        const char* chunk;
+    } cases[] = {
+        {"a vertex position", 0x1030, 4 + 18 + 4, kNaN, "the vertices chunk (0x1030)"},
+        {"a texture coordinate", 0x1040, 4 + 16 + 4, kInfinity, "the faces chunk (0x1040)"},
+        {"an extra texture coordinate", 0x4000, 4 + 8, kNaN,
+         "the extra texture coordinates chunk (0x4000)"},
+        {"a rotation key", 0x1F20, 4 + 122 + 26, kNaN, "the rotation keys chunk (0x1F20)"},
+        {"a rotation key's tension", 0x1F20, 4 + 6, kInfinity, "the rotation keys chunk"},
+        {"a position key", 0x1F30, 4 + 26 + 8, kMinusInfinity, "the position keys chunk (0x1F30)"},
+        {"a segment box", 0x1022, 4, kNaN, "the segment box chunk (0x1022)"},
+        {"the object box", 0x3010, 240, kInfinity, "the object box chunk (0x3010)"},
+        {"a pivot", 0x1F00, 0, kNaN, "the pivot chunk (0x1F00)"},
+        {"a local matrix", 0x1F10, 48, kNaN, "the local matrix chunk (0x1F10)"},
+        {"the camera's position", 0x3000, 4, kNaN, "the camera chunk (0x3000)"},
+        {"the camera's field of view", 0x3000, 81, kInfinity, "the camera chunk (0x3000)"},
+        {"a camera key", 0x3000, 113 + 26 + 4, kNaN, "the camera chunk (0x3000)"},
+    };
+    // The undamaged file loads, and puts its textures, materials and shaders in their tables.
+    ASSERT_NE(Load(HostileBase()), nullptr);
+    while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+    ZD_FreeObject(obj);
+    obj = nullptr;
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = HostileBase().Build();
+        ZdoPatchU32(bytes, ZdoFindChunk(bytes, c.id) + 6 + c.offset, c.bits);
+        const int blocks = ZD_MemBlockCount();
+        EXPECT_EQ(Load(bytes), nullptr) << c.what;
+        const std::string reason = ZD_ZDOLoadError();
+        EXPECT_NE(reason.find(c.chunk), std::string::npos) << c.what << ": " << reason;
+        EXPECT_NE(reason.find("infinite or not a number"), std::string::npos) << reason;
+        EXPECT_EQ(ZD_MemBlockCount(), blocks) << c.what;
+        EXPECT_EQ(ZD_GetCameraList(), nullptr) << c.what;
+    }
+    // 400 bytes of 0xFF over the vertices of a grid: every position is not a number, while the
+    // counts before them still hold.
+    ZdoObject grid;
+    grid.segments = {ZdoGridSegment("grid", 6, 4)};
+    std::vector<uint8_t> bytes = grid.Build();
+    const size_t vertices = ZdoFindChunk(bytes, 0x1030) + 10;
+    std::fill(bytes.begin() + (long)vertices, bytes.begin() + (long)vertices + 400, 0xFF);
+    EXPECT_EQ(Load(bytes), nullptr);
+    EXPECT_NE(std::string(ZD_ZDOLoadError()).find("the vertices chunk (0x1030)"), std::string::npos)
+        << ZD_ZDOLoadError();
+    // The undamaged grid loads.
+    ASSERT_NE(Load(grid), nullptr);
     EXPECT_STREQ(ZD_ZDOLoadError(), "");
 }
 
