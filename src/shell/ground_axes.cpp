@@ -1,6 +1,8 @@
 // Ground axes of the current camera.
 #include "shell/ground_axes.h"
 
+#include <cmath>
+
 #include "engine/math/math_table.h"
 #include "engine/scene/camera.h"
 #include "shell/program_entry.h"
@@ -17,11 +19,22 @@ void CameraGroundAxes() {
     zdMath.ZD_Normalize(&side);
     shellState.groundForward = forward;
     shellState.groundSide = side;
+    shellState.groundRoll = camera->roll;
+}
+
+void GroundDragUnrolled(float dx, float dy, float* ux, float* uy) {
+    // The roll turns the camera's x and y (y up) by the roll angle; the screen's y runs down.
+    const double roll = (double)shellState.groundRoll * (M_PI / 180.0);
+    const float c = (float)cos(roll), s = (float)sin(roll);
+    *ux = dx * c - dy * s;
+    *uy = dx * s + dy * c;
 }
 
 void GroundDragMove(float dx, float dy, float step, float* x, float* z) {
     const ZD_VECTOR& forward = shellState.groundForward;
     const ZD_VECTOR& side = shellState.groundSide;
-    *x = -(dx * side.x + dy * forward.x) * step;
-    *z = -(dx * side.z + dy * forward.z) * step;
+    float ux, uy;
+    GroundDragUnrolled(dx, dy, &ux, &uy);
+    *x = -(ux * side.x + uy * forward.x) * step;
+    *z = -(ux * side.z + uy * forward.z) * step;
 }

@@ -60,6 +60,7 @@ struct SHELL_STATE {
     char* arguments[SHELL_MAX_ARGUMENTS];
     ZD_VECTOR groundForward; // the current camera's axes in the ground plane
     ZD_VECTOR groundSide;
+    float groundRoll; // that camera's roll in degrees: how far its picture is turned
 };
 
 extern SHELL_STATE shellState;

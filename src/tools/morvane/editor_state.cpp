@@ -2,12 +2,16 @@
 #include "tools/morvane/editor_state.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/material_dialog.h"
 #include "tools/morvane/object_editor_window.h"
 
 OBJECT_EDITOR_STATE editor;
+
+// The reset clears the record in place.
+static_assert(std::is_trivially_copyable_v<OBJECT_EDITOR_STATE>);
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/device/viewport.h"
 #include "engine/scene/light.h"
 #include "platform/win32/windows.h"
 #include "tools/scene_view/scene_view.h"
@@ -44,9 +45,15 @@ struct OBJECT_EDITOR_STATE {
     float speedFactor;           // frames per tick
     int32_t recalculateLighting; // the editor lights light the vertices every frame
 
-    // The control bar's own windows ("Speed:" shares its id with "Motion:").
+    // The viewport over the whole screen.
+    ZD_VIEWPORT viewport;
+
+    // The control bar's own windows ("Speed:" shares its id with "Motion:") and the procedures
+    // they had before theirs.
     HWND speedCombo;
     HWND frameTrackbar;
+    WNDPROC speedComboProc;
+    WNDPROC frameTrackbarProc;
 
     // Modeless dialogs (null while closed) and the help window.
     HWND editMaterialDialog;
@@ -64,6 +71,10 @@ struct OBJECT_EDITOR_STATE {
     int32_t importOption; // importer option bits: 0 textures imported, 4 no texture maps
     int32_t saveOption;   // 0 both kinds of data, 2 vertex buffers only, 4 software data only
     char currentSceneFile[256];
+    // While a model opens: the texture loader its loads pass through, and the textures it names
+    // that did not load, one name a line.
+    int (*openTextureLoader)(const char* fileName);
+    char unloadedTextures[16384];
 
     // Selections of the material and texture dialogs (indices into the tables New Scene frees).
     int32_t currentMaterial;
@@ -95,5 +106,7 @@ struct OBJECT_EDITOR_STATE {
 extern OBJECT_EDITOR_STATE editor;
 
 // Puts every variable of the editor and its scene view at its start value: nothing loaded, no
-// dialog open, no light in use. Handles and pointers are forgotten, not freed.
+// dialog open, no light in use. Handles and pointers are forgotten, not freed. The main window
+// runs it when it is made and when it is gone; tests that drive parts of the editor without its
+// window run it themselves.
 void InitObjectEditorState();

@@ -24,6 +24,7 @@
 #include "tools/morvane/light_file.h"
 #include "tools/morvane/light_icon_model.h"
 #include "tools/scene_view/dialog_sliders.h"
+#include "tools/scene_view/view_camera.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ namespace {
 #define SEGMENT_LIGHTING_PASS 0x80
 
 constexpr DWORD kSlider = TBS_AUTOTICKS | WS_TABSTOP;
+
+// The light icon's scale for a model of radius 1: the icon is two tenths of the radius wide and
+// three tenths high.
+constexpr float kIconShareOfRadius = 0.1f;
 
 constexpr ZdDialogItem kEditLightsItems[] = {
     DlgLText("Light Number:", IDC_STATIC, 7, 9, 50, 8),
@@ -90,13 +95,36 @@ LIGHT_SLOT& CurrentSlot() {
     return editor.lights[editor.currentLight];
 }
 
-// A new light is put where the user looks: three icon sizes in front of the user camera.
+// A new light is put where the user looks, in front of the model in view: on the camera's line
+// of sight, two of the model's radii nearer than the model's middle (half way to it when the
+// camera is closer than that), where it lights what the user sees and its icon, sized from the
+// model, hides little of it. Without a model, three icon sizes in front of the camera.
 void PlaceInFrontOfCamera(LIGHT_SLOT& slot) {
-    const ZD_CAMERA* camera = sceneView.userCamera;
+    ZD_CAMERA* camera = sceneView.userCamera;
     if (!camera) return;
-    for (int i = 0; i < 3; i++)
-        slot.position[i] =
-            camera->position[i] + 3.0f * editor.lightIconScale * camera->direction[i];
+    ZD_UpdateCameraDirection(camera);
+    const float* eye = camera->position;
+    const float* d = camera->direction;
+    float centre[3], radius;
+    if (!ViewedModelExtent(centre, &radius)) {
+        for (int i = 0; i < 3; i++) slot.position[i] = eye[i] + 3.0f * editor.lightIconScale * d[i];
+        return;
+    }
+    const float distance = std::sqrt((centre[0] - eye[0]) * (centre[0] - eye[0]) +
+                                     (centre[1] - eye[1]) * (centre[1] - eye[1]) +
+                                     (centre[2] - eye[2]) * (centre[2] - eye[2]));
+    const float along = std::max(distance - 2.0f * radius, 0.5f * distance);
+    for (int i = 0; i < 3; i++) slot.position[i] = eye[i] + along * d[i];
+}
+
+// The icon's scale: a tenth of the drawn radius of the model in view, so that a model of any
+// size keeps its icons in proportion, small beside it. Without a model the scale stays.
+void FitLightIconToModel() {
+    float centre[3], radius;
+    if (!ViewedModelExtent(centre, &radius)) return;
+    editor.lightIconScale = radius * kIconShareOfRadius;
+    const float s = editor.lightIconScale;
+    if (editor.lightIconEntity) ZD_SetEntityScale(editor.lightIconEntity, s, s, s);
 }
 
 void ReportLightFile(const char* name, const char* reason) {
@@ -105,11 +133,16 @@ void ReportLightFile(const char* name, const char* reason) {
     MessageBox(zdEngine.windowHandle, text, "Light File", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Releases the icon, loads it from the start folder and makes its entity at the icon scale.
+// Releases the icon, loads it from the start folder and makes its entity at the icon scale. The
+// current folder is left as it was (the folder of a model just opened): the program's folder
+// never becomes the place where a bare name is read or written.
 int LoadLightIcon() {
-    ZD_SwitchToStartPath();
     FreeLightIcon();
+    char current[MAX_PATH];
+    const bool known = GetCurrentDirectory(sizeof(current), current) != 0;
+    ZD_SwitchToStartPath();
     editor.lightIconObject = LoadZDO(LIGHT_ICON_FILE, 0);
+    if (known) SetCurrentDirectory(current);
     if (!editor.lightIconObject) return 0;
     editor.lightIconEntity = ZD_CreateEntity(editor.lightIconObject, "pointer");
     if (!editor.lightIconEntity) {
@@ -153,7 +186,9 @@ void InitEditorLights() {
 
 int CreateLightIcon() {
     const int made = LoadLightIcon();
+    FitLightIconToModel();
     InitEditorLights();
+    if (editor.editLightsDialog) FillEditLightsDialog(editor.editLightsDialog);
     return made;
 }
 

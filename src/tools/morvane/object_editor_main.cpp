@@ -44,9 +44,6 @@
 
 namespace {
 
-// The editor's viewport over the whole screen.
-ZD_VIEWPORT g_viewport;
-
 // Sound without 3D, and room for the characters a user opens.
 constexpr CHARACTER_SYSTEM_SIZES kObjectEditorSizes = {
     .sound3D = 0,
@@ -116,8 +113,8 @@ void ObjectEditorStartup() {
     zdDriver.ZD_SetMode(640, 480, 60);
 
     UpdateObjectEditorViewRectangle(shellState.mainWindow);
-    ZD_InitViewport(&g_viewport, 0, 0, zdEngine.screenWidth - 1, zdEngine.screenHeight - 1, 8);
-    ZD_SetViewport(&g_viewport);
+    ZD_InitViewport(&editor.viewport, 0, 0, zdEngine.screenWidth - 1, zdEngine.screenHeight - 1, 8);
+    ZD_SetViewport(&editor.viewport);
     ZD_SetTransformMode(1);
     CheckMenuItem(GetMenu(shellState.mainWindow), IDM_USE_D3D_PIPELINE, MF_BYCOMMAND | MF_CHECKED);
 
@@ -146,7 +143,7 @@ void ObjectEditorFrame() {
     // A close box or Exit handled by the pump ends the loop before anything is drawn.
     if (sceneView.quitRequested) return;
     zdDriver.ZDGFX_SetActivePage(1);
-    DrawViewBackground((int)g_viewport.width, (int)g_viewport.height);
+    DrawViewBackground((int)editor.viewport.width, (int)editor.viewport.height);
     ZD_BeginFrame();
     ApplyViewFog();
     const int ticks = ZD_WaitTicks();

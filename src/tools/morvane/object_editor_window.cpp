@@ -25,8 +25,6 @@ constexpr SPEED_ENTRY kSpeeds[] = {{"0.25", 0.25f}, {"0.5", 0.5f}, {"1.0", 1.0f}
                                    {"2.0", 2.0f},   {"4.0", 4.0f}, {"8.0", 8.0f}};
 
 // The procedures the subclassed controls had before.
-WNDPROC g_speedComboProc;
-WNDPROC g_trackbarProc;
 
 // The tool bar on the rebar, in a band of its own.
 HWND CreateEditorToolbar(HWND rebar) {
@@ -97,7 +95,7 @@ int ObjectEditorCreateRebar(HWND parent) {
 }
 
 HWND CreateSpeedCombo(HWND rebar, HWND) {
-    HWND combo = CreateBandCombo(rebar, 50, SpeedComboProc, &g_speedComboProc);
+    HWND combo = CreateBandCombo(rebar, 50, SpeedComboProc, &editor.speedComboProc);
     if (!combo) return nullptr;
     for (const SPEED_ENTRY& speed : kSpeeds) {
         COMBOBOXEXITEM item = {};
@@ -122,7 +120,8 @@ HWND CreateFrameTrackbar(HWND rebar) {
     }
     SendMessage(trackbar, TBM_SETRANGE, TRUE, MAKELONG(0, 255));
     SendMessage(trackbar, TBM_SETTICFREQ, 5, 0);
-    g_trackbarProc = (WNDPROC)SetWindowLongPtr(trackbar, GWLP_WNDPROC, (LONG_PTR)FrameTrackbarProc);
+    editor.frameTrackbarProc =
+        (WNDPROC)SetWindowLongPtr(trackbar, GWLP_WNDPROC, (LONG_PTR)FrameTrackbarProc);
     InsertControlBarBand(rebar, trackbar, nullptr, RBBS_BREAK | CONTROL_BAR_BAND_STYLE,
                          GetSysColor(COLOR_BTNTEXT), 550, 24, IDC_FRAME_TRACKBAR);
     return trackbar;
@@ -134,12 +133,13 @@ LRESULT CALLBACK SpeedComboProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (entry >= 0 && entry < (LRESULT)std::size(kSpeeds))
             editor.speedFactor = kSpeeds[entry].factor;
     }
-    return CallWindowProc(g_speedComboProc, window, message, wParam, lParam);
+    return CallWindowProc(editor.speedComboProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK FrameTrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The thumb moves first (the trackbar's own handling), then the frame follows it.
-    const LRESULT result = CallWindowProc(g_trackbarProc, window, message, wParam, lParam);
+    const LRESULT result =
+        CallWindowProc(editor.frameTrackbarProc, window, message, wParam, lParam);
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
         (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON)))
         sceneView.frame = (float)SendMessage(window, TBM_GETPOS, 0, 0);
@@ -169,6 +169,11 @@ LRESULT CALLBACK ObjectEditorWndProc(HWND window, UINT message, WPARAM wParam, L
         InitObjectEditorState();
         if (!ObjectEditorCreateRebar(window))
             MessageBox(nullptr, "Could not create rebar.", nullptr, MB_OK);
+        break;
+    case WM_NCDESTROY:
+        // The last message of the window, after its controls and dialogs are gone: the editor
+        // ends at its start values, with no handle or pointer left to what shutdown freed.
+        InitObjectEditorState();
         break;
     case WM_SIZE:
     case WM_DISPLAYCHANGE:

@@ -46,7 +46,8 @@ constexpr ZdDialogItem kImportSettingsItems[] = {
     DlgLText("Format:", IDC_STATIC, 7, 27, 50, 8),
     DlgComboBox(IDC_IMPORT_FORMAT, 60, 25, 60, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
     DlgAutoCheckBox("Import Textures", IDC_IMPORT_TEXTURES, 7, 44, 113, 10),
-    DlgDefPushButton("OK", IDOK, 70, 62, 50, 14),
+    DlgDefPushButton("OK", IDOK, 15, 62, 50, 14),
+    DlgPushButton("Cancel", IDCANCEL, 70, 62, 50, 14),
 };
 
 constexpr ZdDialogItem kSaveOptionsItems[] = {
@@ -54,7 +55,8 @@ constexpr ZdDialogItem kSaveOptionsItems[] = {
                     10),
     DlgAutoCheckBox("Save with D3D Vertex Buffer Data only", IDC_SAVE_HARDWARE_ONLY, 7, 22, 170,
                     10),
-    DlgDefPushButton("OK", IDOK, 127, 40, 50, 14),
+    DlgDefPushButton("OK", IDOK, 72, 40, 50, 14),
+    DlgPushButton("Cancel", IDCANCEL, 127, 40, 50, 14),
 };
 
 // The texture formats of Import Settings, in list order.
@@ -120,6 +122,12 @@ void SwitchToFolderOf(const char* path) {
     if (folder[0]) SetCurrentDirectory(folder);
 }
 
+// Whether a folder of that name is there.
+bool IsFolder(const char* folder) {
+    const DWORD attributes = GetFileAttributes(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The imported object's last key frame, or 0 when it is not animated.
 int LastFrameOf(const ZD_OBJECT* object) {
     return object->lastKeyFrame > 0 ? object->lastKeyFrame : 0;
@@ -159,9 +167,9 @@ INT_PTR RunModal(int id, DLGPROC procedure) {
 }
 
 // The ZDO file of the current object: the Save Options dialog, then the writer; a failure is
-// reported.
+// reported. A cancelled dialog writes nothing.
 void SaveCurrentObject(const char* name) {
-    RunModal(IDD_SAVE_OPTIONS, SaveOptionsDlgProc);
+    if (RunModal(IDD_SAVE_OPTIONS, SaveOptionsDlgProc) != IDOK) return;
     ZD_OBJECT* object = sceneView.objectFiles[sceneView.currentObjectSlot].object;
     // The writer touches no file before it has chosen what fits in one: without a system error
     // the object is beyond the format.
@@ -224,19 +232,28 @@ bool AbsolutePath(const char* path, char* out, size_t size) {
 
 namespace {
 
-// The textures a model being opened names that do not load (missing, a folder, an image the
-// readers refuse), one name a line, and the loader they pass through.
-std::string unloadedTextures;
-int (*loadTexture)(const char* fileName) = nullptr;
+// A line that stands for the names that no longer fit the list.
+constexpr char kMoreTextures[] = "...\n";
+
+// Notes a texture of the model being opened that did not load (missing, a folder, an image the
+// readers refuse) in the editor's list, one name a line, once each.
+void NoteUnloadedTexture(const char* fileName) {
+    char* list = editor.unloadedTextures;
+    const size_t used = strlen(list);
+    // Compared whole: "sing.tga" is not "missing.tga".
+    const std::string line = std::string(fileName ? fileName : "") + "\n";
+    if (("\n" + std::string(list)).find("\n" + line) != std::string::npos) return;
+    const size_t room = sizeof(editor.unloadedTextures) - sizeof(kMoreTextures);
+    if (used + line.size() <= room) {
+        memcpy(list + used, line.c_str(), line.size() + 1);
+    } else if (strstr(list, kMoreTextures) == nullptr) {
+        memcpy(list + used, kMoreTextures, sizeof(kMoreTextures));
+    }
+}
 
 int LoadTextureNotingFailures(const char* fileName) {
-    const int index = loadTexture(fileName);
-    if (index < 0 || index >= zdTextures.textureCapacity) {
-        // Once each, compared whole: "sing.tga" is not "missing.tga".
-        const std::string line = std::string(fileName ? fileName : "") + "\n";
-        if (("\n" + unloadedTextures).find("\n" + line) == std::string::npos)
-            unloadedTextures += line;
-    }
+    const int index = editor.openTextureLoader(fileName);
+    if (index < 0 || index >= zdTextures.textureCapacity) NoteUnloadedTexture(fileName);
     return index;
 }
 
@@ -246,18 +263,19 @@ int LoadObjectFile(const char* path);
 
 int OpenObjectFile(const char* path) {
     // Every texture load of the importers and readers goes through the driver table.
-    unloadedTextures.clear();
-    loadTexture = zdDriver.ZDGFX_LoadTexture;
-    if (loadTexture) zdDriver.ZDGFX_LoadTexture = LoadTextureNotingFailures;
+    editor.unloadedTextures[0] = 0;
+    editor.openTextureLoader = zdDriver.ZDGFX_LoadTexture;
+    if (editor.openTextureLoader) zdDriver.ZDGFX_LoadTexture = LoadTextureNotingFailures;
     const int slot = LoadObjectFile(path);
-    if (loadTexture) zdDriver.ZDGFX_LoadTexture = loadTexture;
-    if (slot >= 0 && !unloadedTextures.empty()) {
+    if (editor.openTextureLoader) zdDriver.ZDGFX_LoadTexture = editor.openTextureLoader;
+    editor.openTextureLoader = nullptr;
+    if (slot >= 0 && editor.unloadedTextures[0]) {
         const std::string text =
             "These textures of the model could not be loaded; a save keeps their names:\n" +
-            unloadedTextures;
+            std::string(editor.unloadedTextures);
         Report(text.c_str(), sceneView.objectFiles[slot].path);
     }
-    unloadedTextures.clear();
+    editor.unloadedTextures[0] = 0;
     return slot;
 }
 
@@ -293,14 +311,20 @@ int LoadObjectFile(const char* path) {
     ZD_SetTextureStage(0);
     ZD_SetTextureFormat(0);
     ZD_SetTextureMultiFlag(0);
-    if (kind == k3ds) {
-        editor.importOption = ZD_IMPORT_NO_TEXTURE_MAPS;
-        RunModal(IDD_IMPORT_SETTINGS, ImportSettingsDlgProc);
-    } else if (kind == kLws) {
+    // A cancelled Import Settings opens nothing, and leaves the settings the next LightWave
+    // object uses as they were.
+    const float scaleBefore = editor.importScale;
+    const int32_t optionBefore = editor.importOption;
+    if (kind == k3ds || kind == kLws) {
         // Only the scale and the texture format of the dialog count for a scene.
-        editor.importOption = 0;
-        RunModal(IDD_IMPORT_SETTINGS, ImportSettingsDlgProc);
-        editor.importOption = 0;
+        editor.importOption = kind == k3ds ? ZD_IMPORT_NO_TEXTURE_MAPS : 0;
+        const INT_PTR answer = RunModal(IDD_IMPORT_SETTINGS, ImportSettingsDlgProc);
+        if (kind == kLws) editor.importOption = 0;
+        if (answer != IDOK) {
+            editor.importScale = scaleBefore;
+            editor.importOption = optionBefore;
+            return -1;
+        }
     } else if (kind != kLwo) {
         editor.importOption = 0;
     }
@@ -432,10 +456,11 @@ void LoadMeshFile() {
     RefillSceneManager();
     RefillEditTexturesDialog();
     RefillProgressiveMeshDialog();
-    CreateLightIcon();
+    // An open Edit Lights shows the cleared lights and the icon's scale for the new model.
     editor.currentLight = 0;
     editor.moveLights = MOUSE_MOVES_CAMERA;
     editor.recalculateLighting = 0;
+    CreateLightIcon();
 
     ResetViewCamera();
 }
@@ -471,14 +496,13 @@ void NewScene() {
 
 namespace {
 
-// Moves to the current object's folder and gives its name with the ZDO extension; false when no
-// object is current.
-bool ZdoNameBesideCurrentObject(char* output, size_t size) {
+// The name of the current object's file with the ZDO extension, without its folder; false when
+// no object is current.
+bool ZdoNameOfCurrentObject(char* output, size_t size) {
     OBJECT_FILE_SLOT* file = CurrentObjectFile();
     if (!file) return false;
     char name[_MAX_FNAME];
     _splitpath(file->path, nullptr, nullptr, name, nullptr);
-    SwitchToFolderOf(file->path);
     snprintf(output, size, "%s.zdo", name);
     return true;
 }
@@ -486,13 +510,31 @@ bool ZdoNameBesideCurrentObject(char* output, size_t size) {
 } // namespace
 
 void SaveObject() {
-    char output[_MAX_FNAME + 8];
-    if (ZdoNameBesideCurrentObject(output, sizeof(output))) SaveCurrentObject(output);
+    char name[_MAX_FNAME + 8];
+    if (!ZdoNameOfCurrentObject(name, sizeof(name))) return;
+    // The whole path beside the model, never a bare name in whatever folder is current: with
+    // the model's folder gone that would be another folder, the program's own at worst.
+    const OBJECT_FILE_SLOT* file = CurrentObjectFile();
+    char folder[_MAX_DIR];
+    _splitpath(file->path, nullptr, folder, nullptr, nullptr);
+    char output[sizeof(file->path) + _MAX_FNAME + 8];
+    snprintf(output, sizeof(output), "%s%s", folder, name);
+    if (!folder[0] || !IsFolder(folder)) {
+        ReportFailedLoad("Could not save the ZDO file",
+                         "The model's folder is not there any more: it was moved, renamed or "
+                         "removed after the model was opened. Nothing was saved; use Save As to "
+                         "choose another place.",
+                         output, name);
+        return;
+    }
+    SaveCurrentObject(output);
 }
 
 void SaveObjectAs() {
     char name[_MAX_FNAME + 8];
-    if (!ZdoNameBesideCurrentObject(name, sizeof(name))) return;
+    if (!ZdoNameOfCurrentObject(name, sizeof(name))) return;
+    // The chooser opens in the model's folder and offers its name.
+    SwitchToFolderOf(CurrentObjectFile()->path);
     if (!ChooseSaveFile(shellState.mainWindow, name, "Save As ZDO file", kZdoFilter)) return;
     SaveCurrentObject(name);
 }
@@ -548,6 +590,9 @@ INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
             EndDialog(dialog, IDOK);
             return TRUE;
         }
+        case IDCANCEL: // Cancel, Escape or the close box
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
         }
         break;
     }
@@ -572,6 +617,11 @@ INT_PTR CALLBACK SaveOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
                                 : hardware && !software ? ZD_SAVE_HARDWARE
                                                         : ZD_SAVE_BOTH;
             EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        // Cancel, Escape or the close box: nothing is saved.
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
         break;

@@ -35,9 +35,16 @@ struct SHADER_CONSTANTS_TARGET {
     int32_t* count;
 };
 
-// The dialogs are modal and open one at a time: one target and one working copy serve them.
-SHADER_CONSTANTS_TARGET target;
-SHADER_CONSTANTS_EDIT constantsEdit;
+// One showing of the dialog: what it edits and its working copy, made when it opens and kept
+// with the dialog window until the window is gone.
+struct SHADER_CONSTANTS_DIALOG {
+    SHADER_CONSTANTS_TARGET target;
+    SHADER_CONSTANTS_EDIT edit;
+};
+
+SHADER_CONSTANTS_DIALOG* ShowingOf(HWND dialog) {
+    return (SHADER_CONSTANTS_DIALOG*)GetWindowLongPtr(dialog, DWLP_USER);
+}
 
 constexpr std::array<ZdDialogItem, 18> ConstantsItems(const SHADER_CONSTANT_IDS& ids) {
     return {
@@ -68,76 +75,75 @@ constexpr auto kVertexConstantsItems = ConstantsItems(kVertexConstantIds);
 constexpr DWORD kModalStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 // The list lines again, the shown constant selected.
-void FillConstantList(HWND dialog) {
-    const int list = target.ids->list;
+void FillConstantList(HWND dialog, const SHADER_CONSTANTS_DIALOG& showing) {
+    const int list = showing.target.ids->list;
     SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
-    for (int n = 0; n < (int)constantsEdit.working.size(); n++)
+    for (int n = 0; n < (int)showing.edit.working.size(); n++)
         SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0,
-                           (LPARAM)ConstantLine(constantsEdit, n).c_str());
-    SendDlgItemMessage(dialog, list, LB_SETCURSEL, (WPARAM)constantsEdit.shown, 0);
+                           (LPARAM)ConstantLine(showing.edit, n).c_str());
+    SendDlgItemMessage(dialog, list, LB_SETCURSEL, (WPARAM)showing.edit.shown, 0);
 }
 
 // Shows constant n in the controls; without constants they are empty and disabled.
-void ShowConstantFields(HWND dialog, int n) {
-    const SHADER_CONSTANT_FIELDS fields = ShowConstant(&constantsEdit, n);
-    const SHADER_CONSTANT_IDS& ids = *target.ids;
-    const bool shown = constantsEdit.shown >= 0;
+void ShowConstantFields(HWND dialog, SHADER_CONSTANTS_DIALOG& showing, int n) {
+    const SHADER_CONSTANT_FIELDS fields = ShowConstant(&showing.edit, n);
+    const SHADER_CONSTANT_IDS& ids = *showing.target.ids;
+    const bool shown = showing.edit.shown >= 0;
     SendDlgItemMessage(dialog, ids.type, CB_SETCURSEL, shown ? (WPARAM)fields.type : (WPARAM)-1, 0);
     SetDlgItemText(dialog, ids.registerEdit, fields.registerText.c_str());
     for (int i = 0; i < 4; i++) SetDlgItemText(dialog, ids.value[i], fields.valueText[i].c_str());
     for (int id : {ids.type, ids.registerEdit, ids.value[0], ids.value[1], ids.value[2],
                    ids.value[3], ids.deleteButton})
         EnableWindow(GetDlgItem(dialog, id), shown);
-    SendDlgItemMessage(dialog, ids.list, LB_SETCURSEL, (WPARAM)constantsEdit.shown, 0);
+    SendDlgItemMessage(dialog, ids.list, LB_SETCURSEL, (WPARAM)showing.edit.shown, 0);
 }
 
 // Takes the controls into the shown constant and lists the lines again (its register may have
 // changed).
-void StoreShownConstant(HWND dialog) {
-    const SHADER_CONSTANT_IDS& ids = *target.ids;
+void StoreShownConstant(HWND dialog, SHADER_CONSTANTS_DIALOG& showing) {
+    const SHADER_CONSTANT_IDS& ids = *showing.target.ids;
     SHADER_CONSTANT_FIELDS fields;
     fields.type = (int)SendDlgItemMessage(dialog, ids.type, CB_GETCURSEL, 0, 0);
     fields.registerText = DialogItemText(dialog, ids.registerEdit);
     for (int i = 0; i < 4; i++) fields.valueText[i] = DialogItemText(dialog, ids.value[i]);
-    StoreConstant(&constantsEdit, fields);
-    FillConstantList(dialog);
+    StoreConstant(&showing.edit, fields);
+    FillConstantList(dialog, showing);
 }
 
-void OpenConstants(HWND dialog, const SHADER_CONSTANTS_TARGET* opened) {
-    target = *opened;
+// The target of a dialog opened for a shader: its kind is the template's, told by its controls.
+SHADER_CONSTANTS_TARGET TargetOf(HWND dialog, LPARAM shader) {
+    if (GetDlgItem(dialog, kPixelConstantIds.list)) {
+        auto* pixel = (ZD_PIXEL_SHADER*)shader;
+        return {&kPixelConstantIds, PIXEL_CONSTANT_LIMIT, zdPixelConstantNames, 2,
+                &pixel->constants,  &pixel->constantCount};
+    }
+    auto* vertex = (ZD_VERTEX_SHADER*)shader;
+    return {&kVertexConstantIds,  VERTEX_CONSTANT_LIMIT, zdVertexConstantNames,
+            ZD_VS_CONSTANT_TYPES, &vertex->constants,    &vertex->constantCount};
+}
+
+void OpenConstants(HWND dialog, LPARAM shader) {
+    auto* showing = new SHADER_CONSTANTS_DIALOG{TargetOf(dialog, shader), {}};
+    SetWindowLongPtr(dialog, DWLP_USER, (LONG_PTR)showing);
+    const SHADER_CONSTANTS_TARGET& target = showing->target;
     const SHADER_CONSTANT_IDS& ids = *target.ids;
-    BeginConstantsEdit(&constantsEdit, *target.constants, *target.count, target.limit,
+    BeginConstantsEdit(&showing->edit, *target.constants, *target.count, target.limit,
                        target.typeCount);
     for (int i = 0; i < target.typeCount; i++)
         SendDlgItemMessage(dialog, ids.type, CB_ADDSTRING, 0, (LPARAM)target.typeNames[i]);
     SendDlgItemMessage(dialog, ids.registerEdit, EM_LIMITTEXT, 4, 0);
     for (int id : ids.value) SendDlgItemMessage(dialog, id, EM_LIMITTEXT, 12, 0);
-    ShowConstantFields(dialog, 0);
-    FillConstantList(dialog);
+    ShowConstantFields(dialog, *showing, 0);
+    FillConstantList(dialog, *showing);
 }
 
 // Close: the shown constant is stored and the working copy becomes the shader's constants.
-void CloseConstants(HWND dialog) {
-    StoreShownConstant(dialog);
-    if (!FinishConstantsEdit(&constantsEdit, target.constants, target.count))
+void CloseConstants(HWND dialog, SHADER_CONSTANTS_DIALOG& showing) {
+    StoreShownConstant(dialog, showing);
+    if (!FinishConstantsEdit(&showing.edit, showing.target.constants, showing.target.count))
         MessageBox(dialog, "Not enough memory to keep the constants.", "Shader Constants",
                    MB_OK | MB_ICONEXCLAMATION);
-    constantsEdit.working.clear();
     EndDialog(dialog, IDOK);
-}
-
-const SHADER_CONSTANTS_TARGET* PixelTarget(ZD_PIXEL_SHADER* shader) {
-    static SHADER_CONSTANTS_TARGET pixel;
-    pixel = {&kPixelConstantIds, PIXEL_CONSTANT_LIMIT,  zdPixelConstantNames, 2,
-             &shader->constants, &shader->constantCount};
-    return &pixel;
-}
-
-const SHADER_CONSTANTS_TARGET* VertexTarget(ZD_VERTEX_SHADER* shader) {
-    static SHADER_CONSTANTS_TARGET vertex;
-    vertex = {&kVertexConstantIds,  VERTEX_CONSTANT_LIMIT, zdVertexConstantNames,
-              ZD_VS_CONSTANT_TYPES, &shader->constants,    &shader->constantCount};
-    return &vertex;
 }
 
 } // namespace
@@ -166,11 +172,11 @@ extern const ZdDialogTemplate vertexShaderConstantsDialogTemplate = {IDD_VERTEX_
                                                                      kVertexConstantsItems};
 
 LPARAM PixelShaderConstantsParam(ZD_PIXEL_SHADER* shader) {
-    return (LPARAM)PixelTarget(shader);
+    return (LPARAM)shader;
 }
 
 LPARAM VertexShaderConstantsParam(ZD_VERTEX_SHADER* shader) {
-    return (LPARAM)VertexTarget(shader);
+    return (LPARAM)shader;
 }
 
 void EditPixelShaderConstants(HWND owner, ZD_PIXEL_SHADER* shader) {
@@ -188,46 +194,50 @@ void EditVertexShaderConstants(HWND owner, ZD_VERTEX_SHADER* shader) {
 INT_PTR CALLBACK ShaderConstantsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        OpenConstants(dialog, (const SHADER_CONSTANTS_TARGET*)lParam);
+        OpenConstants(dialog, lParam);
         return TRUE;
+    case WM_NCDESTROY:
+        delete ShowingOf(dialog);
+        SetWindowLongPtr(dialog, DWLP_USER, 0);
+        return FALSE;
     case WM_COMMAND: {
-        if (!target.ids) return FALSE; // a control's notice before the first opening
+        SHADER_CONSTANTS_DIALOG* showing = ShowingOf(dialog);
+        if (!showing) return FALSE; // a control's notice before the dialog opened
+        const SHADER_CONSTANT_IDS& ids = *showing->target.ids;
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
-        if (id == target.ids->list) {
+        if (id == ids.list) {
             if (code != LBN_SELCHANGE) return FALSE;
             // the constant shown so far is stored before another is shown
             const int selected = (int)SendDlgItemMessage(dialog, id, LB_GETCURSEL, 0, 0);
-            StoreShownConstant(dialog);
-            ShowConstantFields(dialog, selected);
+            StoreShownConstant(dialog, *showing);
+            ShowConstantFields(dialog, *showing, selected);
             return TRUE;
         }
         if (code != BN_CLICKED) return FALSE;
-        if (id == target.ids->newButton) {
+        if (id == ids.newButton) {
             // what was typed into the shown constant is kept before the new one is shown
-            StoreShownConstant(dialog);
-            if (NewConstant(&constantsEdit)) {
-                FillConstantList(dialog);
-                ShowConstantFields(dialog, constantsEdit.shown);
+            StoreShownConstant(dialog, *showing);
+            if (NewConstant(&showing->edit)) {
+                FillConstantList(dialog, *showing);
+                ShowConstantFields(dialog, *showing, showing->edit.shown);
             }
             return TRUE;
         }
-        if (id == target.ids->deleteButton) {
-            const int selected =
-                (int)SendDlgItemMessage(dialog, target.ids->list, LB_GETCURSEL, 0, 0);
-            StoreShownConstant(dialog);
-            if (DeleteConstant(&constantsEdit, selected)) {
-                FillConstantList(dialog);
-                ShowConstantFields(dialog, 0);
+        if (id == ids.deleteButton) {
+            const int selected = (int)SendDlgItemMessage(dialog, ids.list, LB_GETCURSEL, 0, 0);
+            StoreShownConstant(dialog, *showing);
+            if (DeleteConstant(&showing->edit, selected)) {
+                FillConstantList(dialog, *showing);
+                ShowConstantFields(dialog, *showing, 0);
             }
             return TRUE;
         }
         if (id == IDOK) {
-            CloseConstants(dialog);
+            CloseConstants(dialog, *showing);
             return TRUE;
         }
         if (id == IDCANCEL) {
-            constantsEdit.working.clear();
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }

@@ -7,12 +7,7 @@
 #include "shell/shell_resources.h"
 #include "tools/scene_view/scene_view.h"
 
-namespace {
-
-// The procedure the "Motion:" box had before.
-WNDPROC g_motionComboProc;
-
-} // namespace
+namespace {} // namespace
 
 void InsertControlBarBand(HWND rebar, HWND child, const char* text, UINT style, COLORREF foreground,
                           UINT minWidth, UINT minHeight, UINT id, UINT width) {
@@ -50,7 +45,7 @@ HWND CreateBandCombo(HWND rebar, int width, WNDPROC procedure, WNDPROC* previous
 }
 
 HWND CreateMotionCombo(HWND rebar, HWND) {
-    HWND combo = CreateBandCombo(rebar, 90, MotionComboProc, &g_motionComboProc);
+    HWND combo = CreateBandCombo(rebar, 90, MotionComboProc, &sceneView.motionComboProc);
     if (!combo) return nullptr;
     InsertControlBarBand(rebar, combo, "Motion:", CONTROL_BAR_BAND_STYLE, RGB(255, 255, 255), 90,
                          42, 0);
@@ -63,7 +58,7 @@ LRESULT CALLBACK MotionComboProc(HWND window, UINT message, WPARAM wParam, LPARA
         instance.motion = (int)SendMessage(window, CB_GETCURSEL, 0, 0);
         if (instance.character) CHR_SetMotion(instance.character, instance.motion);
     }
-    return CallWindowProc(g_motionComboProc, window, message, wParam, lParam);
+    return CallWindowProc(sceneView.motionComboProc, window, message, wParam, lParam);
 }
 
 void ClearMotionList() {

@@ -68,6 +68,7 @@ struct SCENE_VIEW_STATE {
     HWND rebar;
     HWND toolbar;
     HWND motionCombo;
+    WNDPROC motionComboProc; // the procedure the "Motion:" box had before its own
 
     // The modeless Background Properties and Fog Properties dialogs, null while closed.
     HWND backgroundDialog;

@@ -13,15 +13,21 @@
 #include "engine/scene/object.h"
 #include "tools/scene_view/scene_view.h"
 
-float DrawnRadius(ZD_ENTITY* entity) {
-    if (!entity || !entity->object) return 0.0f;
+namespace {
+
+// The size ResetCamera gives a character: the camera stands 500 units away, ten of these.
+constexpr float kCharacterRadius = 50.0f;
+
+// The box of the entity's vertices as drawn at its current frame, in world units; false when it
+// has none yet (no vertices, or an entity never transformed).
+bool DrawnBox(ZD_ENTITY* entity, float low[3], float high[3]) {
+    if (!entity || !entity->object) return false;
     const ZD_OBJECT* object = entity->object;
     // The object's box holds the vertices as stored; key frames may scale and move the segments
     // far from that (a 3DS mesh kept in the inverse of its matrix, scaled back by its keys).
-    // The segment transform of the entity's frame gives each segment's place as drawn, and the
-    // box of the drawn vertices is measured as the stored one is: its largest half-extent.
+    // The segment transform of the entity's frame gives each segment's place as drawn.
     ZD_TransformEntity(entity);
-    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int k = 0; k < 3; k++) low[k] = INFINITY, high[k] = -INFINITY;
     for (int32_t s = 0; s < object->segmentCount; s++) {
         const ZD_SEGMENT& seg = object->segments[s];
         const float* m = seg.world.m;
@@ -34,10 +40,39 @@ float DrawnRadius(ZD_ENTITY* entity) {
             }
         }
     }
-    float radius = 0.0f;
-    for (int k = 0; k < 3; k++) radius = std::max(radius, (high[k] - low[k]) * 0.5f);
+    for (int k = 0; k < 3; k++)
+        if (!std::isfinite(low[k]) || !std::isfinite(high[k])) return false;
+    return true;
+}
+
+} // namespace
+
+float DrawnRadius(ZD_ENTITY* entity) {
+    if (!entity || !entity->object) return 0.0f;
+    // Measured as the stored box is: its largest half-extent.
+    float low[3], high[3], radius = 0.0f;
+    if (DrawnBox(entity, low, high))
+        for (int k = 0; k < 3; k++) radius = std::max(radius, (high[k] - low[k]) * 0.5f);
     // A frozen entity or one never transformed has no places yet: the stored box stands in.
-    return std::isfinite(radius) && radius > 0.0f ? radius : object->box.radius;
+    return std::isfinite(radius) && radius > 0.0f ? radius : entity->object->box.radius;
+}
+
+bool ViewedModelExtent(float centre[3], float* radius) {
+    INSTANCE_SLOT& instance = sceneView.instances[sceneView.currentInstance];
+    if (instance.entity) {
+        float low[3], high[3];
+        if (DrawnBox(instance.entity, low, high))
+            for (int k = 0; k < 3; k++) centre[k] = (low[k] + high[k]) * 0.5f;
+        else
+            for (int k = 0; k < 3; k++) centre[k] = instance.entity->position[k];
+        *radius = DrawnRadius(instance.entity);
+    } else if (instance.character) {
+        CHR_GetCharacterPosition(instance.character, centre);
+        *radius = kCharacterRadius;
+    } else {
+        return false;
+    }
+    return std::isfinite(*radius) && *radius > 0.0f;
 }
 
 void ResetCamera() {
@@ -53,6 +88,9 @@ void ResetViewCamera() {
     ResetCamera();
     ZD_SetCameraTarget(sceneView.userCamera, 0, 0, 0);
     memset(sceneView.userCamera->angles, 0, sizeof(sceneView.userCamera->angles));
+    // Upright again: the roll an orbit past straight up or down gave belongs to its pitch.
+    sceneView.orbitRoll = 0.0f;
+    sceneView.userCamera->roll = 0.0f;
 }
 
 void FitUserCameraNear() {

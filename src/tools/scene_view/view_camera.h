@@ -13,10 +13,13 @@ constexpr float kUserCameraNear = 10.0f;
 // the box of its drawn vertices): after the key-frame transforms of its segments, which the
 // object's box does not include.
 float DrawnRadius(ZD_ENTITY* entity);
+// The centre and the drawn radius of the current instance (a character counts as 50 units
+// round); false when the current instance slot holds nothing.
+bool ViewedModelExtent(float centre[3], float* radius);
 // Places the user camera in front of the current instance, ten drawn radii away.
 void ResetCamera();
-// ResetCamera, aimed at the origin with its angles 0: the Reset Camera command, and the view of a
-// file just opened or built.
+// ResetCamera, aimed at the origin with its angles and roll 0: the Reset Camera command, and the
+// view of a file just opened or built.
 void ResetViewCamera();
 // The user camera's near distance: kUserCameraNear, or less when a placed model is smaller, so
 // that a model a unit or so across, with the camera at ten times its radius, is not cut away

@@ -53,21 +53,24 @@ void Dolly(int x, int y) {
 }
 
 // The pitch after a step, with the roll turned over whenever the camera passes straight up or
-// down (90 or 270 degrees).
+// down (90 or 270 degrees). Straight up and straight down count as past the turn whichever way
+// the camera came to them: a step that stops exactly there and one that goes on from there then
+// turn the roll over once, not never or twice.
 float StepPitch(float pitch, float step) {
     float next = pitch + step;
+    const bool turned = pitch >= 90.0f && pitch <= 270.0f;
     if (step < 0) {
-        if (pitch >= 90.0f && pitch <= 270.0f) {
+        if (turned) {
             if (next < 90.0f) sceneView.orbitRoll += 180.0f;
         } else if (pitch > 270.0f) {
-            if (next < 270.0f) sceneView.orbitRoll -= 180.0f;
+            if (next <= 270.0f) sceneView.orbitRoll -= 180.0f;
         } else if (next < 0.0f) {
             next += 360.0f;
         }
     } else if (step > 0) {
-        if (pitch <= 90.0f) {
-            if (next > 90.0f) sceneView.orbitRoll += 180.0f;
-        } else if (pitch <= 270.0f) {
+        if (pitch < 90.0f) {
+            if (next >= 90.0f) sceneView.orbitRoll += 180.0f;
+        } else if (turned) {
             if (next > 270.0f) sceneView.orbitRoll -= 180.0f;
         } else if (next >= 360.0f) {
             next -= 360.0f;
@@ -154,7 +157,11 @@ void DragInstance(INSTANCE_SLOT& instance, float* point, int x, int y, WPARAM ke
             TurnInstance(instance, 1, -h * 0.2f);
         }
     } else if (move) {
-        Move(instance, point, 0, -v, 0);
+        // Up the way world up is drawn, also in a picture the camera's roll turned.
+        float across, down;
+        GroundDragUnrolled((float)(x - sceneView.lastMouseX), (float)(y - sceneView.lastMouseY),
+                           &across, &down);
+        Move(instance, point, 0, -down * kUnitsPerPixel, 0);
     } else {
         TurnInstance(instance, 2, v * 0.2f);
     }

@@ -3,7 +3,10 @@
 // every page and the window Help > Contents opens it in.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/core/engine_state.h"
@@ -23,6 +26,21 @@ TEST(MorvaneHelp, EveryPageIsInTheContentsAndTheProject) {
 
 TEST(MorvaneHelp, EveryLinkLeadsToAPage) {
     help_pages::ExpectEveryLinkLeadsToAPage(MORVANE_HELP_SOURCE);
+}
+
+// Fly Mode's rotating drag turns the camera where it stands; it goes round no point. The help
+// says what it does, and no page speaks of orbiting.
+TEST(MorvaneHelp, FlyModeTurnsTheCameraWhereItStands) {
+    for (const fs::directory_entry& page : fs::directory_iterator(MORVANE_HELP_SOURCE)) {
+        if (page.path().extension() != ".htm") continue;
+        std::ifstream in(page.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (char& c : text) c = (char)std::tolower((unsigned char)c);
+        EXPECT_EQ(text.find("orbit"), std::string::npos) << page.path().filename();
+        if (page.path().filename() == "view.htm") {
+            EXPECT_NE(text.find("rotate mode turns the camera where it stands"), std::string::npos);
+        }
+    }
 }
 
 // The file Help > Contents names is the one the build compiled, beside the program.

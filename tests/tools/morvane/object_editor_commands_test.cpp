@@ -45,6 +45,30 @@ TEST(EditorStart, StartsWithTheEditorsValues) {
     StopHeadlessEditor(module, false);
 }
 
+// Once the program has shut down and its window is gone, its records are back at their start
+// values: no handle of a destroyed control, no procedure it had, no pointer to what shutdown
+// freed, nothing left of the last open.
+TEST(EditorStart, EndsAtTheEditorsValues) {
+    HINSTANCE module = StartHeadlessEditor(MORVANE_PROGRAM_DIR);
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(editor.speedComboProc, nullptr);
+    ASSERT_NE(sceneView.motionComboProc, nullptr);
+    ASSERT_NE(editor.lightIconEntity, nullptr);
+    editor.lightIconScale = 2.0f;
+    strcpy(editor.unloadedTextures, "stale.tga\n");
+    StopHeadlessEditor(module, true);
+    EXPECT_EQ(editor.speedCombo, nullptr);
+    EXPECT_EQ(editor.speedComboProc, nullptr);
+    EXPECT_EQ(editor.frameTrackbarProc, nullptr);
+    EXPECT_EQ(sceneView.motionComboProc, nullptr);
+    EXPECT_EQ(sceneView.rebar, nullptr);
+    EXPECT_EQ(sceneView.userCamera, nullptr);
+    EXPECT_EQ(editor.lightIconEntity, nullptr);
+    EXPECT_EQ(editor.lightIconScale, 10.0f);
+    EXPECT_STREQ(editor.unloadedTextures, "");
+    EXPECT_EQ(editor.viewport.width, 0.0f);
+}
+
 namespace {
 
 TEST_F(EditorCommands, StartUpCheckTheHardwarePipelineAndClearTheTables) {

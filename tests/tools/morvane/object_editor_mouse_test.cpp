@@ -2,8 +2,11 @@
 // with inertia, moving the current light, and the camera's dolly and orbit in fly mode.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
@@ -162,6 +165,91 @@ TEST_F(EditorMouse, FlyModeDolliesAndOrbitsTheCamera) {
     EXPECT_FLOAT_EQ(sceneView.userCamera->roll, 180.0f);
     Drag(-100, 0, MK_LBUTTON);
     EXPECT_FLOAT_EQ(sceneView.userCamera->angles[1], 350.0f) << "yaw wraps below 0";
+}
+
+// Where the current camera draws a world point: right and down in the picture, in the same units
+// both ways (the camera matrix carries the roll but not the projection's aspect).
+std::array<float, 2> Drawn(const float p[3]) {
+    const float* m = zdCameraState.cameraMatrix.m;
+    float c[3];
+    for (int k = 0; k < 3; ++k) c[k] = p[0] * m[k] + p[1] * m[4 + k] + p[2] * m[8 + k] + m[12 + k];
+    EXPECT_GT(c[2], 0.0f) << "in front of the camera";
+    return {c[0] / c[2], -c[1] / c[2]};
+}
+
+// Moves follow the pointer however the camera's picture is turned: looking down at the instance
+// after an orbit in small steps past straight down (which turns the picture half round) as in an
+// upright view, a left drag moves it on the ground the way the pointer goes in the picture, a
+// right drag up and down the way world up is drawn, never against the pointer. Reset Camera
+// makes the picture upright again, and the next orbit starts from there.
+TEST_F(EditorMouse, MovesFollowThePointerInATurnedPicture) {
+    PlaceInstance();
+    struct Pose {
+        const char* what;
+        int down, up; // orbit drags of 2 degrees down from level, then up
+        float roll;   // the roll the orbit leaves, or one set by hand
+        bool setRoll;
+    } poses[] = {
+        {"30 degrees down, upright", 15, 0, 0, false},
+        {"past straight down, turned half round", 50, 0, 180, false},
+        {"far past straight down", 80, 0, 180, false},
+        {"past straight down and back, upright again", 50, 40, 0, false},
+        {"turned a quarter", 15, 0, 90, true},
+        {"turned three quarters", 15, 0, 270, true},
+    };
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.what);
+        Command(IDM_RESET_CAMERA);
+        Command(IDM_FLY_MODE);
+        Command(IDM_DRAG_ROTATE);
+        Drag(10, 0, MK_LBUTTON); // a little yaw, so that no axis lines up with the world's
+        for (int step = 0; step < pose.down; ++step) Drag(0, 5, MK_LBUTTON);
+        for (int step = 0; step < pose.up; ++step) Drag(0, -5, MK_LBUTTON);
+        Command(IDM_FLY_MODE);
+        Command(IDM_DRAG_MOVE);
+        ZD_CAMERA* camera = sceneView.userCamera;
+        if (pose.setRoll) camera->roll = pose.roll;
+        EXPECT_FLOAT_EQ(std::fmod(camera->roll + 720.0f, 360.0f), pose.roll);
+        // The picture as the next frame draws it.
+        ZD_UpdateCameraDirection(camera);
+        ZD_SetCamera(camera);
+        const float* eye = camera->position;
+        const float* d = camera->direction;
+        const float ahead[3] = {eye[0] + 200 * d[0], eye[1] + 200 * d[1], eye[2] + 200 * d[2]};
+        const std::pair<int, int> moves[] = {{6, 0}, {0, 6}, {-6, 0}, {0, -6}};
+        for (WPARAM button : {(WPARAM)MK_LBUTTON, (WPARAM)MK_RBUTTON}) {
+            for (const auto& [dx, dy] : moves) {
+                ZD_SetEntityPosition(Entity(), ahead[0], ahead[1], ahead[2]);
+                const auto before = Drawn(Entity()->position);
+                Drag(dx, dy, button);
+                const auto after = Drawn(Entity()->position);
+                const float mx = after[0] - before[0], my = after[1] - before[1];
+                const float length = std::sqrt(mx * mx + my * my);
+                const float along = (mx * (float)dx + my * (float)dy) / (length * 6.0f);
+                const std::string what = std::string(button == MK_LBUTTON ? "left" : "right") +
+                                         " drag " + std::to_string(dx) + "," + std::to_string(dy);
+                if (button == MK_LBUTTON || length > 1e-4f) {
+                    EXPECT_GT(along, 0.99f) << what << " moved it " << mx << "," << my;
+                }
+            }
+            // Upright or turned half round, world up is drawn up or down: a vertical right drag
+            // moves the instance along the pointer.
+            if (button == MK_RBUTTON && std::fmod(pose.roll, 180.0f) == 0.0f) {
+                ZD_SetEntityPosition(Entity(), ahead[0], ahead[1], ahead[2]);
+                const auto before = Drawn(Entity()->position);
+                Drag(0, 6, button);
+                EXPECT_GT(Drawn(Entity()->position)[1] - before[1], 1e-4f) << "down";
+            }
+        }
+    }
+    // Reset Camera: upright, and an orbit from there stays upright.
+    Command(IDM_RESET_CAMERA);
+    EXPECT_EQ(sceneView.userCamera->roll, 0.0f);
+    EXPECT_EQ(sceneView.orbitRoll, 0.0f);
+    Command(IDM_FLY_MODE);
+    Command(IDM_DRAG_ROTATE);
+    for (int step = 0; step < 15; ++step) Drag(0, 5, MK_LBUTTON);
+    EXPECT_EQ(sceneView.userCamera->roll, 0.0f);
 }
 
 // The dolly's step follows the distance: on a model framed a few units away, six short drags

@@ -103,6 +103,13 @@ class EditorSession : public ObjectEditorTest {
                 }
         return area;
     }
+    // Pixels of the red square: red, with little green.
+    static int RedPixels(const HeadlessFrame& frame) {
+        int red = 0;
+        for (DWORD pixel : frame.pixels)
+            red += ((pixel >> 16) & 0xFF) > 100 && ((pixel >> 8) & 0xFF) < 60;
+        return red;
+    }
     // Pixels of the presented view that are not the background's black.
     static int LitPixels(const HeadlessFrame& frame) {
         int lit = 0;
@@ -212,6 +219,50 @@ TEST_F(EditorSession, ASmallModelIsDrawnAsLargeAsABigOne) {
     EXPECT_LT(sceneView.userCamera->near, 0.5f + 1e-3f);
     EXPECT_NEAR(areas[1].width(), areas[0].width(), 3);
     EXPECT_NEAR(areas[1].height(), areas[0].height(), 3);
+}
+
+// The first light switched on over a small model (4.7 units round, as the 3DS sample models
+// come) leaves the model in view: the icon is sized from the model and stands in front of it,
+// small beside it; the model keeps nearly all its pixels.
+TEST_F(EditorSession, TheFirstLightsIconLeavesASmallModelInView) {
+    HeadlessInstallFrames();
+    ZdoObject pebble = RedSquareZdo();
+    for (ZdoVertex& v : pebble.segments[0].vertices) v.x *= 0.047f, v.y *= 0.047f;
+    Open(ZdoSave(TestFolder() + "/pebble.zdo", pebble.Build()));
+    ASSERT_TRUE(sceneView.instances[0].used);
+    const HeadlessFrame* frame = RunFrames(2);
+    ASSERT_NE(frame, nullptr);
+    const Area model = RedArea(*frame);
+    const int red = RedPixels(*frame);
+    ASSERT_GT(red, 1000);
+
+    Command(IDM_EDIT_LIGHTS);
+    ASSERT_NE(editor.editLightsDialog, nullptr);
+    ASSERT_TRUE(HeadlessDo(editor.editLightsDialog, HeadlessStep::ClickOn(IDC_LIGHT_POINT)));
+    ASSERT_TRUE(
+        HeadlessDo(editor.editLightsDialog, HeadlessStep::ClickOn(IDC_RECALCULATE_LIGHTING)));
+    ASSERT_EQ(editor.recalculateLighting, 1);
+    frame = RunFrames(2);
+    ASSERT_NE(frame, nullptr);
+    WriteTestPng(TestPngName(), frame->pixels, frame->width, frame->height);
+    EXPECT_GT(RedPixels(*frame), red * 95 / 100) << "the model stays in view";
+    // The icon, white, is seen in front of the model's middle, small beside it.
+    int icon = 0;
+    Area drawn = {frame->width, frame->height, -1, -1};
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+            const DWORD pixel = frame->pixels[(size_t)y * frame->width + x];
+            if (((pixel >> 8) & 0xFF) > 100 && (pixel & 0xFF) > 100) {
+                ++icon;
+                drawn.left = std::min(drawn.left, x), drawn.right = std::max(drawn.right, x);
+                drawn.top = std::min(drawn.top, y), drawn.bottom = std::max(drawn.bottom, y);
+            }
+        }
+    EXPECT_GT(icon, 20) << "the icon is drawn";
+    EXPECT_LT(icon, red / 20) << "small beside the model";
+    EXPECT_NEAR((drawn.left + drawn.right) / 2, (model.left + model.right) / 2, 3);
+    EXPECT_NEAR((drawn.top + drawn.bottom) / 2, (model.top + model.bottom) / 2, 3);
+    EXPECT_NEAR(editor.lightIconScale, 0.47f, 0.01f) << "a tenth of the model's radius";
 }
 
 // Each pipeline draws an object opened in either: the square is found red in the middle of the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "zdtest/character_fixture.h"
@@ -196,6 +197,109 @@ TEST_F(EditorFiles, SaveWritesBesideTheModel) {
     EXPECT_EQ(HeadlessChoosers().back().initialName, "car.zdo");
 }
 
+// Every file of a folder with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    return files;
+}
+
+// Save when the model's folder has gone (renamed while the model was open): the user is told and
+// nothing is written, neither into the program's folder (where a model called pointer.3ds would
+// replace the light icon) nor into the folder the model's folder became. Open leaves the model's
+// folder current, so the next chooser starts there.
+TEST_F(EditorFiles, SaveWithTheModelsFolderGoneWritesNothing) {
+    // A program folder of the test's own, with the light icon, so that a stray save shows there.
+    const std::string program = ModelFolder("program");
+    fs::copy_file(StartFolder() + "/pointer.zdo", program + "/pointer.zdo");
+    StopHeadlessEditor(module, running);
+    module = StartHeadlessEditor(program.c_str());
+    ASSERT_NE(module, nullptr);
+    window = shellState.mainWindow;
+    const std::map<std::string, std::vector<uint8_t>> programFiles = FolderFiles(program);
+
+    const std::string folder = ModelFolder("rock");
+    fs::rename(Write3ds(folder), folder + "/pointer.3ds");
+    OpenThroughMenu(window, folder + "/pointer.3ds", true);
+    ASSERT_EQ(Faces(sceneView.objectFiles[0]), 12);
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), folder));
+
+    const std::string moved = TestFolder() + "/rock_moved";
+    fs::remove_all(moved);
+    fs::rename(folder, moved);
+    const std::map<std::string, std::vector<uint8_t>> movedFiles = FolderFiles(moved);
+    // Had the save gone ahead, it would have asked for its options.
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE);
+    EXPECT_EQ(FolderFiles(program), programFiles) << "the program's folder is as it was";
+    EXPECT_EQ(FolderFiles(moved), movedFiles) << "nothing beside the moved model";
+    EXPECT_FALSE(fs::exists(folder));
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    const std::string said =
+        "Could not save the ZDO file\n" + folder + "/pointer.zdo\nThe model's folder is not there";
+    EXPECT_EQ(HeadlessBoxes()[0].text.rfind(said, 0), 0u) << HeadlessBoxes()[0].text;
+    for (const HeadlessModalRecord& modal : HeadlessModals())
+        EXPECT_NE(modal.templateId, IDD_SAVE_OPTIONS) << "no options for a save that cannot be";
+    HeadlessReset();
+}
+
+// Save Options closed by Cancel, Escape or its close box saves nothing: neither Save over the
+// opened file nor Save As over a file the user agreed to replace touches a byte.
+TEST_F(EditorFiles, SaveOptionsCancelledWriteNothing) {
+    const std::string folder = ModelFolder("cancelled");
+    const std::string model = WriteZdo(folder);
+    OpenThroughMenu(window, model, false);
+    ASSERT_EQ(Faces(sceneView.objectFiles[0]), 12);
+    // What the disk holds under both names, unlike what a save would write.
+    ZdoSave(model, {'o', 'l', 'd'});
+    ZdoSave(folder + "/other.zdo", {'o', 't', 'h', 'e', 'r'});
+    const std::map<std::string, std::vector<uint8_t>> files = FolderFiles(folder);
+    const struct {
+        const char* how;
+        HeadlessStep step;
+    } ways[] = {
+        {"Cancel", HeadlessStep::PressCancel()},
+        {"Escape", HeadlessStep::PressKey(VK_ESCAPE)},
+        {"the close box", HeadlessStep::CloseBox()},
+    };
+    for (const auto& way : ways) {
+        for (int command : {IDM_SAVE, IDM_SAVE_AS}) {
+            SCOPED_TRACE(std::string(way.how) + (command == IDM_SAVE ? ", Save" : ", Save As"));
+            if (command == IDM_SAVE_AS) {
+                HeadlessAnswerNextChooser(folder + "/other.zdo");
+                HeadlessAnswerNextBox(IDYES);
+            }
+            HeadlessScriptDialog(IDD_SAVE_OPTIONS, {way.step});
+            Command(command);
+            EXPECT_EQ(FolderFiles(folder), files);
+        }
+    }
+    EXPECT_TRUE(HeadlessBoxes().size() == 3u) << "only the three questions before replacing";
+}
+
+// Import Settings closed by Cancel, Escape or its close box opens nothing and keeps the settings
+// that the next LightWave object uses.
+TEST_F(EditorFiles, ImportSettingsCancelledOpensNothing) {
+    const std::string model = Write3ds(ModelFolder("not_imported"));
+    editor.importScale = 3.0f;
+    editor.importOption = 0;
+    const HeadlessStep ways[] = {HeadlessStep::PressCancel(), HeadlessStep::PressKey(VK_ESCAPE),
+                                 HeadlessStep::CloseBox()};
+    for (const HeadlessStep& way : ways) {
+        HeadlessAnswerNextChooser(model);
+        HeadlessScriptDialog(IDD_IMPORT_SETTINGS,
+                             {HeadlessStep::SetTextOf(IDC_IMPORT_SCALE, "7"), way});
+        Command(IDM_OPEN);
+        EXPECT_EQ(FindFreeObjectSlot(), 0);
+        EXPECT_FALSE(sceneView.instances[0].used);
+        EXPECT_EQ(editor.importScale, 3.0f);
+        EXPECT_EQ(editor.importOption, 0);
+    }
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
 // A file that cannot be loaded is reported with the importer's reason; its slot is free again,
 // no instance is made and the editor goes on.
 TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
@@ -205,11 +309,10 @@ TEST_F(EditorFiles, AFileThatFailsToLoadIsReportedAndReleased) {
         bool importSettings;
         const char* reason;
     };
-    const Case cases[] = {
-        {"broken.3ds", "Could not open the 3DS file", true, "not a 3DS file"},
-        {"broken.lwo", "Could not open the LWO file", false, "LightWave"},
-        {"broken.lws", "Could not open the LWS file", true, "LightWave"},
-        {"broken.zdo", "Cannot open file", false, "This is not a ZDO file"}};
+    const Case cases[] = {{"broken.3ds", "Could not open the 3DS file", true, "not a 3DS file"},
+                          {"broken.lwo", "Could not open the LWO file", false, "LightWave"},
+                          {"broken.lws", "Could not open the LWS file", true, "LightWave"},
+                          {"broken.zdo", "Cannot open file", false, "This is not a ZDO file"}};
     const std::string folder = ModelFolder("broken");
     for (const Case& c : cases) {
         HeadlessReset();
@@ -320,8 +423,8 @@ TEST_F(EditorFiles, ResetCameraFramesTheModelAsDrawn) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
-    EXPECT_GT(right - left, frame->width / 8) << "the floor is drawn " << right - left + 1
-                                              << " pixels wide";
+    EXPECT_GT(right - left, frame->width / 8)
+        << "the floor is drawn " << right - left + 1 << " pixels wide";
 }
 
 TEST_F(EditorFiles, OtherExtensionsOpenNothing) {
