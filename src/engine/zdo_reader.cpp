@@ -239,15 +239,13 @@ bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
                    left, Offset(at));
             return false;
         }
-        const int64_t payloadSize = (int64_t)length - ZD_ZDO_HEADER_SIZE;
-        const uint8_t* payloadBytes = payloadSize >= 0 ? level.Take(payloadSize) : nullptr;
-        if (!payloadBytes) {
+        ChunkCursor payload = {{}, kChunkSound};
+        if (!level.Part((int64_t)length - ZD_ZDO_HEADER_SIZE, &payload)) {
             Refuse("The file is damaged or cut short: the %s chunk (0x%04X) at byte %lld is %u "
                    "bytes long, but only %lld bytes are left for it.",
                    ChunkWhat((uint16_t)id), id, Offset(at), length, left);
             return false;
         }
-        ChunkCursor payload = {{payloadBytes, payloadSize, 0}, kChunkSound};
         if (!handle((uint16_t)id, payload)) {
             if (payload.damage == kChunkNotFinite)
                 Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a number "
@@ -593,7 +591,7 @@ bool ZD_ReadZDOVertices(ZD_SEGMENT* seg, ChunkCursor& r) {
         v->y = ZD_GetF32LE(p + 4);
         v->z = ZD_GetF32LE(p + 8);
         if (!AllFinite(&v->x, 3)) return r.Fail(kChunkNotFinite);
-        for (int k = 0; k < 3; ++k) v->normal[k] = (int16_t)ZD_GetU16LE(p + 12 + 2 * k);
+        for (int k = 0; k < 3; ++k) v->normal[k] = (int16_t)ZD_GetI16LE(p + 12 + 2 * k);
         v->work = &seg->work[i];
     }
     return true;
@@ -628,7 +626,7 @@ bool ZD_ReadZDOFaces(const ZdoLoad& load, ZD_SEGMENT* seg, ChunkCursor& r) {
             f->u[c] = ZD_GetF32LE(p + 16 + 4 * c);
             f->v[c] = ZD_GetF32LE(p + 28 + 4 * c);
             f->colour[c] = ZD_GetU32LE(p + 40 + 4 * c);
-            f->normal[c] = (int16_t)ZD_GetU16LE(p + 52 + 2 * c);
+            f->normal[c] = (int16_t)ZD_GetI16LE(p + 52 + 2 * c);
         }
         if (!AllFinite(f->u, 3) || !AllFinite(f->v, 3)) return r.Fail(kChunkNotFinite);
         f->flags = p[58];

@@ -258,8 +258,16 @@ TEST_F(TnlBuild, VerticesAreSharedByPositionNormalCoordinatesAndForPrelitTypesCo
         seg.faces = {TnlFace(0, 1, 2, 0, {0, 0, 1, 0, 0, 1}),
                      TnlFace(4, 3, 2, 0, {c.u1, 0, 1, 1, 0, 1})};
         seg.faces[1].colour[0] = c.colour1;
+        // The reader refuses a file whose positions are no numbers: a NaN corner comes from the
+        // program, after the load.
+        const bool notANumber = std::isnan(c.x0);
         description.segments = {seg};
-        ZD_OBJECT* obj = Load(description);
+        if (notANumber) description.segments[0].vertices[0].x = 0;
+        ZD_OBJECT* obj = Load(description, !notANumber);
+        if (notANumber && obj) {
+            obj->segments[0].vertices[0].x = NAN;
+            ZD_BuildObjectTnl(obj);
+        }
         ASSERT_TRUE(obj && obj->tnl) << c.name;
         ZD_TNL_NODE* node = Nodes(obj)[0];
         // A NaN corner is never shared, but it is only used once here: the other corners are.
