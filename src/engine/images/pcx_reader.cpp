@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kPcxManufacturer = 10;
 constexpr int kPaletteSize = 768;
+// Offset of the encoding byte in the header.
+constexpr int kEncodingOffset = 2;
 // A run byte carries a count of at most 63.
 constexpr long long kMaxRun = 63;
 
@@ -30,6 +32,14 @@ bool UnpackPcxRow(ZD_MEMFILE* file, long long bytesPerLine, long long width, uin
     return true;
 }
 
+// One row of bytesPerLine bytes stored as they are, of which the first width are kept; false when
+// the data ends first.
+bool ReadPlainPcxRow(ZD_MEMFILE* file, long long bytesPerLine, long long width, uint8_t* row) {
+    if (ZD_MemFileRemaining(file) < bytesPerLine) return false;
+    if (ZD_MemFileRead(row, (int32_t)width, 1, file) != (int32_t)width) return false;
+    return ZD_MemFileSkip(file, bytesPerLine - width);
+}
+
 } // namespace
 
 uint8_t* ZD_DecodePCX(ZD_MEMFILE* file, uint8_t* palette, int* width, int* height) {
@@ -37,18 +47,27 @@ uint8_t* ZD_DecodePCX(ZD_MEMFILE* file, uint8_t* palette, int* width, int* heigh
     if (!file || ZD_MemFileRead(header, sizeof(header), 1, file) != (int32_t)sizeof(header))
         return nullptr;
     if (header[0] != kPcxManufacturer || header[3] != 8 || header[65] > 1) return nullptr;
+    // Encoding 1 is run-length rows, 0 rows stored as they are (as some writers make them when
+    // asked for no compression); decoding those as runs would scramble the picture.
+    const int encoding = header[kEncodingOffset];
+    if (encoding != ZD_PCX_PLAIN && encoding != ZD_PCX_RUN_LENGTH) return nullptr;
     long long w = (long long)ZD_GetU16LE(header + 8) - ZD_GetU16LE(header + 4) + 1;
     long long h = (long long)ZD_GetU16LE(header + 10) - ZD_GetU16LE(header + 6) + 1;
     long long bytesPerLine = ZD_GetU16LE(header + 66);
     if (!ZD_ImageSidesValid(w, h) || bytesPerLine < w) return nullptr;
-    // Each row takes at least one two-byte run per 63 bytes: the data must be able to fill the
-    // image before the buffer is made.
-    if ((bytesPerLine + kMaxRun - 1) / kMaxRun * 2 * h > ZD_MemFileRemaining(file)) return nullptr;
+    // Each run-length row takes at least one two-byte run per 63 bytes, a plain row its bytes:
+    // the data must be able to fill the image before the buffer is made.
+    const long long leastRowBytes =
+        encoding == ZD_PCX_PLAIN ? bytesPerLine : (bytesPerLine + kMaxRun - 1) / kMaxRun * 2;
+    if (leastRowBytes * h > ZD_MemFileRemaining(file)) return nullptr;
 
     uint8_t* pixels = ZD_AllocImagePixels(w, h, 1);
     if (!pixels) return nullptr;
     for (long long y = 0; y < h; ++y) {
-        if (!UnpackPcxRow(file, bytesPerLine, w, pixels + y * w)) {
+        uint8_t* row = pixels + y * w;
+        const bool read = encoding == ZD_PCX_PLAIN ? ReadPlainPcxRow(file, bytesPerLine, w, row)
+                                                   : UnpackPcxRow(file, bytesPerLine, w, row);
+        if (!read) {
             ZD_FREE(pixels);
             return nullptr;
         }

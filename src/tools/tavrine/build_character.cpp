@@ -1,8 +1,10 @@
 // Build Character.
 #include "tools/tavrine/build_character.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 
@@ -16,6 +18,7 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
+#include "engine/zdo_reader.h"
 #include "import/importer_3ds.h"
 #include "platform/win32/files.h"
 #include "platform/win32/windows.h"
@@ -155,6 +158,7 @@ void ClearBuildFolder(const PACKAGE_BUILD& build) {
     RemoveDirectory(build.folder.c_str());
 }
 
+// Makes the folder and the package the build writes into; false with errno at the reason.
 bool BeginPackage(PACKAGE_BUILD& build) {
     build.folder = ProjectFile(".ch$");
     build.target = ProjectFile(".chr");
@@ -184,11 +188,12 @@ bool CommitPackage(PACKAGE_BUILD& build) {
     return !failure;
 }
 
-// The files of one layer: its motion and particle files written, then its files added.
+// The files of one layer: its motion and particle files written, then its files added; false
+// when a file could not be written (the user was told).
 bool AddLayerFiles(int l) {
     PROJECT_LAYER& layer = characterEditor.project.layers[l];
-    if (layer.motionFile[0]) WriteMotionScript(layer.motionFile, l);
-    if (layer.particleFile[0]) WriteParticleFile(layer.particleFile, l);
+    if (layer.motionFile[0] && !WriteMotionScript(layer.motionFile, l)) return false;
+    if (layer.particleFile[0] && !WriteParticleFile(layer.particleFile, l)) return false;
     const char* files[] = {layer.meshFile,   layer.bonesFile,    layer.weightsFile,
                            layer.motionFile, layer.particleFile, layer.animationFile};
     for (const char* file : files)
@@ -201,13 +206,13 @@ bool AddLayerFiles(int l) {
 }
 
 // Everything but the motion data: script, description, pictures, sounds and layer files, into the
-// package being built.
+// package being built. False when a file could not be written or added: the user was told.
 bool AddProjectFiles() {
     const std::string script = ProjectFile(".scr");
     if (!WriteCharacterScript(script.c_str())) return false;
     if (!AddOrReplaceCharacterEntry(script.c_str())) return false;
     const std::string description = ProjectFile(".fm");
-    WriteObjectDescription(description.c_str());
+    if (!WriteObjectDescription(description.c_str())) return false;
     if (!AddOrReplaceCharacterEntry(description.c_str())) return false;
     for (const char* pattern : kPackedImagePatterns)
         if (!AddMatchingFilesToCharacterPackage(pattern)) return false;
@@ -241,14 +246,21 @@ bool WritePackage(PACKAGE_BUILD& build) {
     if (!motionFile.empty() &&
         !WriteTextFile(motionFile.c_str(),
                        std::string((const char*)motionData.data(), motionData.size()))) {
-        Tell("Could not write " + motionFile + ". The character was not built.",
+        Tell("Could not write " + FileFailure(motionFile.c_str(), errno) +
+                 " The character was not built.",
              "File Creation Error");
         return false;
     }
-    if (!BeginPackage(build) || !AddProjectFiles()) {
+    if (!BeginPackage(build)) {
+        const int error = errno;
         ClearBuildFolder(build);
-        Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
+        Tell("Could not write " + FileFailure(build.target.c_str(), error) +
+                 " The character was not built.",
              "File Creation Error");
+        return false;
+    }
+    if (!AddProjectFiles()) {
+        ClearBuildFolder(build);
         return false;
     }
     return true;
@@ -293,6 +305,81 @@ std::string MaterialName(int l, int m) {
     return text;
 }
 
+// Why a file of the character cannot go into its package: its name is longer than the package's
+// entry names; empty when it can. `what` names the file for the user.
+std::string PackedNameRefusal(const std::string& what, const char* name) {
+    if (strlen(name) <= PROJECT_FILE_NAME_MAX) return "";
+    char text[400];
+    snprintf(text, sizeof text,
+             "%s %.100s cannot go into the character's package: the package holds files named "
+             "with at most %i characters (8.3 names). Rename it.",
+             what.c_str(), name, PROJECT_FILE_NAME_MAX);
+    return text;
+}
+
+// The layer's file fields: how the user knows each, the field, and whether Build writes the file
+// itself (else it must be in the folder).
+struct LAYER_FILE {
+    const char* label;
+    const char* name;
+    bool written;
+};
+
+// Why one of the layer's files would be missing from the package or cannot go into it.
+std::string LayerFileRefusal(int l) {
+    const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+    const int type = characterEditor.project.type;
+    const bool motionDataBuilt =
+        l == 0 && (type == PROJECT_TYPE_SKINNED || type == PROJECT_TYPE_SEGMENTED);
+    const LAYER_FILE files[] = {
+        {"Mesh File", layer.meshFile, false},
+        {"Bone File", layer.bonesFile, false},
+        {"Weights File", layer.weightsFile, false},
+        {"Motion File", layer.motionFile, true},
+        {"Particle File", layer.particleFile, true},
+        {"Animation File", layer.animationFile, motionDataBuilt},
+    };
+    for (const LAYER_FILE& file : files) {
+        const std::string what =
+            "The " + std::string(file.label) + " of layer " + std::to_string(l) + " (Edit Layer),";
+        const std::string why = PackedNameRefusal(what, file.name);
+        if (!why.empty()) return why;
+        if (file.name[0] && !file.written && !PathExists(file.name))
+            return what + " " + file.name + ", is not in the character's folder " +
+                   characterEditor.project.folder + ".";
+    }
+    return "";
+}
+
+// Why a motion's name would not come back whole from the files the build writes.
+std::string MotionNameRefusal(int l) {
+    const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+    for (int m = 0; m < layer.motionCount && m < PROJECT_MAX_MOTIONS; ++m) {
+        const std::string name(layer.motions[m].name,
+                               strnlen(layer.motions[m].name, sizeof layer.motions[m].name));
+        const std::string why =
+            NameRefusal("The name of a motion (Edit Motions)", name, PROJECT_MOTION_NAME_MAX);
+        if (!why.empty())
+            return "Motion " + std::to_string(m) + " of layer " + std::to_string(l) + ": " + why;
+    }
+    return "";
+}
+
+// Why a picture or sound of the folder, which the build packs, cannot go into the package.
+std::string FolderFileRefusal() {
+    std::vector<const char*> patterns(std::begin(kPackedImagePatterns),
+                                      std::end(kPackedImagePatterns));
+    patterns.push_back("*.wav");
+    for (const char* pattern : patterns)
+        for (const std::string& file : ListMatchingNames(pattern)) {
+            if (GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
+            const std::string why =
+                PackedNameRefusal("The file of the character's folder", file.c_str());
+            if (!why.empty()) return why;
+        }
+    return "";
+}
+
 // What in the project would make a character that cannot load or cannot be seen, said with the
 // field or file at fault; empty when nothing does.
 std::string ProjectRefusal() {
@@ -305,11 +392,18 @@ std::string ProjectRefusal() {
             return "The character's rotation (Character Settings) must be a number on every "
                    "axis: the character would not be seen.";
     }
+    std::string why = FolderFileRefusal();
+    if (!why.empty()) return why;
     for (int l = 0; l < ProjectLayerCount(); ++l) {
+        if (!(why = MotionNameRefusal(l)).empty() || !(why = LayerFileRefusal(l)).empty())
+            return why;
         const PROJECT_LAYER& layer = characterEditor.project.layers[l];
         for (int m = 0; m < layer.particleMaterialCount && m < PROJECT_MAX_PARTICLE_MATERIALS;
              ++m) {
             const PROJECT_PARTICLE_MATERIAL& material = layer.particleMaterials[m];
+            const char* file = material.isMesh ? material.meshFile : material.textureFile;
+            if (!(why = PackedNameRefusal(MaterialName(l, m) + " names the file", file)).empty())
+                return why;
             if (material.isMesh) {
                 if (material.meshFile[0] && !PathExists(material.meshFile))
                     return MaterialName(l, m) + " names the mesh " + material.meshFile +
@@ -362,6 +456,33 @@ void ShowProjectPackage() {
     if (PathExists(ProjectFile(".chr").c_str())) LoadPreviewCharacter();
 }
 
+// The segments of the object file `name` of the current folder; -1 when it does not load (the load
+// of the built character then says why).
+int ObjectSegments(const char* name) {
+    if (!name[0] || !PathExists(name)) return -1;
+    ZD_OBJECT* object = LoadZDO(name, 0);
+    if (!object) return -1;
+    const int segments = object->segmentCount;
+    ZD_FreeObject(object);
+    return segments;
+}
+
+// Why a motion of `tracks` tracks (objects or bone tracks: `track` names one) from `source` cannot
+// move `object`, of `segments` segments or bones (`segment` names one): the character would not
+// load, its motion data naming parts the object lacks. Empty when it can, or the object did not
+// load (segments -1).
+std::string TrackRefusal(const std::string& source, int tracks, const char* track,
+                         const char* object, int segments, const char* segment) {
+    if (segments < 0 || tracks <= segments) return "";
+    char text[400];
+    snprintf(text, sizeof text,
+             "The motion file %.100s has %i %ss, but %.40s has only %i %s%s: each %s of a motion "
+             "moves one %s, so the character would not load",
+             source.c_str(), tracks, track, object, segments, segment, segments == 1 ? "" : "s",
+             track, segment);
+    return text;
+}
+
 } // namespace
 
 bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::string& error) {
@@ -382,8 +503,8 @@ bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::stri
     bool sound = count(&tracks) && c.I32(&frames);
     if (sound) {
         for (int32_t t = 0; sound && t < tracks; ++t)
-            sound = keys(kBoneRotationKeySize) && keys(kBoneVectorKeySize) &&
-                    keys(kBoneVectorKeySize);
+            sound =
+                keys(kBoneRotationKeySize) && keys(kBoneVectorKeySize) && keys(kBoneVectorKeySize);
     }
     if (!sound) {
         error = "The zdb file " + name + " is damaged: its counts run past its end";
@@ -401,9 +522,14 @@ bool BuildAnbMotionData(std::vector<uint8_t>& out, std::string& error) {
         return false;
     }
     BeginMotionFile(out, "ANB", motions);
+    const int bones = ObjectSegments(layer.bonesFile);
     for (int m = 0; m < motions; ++m) {
         std::vector<uint8_t> body;
         if (!ReadZdbMotion(layer.motions[m].name, body, error)) return false;
+        error =
+            TrackRefusal(std::string(layer.motions[m].name) + ".zdb", (int)ZD_GetU32LE(body.data()),
+                         "track", layer.bonesFile, bones, "bone");
+        if (!error.empty()) return false;
         PutMotionName(out, layer.motions[m].name);
         PutBytes(out, body.data(), body.size());
     }
@@ -423,6 +549,9 @@ bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
     BeginMotionFile(out, "ANM", total);
     const int mode = zdRenderState.transformMode;
     ZD_SetTransformMode(0);
+    // The motion data is layer 0's: its mesh's segments are what the motions move.
+    const char* mesh = characterEditor.project.layers[0].meshFile;
+    const int segments = ObjectSegments(mesh);
     bool sound = true;
     for (int l = 0; sound && l < ProjectLayerCount(); ++l) {
         const PROJECT_LAYER& layer = characterEditor.project.layers[l];
@@ -435,6 +564,12 @@ bool BuildAnmMotionData(std::vector<uint8_t>& out, std::string& error) {
                 error = exists ? "The 3DS file " + file +
                                      " cannot be read: it is damaged or not a 3DS scene"
                                : "Cannot open file " + file;
+                sound = false;
+                break;
+            }
+            error = TrackRefusal(file, object->segmentCount, "object", mesh, segments, "segment");
+            if (!error.empty()) {
+                ZD_FreeObject(object);
                 sound = false;
                 break;
             }
@@ -464,15 +599,15 @@ std::string ObjectDescriptionText() {
 
 bool WriteObjectDescription(const char* fileName) {
     if (WriteTextFile(fileName, ObjectDescriptionText())) return true;
-    Tell("Error saving FM file.", "File Creation Error");
+    Tell("Error saving FM file.\n" + FileFailure(fileName, errno), "File Creation Error");
     return false;
 }
 
 void SegmentBox(CHR_BBOX* out, const ZD_SEGMENT* segment) {
     if (!segment || segment->vertexCount <= 0 || !segment->work) return;
     const ZD_SCREEN_VERTEX* work = segment->work;
-    CHR_BBOX box = {work[0].camX, work[0].camX, work[0].camY, work[0].camY, work[0].z, work[0].z,
-                    out->set};
+    CHR_BBOX box = {work[0].camX, work[0].camX, work[0].camY, work[0].camY,
+                    work[0].z,    work[0].z,    out->set};
     for (int32_t v = 1; v < segment->vertexCount; ++v) {
         box.minX = std::min(box.minX, work[v].camX);
         box.maxX = std::max(box.maxX, work[v].camX);
@@ -565,8 +700,15 @@ bool AddMatchingFilesToCharacterPackage(const char* pattern) {
 }
 
 bool BuildCharacter() {
-    if (!characterEditor.project.name[0] || !SetCurrentDirectory(characterEditor.project.folder)) {
+    if (!characterEditor.project.name[0]) {
         Tell("There is no character project to build: create one with New Character or open one.",
+             "Build Error");
+        return false;
+    }
+    if (!SetCurrentDirectory(characterEditor.project.folder)) {
+        Tell(std::string("The folder of the character ") + characterEditor.project.name +
+                 " cannot be opened: " + strerror(errno) + ".\n" + characterEditor.project.folder +
+                 "\nNothing was built.",
              "Build Error");
         return false;
     }

@@ -94,6 +94,19 @@ void Step(HWND) {
     sceneView.frame = 0.0f;
 }
 
+// Stop: paused, and the character back at the first frame of the motion chosen for it, posed
+// there, so that Play and Step go on from that frame.
+void Stop(HWND) {
+    sceneView.paused = 1;
+    sceneView.frame = 0.0f;
+    INSTANCE_SLOT& slot = sceneView.instances[0];
+    if (CHR_CHARACTER* character = slot.character) {
+        CHR_SetMotion(character, slot.motion);
+        CHR_AnimateCharacter(character, 0);
+    }
+    ShowFrameNumber(0);
+}
+
 struct COMMAND {
     int id;
     void (*action)(HWND window);
@@ -129,12 +142,7 @@ constexpr COMMAND kCommands[] = {
     {IDM_EMITTER_DEFINITIONS, ShowEmitterDialog},
     {IDM_PLAY, [](HWND) { sceneView.paused = 0; }},
     {IDM_PAUSE, [](HWND) { sceneView.paused = !sceneView.paused; }},
-    {IDM_STOP,
-     [](HWND) {
-         sceneView.paused = 1;
-         sceneView.frame = 0.0f;
-         ShowFrameNumber(0);
-     }},
+    {IDM_STOP, Stop},
     {IDM_STEP, Step},
     {IDM_DRAG_MOVE, [](HWND) { sceneView.dragMode = DRAG_MOVE; }},
     {IDM_DRAG_ROTATE, [](HWND) { sceneView.dragMode = DRAG_ROTATE; }},
@@ -199,12 +207,11 @@ void FitToolbarBand(HWND rebar, HWND toolbar) {
 int CreateCharacterEditorControlBar(HWND parent) {
     INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_COOL_CLASSES | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&classes);
-    HWND rebar = CreateWindowEx(0, REBARCLASSNAME, nullptr,
-                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
-                                    WS_BORDER | RBS_FIXEDORDER | RBS_BANDBORDERS | CCS_NODIVIDER |
-                                    CCS_NOPARENTALIGN,
-                                0, 0, 640, 10, parent, (HMENU)(INT_PTR)IDC_REBAR,
-                                shellState.instance, nullptr);
+    HWND rebar = CreateWindowEx(
+        0, REBARCLASSNAME, nullptr,
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | RBS_FIXEDORDER |
+            RBS_BANDBORDERS | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+        0, 0, 640, 10, parent, (HMENU)(INT_PTR)IDC_REBAR, shellState.instance, nullptr);
     if (!rebar) return 0;
     sceneView.rebar = shellState.rebar = rebar;
     sceneView.toolbar = shellState.toolbar = CreateToolbar(rebar);
@@ -218,8 +225,8 @@ int CreateCharacterEditorControlBar(HWND parent) {
 
 void AddFrameBand() {
     characterEditor.frameBand = (int)SendMessage(sceneView.rebar, RB_GETBANDCOUNT, 0, 0);
-    InsertControlBarBand(sceneView.rebar, nullptr, "Frame:",
-                         RBBS_FIXEDSIZE | RBBS_CHILDEDGE | RBBS_NOVERT | RBBS_FIXEDBMP,
+    InsertControlBarBand(sceneView.rebar, nullptr,
+                         "Frame:", RBBS_FIXEDSIZE | RBBS_CHILDEDGE | RBBS_NOVERT | RBBS_FIXEDBMP,
                          RGB(255, 255, 255), 50, 42, kFrameBandId);
     ShowFrameNumber(0);
 }
@@ -253,8 +260,7 @@ void CloseSceneDialogs() {
 }
 
 void CharacterEditorCommand(HWND window, int id, HWND, int) {
-    if (OpenModelessDialog(window, id) || Toggle(window, id) || RunEventCommand(window, id))
-        return;
+    if (OpenModelessDialog(window, id) || Toggle(window, id) || RunEventCommand(window, id)) return;
     for (const COMMAND& command : kCommands)
         if (command.id == id) {
             command.action(window);

@@ -1,7 +1,9 @@
 // Writers of the character script, motion scripts and particle files.
 #include "tools/tavrine/character_files.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <locale.h>
@@ -55,8 +57,10 @@ int MeasuredSegmentCount(int layer) {
     return segments < 0 ? 0 : segments < PROJECT_MAX_BOXES ? segments : PROJECT_MAX_BOXES;
 }
 
-void Report(const char* text) {
-    MessageBox(shellState.mainWindow, text, "File Creation Error", MB_OK);
+// The writer's message, then the file and the system's reason it could not be written.
+void Report(const char* text, const char* fileName, int error) {
+    const std::string shown = std::string(text) + "\n" + FileFailure(fileName, error);
+    MessageBox(shellState.mainWindow, shown.c_str(), "File Creation Error", MB_OK);
 }
 
 void EventLines(std::string& t, const PROJECT_EVENT& event) {
@@ -195,11 +199,21 @@ std::string ParticleFileText(int l) {
                                        l);
 }
 
+std::string FileFailure(const char* fileName, int error) {
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    const bool whole = fileName[0] == '/' || !folder[0];
+    return std::string(fileName) + (whole ? "" : std::string(" in ") + folder) + ": " +
+           strerror(error ? error : EIO) + ".";
+}
+
 bool WriteTextFile(const char* fileName, const std::string& text) {
     ZdReplacement file;
     if (!ZdReplacementOpen(&file, fileName)) return false;
     if (!ZdReplacementWrite(&file, text.data(), text.size()) || !ZdReplacementCommit(&file)) {
+        const int error = errno;
         ZdReplacementAbandon(&file);
+        errno = error;
         return false;
     }
     return true;
@@ -207,18 +221,18 @@ bool WriteTextFile(const char* fileName, const std::string& text) {
 
 bool WriteCharacterScript(const char* fileName) {
     if (WriteTextFile(fileName, CharacterScriptText())) return true;
-    Report("Error saving script file.");
+    Report("Error saving script file.", fileName, errno);
     return false;
 }
 
 bool WriteMotionScript(const char* fileName, int layer) {
     if (WriteTextFile(fileName, MotionScriptText(layer))) return true;
-    Report("Error saving motion file.");
+    Report("Error saving motion file.", fileName, errno);
     return false;
 }
 
 bool WriteParticleFile(const char* fileName, int layer) {
     if (WriteTextFile(fileName, ParticleFileText(layer))) return true;
-    Report("Error saving particle file.");
+    Report("Error saving particle file.", fileName, errno);
     return false;
 }

@@ -19,5 +19,9 @@ bool WriteCharacterScript(const char* fileName);
 bool WriteMotionScript(const char* fileName, int layer);
 bool WriteParticleFile(const char* fileName, int layer);
 
-// Writes `text` as the file `fileName` through a temporary file; false when it could not.
+// Writes `text` as the file `fileName` through a temporary file; false, with errno at the
+// system's reason, when it could not.
 bool WriteTextFile(const char* fileName, const std::string& text);
+// "FILE in FOLDER: reason." for a file of the current folder that could not be read or written,
+// `error` an errno value.
+std::string FileFailure(const char* fileName, int error);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,24 +113,54 @@ bool ValidCharacterName(const char* name) {
     return true;
 }
 
+std::string NameRefusal(const char* label, const std::string& name, size_t limit) {
+    char text[400];
+    if (name.size() > limit) {
+        snprintf(text, sizeof text,
+                 "%s holds at most %zu characters: %.200s has %zu. Give it a shorter name.", label,
+                 limit, name.c_str(), name.size());
+        return text;
+    }
+    if (name.find_first_of(" \t") != std::string::npos) {
+        snprintf(text, sizeof text,
+                 "%s cannot hold a blank: %.200s would be read back only up to its first blank.",
+                 label, name.c_str());
+        return text;
+    }
+    return "";
+}
+
 bool WriteProjectFile(const char* path) {
     char text[400];
     snprintf(text, sizeof text, "%s\n%s\n%i\n", characterEditor.project.name,
              characterEditor.project.folder, characterEditor.project.projectFileType);
     if (WriteTextFile(path, text)) return true;
-    MessageBox(shellState.mainWindow, "Error saving project file.", "File Creation Error", MB_OK);
+    const std::string shown = "Error saving project file.\n" + FileFailure(path, errno);
+    MessageBox(shellState.mainWindow, shown.c_str(), "File Creation Error", MB_OK);
     return false;
 }
 
 bool ReadProjectFile(const char* path, PROJECT_FILE* out) {
+    std::string why;
+    return ReadProjectFile(path, out, &why);
+}
+
+bool ReadProjectFile(const char* path, PROJECT_FILE* out, std::string* why) {
     FILE* file = ZdFileOpen(path, "rb");
-    if (!file) return false;
+    if (!file) {
+        *why = strerror(errno);
+        return false;
+    }
+    *why = "it is not a character project file (three lines: the character's name, its folder "
+           "and its type)";
     std::string text;
     char block[1024];
     size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0 && (long)text.size() <= kProjectFileLimit)
+    while ((got = fread(block, 1, sizeof block, file)) > 0 &&
+           (long)text.size() <= kProjectFileLimit)
         text.append(block, got);
     const bool failed = ferror(file) != 0 || (long)text.size() > kProjectFileLimit;
+    if (ferror(file)) *why = strerror(errno);
     fclose(file);
     if (failed) return false;
     std::string lines[3];
@@ -147,7 +178,8 @@ bool ReadProjectFile(const char* path, PROJECT_FILE* out) {
     if (!LineWord(lines[1], folder, sizeof folder)) folder[0] = 0;
     char* end = nullptr;
     const long projectType = strtol(type, &end, 10);
-    if (*end || projectType < PROJECT_TYPE_SKINNED || projectType > PROJECT_TYPE_PARTICLE) return false;
+    if (*end || projectType < PROJECT_TYPE_SKINNED || projectType > PROJECT_TYPE_PARTICLE)
+        return false;
     // The name forms the names of the files the project reads and writes beside it.
     for (const char* c = name; *c; ++c)
         if (*c == '/' || *c == '\\' || *c == ':' || *c == '.' || (unsigned char)*c < 0x20)
@@ -235,9 +267,8 @@ bool ImportCharacterType(int typeIndex) {
             const CHR_MOTION& engineMotion = from.motions->motions[m];
             PROJECT_MOTION& motion = layer.motions[m];
             CopyField(motion.name, engineMotion.name);
-            motion.eventCount = engineMotion.events ? Clamp(engineMotion.numEvents,
-                                                            PROJECT_MAX_EVENTS)
-                                                    : 0;
+            motion.eventCount =
+                engineMotion.events ? Clamp(engineMotion.numEvents, PROJECT_MAX_EVENTS) : 0;
             motion.startFrame = engineMotion.startFrame;
             motion.endFrame = engineMotion.endFrame;
             for (int e = 0; e < motion.eventCount; ++e) {
@@ -333,17 +364,20 @@ bool OpenCharacterProjectFile(const char* chosen) {
     char previous[MAX_PATH] = "";
     GetCurrentDirectory(sizeof previous, previous);
     if (folder[0] && !SetCurrentDirectory(folder)) {
-        MessageBox(shellState.mainWindow, "Error reading project file.", "File Open Error", MB_OK);
+        const std::string text =
+            std::string("Error reading project file ") + chosen + ": " + strerror(errno) + ".";
+        MessageBox(shellState.mainWindow, text.c_str(), "File Open Error", MB_OK);
         return false;
     }
     char fileName[_MAX_FNAME + _MAX_EXT];
     snprintf(fileName, sizeof fileName, "%s%s", name, extension);
     PROJECT_FILE read;
-    if (!ReadProjectFile(fileName, &read)) {
+    std::string why;
+    if (!ReadProjectFile(fileName, &read, &why)) {
         SetCurrentDirectory(previous);
-        MessageBox(shellState.mainWindow,
-                   "Error reading project file: it is missing, damaged or names no character.",
-                   "File Open Error", MB_OK);
+        const std::string text =
+            std::string("Error reading project file ") + chosen + ": " + why + ".";
+        MessageBox(shellState.mainWindow, text.c_str(), "File Open Error", MB_OK);
         return false;
     }
     // The project is the folder the project file lies in, whatever its second line says.
@@ -352,7 +386,7 @@ bool OpenCharacterProjectFile(const char* chosen) {
     // The record changes only once the package loaded: the project is read back from it.
     const bool shown = sceneView.instances[0].character != nullptr;
     ResetPreviewScene();
-    std::string why;
+    why.clear();
     const int type = LoadPreviewCharacter(read.name, &why)
                          ? sceneView.objectFiles[sceneView.currentObjectSlot].characterType
                          : -1;

@@ -4,7 +4,9 @@
 // the sources and what Build Character writes (%s is the character name).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "chars/character_types.h"
 #include "chars/particle_definitions.h"
@@ -19,6 +21,12 @@
 #define PROJECT_MAX_BOXES 256
 // Character names fit the packages' 8.3 names: "%s.scr" must stay within 12 characters.
 #define PROJECT_NAME_MAX 8
+// The longest names the character's files give back whole: a motion's name (the motion data keeps
+// 24 characters of it and the build finds its source file by it), the name of a file the package
+// holds (its 8.3 entry names) and a particle material's name (the engine's material names).
+#define PROJECT_MOTION_NAME_MAX 24
+#define PROJECT_FILE_NAME_MAX 12
+#define PROJECT_MATERIAL_NAME_MAX 19
 // Damage and maximum health are whole numbers here but reals in the engine's files and types:
 // within this magnitude every whole number reads back as itself.
 #define PROJECT_EXACT_REAL_LIMIT 16777216
@@ -190,11 +198,16 @@ bool WriteProjectFile(const char* path);
 // unchanged, when the file is missing, damaged or holds a name that cannot name the character's
 // files (the caller reports it).
 bool ReadProjectFile(const char* path);
-// The same, into `out` instead of the record.
+// The same, into `out` instead of the record; `why` says what is wrong with a refused file.
 bool ReadProjectFile(const char* path, PROJECT_FILE* out);
+bool ReadProjectFile(const char* path, PROJECT_FILE* out, std::string* why);
 
 // A character name the packages can hold: 1 to 8 letters, digits, '_' or '-'.
 bool ValidCharacterName(const char* name);
+// Why a name given to what `label` names would not come back whole from the files it is written
+// to: it is longer than `limit` characters or holds a blank (the files' readers end a name at its
+// first blank). Empty when it comes back whole; an empty name does.
+std::string NameRefusal(const char* label, const std::string& name, size_t limit);
 
 // The motion lists of every layer in use from the *.ZDB or *.3DS files of the current folder.
 void ScanBoneMotions();

@@ -202,6 +202,13 @@ bool StoreSound(HWND dialog, PROJECT_EVENT& event) {
     bool found;
     const int shown = SoundEntry(dialog, event, &found);
     if (!found && event.soundName[0] && SelectedEntry(dialog, IDC_SOUND_NAME) == shown) return true;
+    // The event names its sound by the file the package carries it in.
+    const std::string why =
+        NameRefusal("The file of a sound", sndState.samples[sample].name, PROJECT_FILE_NAME_MAX);
+    if (!why.empty()) {
+        Tell(dialog, why.c_str(), "Edit Sound Effect");
+        return false;
+    }
     snprintf(event.soundName, sizeof event.soundName, "%s", sndState.samples[sample].name);
     return true;
 }

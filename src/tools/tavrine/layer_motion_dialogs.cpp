@@ -9,8 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/files/byte_fields.h"
+#include "platform/win32/files.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/dialog_fields.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/motion_tree.h"
@@ -202,14 +205,55 @@ constexpr DIALOG_FIELD kSettingFields[] = {
 };
 static_assert(DialogFieldsValid(kSettingFields));
 
-void StoreEditLayerDlg(HWND dialog) {
+// How messages name each edit of Edit Layer.
+const char* LayerEditLabel(int id) {
+    switch (id) {
+    case IDC_LAYER_MESH_FILE:
+        return "Mesh File";
+    case IDC_LAYER_MOTION_FILE:
+        return "Motion File";
+    case IDC_LAYER_ANIMATION_FILE:
+        return "Animation File";
+    case IDC_LAYER_PARTICLE_FILE:
+        return "Particle File";
+    case IDC_LAYER_WEIGHTS_FILE:
+        return "Weights File";
+    case IDC_LAYER_BONE_FILE:
+        return "Bone File";
+    default:
+        return "Attach to bone";
+    }
+}
+
+// Refuses (telling the user, the focus on the edit) a changed name that would not come back
+// whole from the files it is written to: false then. `label` names the edit.
+bool EditedNameComesBack(HWND dialog, const DIALOG_FIELD& field, const void* record,
+                         const char* label, size_t limit, const char* caption) {
+    const std::string text = DialogItemText(dialog, field.control);
+    if (text == DialogFieldText(field, record)) return true;
+    const std::string why = NameRefusal(label, text, limit);
+    if (why.empty()) return true;
+    MessageBox(dialog, why.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, field.control));
+    return false;
+}
+
+// Stores the edits into the current layer; false (the user told why) when a file's name would
+// not come back whole from the package, which holds files under names of at most 12 characters:
+// nothing is stored then. The attach bone is a name of the bones object, read whole from its
+// line.
+bool StoreEditLayerDlg(HWND dialog) {
     const int index = ClampedCurrentLayer();
-    if (index < 0) return;
+    if (index < 0) return true;
     PROJECT_LAYER& layer = characterEditor.project.layers[index];
+    for (const DIALOG_FIELD& field : kLayerFields)
+        if (field.control != IDC_LAYER_ATTACH_BONE &&
+            !EditedNameComesBack(dialog, field, &layer, LayerEditLabel(field.control),
+                                 PROJECT_FILE_NAME_MAX, "Edit Layer"))
+            return false;
     const bool visible = IsDlgButtonChecked(dialog, IDC_LAYER_VISIBLE) == BST_CHECKED;
     if (visible != (layer.active != 0)) layer.active = visible ? 1 : 0;
-    // Names take any text.
-    ReadDialogFields(dialog, kLayerFields, &layer, "Edit Layer");
+    return ReadDialogFields(dialog, kLayerFields, &layer, "Edit Layer");
 }
 
 SETTINGS_EDITS ProjectSettings() {
@@ -232,6 +276,28 @@ bool StoreCharacterSettingsDlg(HWND dialog) {
     p.maxHealth = settings.maxHealth;
     memcpy(p.scale, settings.scale, sizeof p.scale);
     memcpy(p.rotation, settings.rotation, sizeof p.rotation);
+    return true;
+}
+
+// The last frame a motion of a morphing (MD2) layer can play: its morph file, which the MD2
+// set-up wrote into the project folder, numbers its frames 0, 10, 20, ... and shows each for ten
+// frames. False for another kind of layer, or when the file cannot be read (Build then says why).
+bool MorphLastFrame(const PROJECT_LAYER& layer, int32_t* last) {
+    if (characterEditor.project.type != PROJECT_TYPE_MD2 || layer.animationType != CHR_ANIM_MRP ||
+        !layer.animationFile[0])
+        return false;
+    const std::string path =
+        std::string(characterEditor.project.folder) + "/" +
+        std::string(layer.animationFile, strnlen(layer.animationFile, sizeof layer.animationFile));
+    FILE* file = ZdFileOpen(path.c_str(), "rb");
+    if (!file) return false;
+    uint8_t header[7];
+    const bool read = fread(header, 1, sizeof header, file) == sizeof header;
+    fclose(file);
+    if (!read || memcmp(header, "MRP", 3) != 0) return false;
+    const int32_t frames = (int32_t)ZD_GetU32LE(header + 3);
+    if (frames < 1 || frames > INT32_MAX / 10) return false;
+    *last = frames * 10 - 1;
     return true;
 }
 
@@ -274,18 +340,18 @@ extern const ZdDialogTemplate editLayerDialogTemplate = {
 extern const ZdDialogTemplate editMotionsDialogTemplate = {
     IDD_EDIT_MOTIONS, kModelessStyle, 0, 0, 0, 197, 105, "Edit Motions", "MS Sans Serif", 8,
     kEditMotionsItems};
-extern const ZdDialogTemplate characterSettingsDialogTemplate = {
-    IDD_CHARACTER_SETTINGS,
-    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0,
-    0,
-    0,
-    200,
-    119,
-    "Character Settings",
-    "MS Sans Serif",
-    8,
-    kCharacterSettingsItems};
+extern const ZdDialogTemplate characterSettingsDialogTemplate = {IDD_CHARACTER_SETTINGS,
+                                                                 DS_MODALFRAME | WS_POPUP |
+                                                                     WS_CAPTION | WS_SYSMENU,
+                                                                 0,
+                                                                 0,
+                                                                 0,
+                                                                 200,
+                                                                 119,
+                                                                 "Character Settings",
+                                                                 "MS Sans Serif",
+                                                                 8,
+                                                                 kCharacterSettingsItems};
 
 void OpenEditLayerDialog(HWND window) {
     HWND& dialog = characterEditor.editLayerDialog;
@@ -350,7 +416,7 @@ INT_PTR CALLBACK EditLayerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-        if (LOWORD(wParam) == IDOK) StoreEditLayerDlg(dialog);
+        if (LOWORD(wParam) == IDOK && !StoreEditLayerDlg(dialog)) return TRUE;
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             CloseDialog(dialog, &characterEditor.editLayerDialog);
             return TRUE;
@@ -396,7 +462,12 @@ bool StoreEditMotionsDlg(HWND dialog) {
     if (!layer || selected < 0 || selected >= MotionCount(*layer)) return true;
     PROJECT_MOTION& motion = layer->motions[selected];
     MOTION_EDITS edited = MotionEdits(motion);
-    if (!ReadDialogFields(dialog, kMotionFields, &edited, "Edit Motions")) return false;
+    // The motion data keeps 24 characters of a name, and the build finds the motion's source
+    // file by it.
+    if (!EditedNameComesBack(dialog, kMotionFields[0], &edited, "Motion Name",
+                             PROJECT_MOTION_NAME_MAX, "Edit Motions") ||
+        !ReadDialogFields(dialog, kMotionFields, &edited, "Edit Motions"))
+        return false;
     // Frames the user typed must make a range the motion can play; values left as shown are kept.
     const bool typed = edited.startFrame != motion.startFrame || edited.endFrame != motion.endFrame;
     if (typed && (edited.startFrame < 0 || edited.endFrame < edited.startFrame)) {
@@ -405,6 +476,22 @@ bool StoreEditMotionsDlg(HWND dialog) {
                    "frame is 0 or more and not after the end frame.",
                    "Edit Motions", MB_OK | MB_ICONEXCLAMATION);
         return false;
+    }
+    // A morphing character plays the frames of its model: frames typed lie among them.
+    int32_t lastFrame = 0;
+    if (typed && MorphLastFrame(*layer, &lastFrame)) {
+        for (const DIALOG_FIELD& frame : {kMotionFields[1], kMotionFields[2]}) {
+            DIALOG_FIELD model = frame;
+            model.low = 0;
+            model.high = lastFrame;
+            int32_t value;
+            memcpy(&value, (const char*)&edited + frame.offset, sizeof value);
+            if (DialogNumberInRange(model, value)) continue;
+            MessageBox(dialog, DialogFieldRefusal(model).c_str(), "Edit Motions",
+                       MB_OK | MB_ICONEXCLAMATION);
+            SetFocus(GetDlgItem(dialog, frame.control));
+            return false;
+        }
     }
     memcpy(motion.name, edited.name, sizeof motion.name);
     motion.startFrame = edited.startFrame;

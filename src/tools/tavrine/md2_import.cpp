@@ -2,6 +2,7 @@
 #include "tools/tavrine/md2_import.h"
 
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,7 +61,8 @@ bool SectionInside(int64_t offset, int64_t count, int64_t itemSize, int64_t size
 }
 
 const char* CheckHeader(const int32_t* h, size_t size) {
-    if (h[kIdent] != MD2_IDENT || h[kVersion] != MD2_VERSION) return "The file is not an MD2 model.";
+    if (h[kIdent] != MD2_IDENT || h[kVersion] != MD2_VERSION)
+        return "The file is not an MD2 model.";
     if (h[kFrameSize] < MD2_FRAME_HEADER_SIZE || h[kFrameSize] % 4 != 0)
         return "The MD2 model's frame size is invalid.";
     const int64_t vertices = (h[kFrameSize] - MD2_FRAME_HEADER_SIZE) / 4;
@@ -146,7 +148,8 @@ constexpr char kTweenShade[] = "TweenShade";
 
 } // namespace
 
-MD2_MODEL* ReadMd2Model(const uint8_t* data, size_t size, const char* skinName, const char** error) {
+MD2_MODEL* ReadMd2Model(const uint8_t* data, size_t size, const char* skinName,
+                        const char** error) {
     if (!data || size < MD2_HEADER_SIZE || size > 0x7FFFFFFF) {
         Fail(error, "The MD2 model is too short.");
         return nullptr;
@@ -202,7 +205,8 @@ void FreeMd2Model(MD2_MODEL* model) {
 
 void CreateTweenShader() {
     if (ZD_FindVertexShader(kTweenShade)) return;
-    static const char kFormat[] = "D3DFVF_XYZ\r\nD3DFVF_NORMAL\r\nD3DFVF_DIFFUSE\r\nD3DFVF_TEX1\r\n";
+    static const char kFormat[] =
+        "D3DFVF_XYZ\r\nD3DFVF_NORMAL\r\nD3DFVF_DIFFUSE\r\nD3DFVF_TEX1\r\n";
     static const char kDeclaration[] =
         "STREAM 0\r\nREG 0 FLOAT3\r\nREG 1 FLOAT3\r\nREG 2 D3DCOLOR\r\nREG 3 FLOAT2\r\n"
         "STREAM 1\r\nREG 4 FLOAT3\r\nREG 5 FLOAT3\r\nREG 6 D3DCOLOR\r\nREG 7 FLOAT2\r\nEND\r\n";
@@ -435,20 +439,32 @@ std::vector<uint8_t> BuildMd2MorphData(const MD2_MODEL* model) {
     return out;
 }
 
+// The failure to write `file`, with the system's reason, as the error of the import.
+static bool FailToWrite(const char** error, const char* what, const char* file, int reason) {
+    static thread_local char text[400];
+    snprintf(text, sizeof text, "The %s %.300s cannot be written: %s.", what, file,
+             strerror(reason ? reason : EIO));
+    return Fail(error, text);
+}
+
 bool WriteMd2MorphFiles(const char* name, ZD_OBJECT* obj, MD2_MODEL* model, const char** error) {
     char file[300], temporary[310];
     snprintf(file, sizeof file, "%s.mrp", name);
     snprintf(temporary, sizeof temporary, "%s.tmp", file);
     const std::vector<uint8_t> data = BuildMd2MorphData(model);
     FILE* out = fopen(temporary, "wb");
-    if (!out) return Fail(error, "The morph file cannot be written.");
+    if (!out) return FailToWrite(error, "morph file", file, errno);
     const bool written = fwrite(data.data(), 1, data.size(), out) == data.size();
-    if (fclose(out) != 0 || !written || rename(temporary, file) != 0) {
+    int reason = written ? 0 : errno;
+    if (fclose(out) != 0 && !reason) reason = errno;
+    if (!written || reason || rename(temporary, file) != 0) {
+        if (!reason) reason = errno;
         remove(temporary);
-        return Fail(error, "The morph file cannot be written.");
+        return FailToWrite(error, "morph file", file, reason);
     }
     ZD_BuildObjectTnl(obj);
     snprintf(file, sizeof file, "%s.zdo", name);
-    if (!SaveZDO(file, obj, 0)) return Fail(error, "The object file cannot be written.");
+    errno = 0;
+    if (!SaveZDO(file, obj, 0)) return FailToWrite(error, "object file", file, errno);
     return true;
 }

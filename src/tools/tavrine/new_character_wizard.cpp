@@ -1,10 +1,13 @@
 // The New Character Project wizard and the set-ups of new projects.
 #include "tools/tavrine/new_character_wizard.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "chars/character_types.h"
 #include "engine/core/engine_state.h"
@@ -63,18 +66,21 @@ template <size_t N> void NameFile(char (&field)[N], const char* extension) {
 
 bool EnterProjectFolder() {
     if (SetCurrentDirectory(characterEditor.project.folder)) return true;
-    Tell(shellState.mainWindow, "The data folder cannot be opened.", "Creation Error");
+    const std::string text = std::string("The data folder cannot be opened: ") + strerror(errno) +
+                             ".\n" + characterEditor.project.folder;
+    Tell(shellState.mainWindow, text.c_str(), "Creation Error");
     return false;
 }
 
-// The project file, the layer's motion script with no events, layer 0's files and the script.
-void WriteNewProjectFiles(int animationType, const char* animationExtension, bool skinned) {
+// The project file, the layer's motion script with no events, layer 0's files and the script;
+// false at the first file that could not be written (the writer told the user why).
+bool WriteNewProjectFiles(int animationType, const char* animationExtension, bool skinned) {
     char file[48];
     NameFile(file, ".cpj");
-    WriteProjectFile(file);
+    if (!WriteProjectFile(file)) return false;
     ClearLayerEvents();
     NameFile(file, ".mot");
-    WriteMotionScript(file, characterEditor.project.currentLayer);
+    if (!WriteMotionScript(file, characterEditor.project.currentLayer)) return false;
     PROJECT_LAYER& layer = characterEditor.project.layers[0];
     layer.active = 1;
     layer.animationType = animationType;
@@ -87,7 +93,26 @@ void WriteNewProjectFiles(int animationType, const char* animationExtension, boo
     NameFile(layer.particleFile, ".zdt");
     layer.emitterCount = layer.particleCount = layer.particleMaterialCount = 0;
     NameFile(file, ".scr");
-    WriteCharacterScript(file);
+    return WriteCharacterScript(file);
+}
+
+// The source files of motions matching the pattern in the current folder whose names cannot name
+// a motion, with the reason: they would not come back whole from the motion files. Told to the
+// user; false when there are any.
+bool MotionFilesNameMotions(const char* pattern) {
+    std::string refused;
+    for (const std::string& file : ListMatchingNames(pattern)) {
+        const std::string motion = file.substr(0, file.size() > 4 ? file.size() - 4 : 0);
+        const std::string why =
+            NameRefusal("The name of a motion", motion, PROJECT_MOTION_NAME_MAX);
+        if (!why.empty()) refused += "\n" + file + ": " + why;
+    }
+    if (refused.empty()) return true;
+    const std::string text = "These motion files cannot name a motion of the character, whose "
+                             "motions are named after their files:" +
+                             refused + "\nRename them; nothing was written.";
+    Tell(shellState.mainWindow, text.c_str(), "Creation Error");
+    return false;
 }
 
 // One motion and no other in layer 0.
@@ -101,45 +126,91 @@ void SingleMotion(const char* name, int startFrame, int endFrame) {
     motion.endFrame = endFrame;
 }
 
-// Copies a template of the start folder into the project folder under the character's name.
-void CopyTemplate(const char* templateName, const char* extension) {
-    char target[MAX_PATH + 48];
-    snprintf(target, sizeof target, "%s/%s%s", characterEditor.project.folder,
-             characterEditor.project.name, extension);
+// Copies a template of the start folder into the project folder under the character's name;
+// false (told with the reason) when it could not. The project folder is current again after.
+bool CopyTemplate(const char* templateName, const char* extension) {
+    const std::string target = std::string(characterEditor.project.folder) + "/" +
+                               characterEditor.project.name + extension;
     ZD_SwitchToStartPath();
-    if (!CopyFile(templateName, target, FALSE)) {
-        char text[MAX_PATH + 96];
-        snprintf(text, sizeof text, "Could not copy %s into the data folder.", templateName);
-        Tell(shellState.mainWindow, text, "File Creation Error");
+    const bool copied = CopyFile(templateName, target.c_str(), FALSE);
+    const int error = errno;
+    SetCurrentDirectory(characterEditor.project.folder);
+    if (copied) return true;
+    const std::string text = std::string("Could not copy ") + templateName +
+                             " into the data folder as " + characterEditor.project.name +
+                             extension + ": " + strerror(error) + ".";
+    Tell(shellState.mainWindow, text.c_str(), "File Creation Error");
+    return false;
+}
+
+// The files of the character `name` of this type that the set-up writes, and those Build
+// Character writes, by extension.
+std::vector<std::string> FilesOfNewCharacter(int type) {
+    std::vector<std::string> extensions = {".cpj", ".scr", ".mot", ".fm", ".zdt", ".chr"};
+    switch (type) {
+    case PROJECT_TYPE_SKINNED:
+        extensions.push_back(".anb");
+        break;
+    case PROJECT_TYPE_SEGMENTED:
+        extensions.push_back(".anm");
+        break;
+    case PROJECT_TYPE_MD2:
+        extensions.insert(extensions.end(), {".mrp", ".zdo"});
+        break;
+    case PROJECT_TYPE_PARTICLE:
+        extensions.insert(extensions.end(), {".anm", ".zdo"});
+        break;
     }
+    return extensions;
+}
+
+// Whether the user lets the new character write over files of the folder that it would replace;
+// true when there are none.
+bool MayReplaceFiles(HWND dialog, const char* folder, const char* name, int type) {
+    std::string found;
+    for (const std::string& extension : FilesOfNewCharacter(type)) {
+        const std::string file = std::string(name) + extension;
+        if (PathExists((std::string(folder) + "/" + file).c_str()))
+            found += (found.empty() ? "" : ", ") + file;
+    }
+    if (found.empty()) return true;
+    const std::string text = std::string("The folder ") + folder +
+                             " already holds files of a character named " + name + ": " + found +
+                             ".\nThe new character writes its own files in their place, now or "
+                             "when it is built. Replace them?";
+    return MessageBox(dialog, text.c_str(), "New Character Project", MB_YESNO | MB_ICONQUESTION) ==
+           IDYES;
 }
 
 } // namespace
 
-const ZdDialogTemplate newCharacterDialogTemplate = {
-    IDD_NEW_CHARACTER,   DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0,                   0,
-    0,                   197,
-    159,                 "New Character Project",
-    "MS Sans Serif",     8,
-    kNewCharacterItems};
+const ZdDialogTemplate newCharacterDialogTemplate = {IDD_NEW_CHARACTER,
+                                                     DS_MODALFRAME | WS_POPUP | WS_CAPTION |
+                                                         WS_SYSMENU,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     197,
+                                                     159,
+                                                     "New Character Project",
+                                                     "MS Sans Serif",
+                                                     8,
+                                                     kNewCharacterItems};
 
 bool SetUpSkinnedProject() {
     CommonStart();
-    if (!EnterProjectFolder()) return false;
+    if (!EnterProjectFolder() || !MotionFilesNameMotions("*.ZDB")) return false;
     ScanBoneMotions();
     LoadProjectSounds();
-    WriteNewProjectFiles(CHR_ANIM_ANB, ".anb", true);
-    return true;
+    return WriteNewProjectFiles(CHR_ANIM_ANB, ".anb", true);
 }
 
 bool SetUpSegmentedProject() {
     CommonStart();
-    if (!EnterProjectFolder()) return false;
+    if (!EnterProjectFolder() || !MotionFilesNameMotions("*.3DS")) return false;
     Scan3dsMotions();
     LoadProjectSounds();
-    WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
-    return true;
+    return WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
 }
 
 bool SetUpMd2Project() {
@@ -170,28 +241,25 @@ bool SetUpMd2Project() {
     memset(characterEditor.project.layers[0].motions, 0,
            sizeof characterEditor.project.layers[0].motions);
     SingleMotion("All", 0, model->frameCount * 10 - 1);
-    WriteNewProjectFiles(CHR_ANIM_MRP, ".mrp", false);
     const bool written =
+        WriteNewProjectFiles(CHR_ANIM_MRP, ".mrp", false) &&
         WriteMd2MorphFiles(characterEditor.project.name, object, model.get(), &error);
     ZD_FreeObject(object);
-    if (!written) {
-        Tell(shellState.mainWindow, error, "MD2 Import Error");
-        return false;
-    }
-    return true;
+    // A file the project writers could not write was told about by them.
+    if (!written && error[0]) Tell(shellState.mainWindow, error, "MD2 Import Error");
+    return written;
 }
 
 bool SetUpParticleProject() {
     CommonStart();
-    CopyTemplate("particle.anm", ".anm");
-    CopyTemplate("particle.zdo", ".zdo");
-    if (!EnterProjectFolder()) return false;
+    if (!EnterProjectFolder() || !CopyTemplate("particle.anm", ".anm") ||
+        !CopyTemplate("particle.zdo", ".zdo"))
+        return false;
     LoadProjectSounds();
     memset(characterEditor.project.layers[0].motions, 0,
            sizeof characterEditor.project.layers[0].motions);
     SingleMotion("Effect", 0, 59);
-    WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
-    return true;
+    return WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
 }
 
 char* PickDataFolder(HWND owner, char* out) {
@@ -226,7 +294,16 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
         switch (LOWORD(wParam)) {
         case IDC_PICK_DATA_FOLDER: {
             char folder[MAX_PATH] = "";
-            if (PickDataFolder(dialog, folder)) {
+            if (PickDataFolder(dialog, folder) &&
+                strlen(folder) >= sizeof characterEditor.project.folder) {
+                // The chooser gives at most MAX_PATH - 1 characters: a longer path arrives cut.
+                char text[MAX_PATH + 200];
+                snprintf(text, sizeof text,
+                         "This folder cannot hold a character: %s. A character project keeps "
+                         "folder paths of at most %zu characters.\n%s",
+                         strerror(ENAMETOOLONG), sizeof characterEditor.project.folder - 1, folder);
+                Tell(dialog, text, "Creation Error");
+            } else if (folder[0]) {
                 snprintf(characterEditor.pickedFolder, sizeof characterEditor.pickedFolder, "%s",
                          folder);
                 SetDlgItemText(dialog, IDC_DATA_FOLDER, characterEditor.pickedFolder);
@@ -254,8 +331,14 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             int type = PROJECT_TYPE_SKINNED;
             for (int t = 0; t < (int)std::size(kTypeButtons); ++t)
                 if (IsDlgButtonChecked(dialog, kTypeButtons[t]) == BST_CHECKED) type = t;
+            if (!MayReplaceFiles(dialog, characterEditor.pickedFolder, name, type)) return TRUE;
             // The record is large: the copy kept for a failed set-up lives on the heap.
             const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+            char previousFolder[MAX_PATH] = "";
+            GetCurrentDirectory(sizeof previousFolder, previousFolder);
+            // Every field of the new project starts from its default, whatever the project
+            // before it held.
+            ClearCharacterProject();
             snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "%.31s",
                      name);
             snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder,
@@ -278,6 +361,7 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             }
             if (!made) {
                 characterEditor.project = *kept;
+                SetCurrentDirectory(previousFolder);
                 return TRUE;
             }
             // The view showed the project before: the new one starts with an empty preview

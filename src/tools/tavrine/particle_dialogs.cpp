@@ -9,9 +9,11 @@
 #include <span>
 #include <string>
 
+#include "platform/win32/files.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/dialog_fields.h"
+#include "tools/scene_view/dialog_sliders.h"
 #include "tools/scene_view/shading_methods.h"
 #include "tools/scene_view/texture_chooser.h"
 #include "tools/tavrine/character_editor_state.h"
@@ -22,9 +24,27 @@
 namespace {
 
 // Characters the user may type into the edits of the particle and emitter dialogs, and of the
-// material dialog.
+// material dialog (its files' fields hold 31).
 constexpr int kNumberEditLength = 15;
-constexpr int kNameEditLength = 18;
+constexpr int kNameEditLength = 31;
+
+// Whether two files hold the same bytes (one file reached by two paths does); false when either
+// cannot be read.
+bool SameFileContents(const char* a, const char* b) {
+    FILE* first = ZdFileOpen(a, "rb");
+    FILE* second = first ? ZdFileOpen(b, "rb") : nullptr;
+    bool same = first && second;
+    char x[4096], y[4096];
+    while (same) {
+        const size_t got = fread(x, 1, sizeof x, first);
+        same = fread(y, 1, sizeof y, second) == got && memcmp(x, y, got) == 0;
+        if (got < sizeof x) break;
+    }
+    if (same) same = !ferror(first) && !ferror(second);
+    if (first) fclose(first);
+    if (second) fclose(second);
+    return same;
+}
 
 // A check box and the flag it sets or clears.
 struct FLAG_BOX {
@@ -56,17 +76,26 @@ struct ELEMENT_DIALOG {
     std::span<const int> otherControls;
 };
 
-#define MATERIAL_NAME_FIELD(id, member)                                                            \
+// A name of a material, read whole so that one longer than its files give back is refused
+// (NameLimit) rather than cut.
+#define MATERIAL_NAME_FIELD(id, member, name)                                                      \
     {                                                                                              \
         .control = id, .kind = FIELD_TEXT, .offset = offsetof(PROJECT_PARTICLE_MATERIAL, member),  \
-        .size = sizeof(PROJECT_PARTICLE_MATERIAL::member), .limit = kNameEditLength                \
+        .size = sizeof(PROJECT_PARTICLE_MATERIAL::member), .label = name,                          \
+        .limit = kNameEditLength, .readLimit = kNameEditLength                                     \
     }
 constexpr DIALOG_FIELD kMaterialFields[] = {
-    MATERIAL_NAME_FIELD(IDC_MATERIAL_NAME, name),
-    MATERIAL_NAME_FIELD(IDC_MATERIAL_TEXTURE, textureFile),
-    MATERIAL_NAME_FIELD(IDC_MATERIAL_MESH_FILE, meshFile),
+    MATERIAL_NAME_FIELD(IDC_MATERIAL_NAME, name, "Material Name"),
+    MATERIAL_NAME_FIELD(IDC_MATERIAL_TEXTURE, textureFile, "Texture"),
+    MATERIAL_NAME_FIELD(IDC_MATERIAL_MESH_FILE, meshFile, "Mesh"),
 };
 static_assert(DialogFieldsValid(kMaterialFields));
+
+// The longest name each material edit takes: the engine's material names, and the names of
+// files the character's package holds.
+size_t NameLimit(const DIALOG_FIELD& field) {
+    return field.control == IDC_MATERIAL_NAME ? PROJECT_MATERIAL_NAME_MAX : PROJECT_FILE_NAME_MAX;
+}
 constexpr int kMaterialControls[] = {IDC_MATERIAL_SPRITE, IDC_MATERIAL_MESH,
                                      IDC_MATERIAL_METHOD_LIST, IDC_PICK_TEXTURE, IDC_PICK_MESH};
 
@@ -82,11 +111,22 @@ constexpr int kMaterialControls[] = {IDC_MATERIAL_SPRITE, IDC_MATERIAL_MESH,
         .control = id, .kind = FIELD_REAL, .offset = at, .label = name, .format = "%4.2f",         \
         .low = -DIALOG_REAL_LIMIT, .high = DIALOG_REAL_LIMIT, .limit = kNumberEditLength           \
     }
+// A whole number the engine keeps in 16 bits (counts and times), or an index into the layer's
+// materials: numbers outside the range would come back as others.
+#define ELEMENT_RANGED(record, id, member, name, lowest, highest)                                  \
+    {                                                                                              \
+        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(record, member), .label = name,   \
+        .low = lowest, .high = highest, .limit = kNumberEditLength                                 \
+    }
+constexpr double kShortMax = 32767;
+constexpr double kShortMin = -32768;
+#define PARTICLE_RANGED(id, member, name, lowest, highest)                                         \
+    ELEMENT_RANGED(PROJECT_PARTICLE, id, member, name, lowest, highest)
 #define PARTICLE_INTEGER(id, member, name) ELEMENT_INTEGER(PROJECT_PARTICLE, id, member, name)
 #define PARTICLE_REAL(id, member, name)                                                            \
     ELEMENT_REAL(PROJECT_PARTICLE, id, offsetof(PROJECT_PARTICLE, member), name)
 constexpr DIALOG_FIELD kParticleFields[] = {
-    PARTICLE_INTEGER(IDC_PARTICLE_TIME_LIMIT, timeLimit, "Time Limit"),
+    PARTICLE_RANGED(IDC_PARTICLE_TIME_LIMIT, timeLimit, "Time Limit", 0, kShortMax),
     PARTICLE_REAL(IDC_PARTICLE_GRAVITY, gravity, "Gravity"),
     PARTICLE_REAL(IDC_PARTICLE_DRAG, drag, "Drag Factor"),
     // Only the low byte of the initial alpha is the particle's opacity.
@@ -97,12 +137,15 @@ constexpr DIALOG_FIELD kParticleFields[] = {
      .low = 0,
      .high = 255,
      .limit = kNumberEditLength},
-    PARTICLE_INTEGER(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, "Alpha Change"),
+    PARTICLE_RANGED(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, "Alpha Change", kShortMin, kShortMax),
     PARTICLE_REAL(IDC_PARTICLE_INITIAL_SCALE, initialScale, "Initial Scale"),
     PARTICLE_REAL(IDC_PARTICLE_SCALE_CHANGE, scaleChange, "Scale Change"),
-    PARTICLE_INTEGER(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, "First Material"),
-    PARTICLE_INTEGER(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, "Last Material"),
-    PARTICLE_INTEGER(IDC_PARTICLE_DELAY, animationDelay, "Delay"),
+    // An animation runs through the layer's materials by their numbers.
+    PARTICLE_RANGED(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, "First Material", 0,
+                    PROJECT_MAX_PARTICLE_MATERIALS - 1),
+    PARTICLE_RANGED(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, "Last Material", 0,
+                    PROJECT_MAX_PARTICLE_MATERIALS - 1),
+    PARTICLE_RANGED(IDC_PARTICLE_DELAY, animationDelay, "Delay", 0, kShortMax),
 };
 static_assert(DialogFieldsValid(kParticleFields));
 constexpr FLAG_BOX kParticleFlags[] = {
@@ -129,10 +172,11 @@ constexpr double kSprayLimit = 9999;
         .format = "%4.2f", .low = -kSprayLimit, .high = kSprayLimit, .limit = kNumberEditLength    \
     }
 constexpr DIALOG_FIELD kEmitterFields[] = {
-    EMITTER_INTEGER(IDC_EMITTER_PARTICLES, numberOfParticles, "Number of Particles"),
-    EMITTER_INTEGER(IDC_EMITTER_DELAY, delay, "Delay"),
+    ELEMENT_RANGED(PROJECT_EMITTER, IDC_EMITTER_PARTICLES, numberOfParticles, "Number of Particles",
+                   0, kShortMax),
+    ELEMENT_RANGED(PROJECT_EMITTER, IDC_EMITTER_DELAY, delay, "Delay", 0, kShortMax),
     EMITTER_REAL(IDC_EMITTER_GRAVITY, gravity, 0, "Gravity"),
-    EMITTER_INTEGER(IDC_EMITTER_TIME_LIMIT, timeLimit, "Time Limit"),
+    ELEMENT_RANGED(PROJECT_EMITTER, IDC_EMITTER_TIME_LIMIT, timeLimit, "Time Limit", 0, kShortMax),
     EMITTER_INTEGER(IDC_EMITTER_COLLISION, collisionRoutine, "Collision Routine"),
     EMITTER_INTEGER(IDC_EMITTER_RANDOM_DISTANCE, randomDistance, "Random Distance"),
     EMITTER_INTEGER(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity, "Random Velocity"),
@@ -299,7 +343,8 @@ int ListSelection(HWND dialog, int control) {
 
 // Enables or disables every control that edits the shown element.
 void EnableElementControls(HWND dialog, const ELEMENT_DIALOG& d, bool enable) {
-    for (const DIALOG_FIELD& field : d.fields) EnableWindow(GetDlgItem(dialog, field.control), enable);
+    for (const DIALOG_FIELD& field : d.fields)
+        EnableWindow(GetDlgItem(dialog, field.control), enable);
     for (const FLAG_BOX& box : d.flags) EnableWindow(GetDlgItem(dialog, box.control), enable);
     for (int control : d.otherControls) EnableWindow(GetDlgItem(dialog, control), enable);
     if (d.indexList) EnableWindow(GetDlgItem(dialog, d.indexList), enable);
@@ -316,8 +361,8 @@ void FillMaterialExtras(HWND dialog, const uint8_t* element, SHOWN_ELEMENT& show
     // A stored type in neither table is shown as entry 0 and kept unless the user picks one.
     const int position = MethodListIndex(material.method);
     shown.methodPosition = position < 0 ? 0 : position;
-    SendDlgItemMessage(dialog, IDC_MATERIAL_METHOD_LIST, CB_SETCURSEL,
-                       (WPARAM)shown.methodPosition, 0);
+    SendDlgItemMessage(dialog, IDC_MATERIAL_METHOD_LIST, CB_SETCURSEL, (WPARAM)shown.methodPosition,
+                       0);
 }
 
 void StoreMaterialExtras(HWND dialog, uint8_t* element, const SHOWN_ELEMENT& shown) {
@@ -342,14 +387,13 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
     if (d.indexList) {
         const PROJECT_LAYER& layer = CurrentLayer();
         const bool materials = d.kind == KIND_PARTICLE;
-        const int listed = materials ? CountOf(layer, &PROJECT_LAYER::particleMaterialCount,
-                                               PROJECT_MAX_PARTICLE_MATERIALS)
-                                     : CountOf(layer, &PROJECT_LAYER::particleCount,
-                                               PROJECT_MAX_PARTICLES);
+        const int listed =
+            materials ? CountOf(layer, &PROJECT_LAYER::particleMaterialCount,
+                                PROJECT_MAX_PARTICLE_MATERIALS)
+                      : CountOf(layer, &PROJECT_LAYER::particleCount, PROJECT_MAX_PARTICLES);
         int32_t selected = -1;
         if (index >= 0) memcpy(&selected, ElementAt(d, index) + d.indexOffset, sizeof selected);
-        FillList(dialog, d.indexList, materials ? KIND_MATERIAL : KIND_PARTICLE, listed,
-                 selected);
+        FillList(dialog, d.indexList, materials ? KIND_MATERIAL : KIND_PARTICLE, listed, selected);
         shown.indexSelection = ListSelection(dialog, d.indexList);
     }
     EnableElementControls(dialog, d, index >= 0);
@@ -369,6 +413,21 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
     if (d.kind == KIND_MATERIAL) FillMaterialExtras(dialog, element, shown);
 }
 
+// Refuses (telling the user, the focus on the edit) a changed material name that would not come
+// back whole from the particle file or the package; false then.
+bool MaterialNamesComeBack(HWND dialog, const uint8_t* element) {
+    for (const DIALOG_FIELD& field : kMaterialFields) {
+        const std::string text = DialogItemText(dialog, field.control);
+        if (text == DialogFieldText(field, element)) continue;
+        const std::string why = NameRefusal(field.label, text, NameLimit(field));
+        if (why.empty()) continue;
+        MessageBox(dialog, why.c_str(), kMaterialDialog.caption, MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, field.control));
+        return false;
+    }
+    return true;
+}
+
 // Stores the controls into the shown element: only what the user changed. A value the element
 // cannot hold is refused (the user told which) and the element stays as it was: false.
 bool StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
@@ -381,6 +440,7 @@ bool StoreElement(HWND dialog, const ELEMENT_DIALOG& d) {
                         : sizeof(PROJECT_PARTICLE_MATERIAL)];
     static_assert(sizeof(PROJECT_PARTICLE) <= sizeof element);
     memcpy(element, stored, d.elementSize);
+    if (d.kind == KIND_MATERIAL && !MaterialNamesComeBack(dialog, element)) return false;
     if (!ReadDialogFields(dialog, d.fields, element, d.caption)) return false;
     if (!d.flags.empty()) {
         int32_t flags = 0;
@@ -515,22 +575,32 @@ void PrepareDialog(HWND dialog, const ELEMENT_DIALOG& d) {
     }
 }
 
-// A file chosen for the shown material: its name and extension into the edit and the field at
-// once. A name longer than the field holds is refused.
-// The material keeps only the file's name, and Build Character packs the files of the project
-// folder: a file that is not there would be missing from the built character.
-void TellWhenOutsideProjectFolder(HWND dialog, const std::string& file) {
+// The material keeps only the file's name, and Build Character packs the file of that name in the
+// project folder: the user is told when that is not the file picked, either because the folder
+// lacks it or because it holds another file of the same name.
+void TellWhenNotTheFilePacked(HWND dialog, const char* picked, const std::string& file) {
     if (!characterEditor.project.folder[0]) return;
     const std::string inFolder = std::string(characterEditor.project.folder) + "/" + file;
-    if (GetFileAttributes(inFolder.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    char text[700];
+    char text[900];
+    if (GetFileAttributes(inFolder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        snprintf(text, sizeof text,
+                 "%.100s is not in the character's folder %.255s. Copy it there before Build "
+                 "Character, which packs the files of that folder.",
+                 file.c_str(), characterEditor.project.folder);
+        MessageBox(dialog, text, "Edit Particle Material", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (SameFileContents(picked, inFolder.c_str())) return;
     snprintf(text, sizeof text,
-             "%.100s is not in the character's folder %.255s. Copy it there before Build "
-             "Character, which packs the files of that folder.",
-             file.c_str(), characterEditor.project.folder);
-    MessageBox(dialog, text, "Edit Particle Material", MB_OK | MB_ICONINFORMATION);
+             "The character's folder %.255s holds another file named %.100s, and Build Character "
+             "packs that one, not the file you picked (%.255s). Copy the picked file over it if "
+             "it is the one the character should use.",
+             characterEditor.project.folder, file.c_str(), picked);
+    MessageBox(dialog, text, "Edit Particle Material", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A file chosen for the shown material: its name and extension into the edit and the field at
+// once. A name its files would not give back whole is refused.
 void PickMaterialFile(HWND dialog, int edit, const char* path) {
     const SHOWN_ELEMENT& shown = characterEditor.shownElements[KIND_MATERIAL];
     if (shown.index < 0) return;
@@ -539,20 +609,16 @@ void PickMaterialFile(HWND dialog, int edit, const char* path) {
     const std::string file = std::string(name) + extension;
     for (const DIALOG_FIELD& field : kMaterialFields) {
         if (field.control != edit) continue;
-        if (file.size() >= field.size) {
-            char text[400];
-            snprintf(text, sizeof text,
-                     "The file name %.300s is too long: a particle material names files of at "
-                     "most %i characters.",
-                     file.c_str(), (int)field.size - 1);
-            MessageBox(dialog, text, "Edit Particle Material", MB_OK | MB_ICONEXCLAMATION);
+        const std::string why = NameRefusal(field.label, file, NameLimit(field));
+        if (!why.empty()) {
+            MessageBox(dialog, why.c_str(), "Edit Particle Material", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         uint8_t* element = ElementAt(kMaterialDialog, shown.index);
         snprintf((char*)element + field.offset, field.size, "%s", file.c_str());
         // The edit shows the field as it is now: a store keeps the whole name.
         ShowDialogField(dialog, field, element);
-        TellWhenOutsideProjectFolder(dialog, file);
+        TellWhenNotTheFilePacked(dialog, path, file);
     }
 }
 
@@ -746,15 +812,23 @@ constexpr ZdDialogItem kEmitterItems[] = {
 
 } // namespace
 
-const ZdDialogTemplate particleMaterialDialogTemplate = {
-    IDD_PARTICLE_MATERIAL, kDialogStyle, 0, 0, 0, 227, 163, "Edit Particle Material",
-    "MS Sans Serif",       8,            kMaterialItems};
+const ZdDialogTemplate particleMaterialDialogTemplate = {IDD_PARTICLE_MATERIAL,
+                                                         kDialogStyle,
+                                                         0,
+                                                         0,
+                                                         0,
+                                                         227,
+                                                         163,
+                                                         "Edit Particle Material",
+                                                         "MS Sans Serif",
+                                                         8,
+                                                         kMaterialItems};
 const ZdDialogTemplate particleDialogTemplate = {
-    IDD_PARTICLE,    kDialogStyle, 0, 0, 0, 239, 247, "Edit Particle",
-    "MS Sans Serif", 8,            kParticleItems};
+    IDD_PARTICLE,  kDialogStyle, 0, 0, 0, 239, 247, "Edit Particle", "MS Sans Serif", 8,
+    kParticleItems};
 const ZdDialogTemplate emitterDialogTemplate = {
-    IDD_EMITTER,     kDialogStyle, 0, 0, 0, 283, 319, "Edit Emitter",
-    "MS Sans Serif", 8,            kEmitterItems};
+    IDD_EMITTER, kDialogStyle, 0, 0, 0, 283, 319, "Edit Emitter", "MS Sans Serif",
+    8,           kEmitterItems};
 
 int MethodListIndex(int32_t shadingType) {
     const int position = MaterialMethodPosition(shadingType, PARTICLE_METHOD_COUNT);

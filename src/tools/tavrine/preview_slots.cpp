@@ -8,6 +8,7 @@
 #include "chars/character_system.h"
 #include "chars/character_types.h"
 #include "engine/core/driver_table.h"
+#include "engine/files/library_handlers.h"
 #include "engine/materials/material.h"
 #include "engine/scene/entity.h"
 #include "platform/win32/files.h"
@@ -62,6 +63,31 @@ std::string CharacterLoadReason() {
     return text;
 }
 
+// What is wrong with the package when the type in it did not load for want of one of its files:
+// it is no package at all, or it lacks the file the load asked for (it was cut short or damaged).
+// Empty when the package holds that file, and the file itself is at fault.
+std::string PackageProblem(const char* package) {
+    const char* wanted = chrLoadError.file;
+    ZD_OpenLibrary(package);
+    const int entries = ZD_LibraryEntryCount();
+    const bool holds = wanted[0] && ZD_LibraryEntrySize(wanted) > 0;
+    ZD_CloseLibrary();
+    char text[400];
+    if (entries <= 0) {
+        snprintf(text, sizeof text,
+                 "%s is not a character package, or is damaged from its start: it holds no file "
+                 "the editor can read",
+                 package);
+        return text;
+    }
+    if (holds || !wanted[0] || strcmp(chrLoadError.message, "Cannot open file") != 0) return "";
+    snprintf(text, sizeof text,
+             "the package %s does not hold %s whole: it is cut short or damaged (it holds %i "
+             "readable file%s)",
+             package, wanted, entries, entries == 1 ? "" : "s");
+    return text;
+}
+
 int LoadPreviewFile(const char* path, std::string* why) {
     if (strlen(path) >= sizeof(sceneView.currentFilePath)) return -1;
     snprintf(sceneView.currentFilePath, sizeof sceneView.currentFilePath, "%s", path);
@@ -97,15 +123,16 @@ int LoadPreviewFile(const char* path, std::string* why) {
     const int type = CHR_LoadCharacterType(name);
     if (type < 0) {
         // The system keeps running, so the preview and later loads still find it.
+        const std::string problem = PackageProblem(package);
         if (why) {
-            *why = CharacterLoadReason();
+            *why = problem.empty() ? CharacterLoadReason() : problem;
             return -1;
         }
         // The package is there: what it lacks or holds damaged comes from it.
         snprintf(text, sizeof text,
                  "The character %s could not be loaded: %s.\nThe package %s is damaged or "
                  "incomplete: check the files of the folder and build the character again.",
-                 name, CharacterLoadReason().c_str(), package);
+                 name, (problem.empty() ? CharacterLoadReason() : problem).c_str(), package);
         MessageBox(shellState.mainWindow, text, "Character Load Error", MB_OK);
         return -1;
     }

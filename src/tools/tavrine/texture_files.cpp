@@ -71,6 +71,14 @@ std::string PcxRefusal(ZD_MEMFILE* file) {
                  header[3], header[65], header[65] == 1 ? "" : "s");
         return text;
     }
+    const int encoding = header[2];
+    if (encoding != ZD_PCX_PLAIN && encoding != ZD_PCX_RUN_LENGTH) {
+        snprintf(text, sizeof text,
+                 "it is a PCX of encoding %i: the reader takes rows stored as they are (encoding "
+                 "0) or run-length rows (encoding 1)",
+                 encoding);
+        return text;
+    }
     uint8_t palette[768];
     int width = 0, height = 0;
     if (Decodes(ZD_DecodePCX(file, palette, &width, &height))) return "";

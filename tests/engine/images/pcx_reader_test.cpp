@@ -76,6 +76,40 @@ TEST_F(PcxReaderTest, RowsDecodeWithoutTheirPaddingAndThePaletteIsShifted) {
     }
 }
 
+// One picture stored with run-length rows (encoding 1) and with plain rows (encoding 0) decodes to
+// the same pixels and palette. Its pixels with both top bits set would be taken for runs if plain
+// rows were decoded as run-length data.
+TEST_F(PcxReaderTest, PlainAndRunLengthRowsGiveTheSamePicture) {
+    const int width = 7, height = 3, bytesPerLine = 8;
+    std::vector<uint8_t> picture;
+    for (int k = 0; k < width * height; ++k)
+        picture.push_back((uint8_t)(k % 4 == 0 ? 0xC3 : k * 9));
+    picture[1] = picture[2] = picture[3] = 40; // a run
+    const ImageBytes runs = PcxBuilder(width, height, bytesPerLine)
+                                .Rows(picture, width, height, bytesPerLine, 0xD7)
+                                .Palette(Rgb())
+                                .bytes;
+    const ImageBytes plain = PcxBuilder(width, height, bytesPerLine)
+                                 .PlainRows(picture, width, height, bytesPerLine, 0xD7)
+                                 .Palette(Rgb())
+                                 .bytes;
+    ASSERT_EQ(runs[2], 1);
+    ASSERT_EQ(plain[2], 0);
+    for (const ImageBytes* file : {&runs, &plain}) {
+        SCOPED_TRACE(file == &runs ? "run-length" : "plain");
+        uint8_t* pixels = Decode(*file);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(lastWidth, width);
+        EXPECT_EQ(lastHeight, height);
+        EXPECT_EQ(Take(pixels, picture.size()), picture);
+        EXPECT_EQ(palette[3 * 200], 200 >> 2) << "the palette follows the plain rows";
+        EXPECT_EQ(palette[3 * 200 + 1], 55 >> 2);
+    }
+    // Plain rows cut short end the load rather than leave rows unset.
+    EXPECT_EQ(Decode(ImageBytes(plain.begin(), plain.begin() + 128 + bytesPerLine * 2 + 3)),
+              nullptr);
+}
+
 TEST_F(PcxReaderTest, WithoutAPaletteWantedTheFileNeedsNone) {
     uint8_t* pixels = Decode(PcxBuilder(2, 1, 2).Rows({3, 4}, 2, 1, 2).bytes, false);
     ASSERT_NE(pixels, nullptr);
@@ -98,6 +132,8 @@ TEST_F(PcxReaderTest, DamagedOrUnsupportedFilesAreRefused) {
         {"empty file", {}},
         {"header of 127 bytes", ImageBytes(good.begin(), good.begin() + 127)},
         {"not a PCX", with(0, 5, 1)},
+        {"encoding 2", with(2, 2, 1)},
+        {"encoding 255", with(2, 255, 1)},
         {"1 bit per pixel", with(3, 1, 1)},
         {"three planes", with(65, 3, 1)},
         {"xmax below xmin", with(4, 5, 2)},

@@ -241,6 +241,17 @@ PcxBuilder& PcxBuilder::Rows(const std::vector<uint8_t>& pixels, int width, int 
     return *this;
 }
 
+PcxBuilder& PcxBuilder::PlainRows(const std::vector<uint8_t>& pixels, int width, int height,
+                                  int bytesPerLine, uint8_t padValue) {
+    bytes[2] = 0;
+    for (int y = 0; y < height; ++y) {
+        ImageBytes line((size_t)bytesPerLine, padValue);
+        for (int x = 0; x < width; ++x) line[x] = pixels[(size_t)y * width + x];
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    }
+    return *this;
+}
+
 PcxBuilder& PcxBuilder::Palette(const ImageBytes& rgb) {
     bytes.push_back(12);
     bytes.insert(bytes.end(), rgb.begin(), rgb.end());

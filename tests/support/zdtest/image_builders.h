@@ -81,6 +81,9 @@ struct PcxBuilder {
     // run-length encoded one line at a time.
     PcxBuilder& Rows(const std::vector<uint8_t>& pixels, int width, int height, int bytesPerLine,
                      uint8_t padValue = 0);
+    // The same rows stored as they are, the header's encoding byte set to 0 (no compression).
+    PcxBuilder& PlainRows(const std::vector<uint8_t>& pixels, int width, int height,
+                          int bytesPerLine, uint8_t padValue = 0);
     // The marker byte 12 and 768 palette bytes.
     PcxBuilder& Palette(const ImageBytes& rgb);
     PcxBuilder& Bytes(const ImageBytes& more);

@@ -3,8 +3,10 @@
 // preview of what was built, and a whole session ending without a leak.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -49,11 +51,10 @@ class CharacterEditor : public CharacterEditorTest {
     // Runs the wizard: name, type button and folder, then OK. Boxes it shows are answered.
     void NewCharacter(const std::string& name, int typeButton, const std::string& dataFolder) {
         HeadlessAnswerNextFolder(dataFolder);
-        HeadlessScriptDialog(IDD_NEW_CHARACTER,
-                             {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, name),
-                              HeadlessStep::ClickOn(typeButton),
-                              HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
-                              HeadlessStep::PressOk()});
+        HeadlessScriptDialog(IDD_NEW_CHARACTER, {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, name),
+                                                 HeadlessStep::ClickOn(typeButton),
+                                                 HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                                                 HeadlessStep::PressOk()});
         Command(IDM_NEW_CHARACTER);
     }
     // A segmented project HERO with the motions RUN and WALK and a sound, set up by the wizard.
@@ -76,7 +77,8 @@ class CharacterEditor : public CharacterEditorTest {
     }
     static int Differing(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
         int n = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
         return n;
     }
     // Pixels of the view that are not the background's black.
@@ -244,7 +246,8 @@ TEST_F(CharacterEditor, TheStartFoldersTemplatesLoad) {
     ASSERT_NE(spark, nullptr);
     EXPECT_EQ(spark->segmentCount, 1);
     CHR_MOTION_DATA* motion = nullptr;
-    ASSERT_EQ(CHR_LoadANM(&motion, (std::string(TAVRINE_PROGRAM_DIR) + "/particle.anm").c_str()), 1);
+    ASSERT_EQ(CHR_LoadANM(&motion, (std::string(TAVRINE_PROGRAM_DIR) + "/particle.anm").c_str()),
+              1);
     ASSERT_EQ(motion->motionCount, 1);
     EXPECT_STREQ(motion->motions[0].name, "EFFECT");
     EXPECT_EQ(motion->motions[0].trackCount, spark->segmentCount);
@@ -336,11 +339,12 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
     } cases[] = {
         {"missing", [&] { fs::remove(folder + "/WALK.zdb"); }, "Cannot open zdb file WALK.zdb"},
         {"counts past the end",
-         [&] { std::ofstream(folder + "/WALK.zdb", std::ios::binary)
-                   .write((const char*)damaged.data(), (std::streamsize)damaged.size()); },
+         [&] {
+             std::ofstream(folder + "/WALK.zdb", std::ios::binary)
+                 .write((const char*)damaged.data(), (std::streamsize)damaged.size());
+         },
          "The zdb file WALK.zdb is damaged: its counts run past its end"},
-        {"cut short",
-         [&] { fs::resize_file(folder + "/WALK.zdb", 10); },
+        {"cut short", [&] { fs::resize_file(folder + "/WALK.zdb", 10); },
          "The zdb file WALK.zdb is damaged: its counts run past its end"},
     };
     for (const auto& c : cases) {
@@ -358,24 +362,45 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
     EXPECT_EQ(sceneView.quitRequested, 0);
 }
 
-// A motion file named with more characters than the motion data's name field holds still gives
-// a character that loads, with that motion found in its data under the cut name.
-TEST_F(CharacterEditor, AMotionWithALongFileNameBuildsAndPlays) {
+// A motion file named with more characters than the motion data's name holds cannot name a
+// motion: the wizard names it with the limit and writes nothing. A name of the limit's length
+// builds, comes back whole from Open, and builds again from the opened project.
+TEST_F(CharacterEditor, MotionNamesComeBackWholeFromTheFilesTheyAreWrittenTo) {
     project_sources::WriteSegmentedSources(folder, "HERO");
-    const std::string longName = "WALKING_ALONG_THE_RIVER_BANK"; // 28 characters
-    fs::rename(folder + "/WALK.3ds", folder + "/" + longName + ".3ds");
+    const std::string tooLong = "averylongmotionname_walkcycle"; // 29 characters
+    fs::rename(folder + "/WALK.3ds", folder + "/" + tooLong + ".3ds");
+    HeadlessAnswerNextFolder(folder);
+    HeadlessAnswerNextBox(IDOK);
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                          HeadlessStep::ClickOn(IDC_TYPE_SEGMENTED),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                          HeadlessStep::Call([](HWND dialog) { EXPECT_TRUE(IsWindow(dialog)); }),
+                          HeadlessStep::PressCancel()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes().back().caption, "Creation Error");
+    EXPECT_EQ(HeadlessBoxes().back().text,
+              "These motion files cannot name a motion of the character, whose motions are named "
+              "after their files:\n" +
+                  tooLong + ".3ds: The name of a motion holds at most 24 characters: " + tooLong +
+                  " has 29. Give it a shorter name.\nRename them; nothing was written.");
+    EXPECT_STREQ(characterEditor.project.name, "");
+    EXPECT_FALSE(fs::exists(folder + "/HERO.cpj"));
+    EXPECT_FALSE(fs::exists(folder + "/HERO.mot"));
+
+    const std::string longest = "WALKING_ALONG_THE_RIVERS"; // 24 characters
+    fs::rename(folder + "/" + tooLong + ".3ds", folder + "/" + longest + ".3ds");
     NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
     ASSERT_EQ(characterEditor.project.layers[0].motionCount, 2);
     ASSERT_TRUE(BuildCharacter());
-    EXPECT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().back().text;
-    const std::string script = ReadText(folder + "/HERO.mot");
-    EXPECT_NE(script.find("MOTION_NAME " + longName.substr(0, 24) + "\n"), std::string::npos)
-        << script;
-    const CHR_CHARACTER* character = sceneView.instances[0].character;
-    ASSERT_NE(character, nullptr) << "the built character loads";
-    const CHR_LAYER& layer = character->type->layers[0];
-    ASSERT_NE(layer.motions, nullptr);
-    ASSERT_EQ(layer.motions->count, 2);
+    HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+    Command(IDM_OPEN);
+    ASSERT_EQ(characterEditor.project.layers[0].motionCount, 2);
+    EXPECT_EQ(std::string(characterEditor.project.layers[0].motions[1].name), longest);
+    ASSERT_TRUE(BuildCharacter()) << "the opened project finds its motion's file";
+    EXPECT_EQ(HeadlessBoxes().size(), 1u) << HeadlessBoxes().back().text;
+    const CHR_LAYER& layer = sceneView.instances[0].character->type->layers[0];
     for (int m = 0; m < 2; ++m)
         EXPECT_GE(layer.motions->motions[m].dataIndex, 0)
             << layer.motions->motions[m].name << " has its key frames";
@@ -691,9 +716,9 @@ TEST_F(CharacterEditor, AProjectWithoutLayersIsNotBuilt) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
-// A build whose character does not load leaves the package that worked, byte for byte, shown in
-// the preview, and says which file or value stopped it; nothing of the build is left behind, and
-// the next build once the fault is mended replaces the package.
+// A build whose character would not load, or does not, leaves the package that worked, byte for
+// byte, shown in the preview, and says once which file or value stopped it; nothing of the build
+// is left behind, and the next build once the fault is mended replaces the package.
 TEST_F(CharacterEditor, ABuildThatDoesNotLoadKeepsThePackageThatWorked) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -714,14 +739,15 @@ TEST_F(CharacterEditor, ABuildThatDoesNotLoadKeepsThePackageThatWorked) {
         {"a mesh that does not open",
          [&] { strcpy(layer.meshFile, "missing.zdo"); },
          [&] { strcpy(layer.meshFile, "HERO.zdo"); },
-         {"Could not open missing.zdo",
-          "The built character does not load: Cannot load zdo file (missing.zdo).\n"
-          "HERO.chr was kept as it was."}},
+         {"The Mesh File of layer 0 (Edit Layer), missing.zdo, is not in the character's "
+          "folder " +
+          folder + ".\nThe character was not built."}},
         {"a motion with more segments than its mesh",
          [&] { TdsSave(folder + "/RUN.3ds", twoBoxes.Build()); },
          [&] { project_sources::WriteSegmentedSources(folder, "HERO"); },
-         {"The built character does not load: More tracks than the mesh has segments "
-          "(HERO.anm).\nHERO.chr was kept as it was."}},
+         {"The motion file RUN.3ds has 2 objects, but HERO.zdo has only 1 segment: each object "
+          "of a motion moves one segment, so the character would not load\nThe character was "
+          "not built."}},
         {"a trail that names segment 2 of a mesh of one",
          [&] {
              walk.eventCount = 1;
@@ -1059,6 +1085,296 @@ TEST_F(CharacterEditor, TheFrameBandShowsFrameZeroAfterStopAndANewCharacter) {
     NewCharacter("ORC", IDC_TYPE_SKINNED, other);
     ASSERT_STREQ(characterEditor.project.name, "ORC");
     EXPECT_EQ(FrameBandText(), "Frame: 0000");
+}
+
+// Stop puts the character back at the first frame of its motion, posed there: Step then goes on
+// from frame 0 to frame 1 and shows the pose the build left it in (frame 1), not a later one.
+TEST_F(CharacterEditor, StopPutsTheCharacterBackAtFrameZero) {
+    HeadlessInstallFrames();
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    CHR_CHARACTER* character = sceneView.instances[0].character;
+    ASSERT_NE(character, nullptr);
+    ASSERT_EQ(character->frame, 1);
+    const std::vector<DWORD> built = RunFrames(2)->pixels;
+    Command(IDM_PLAY);
+    const std::vector<DWORD> played = RunFrames(40)->pixels;
+    ASSERT_GT(character->frame, 2);
+    ASSERT_GT(Differing(built, played), 500) << "the box climbed";
+    Command(IDM_STOP);
+    EXPECT_EQ(character->frame, 0);
+    EXPECT_EQ(FrameBandText(), "Frame: 0000");
+    Command(IDM_STEP);
+    EXPECT_EQ(character->frame, 1);
+    EXPECT_EQ(FrameBandText(), "Frame: 0001");
+    const HeadlessFrame* stepped = RunFrames(2);
+    WriteTestPng(TestPngName("stepped"), stepped->pixels, stepped->width, stepped->height);
+    EXPECT_EQ(Differing(built, stepped->pixels), 0) << "the pose of frame 1";
+}
+
+// The wizard starts every field of the new project from its default: nothing of the project open
+// before (its motions' frames and events, its other layers, its particles, its boxes) carries
+// over into the new one.
+TEST_F(CharacterEditor, ANewProjectStartsEveryFieldFromItsDefault) {
+    CHARACTER_PROJECT& p = characterEditor.project;
+    p.layerCount = 3;
+    p.maxHealth = 7;
+    p.boxesComputed = 1;
+    p.currentParticle = 5;
+    for (int l = 0; l < 3; ++l) {
+        PROJECT_LAYER& layer = p.layers[l];
+        layer.motionCount = 3;
+        for (int m = 0; m < 3; ++m) {
+            layer.motions[m].startFrame = 10;
+            layer.motions[m].endFrame = 1979;
+            layer.motions[m].eventCount = 2;
+            layer.motions[m].events[0].frame = 33;
+        }
+        strcpy(layer.attachBone, "hand");
+        layer.particleMaterialCount = 4;
+        layer.particleCount = 2;
+        layer.emitters[0].numberOfParticles = 20;
+        layer.boxes[0].maxX = 50;
+    }
+    NewSegmentedHero();
+    ASSERT_STREQ(p.name, "HERO");
+    EXPECT_EQ(p.layerCount, 1);
+    EXPECT_EQ(p.maxHealth, 100);
+    EXPECT_EQ(p.boxesComputed, 0);
+    EXPECT_EQ(p.currentParticle, 0);
+    const PROJECT_LAYER& layer = p.layers[0];
+    ASSERT_EQ(layer.motionCount, 2);
+    for (int m = 0; m < PROJECT_MAX_MOTIONS; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(layer.motions[m].startFrame, 0);
+        EXPECT_EQ(layer.motions[m].endFrame, 0);
+        EXPECT_EQ(layer.motions[m].eventCount, 0);
+        EXPECT_EQ(layer.motions[m].events[0].frame, 0);
+    }
+    EXPECT_STREQ(layer.attachBone, "");
+    EXPECT_EQ(layer.particleMaterialCount, 0);
+    EXPECT_EQ(layer.emitters[0].numberOfParticles, 0);
+    EXPECT_EQ(layer.boxes[0].maxX, 0.0f);
+    const auto empty = std::make_unique<PROJECT_LAYER[]>(PROJECT_MAX_LAYERS - 1);
+    memset(static_cast<void*>(empty.get()), 0, sizeof(PROJECT_LAYER) * (PROJECT_MAX_LAYERS - 1));
+    EXPECT_EQ(memcmp(&p.layers[1], empty.get(), sizeof(PROJECT_LAYER) * (PROJECT_MAX_LAYERS - 1)),
+              0)
+        << "the layers beyond the new project's one are empty";
+}
+
+// New Character in a folder that holds a character of the same name asks before it writes over
+// any of its files. Answered No, every file stays byte for byte and the project open before stays
+// open; answered Yes, the new character's files take their place.
+TEST_F(CharacterEditor, NewCharacterAsksBeforeReplacingTheFilesOfACharacter) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::string other = folder + "/other";
+    fs::create_directories(other);
+    project_sources::WriteSkinnedSources(other, "ORC");
+    NewCharacter("ORC", IDC_TYPE_SKINNED, other);
+    ASSERT_STREQ(characterEditor.project.name, "ORC");
+    const auto files = FolderFiles(folder);
+    ASSERT_TRUE(files.count("HERO.zdo") && files.count("HERO.chr"));
+    const size_t boxes = HeadlessBoxes().size();
+    HeadlessAnswerNextFolder(folder);
+    HeadlessAnswerNextBox(IDNO);
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                          HeadlessStep::ClickOn(IDC_TYPE_PARTICLE),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                          HeadlessStep::Call([](HWND dialog) { EXPECT_TRUE(IsWindow(dialog)); }),
+                          HeadlessStep::PressCancel()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+    EXPECT_EQ(HeadlessBoxes().back().caption, "New Character Project");
+    EXPECT_EQ(HeadlessBoxes().back().text,
+              "The folder " + folder +
+                  " already holds files of a character named HERO: HERO.cpj, HERO.scr, HERO.mot, "
+                  "HERO.fm, HERO.zdt, HERO.chr, HERO.anm, HERO.zdo.\nThe new character writes its "
+                  "own files in their place, now or when it is built. Replace them?");
+    EXPECT_TRUE(FolderFiles(folder) == files) << "every file as it was, byte for byte";
+    EXPECT_STREQ(characterEditor.project.name, "ORC");
+    EXPECT_EQ(fs::path(characterEditor.project.folder), fs::path(other));
+
+    HeadlessAnswerNextBox(IDYES);
+    NewCharacter("HERO", IDC_TYPE_PARTICLE, folder);
+    EXPECT_STREQ(characterEditor.project.name, "HERO");
+    EXPECT_EQ(characterEditor.project.type, PROJECT_TYPE_PARTICLE);
+    EXPECT_EQ(ReadText(folder + "/HERO.zdo"),
+              ReadText(std::string(TAVRINE_PROGRAM_DIR) + "/particle.zdo"));
+}
+
+// Failures name the file they concern and the system's reason, once each: a project folder gone
+// while open, a folder that cannot be written, a chosen folder whose path is too long, a package
+// cut short or that is no package, and a project file that is none.
+TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const auto lastBox = [] {
+        return HeadlessBoxes().empty() ? std::string() : HeadlessBoxes().back().text;
+    };
+    const size_t before = HeadlessBoxes().size();
+
+    // The folder renamed away while the project is open.
+    fs::rename(folder, folder + ".moved");
+    EXPECT_FALSE(BuildCharacter());
+    EXPECT_EQ(lastBox(), "The folder of the character HERO cannot be opened: No such file or "
+                         "directory.\n" +
+                             folder + "\nNothing was built.");
+    fs::rename(folder + ".moved", folder);
+    EXPECT_EQ(HeadlessBoxes().size(), before + 1);
+
+    // Files that cannot be written, a folder standing where each goes: one message each, naming
+    // the file and the system's reason, and the build or the wizard stops there.
+    const std::string isFolder = strerror(EISDIR);
+    fs::remove(folder + "/HERO.anm");
+    fs::create_directories(folder + "/HERO.anm/in");
+    size_t at = HeadlessBoxes().size();
+    EXPECT_FALSE(BuildCharacter());
+    ASSERT_EQ(HeadlessBoxes().size(), at + 1) << "one message";
+    EXPECT_EQ(lastBox(), "Could not write HERO.anm in " + folder + ": " + isFolder +
+                             ". The character was not built.");
+    fs::remove_all(folder + "/HERO.anm");
+    fs::remove(folder + "/HERO.cpj");
+    fs::create_directories(folder + "/HERO.cpj/in");
+    at = HeadlessBoxes().size();
+    HeadlessAnswerNextFolder(folder);
+    HeadlessAnswerNextBox(IDYES);
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                          HeadlessStep::ClickOn(IDC_TYPE_SEGMENTED),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                          HeadlessStep::Call([](HWND dialog) { EXPECT_TRUE(IsWindow(dialog)); }),
+                          HeadlessStep::PressCancel()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessBoxes().size(), at + 2) << "the question and one message";
+    EXPECT_EQ(lastBox(),
+              "Error saving project file.\nHERO.cpj in " + folder + ": " + isFolder + ".");
+    fs::remove_all(folder + "/HERO.cpj");
+    std::ofstream(folder + "/HERO.cpj") << "HERO\n" << folder << "\n1\n";
+
+    // A folder whose path is longer than a project keeps.
+    std::string deep = folder;
+    while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+    fs::create_directories(deep);
+    HeadlessAnswerNextFolder(deep);
+    HeadlessScriptDialog(IDD_NEW_CHARACTER, {HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                                             HeadlessStep::PressCancel()});
+    Command(IDM_NEW_CHARACTER);
+    EXPECT_EQ(lastBox().rfind("This folder cannot hold a character: File name too long. A "
+                              "character project keeps folder paths of at most 255 characters.",
+                              0),
+              0u)
+        << lastBox();
+
+    // A package cut short, and a file that is no package at all, in place of HERO.chr.
+    const std::string package = ReadText(folder + "/HERO.chr");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } packages[] = {
+        {"cut short", package.substr(0, package.size() / 2),
+         "the package HERO.CHR does not hold HERO.scr whole: it is cut short or damaged"},
+        {"no package", std::string(500, 'x'),
+         "HERO.CHR is not a character package, or is damaged from its start"},
+    };
+    for (const auto& c : packages) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(folder + "/HERO.chr", std::ios::binary) << c.bytes;
+        HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+        Command(IDM_OPEN);
+        EXPECT_NE(lastBox().find(c.reason), std::string::npos) << lastBox();
+    }
+    std::ofstream(folder + "/HERO.chr", std::ios::binary) << package;
+
+    // A project file that is none.
+    std::ofstream(folder + "/NOTE.cpj") << "just some notes\n";
+    HeadlessAnswerNextChooser(folder + "/NOTE.cpj");
+    Command(IDM_OPEN);
+    EXPECT_EQ(lastBox(), "Error reading project file " + folder +
+                             "/NOTE.cpj: it is not a character project file (three lines: the "
+                             "character's name, its folder and its type).");
+}
+
+// Names that the character's files would not give back whole are refused in the dialog that
+// takes them, the message giving the limit: a motion's name, a layer's file, a particle
+// material's name, texture and mesh. Build refuses a file of the folder the package cannot hold.
+TEST_F(CharacterEditor, NamesTheFilesCannotGiveBackWholeAreRefusedWhereTheyAreTyped) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const auto box = [] { return HeadlessBoxes().back().text; };
+    const struct {
+        const char* what;
+        int command;
+        int control;
+        std::string typed, message;
+        std::function<std::string()> stored;
+    } modeless[] = {
+        {"a motion name of 25 characters", IDM_EDIT_MOTIONS, IDC_MOTION_NAME,
+         "WALKING_ALONG_THE_RIVER_B",
+         "Motion Name holds at most 24 characters: WALKING_ALONG_THE_RIVER_B has 25. Give it a "
+         "shorter name.",
+         [] { return std::string(characterEditor.project.layers[0].motions[0].name); }},
+        {"a motion name with a blank", IDM_EDIT_MOTIONS, IDC_MOTION_NAME, "SLOW WALK",
+         "Motion Name cannot hold a blank: SLOW WALK would be read back only up to its first "
+         "blank.",
+         [] { return std::string(characterEditor.project.layers[0].motions[0].name); }},
+        {"a mesh file of 13 characters", IDM_EDIT_LAYER, IDC_LAYER_MESH_FILE, "HERO_BODY.zdo",
+         "Mesh File holds at most 12 characters: HERO_BODY.zdo has 13. Give it a shorter name.",
+         [] { return std::string(characterEditor.project.layers[0].meshFile); }},
+    };
+    for (const auto& c : modeless) {
+        SCOPED_TRACE(c.what);
+        const std::string kept = c.stored();
+        Command(c.command);
+        HWND dialog = c.command == IDM_EDIT_MOTIONS ? characterEditor.editMotionsDialog
+                                                    : characterEditor.editLayerDialog;
+        ASSERT_NE(dialog, nullptr);
+        HeadlessAnswerNextBox(IDOK);
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(c.control, c.typed)));
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+        EXPECT_EQ(box(), c.message);
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+        EXPECT_EQ(c.stored(), kept);
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressCancel()));
+    }
+    PROJECT_LAYER& layer = characterEditor.project.layers[0];
+    layer.particleMaterialCount = 1;
+    strcpy(layer.particleMaterials[0].name, "spark");
+    const struct {
+        const char* what;
+        int control;
+        std::string typed, message;
+    } material[] = {
+        {"a material name of 20 characters", IDC_MATERIAL_NAME, "SPARK_OF_THE_FORGE_1",
+         "Material Name holds at most 19 characters: SPARK_OF_THE_FORGE_1 has 20. Give it a "
+         "shorter name."},
+        {"a texture of 13 characters", IDC_MATERIAL_TEXTURE, "spark_big.tga",
+         "Texture holds at most 12 characters: spark_big.tga has 13. Give it a shorter name."},
+        {"a mesh with a blank", IDC_MATERIAL_MESH_FILE, "my rock.zdo",
+         "Mesh cannot hold a blank: my rock.zdo would be read back only up to its first blank."},
+    };
+    for (const auto& c : material) {
+        SCOPED_TRACE(c.what);
+        HeadlessScriptDialog(IDD_PARTICLE_MATERIAL,
+                             {HeadlessStep::SetTextOf(c.control, c.typed), HeadlessStep::PressOk(),
+                              HeadlessStep::Call([](HWND d) { EXPECT_TRUE(IsWindow(d)); }),
+                              HeadlessStep::PressCancel()});
+        Command(IDM_PARTICLE_MATERIALS);
+        EXPECT_EQ(box(), c.message);
+        EXPECT_STREQ(layer.particleMaterials[0].name, "spark");
+        EXPECT_STREQ(layer.particleMaterials[0].textureFile, "");
+    }
+    layer.particleMaterialCount = 0;
+    const std::string package = ReadText(folder + "/HERO.chr");
+    project_sources::WriteSound(folder);
+    fs::rename(folder + "/step.wav", folder + "/footstep_left.wav");
+    EXPECT_FALSE(BuildCharacter());
+    EXPECT_EQ(box(), "The file of the character's folder footstep_left.wav cannot go into the "
+                     "character's package: the package holds files named with at most 12 "
+                     "characters (8.3 names). Rename it.\nThe character was not built.");
+    EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package);
 }
 
 } // namespace

@@ -121,9 +121,10 @@ std::vector<EventCase> EventCases() {
                      "EVENT_TYPE EMITTER\nEMITTER_NUMBER 2\nEMITTER_LOCATION 1.000000 0.000000 "
                      "0.000000\nEMITTER_VELOCITY 0.000000 0.000000 -3.000000\n\n"});
     emitter.emitter.opposite = 1;
-    cases.push_back({"opposite emitter", emitter,
-                     "EVENT_TYPE EMITTER\nEMITTER_NUMBER 2\nEMITTER_OPPOSITE\nEMITTER_LOCATION "
-                     "1.000000 0.000000 0.000000\nEMITTER_VELOCITY 0.000000 0.000000 -3.000000\n\n"});
+    cases.push_back(
+        {"opposite emitter", emitter,
+         "EVENT_TYPE EMITTER\nEMITTER_NUMBER 2\nEMITTER_OPPOSITE\nEMITTER_LOCATION "
+         "1.000000 0.000000 0.000000\nEMITTER_VELOCITY 0.000000 0.000000 -3.000000\n\n"});
     PROJECT_EVENT collision = Event(PROJECT_EVENT_COLLISION, 6);
     collision.collision.height = 2;
     collision.collision.damage = 15;
@@ -136,8 +137,8 @@ std::vector<EventCase> EventCases() {
                      "EVENT_TYPE COLLISION\nEVENT_DAMAGE 15\nEVENT_HITDISTANCE 120.500000\n\n"});
     PROJECT_EVENT speed = Event(PROJECT_EVENT_SPEED, 7);
     speed.speed.speed[1] = 2.25f;
-    cases.push_back({"speed", speed,
-                     "EVENT_TYPE SPEED\nEVENT_SPEED 0.000000 2.250000 0.000000\n\n"});
+    cases.push_back(
+        {"speed", speed, "EVENT_TYPE SPEED\nEVENT_SPEED 0.000000 2.250000 0.000000\n\n"});
     PROJECT_EVENT colour = Event(PROJECT_EVENT_TRAIL_COLOR, 8);
     colour.trailColor = {255, 128, 1};
     cases.push_back({"trail colour", colour, "EVENT_TYPE TRAIL_COLOR\nEVENT_COLOR 255 128 1\n\n"});
@@ -227,7 +228,8 @@ TEST_F(CharacterFiles, ParticleFilesWriteTheLinesTheFlagsAskFor) {
     EXPECT_EQ(p.animationDelay, 1) << "the record keeps the delay it was written with";
 }
 
-// A file that cannot be created is reported and the old one stays; a written one holds the text.
+// A file that cannot be created is reported with the file and the system's reason, and the old
+// one stays; a written one holds the text.
 TEST_F(CharacterFiles, AFileThatCannotBeWrittenIsReportedAndKept) {
     characterEditor.project.layerCount = 1;
     const std::string path = folder + "/HERO.scr";
@@ -237,14 +239,15 @@ TEST_F(CharacterFiles, AFileThatCannotBeWrittenIsReportedAndKept) {
     HeadlessAnswerNextBox(IDOK);
     EXPECT_FALSE(WriteCharacterScript(blocked.c_str()));
     ASSERT_FALSE(HeadlessBoxes().empty());
-    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving script file.");
+    const std::string reason = "\n" + blocked + ": No such file or directory.";
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving script file." + reason);
     EXPECT_EQ(HeadlessBoxes().back().caption, "File Creation Error");
     HeadlessAnswerNextBox(IDOK);
     EXPECT_FALSE(WriteMotionScript(blocked.c_str(), 0));
-    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving motion file.");
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving motion file." + reason);
     HeadlessAnswerNextBox(IDOK);
     EXPECT_FALSE(WriteParticleFile(blocked.c_str(), 0));
-    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving particle file.");
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving particle file." + reason);
     EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
 }
 

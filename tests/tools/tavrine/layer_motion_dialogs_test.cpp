@@ -83,10 +83,10 @@ TEST_F(LayerMotionDialogs, EditLayerShowsTheCurrentLayerClampedIntoTheProject) {
         int id;
         const char* text;
     } shown[] = {
-        {IDC_LAYER_NUMBER, "Layer Number: 1"}, {IDC_LAYER_NAME, "Layer name: LAYER1"},
-        {IDC_LAYER_MESH_FILE, "body1.zdo"},    {IDC_LAYER_MOTION_FILE, "HERO.mot"},
+        {IDC_LAYER_NUMBER, "Layer Number: 1"},  {IDC_LAYER_NAME, "Layer name: LAYER1"},
+        {IDC_LAYER_MESH_FILE, "body1.zdo"},     {IDC_LAYER_MOTION_FILE, "HERO.mot"},
         {IDC_LAYER_ANIMATION_FILE, "HERO.anm"}, {IDC_LAYER_PARTICLE_FILE, "HERO.zdt"},
-        {IDC_LAYER_WEIGHTS_FILE, ""},          {IDC_LAYER_BONE_FILE, ""},
+        {IDC_LAYER_WEIGHTS_FILE, ""},           {IDC_LAYER_BONE_FILE, ""},
         {IDC_LAYER_ATTACH_BONE, "hand"},
     };
     for (const auto& s : shown) EXPECT_EQ(Text(dialog, s.id), s.text) << s.id;
@@ -112,9 +112,10 @@ TEST_F(LayerMotionDialogs, EditLayerStoresWhatTheUserChangedOnOk) {
         {"new bone file",
          {Step::SetTextOf(IDC_LAYER_BONE_FILE, "bones.zdo"), Step::PressOk()},
          [](PROJECT_LAYER& l) { snprintf(l.bonesFile, sizeof l.bonesFile, "bones.zdo"); }},
-        {"a long name is cut to 18 characters",
-         {Step::SetTextOf(IDC_LAYER_WEIGHTS_FILE, longName), Step::PressOk()},
-         [](PROJECT_LAYER& l) { snprintf(l.weightsFile, sizeof l.weightsFile, "abcdefghijklmnopqr"); }},
+        {"a file name longer than a package holds is refused: nothing is stored",
+         {Step::SetTextOf(IDC_LAYER_WEIGHTS_FILE, longName),
+          Step::SetTextOf(IDC_LAYER_BONE_FILE, "bones.zdo"), Step::PressOk(), Step::PressCancel()},
+         [](PROJECT_LAYER&) {}},
         {"attach bone emptied",
          {Step::SetTextOf(IDC_LAYER_ATTACH_BONE, ""), Step::PressOk()},
          [](PROJECT_LAYER& l) { memset(l.attachBone, 0, sizeof l.attachBone); }},
@@ -165,7 +166,7 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
         const char* name;
         std::vector<Step> steps;
         std::function<void(PROJECT_LAYER&)> expect;
-        int shown;  // -1: the dialog is closed
+        int shown; // -1: the dialog is closed
         const char* nameShown;
     };
     const Case cases[] = {
@@ -177,7 +178,8 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
              strcpy(l.motions[0].name, "IDLE");
              l.motions[0].endFrame = 42;
          },
-         2, "C0"},
+         2,
+         "C0"},
         {"Add Motion stores the edits, then adds NewMotion 4 and shows it",
          {Step::SetTextOf(IDC_MOTION_START, "7"), Step::ClickOn(IDC_ADD_MOTION)},
          [](PROJECT_LAYER& l) {
@@ -186,7 +188,8 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
              l.motions[4] = PROJECT_MOTION{};
              strcpy(l.motions[4].name, "NewMotion");
          },
-         4, "NewMotion"},
+         4,
+         "NewMotion"},
         {"OK stores the edits and closes",
          {Step::SelectIndex(IDC_MOTION_LIST, 1), Step::SetTextOf(IDC_MOTION_NAME, "JUMP"),
           Step::SetTextOf(IDC_MOTION_START, "x"), Step::PressOk()},
@@ -195,29 +198,49 @@ TEST_F(LayerMotionDialogs, EditMotionsActionsStoreIntoTheMotionTheyShow) {
              strcpy(l.motions[1].name, "JUMP");
              l.motions[1].startFrame = 0; // text that is no number reads as 0
          },
-         -1, nullptr},
-        {"a name is cut to 31 characters",
-         {Step::SetTextOf(IDC_MOTION_NAME, std::string(40, 'W')), Step::PressOk()},
+         -1,
+         nullptr},
+        {"a name longer than the motion data holds is refused: the dialog stays on the motion",
+         {Step::SetTextOf(IDC_MOTION_NAME, std::string(25, 'W')),
+          Step::SetTextOf(IDC_MOTION_END, "42"), Step::PressOk(),
+          Step::SetTextOf(IDC_MOTION_NAME, "A0")},
+         [](PROJECT_LAYER&) {},
+         0,
+         "A0"},
+        {"a name of 24 characters is stored whole",
+         {Step::SetTextOf(IDC_MOTION_NAME, std::string(24, 'W')), Step::PressOk()},
          [](PROJECT_LAYER& l) {
              memset(l.motions[0].name, 0, sizeof l.motions[0].name);
-             memset(l.motions[0].name, 'W', 31);
+             memset(l.motions[0].name, 'W', 24);
          },
-         -1, nullptr},
+         -1,
+         nullptr},
         {"OK refuses a start after the end and stays on the motion",
-         {Step::SetTextOf(IDC_MOTION_START, "500"), Step::PressOk()}, [](PROJECT_LAYER&) {}, 0,
+         {Step::SetTextOf(IDC_MOTION_START, "500"), Step::PressOk()},
+         [](PROJECT_LAYER&) {},
+         0,
          "A0"},
         {"switching refuses a start below 0",
          {Step::SetTextOf(IDC_MOTION_START, "-5"), Step::SelectIndex(IDC_MOTION_LIST, 2)},
-         [](PROJECT_LAYER&) {}, 0, "A0"},
+         [](PROJECT_LAYER&) {},
+         0,
+         "A0"},
         {"Add Motion refuses an end before the start",
          {Step::SetTextOf(IDC_MOTION_START, "8"), Step::SetTextOf(IDC_MOTION_END, "3"),
           Step::ClickOn(IDC_ADD_MOTION)},
-         [](PROJECT_LAYER&) {}, 0, "A0"},
-        {"Delete Motion removes nothing", {Step::ClickOn(IDC_DELETE_MOTION)},
-         [](PROJECT_LAYER&) {}, 0, "A0"},
+         [](PROJECT_LAYER&) {},
+         0,
+         "A0"},
+        {"Delete Motion removes nothing",
+         {Step::ClickOn(IDC_DELETE_MOTION)},
+         [](PROJECT_LAYER&) {},
+         0,
+         "A0"},
         {"Escape stores nothing",
-         {Step::SetTextOf(IDC_MOTION_NAME, "LOST"), Step::PressCancel()}, [](PROJECT_LAYER&) {},
-         -1, nullptr},
+         {Step::SetTextOf(IDC_MOTION_NAME, "LOST"), Step::PressCancel()},
+         [](PROJECT_LAYER&) {},
+         -1,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +415,8 @@ TEST_F(LayerMotionDialogs, CharacterSettingsActions) {
              p.rotation[2] = 0;
          }},
         {"Cancel keeps everything",
-         {Step::SetTextOf(IDC_MAX_HEALTH, "1"), Step::PressCancel()}, [](CHARACTER_PROJECT&) {}},
+         {Step::SetTextOf(IDC_MAX_HEALTH, "1"), Step::PressCancel()},
+         [](CHARACTER_PROJECT&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,9 +429,9 @@ TEST_F(LayerMotionDialogs, CharacterSettingsActions) {
             const struct {
                 int id;
                 const char* text;
-            } shown[] = {{IDC_MAX_HEALTH, "100"},    {IDC_SCALE_X, "1.00"},
-                         {IDC_SCALE_Y, "1.23"},      {IDC_SCALE_Z, "0.00"},
-                         {IDC_ROTATION_X, "90.00"},  {IDC_ROTATION_Y, "-12.35"},
+            } shown[] = {{IDC_MAX_HEALTH, "100"},   {IDC_SCALE_X, "1.00"},
+                         {IDC_SCALE_Y, "1.23"},     {IDC_SCALE_Z, "0.00"},
+                         {IDC_ROTATION_X, "90.00"}, {IDC_ROTATION_Y, "-12.35"},
                          {IDC_ROTATION_Z, "3.00"}};
             for (const auto& s : shown) EXPECT_EQ(Text(dialog, s.id), s.text) << s.id;
         })};

@@ -18,6 +18,7 @@
 #include "zdtest/md2_builder.h"
 #include "zdtest/png_writer.h"
 #include "tools/tavrine/build_character.h"
+#include "tools/tavrine/layer_motion_dialogs.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/md2_import.h"
 #include "tools/tavrine/new_character_wizard.h"
@@ -29,12 +30,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // Header fields.
-enum { kIdent, kVersion, kFrameSize = 4, kVertexCount = 6, kTriangleCount = 8, kGlCount = 9,
-       kFrameCount = 10, kSkinOffset = 11, kTriangleOffset = 13, kFrameOffset = 14,
-       kGlOffset = 15, kEnd = 16 };
+enum {
+    kIdent,
+    kVersion,
+    kFrameSize = 4,
+    kVertexCount = 6,
+    kTriangleCount = 8,
+    kGlCount = 9,
+    kFrameCount = 10,
+    kSkinOffset = 11,
+    kTriangleOffset = 13,
+    kFrameOffset = 14,
+    kGlOffset = 15,
+    kEnd = 16
+};
 
 // A square of four vertices, 0 (0, 0, 0) 1 (0, 40, 0) 2 (0, 40, 40) 3 (0, 0, 40) in MD2 axes:
-// upright and facing the preview's camera (on the engine's +z axis) once turned; the second frame moves it 10 units up and across.
+// upright and facing the preview's camera (on the engine's +z axis) once turned; the second frame
+// moves it 10 units up and across.
 Md2Builder Square() {
     Md2Builder b;
     Md2Builder::Frame f;
@@ -232,10 +245,9 @@ class Md2Import : public CharacterEditorTest {
     // cancelled.
     void NewMd2(const std::string& name, bool fails = false) {
         HeadlessAnswerNextFolder(folder);
-        std::vector<HeadlessStep> steps = {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, name),
-                                           HeadlessStep::ClickOn(IDC_TYPE_MD2),
-                                           HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
-                                           HeadlessStep::PressOk()};
+        std::vector<HeadlessStep> steps = {
+            HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, name), HeadlessStep::ClickOn(IDC_TYPE_MD2),
+            HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk()};
         if (fails) {
             HeadlessAnswerNextBox(IDOK);
             steps.push_back(HeadlessStep::Call([](HWND dialog) { EXPECT_TRUE(IsWindow(dialog)); }));
@@ -262,7 +274,8 @@ class Md2Import : public CharacterEditorTest {
 TEST_F(Md2Import, StripsAndFansMakeTheirFaces) {
     Md2Builder b;
     Md2Builder::Frame f;
-    for (uint8_t i = 0; i < 5; ++i) f.vertices.push_back({i, (uint8_t)(i * i), (uint8_t)(3 * i % 5)});
+    for (uint8_t i = 0; i < 5; ++i)
+        f.vertices.push_back({i, (uint8_t)(i * i), (uint8_t)(3 * i % 5)});
     b.AddFrame(f);
     std::vector<Md2Builder::Corner> five;
     for (int i = 0; i < 5; ++i) five.push_back({0.25f * i, 1 - 0.25f * i, i});
@@ -365,6 +378,8 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
     cut.resize(140);
     std::vector<uint8_t> noPalette = SkinPcx();
     noPalette.resize(noPalette.size() - 300);
+    std::vector<uint8_t> encoding3 = SkinPcx();
+    encoding3[2] = 3;
     const struct {
         const char* name;
         std::vector<uint8_t> skin;
@@ -376,6 +391,9 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
         {"3 planes", twoPlanes,
          "The skin BAD.pcx cannot be read: it is a PCX of 8 bits a pixel in 3 planes: the reader "
          "takes only 8-bit, single-plane PCX images."},
+        {"encoding 3", encoding3,
+         "The skin BAD.pcx cannot be read: it is a PCX of encoding 3: the reader takes rows "
+         "stored as they are (encoding 0) or run-length rows (encoding 1)."},
         {"cut inside its pixels", cut,
          "The skin BAD.pcx cannot be read: it is damaged: its pixels or its palette end before "
          "the image does."},
@@ -388,8 +406,8 @@ TEST_F(Md2Import, DamagedSkinsAreRefused) {
         WriteFile(folder + "/BAD.pcx", c.skin);
         SetCurrentDirectory(folder.c_str());
         const char* error = nullptr;
-        MD2_MODEL* m = ReadMd2Model(Square().Build().data(), Square().Build().size(), "BAD.pcx",
-                                    &error);
+        MD2_MODEL* m =
+            ReadMd2Model(Square().Build().data(), Square().Build().size(), "BAD.pcx", &error);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(BuildMd2Object(m, &error), nullptr);
         ASSERT_NE(error, nullptr);
@@ -433,8 +451,7 @@ TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
     EXPECT_GT(orange, 500) << "the skin's colour 2";
     // The character holds both frames of the model, 10 frames apart, the second 100 units
     // across and up from the first (the MD2 frame moved 10 units along y and z).
-    const CHR_MORPH_DATA* morph =
-        (const CHR_MORPH_DATA*)slot.character->type->layers[0].motionData;
+    const CHR_MORPH_DATA* morph = (const CHR_MORPH_DATA*)slot.character->type->layers[0].motionData;
     ASSERT_NE(morph, nullptr);
     ASSERT_EQ(morph->frameCount, 2);
     ASSERT_EQ(morph->vertexCount, 4);
@@ -459,8 +476,8 @@ TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
         while (slot.character->frame < step.frame) Command(IDM_STEP);
         ASSERT_EQ(slot.character->frame, step.frame);
         const HeadlessFrame* frame = RunFrames(1);
-        WriteTestPng(TestPngName("frame" + std::to_string(step.frame)), frame->pixels,
-                     frame->width, frame->height);
+        WriteTestPng(TestPngName("frame" + std::to_string(step.frame)), frame->pixels, frame->width,
+                     frame->height);
         const LitBox box = LitBoxOf(*frame);
         EXPECT_NEAR(at1.bottom - box.bottom, step.risen * pixelsPerUnit, 3.0);
         // Engine -x is to the camera's right.
@@ -488,6 +505,68 @@ TEST_F(Md2Import, TheWizardSetsUpAMorphingCharacter) {
     EXPECT_GT(orange, 500) << "the packaged skin's colour 2";
 }
 
+// Edit Motions keeps a morphing character's motion among the frames of its model: a frame
+// beyond them is refused naming the range, the last frame is taken and comes back from Build.
+TEST_F(Md2Import, AMotionsFramesStayAmongTheModelsFrames) {
+    WriteFile(folder + "/HERO.md2", Square().Build());
+    WriteFile(folder + "/HERO.pcx", SkinPcx());
+    NewMd2("HERO");
+    ASSERT_STREQ(characterEditor.project.name, "HERO");
+    Command(IDM_EDIT_MOTIONS);
+    HWND dialog = characterEditor.editMotionsDialog;
+    ASSERT_NE(dialog, nullptr);
+    for (const char* frame : {"5000", "20"}) {
+        SCOPED_TRACE(frame);
+        HeadlessAnswerNextBox(IDOK);
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_MOTION_END, frame)));
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        EXPECT_EQ(HeadlessBoxes().back().text, "End Frame must be a whole number from 0 to 19.");
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_EQ(characterEditor.project.layers[0].motions[0].endFrame, 19);
+    }
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_MOTION_START, "10")));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_MOTION_END, "19")));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::PressOk()));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(characterEditor.project.layers[0].motions[0].startFrame, 10);
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_NE(ReadText(folder + "/HERO.mot").find("MOTION_FRAMES 10 19\n"), std::string::npos);
+}
+
+// A skin stored without compression (encoding 0) is the same picture as its run-length twin: the
+// built character shows the same pixels with either.
+TEST_F(Md2Import, AnUncompressedSkinShowsTheSamePicture) {
+    HeadlessInstallFrames();
+    std::vector<uint8_t> pixels(16);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(1 + i % 2);
+    std::vector<uint8_t> palette(768, 0);
+    palette[3] = palette[4] = palette[5] = 255;
+    palette[6] = 255, palette[7] = 128;
+    const std::vector<uint8_t> plain =
+        PcxBuilder(4, 4, 6).PlainRows(pixels, 4, 4, 6, 0xC7).Palette(palette).bytes;
+    std::vector<std::vector<DWORD>> shown;
+    for (const std::vector<uint8_t>& skin : {SkinPcx(), plain}) {
+        const std::string name = shown.empty() ? "RLE" : "PLAIN";
+        WriteFile(folder + "/" + name + ".md2", Square().Build());
+        WriteFile(folder + "/" + name + ".pcx", skin);
+        NewMd2(name);
+        ASSERT_STREQ(characterEditor.project.name, name.c_str());
+        ASSERT_TRUE(BuildCharacter());
+        const HeadlessFrame* frame = RunFrames(2);
+        ASSERT_NE(frame, nullptr);
+        WriteTestPng(TestPngName(name.c_str()), frame->pixels, frame->width, frame->height);
+        shown.push_back(frame->pixels);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    int white = 0, orange = 0;
+    HeadlessFrame plainFrame = *HeadlessLastFrame(window);
+    CountSkinColours(plainFrame, &white, &orange);
+    EXPECT_GT(white, 500) << "the skin's colour 1";
+    EXPECT_GT(orange, 500) << "the skin's colour 2";
+    EXPECT_TRUE(shown[0] == shown[1]) << "both encodings draw the same skin";
+}
+
 // A damaged model or a missing skin stops the set-up with a message: nothing is written and the
 // project stays as it was.
 TEST_F(Md2Import, AFailedImportWritesNothing) {
@@ -498,10 +577,10 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         std::vector<uint8_t> model;
         bool skin;
         const char* named; // the file the message names
-    } cases[] = {{"no model", {}, true, "HERO.md2"},
-                 {"damaged model", damaged, true, "HERO.md2"},
-                 {"no skin", Square().Build(), false,
-                  "The skin HERO.pcx is not in the data folder"}};
+    } cases[] = {
+        {"no model", {}, true, "HERO.md2"},
+        {"damaged model", damaged, true, "HERO.md2"},
+        {"no skin", Square().Build(), false, "The skin HERO.pcx is not in the data folder"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
@@ -519,4 +598,3 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
         EXPECT_EQ((size_t)std::distance(fs::directory_iterator(folder), {}), files);
     }
 }
-

@@ -63,12 +63,12 @@ class ParticleDialogs : public CharacterEditorTest {
         snprintf(l.particleMaterials[3].meshFile, sizeof l.particleMaterials[3].meshFile,
                  "rock.zdo");
         l.particleCount = 3;
-        l.particles[0] = {4,           PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_GRAVITY,
-                          60,          0.123456f,
-                          0.5f,        0x7F00FF80,
-                          -3,          1.25f,
-                          0.01f,       1,
-                          3,           2};
+        l.particles[0] = {4,     PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_GRAVITY,
+                          60,    0.123456f,
+                          0.5f,  0x7F00FF80,
+                          -3,    1.25f,
+                          0.01f, 1,
+                          3,     2};
         l.particles[1].material = 1;
         l.particles[2].material = 0;
         l.emitterCount = 2;
@@ -138,10 +138,10 @@ TEST(MethodListIndex, ListedStandInAndUnknownTypes) {
     const struct {
         int32_t type;
         int position;
-    } cases[] = {{0, 0},    {1, 1},    {3, 2},    {5, 3},    {8, 4},    {38, 10},  {69, 12},
-                 {93, 36},  {130, 73}, {2, 1},    {4, 3},    {42, 3},   {43, 3},   {45, 4},
-                 {47, 5},   {22, 6},   {55, 7},   {61, 8},   {63, 9},   {65, 10},  {67, 11},
-                 {68, -1},  {131, -1}, {132, -1}, {-1, -1},  {255, -1}, {256, -1}};
+    } cases[] = {{0, 0},   {1, 1},    {3, 2},    {5, 3},   {8, 4},    {38, 10}, {69, 12},
+                 {93, 36}, {130, 73}, {2, 1},    {4, 3},   {42, 3},   {43, 3},  {45, 4},
+                 {47, 5},  {22, 6},   {55, 7},   {61, 8},  {63, 9},   {65, 10}, {67, 11},
+                 {68, -1}, {131, -1}, {132, -1}, {-1, -1}, {255, -1}, {256, -1}};
     for (const auto& c : cases) EXPECT_EQ(MethodListIndex(c.type), c.position) << c.type;
 }
 
@@ -154,9 +154,9 @@ TEST_F(ParticleDialogs, MaterialDialogActions) {
              {},
              [](HWND d) {
                  const HeadlessControl number = HeadlessReadControl(d, IDC_MATERIAL_NUMBER);
-                 EXPECT_EQ(number.items, (std::vector<std::string>{"0 - SPARK", "1 - SMOKE",
-                                                                   "2 - FLAME", "3 - ASH",
-                                                                   "4 - GLOW"}));
+                 EXPECT_EQ(number.items,
+                           (std::vector<std::string>{"0 - SPARK", "1 - SMOKE", "2 - FLAME",
+                                                     "3 - ASH", "4 - GLOW"}));
                  EXPECT_EQ(number.selection, 1);
                  EXPECT_EQ(Text(d, IDC_MATERIAL_NAME), "SMOKE");
                  EXPECT_EQ(Text(d, IDC_MATERIAL_TEXTURE), "b.tga");
@@ -422,8 +422,8 @@ const DIALOG_CASE kDialogs[] = {
     {"materials", IDD_PARTICLE_MATERIAL, IDM_PARTICLE_MATERIALS, IDC_MATERIAL_NUMBER,
      IDC_MATERIAL_NEW, 63, &PROJECT_LAYER::particleMaterialCount,
      &CHARACTER_PROJECT::currentParticleMaterial},
-    {"particles", IDD_PARTICLE, IDM_PARTICLE_DEFINITIONS, IDC_PARTICLE_NUMBER, IDC_PARTICLE_NEW,
-     15, &PROJECT_LAYER::particleCount, &CHARACTER_PROJECT::currentParticle},
+    {"particles", IDD_PARTICLE, IDM_PARTICLE_DEFINITIONS, IDC_PARTICLE_NUMBER, IDC_PARTICLE_NEW, 15,
+     &PROJECT_LAYER::particleCount, &CHARACTER_PROJECT::currentParticle},
     {"emitters", IDD_EMITTER, IDM_EMITTER_DEFINITIONS, IDC_EMITTER_NUMBER, IDC_EMITTER_NEW, 15,
      &PROJECT_LAYER::emitterCount, &CHARACTER_PROJECT::currentEmitter},
 };
@@ -436,14 +436,13 @@ TEST_F(ParticleDialogs, NewStopsAtTheLimit) {
             Layer().*c.count = start;
             characterEditor.project.*c.current = 0;
             const int after = start < c.limit ? start + 1 : c.limit;
-            HeadlessScriptDialog(c.dialog,
-                                 {S::ClickOn(c.newButton), S::Call([&c, after](HWND d) {
-                                      const HeadlessControl list =
-                                          HeadlessReadControl(d, c.numberList);
-                                      EXPECT_EQ(list.items.size(), (size_t)after);
-                                      EXPECT_EQ(list.selection, after - 1);
-                                  }),
-                                  S::PressOk()});
+            HeadlessScriptDialog(c.dialog, {S::ClickOn(c.newButton), S::Call([&c, after](HWND d) {
+                                                const HeadlessControl list =
+                                                    HeadlessReadControl(d, c.numberList);
+                                                EXPECT_EQ(list.items.size(), (size_t)after);
+                                                EXPECT_EQ(list.selection, after - 1);
+                                            }),
+                                            S::PressOk()});
             Command(c.command);
             EXPECT_EQ(Layer().*c.count, after) << start;
             EXPECT_EQ(characterEditor.project.*c.current, after - 1) << start;
@@ -521,39 +520,39 @@ TEST_F(ParticleDialogs, AnEmptyListShowsNothingAndStoresNothing) {
         Layer().*c.count = 0;
         characterEditor.project.*c.current = 7;
         const std::vector<uint8_t> before = LayerSnapshot();
-        HeadlessScriptDialog(
-            c.dialog, {S::Call([&c](HWND d) {
-                           const HeadlessControl list = HeadlessReadControl(d, c.numberList);
-                           EXPECT_TRUE(list.items.empty());
-                           EXPECT_EQ(list.selection, -1);
-                           EXPECT_TRUE(HeadlessReadControl(d, c.newButton).enabled);
-                           EXPECT_FALSE(HeadlessReadControl(d, c.newButton + 1).enabled)
-                               << "Delete";
-                       }),
-                       S::PressOk()});
+        HeadlessScriptDialog(c.dialog,
+                             {S::Call([&c](HWND d) {
+                                  const HeadlessControl list = HeadlessReadControl(d, c.numberList);
+                                  EXPECT_TRUE(list.items.empty());
+                                  EXPECT_EQ(list.selection, -1);
+                                  EXPECT_TRUE(HeadlessReadControl(d, c.newButton).enabled);
+                                  EXPECT_FALSE(HeadlessReadControl(d, c.newButton + 1).enabled)
+                                      << "Delete";
+                              }),
+                              S::PressOk()});
         Command(c.command);
         EXPECT_TRUE(LayerSnapshot() == before);
         EXPECT_EQ(characterEditor.project.*c.current, 0);
     }
-    HeadlessScriptDialog(IDD_PARTICLE, {S::Call([](HWND d) {
-                                            EXPECT_EQ(Text(d, IDC_PARTICLE_GRAVITY), "");
-                                            EXPECT_FALSE(
-                                                HeadlessReadControl(d, IDC_PARTICLE_GRAVITY).enabled);
-                                            EXPECT_FALSE(
-                                                HeadlessReadControl(d, IDC_PARTICLE_MATERIAL).enabled);
-                                        }),
-                                        S::PressCancel()});
+    HeadlessScriptDialog(IDD_PARTICLE,
+                         {S::Call([](HWND d) {
+                              EXPECT_EQ(Text(d, IDC_PARTICLE_GRAVITY), "");
+                              EXPECT_FALSE(HeadlessReadControl(d, IDC_PARTICLE_GRAVITY).enabled);
+                              EXPECT_FALSE(HeadlessReadControl(d, IDC_PARTICLE_MATERIAL).enabled);
+                          }),
+                          S::PressCancel()});
     Command(IDM_PARTICLE_DEFINITIONS);
 }
 
 // Pick Texture and Pick Mesh: the chooser of each, and the chosen file's name without its folder
-// in the edit and the material at once; a cancel or a name longer than the field changes nothing.
-// A file from outside the character's folder is taken and the user is told to copy it there.
+// in the edit and the material at once; a cancel or a name longer than a package holds changes
+// nothing. A file from outside the character's folder is taken and the user is told to copy it
+// there.
 TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
     snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
              folder.c_str());
     const std::string texture = folder + "/Textures/fire_01.tga";
-    const std::string mesh = folder + "/a_rather_long_mesh_name.zdo";
+    const std::string mesh = folder + "/boulder1.zdo";
     const std::string longMesh = folder + "/meshes/" + std::string(40, 'x') + ".zdo";
     for (const std::string& file : {texture, mesh, longMesh}) {
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -562,8 +561,7 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
     HeadlessScriptDialog(
         IDD_PARTICLE_MATERIAL,
         {S::Call([texture](HWND) { HeadlessAnswerNextChooser(texture); }),
-         S::ClickOn(IDC_PICK_TEXTURE),
-         S::Call([mesh](HWND d) {
+         S::ClickOn(IDC_PICK_TEXTURE), S::Call([mesh](HWND d) {
              EXPECT_EQ(Text(d, IDC_MATERIAL_TEXTURE), "fire_01.tga");
              EXPECT_STREQ(Layer().particleMaterials[0].textureFile, "fire_01.tga");
              const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
@@ -574,16 +572,15 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
                                             {"PCX Files (*.pcx)", "*.pcx"},
                                             {"TGA Files (*.tga)", "*.tga"}}));
              ASSERT_EQ(HeadlessBoxes().size(), 1u) << "the texture lies in a folder of its own";
-             EXPECT_NE(HeadlessBoxes().back().text.find(
-                           "fire_01.tga is not in the character's folder"),
-                       std::string::npos)
+             EXPECT_NE(
+                 HeadlessBoxes().back().text.find("fire_01.tga is not in the character's folder"),
+                 std::string::npos)
                  << HeadlessBoxes().back().text;
              HeadlessAnswerNextChooser(mesh);
          }),
-         S::ClickOn(IDC_PICK_MESH),
-         S::Call([longMesh](HWND d) {
-             EXPECT_EQ(Text(d, IDC_MATERIAL_MESH_FILE), "a_rather_long_mesh_name.zdo");
-             EXPECT_STREQ(Layer().particleMaterials[0].meshFile, "a_rather_long_mesh_name.zdo");
+         S::ClickOn(IDC_PICK_MESH), S::Call([longMesh](HWND d) {
+             EXPECT_EQ(Text(d, IDC_MATERIAL_MESH_FILE), "boulder1.zdo");
+             EXPECT_STREQ(Layer().particleMaterials[0].meshFile, "boulder1.zdo");
              EXPECT_EQ(HeadlessBoxes().size(), 1u) << "the mesh is in the character's folder";
              const HeadlessChooserRecord& chooser = HeadlessChoosers().back();
              EXPECT_EQ(chooser.title, "Load Mesh");
@@ -592,17 +589,114 @@ TEST_F(ParticleDialogs, PickedFilesGoIntoTheMaterialByName) {
              EXPECT_EQ(chooser.filters[0].second, "*.zdo");
              HeadlessAnswerNextChooser(longMesh);
          }),
-         S::ClickOn(IDC_PICK_MESH),
-         S::Call([](HWND d) {
-             EXPECT_NE(HeadlessBoxes().back().text.find("too long"), std::string::npos);
-             EXPECT_EQ(Text(d, IDC_MATERIAL_MESH_FILE), "a_rather_long_mesh_name.zdo");
+         S::ClickOn(IDC_PICK_MESH), S::Call([](HWND d) {
+             EXPECT_EQ(HeadlessBoxes().back().text,
+                       "Mesh holds at most 12 characters: " + std::string(40, 'x') +
+                           ".zdo has 44. Give it a shorter name.");
+             EXPECT_EQ(Text(d, IDC_MATERIAL_MESH_FILE), "boulder1.zdo");
              HeadlessCancelNextChooser();
          }),
          S::ClickOn(IDC_PICK_TEXTURE), S::PressOk()});
     Command(IDM_PARTICLE_MATERIALS);
     EXPECT_STREQ(Layer().particleMaterials[0].textureFile, "fire_01.tga");
-    EXPECT_STREQ(Layer().particleMaterials[0].meshFile, "a_rather_long_mesh_name.zdo")
-        << "a picked name longer than the edit reads is kept whole on OK";
+    EXPECT_STREQ(Layer().particleMaterials[0].meshFile, "boulder1.zdo");
+}
+
+// A texture picked from another folder while the character's folder holds a different file of
+// that name: the user is told that Build packs the folder's file, not the one picked. A picked
+// file whose twin in the folder holds the same bytes, or the folder's own file, says nothing.
+TEST_F(ParticleDialogs, PickingAFileBuildWillNotPackIsSaid) {
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             folder.c_str());
+    const std::string elsewhere = folder + "/downloads";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/fire.tga") << "the picked fire";
+    std::ofstream(elsewhere + "/ash.tga") << "the same ash";
+    std::ofstream(folder + "/FIRE.TGA") << "an older fire";
+    std::ofstream(folder + "/ash.tga") << "the same ash";
+    const struct {
+        std::string picked;
+        std::string message; // empty: no message
+    } cases[] = {
+        {elsewhere + "/fire.tga",
+         "The character's folder " + folder +
+             " holds another file named fire.tga, and Build Character packs that one, not the "
+             "file you picked (" +
+             elsewhere +
+             "/fire.tga). Copy the picked file over it if it is the one the character should "
+             "use."},
+        {elsewhere + "/ash.tga", ""},
+        {folder + "/ash.tga", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(c.picked);
+        HeadlessScriptDialog(IDD_PARTICLE_MATERIAL, {S::ClickOn(IDC_PICK_TEXTURE), S::PressOk()});
+        Command(IDM_PARTICLE_MATERIALS);
+        if (c.message.empty()) {
+            EXPECT_EQ(HeadlessBoxes().size(), boxes);
+        } else {
+            ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+            EXPECT_EQ(HeadlessBoxes().back().text, c.message);
+        }
+    }
+}
+
+// Numbers the engine keeps in 16 bits, and animation materials beyond the layer's, are refused
+// in the particle and emitter dialogs with the field and its range named; the limit itself is
+// taken.
+TEST_F(ParticleDialogs, NumbersTheEngineCannotHoldAreRefusedWithTheirRange) {
+    const struct {
+        const char* what;
+        int dialog, command, control;
+        const char* typed;
+        const char* message;
+        const char* limit;
+        std::function<int32_t()> stored;
+    } cases[] = {
+        {"65556 particles", IDD_EMITTER, IDM_EMITTER_DEFINITIONS, IDC_EMITTER_PARTICLES, "65556",
+         "Number of Particles must be a whole number from 0 to 32767.", "32767",
+         [] { return Layer().emitters[0].numberOfParticles; }},
+        {"an emitter delay of 40000", IDD_EMITTER, IDM_EMITTER_DEFINITIONS, IDC_EMITTER_DELAY,
+         "40000", "Delay must be a whole number from 0 to 32767.", "32767",
+         [] { return Layer().emitters[0].delay; }},
+        {"an emitter time limit below 0", IDD_EMITTER, IDM_EMITTER_DEFINITIONS,
+         IDC_EMITTER_TIME_LIMIT, "-1", "Time Limit must be a whole number from 0 to 32767.", "0",
+         [] { return Layer().emitters[0].timeLimit; }},
+        {"a particle time limit of 32768", IDD_PARTICLE, IDM_PARTICLE_DEFINITIONS,
+         IDC_PARTICLE_TIME_LIMIT, "32768", "Time Limit must be a whole number from 0 to 32767.",
+         "32767", [] { return Layer().particles[0].timeLimit; }},
+        {"an alpha change of -32769", IDD_PARTICLE, IDM_PARTICLE_DEFINITIONS,
+         IDC_PARTICLE_ALPHA_CHANGE, "-32769",
+         "Alpha Change must be a whole number from -32768 to 32767.", "-32768",
+         [] { return Layer().particles[0].alphaChange; }},
+        {"a last material beyond the layer's", IDD_PARTICLE, IDM_PARTICLE_DEFINITIONS,
+         IDC_PARTICLE_LAST_MATERIAL, "64", "Last Material must be a whole number from 0 to 63.",
+         "63", [] { return Layer().particles[0].lastAnimationMaterial; }},
+        {"an animation delay of 100000", IDD_PARTICLE, IDM_PARTICLE_DEFINITIONS, IDC_PARTICLE_DELAY,
+         "100000", "Delay must be a whole number from 0 to 32767.", "32767",
+         [] { return Layer().particles[0].animationDelay; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        characterEditor.project.currentParticle = characterEditor.project.currentEmitter = 0;
+        const int32_t before = c.stored();
+        const int control = c.control;
+        const std::function<int32_t()> stored = c.stored;
+        HeadlessScriptDialog(c.dialog, {S::SetTextOf(c.control, c.typed), S::PressOk(),
+                                        S::Call([control, stored, before](HWND d) {
+                                            EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
+                                            EXPECT_EQ(GetFocus(), GetDlgItem(d, control));
+                                            EXPECT_EQ(stored(), before) << "nothing stored";
+                                        }),
+                                        S::SetTextOf(c.control, c.limit), S::PressOk()});
+        const size_t boxes = HeadlessBoxes().size();
+        Command(c.command);
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text, c.message);
+        EXPECT_EQ(c.stored(), atoi(c.limit));
+    }
 }
 
 // A particle effect FX made through the wizard and the three dialogs alone: an orange sprite
@@ -612,9 +706,9 @@ void MakeEffectThroughTheDialogs(const std::string& folder) {
     for (int i = 0; i < 4; ++i) spark.Pixel({255, 150, 30, 255});
     WriteFileBytes(folder + "/spark.tga", AsText(spark.bytes));
     HeadlessAnswerNextFolder(folder);
-    HeadlessScriptDialog(IDD_NEW_CHARACTER, {S::SetTextOf(IDC_CHARACTER_NAME, "FX"),
-                                             S::ClickOn(IDC_TYPE_PARTICLE),
-                                             S::ClickOn(IDC_PICK_DATA_FOLDER), S::PressOk()});
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {S::SetTextOf(IDC_CHARACTER_NAME, "FX"), S::ClickOn(IDC_TYPE_PARTICLE),
+                          S::ClickOn(IDC_PICK_DATA_FOLDER), S::PressOk()});
     SendMessage(shellState.mainWindow, WM_COMMAND, IDM_NEW_CHARACTER, 0);
     ASSERT_STREQ(characterEditor.project.name, "FX");
     HeadlessScriptDialog(IDD_PARTICLE_MATERIAL,
@@ -655,8 +749,8 @@ TEST_F(CharacterEditorTest, ParticlesMadeInTheDialogsSurviveBuildAndOpen) {
     const PROJECT_EMITTER madeEmitter = Layer().emitters[0];
     EXPECT_EQ(Layer().particleMaterials[0].method, 38);
     EXPECT_EQ(madeParticle.flags, PARTICLE_FLAG_MOVEMENT | PARTICLE_FLAG_GRAVITY |
-                                           PARTICLE_FLAG_TIME_LIMIT | PARTICLE_FLAG_ALPHA |
-                                           PARTICLE_FLAG_SCALE);
+                                      PARTICLE_FLAG_TIME_LIMIT | PARTICLE_FLAG_ALPHA |
+                                      PARTICLE_FLAG_SCALE);
     EXPECT_EQ(madeEmitter.flags,
               EMITTER_FLAG_MOVEMENT | EMITTER_FLAG_SPRAY | EMITTER_FLAG_ROTATION);
 
