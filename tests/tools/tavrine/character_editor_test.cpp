@@ -927,8 +927,9 @@ TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
 
 // Settings that would make a broken character are refused in their dialog with a message
 // naming the field, and the dialog stays open: a rotation or scale that is no number or beyond
-// what its line holds, a scale of 0 or below, an active trail whose segment or vertex the built
-// mesh lacks, and an event frame the motion never plays.
+// what its line holds, a scale of 0 or below, a health the engine's real would not hold exactly,
+// an active trail whose segment or vertex the built mesh lacks, and an event frame the motion
+// never plays.
 TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -945,6 +946,9 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
          "1e40", "Rotation z must be a number from -1000000 to 1000000."},
         {"rotation no number at all", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS,
          IDC_ROTATION_X, "inf", "Rotation x must be a number from -1000000 to 1000000."},
+        {"health beyond what the engine's real holds exactly", IDM_CHARACTER_SETTINGS,
+         IDD_CHARACTER_SETTINGS, IDC_MAX_HEALTH, "99999999999",
+         "Max Health must be a whole number from -16777216 to 16777216."},
         {"scale 0", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_X, "0",
          "Scale x must be a number above 0 and at most 1000000."},
         {"scale -1", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_Y, "-1",
@@ -987,6 +991,7 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
                                       p.rotation[1], p.rotation[2]}),
                   settings)
             << "nothing was stored";
+        EXPECT_EQ(p.maxHealth, 100);
         EXPECT_EQ(p.layers[0].motions[0].eventCount, 0) << "nothing was added";
     }
     // Within range, and text that is no number (which reads as 0), is taken.
@@ -1303,7 +1308,9 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
 TEST_F(CharacterEditor, NamesTheFilesCannotGiveBackWholeAreRefusedWhereTheyAreTyped) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
-    const auto box = [] { return HeadlessBoxes().back().text; };
+    const auto box = [] {
+        return HeadlessBoxes().empty() ? std::string() : HeadlessBoxes().back().text;
+    };
     const struct {
         const char* what;
         int command;

@@ -538,15 +538,18 @@ TEST_F(Md2Import, AMotionsFramesStayAmongTheModelsFrames) {
 // built character shows the same pixels with either.
 TEST_F(Md2Import, AnUncompressedSkinShowsTheSamePicture) {
     HeadlessInstallFrames();
+    // White is colour 1 and orange colour 0xC2, an index a run-length reader takes for a run.
     std::vector<uint8_t> pixels(16);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (uint8_t)(1 + i % 2);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 2 ? 0xC2 : 1;
     std::vector<uint8_t> palette(768, 0);
     palette[3] = palette[4] = palette[5] = 255;
-    palette[6] = 255, palette[7] = 128;
+    palette[3 * 0xC2] = 255, palette[3 * 0xC2 + 1] = 128;
+    const std::vector<uint8_t> runs =
+        PcxBuilder(4, 4, 6).Rows(pixels, 4, 4, 6, 9).Palette(palette).bytes;
     const std::vector<uint8_t> plain =
-        PcxBuilder(4, 4, 6).PlainRows(pixels, 4, 4, 6, 0xC7).Palette(palette).bytes;
+        PcxBuilder(4, 4, 6).PlainRows(pixels, 4, 4, 6, 9).Palette(palette).bytes;
     std::vector<std::vector<DWORD>> shown;
-    for (const std::vector<uint8_t>& skin : {SkinPcx(), plain}) {
+    for (const std::vector<uint8_t>& skin : {runs, plain}) {
         const std::string name = shown.empty() ? "RLE" : "PLAIN";
         WriteFile(folder + "/" + name + ".md2", Square().Build());
         WriteFile(folder + "/" + name + ".pcx", skin);
