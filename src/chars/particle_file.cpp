@@ -402,7 +402,9 @@ int Clamp(int value, int high) {
 
 // Copies text into a fixed field, cut to fit and terminated.
 template <size_t N> void CopyField(char (&field)[N], const char* text) {
-    snprintf(field, N, "%s", text);
+    const size_t length = strnlen(text, N - 1);
+    memcpy(field, text, length);
+    field[length] = 0;
 }
 
 // A flag set or cleared.

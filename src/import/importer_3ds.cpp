@@ -196,7 +196,7 @@ bool NextChild(Load& load, Chunk& parent, Chunk* c) {
 // Hands each child of the chunk (from the read position on) to `handle`; the chunk's position
 // is then past the child, whatever the handler read of it.
 template <typename Handler> void Walk(Load& load, Chunk& parent, Handler&& handle) {
-    Chunk c;
+    Chunk c = {};
     while (!load.failed && NextChild(load, parent, &c)) handle(c);
 }
 

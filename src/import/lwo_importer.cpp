@@ -144,7 +144,7 @@ bool Is(const Chunk& c, const char* tag) {
 
 // Hands each sub-chunk of the span to `handle`; one that runs past the span ends the walk.
 template <typename Handler> void WalkSubChunks(Load& load, ZD_BYTE_CURSOR s, Handler&& handle) {
-    Chunk c;
+    Chunk c = {};
     while (!load.failed && NextChunk(s, 6, &c) == Next::kChunk) handle(c);
 }
 
@@ -475,7 +475,7 @@ void SetSize(const float size[3]) {
 // "BLOK" of a surface: an image map ("IMAP" header) with its projection and image; other blocks
 // (procedural textures, gradients, shaders) are skipped.
 void ReadBlock(Load& load, int32_t slot, ZD_BYTE_CURSOR s) {
-    Chunk header;
+    Chunk header = {};
     if (NextChunk(s, 6, &header) != Next::kChunk || !Is(header, "IMAP")) return;
     char ordinal[ZD_IMPORT_NAME_SIZE + 1];
     ReadString(header.data, ordinal);
@@ -660,7 +660,7 @@ ZD_OBJECT* ZD_LoadLWOMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
         zdImport.file = nullptr;
         return nullptr;
     }
-    Chunk c;
+    Chunk c = {};
     Next next;
     while (!load.failed && (next = NextChunk(body, 8, &c)) != Next::kEnd) {
         if (next == Next::kOverrun) {
