@@ -37,13 +37,14 @@ bool InstanceValueProblem(const OBJECT_INSTANCE& instance, int ordinal, char* te
         float value;
         memcpy(&value, (const char*)&instance + real.offset, sizeof value);
         if (std::isfinite(value) && std::fabs(value) <= INSTANCE_VALUE_LIMIT) continue;
-        char name[32];
+        char name[32], held[64];
         InstanceDisplayName(&instance, name);
+        // Whole digits where they are few enough to read, so a value just past a bound shows so.
+        snprintf(held, sizeof held, std::fabs(value) < 1e15f ? "%.0f" : "%g", (double)value);
         snprintf(text, size,
-                 "object %d of the file, %s, holds %g as its %s, where a number from -%.0f to "
+                 "object %d of the file, %s, holds %s as its %s, where a number from -%.0f to "
                  "%.0f belongs",
-                 ordinal, name, (double)value, real.label, INSTANCE_VALUE_LIMIT,
-                 INSTANCE_VALUE_LIMIT);
+                 ordinal, name, held, real.label, INSTANCE_VALUE_LIMIT, INSTANCE_VALUE_LIMIT);
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include "engine/files/byte_cursor.h"
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
+#include "level/files/instance_values.h"
 #include "level/files/level_chunks.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
@@ -79,6 +80,15 @@ void AfterSettingsChunk(uint16_t id, LEVEL_SETTINGS* settings) {
         for (int i = 0; i < LEVEL_MAX_FLARES; ++i)
             if (settings->lensFlare.textureNames[i][0]) settings->lensFlare.count = i + 1;
     }
+}
+
+// True, with the reason in error, when an instance of the list holds a real that no placed object
+// may hold.
+bool InstanceValuesDamaged(const OBJECT_INSTANCE* head, char* error, size_t errorSize) {
+    int ordinal = 1;
+    for (const OBJECT_INSTANCE* instance = head; instance; instance = instance->next, ++ordinal)
+        if (InstanceValueProblem(*instance, ordinal, error, errorSize)) return true;
+    return false;
 }
 
 // Frees a list of instances that never reached the level.
@@ -208,6 +218,11 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
             UnpackChunk(*layout, payload, length, current);
             if (id == CHUNK_INSTANCE_FLAGS) current->flags &= ~OBJECT_SELECTED;
         }
+    }
+    // A value the editor's object sheets refuse is damage, wherever the file came from.
+    if (InstanceValuesDamaged(head, error, errorSize)) {
+        FreeInstanceList(head);
+        return 0;
     }
     levelSettings = work;
     OBJECT_INSTANCE** end = &instanceList;

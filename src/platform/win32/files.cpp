@@ -390,8 +390,21 @@ DWORD GetFileAttributes(LPCSTR path) {
     struct stat st;
     if (resolved.empty() || stat(resolved.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (access(resolved.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    // Read-only is the file's own mark, as on Windows: its owner may not write it.
+    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
+}
+
+BOOL SetFileAttributes(LPCSTR path, DWORD attributes) {
+    std::string resolved = ResolvePath(path);
+    struct stat st;
+    if (resolved.empty() || stat(resolved.c_str(), &st) != 0) return FALSE;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= (mode_t) ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    return chmod(resolved.c_str(), mode) == 0 ? TRUE : FALSE;
 }
 
 DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {

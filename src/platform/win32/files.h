@@ -88,6 +88,9 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists);
 BOOL DeleteFile(LPCSTR path);
 BOOL MoveFile(LPCSTR from, LPCSTR to);
 DWORD GetFileAttributes(LPCSTR path);
+// Sets or clears a file's read-only mark (FILE_ATTRIBUTE_READONLY): clearing it lets the owner
+// write the file; other attributes are not kept.
+BOOL SetFileAttributes(LPCSTR path, DWORD attributes);
 DWORD GetCurrentDirectory(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectory(LPCSTR path);
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);

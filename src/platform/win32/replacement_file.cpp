@@ -2,6 +2,7 @@
 #include "platform/win32/replacement_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,11 @@ bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
     r->target = ResolvePath(target);
     if (r->target.empty() || r->target.back() == '/') {
         errno = r->target.empty() ? ENOENT : EISDIR;
+        return false;
+    }
+    // The rename would replace a read-only file as readily as any other: it is refused here.
+    if (ZdFileIsReadOnly(r->target.c_str())) {
+        errno = EACCES;
         return false;
     }
     for (int k = 0; k < kTemporaryNames; ++k) {
@@ -98,4 +104,17 @@ bool ZdReplacementCommit(ZdReplacement* r) {
 
 void ZdReplacementAbandon(ZdReplacement* r) {
     if (r) Discard(r);
+}
+
+bool ZdFileIsReadOnly(const char* path) {
+    if (!path || !*path) return false;
+    const std::string resolved = ResolvePath(path);
+    struct stat st;
+    return !resolved.empty() && stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           !(st.st_mode & S_IWUSR);
+}
+
+std::string ZdReplacementFailure(const char* path, int error) {
+    if (error == EACCES && ZdFileIsReadOnly(path)) return "the file is read-only";
+    return strerror(error);
 }

@@ -21,7 +21,8 @@ struct ZdReplacement {
 // caller to report.
 
 // Creates a new temporary file beside target (resolved like every open), never reusing a file or
-// link that is already there; false when none can be made.
+// link that is already there; false when none can be made. A target that is read-only is not
+// replaced: false with errno EACCES, and nothing is made.
 bool ZdReplacementOpen(ZdReplacement* replacement, const char* target);
 // Writes count bytes to the temporary file; false, and remembered for the commit, when it fails.
 bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t count);
@@ -30,3 +31,10 @@ bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t co
 bool ZdReplacementCommit(ZdReplacement* replacement);
 // Closes and removes the temporary file; the target stays as it was.
 void ZdReplacementAbandon(ZdReplacement* replacement);
+
+// True when path (resolved like every open) is a file that is read-only: its owner has no write
+// permission on it. Whoever runs the program, such a file is left as it is.
+bool ZdFileIsReadOnly(const char* path);
+// Why replacing path failed with the errno `error`, for a message: that the file is read-only
+// when it is, else the system's own text.
+std::string ZdReplacementFailure(const char* path, int error);

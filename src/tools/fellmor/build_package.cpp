@@ -336,8 +336,9 @@ void AddPackage(HWND dialog) {
         file[0]) {
         std::string name = file;
         const size_t slash = name.find_last_of("/\\");
+        // The name as the file has it: the level's list keeps it so, as the object editor keeps
+        // its paths.
         if (slash != std::string::npos) name = name.substr(slash + 1);
-        name = Upper(name);
         char text[2 * _MAX_PATH + 200];
         if (!FileIsIn(file, packages)) {
             // The level names its packages without a folder and loads them from this one.
@@ -351,7 +352,9 @@ void AddPackage(HWND dialog) {
             Tell(dialog, text, "Package Manager");
         } else {
             bool listed = false;
-            for (int i = 0; i < s.packageCount; ++i) listed |= name == s.packages[i];
+            // File look-up ignores case: a name listed in another case is the same package.
+            for (int i = 0; i < s.packageCount; ++i)
+                listed |= _stricmp(name.c_str(), s.packages[i]) == 0;
             if (!listed) {
                 const int32_t types = TypeCount();
                 LoadObjectPackage(name.c_str());

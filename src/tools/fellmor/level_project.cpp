@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "level/drawing/pointer_icons.h"
@@ -77,6 +78,28 @@ void Tell(const char* text, const char* caption) {
     MessageBox(nullptr, text, caption, MB_OK);
 }
 
+// The message that refuses to open or write over a file that is no project file.
+std::string NotAProjectFile(const char* path) {
+    return std::string(path) +
+           " is not a level's project file. A level opens through its project file NAME.fmx in "
+           "the level's folder, a text of two lines: the level's name and its folder.";
+}
+
+// Whether the files Save is to write can be replaced: false, after telling the user which one is
+// read-only, when one of them is (nothing is written then).
+bool SaveTargetsWritable(std::initializer_list<const char*> files) {
+    for (const char* file : files) {
+        if (!file || !ZdFileIsReadOnly(file)) continue;
+        const std::string text =
+            "Error saving the level: " + std::string(levelSettings.levelFolder) + "/" + file +
+            " is read-only, so Save leaves it and the level's other files "
+            "as they were.";
+        Tell(text.c_str(), "File Creation Error");
+        return false;
+    }
+    return true;
+}
+
 // The modeless dialogs that show the open level's data close with it.
 void CloseLevelDialogs() {
     HWND* dialogs[] = {&terrainEditor.terrainPropertiesDialog, &terrainEditor.objectLibraryDialog,
@@ -90,8 +113,33 @@ void CloseLevelDialogs() {
 
 } // namespace
 
-std::string SystemReason() {
-    return errno ? std::string(": ") + strerror(errno) : std::string();
+std::string SystemReason(const char* file) {
+    if (!errno) return std::string();
+    return ": " + (file ? ZdReplacementFailure(file, errno) : std::string(strerror(errno)));
+}
+
+bool IsProjectFileName(const char* path) {
+    const size_t length = path ? strlen(path) : 0;
+    return length > 4 && _stricmp(path + length - 4, ".fmx") == 0;
+}
+
+bool IsProjectFileText(const std::string& text) {
+    int lines = 0;
+    bool blank = true;
+    for (const char c : text) {
+        const unsigned char byte = (unsigned char)c;
+        if (c == '\n') {
+            lines += !blank;
+            blank = true;
+            continue;
+        }
+        // Text only: a project file holds a name and a folder, nothing a text file would not.
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\f' && c != '\v') || byte == 0x7F)
+            return false;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v') blank = false;
+    }
+    lines += !blank;
+    return lines <= 2;
 }
 
 bool PlainPathComponent(const char* name) {
@@ -103,11 +151,11 @@ bool PlainPathComponent(const char* name) {
     return true;
 }
 
-bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
-                     size_t folderSize) {
+bool ReadProjectText(const char* path, std::string* whole) {
     FILE* file = ZdFileOpen(path, "rb");
     if (!file) return false;
-    std::string text;
+    std::string& text = *whole;
+    text.clear();
     char block[4096];
     size_t got;
     while ((got = fread(block, 1, sizeof block, file)) > 0 && (long)text.size() < kProjectFileLimit)
@@ -119,6 +167,15 @@ bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* f
         errno = why ? why : EIO;
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// The level name (line 1 without the blanks around it) and folder (first word of line 2) of a
+// project file's text.
+void ParseProjectText(const std::string& text, char* levelName, size_t nameSize, char* folder,
+                      size_t folderSize) {
     const size_t firstEnd = text.find('\n');
     const std::string first = text.substr(0, firstEnd);
     const std::string second =
@@ -128,6 +185,15 @@ bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* f
     // The whole first line is the name, blanks and all: Save writes it back as it was read.
     TrimmedLine(first, levelName, nameSize);
     FirstWord(second, folder, folderSize);
+}
+
+} // namespace
+
+bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
+                     size_t folderSize) {
+    std::string text;
+    if (!ReadProjectText(path, &text)) return false;
+    ParseProjectText(text, levelName, nameSize, folder, folderSize);
     return true;
 }
 
@@ -152,15 +218,27 @@ void CloseLevel() {
 }
 
 int LoadProject(const char* path) {
-    // Read whole, so that a name too long for the level is refused rather than cut.
-    char name[256] = "", folderRead[256] = "";
-    errno = 0;
-    if (!ReadProjectFile(path, name, sizeof name, folderRead, sizeof folderRead)) {
-        const std::string text =
-            std::string("Error reading project file ") + path + SystemReason() + ".";
-        Tell(text.c_str(), "File Open Error");
+    // Only a project file opens a level, and it becomes the file Save writes: any other file,
+    // whatever its first line, is refused before anything is read into the level.
+    if (!IsProjectFileName(path)) {
+        Tell(NotAProjectFile(path).c_str(), "File Open Error");
         return 0;
     }
+    // Read whole, so that a name too long for the level is refused rather than cut.
+    char name[256] = "", folderRead[256] = "";
+    std::string text;
+    errno = 0;
+    if (!ReadProjectText(path, &text)) {
+        const std::string message =
+            std::string("Error reading project file ") + path + SystemReason() + ".";
+        Tell(message.c_str(), "File Open Error");
+        return 0;
+    }
+    if (!IsProjectFileText(text)) {
+        Tell(NotAProjectFile(path).c_str(), "File Open Error");
+        return 0;
+    }
+    ParseProjectText(text, name, sizeof name, folderRead, sizeof folderRead);
     // The level file keeps the name (31 characters), and a level's folder and project file are
     // named after it: it must be one plain name.
     if (!PlainPathComponent(name)) {
@@ -196,16 +274,19 @@ int LoadProject(const char* path) {
              levelFolder.c_str());
     SetCurrentDirectory(levelSettings.levelFolder);
     if (!LoadLevel()) {
-        std::string text =
-            std::string("The level ") + name + " could not be opened.\n\n" + levelLoadMessage;
+        // Levels of the same name are told apart by their files.
+        std::string text = "The level of " + levelFolder + "/" + FileNameOf(path) +
+                           " could not be opened.\n\n" + levelLoadMessage;
         CloseLevel();
         SetCurrentDirectory(levelFolder.c_str());
         if (kept.held) {
             const std::string open = kept.levelName;
+            const std::string from =
+                std::string(kept.levelFolder) + (kept.projectFile[0] ? "/" : "") + kept.projectFile;
             if (ReopenKeptLevel(&kept))
-                text += "\n\nThe level " + open + " stays open as it was.";
+                text += "\n\nThe level " + open + " stays open as it was, from " + from + ".";
             else
-                text += "\n\nThe level " + open +
+                text += "\n\nThe level " + open + " of " + from +
                         " that was open could not be put back: " + levelLoadMessage;
         }
         Tell(text.c_str(), "File Open Error");
@@ -268,6 +349,16 @@ int SaveProject(const char* name) {
         Tell(text, "File Creation Error");
         return 0;
     }
+    if (!SaveTargetsWritable({name, "terrain.lvl"})) return 0;
+    // A file of that name that is no project file is the user's, not the level's: Save leaves it.
+    std::string existing;
+    if (PathExists(name) && (!IsProjectFileName(name) ||
+                             (ReadProjectText(name, &existing) && !IsProjectFileText(existing)))) {
+        const std::string message = "Error saving project file: " + NotAProjectFile(name) +
+                                    " Save leaves it and the level's files as they were.";
+        Tell(message.c_str(), "File Creation Error");
+        return 0;
+    }
     // The project file first: when it cannot be written, the level file is not touched either.
     ZdReplacement project;
     const std::string text = ProjectFileText();
@@ -278,13 +369,14 @@ int SaveProject(const char* name) {
     }
     if (!written) {
         const std::string message = std::string("Error saving project file ") + name +
-                                    SystemReason() + ". The files on disk stay as they were.";
+                                    SystemReason(name) + ". The files on disk stay as they were.";
         Tell(message.c_str(), "File Creation Error");
         return 0;
     }
     errno = 0;
     if (!WriteLevelFile("terrain.lvl")) {
-        const std::string message = "Error saving the level file terrain.lvl" + SystemReason() +
+        const std::string message = "Error saving the level file terrain.lvl" +
+                                    SystemReason("terrain.lvl") +
                                     ": the level keeps the one it had.";
         Tell(message.c_str(), "File Creation Error");
         return 0;
@@ -303,11 +395,15 @@ void SaveLevel() {
         snprintf(name, sizeof name, "%s", terrainEditor.projectFile);
     else
         snprintf(name, sizeof name, "%s.fmx", levelSettings.levelName);
+    const bool writesHeight = terrainEditor.heightEdit.heightfieldChanged && levelTerrain;
+    if (SetCurrentDirectory(levelSettings.levelFolder) &&
+        !SaveTargetsWritable({name, "terrain.lvl", writesHeight ? "height.tga" : nullptr}))
+        return;
     if (!SaveProject(name)) return;
     errno = 0;
-    if (terrainEditor.heightEdit.heightfieldChanged && levelTerrain &&
-        !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
-        const std::string message = "Error saving the height field height.tga" + SystemReason() +
+    if (writesHeight && !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
+        const std::string message = "Error saving the height field height.tga" +
+                                    SystemReason("height.tga") +
                                     ": the level keeps the one it had.";
         Tell(message.c_str(), "File Creation Error");
     }

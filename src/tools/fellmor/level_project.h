@@ -40,8 +40,17 @@ std::string ProjectFileText();
 bool ReadProjectFile(const char* path, char* levelName, size_t nameSize, char* folder,
                      size_t folderSize);
 // The system's reason for the last failed file operation (errno) as ": reason" for a message;
-// empty when the system gave none.
-std::string SystemReason();
+// empty when the system gave none. For a file that could not be written (`file`, when given),
+// the reason says so when the file is read-only.
+std::string SystemReason(const char* file = nullptr);
+// Whether a path names a project file: it ends in ".fmx" (in any case).
+bool IsProjectFileName(const char* path);
+// Whether a file's text can be a project file's: text only, with at most two lines that are not
+// blank (the level's name and its folder).
+bool IsProjectFileText(const std::string& text);
+// Reads a whole file (of at most 64 KiB; the two lines it needs are far shorter); false, with
+// errno set, when it cannot be read.
+bool ReadProjectText(const char* path, std::string* text);
 // True for a name that is one plain folder name: not empty, not "." or "..", no separator, drive
 // colon or control character, at most LEVEL_NAME_MAX characters.
 bool PlainPathComponent(const char* name);

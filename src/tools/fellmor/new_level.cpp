@@ -269,6 +269,9 @@ int CopyDefaultLevel() {
             Tell(text, "Creation Error");
             return 0;
         }
+        // The copies are the new level's own, which Save writes: a read-only default stays so,
+        // its copies do not.
+        SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     return 1;
 }

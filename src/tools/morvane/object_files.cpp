@@ -26,6 +26,7 @@
 #include "import/lws_importer.h"
 #include "import/object_fixups.h"
 #include "import/zdo_writer.h"
+#include "platform/win32/replacement_file.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/morvane/edit_textures.h"
@@ -175,7 +176,8 @@ void SaveCurrentObject(const char* name) {
     // the object is beyond the format.
     errno = 0;
     if (SaveZDO(name, object, editor.saveOption)) return;
-    const char* reason = errno ? strerror(errno)
+    const std::string failure = errno ? ZdReplacementFailure(name, errno) : std::string();
+    const char* reason = errno ? failure.c_str()
                                : "A ZDO file holds at most 256 textures and 512 materials, and "
                                  "texture names of at most 79 characters.";
     char path[MAX_PATH + 16];

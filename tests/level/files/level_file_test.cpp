@@ -6,7 +6,10 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -448,6 +451,74 @@ TEST_F(LevelFileTest, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(levelSettings.tileScale, 512);
     EXPECT_EQ(Count(), 2);
     EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// A placed object holding a real that the editor's object sheets refuse (no finite number, or one
+// beyond a billion either way) makes the file damaged: it is refused naming the object and the
+// field, and nothing changes. The bounds themselves, and a scale of 0, are taken.
+TEST_F(LevelFileTest, ObjectValuesTheSheetsRefuseMakeTheFileDamaged) {
+    // The float at byte `at` of chunk `id` of the second object, and what the refusal says.
+    struct Case {
+        uint16_t id;
+        size_t at;
+        float value;
+        const char* says; // null: taken
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0x3013, 0, nan, "holds nan as its Location X"},
+        {0x3013, 16, inf, "holds inf as its Rotation Y"},
+        {0x3013, 32, -inf, "holds -inf as its Scale Z"},
+        {0x3013, 24, 3.4e38f, "holds 3.4e+38 as its Scale X"},
+        {0x3013, 44, -1.0000001e9f, "as its Spin Rotation Z"},
+        {0x3012, 2, nan, "holds nan as its Speed"},
+        {0x3014, 1, 1e20f, "as its Bias Value"},
+        {0x3015, 4, -inf, "holds -inf as its Hover Height"},
+        {0x3018, 0, nan, "holds nan as its Collision Radius"},
+        {0x3018, 8, 2e9f, "as its Bottom Height"},
+        {0x3013, 4, 1e9f, nullptr},
+        {0x3013, 40, -1e9f, nullptr},
+        {0x3013, 24, 0.0f, nullptr},
+    };
+    OBJECT_INSTANCE* kept = AppendInstance(&instanceList);
+    kept->number = 41;
+    levelSettings.tileScale = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " +" + std::to_string(c.at));
+        const size_t sizes[] = {c.id == 0x3012 ? 6u : 0u, c.id == 0x3013 ? 48u : 0u,
+                                c.id == 0x3014 ? 5u : 0u, c.id == 0x3015 ? 8u : 0u,
+                                c.id == 0x3018 ? 12u : 0u};
+        LevelPayload payload;
+        payload.Fill(*std::max_element(std::begin(sizes), std::end(sizes)));
+        memcpy(&payload.bytes[c.at], &c.value, 4);
+        LevelFileBuilder file;
+        file.Chunk(0x1001, LevelPayload().I32(512)).Objects().Instance("Tree", 1);
+        file.Instance("Gate", 2).Chunk(c.id, payload).End();
+        if (!c.says) {
+            EXPECT_EQ(ReadBytes(file.bytes), 1);
+            EXPECT_TRUE(TakeBoxes().empty());
+            EXPECT_EQ(Count(), 3);
+            EXPECT_EQ(levelSettings.tileScale, 512);
+            RemoveInstanceAt(2, &instanceList);
+            RemoveInstanceAt(1, &instanceList);
+            levelSettings.tileScale = 3;
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(file.bytes), 0);
+        EXPECT_EQ(levelSettings.tileScale, 3);
+        EXPECT_EQ(Count(), 1);
+        const std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("The level file terrain.lvl is damaged and was not loaded: object "
+                                "2 of the file, Gate2, "),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("where a number from -1000000000 to 1000000000 belongs"),
+                  std::string::npos)
+            << boxes[0];
+    }
 }
 
 TEST_F(LevelFileTest, MissingFileIsToldAndALibraryEntryIsReadFromThePackage) {

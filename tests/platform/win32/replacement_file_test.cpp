@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,6 +156,61 @@ TEST_F(ReplacementFileTest, TargetsThatCannotBeWrittenFailWithoutLeavingAFile) {
     EXPECT_FALSE(ZdReplacementWrite(nullptr, "x", 1));
     EXPECT_FALSE(ZdReplacementCommit(nullptr));
     ZdReplacementAbandon(nullptr);
+}
+
+// A file whose owner may not write it is read-only whoever runs the program (root too): it is
+// not replaced, with errno EACCES and the reason "the file is read-only", and it keeps its bytes
+// and its mode; nothing is left beside it. Writable ones are replaced and keep their mode. The
+// file's read-only mark follows the same bit, and a copy onto a read-only file is refused too.
+TEST_F(ReplacementFileTest, ReadOnlyFilesAreNotReplaced) {
+    struct Case {
+        mode_t mode;
+        bool readOnly;
+    } cases[] = {{0444, true},  {0400, true},  {0555, true}, {0044, true},
+                 {0644, false}, {0200, false}, {0600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode));
+        WriteText(target, "old");
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        EXPECT_EQ(ZdFileIsReadOnly(target.c_str()), c.readOnly);
+        EXPECT_EQ((GetFileAttributes(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly);
+        ZdReplacement r;
+        errno = 0;
+        const bool opened = ZdReplacementOpen(&r, target.c_str());
+        EXPECT_EQ(opened, !c.readOnly);
+        if (opened) {
+            ZdReplacementWrite(&r, "new", 3);
+            EXPECT_TRUE(ZdReplacementCommit(&r));
+        } else {
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_EQ(ZdReplacementFailure(target.c_str(), errno), "the file is read-only");
+        }
+        struct stat st;
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        chmod(target.c_str(), 0600);
+        EXPECT_EQ(ReadText(target), c.readOnly ? "old" : "new");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"scene.dat"});
+        fs::remove(target);
+    }
+    // Another failure keeps the system's own reason.
+    EXPECT_EQ(ZdReplacementFailure(target.c_str(), EACCES), strerror(EACCES));
+    EXPECT_EQ(ZdReplacementFailure(target.c_str(), ENOSPC), strerror(ENOSPC));
+
+    const std::string source = (folder / "source.dat").string();
+    WriteText(source, "copied");
+    WriteText(target, "old");
+    chmod(target.c_str(), 0444);
+    EXPECT_FALSE(CopyFile(source.c_str(), target.c_str(), FALSE));
+    EXPECT_TRUE(SetFileAttributes(target.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(ZdFileIsReadOnly(target.c_str()));
+    EXPECT_TRUE(CopyFile(source.c_str(), target.c_str(), FALSE));
+    EXPECT_EQ(ReadText(target), "copied");
+    EXPECT_TRUE(SetFileAttributes(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(ZdFileIsReadOnly(target.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
 }
 
 // Writes past a file size limit, once through the helper and once straight to the file as a

@@ -12,6 +12,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/files/jmx_library.h"
+#include "level/files/level_file.h"
 #include "level/objects/object_types.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/build_package.h"
@@ -313,6 +314,8 @@ class PackageManagerTest : public BuildPackageTest {
     }
 };
 
+// A package is listed and saved with its name as the file has it; the same file named in another
+// case is listed already.
 TEST_F(PackageManagerTest, PackagesAreAddedOnceFromThePackagesFolderAndRemoved) {
     Build(MakeFolder("Trees", {{"Tree.FM", kTreeDescription}}));
     Build(MakeFolder("Rocks", {{"Rock.fm", kRockDescription}}));
@@ -322,15 +325,20 @@ TEST_F(PackageManagerTest, PackagesAreAddedOnceFromThePackagesFolderAndRemoved) 
     HeadlessAnswerNextChooser(Packages() + "/Rocks.dat");
     Manage({ListIs({}, -1), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
             HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
-            ListIs({"TREES.DAT", "ROCKS.DAT"}, -1), HeadlessStep::SelectIndex(IDC_PACKAGE_LIST, 0),
-            HeadlessStep::ClickOn(IDC_REMOVE_PACKAGE), ListIs({"ROCKS.DAT"}, 0),
+            ListIs({"Trees.dat", "Rocks.dat"}, -1), HeadlessStep::SelectIndex(IDC_PACKAGE_LIST, 0),
+            HeadlessStep::ClickOn(IDC_REMOVE_PACKAGE), ListIs({"Rocks.dat"}, 0),
             HeadlessStep::PressOk()});
     ASSERT_EQ(HeadlessChoosers().size(), 3u);
     EXPECT_EQ(HeadlessChoosers()[0].title, "Add Package File");
     EXPECT_EQ(HeadlessChoosers()[0].initialName, "*.dat");
     EXPECT_EQ(HeadlessChoosers()[0].filters.size(), 3u);
     EXPECT_EQ(levelSettings.packageCount, 1);
-    EXPECT_STREQ(levelSettings.packages[0], "ROCKS.DAT");
+    EXPECT_STREQ(levelSettings.packages[0], "Rocks.dat");
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(WriteLevelFileData(&saved));
+    const std::string file(saved.begin(), saved.end());
+    EXPECT_NE(file.find(std::string("Rocks.dat\0", 10)), std::string::npos);
+    EXPECT_EQ(file.find("ROCKS.DAT"), std::string::npos);
     // Both packages were loaded when added, the second Trees once only.
     std::vector<std::string> types;
     for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) types.push_back(type->name);
@@ -353,8 +361,8 @@ TEST_F(PackageManagerTest, APackageThatGivesNoTypesIsRefused) {
         HeadlessAnswerNextChooser(Packages() + "/" + file);
     Manage({HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
             HeadlessStep::ClickOn(IDC_ADD_PACKAGE), HeadlessStep::ClickOn(IDC_ADD_PACKAGE),
-            ListIs({"TREES.DAT"}, -1), HeadlessStep::PressOk()});
-    const char* refused[] = {"JUNK.DAT", "BARE.DAT", "AGAIN.DAT"};
+            ListIs({"Trees.dat"}, -1), HeadlessStep::PressOk()});
+    const char* refused[] = {"Junk.dat", "Bare.dat", "Again.dat"};
     ASSERT_EQ(HeadlessBoxes().size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
         const char* name = refused[k];
@@ -364,7 +372,7 @@ TEST_F(PackageManagerTest, APackageThatGivesNoTypesIsRefused) {
             << HeadlessBoxes()[k].text;
     }
     ASSERT_EQ(levelSettings.packageCount, 1);
-    EXPECT_STREQ(levelSettings.packages[0], "TREES.DAT");
+    EXPECT_STREQ(levelSettings.packages[0], "Trees.dat");
 }
 
 TEST_F(PackageManagerTest, APackageOutsideThePackagesFolderOrBeyondTheListIsRefused) {

@@ -467,4 +467,135 @@ TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWe
         EXPECT_EQ(name.find("tmp"), std::string::npos) << "a temporary file was left: " << name;
 }
 
+// Open takes a level's project file only: a text file whose first line is a plain word, the level
+// file itself, and a .fmx file that holds more than a name and a folder are refused naming the
+// file, the open level stays, and Save then writes the level's own project, never the file tried.
+TEST_F(LevelProjectTest, OpenTakesProjectFilesOnlyAndSaveNeverWritesOverAnotherFile) {
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    const std::vector<uint8_t> level = ReadFileBytes(folder + "/terrain.lvl");
+    const std::string projectText = Text(project);
+    struct Case {
+        const char* file;
+        std::string text; // empty: the file as it is
+    } cases[] = {
+        {"notes.txt", "My notes\nBuy milk.\n"},
+        {"notes", "My notes\n"},
+        {"terrain.lvl", ""},
+        {"notes.fmx", "My notes\nBuy milk.\nCall home.\n"},
+        {"binary.FMX", std::string("Valley\r\n\0\1\2", 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + "/" + c.file;
+        if (!c.text.empty()) WriteFileBytes(path, c.text);
+        const std::vector<uint8_t> before = ReadFileBytes(path);
+        HeadlessReset();
+        HeadlessAnswerNextChooser(path);
+        Command(IDM_OPEN_LEVEL);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessBoxes()[0].text.find(path + " is not a level's project file."), 0u)
+            << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "File Open Error");
+        EXPECT_STREQ(levelSettings.levelName, "Valley");
+        EXPECT_EQ(InstanceCount(), 2);
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+        EXPECT_EQ(ReadFileBytes(path), before) << "the file tried stays as it was";
+        EXPECT_EQ(Text(project), projectText);
+        if (std::string(c.file) != "terrain.lvl") {
+            EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level);
+            fs::remove(path);
+        }
+    }
+    // A project file that became another file after the level was opened is not written over.
+    const std::string notes = "Valley\nis where I keep\nmy notes\n";
+    WriteFileBytes(project, notes);
+    HeadlessReset();
+    Command(IDM_SAVE_LEVEL);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("Valley.fmx is not a level's project file."),
+              std::string::npos)
+        << HeadlessBoxes()[0].text;
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "File Creation Error");
+    EXPECT_EQ(Text(project), notes);
+    EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level);
+}
+
+// Save does not replace a read-only file, whoever runs the editor: it says which file is
+// read-only and leaves every file of the level as it was, mode and bytes; writable again, the
+// files are saved.
+TEST_F(LevelProjectTest, SaveLeavesReadOnlyFilesAsTheyWere) {
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    AddHeightCell(2, 2, 40);
+    const char* files[] = {"Valley.fmx", "terrain.lvl", "height.tga"};
+    struct Case {
+        std::vector<std::string> readOnly;
+        std::string named;
+    } cases[] = {
+        {{"Valley.fmx", "terrain.lvl"}, "Valley.fmx"},
+        {{"terrain.lvl"}, "terrain.lvl"},
+        {{"height.tga"}, "height.tga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        for (const std::string& file : c.readOnly)
+            fs::permissions(folder + "/" + file,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        std::vector<std::vector<uint8_t>> before;
+        for (const char* file : files) before.push_back(ReadFileBytes(folder + "/" + file));
+        CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_NE(HeadlessBoxes()[0].text.find(fs::canonical(folder).string() + "/" + c.named +
+                                               " is read-only"),
+                  std::string::npos)
+            << HeadlessBoxes()[0].text;
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "File Creation Error");
+        for (size_t f = 0; f < std::size(files); ++f)
+            EXPECT_EQ(ReadFileBytes(folder + "/" + files[f]), before[f]) << files[f];
+        for (const std::string& file : c.readOnly)
+            EXPECT_EQ(fs::status(folder + "/" + file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        for (const std::string& file : c.readOnly)
+            fs::permissions(folder + "/" + file, fs::perms::owner_write, fs::perm_options::add);
+    }
+    HeadlessReset();
+    const std::vector<uint8_t> level = ReadFileBytes(folder + "/terrain.lvl");
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    EXPECT_NE(ReadFileBytes(folder + "/terrain.lvl"), level) << "the new cubes are saved";
+}
+
+// A level that cannot be opened is named by the file that was opened, and so is the open level
+// that stays: two levels of the same name are told apart.
+TEST_F(LevelProjectTest, AFailedOpenNamesTheFilesByTheirPaths) {
+    MakeLevel("First");
+    MakeLevel("Second");
+    for (const char* level : {"First", "Second"}) {
+        const std::string folder = startFolder + "/" + level;
+        fs::remove(folder + "/" + level + ".fmx");
+        WriteFileBytes(folder + "/Demo.fmx", "Demo\r\n");
+    }
+    const std::string first = fs::canonical(startFolder + "/First").string() + "/Demo.fmx";
+    const std::string second = fs::canonical(startFolder + "/Second").string() + "/Demo.fmx";
+    std::vector<uint8_t> bytes = ReadFileBytes(startFolder + "/Second/terrain.lvl");
+    bytes.resize(40);
+    WriteFileBytes(startFolder + "/Second/terrain.lvl", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(LoadProject(first.c_str()), 1);
+    HeadlessReset();
+    EXPECT_EQ(LoadProject(second.c_str()), 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    const std::string& text = HeadlessBoxes()[0].text;
+    EXPECT_EQ(text.find("The level of " + second + " could not be opened."), 0u) << text;
+    EXPECT_NE(text.find("The level Demo stays open as it was, from " + first + "."),
+              std::string::npos)
+        << text;
+}
+
 } // namespace

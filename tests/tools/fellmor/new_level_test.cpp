@@ -127,6 +127,42 @@ TEST_F(NewLevelTest, ALandscapeLevelIsTheDefaultLevelWithTheDefaultSettingsSaved
     EXPECT_TRUE(ExitWithoutLeak());
 }
 
+// A default level installed read-only gives a level whose files are its own: the copies can be
+// written, so the level is saved with the new level's settings and saves again; the default
+// level stays read-only and as it was.
+TEST_F(NewLevelTest, AReadOnlyDefaultLevelGivesALevelThatSaves) {
+    const std::string defaults = startFolder + "/" + CONTENT_DEFAULT_LEVEL;
+    // The test's own copy of the default level, not the one the build made.
+    if (fs::is_symlink(defaults)) {
+        const fs::path shared = fs::read_symlink(defaults);
+        fs::remove(defaults);
+        fs::copy(shared, defaults);
+    }
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& file : Files(defaults)) {
+        fs::permissions(defaults + "/" + file, readOnly);
+        before.push_back(ReadFileBytes(defaults + "/" + file));
+    }
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    ASSERT_EQ(terrainEditor.levelOpen, 1);
+    const std::string folder = startFolder + "/Valley";
+    for (const std::string& file : Files(folder))
+        EXPECT_NE(fs::status(folder + "/" + file).permissions() & fs::perms::owner_write,
+                  fs::perms::none)
+            << file;
+    EXPECT_EQ(levelSettings.visibilityRadius, 32);
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    size_t k = 0;
+    for (const std::string& file : Files(defaults)) {
+        EXPECT_EQ(fs::status(defaults + "/" + file).permissions() & fs::perms::all, readOnly);
+        EXPECT_EQ(ReadFileBytes(defaults + "/" + file), before[k++]) << file;
+    }
+}
+
 TEST_F(NewLevelTest, ANameOfMoreThanNineteenCharactersCannotBeTyped) {
     NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
                        HeadlessStep::PressOk()});
