@@ -88,8 +88,9 @@ bool ReadU16(ZD_BYTE_CURSOR& s, uint16_t* v) {
 
 // n floats, or none when they are not all there.
 bool ReadFloats(ZD_BYTE_CURSOR& s, float* v, int64_t n) {
-    if (!s.Peek(4 * n)) return false;
-    for (int64_t i = 0; i < n; i++) s.F32BE(&v[i]);
+    const uint8_t* bytes = s.Take(4 * n);
+    if (!bytes) return false;
+    for (int64_t i = 0; i < n; i++) v[i] = ZD_GetF32BE(bytes + 4 * i);
     return true;
 }
 
@@ -104,11 +105,11 @@ bool ReadId(ZD_BYTE_CURSOR& s, char id[5]) {
 // A variable-length index: two bytes, or four when the first is 0xFF (the value is then the
 // last three).
 bool ReadIndex(ZD_BYTE_CURSOR& s, uint32_t* v) {
-    const uint8_t* p = s.Peek(2);
+    const uint8_t* first = s.Peek(1);
+    const bool wide = first && first[0] == 0xFF;
+    const uint8_t* p = s.Take(wide ? 4 : 2);
     if (!p) return false;
-    if (p[0] != 0xFF) return s.U16BE(v);
-    if (!s.U32BE(v)) return false;
-    *v &= 0xFFFFFF;
+    *v = wide ? ZD_GetU32BE(p) & 0xFFFFFF : ZD_GetU16BE(p);
     return true;
 }
 
