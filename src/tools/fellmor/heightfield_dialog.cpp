@@ -1,20 +1,29 @@
 // The Edit Heightfield dialog: the editing mode, the brush size and the operations on the
 // selection.
-#include <algorithm>
+#include <cstdint>
 
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/terrain_editor_state.h"
+#include "tools/scene_view/dialog_fields.h"
 
 namespace {
 
 // The brush sizes the dialog offers.
 constexpr int kLargestBrush = 50;
 
+// The brush size typed beside the arrows: the brush follows it while it is one the dialog offers.
+constexpr DIALOG_FIELD kBrushField = {.control = IDC_BRUSH_SIZE,
+                                      .kind = FIELD_INTEGER,
+                                      .label = "Brush Size",
+                                      .low = 0,
+                                      .high = kLargestBrush};
+static_assert(DialogFieldValid(kBrushField));
+
 void ReadBrushSize(HWND dialog) {
-    BOOL read = FALSE;
-    const UINT size = GetDlgItemInt(dialog, IDC_BRUSH_SIZE, &read, FALSE);
-    if (read) terrainEditor.heightEdit.brushSize = (int32_t)std::min<UINT>(size, kLargestBrush);
+    int32_t size = terrainEditor.heightEdit.brushSize;
+    if (ReadDialogField(dialog, kBrushField, &size, nullptr))
+        terrainEditor.heightEdit.brushSize = size;
 }
 
 // Close, and the close box too.

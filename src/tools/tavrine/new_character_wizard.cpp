@@ -2,6 +2,7 @@
 #include "tools/tavrine/new_character_wizard.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/files.h"
 #include "shell/program_entry.h"
+#include "tools/scene_view/dialog_fields.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
@@ -21,6 +23,18 @@
 #include "tools/tavrine/preview_slots.h"
 
 namespace {
+
+// The name as typed, long enough to tell a name that is too long.
+struct NEW_CHARACTER_EDITS {
+    char name[64];
+};
+constexpr DIALOG_FIELD kNameField = {.control = IDC_CHARACTER_NAME,
+                                     .kind = FIELD_TEXT,
+                                     .offset = offsetof(NEW_CHARACTER_EDITS, name),
+                                     .size = sizeof NEW_CHARACTER_EDITS::name,
+                                     .limit = PROJECT_NAME_MAX,
+                                     .readLimit = sizeof NEW_CHARACTER_EDITS::name - 1};
+static_assert(DialogFieldValid(kNameField));
 
 constexpr ZdDialogItem kNewCharacterItems[] = {
     DlgLText("Character Name:", IDC_STATIC, 7, 9, 60, 8),
@@ -282,14 +296,15 @@ void ShowNewCharacterWizard(HWND owner) {
 
 INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemText(dialog, IDC_CHARACTER_NAME, "");
-        SendDlgItemMessage(dialog, IDC_CHARACTER_NAME, EM_LIMITTEXT, PROJECT_NAME_MAX, 0);
+    case WM_INITDIALOG: {
+        const NEW_CHARACTER_EDITS empty = {};
+        ShowDialogField(dialog, kNameField, &empty);
         CheckRadioButton(dialog, IDC_TYPE_SKINNED, IDC_TYPE_PARTICLE, IDC_TYPE_SKINNED);
         EnableWindow(GetDlgItem(dialog, IDC_TYPE_ZDM), FALSE);
         characterEditor.pickedFolder[0] = 0;
         SetDlgItemText(dialog, IDC_DATA_FOLDER, characterEditor.pickedFolder);
         return TRUE;
+    }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_PICK_DATA_FOLDER: {
@@ -311,8 +326,9 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         }
         case IDOK: {
-            char name[64] = "";
-            GetDlgItemText(dialog, IDC_CHARACTER_NAME, name, sizeof name);
+            NEW_CHARACTER_EDITS typed = {};
+            ReadDialogFields(dialog, {&kNameField, 1}, &typed, "Creation Error"); // any text
+            const char* name = typed.name;
             if (!name[0]) {
                 Tell(dialog, "You must enter a name for the character", "Creation Error");
                 return TRUE;

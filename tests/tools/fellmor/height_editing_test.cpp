@@ -228,6 +228,11 @@ TEST_F(HeightEditingTest, TheDialogSetsTheModeAndBrushAndClosesOnlyOnce) {
     EXPECT_EQ(terrainEditor.heightEdit.brushSize, 0) << "not below 0";
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_BRUSH_SIZE, "12")));
     EXPECT_EQ(terrainEditor.heightEdit.brushSize, 12) << "a typed size counts";
+    for (const char* beyond : {"51", "99999"}) {
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_BRUSH_SIZE, beyond)));
+        EXPECT_EQ(terrainEditor.heightEdit.brushSize, 12) << beyond << " is not offered";
+    }
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_BRUSH_SIZE, "12")));
     Select(10, 10, 11, 11);
     Set(10, 10, 30);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDC_FLATTEN_AREA)));
