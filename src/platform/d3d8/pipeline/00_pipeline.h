@@ -7,6 +7,14 @@
 #include "platform/d3d8/d3d8types.h"
 #include "platform/d3d8/formats.h"
 
+// Placed before a loop whose iterations the compiler may run side by side without checking that
+// its arrays overlap (each compiler has its own spelling, and warns of the other's).
+#if defined(__clang__)
+#define ZD_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
+#else
+#define ZD_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#endif
+
 // Tiles of the render target that the raster stage shades independently (one thread per tile
 // at a time; every tile sees the primitives in submission order).
 constexpr int kTileWidth = 64;

@@ -208,7 +208,7 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     float* sy = out.position[1] + first;
     float* sz = out.position[2] + first;
     float* rhw = out.position[3] + first;
-#pragma GCC ivdep
+    ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < n; ++i) {
         const float gx = vp.guardX * h[i], gy = vp.guardY * h[i];
         DWORD code = 0;
@@ -226,19 +226,18 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     }
     // The points set-up snaps, for finite vertices inside its guard band.
     int32_t snappedX[kVertexBatch], snappedY[kVertexBatch];
-#pragma GCC ivdep
+    ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < n; ++i) {
         const float x = sx[i], y = sy[i];
-        const bool finite =
-            (x - x == 0.0f) & (y - y == 0.0f) & (sz[i] - sz[i] == 0.0f) & (rhw[i] - rhw[i] == 0.0f);
-        const bool inside =
-            finite & (std::fabs(x) <= kSnapGuardFloat) & (std::fabs(y) <= kSnapGuardFloat);
+        // The differences are all 0 only when every value is finite.
+        const bool finite = (x - x) + (y - y) + (sz[i] - sz[i]) + (rhw[i] - rhw[i]) == 0.0f;
+        const bool inside = finite && std::fmax(std::fabs(x), std::fabs(y)) <= kSnapGuardFloat;
         // Points outside are not converted at all.
         snappedX[i] = inside ? ZdSnapInside(inside ? x : 0.0f) : kNoSnappedPoint;
         snappedY[i] = inside ? ZdSnapInside(inside ? y : 0.0f) : kNoSnappedPoint;
     }
     ZdScreenPoint* points = out.points + first;
-#pragma GCC ivdep
+    ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < n; ++i) points[i] = {sx[i], sy[i], snappedX[i], snappedY[i]};
     const float* clipFields[4] = {x, y, z, h};
     for (int f = 0; f < 4; ++f) memcpy(out.clip[f] + first, clipFields[f], sizeof(float) * n);

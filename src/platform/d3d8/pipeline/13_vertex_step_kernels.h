@@ -150,7 +150,7 @@ void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
     // For the specular term: the cosine of the half vector (1 where the light does not shine,
     // which any power leaves 1) and the attenuation (0 there).
     float nh[kVertexBatch], specularScale[kVertexBatch];
-#pragma GCC ivdep
+    ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < n; ++i) {
         // Attenuation x spot factor and the unit vector towards the light.
         float scale = 1.0f, lx = 0.0f, ly = 0.0f, lz = 0.0f;
@@ -205,7 +205,7 @@ void LightStep(ZdVertexWork& w, const ZdVertexStep& st) {
     float* specular1 = w.reg[st.r[2] + 7];
     float* specular2 = w.reg[st.r[2] + 8];
     const float ls0 = l.specular[0], ls1 = l.specular[1], ls2 = l.specular[2];
-#pragma GCC ivdep
+    ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < n; ++i) {
         const float s = specularScale[i] * nh[i];
         specular0[i] += s * ls0;
@@ -223,7 +223,7 @@ void ViewVectorStep(ZdVertexWork& w, const ZdVertexStep& st) {
     float* vx = w.reg[st.r[1]];
     float* vy = w.reg[st.r[1] + 1];
     float* vz = w.reg[st.r[1] + 2];
-#pragma GCC ivdep
+    ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < w.n; ++i) {
         const float x = px[i], y = py[i], z = pz[i];
         float p2 = x * x + y * y + z * z;
