@@ -3,9 +3,11 @@
 //                                 parameters (integer, float, string, node), read from memory in
 //                                 both passes into a fresh instance list, which is freed again;
 //                                 items are placed objects
-//   LoadObjectPackage_50000Entries        a package of 50,000 empty entries (950 KB) and one of
-//   LoadObjectPackage_20000Descriptions   20,000 descriptions of one line, loaded as types,
-//                                         which are freed again; items are entries
+//   LoadObjectPackage_50000Entries        a package of 50,000 empty entries (950 KB), one of
+//   LoadObjectPackage_20000Descriptions   20,000 descriptions of one line, and one of a 160 KB
+//   LoadObjectPackage_RepeatedNames       description followed by 16,000 empty entries of its
+//                                         name (457 KB), loaded as types, which are freed again;
+//                                         items are entries
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,5 +98,10 @@ void LoadObjectPackage_20000Descriptions(benchmark::State& state) {
     LoadPackage(state, HostileTinyDescriptionPackage(20000), 20000);
 }
 BENCHMARK(LoadObjectPackage_20000Descriptions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoadObjectPackage_RepeatedNames(benchmark::State& state) {
+    LoadPackage(state, HostileRepeatedNamePackage(160 << 10, 16000), 16001);
+}
+BENCHMARK(LoadObjectPackage_RepeatedNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "audio/sound_3d.h"
@@ -29,12 +30,14 @@
 
 namespace {
 
-// Types of one name at most, of this package, sharing each LOD mesh file of it.
+// Types of one name at most, of this package, sharing each LOD mesh file of it. (The names are
+// checked against a set of their own: the list's lookup walks the list while no package loads.)
 void CheckTypes() {
     std::map<std::string, const ZD_OBJECT*> meshes;
+    std::set<std::string> names;
     for (const OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
         FUZZ_CHECK(type->name[0] != 0 && strlen(type->name) <= 15);
-        FUZZ_CHECK(FindTypeByName(type->name, objectTypeList) == type);
+        FUZZ_CHECK(names.insert(type->name).second);
         FUZZ_CHECK(strcmp(type->package, "HOSTILE.DAT") == 0 && type->loaded == 1);
         FUZZ_CHECK(!type->bspModel || type->next == nullptr);
         for (int k = 0; k < TYPE_LOD_MESHES; ++k) {

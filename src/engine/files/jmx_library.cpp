@@ -111,6 +111,63 @@ void CloseFile() {
     jmxLibrary.file = nullptr;
 }
 
+// The node of entry index (file order), or null.
+ZD_LIBRARY_ENTRY* NodeAt(int32_t index) {
+    if (index < 0 || !jmxLibrary.directory) return nullptr;
+    if (jmxLibrary.nodes) {
+        ZD_CountWorkSteps(1);
+        return index < jmxLibrary.nodeCount ? jmxLibrary.nodes[index] : nullptr;
+    }
+    ZD_LIBRARY_ENTRY* node = jmxLibrary.directory->next;
+    for (int32_t i = 0; node && i < index; ++i) {
+        ZD_CountWorkSteps(1);
+        node = node->next;
+    }
+    return node;
+}
+
+// A new tracked buffer with the data of an entry: the node given, or else the first of the name;
+// null when it cannot be read (see lib2buf). An empty entry has nothing to read: its password is
+// checked against the header read when the library was opened, and the file is left alone (a
+// package may hold thousands of them).
+char* ReadEntry(const char* name, ZD_LIBRARY_ENTRY* node) {
+    if (!jmxLibrary.path) return nullptr;
+    if (!node) node = FindNode(name);
+    if (node && node->size == 0) {
+        jmxLibrary.entryOffset = node->dataOffset;
+        jmxLibrary.entrySize = 0;
+        jmxLibrary.entryFound = 1;
+        return JMX_CheckLibraryPassword(jmxLibraryPassword) ? (char*)ZD_MALLOC(0) : nullptr;
+    }
+    CloseFile();
+    jmxLibrary.file = ZdFileOpen(jmxLibrary.path, "rb");
+    if (!jmxLibrary.file) {
+        if (zdSettings.verbose) ZD_Log("Cannot find library file: %s", jmxLibrary.path);
+        return nullptr;
+    }
+    char* buffer = nullptr;
+    if (JMX_ReadLibraryHeader()) {
+        jmxLibrary.entryOffset = node ? node->dataOffset : 0;
+        jmxLibrary.entrySize = node ? node->size : 0;
+        jmxLibrary.entryFound = node ? 1 : 0;
+        if (jmxLibrary.entryFound && JMX_CheckLibraryPassword(jmxLibraryPassword)) {
+            int32_t size = jmxLibrary.entrySize;
+            buffer = (char*)ZD_MALLOC(size);
+            bool read = size == 0 ||
+                        (buffer && fseeko(jmxLibrary.file, jmxLibrary.entryOffset, SEEK_SET) == 0 &&
+                         fread(buffer, (size_t)size, 1, jmxLibrary.file) == 1);
+            if (!read) {
+                // The file changed or was cut short since its directory was read.
+                if (zdSettings.verbose) ZD_Log("Read Failed (lib2buf) %s", name);
+                if (buffer) ZD_FREE(buffer);
+                buffer = nullptr;
+            }
+        }
+    }
+    CloseFile();
+    return buffer;
+}
+
 } // namespace
 
 void ZD_ResetJmxLibraryState() {
@@ -236,32 +293,12 @@ uint16_t JMX_CheckLibraryPassword(const char* password) {
 }
 
 char* lib2buf(const char* name) {
-    if (!jmxLibrary.path) return nullptr;
-    CloseFile();
-    jmxLibrary.file = ZdFileOpen(jmxLibrary.path, "rb");
-    if (!jmxLibrary.file) {
-        if (zdSettings.verbose) ZD_Log("Cannot find library file: %s", jmxLibrary.path);
-        return nullptr;
-    }
-    char* buffer = nullptr;
-    if (JMX_ReadLibraryHeader()) {
-        JMX_FindLibraryEntry(name);
-        if (jmxLibrary.entryFound && JMX_CheckLibraryPassword(jmxLibraryPassword)) {
-            int32_t size = jmxLibrary.entrySize;
-            buffer = (char*)ZD_MALLOC(size);
-            bool read = size == 0 ||
-                        (buffer && fseeko(jmxLibrary.file, jmxLibrary.entryOffset, SEEK_SET) == 0 &&
-                         fread(buffer, (size_t)size, 1, jmxLibrary.file) == 1);
-            if (!read) {
-                // The file changed or was cut short since its directory was read.
-                if (zdSettings.verbose) ZD_Log("Read Failed (lib2buf) %s", name);
-                if (buffer) ZD_FREE(buffer);
-                buffer = nullptr;
-            }
-        }
-    }
-    CloseFile();
-    return buffer;
+    return ReadEntry(name, nullptr);
+}
+
+char* JMX_ReadLibraryEntryAt(int32_t index) {
+    ZD_LIBRARY_ENTRY* node = NodeAt(index);
+    return node ? ReadEntry(node->name, node) : nullptr;
 }
 
 int32_t JMX_LibraryEntrySize(const char* name) {
@@ -283,17 +320,10 @@ int32_t JMX_LibraryEntryCount() {
 void JMX_LibraryEntryName(int32_t index, char* buffer) {
     if (!buffer) return;
     buffer[0] = 0;
-    if (index < 0 || !jmxLibrary.directory) return;
-    ZD_LIBRARY_ENTRY* node = nullptr;
-    if (jmxLibrary.nodes) {
-        ZD_CountWorkSteps(1);
-        if (index < jmxLibrary.nodeCount) node = jmxLibrary.nodes[index];
-    } else {
-        node = jmxLibrary.directory->next;
-        for (int32_t i = 0; node && i < index; ++i) {
-            ZD_CountWorkSteps(1);
-            node = node->next;
-        }
-    }
-    if (node) memcpy(buffer, node->name, sizeof(node->name));
+    if (ZD_LIBRARY_ENTRY* node = NodeAt(index)) memcpy(buffer, node->name, sizeof(node->name));
+}
+
+int32_t JMX_LibraryEntrySizeAt(int32_t index) {
+    ZD_LIBRARY_ENTRY* node = NodeAt(index);
+    return node ? node->size : 0;
 }

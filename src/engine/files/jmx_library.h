@@ -93,6 +93,10 @@ int32_t JMX_LibraryEntryCount();
 // Copies the name of entry index (0 = first in the file) into a 16-byte buffer; an index out of
 // range gives an empty name.
 void JMX_LibraryEntryName(int32_t index, char* buffer);
+// Entry index itself (0 = first in the file), whatever other entries share its name: its size (0
+// when out of range) and a new tracked buffer with its data, or null as lib2buf gives it.
+int32_t JMX_LibraryEntrySizeAt(int32_t index);
+char* JMX_ReadLibraryEntryAt(int32_t index);
 
 // Reads the 21-byte header from jmxLibrary.file at its position and keeps the seed and the
 // password field; returns 1 when the whole header was read, else 0.

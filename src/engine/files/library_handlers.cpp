@@ -43,6 +43,8 @@ void ZD_RegisterLibraryHandlers() {
     jmx.close = JMX_CloseLibrary;
     jmx.entryCount = JMX_LibraryEntryCount;
     jmx.entryName = JMX_LibraryEntryName;
+    jmx.entrySizeAt = JMX_LibraryEntrySizeAt;
+    jmx.readEntryAt = JMX_ReadLibraryEntryAt;
     // Not cleared first: a second start-up in one run appends the four again.
     for (const char* extension : {".LIB", ".CHR", ".FML", ".ZBS"})
         ZD_RegisterLibraryHandler(extension, jmx);
@@ -83,4 +85,22 @@ void ZD_LibraryEntryName(int32_t index, char* buffer) {
         handler->entryName(index, buffer);
     else if (buffer)
         buffer[0] = 0;
+}
+
+int32_t ZD_LibraryEntrySizeAt(int32_t index) {
+    const ZD_LIBRARY_HANDLER* handler = CurrentHandler();
+    if (!handler) return 0;
+    if (handler->entrySizeAt) return handler->entrySizeAt(index);
+    char name[16];
+    ZD_LibraryEntryName(index, name);
+    return name[0] ? ZD_LibraryEntrySize(name) : 0;
+}
+
+char* ZD_ReadLibraryEntryAt(int32_t index) {
+    const ZD_LIBRARY_HANDLER* handler = CurrentHandler();
+    if (!handler) return nullptr;
+    if (handler->readEntryAt) return handler->readEntryAt(index);
+    char name[16];
+    ZD_LibraryEntryName(index, name);
+    return name[0] && handler->readEntry ? handler->readEntry(name) : nullptr;
 }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// One registered library kind: its extension and six operations.
+// One registered library kind: its extension and six operations, and two optional ones that
+// take an entry by its place in the directory (a library may hold several entries of one name).
 struct ZD_LIBRARY_HANDLER {
     char extension[5]; // leading dot, upper case, at most 4 characters
     int32_t (*entrySize)(const char* name);
@@ -13,6 +14,8 @@ struct ZD_LIBRARY_HANDLER {
     void (*close)();
     int32_t (*entryCount)();
     void (*entryName)(int32_t index, char* buffer);
+    int32_t (*entrySizeAt)(int32_t index); // null: by the entry's name
+    char* (*readEntryAt)(int32_t index);   // null: by the entry's name
 };
 
 #define ZD_LIBRARY_HANDLER_SLOTS 64
@@ -45,3 +48,8 @@ void ZD_CloseLibrary();
 int32_t ZD_LibraryEntrySize(const char* name);
 int32_t ZD_LibraryEntryCount();
 void ZD_LibraryEntryName(int32_t index, char* buffer);
+// The current library's size of entry index (0 when there is none), and a new tracked buffer with
+// its data (null when it cannot be read): by the handler's operations by index, else by the
+// entry's name.
+int32_t ZD_LibraryEntrySizeAt(int32_t index);
+char* ZD_ReadLibraryEntryAt(int32_t index);

@@ -12,20 +12,26 @@
 
 namespace {
 
+// A memory file of data read from the current library (owned by it) and its size; null when
+// there is no data.
+ZD_MEMFILE* LibraryMemFile(char* data, int32_t size) {
+    if (!data) return nullptr;
+    ZD_MEMFILE* file = (ZD_MEMFILE*)ZD_MALLOC(sizeof(ZD_MEMFILE));
+    if (!file) {
+        ZD_FREE(data);
+        return nullptr;
+    }
+    file->data = data;
+    file->size = size > 0 ? size : 0;
+    return file;
+}
+
 // The content of an entry of the current library, or null.
 ZD_MEMFILE* OpenLibraryEntry(const char* name) {
     const ZD_LIBRARY_HANDLER& handler = zdLibrary.handlers[zdLibrary.currentHandler];
     if (!handler.readEntry) return nullptr;
-    ZD_MEMFILE* file = (ZD_MEMFILE*)ZD_MALLOC(sizeof(ZD_MEMFILE));
-    if (!file) return nullptr;
-    file->data = handler.readEntry(name);
-    if (!file->data) {
-        ZD_FREE(file);
-        return nullptr;
-    }
-    int32_t size = handler.entrySize ? handler.entrySize(name) : 0;
-    file->size = size > 0 ? size : 0;
-    return file;
+    char* data = handler.readEntry(name);
+    return LibraryMemFile(data, data && handler.entrySize ? handler.entrySize(name) : 0);
 }
 
 // The content of a file on disk, or null.
@@ -67,6 +73,16 @@ ZD_MEMFILE* OpenDiskFile(const char* name) {
 ZD_MEMFILE* ZD_MemFileOpen(const char* name) {
     if (!name) return nullptr;
     ZD_MEMFILE* file = zdLibrary.libraryOpen ? OpenLibraryEntry(name) : OpenDiskFile(name);
+    if (!file) return nullptr;
+    file->current = file->data;
+    file->position = 0;
+    return file;
+}
+
+ZD_MEMFILE* ZD_MemFileOpenEntry(int32_t index) {
+    if (!zdLibrary.libraryOpen) return nullptr;
+    char* data = ZD_ReadLibraryEntryAt(index);
+    ZD_MEMFILE* file = LibraryMemFile(data, data ? ZD_LibraryEntrySizeAt(index) : 0);
     if (!file) return nullptr;
     file->current = file->data;
     file->position = 0;

@@ -20,6 +20,9 @@ struct ZD_MEMFILE {
 // Reads the named file whole: an entry of the current library while one is open (never the
 // disk then), else the file on disk. Null when missing, unreadable or out of memory.
 ZD_MEMFILE* ZD_MemFileOpen(const char* name);
+// Reads entry index of the current library whole (its place in the directory: of several entries
+// of one name, this one). Null when no library is open, or as ZD_MemFileOpen.
+ZD_MEMFILE* ZD_MemFileOpenEntry(int32_t index);
 // Frees the content and the record; null does nothing.
 void ZD_MemFileClose(ZD_MEMFILE* file);
 // Copies size x count bytes, or what remains, into buffer; returns the number of BYTES copied.

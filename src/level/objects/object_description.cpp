@@ -11,8 +11,10 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/files/keyword_file.h"
 #include "engine/files/library_handlers.h"
+#include "engine/files/memfile.h"
 #include "level/objects/object_types.h"
 #include "level/objects/objects_state.h"
 
@@ -191,8 +193,10 @@ const ZD_KEYWORD<DescriptionState> kDescriptionKeywords[] = {
     {"NODE:", Parameter<PARAMETER_NODE>},
 };
 
-// Reads the lines of a description up to size bytes; the new type, or null.
+// Reads the lines of a description up to size bytes; the new type, or null. A description's
+// bytes are read once each: a step of work for every 16 of them.
 OBJECT_TYPE* ReadDescription(ZD_MEMFILE* file, int32_t size, const char* packageName) {
+    ZD_CountWorkSteps(1 + (uint64_t)(size > 0 ? size : 0) / 16);
     collection.count = 0;
     collection.blockSize = 0;
     DescriptionState state = {};
@@ -213,6 +217,18 @@ OBJECT_TYPE* ReadDescription(ZD_MEMFILE* file, int32_t size, const char* package
     }
     snprintf(type->package, sizeof(type->package), "%s", packageName ? packageName : "");
     return type;
+}
+
+// Reads a description entry of the package opened as file (closed here) into a new type and
+// loads the type's LOD meshes and icon.
+void ReadPackageDescription(ZD_MEMFILE* file, int32_t size, const char* packageName) {
+    if (!file) return;
+    OBJECT_TYPE* type = ReadDescription(file, size, packageName);
+    ZD_MemFileClose(file);
+    if (!type) return;
+    for (int i = 0; i < TYPE_LOD_MESHES; ++i) LoadTypeLodMesh(type, i);
+    LoadTypeIcon(type);
+    type->loaded = 1;
 }
 
 } // namespace
@@ -245,13 +261,9 @@ OBJECT_TYPE* ReadObjectDescriptionText(const char* text, int32_t size, const cha
 }
 
 void ReadObjectDefinition(const char* entryName, const char* packageName) {
-    int32_t size = ZD_LibraryEntrySize(entryName);
-    ZD_MEMFILE* file = ZD_MemFileOpen(entryName);
-    if (!file) return;
-    OBJECT_TYPE* type = ReadDescription(file, size, packageName);
-    ZD_MemFileClose(file);
-    if (!type) return;
-    for (int i = 0; i < TYPE_LOD_MESHES; ++i) LoadTypeLodMesh(type, i);
-    LoadTypeIcon(type);
-    type->loaded = 1;
+    ReadPackageDescription(ZD_MemFileOpen(entryName), ZD_LibraryEntrySize(entryName), packageName);
+}
+
+void ReadObjectDefinitionAt(int32_t index, const char* packageName) {
+    ReadPackageDescription(ZD_MemFileOpenEntry(index), ZD_LibraryEntrySizeAt(index), packageName);
 }

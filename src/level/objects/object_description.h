@@ -9,6 +9,9 @@ struct OBJECT_TYPE;
 // (CurrentObjectType); nothing when the entry cannot be opened, has no usable name or names a
 // type already in the list.
 void ReadObjectDefinition(const char* entryName, const char* packageName);
+// The same for entry index of the open package (its place in the directory), so that each of
+// several entries of one name is read once, as itself.
+void ReadObjectDefinitionAt(int32_t index, const char* packageName);
 // Reads a description from text already in memory, as ReadObjectDefinition does. Returns the
 // new type or null.
 OBJECT_TYPE* ReadObjectDescriptionText(const char* text, int32_t size, const char* packageName);

@@ -343,7 +343,7 @@ void LoadObjectPackage(const char* packageName) {
         for (char* p = entry; *p; ++p) *p = (char)toupper((unsigned char)*p);
         if (strcmp(entry, "BSP.DAT") == 0) bspPackage = true;
         const char* dot = strrchr(entry, '.');
-        if (dot && strcmp(dot, ".FM") == 0) ReadObjectDefinition(entry, packageName);
+        if (dot && strcmp(dot, ".FM") == 0) ReadObjectDefinitionAt(i, packageName);
     }
     ZD_CloseLibrary();
     packageMeshes = nullptr;

@@ -98,6 +98,38 @@ TEST_F(JmxLibraryTest, ZeroByteEntryReadsAsAnEmptyBuffer) {
     EXPECT_EQ(ReadEntry("NEXT"), "n");
 }
 
+// Entries that share a name are each read as themselves by their place in the directory, where
+// a read by name gives the first of them.
+TEST_F(JmxLibraryTest, EntriesOfOneNameAreReadByTheirPlace) {
+    JmxBuilder()
+        .Entry("A.FM", "first")
+        .Entry("B.FM", "other")
+        .Entry("a.fm", "second one")
+        .Entry("A.FM", "")
+        .Save("twice.lib");
+    ZD_RegisterLibraryHandlers();
+    ZD_OpenLibrary("twice.lib");
+    const struct {
+        int32_t index;
+        const char* data; // null: none
+    } cases[] = {{0, "first"}, {1, "other"}, {2, "second one"},
+                 {3, ""},      {4, nullptr}, {-1, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(ZD_LibraryEntrySizeAt(c.index), c.data ? (int32_t)strlen(c.data) : 0);
+        ZD_MEMFILE* file = ZD_MemFileOpenEntry(c.index);
+        ASSERT_EQ(file != nullptr, c.data != nullptr);
+        if (!file) continue;
+        EXPECT_EQ(std::string(file->data, (size_t)file->size), c.data);
+        EXPECT_EQ(file->position, 0);
+        ZD_MemFileClose(file);
+    }
+    EXPECT_EQ(ReadEntry("A.FM"), "first");
+    ZD_CloseLibrary();
+    // No library open: no entry.
+    EXPECT_EQ(ZD_MemFileOpenEntry(0), nullptr);
+}
+
 TEST_F(JmxLibraryTest, MissingOrVanishedLibraryGivesNullNotAnExit) {
     ZD_RegisterLibraryHandlers();
     ZD_OpenLibrary("nowhere.lib");

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/files/memfile.h"
 #include "zdtest/library_fixture.h"
@@ -30,7 +31,9 @@ template <int I> int32_t FakeCount() {
 template <int I> void FakeName(int32_t index, char* buffer) {
     snprintf(buffer, 16, "H%d-%d", I, index);
 }
-template <int I> char* FakeRead(const char*) {
+std::vector<std::string> g_readNames;
+template <int I> char* FakeRead(const char* name) {
+    g_readNames.push_back(name);
     return nullptr;
 }
 
@@ -108,6 +111,17 @@ TEST_F(LibraryHandlersTest, EntryQueriesGoToTheCurrentHandler) {
     EXPECT_STREQ(name, "H1-3");
     // Its read gives nothing, so nothing opens.
     EXPECT_EQ(ZD_MemFileOpen("x"), nullptr);
+    ZD_CloseLibrary();
+}
+
+// A handler without the operations by place is asked by the entry's name at that place.
+TEST_F(LibraryHandlersTest, EntriesByPlaceGoByNameWithoutTheHandlersOwnOperations) {
+    g_readNames.clear();
+    ZD_RegisterLibraryHandler(".LIB", Fake<2>());
+    ZD_OpenLibrary("a.lib");
+    EXPECT_EQ(ZD_LibraryEntrySizeAt(3), 102);
+    EXPECT_EQ(ZD_ReadLibraryEntryAt(5), nullptr);
+    EXPECT_EQ(g_readNames, (std::vector<std::string>{"H2-5"}));
     ZD_CloseLibrary();
 }
 

@@ -17,6 +17,7 @@
 #include "level/files/level_file.h"
 #include "level_fixture.h"
 #include "zdtest/image_builders.h"
+#include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/zdo_builder.h"
 
@@ -390,6 +391,35 @@ TEST_F(ObjectPackageTest, APackageOfManyEntriesLoadsInStepsOfItsSize) {
     EXPECT_EQ(i, kDescriptions);
     EXPECT_EQ(misplaced, 0);
     EXPECT_EQ(FindTypeByName("T5", objectTypeList)->scale[0], 1);
+}
+
+// Every entry of a package is read as itself, by its place: of several entries of one name each
+// is read once. A description followed by thousands of empty entries of its name costs steps in
+// proportion to the package, not one reading of the description for each repeat.
+TEST_F(ObjectPackageTest, EntriesOfOneNameAreEachReadOnceAsThemselves) {
+    JmxBuilder twice;
+    twice.Entry("A.FM", "NAME: Alpha\n\n")
+        .Entry("A.FM", "NAME: Beta\nSCALE: 3 3 3\n\n")
+        .Entry("A.FM", "")
+        .Entry("A.FM", "NAME: Alpha\nSCALE: 5 5 5\n\n");
+    twice.Save("twice.dat");
+    LoadObjectPackage("twice.dat");
+    std::vector<std::string> names;
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) names.push_back(type->name);
+    ASSERT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(FindTypeByName("Alpha", objectTypeList)->scale[0], 1);
+    EXPECT_EQ(FindTypeByName("Beta", objectTypeList)->scale[0], 3);
+    while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+
+    const std::vector<uint8_t> repeated = HostileRepeatedNamePackage(16 << 10, 2000);
+    WriteFileBytes("repeated.dat", std::string(repeated.begin(), repeated.end()));
+    const uint64_t before = zdWorkSteps;
+    LoadObjectPackage("repeated.dat");
+    EXPECT_LE(zdWorkSteps - before, 2 * repeated.size());
+    ASSERT_NE(objectTypeList, nullptr);
+    EXPECT_STREQ(objectTypeList->name, "Big");
+    EXPECT_EQ(objectTypeList->scale[0], 2);
+    EXPECT_EQ(objectTypeList->next, nullptr);
 }
 
 } // namespace

@@ -753,6 +753,16 @@ std::vector<uint8_t> HostileTinyDescriptionPackage(int descriptions) {
     return package.bytes;
 }
 
+std::vector<uint8_t> HostileRepeatedNamePackage(int bytes, int repeats) {
+    std::string text;
+    while ((int)text.size() + 64 < bytes) text += "[DESCRIPTION] a line that no keyword starts\n";
+    text += "NAME: Big\nSCALE: 2 2 2\n\n";
+    JmxBuilder package;
+    package.Entry("BIG.FM", text);
+    for (int i = 0; i < repeats; ++i) package.Entry("BIG.FM", "");
+    return package.bytes;
+}
+
 std::vector<uint8_t> HostileBspRoomPackage() {
     const BspBuilder room = BspRoom();
     JmxBuilder package;
@@ -836,6 +846,8 @@ std::vector<HostileFile> HostileTable() {
     add("level of 5,000 paths", HOSTILE_LEVEL, HostilePathLevel(5000));
     add("level of 3,000 instances answering their own event", HOSTILE_LEVEL,
         HostileEventLinkLevel(3000));
+    add("package of a 160 KB description and 16,000 empty entries of its name",
+        HOSTILE_OBJECT_PACKAGE, HostileRepeatedNamePackage(160 << 10, 16000));
     add("package of 2,000 descriptions naming one ZDO five times", HOSTILE_OBJECT_PACKAGE,
         HostileSharedMeshPackage(2000, 12));
     add("package of 50,000 empty entries", HOSTILE_OBJECT_PACKAGE, HostileEmptyEntryPackage(50000));

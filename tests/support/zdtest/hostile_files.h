@@ -111,6 +111,9 @@ std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads);
 std::vector<uint8_t> HostileEmptyEntryPackage(int entries);
 // An object package of `descriptions` descriptions of one line each.
 std::vector<uint8_t> HostileTinyDescriptionPackage(int descriptions);
+// An object package of one description of `bytes` bytes whose name comes last, followed by
+// `repeats` empty entries of the same entry name.
+std::vector<uint8_t> HostileRepeatedNamePackage(int bytes, int repeats);
 // An object package of a BSP room and its description, which a level lists again after another
 // package.
 std::vector<uint8_t> HostileBspRoomPackage();
