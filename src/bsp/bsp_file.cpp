@@ -202,11 +202,14 @@ bool CheckPatch(const BSP_MODEL* m, int32_t i, const char* file) {
 
 // Loading copies a vertex for every mesh index of a polygon or mesh face and tessellates every
 // patch, so faces that share their ranges could make a small file cost hundreds of megabytes:
-// the vertices the faces make together may be at most one for each byte of the file.
+// the vertices the faces make together may be at most one for each byte of the file. A dynamic
+// light walks every texel of the rectangle of each face it reaches, so the rectangles of one
+// lightmap may together cover no more texels than the lightmap holds (they do not overlap).
 bool CheckFaces(const BSP_MODEL* m, const char* file, int64_t fileBytes) {
     if (m->faceCount > 0 && m->shaderCount < 1)
         return ReportBspLoadError(file, "the faces name no shaders");
     int64_t made = 0;
+    std::vector<int64_t> covered;
     for (int32_t i = 0; i < m->faceCount; ++i) {
         const BSP_FACE& f = m->faces[i];
         const bool polygon = f.type == BSP_FACE_POLYGON || f.type == BSP_FACE_MESH;
@@ -241,6 +244,17 @@ bool CheckFaces(const BSP_MODEL* m, const char* file, int64_t fileBytes) {
                                               "face %d has a lightmap rectangle outside %d "
                                               "x %d",
                                               i, BSP_LIGHTMAP_SIZE, BSP_LIGHTMAP_SIZE);
+            // Faces past the count are drawn with lightmap 0 but never lit.
+            if (f.lightmap < m->lightmapCount) {
+                if (covered.empty()) covered.assign((size_t)m->lightmapCount, 0);
+                int64_t& texels = covered[(size_t)f.lightmap];
+                texels += (int64_t)f.lightmapSize[0] * f.lightmapSize[1];
+                if (texels > BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE)
+                    return ReportBspLoadError(file,
+                                              "the rectangles of lightmap %d cover more than "
+                                              "its %d x %d texels",
+                                              f.lightmap, BSP_LIGHTMAP_SIZE, BSP_LIGHTMAP_SIZE);
+            }
         }
     }
     if (made > fileBytes)

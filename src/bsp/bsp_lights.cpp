@@ -172,6 +172,8 @@ void LightBspFace(BSP_MODEL* m, int32_t f, const float L[3], const BSP_LIGHT& li
     const int32_t w = face.lightmapSize[0], h = face.lightmapSize[1];
     if (us <= -H || ut <= -H || us >= w + H || ut >= h + H) return;
     const int64_t cs = Trunc((double)ps * 0.0625), ct = Trunc((double)pt * 0.0625);
+    // A step of work for every 16 texels of the rectangle the light walks.
+    ZD_CountWorkSteps(1 + (uint64_t)w * (uint64_t)h / 16);
     if (!lm.litThisFrame) {
         memcpy(lm.working, lm.pixels, kLightmapBytes);
         lm.litThisFrame = 1;

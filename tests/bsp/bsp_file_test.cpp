@@ -148,6 +148,12 @@ const Damage kDamages[] = {
          b.faces[2].lightmapStart[1] = 126;
      },
      "face 2 has a lightmap rectangle outside 128 x 128"},
+    {"LightmapRectanglesCoveringMoreThanTheLightmap",
+     [](BspBuilder& b) {
+         b.faces[1].lightmapStart[0] = 0;
+         b.faces[1].lightmapSize[0] = b.faces[1].lightmapSize[1] = 128;
+     },
+     "the rectangles of lightmap 0 cover more than its 128 x 128 texels"},
     {"FacesWithoutShaders",
      [](BspBuilder& b) {
          b.shaders.clear();
@@ -207,6 +213,8 @@ TEST_F(BspFile, FilesNamingOneRangeManyTimesAreRefusedWithinTheBoundsOfTheirSize
          "the brushes name 131072042 sides, more than the 65578 of the side list"},
         {"lightmaps the package does not hold", HostileBspLightmapCount(),
          "65535 lightmaps are more than the 3 files of the package"},
+        {"faces lit over the whole of one lightmap", HostileBspFullLightmapFaces(10000),
+         "the rectangles of lightmap 0 cover more than its 128 x 128 texels"},
     };
     const std::vector<uint8_t> shaders = BuildShadersDat(BspRoomShaders());
     for (const auto& c : cases) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "bsp/bsp_render.h"
 #include "bsp_fixture.h"
+#include "engine/core/work_steps.h"
 #include "engine/textures/texture_formats.h"
 #include "render/deferred.h"
 
@@ -17,8 +19,10 @@ class BspLights : public BspFixture {
         BspFixture::SetUp();
         ZD_SetCameraFlags(camera, ZD_CAMERA_TARGET_MODE);
     }
-    void Start() {
-        model = LoadRoom(&faces);
+    void Start(const std::function<void(BspBuilder&)>& change = nullptr) {
+        BspBuilder room = BspRoom(&faces);
+        if (change) change(room);
+        model = Load(room);
         ASSERT_NE(model, nullptr) << bspEngine.loadError.message;
         entity = Entity(model);
         // Looking down at the floor, so that the lightmap is drawn.
@@ -87,6 +91,24 @@ TEST_F(BspLights, ALightAddsItsFalloffToTheTexelsOfTheFacesItReaches) {
     }
     // The ceiling (rectangle from column 16) is 118 away: out of reach.
     EXPECT_EQ(Texel(16, 0)[2], 128);
+    EXPECT_EQ(model->lightmaps[0].litThisFrame, 1);
+}
+
+// The texels of a lit face's rectangle are work in proportion to its area, whatever the light
+// does to them.
+TEST_F(BspLights, LightingAFaceIsWorkInProportionToItsRectangle) {
+    Start([this](BspBuilder& b) {
+        BSP_FACE& floor = b.faces[(size_t)faces.floor];
+        floor.lightmapSize[0] = floor.lightmapSize[1] = 112;
+    });
+    uint64_t before = zdWorkSteps;
+    Frame();
+    const uint64_t dark = zdWorkSteps - before;
+    bspEngine.lights.lights[0] = Light(-120, -120, 10, 100);
+    bspEngine.lights.count = 1;
+    before = zdWorkSteps;
+    Frame();
+    EXPECT_GE(zdWorkSteps - before - dark, 112u * 112 / 16);
     EXPECT_EQ(model->lightmaps[0].litThisFrame, 1);
 }
 

@@ -482,6 +482,17 @@ std::vector<uint8_t> HostileBspLightmapCount() {
     return b.Build();
 }
 
+std::vector<uint8_t> HostileBspFullLightmapFaces(int faces) {
+    BspBuilder b;
+    b.lightmapCount = 1;
+    const int shader = b.Shader("textures/room/floor");
+    const int floor =
+        b.Quad(shader, {{{-128, -128, 0}, {128, -128, 0}, {128, 128, 0}, {-128, 128, 0}}},
+               {0, 0, 1}, 0, {0, 0, BSP_LIGHTMAP_SIZE, BSP_LIGHTMAP_SIZE});
+    for (int i = 1; i < faces; ++i) b.faces.push_back(b.faces[(size_t)floor]);
+    return BspOfFaces(b);
+}
+
 std::vector<uint8_t> HostileSharedSubtreeZdo(int segments) {
     return BareZdo(segments, [segments](int i, int32_t* l) {
         const int32_t next = i + 1 < segments ? i + 1 : -1;
@@ -838,6 +849,8 @@ std::vector<HostileFile> HostileTable() {
     add("BSP 2,000 brushes naming one range of 65,536 sides", HOSTILE_BSP,
         HostileBspSharedBrushSides(2000));
     add("BSP announcing 65,535 lightmaps", HOSTILE_BSP, HostileBspLightmapCount());
+    add("BSP 10,000 faces each lit over the whole of lightmap 0", HOSTILE_BSP,
+        HostileBspFullLightmapFaces(10000));
     BspCountVariants(&t);
 
     // The level side.

@@ -91,6 +91,9 @@ std::vector<uint8_t> HostileBspSharedLeaf(int nodes, bool ownLeaves);
 std::vector<uint8_t> HostileBspSharedBrushSides(int brushes);
 // The room announcing 65,535 lightmaps.
 std::vector<uint8_t> HostileBspLightmapCount();
+// `faces` copies of one floor face whose lightmap rectangle is the whole of lightmap 0, all
+// within reach of a light at the middle of the level.
+std::vector<uint8_t> HostileBspFullLightmapFaces(int faces);
 
 // ---- The level side
 
