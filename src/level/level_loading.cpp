@@ -213,6 +213,7 @@ int LoadLevelFromData(const uint8_t* levelFile, size_t size) {
         LoadObjectPackage(s.packages[i]);
     }
     CreateInstanceEntities();
+    SetNextInstanceNumbers();
     EndTypeListIndex();
     EnterStartFolder(s.levelFolder);
     if (levelFile)

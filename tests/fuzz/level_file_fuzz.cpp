@@ -1,7 +1,8 @@
 // Fuzz harness of the level file: any bytes as terrain.lvl through both reading passes. A file
 // is refused whole or read into settings and instances whose texts end within their fields and
 // whose counts stay within their tables; the level is then played as the terrain editor plays it
-// (a trigger, a frame's render callbacks and link lines), at a cost in proportion to its size.
+// (a trigger, a frame's render callbacks and link lines, an object placed and all duplicated), at
+// a cost in proportion to its size.
 // What was read is written again, and that file reads back and writes to the same bytes.
 // Nothing is left behind.
 #include <cstring>

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "audio/level_music.h"
+#include "engine/core/work_steps.h"
 #include "engine/scene/entity.h"
 #include "engine/textures/texture_table.h"
 #include "level/terrain/terrain.h"
+#include "level/world/instance_editing.h"
 #include "level_runtime_fixture.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/sound_support.h"
@@ -155,6 +158,68 @@ TEST_F(LevelLoading, ABspOnlyLevelHasNoTerrainButItsObjects) {
     EXPECT_EQ(terrainPages.pageCount, 0);
     ASSERT_NE(instanceList, nullptr);
     EXPECT_NE(instanceList->meshEntity, nullptr);
+}
+
+// A loaded level gives each type the number its instances go up to: the first placement after
+// loading takes the lowest number no instance uses (a gap left by a deletion), the ones after go
+// on from there, and each placement and each copy looks a few names up however many instances
+// the type has.
+TEST_F(LevelLoading, PlacementsGoOnFromTheNumbersOfTheLoadedInstances) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> numbers; // of the loaded Cubes
+        int32_t next;                 // the type's number after loading
+        std::vector<int32_t> placed;  // the numbers of three placements
+    } cases[] = {
+        {"numbers without a gap", {1, 2, 3, 4}, 4, {5, 6, 7}},
+        {"a gap left by a deletion", {1, 2, 4, 5}, 2, {3, 6, 7}},
+        {"no instance numbered 1", {2, 3}, 0, {1, 4, 5}},
+        {"no instance", {}, 0, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFolder level = SmallLevel();
+        level.terrainFiles = false;
+        for (int32_t number : c.numbers)
+            level.objects.push_back({.type = "Cube", .number = number});
+        ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+        OBJECT_TYPE* cube = FindTypeByName("Cube", objectTypeList);
+        ASSERT_NE(cube, nullptr);
+        EXPECT_EQ(cube->nextInstanceNumber, c.next);
+        std::vector<int32_t> placed;
+        for (int k = 0; k < 3; ++k) placed.push_back(CreateInstance(cube, 0, 0, 0)->number);
+        EXPECT_EQ(placed, c.placed);
+        FreeLevel();
+    }
+
+    // 2,000 Cubes: a placement, then the first 500 duplicated.
+    constexpr int kCubes = 2000, kCopied = 500;
+    LevelFolder level = SmallLevel();
+    level.terrainFiles = false;
+    for (int32_t i = 1; i <= kCubes; ++i)
+        level.objects.push_back({.type = "Cube", .number = i, .position = {(float)i, 0, 0}});
+    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
+    OBJECT_TYPE* cube = FindTypeByName("Cube", objectTypeList);
+    ASSERT_NE(cube, nullptr);
+    uint64_t before = zdWorkSteps;
+    EXPECT_EQ(CreateInstance(cube, 0, 0, 0)->number, kCubes + 1);
+    EXPECT_LE(zdWorkSteps - before, 16u);
+    int selected = 0;
+    for (OBJECT_INSTANCE* i = instanceList; i && selected < kCopied; i = i->next, ++selected)
+        i->flags |= OBJECT_SELECTED;
+    before = zdWorkSteps;
+    DuplicateSelectedInstances();
+    EXPECT_LE(zdWorkSteps - before, 16u * kCopied);
+    const std::vector<OBJECT_INSTANCE*> all = Instances();
+    ASSERT_EQ(all.size(), (size_t)(kCubes + 1 + kCopied));
+    for (int k = 0; k < kCopied; ++k) {
+        const OBJECT_INSTANCE* copy = all[(size_t)(kCubes + 1 + k)];
+        ASSERT_EQ(copy->number, kCubes + 2 + k);
+        EXPECT_EQ(copy->position[0], (float)(k + 1) + 30);
+        EXPECT_NE(copy->flags & OBJECT_SELECTED, 0);
+    }
+    EXPECT_EQ(FindInstanceByName("Cube2501", instanceList), all.back());
+    EXPECT_EQ(CountSelectedInstances(instanceList), kCopied);
 }
 
 TEST_F(LevelLoading, TypesWithOnlyAnIconShowItInTheEditorAlone) {

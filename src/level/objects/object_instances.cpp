@@ -19,6 +19,7 @@
 namespace {
 
 INSTANCE_WALK& walk = levelObjectsState.walk;
+INSTANCE_NAME_INDEX& names = levelObjectsState.names;
 
 // The name of a file without its folder and extension, into a buffer of 32 bytes.
 void FileBaseName(const char* fileName, char* base) {
@@ -81,9 +82,9 @@ size_t FindSlot(const INSTANCE_TEXT_INDEX& index, const char* text, uint32_t has
 }
 
 // Fills the index from the list: every instance's text as textOf writes it (an empty text is left
-// out); with keepAll false only the first instance of each text.
+// out).
 template <typename TextOf>
-void BuildTextIndex(INSTANCE_TEXT_INDEX& index, OBJECT_INSTANCE* head, int32_t count, bool keepAll,
+void BuildTextIndex(INSTANCE_TEXT_INDEX& index, OBJECT_INSTANCE* head, int32_t count,
                     const TextOf& textOf) {
     size_t size = 16;
     while (size < 2 * (size_t)count) size *= 2;
@@ -100,7 +101,6 @@ void BuildTextIndex(INSTANCE_TEXT_INDEX& index, OBJECT_INSTANCE* head, int32_t c
         const uint32_t hash = TextHash(text.data());
         const size_t slot = FindSlot(index, text.data(), hash);
         const int32_t first = index.slots[slot] - 1;
-        if (first >= 0 && !keepAll) continue;
         const int32_t entry = (int32_t)index.instances.size();
         index.texts.push_back(text);
         index.hashes.push_back(hash);
@@ -142,6 +142,67 @@ void TagText(const OBJECT_INSTANCE* instance, char* text) {
     text[length] = 0;
 }
 
+// Adds the instances from `from` to the end of the level's list to the name index.
+void IndexNamesFrom(OBJECT_INSTANCE* from) {
+    char name[32];
+    for (OBJECT_INSTANCE* instance = from; instance; instance = instance->next) {
+        NameText(instance, name);
+        names.byName.try_emplace(name, instance);
+        names.last = instance;
+    }
+}
+
+// Brings the name index up to the level's list as it stands: afresh when it was emptied or
+// indexes another list, else with the instances appended since its last use.
+void CatchUpNames() {
+    if (!names.valid || names.head != instanceList) {
+        names.byName.clear();
+        names.valid = true;
+        names.head = instanceList;
+        names.last = nullptr;
+    }
+    IndexNamesFrom(names.last ? names.last->next : instanceList);
+}
+
+// The first instance of the level's list whose display name is name, or null. An instance
+// renamed in place since it was indexed is caught by checking the one found against its record,
+// and the index is then built afresh.
+OBJECT_INSTANCE* LevelInstanceNamed(const char* name) {
+    ZD_CountWorkSteps(1);
+    char display[32];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CatchUpNames();
+        const auto found = names.byName.find(std::string_view(name));
+        if (found == names.byName.end()) return nullptr;
+        NameText(found->second, display);
+        if (strcmp(display, name) == 0) return found->second;
+        names.valid = false;
+    }
+    return nullptr;
+}
+
+// The first number from start up (never 0) whose display name with the type name no instance of
+// the list uses.
+int32_t FirstFreeNumber(const char* typeName, int32_t start, OBJECT_INSTANCE* head) {
+    char candidate[32];
+    int32_t number = start > 0 ? start : 1;
+    for (;;) {
+        DisplayName(typeName, number, candidate, sizeof(candidate));
+        if (!FindInstanceByName(candidate, head)) return number;
+        number = number == INT32_MAX ? 1 : number + 1;
+    }
+}
+
+// Empties the name index after a removal from the level's list; its memory goes with the list's
+// last instance.
+void ForgetInstanceNames() {
+    names.valid = false;
+    if (!instanceList) {
+        decltype(names.byName)().swap(names.byName);
+        names.head = names.last = nullptr;
+    }
+}
+
 } // namespace
 
 void BeginInstanceWalk() {
@@ -151,7 +212,7 @@ void BeginInstanceWalk() {
 void EndInstanceWalk() {
     if (walk.depth > 0 && --walk.depth > 0) return;
     walk.count = -1;
-    walk.namesBuilt = walk.tagsBuilt = false;
+    walk.tagsBuilt = false;
 }
 
 int32_t WalkInstanceCount() {
@@ -162,7 +223,7 @@ OBJECT_INSTANCE* FirstTaggedInstance(const char* tag, int32_t* cursor) {
     *cursor = -1;
     if (walk.depth == 0) return nullptr;
     if (!walk.tagsBuilt) {
-        BuildTextIndex(walk.tags, instanceList, CountWalkInstances(), true, TagText);
+        BuildTextIndex(walk.tags, instanceList, CountWalkInstances(), TagText);
         walk.tagsBuilt = true;
     }
     // No tag of the index is 32 characters or longer.
@@ -199,15 +260,10 @@ void InstanceDisplayName(const OBJECT_INSTANCE* instance, char* buffer) {
 
 OBJECT_INSTANCE* FindInstanceByName(const char* name, OBJECT_INSTANCE* head) {
     if (!name) return nullptr;
-    if (walk.depth > 0 && head == instanceList) {
-        if (!walk.namesBuilt) {
-            BuildTextIndex(walk.names, instanceList, CountWalkInstances(), false, NameText);
-            walk.namesBuilt = true;
-        }
+    if (head && head == instanceList) {
         // No display name is 32 characters or longer.
         if (strnlen(name, 32) >= 32) return nullptr;
-        const int32_t entry = FirstEntry(walk.names, name);
-        return entry >= 0 ? walk.names.instances[(size_t)entry] : nullptr;
+        return LevelInstanceNamed(name);
     }
     char display[32];
     for (OBJECT_INSTANCE* instance = head; instance; instance = instance->next) {
@@ -219,16 +275,19 @@ OBJECT_INSTANCE* FindInstanceByName(const char* name, OBJECT_INSTANCE* head) {
 }
 
 int32_t NextInstanceNumber(const char* typeName, int32_t start, OBJECT_INSTANCE* head) {
-    char candidate[32];
-    int32_t number = start > 0 ? start : 1;
-    for (;;) {
-        DisplayName(typeName, number, candidate, sizeof(candidate));
-        if (!FindInstanceByName(candidate, head)) break;
-        number = number == INT32_MAX ? 1 : number + 1;
-    }
+    const int32_t number = FirstFreeNumber(typeName, start, head);
     OBJECT_TYPE* type = FindTypeByName(typeName, objectTypeList);
     if (type) type->nextInstanceNumber = number;
     return number;
+}
+
+void SetNextInstanceNumbers() {
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
+        char name[sizeof type->name];
+        memcpy(name, type->name, sizeof name);
+        name[sizeof name - 1] = 0;
+        type->nextInstanceNumber = FirstFreeNumber(name, 0, instanceList) - 1;
+    }
 }
 
 void CreateRecordEntities(OBJECT_INSTANCE* instance, OBJECT_TYPE* type) {
@@ -269,6 +328,7 @@ void RemoveInstanceAt(int n, OBJECT_INSTANCE** head) {
     if (!instance) return;
     *link = instance->next;
     if (CurrentInstance == instance) CurrentInstance = nullptr;
+    if (head == &instanceList) ForgetInstanceNames();
     FreeInstance(instance);
 }
 

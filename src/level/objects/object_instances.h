@@ -67,13 +67,16 @@ OBJECT_INSTANCE* GetFirstSelectedInstance();
 int CountSelectedInstances(OBJECT_INSTANCE* head);
 // Writes the instance's display name into a buffer of at least 32 bytes.
 void InstanceDisplayName(const OBJECT_INSTANCE* instance, char* buffer);
-// The first instance whose display name is exactly name, or null.
+// The first instance whose display name is exactly name, or null. The level's own list is looked
+// up through an index of its display names kept from one lookup to the next: it takes in the
+// instances appended since the last lookup and starts again after a removal, so an instance's
+// type name and number are set before it is next looked up and change only with its removal.
 OBJECT_INSTANCE* FindInstanceByName(const char* name, OBJECT_INSTANCE* head);
 
-// Walks that look many instances up (a frame's link lines, one trigger and all it sets off) open
-// an index of the level's list for their length, so that each lookup costs the same however many
-// instances the level has. The index shows the list as it stands when first used; a walk adds,
-// removes and renames no instance and changes no tag. Walks nest.
+// Walks that look many instances up by tag (a frame's link lines, one trigger and all it sets
+// off) open an index of the level's tags for their length, so that each lookup costs the same
+// however many instances the level has. The index shows the list as it stands when first used; a
+// walk adds, removes and renames no instance and changes no tag. Walks nest.
 void BeginInstanceWalk();
 void EndInstanceWalk();
 // The instances of the level whose event tag is exactly tag, in list order: the first (null when
@@ -85,6 +88,10 @@ int32_t WalkInstanceCount();
 // The first number from start up (never 0) whose display name no instance of the list uses; it
 // becomes the next instance number of the type of that name.
 int32_t NextInstanceNumber(const char* typeName, int32_t start, OBJECT_INSTANCE* head);
+// Gives every type of the level the next instance number its first search from 0 would stop
+// before, as a level is loaded: the first placement fills the lowest free number as before, and
+// the searches after it go on from there instead of from 1 through every instance of the type.
+void SetNextInstanceNumbers();
 // Gives an instance loaded or copied from a record its character, BSP entity or mesh entity,
 // posed from the record's position, rotation and scale.
 void CreateRecordEntities(OBJECT_INSTANCE* instance, OBJECT_TYPE* type);

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,12 +26,28 @@ struct INSTANCE_TEXT_INDEX {
     std::vector<int32_t> last; // at a text's first entry: its last entry
 };
 
-// The open walks over the level's list and their indexes, built at their first use.
+// The open walks over the level's list and their index of tags, built at its first use.
 struct INSTANCE_WALK {
     int32_t depth = 0;
     int32_t count = -1; // instances of the list, -1 until counted
-    bool namesBuilt = false, tagsBuilt = false;
-    INSTANCE_TEXT_INDEX names, tags;
+    bool tagsBuilt = false;
+    INSTANCE_TEXT_INDEX tags;
+};
+
+// A hash of texts that looks up views of them as well as strings.
+struct INSTANCE_NAME_HASH {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The level's instances by display name (the first of each name in list order), kept from one
+// use to the next: built over the list at its first use, brought up to date at each use with the
+// instances appended since, and emptied by a removal (or a list that is not the one indexed).
+struct INSTANCE_NAME_INDEX {
+    bool valid = false;
+    OBJECT_INSTANCE* head = nullptr; // the list indexed
+    OBJECT_INSTANCE* last = nullptr; // the last instance indexed, null when none
+    std::unordered_map<std::string, OBJECT_INSTANCE*, INSTANCE_NAME_HASH, std::equal_to<>> byName;
 };
 
 // The type list's index while packages load: the types by name (the first of a name) and the
@@ -66,6 +84,7 @@ struct LEVEL_OBJECTS_STATE {
     int32_t objectDisplayMode = DISPLAY_MESHES;
     TYPE_LIST_INDEX typeIndex;
     INSTANCE_WALK walk;
+    INSTANCE_NAME_INDEX names;
     TOKEN_COLLECTION collection;
     // The LOD meshes and the icons of the package being read, by upper-cased file name (null for
     // a file that did not load), while LoadObjectPackage runs.

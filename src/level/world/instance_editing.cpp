@@ -62,11 +62,16 @@ void* CopyBlock(const void* block, int32_t size) {
     return copy;
 }
 
-// Appends a copy of the instance with its own blocks and entities, 30 units further along x.
-void DuplicateInstance(const OBJECT_INSTANCE* original) {
+// Appends a copy of the instance with its own blocks and entities, 30 units further along x, at
+// the link `tail` (the end of the level's list); the link after the copy, or null.
+OBJECT_INSTANCE** DuplicateInstance(const OBJECT_INSTANCE* original, OBJECT_INSTANCE** tail) {
     OBJECT_TYPE* type = original->type;
-    OBJECT_INSTANCE* copy = AppendInstance(&instanceList);
-    if (!copy) return;
+    // Numbered before it is appended: a lookup of names takes in what was appended with the name
+    // it has then.
+    const int32_t number =
+        NextInstanceNumber(original->typeName, type->nextInstanceNumber, instanceList);
+    OBJECT_INSTANCE* copy = AppendInstance(tail);
+    if (!copy) return nullptr;
     OBJECT_INSTANCE* link = copy->next;
     *copy = *original;
     copy->next = link;
@@ -78,19 +83,26 @@ void DuplicateInstance(const OBJECT_INSTANCE* original) {
     copy->parameterBlock = (uint8_t*)CopyBlock(original->parameterBlock, type->parameterBlockSize);
     copy->gameData = CopyBlock(original->gameData, original->gameDataSize);
     if (!copy->gameData) copy->gameDataSize = 0;
-    copy->number = NextInstanceNumber(copy->typeName, type->nextInstanceNumber, instanceList);
+    copy->number = number;
     copy->position[0] += 30;
     CreateRecordEntities(copy, type);
+    return &copy->next;
 }
 
 } // namespace
 
 OBJECT_INSTANCE* CreateInstance(OBJECT_TYPE* type, float x, float y, float z) {
     if (!type) return nullptr;
+    char typeName[sizeof type->name];
+    memcpy(typeName, type->name, sizeof typeName);
+    typeName[sizeof typeName - 1] = 0;
+    // Numbered before it is appended: a lookup of names takes in what was appended with the name
+    // it has then.
+    const int32_t number = NextInstanceNumber(typeName, type->nextInstanceNumber, instanceList);
     OBJECT_INSTANCE* instance = AppendInstance(&instanceList);
     if (!instance) return nullptr;
-    memcpy(instance->typeName, type->name, sizeof(instance->typeName));
-    instance->typeName[sizeof(instance->typeName) - 1] = 0;
+    memcpy(instance->typeName, typeName, sizeof(instance->typeName));
+    instance->number = number;
     instance->flags = type->flags;
     instance->visibilityClass = type->visibilityClass;
     instance->animationSpeed = type->animationSpeed;
@@ -109,7 +121,6 @@ OBJECT_INSTANCE* CreateInstance(OBJECT_TYPE* type, float x, float y, float z) {
     if (type->parameterBlockSize > 0)
         instance->parameterBlock = (uint8_t*)ZD_MALLOC(type->parameterBlockSize);
     instance->type = type;
-    instance->number = NextInstanceNumber(type->name, type->nextInstanceNumber, instanceList);
 
     if (instance->physicsMode != PHYSICS_NONE) LevelTerrainHeight(x, z, &y);
     // A new instance always starts unturned, wherever its type's default rotation points.
@@ -202,9 +213,11 @@ void RotateSelectedInstances(float ax, float ay, float az) {
 void DuplicateSelectedInstances() {
     OBJECT_INSTANCE* last = GetLastInstance(instanceList);
     if (!last) return;
-    // Only the instances that were there when the operation started are copied.
+    // Only the instances that were there when the operation started are copied; the copies go
+    // one after the other at the end.
+    OBJECT_INSTANCE** tail = &last->next;
     for (OBJECT_INSTANCE* i = instanceList;; i = i->next) {
-        if (Selected(i) && i->type) DuplicateInstance(i);
+        if (Selected(i) && i->type && tail) tail = DuplicateInstance(i, tail);
         if (i == last) break;
     }
     for (OBJECT_INSTANCE* i = instanceList;; i = i->next) {

@@ -738,6 +738,13 @@ std::vector<uint8_t> HostileEventLinkLevel(int instances) {
     return level.End().bytes;
 }
 
+std::vector<uint8_t> HostileNumberedLevel(int instances) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= instances; ++i) level.Instance("Sign", i);
+    return level.End().bytes;
+}
+
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads) {
     ZdoObject grid;
     grid.segments = {ZdoGridSegment("grid", quads, quads)};
@@ -859,6 +866,8 @@ std::vector<HostileFile> HostileTable() {
     add("level of 5,000 paths", HOSTILE_LEVEL, HostilePathLevel(5000));
     add("level of 3,000 instances answering their own event", HOSTILE_LEVEL,
         HostileEventLinkLevel(3000));
+    add("level of 20,000 instances of one type, then placed and duplicated", HOSTILE_LEVEL,
+        HostileNumberedLevel(20000));
     add("package of a 160 KB description and 16,000 empty entries of its name",
         HOSTILE_OBJECT_PACKAGE, HostileRepeatedNamePackage(160 << 10, 16000));
     add("package of 2,000 descriptions naming one ZDO five times", HOSTILE_OBJECT_PACKAGE,

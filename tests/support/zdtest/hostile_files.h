@@ -107,6 +107,8 @@ std::vector<uint8_t> HostileCounterLevel(int counters);
 std::vector<uint8_t> HostilePathLevel(int paths);
 // A level of `instances` Signs, each of whose event name is its own tag.
 std::vector<uint8_t> HostileEventLinkLevel(int instances);
+// A level of `instances` Signs numbered from 1, as the editor saves a level it placed them in.
+std::vector<uint8_t> HostileNumberedLevel(int instances);
 // An object package of `descriptions` descriptions that each name one ZDO (a grid of
 // `quads` x `quads`) for all five LOD meshes.
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads);

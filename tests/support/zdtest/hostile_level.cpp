@@ -13,6 +13,7 @@
 #include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
 #include "level/world/entity_classes.h"
+#include "level/world/instance_editing.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 
@@ -28,10 +29,11 @@ bool ReadHostileLevel(const uint8_t* data, size_t size, char* error, size_t erro
     for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
         i->type = FindTypeByName(i->typeName, objectTypeList);
     ReadInstanceParametersData(data, size);
+    SetNextInstanceNumbers();
     return true;
 }
 
-void PlayHostileLevel() {
+void TriggerHostileLevel() {
     for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
         if (!i->eventTag[0]) continue;
         char tag[sizeof i->eventTag];
@@ -40,11 +42,29 @@ void PlayHostileLevel() {
         TriggerByName(i, tag);
         break;
     }
+}
+
+void DrawHostileLevel() {
     const int32_t mode = terrainEngineConfig.editorMode;
     terrainEngineConfig.editorMode = 1;
     DrawInstances(instanceList);
     DrawEventLinks(instanceList);
     terrainEngineConfig.editorMode = mode;
+}
+
+void EditHostileLevel() {
+    OBJECT_INSTANCE* first = instanceList;
+    while (first && !first->type) first = first->next;
+    if (first) CreateInstance(first->type, 0, 0, 0);
+    SelectAllInstances();
+    DuplicateSelectedInstances();
+    ClearSelection();
+}
+
+void PlayHostileLevel() {
+    TriggerHostileLevel();
+    DrawHostileLevel();
+    EditHostileLevel();
 }
 
 void WriteHostilePackages(const std::vector<uint8_t>& package) {

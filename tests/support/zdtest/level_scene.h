@@ -176,7 +176,10 @@ struct LevelScene {
     ZD_LIGHT_SET sun = {};
     bool built = false;
 
-    explicit LevelScene(bool hardware, Extra extra = Extra::none) {
+    explicit LevelScene(bool hardware, Extra extra = Extra::none)
+        : LevelScene(hardware, BenchLevel(hardware, extra), extra == Extra::reflectiveWater) {}
+    // The same with a level of the caller's.
+    LevelScene(bool hardware, const LevelFolder& levelFolder, bool bumpWater) {
         ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_NONE);
         StartHeadlessEngine(kWidth, kHeight, 4000);
         ZD_InitializePaths((folder.path + "/fellmor").c_str());
@@ -194,10 +197,10 @@ struct LevelScene {
         ZD_SetCamera(camera);
         InitLevelSun(&sun);
         const std::string level = folder.path + "/valley";
-        built = WriteLevelFolder(level, BenchLevel(hardware, extra));
+        built = WriteLevelFolder(level, levelFolder);
         snprintf(levelSettings.levelFolder, sizeof levelSettings.levelFolder, "%s", level.c_str());
         std::filesystem::current_path(level);
-        if (extra == Extra::reflectiveWater) built = built && WriteBumpWater();
+        if (bumpWater) built = built && WriteBumpWater();
         ZD_SetTransformMode(hardware ? 1 : 0);
     }
     ~LevelScene() {
