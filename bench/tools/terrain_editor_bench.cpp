@@ -14,7 +14,8 @@
 //   LevelFrame_3000EventLinks     the hardware frame with 3,000 more objects in view in 1,500
 //                                 pairs, the first of each firing the event the second answers
 //   LevelFrame_3000SharedEventTag the same 3,000 objects all firing and answering one event:
-//                                 a white line for each of the 9 million pairs
+//                                 of the 9 million pairs, the first lines up to the bound of a
+//                                 frame
 // Run under taskset with as many cores as the frames' "cores" argument.
 #include <benchmark/benchmark.h>
 
@@ -177,6 +178,6 @@ BENCHMARK(TerrainEditorFrame_Hardware)->Apply(Cores);
 BENCHMARK(HeightBrushStroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(LevelFrame_5000Paths)->Apply(Cores);
 BENCHMARK(LevelFrame_3000EventLinks)->Apply(Cores);
-BENCHMARK(LevelFrame_3000SharedEventTag)->Apply(Cores)->Iterations(2);
+BENCHMARK(LevelFrame_3000SharedEventTag)->Apply(Cores);
 
 BENCHMARK_MAIN();

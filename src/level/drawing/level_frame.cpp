@@ -136,10 +136,11 @@ void DrawEventLinks(OBJECT_INSTANCE* head) {
     constexpr int32_t kRun = 1024;
     static float ends[6 * kRun];
     int32_t lines = 0;
+    int32_t linesLeft = MAX_EVENT_LINK_LINES;
     // The level's own list is looked up through the walk's index of tags.
     const bool indexed = head == instanceList;
     if (indexed) BeginInstanceWalk();
-    for (OBJECT_INSTANCE* from = head; from; from = from->next) {
+    for (OBJECT_INSTANCE* from = head; from && linesLeft > 0; from = from->next) {
         if (!from->eventName[0]) continue;
         char name[sizeof from->eventName];
         const size_t length = strnlen(from->eventName, sizeof name - 1);
@@ -147,8 +148,9 @@ void DrawEventLinks(OBJECT_INSTANCE* head) {
         name[length] = 0;
         int32_t cursor = -1;
         OBJECT_INSTANCE* to = indexed ? FirstTaggedInstance(name, &cursor) : head;
-        for (; to; to = indexed ? NextTaggedInstance(&cursor) : to->next) {
+        for (; to && linesLeft > 0; to = indexed ? NextTaggedInstance(&cursor) : to->next) {
             if (!indexed && strncmp(to->eventTag, name, sizeof to->eventTag) != 0) continue;
+            --linesLeft;
             float* line = ends + 6 * lines;
             memcpy(line, from->position, 3 * sizeof(float));
             memcpy(line + 3, to->position, 3 * sizeof(float));

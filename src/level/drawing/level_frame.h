@@ -22,7 +22,11 @@ void RenderLevelFrame(int32_t ticks);
 void RenderLevelScene(int32_t ticks);
 // The mirrored scene into the reflective water's target.
 void RenderWaterReflection();
-// The editor's white lines from each instance's event name to the instances tagged with it.
+// The most event link lines one frame draws: more cannot be told apart on the screen, and
+// instances that all fire and answer one name would make one for each pair.
+#define MAX_EVENT_LINK_LINES 1024
+// The editor's white lines from each instance's event name to the instances tagged with it, in
+// list order, the first MAX_EVENT_LINK_LINES of them.
 void DrawEventLinks(OBJECT_INSTANCE* head);
 // Projection builders (row vectors, translation in row 4) and the reflection texture transform.
 void BuildOffCenterProjection(ZD_MATRIX* m, float left, float right, float top, float bottom,

@@ -159,13 +159,49 @@ TEST_F(LevelFrame, EventLinksAreFoundThroughAnIndexAndDrawnInRuns) {
     lineRuns = 0;
     const uint64_t before = zdWorkSteps;
     DrawEventLinks(instanceList);
-    ASSERT_EQ(recordedLines.size(), 2000u);
+    // The first MAX_EVENT_LINK_LINES of the 2,000 lines.
+    ASSERT_EQ(recordedLines.size(), std::min<size_t>(2000u, MAX_EVENT_LINK_LINES));
     EXPECT_EQ(recordedLines[0], (std::pair<float, float>{0, 1}));
     EXPECT_EQ(recordedLines[999], (std::pair<float, float>{1998, 1999}));
     EXPECT_EQ(recordedLines[1000], (std::pair<float, float>{2000, 2000}));
     // Lines go in runs of hundreds, and each instance's name is one lookup.
     EXPECT_LE(lineRuns, 8);
     EXPECT_LE(zdWorkSteps - before, 3u * kInstances);
+}
+
+// Instances that all fire and answer one name would make a line for each pair: a frame draws the
+// first MAX_EVENT_LINK_LINES of them in list order and looks no further, and a level of fewer
+// lines keeps every one.
+TEST_F(LevelFrame, EventLinksOfOneFrameStopAtTheirBound) {
+    const struct {
+        int instances;
+        size_t lines;
+    } cases[] = {{32, 32 * 32}, {33, MAX_EVENT_LINK_LINES}, {3000, MAX_EVENT_LINK_LINES}};
+    static_assert(32 * 32 == MAX_EVENT_LINK_LINES);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instances);
+        OBJECT_INSTANCE** tail = &instanceList;
+        for (int i = 0; i < c.instances; ++i) {
+            OBJECT_INSTANCE* instance = AppendInstance(tail);
+            tail = &instance->next;
+            snprintf(instance->typeName, sizeof instance->typeName, "Cube");
+            instance->number = i + 1;
+            instance->position[0] = (float)i;
+            snprintf(instance->eventName, 32, "all");
+            snprintf(instance->eventTag, 32, "all");
+        }
+        zdDriver.ZD_RenderFaceList = RecordLine;
+        recordedLines.clear();
+        const uint64_t before = zdWorkSteps;
+        DrawEventLinks(instanceList);
+        ASSERT_EQ(recordedLines.size(), c.lines);
+        for (size_t k = 0; k < recordedLines.size(); k += 97)
+            ASSERT_EQ(recordedLines[k],
+                      (std::pair<float, float>{(float)(k / c.instances), (float)(k % c.instances)}))
+                << k;
+        EXPECT_LE(zdWorkSteps - before, 2u * (MAX_EVENT_LINK_LINES + (uint64_t)c.instances));
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+    }
 }
 
 // Whole frames of a small level on a 160 x 120 view.

@@ -745,6 +745,13 @@ std::vector<uint8_t> HostileNumberedLevel(int instances) {
     return level.End().bytes;
 }
 
+std::vector<uint8_t> HostileSharedTagLevel(int instances) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= instances; ++i) HostileInstance(level, "Sign", i, "all", "all");
+    return level.End().bytes;
+}
+
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads) {
     ZdoObject grid;
     grid.segments = {ZdoGridSegment("grid", quads, quads)};
@@ -868,6 +875,8 @@ std::vector<HostileFile> HostileTable() {
         HostileEventLinkLevel(3000));
     add("level of 20,000 instances of one type, then placed and duplicated", HOSTILE_LEVEL,
         HostileNumberedLevel(20000));
+    add("level of 3,000 instances sharing one event tag", HOSTILE_LEVEL,
+        HostileSharedTagLevel(3000));
     add("package of a 160 KB description and 16,000 empty entries of its name",
         HOSTILE_OBJECT_PACKAGE, HostileRepeatedNamePackage(160 << 10, 16000));
     add("package of 2,000 descriptions naming one ZDO five times", HOSTILE_OBJECT_PACKAGE,

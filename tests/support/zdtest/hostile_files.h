@@ -109,6 +109,9 @@ std::vector<uint8_t> HostilePathLevel(int paths);
 std::vector<uint8_t> HostileEventLinkLevel(int instances);
 // A level of `instances` Signs numbered from 1, as the editor saves a level it placed them in.
 std::vector<uint8_t> HostileNumberedLevel(int instances);
+// A level of `instances` Signs whose event names and tags are all one name: a link line for each
+// pair.
+std::vector<uint8_t> HostileSharedTagLevel(int instances);
 // An object package of `descriptions` descriptions that each name one ZDO (a grid of
 // `quads` x `quads`) for all five LOD meshes.
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads);
