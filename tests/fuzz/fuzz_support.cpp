@@ -99,11 +99,12 @@ void FuzzAddCostBytes(long long bytes) {
     g_outsideBytes += bytes;
 }
 
-void FuzzCheckCost(size_t size, long long bytesPerByte, long long stepsPerByte) {
+void FuzzCheckCost(size_t size, long long bytesPerByte, long long stepsPerByte,
+                   long long fixedSteps) {
     const long long bytes = ZD_MemPeakBytes() - g_costBytes + g_outsideBytes;
     const long long steps = (long long)(zdWorkSteps - g_costSteps);
     if (bytes <= bytesPerByte * (long long)size + kFuzzFixedBytes &&
-        steps <= stepsPerByte * (long long)size + kFuzzFixedSteps)
+        steps <= stepsPerByte * (long long)size + fixedSteps)
         return;
     fprintf(stderr, "an input of %zu bytes took %lld tracked bytes and %lld steps\n", size, bytes,
             steps);

@@ -40,9 +40,10 @@ constexpr long long kFuzzFixedSteps = 4096;
 void FuzzBeginCost();
 // Bytes the input holds outside the tracker (a device's buffers), counted with its peak.
 void FuzzAddCostBytes(long long bytes);
-// Per input, last: checks what it cost against its size.
+// Per input, last: checks what it cost against its size (and fixedSteps whatever the size).
 void FuzzCheckCost(size_t size, long long bytesPerByte = kFuzzBytesPerByte,
-                   long long stepsPerByte = kFuzzStepsPerByte);
+                   long long stepsPerByte = kFuzzStepsPerByte,
+                   long long fixedSteps = kFuzzFixedSteps);
 
 // A broken invariant ends the process, so the fuzzer (or the test) reports the input.
 #define FUZZ_CHECK(condition)                                                                      \

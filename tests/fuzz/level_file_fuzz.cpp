@@ -2,7 +2,7 @@
 // is refused whole or read into settings and instances whose texts end within their fields and
 // whose counts stay within their tables; the level is then played as the terrain editor plays it
 // (a trigger, a frame's render callbacks and link lines, an object placed and all duplicated), at
-// a cost in proportion to its size.
+// a cost in proportion to its size (a trigger within its own bound).
 // What was read is written again, and that file reads back and writes to the same bytes.
 // Nothing is left behind.
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
+#include "level/world/entity_classes.h"
 #include "render/renderer.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/hostile_level.h"
@@ -91,7 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckSettings(levelSettings);
     CheckInstances();
-    PlayHostileLevel();
+    FuzzCheckCost(size);
+    // A trigger may visit up to its bound whatever the size: events that fan out at every step
+    // of a chain reach that many with a few instances.
+    FuzzBeginCost();
+    TriggerHostileLevel();
+    FuzzCheckCost(size, kFuzzBytesPerByte, kFuzzStepsPerByte, kFuzzFixedSteps + TRIGGER_MAX_VISITS);
+    FuzzBeginCost();
+    DrawHostileLevel();
+    EditHostileLevel();
     FuzzCheckCost(size);
 
     FUZZ_CHECK(WriteLevelFile("written.lvl") == 1);

@@ -215,10 +215,6 @@ void EndInstanceWalk() {
     walk.tagsBuilt = false;
 }
 
-int32_t WalkInstanceCount() {
-    return walk.depth > 0 ? CountWalkInstances() : 0;
-}
-
 OBJECT_INSTANCE* FirstTaggedInstance(const char* tag, int32_t* cursor) {
     *cursor = -1;
     if (walk.depth == 0) return nullptr;

@@ -83,8 +83,6 @@ void EndInstanceWalk();
 // none) and, with the cursor it set, each next one. A walk must be open.
 OBJECT_INSTANCE* FirstTaggedInstance(const char* tag, int32_t* cursor);
 OBJECT_INSTANCE* NextTaggedInstance(int32_t* cursor);
-// The number of instances of the level, as the open walk counted them.
-int32_t WalkInstanceCount();
 // The first number from start up (never 0) whose display name no instance of the list uses; it
 // becomes the next instance number of the type of that name.
 int32_t NextInstanceNumber(const char* typeName, int32_t start, OBJECT_INSTANCE* head);

@@ -22,16 +22,27 @@
 
 namespace {
 
-// Triggers started from inside triggers (a counter firing an event that reaches counters) end
-// at this depth, so a counter that answers its own event cannot recurse without end.
-constexpr int kMaxTriggerDepth = 16;
+// One trigger sets off others when a class fires an event from its trigger callback (a Counter
+// reaching its limit). Such a chain loops exactly when an event is fired again while it is still
+// being delivered: a counter answering the event it fires, or counters firing each other round a
+// ring, would deliver it again and again. The events being delivered are kept in a stack,
+// outermost first, and a firing of one of them is dropped there, so a looping chain ends after
+// one round of deliveries. A chain that does not loop never meets this, however far it fans out
+// (forty counters on one event, each firing an event forty bells answer, ring all 1,600 times);
+// it is bounded only by its depth (an event nested sixteen deep) and by its total of visits
+// (TRIGGER_MAX_VISITS, about a million), against chains that fan out at every one of many steps.
+constexpr int kMaxTriggerDepth = TRIGGER_STACK_DEPTH;
 int& triggerDepth = levelWorldState.triggerDepth;
-// Nor can counters that fire each other multiply their calls: one trigger, with all it sets off,
-// visits at most this many tagged instances for each instance of the level (a chain of events
-// that loops nowhere visits far fewer).
-constexpr int64_t kTriggerVisitsPerInstance = 16;
+const char* (&triggerEvents)[TRIGGER_STACK_DEPTH] = levelWorldState.triggerEvents;
 int64_t& triggerVisitsLeft = levelWorldState.triggerVisitsLeft;
 bool& triggerBudgetSpent = levelWorldState.triggerBudgetSpent;
+
+// True when the event is being delivered by a trigger that set this one off.
+bool EventBeingDelivered(const char* eventName) {
+    for (int d = 0; d < triggerDepth; ++d)
+        if (strcmp(triggerEvents[d], eventName) == 0) return true;
+    return false;
+}
 
 // What a class expects at one offset of the parameter block: a kind, or any text (string or
 // node) with kind 0.
@@ -215,12 +226,17 @@ void TriggerByName(OBJECT_INSTANCE* source, const char* eventName) {
         if (zdSettings.verbose) ZD_Log("Event %s not fired: triggers nested too deep\n", eventName);
         return;
     }
+    if (EventBeingDelivered(eventName)) {
+        if (zdSettings.verbose)
+            ZD_Log("Event %s not fired again: it loops back to itself\n", eventName);
+        return;
+    }
     BeginInstanceWalk();
     if (triggerDepth == 0) {
-        triggerVisitsLeft = kTriggerVisitsPerInstance * (WalkInstanceCount() + 1);
+        triggerVisitsLeft = TRIGGER_MAX_VISITS;
         triggerBudgetSpent = false;
     }
-    ++triggerDepth;
+    triggerEvents[triggerDepth++] = eventName;
     int32_t cursor;
     for (OBJECT_INSTANCE* i = FirstTaggedInstance(eventName, &cursor); i;
          i = NextTaggedInstance(&cursor)) {
@@ -235,7 +251,7 @@ void TriggerByName(OBJECT_INSTANCE* source, const char* eventName) {
         if (type && (type->callbacks.mask & CALLBACK_TRIGGER) && type->callbacks.OnInstanceTrigger)
             type->callbacks.OnInstanceTrigger(i, source, eventName);
     }
-    --triggerDepth;
+    triggerEvents[--triggerDepth] = nullptr;
     EndInstanceWalk();
 }
 

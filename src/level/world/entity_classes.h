@@ -30,7 +30,11 @@ bool RegisterEntityClass(const char* name, OBJECT_TYPE* (*setup)(OBJECT_TYPE* ty
 void RegisterBuiltinEntityClasses();
 // Gives every type of the level the callbacks of the classes named exactly as the type.
 void ApplyEntityClasses();
-// Calls the trigger callback of every instance whose event tag is exactly eventName.
+// One trigger, with all the triggers it sets off, visits at most this many tagged instances.
+#define TRIGGER_MAX_VISITS (1 << 20)
+// Calls the trigger callback of every instance whose event tag is exactly eventName. A trigger
+// set off by a trigger callback whose event is still being delivered is dropped (the chain of
+// events loops there).
 void TriggerByName(OBJECT_INSTANCE* source, const char* eventName);
 
 // Byte offsets in a game's data block that the Ammo and Armor classes add to.

@@ -259,6 +259,65 @@ TEST_F(EntityClassesTest, CountersThatFireEachOtherStopWithinABudgetOfTheLevel) 
     EXPECT_EQ(rung, 40);
 }
 
+// Chains of events that loop nowhere are delivered whole however far they fan out; a chain that
+// comes back to an event still being delivered stops there, after one round, however many
+// counters take part; and a chain that fans out at every step stops at the bound of one trigger.
+TEST_F(EntityClassesTest, TriggersStopWhereTheyLoopAndDeliverAllThatDoesNot) {
+    RegisterEntityClass("Bell", BellSetup);
+    OBJECT_TYPE* counter = Describe(kCounter);
+    OBJECT_TYPE* bell = Describe("NAME: Bell\n\n");
+    ApplyEntityClasses();
+    const auto addCounter = [&](const char* tag, const char* name) {
+        OBJECT_INSTANCE* c = Make(counter);
+        strcpy(c->eventTag, tag);
+        strcpy(c->eventName, name);
+        SetInt(c, 4, 1);
+    };
+    // Counters on "go" that fire "ring", and bells on "ring".
+    for (int n : {40, 100}) {
+        SCOPED_TRACE(n);
+        for (int i = 0; i < n; ++i) addCounter("go", "ring");
+        for (int i = 0; i < n; ++i) strcpy(Make(bell)->eventTag, "ring");
+        rung = 0;
+        TriggerByName(nullptr, "go");
+        EXPECT_EQ(rung, n * n);
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+    }
+    // Counters that answer the name they fire, with a bell on it: each counter fires once, and
+    // its firing reaches no one, the name being delivered already.
+    for (int n : {3, 4, 6, 50}) {
+        SCOPED_TRACE(n);
+        for (int i = 0; i < n; ++i) addCounter("loop", "loop");
+        strcpy(Make(bell)->eventTag, "loop");
+        rung = 0;
+        const uint64_t before = zdWorkSteps;
+        TriggerByName(nullptr, "loop");
+        EXPECT_EQ(rung, 1);
+        EXPECT_LE(zdWorkSteps - before, 4u * (uint64_t)(n + 1));
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+    }
+    // A ring of three names through counters, and a bell on each name: one round.
+    addCounter("a", "b");
+    addCounter("b", "c");
+    addCounter("c", "a");
+    for (const char* name : {"a", "b", "c"}) strcpy(Make(bell)->eventTag, name);
+    rung = 0;
+    TriggerByName(nullptr, "a");
+    EXPECT_EQ(rung, 3);
+    while (instanceList) RemoveInstanceAt(0, &instanceList);
+    // Five names, each reached by 20 counters of the one before: 20^5 deliveries that loop
+    // nowhere, cut at the bound of one trigger.
+    const char* const chain[] = {"e0", "e1", "e2", "e3", "e4", "e5"};
+    for (int step = 0; step < 5; ++step)
+        for (int i = 0; i < 20; ++i) addCounter(chain[step], chain[step + 1]);
+    strcpy(Make(bell)->eventTag, "e5");
+    rung = 0;
+    const uint64_t before = zdWorkSteps;
+    TriggerByName(nullptr, "e0");
+    EXPECT_GT(rung, 0);
+    EXPECT_LE(zdWorkSteps - before, 2u * TRIGGER_MAX_VISITS);
+}
+
 TEST_F(EntityClassesTest, ClassesReadOnlyTheLayoutTheyExpect) {
     const char* wrong[] = {
         "NAME: Counter\nFLOAT: count\nINTEGER: limit\n\n",   // wrong kind

@@ -752,6 +752,17 @@ std::vector<uint8_t> HostileSharedTagLevel(int instances) {
     return level.End().bytes;
 }
 
+std::vector<uint8_t> HostileFanOutLevel(int counters, int bells) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= counters; ++i)
+        HostileInstance(level, "Counter", i, "hit", "go").IntegerParameter("limit", 1);
+    for (int i = 1; i <= bells; ++i)
+        HostileInstance(level, "Counter", counters + i, "", "hit")
+            .IntegerParameter("limit", INT32_MAX);
+    return level.End().bytes;
+}
+
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads) {
     ZdoObject grid;
     grid.segments = {ZdoGridSegment("grid", quads, quads)};
@@ -873,10 +884,14 @@ std::vector<HostileFile> HostileTable() {
     add("level of 5,000 paths", HOSTILE_LEVEL, HostilePathLevel(5000));
     add("level of 3,000 instances answering their own event", HOSTILE_LEVEL,
         HostileEventLinkLevel(3000));
+    add("level of 6 counters firing each other", HOSTILE_LEVEL, HostileCounterLevel(6));
+    add("level of 50 counters firing each other", HOSTILE_LEVEL, HostileCounterLevel(50));
     add("level of 20,000 instances of one type, then placed and duplicated", HOSTILE_LEVEL,
         HostileNumberedLevel(20000));
     add("level of 3,000 instances sharing one event tag", HOSTILE_LEVEL,
         HostileSharedTagLevel(3000));
+    add("level of 100 counters firing an event 100 counters answer", HOSTILE_LEVEL,
+        HostileFanOutLevel(100, 100));
     add("package of a 160 KB description and 16,000 empty entries of its name",
         HOSTILE_OBJECT_PACKAGE, HostileRepeatedNamePackage(160 << 10, 16000));
     add("package of 2,000 descriptions naming one ZDO five times", HOSTILE_OBJECT_PACKAGE,

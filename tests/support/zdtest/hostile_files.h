@@ -112,6 +112,10 @@ std::vector<uint8_t> HostileNumberedLevel(int instances);
 // A level of `instances` Signs whose event names and tags are all one name: a link line for each
 // pair.
 std::vector<uint8_t> HostileSharedTagLevel(int instances);
+// A level of `counters` Counters of limit 1 on the tag "go" that fire "hit", and `bells` Counters
+// of a limit never reached on "hit" that count their rings: counters x bells deliveries that
+// loop nowhere.
+std::vector<uint8_t> HostileFanOutLevel(int counters, int bells);
 // An object package of `descriptions` descriptions that each name one ZDO (a grid of
 // `quads` x `quads`) for all five LOD meshes.
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads);
