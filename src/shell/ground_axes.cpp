@@ -38,3 +38,26 @@ void GroundDragMove(float dx, float dy, float step, float* x, float* z) {
     *x = -(ux * side.x + uy * forward.x) * step;
     *z = -(ux * side.z + uy * forward.z) * step;
 }
+
+float StepPitchPastVertical(float pitch, float step, float* roll) {
+    float next = pitch + step;
+    const bool turned = pitch >= 90.0f && pitch <= 270.0f;
+    if (step < 0) {
+        if (turned) {
+            if (next < 90.0f) *roll += 180.0f;
+        } else if (pitch > 270.0f) {
+            if (next <= 270.0f) *roll -= 180.0f;
+        } else if (next < 0.0f) {
+            next += 360.0f;
+        }
+    } else if (step > 0) {
+        if (pitch < 90.0f) {
+            if (next >= 90.0f) *roll += 180.0f;
+        } else if (turned) {
+            if (next > 270.0f) *roll -= 180.0f;
+        } else if (next >= 360.0f) {
+            next -= 360.0f;
+        }
+    }
+    return next;
+}

@@ -21,3 +21,8 @@ void GroundDragUnrolled(float dx, float dy, float* ux, float* uy);
 // is towards the camera; in a turned picture the drag is turned back first, so that the object
 // follows the pointer.
 void GroundDragMove(float dx, float dy, float step, float* x, float* z);
+// The pitch, in degrees from 0 to 360, after a step of an orbit, with `roll` turned over by 180
+// degrees whenever the camera passes straight up or down (90 or 270 degrees). Straight up and
+// straight down count as past the turn whichever way the camera came to them: a step that stops
+// exactly there and one that goes on from there turn the roll over once, not never or twice.
+float StepPitchPastVertical(float pitch, float step, float* roll);

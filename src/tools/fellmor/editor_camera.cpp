@@ -5,6 +5,7 @@
 
 #include "engine/scene/camera.h"
 #include "level/terrain/terrain.h"
+#include "shell/ground_axes.h"
 
 namespace {
 
@@ -49,29 +50,6 @@ void ChangeCameraHeading(ZD_CAMERA* camera, float h) {
 }
 
 void ChangeCameraPitch(ZD_CAMERA* camera, float p, float* viewRoll) {
-    if (!camera) return;
-    float& a = camera->angles[0];
-    if (p < 0) {
-        if (a >= 90.0f && a <= 270.0f) {
-            a += p;
-            if (a < 90.0f) *viewRoll += 180.0f;
-        } else if (a > 270.0f) {
-            a += p;
-            if (a < 270.0f) *viewRoll -= 180.0f;
-        } else {
-            a += p;
-            if (a < 0.0f) a += 360.0f;
-        }
-    } else if (p > 0) {
-        if (a <= 90.0f) {
-            a += p;
-            if (a > 90.0f) *viewRoll += 180.0f;
-        } else if (a <= 270.0f) {
-            a += p;
-            if (a > 270.0f) *viewRoll -= 180.0f;
-        } else {
-            a += p;
-            if (a >= 360.0f) a -= 360.0f;
-        }
-    }
+    if (!camera || p == 0) return;
+    camera->angles[0] = StepPitchPastVertical(camera->angles[0], p, viewRoll);
 }

@@ -52,33 +52,6 @@ void Dolly(int x, int y) {
     sceneView.lastMouseY = y;
 }
 
-// The pitch after a step, with the roll turned over whenever the camera passes straight up or
-// down (90 or 270 degrees). Straight up and straight down count as past the turn whichever way
-// the camera came to them: a step that stops exactly there and one that goes on from there then
-// turn the roll over once, not never or twice.
-float StepPitch(float pitch, float step) {
-    float next = pitch + step;
-    const bool turned = pitch >= 90.0f && pitch <= 270.0f;
-    if (step < 0) {
-        if (turned) {
-            if (next < 90.0f) sceneView.orbitRoll += 180.0f;
-        } else if (pitch > 270.0f) {
-            if (next <= 270.0f) sceneView.orbitRoll -= 180.0f;
-        } else if (next < 0.0f) {
-            next += 360.0f;
-        }
-    } else if (step > 0) {
-        if (pitch < 90.0f) {
-            if (next >= 90.0f) sceneView.orbitRoll += 180.0f;
-        } else if (turned) {
-            if (next > 270.0f) sceneView.orbitRoll -= 180.0f;
-        } else if (next >= 360.0f) {
-            next -= 360.0f;
-        }
-    }
-    return next;
-}
-
 void Orbit(int x, int y) {
     ZD_CAMERA* camera = sceneView.userCamera;
     const float yaw = (float)(x - sceneView.lastMouseX) * 0.2f;
@@ -89,7 +62,7 @@ void Orbit(int x, int y) {
     angleY += yaw;
     if (yaw > 0 && angleY >= 360.0f) angleY -= 360.0f;
     if (yaw < 0 && angleY < 0.0f) angleY += 360.0f;
-    camera->angles[0] = StepPitch(camera->angles[0], pitch);
+    camera->angles[0] = StepPitchPastVertical(camera->angles[0], pitch, &sceneView.orbitRoll);
     camera->roll = sceneView.orbitRoll;
 }
 

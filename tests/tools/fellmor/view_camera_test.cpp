@@ -114,6 +114,23 @@ TEST_F(ViewCameraTest, HeadingAndPitchStayInATurnAndKeepThePictureUpright) {
     ChangeCameraPitch(camera, 20, &roll);
     ChangeCameraPitch(camera, -20, &roll);
     EXPECT_EQ(roll, 360.0f) << "over the vertical and back flips the roll twice";
+    // Steps that stop exactly on straight up or down, then go on or come back: the picture is
+    // turned while past the vertical and upright again once back.
+    struct Path {
+        float from, first, second, rollBetween, rollAfter;
+    } paths[] = {
+        {80, 10, -10, 180, 360},     {80, 10, 10, 180, 180}, {280, -10, 10, -180, -360},
+        {280, -10, -10, -180, -180}, {100, -10, 10, 0, 0},   {260, 10, -10, 0, 0},
+    };
+    for (const Path& p : paths) {
+        roll = 0;
+        camera->angles[0] = p.from;
+        ChangeCameraPitch(camera, p.first, &roll);
+        EXPECT_EQ(roll, p.rollBetween) << p.from << " + " << p.first;
+        ChangeCameraPitch(camera, p.second, &roll);
+        EXPECT_EQ(roll, p.rollAfter) << p.from << " + " << p.first << " + " << p.second;
+        EXPECT_NEAR(camera->angles[0], p.from + p.first + p.second, 1e-3);
+    }
 }
 
 TEST_F(ViewCameraTest, TheScreenRayReachesAsFarOutAsItIsDeep) {
