@@ -24,12 +24,6 @@ function(zd_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} ${ZD_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  if(ZD_SANITIZE)
-    # A library calls its own copies of the inline functions and templates it uses, which are
-    # instrumented, never the copy of the same function a test program compiled without the
-    # sanitizers (see zd_test_code).
-    target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
-  endif()
   if(ARG_DEPS)
     list(GET ARG_DEPS 0 first)
     if(NOT first MATCHES "^(PUBLIC|PRIVATE)$")
@@ -52,22 +46,6 @@ if(ZD_SANITIZE)
 else()
   set(ZD_UNITY_BUILD OFF)
 endif()
-
-# zd_test_code(): in the sanitized build, the sources of the folder that calls it and of its
-# subfolders (the tests, their support and the benchmarks) compile without the sanitizers'
-# instrumentation, which took half of their compile time; they still link the sanitizers'
-# run-time, so the engine's libraries, all instrumented and each bound to its own copies of
-# the inline code it calls, are checked as before while the tests drive them. A libFuzzer
-# build keeps its coverage instrumentation everywhere. -DZD_SANITIZE_TEST_CODE=ON instruments
-# the tests' own code too, to look for a fault in a test.
-if(ZD_SANITIZE AND NOT ZD_LIBFUZZER)
-  option(ZD_SANITIZE_TEST_CODE "Instrument the tests' and benchmarks' own code in the sanitized build" OFF)
-endif()
-macro(zd_test_code)
-  if(ZD_SANITIZE AND NOT ZD_LIBFUZZER AND NOT ZD_SANITIZE_TEST_CODE)
-    add_compile_options(-fno-sanitize=all)
-  endif()
-endmacro()
 
 # zd_unity(TARGET): compiles the target's sources in batches when the build does.
 function(zd_unity target)
