@@ -39,6 +39,7 @@
 #include "import/lwo_importer.h"
 #include "level/objects/object_description.h"
 #include "level/objects/object_instances.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "level/terrain/tile_map.h"
 #include "level/world/instance_editing.h"

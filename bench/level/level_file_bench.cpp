@@ -22,6 +22,7 @@
 #include "level/objects/level_settings.h"
 #include "level/objects/object_description.h"
 #include "level/objects/object_instances.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/level_builder.h"

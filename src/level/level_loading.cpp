@@ -23,6 +23,7 @@
 #include "level/files/level_file.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
 #include "level/terrain/terrain.h"
@@ -164,6 +165,7 @@ int CreateLevelTerrain(char* message, size_t messageSize) {
                          messageSize))
         return 0;
     if (!CreateTerrainPages(message, messageSize)) return 0;
+    InitializeShadows();
     levelSettings.fogColor = (uint32_t)zdDriver.ZDGFX_MakeColor(s.fogRed, s.fogGreen, s.fogBlue);
     if (zdDriver.ZD_SetFogColor) {
         zdDriver.ZD_SetFogColor(levelSettings.fogColor);

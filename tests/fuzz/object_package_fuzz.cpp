@@ -20,6 +20,7 @@
 #include "engine/textures/texture_table.h"
 #include "fuzz_support.h"
 #include "level/objects/object_instances.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "level/world/instance_editing.h"
 #include "zdtest/hostile_files.h"

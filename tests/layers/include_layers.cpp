@@ -451,6 +451,78 @@ std::vector<IncludeFault> CheckDeclaredLibraries(const fs::path& src) {
     return faults;
 }
 
+namespace {
+
+// Walks every loop that starts and ends at `start` through files after it in name order, so that
+// each loop is found once, from its first file.
+void FindLoopsFrom(const std::vector<std::vector<int>>& next, int start, size_t maxFiles,
+                   std::vector<int>& path, std::vector<bool>& onPath,
+                   std::vector<std::vector<int>>& loops) {
+    for (int to : next[path.back()]) {
+        if (to == start) {
+            if (path.size() > maxFiles) loops.push_back(path);
+        } else if (to > start && !onPath[to]) {
+            onPath[to] = true;
+            path.push_back(to);
+            FindLoopsFrom(next, start, maxFiles, path, onPath, loops);
+            path.pop_back();
+            onPath[to] = false;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::vector<std::string>> ModuleLoops(const fs::path& src, const std::string& folder,
+                                                  size_t maxFiles) {
+    std::vector<std::string> files; // relative to src, in name order
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(src / folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const std::string extension = it->path().extension().string();
+        if (it->is_regular_file() && (extension == ".h" || extension == ".cpp"))
+            files.push_back(it->path().lexically_relative(src).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    std::map<std::string, int> index;
+    for (int i = 0; i < (int)files.size(); ++i) index[files[i]] = i;
+    std::vector<std::vector<int>> next(files.size());
+    for (int i = 0; i < (int)files.size(); ++i) {
+        for (const auto& [line, name] : FileIncludes(src / files[i])) {
+            const std::optional<std::string> target = Resolve(src, src / files[i], name);
+            const auto found = target ? index.find(*target) : index.end();
+            if (found != index.end() && found->second != i) next[i].push_back(found->second);
+        }
+        const std::string& path = files[i];
+        if (path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0) {
+            const auto source = index.find(path.substr(0, path.size() - 2) + ".cpp");
+            if (source != index.end()) next[i].push_back(source->second);
+        }
+        std::sort(next[i].begin(), next[i].end());
+        next[i].erase(std::unique(next[i].begin(), next[i].end()), next[i].end());
+    }
+    std::vector<std::vector<int>> loops;
+    for (int start = 0; start < (int)files.size(); ++start) {
+        std::vector<int> path = {start};
+        std::vector<bool> onPath(files.size(), false);
+        onPath[start] = true;
+        FindLoopsFrom(next, start, maxFiles, path, onPath, loops);
+    }
+    std::sort(loops.begin(), loops.end());
+    std::vector<std::vector<std::string>> named;
+    for (const std::vector<int>& loop : loops) {
+        std::vector<std::string>& names = named.emplace_back();
+        for (int file : loop) names.push_back(files[file]);
+    }
+    return named;
+}
+
+std::string DescribeLoop(const std::vector<std::string>& loop) {
+    std::string text;
+    for (const std::string& file : loop) text += file + " -> ";
+    return loop.empty() ? text : text + loop.front();
+}
+
 std::string DescribeFault(const IncludeFault& fault) {
     std::string text = fault.file;
     if (fault.line > 0) text += ":" + std::to_string(fault.line);

@@ -31,3 +31,12 @@ std::vector<IncludeFault> CheckIncludeLayers(const std::filesystem::path& src);
 std::vector<IncludeFault> CheckDeclaredLibraries(const std::filesystem::path& src);
 // "file:line: includes "x": reason", for test output.
 std::string DescribeFault(const IncludeFault& fault);
+// The module loops of a folder of src (relative to it, e.g. "level"). A module is a header and
+// the source of the same name beside it; one module uses another when a file of it includes the
+// other's header, so a loop runs through includes and from each header into its own source. Every
+// loop (no file twice) through more than `maxFiles` files of the folder, each as its files
+// relative to src, starting at the first in name order; in name order.
+std::vector<std::vector<std::string>> ModuleLoops(const std::filesystem::path& src,
+                                                  const std::string& folder, size_t maxFiles);
+// "a -> b -> c -> a", for test output.
+std::string DescribeLoop(const std::vector<std::string>& loop);

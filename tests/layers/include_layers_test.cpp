@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +366,94 @@ TEST(IncludeLayers, TheTreesEditorsAreSiblings) {
     for (const IncludeFault& fault : CheckIncludeLayers(src))
         described.push_back(DescribeFault(fault));
     EXPECT_EQ(described, expected);
+}
+
+struct LoopCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files; // under src/level/objects
+    size_t maxFiles;
+    std::vector<std::string> expected; // the loops described, relative to src/level/objects
+};
+
+// A record's header with the type of a module whose source uses the record is the one loop of
+// three files; modules that use each other through their sources make four.
+const LoopCase kLoopCases[] = {
+    {"ARecordAndTheModuleWhoseTypeItHolds",
+     {{"state.h", "#include \"level/objects/types.h\"\n"},
+      {"state.cpp", "#include \"level/objects/state.h\"\n"},
+      {"types.h", "#pragma once\n"},
+      {"types.cpp", "#include \"level/objects/types.h\"\n#include \"level/objects/state.h\"\n"}},
+     3,
+     {}},
+    {"TheSameLoopCountsItsThreeFiles",
+     {{"state.h", "#include \"level/objects/types.h\"\n"},
+      {"types.h", "#pragma once\n"},
+      {"types.cpp", "#include \"level/objects/state.h\"\n"}},
+     2,
+     {"state.h -> types.h -> types.cpp -> state.h"}},
+    {"TwoModulesThatUseEachOther",
+     {{"a.h", "#pragma once\n"},
+      {"a.cpp", "#include \"level/objects/a.h\"\n#include \"level/objects/b.h\"\n"},
+      {"b.h", "#pragma once\n"},
+      {"b.cpp", "#include \"b.h\"\n#include \"../objects/a.h\"\n"}},
+     3,
+     {"a.cpp -> b.h -> b.cpp -> a.h -> a.cpp"}},
+    {"ALoopBackThroughARecordsHeader",
+     {{"state.h", "#include \"level/objects/a.h\"\n"},
+      {"a.h", "#pragma once\n"},
+      {"a.cpp", "#include \"level/objects/b.h\"\n"},
+      {"b.h", "#pragma once\n"},
+      {"b.cpp", "#include \"level/objects/state.h\"\n"},
+      {"c.cpp", "#include \"level/objects/state.h\"\n#include \"level/objects/b.h\"\n"}},
+     3,
+     {"a.cpp -> b.h -> b.cpp -> state.h -> a.h -> a.cpp"}},
+    {"TwoLoopsThroughOneFile",
+     {{"a.h", "#pragma once\n"},
+      {"a.cpp", "#include \"level/objects/b.h\"\n#include \"level/objects/c.h\"\n"},
+      {"b.h", "#pragma once\n"},
+      {"b.cpp", "#include \"level/objects/a.h\"\n"},
+      {"c.h", "#pragma once\n"},
+      {"c.cpp", "// #include \"level/objects/b.h\"\n#include \"level/objects/a.h\"\n"}},
+     3,
+     {"a.cpp -> b.h -> b.cpp -> a.h -> a.cpp", "a.cpp -> c.h -> c.cpp -> a.h -> a.cpp"}},
+    {"ModulesUsedOneWay",
+     {{"a.h", "#pragma once\n#include \"level/objects/b.h\"\n"},
+      {"a.cpp", "#include \"level/objects/a.h\"\n#include \"level/objects/c.h\"\n"},
+      {"b.h", "#pragma once\n"},
+      {"b.cpp", "#include \"level/objects/b.h\"\n#include \"level/objects/c.h\"\n"},
+      {"c.h", "#pragma once\n#include <vector>\n#include \"engine/core/state.h\"\n"},
+      {"c.cpp", "#include \"level/objects/c.h\"\n"}},
+     3,
+     {}},
+};
+
+class ModuleLoopsTest : public testing::TestWithParam<LoopCase> {};
+
+TEST_P(ModuleLoopsTest, FindsTheLoopsOfMoreFiles) {
+    const LoopCase& c = GetParam();
+    const fs::path src =
+        fs::current_path() / "layer_trees" / (std::string("Loops") + c.name) / "src";
+    fs::remove_all(src);
+    WriteFile(src / "engine/core/state.h", "#include \"level/objects/a.h\"\n");
+    for (const auto& [name, text] : c.files) WriteFile(src / "level/objects" / name, text);
+    std::vector<std::string> described;
+    for (std::vector<std::string> loop : ModuleLoops(src, "level", c.maxFiles)) {
+        for (std::string& file : loop) file = file.substr(std::string("level/objects/").size());
+        described.push_back(DescribeLoop(loop));
+    }
+    EXPECT_EQ(described, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModuleLoopsTest, testing::ValuesIn(kLoopCases),
+                         [](const testing::TestParamInfo<LoopCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(IncludeLayers, TheLevelRuntimeHasNoModuleLoopOfMoreThanThreeFiles) {
+    const std::vector<std::vector<std::string>> loops =
+        ModuleLoops(fs::path(ZD_SOURCE_DIR) / "src", "level", 3);
+    for (const std::vector<std::string>& loop : loops) ADD_FAILURE() << DescribeLoop(loop);
+    EXPECT_TRUE(loops.empty());
 }
 
 TEST(IncludeLayers, TheTreesLibrariesDeclareWhatTheyInclude) {

@@ -11,6 +11,8 @@
 #include "level/files/level_file.h"
 #include "level/level_loading.h"
 #include "level/level_state.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "level/objects/objects_state.h"
 #include "level/runtime_startup.h"
 #include "level/terrain/terrain_state.h"

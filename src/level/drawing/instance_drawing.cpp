@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "bsp/bsp_engine.h"
+#include "bsp/bsp_model.h"
+#include "bsp/bsp_render.h"
 #include "chars/character.h"
 #include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
@@ -12,8 +14,6 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "engine/scene/tnl_data.h"
-#include "level/drawing/instance_bsp_drawing.h"
-#include "level/drawing/level_frame.h"
 #include "level/environment/environment.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
@@ -158,6 +158,25 @@ void UpdateInstances(OBJECT_INSTANCE* head, int32_t ticks) {
         OBJECT_INSTANCE* next = instance->next;
         if (instance->flags & OBJECT_REMOVE) RemoveInstance(instance);
         instance = next;
+    }
+}
+
+void DrawBspInstance(OBJECT_INSTANCE* instance) {
+    BSP_ENTITY* e = instance->bspEntity;
+    if (!e) return;
+    WrapPointNearCamera(e->position);
+    if (objectDisplayMode == DISPLAY_MESHES) {
+        FollowInstanceTransformFlag(instance);
+        bspEngine.visibleCount = 0;
+        RenderBspEntity(e);
+        // A model has no segments to flag: it is on screen when the walk listed a face of it.
+        SetInstanceOnScreen(instance, bspEngine.visibleCount > 0);
+        if (e->inside && !e->skySeen) levelOutdoors = 0;
+    } else if (objectDisplayMode == DISPLAY_ICONS &&
+               terrainEngineConfig.editorMode == TERRAIN_EDITOR_MODE && instance->type &&
+               instance->type->iconEntity) {
+        ZD_SetTransformMode(0);
+        DrawInstanceIcon(instance, instance->type->iconEntity);
     }
 }
 

@@ -42,6 +42,11 @@ void SetHighlightFog(int32_t on);
 void FollowInstanceTransformFlag(const OBJECT_INSTANCE* instance);
 // Sets or clears the instance's on-screen flag.
 void SetInstanceOnScreen(OBJECT_INSTANCE* instance, int visible);
+// Draws an instance that has a BSP entity by the display mode: the model with its visible faces
+// (the on-screen flag tells whether a face of it was in view), or the type's icon in the
+// editor. The outdoors flag is cleared when the camera is inside a BSP object that does not see
+// the sky.
+void DrawBspInstance(OBJECT_INSTANCE* instance);
 // The type's icon drawn at the instance's position; the on-screen flag from what was drawn.
 void DrawInstanceIcon(OBJECT_INSTANCE* instance, ZD_ENTITY* icon);
 // Keep an entity or a character within half a terrain period of the camera.

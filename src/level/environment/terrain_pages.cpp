@@ -12,7 +12,6 @@
 #include "engine/images/jpeg_files.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
-#include "level/environment/shadows.h"
 #include "level/terrain/terrain.h"
 #include "platform/win32/files.h"
 #include "render/shading_types.h"
@@ -136,7 +135,6 @@ int CreateTerrainPages(char* message, size_t messageSize) {
         m.textures[1] = terrainPages.detailTexture;
         SetupPageMaterial(k + 1);
     }
-    InitializeShadows();
     ZD_FREE(image);
     return 1;
 }

@@ -35,7 +35,8 @@ extern TERRAIN_PAGE_STATE& terrainPages;
 // Cuts terrain.jpg of the current folder into pages with their textures and materials (material
 // 0 "NULL" without type, page k material k + 1). 1 on success; 0 with the reason in `message`
 // when the image cannot be read, is not a terrain texture or a page cannot be made (the pages
-// made so far stay for FreeTerrainPages).
+// made so far stay for FreeTerrainPages). The shadows are initialized over the pages afterwards
+// (InitializeShadows), by the level loader.
 int CreateTerrainPages(char* message = nullptr, size_t messageSize = 0);
 // The page material's shading, colour and specular.
 void SetupPageMaterial(int32_t material);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "level/objects/display_modes.h"
+
 struct ZD_ENTITY;
 struct CHR_CHARACTER;
 struct BSP_ENTITY;
@@ -41,11 +43,6 @@ struct OBJECT_INSTANCE {
     uint8_t* storedParameters;
     int32_t storedParametersSize;
 };
-
-// Object display modes.
-#define DISPLAY_HIDDEN 0
-#define DISPLAY_MESHES 1
-#define DISPLAY_ICONS 2
 
 // The level's instance list, the instance the editor's dialogs work on, and the display mode.
 extern OBJECT_INSTANCE*& instanceList;
@@ -99,3 +96,16 @@ void CreateRecordEntities(OBJECT_INSTANCE* instance, OBJECT_TYPE* type);
 void RebuildTypeInstances(OBJECT_TYPE* type);
 // Stores the object display mode the instance drawing uses (DISPLAY_*).
 void SetObjectDisplayMode(int mode);
+// The BSP entities of BSP instances: placed models of the BSP engine. An instance whose type has
+// no model (its package was refused) keeps its record and has no entity to make, place, turn or
+// free.
+// Makes the instance's BSP entity of its type's model, placed, turned and scaled (uniformly by
+// scale x) from the record.
+void CreateInstanceBspEntity(OBJECT_INSTANCE* instance, OBJECT_TYPE* type);
+void FreeInstanceBspEntity(OBJECT_INSTANCE* instance);
+// Moves the BSP entity by the delta; sets its position and adds angles to its turn.
+void MoveInstanceBspEntity(OBJECT_INSTANCE* instance, float dx, float dy, float dz);
+void TurnInstanceBspEntity(OBJECT_INSTANCE* instance, const float position[3],
+                           const float angles[3]);
+// The BSP entity's position and angles; false when the instance has none.
+bool InstanceBspPlacement(const OBJECT_INSTANCE* instance, float position[3], float angles[3]);

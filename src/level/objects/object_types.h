@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "level/objects/parameter_tokens.h"
+
 struct ZD_OBJECT;
 struct ZD_ENTITY;
 struct BSP_MODEL;
@@ -43,15 +45,6 @@ struct OBJECT_INSTANCE;
 #define PHYSICS_FLOAT_WAVE 4
 #define PHYSICS_BOUNCE 5
 
-// Parameter kinds and the bytes each value takes in an instance's parameter block.
-#define PARAMETER_INTEGER 1
-#define PARAMETER_FLOAT 2
-#define PARAMETER_STRING 3
-#define PARAMETER_NODE 4
-#define PARAMETER_STRING_SIZE 128
-#define PARAMETER_NODE_SIZE 64
-#define MAX_PARAMETER_TOKENS 512
-
 // Slots of OBJECT_TYPE.fileNames.
 #define TYPE_FILE_LOD1 0 // LOD meshes 1 to 5 are 0 to 4
 #define TYPE_FILE_ICON 5
@@ -59,13 +52,6 @@ struct OBJECT_INSTANCE;
 #define TYPE_FILE_COLLISION 7
 #define TYPE_FILE_COUNT 8
 #define TYPE_LOD_MESHES 5
-
-// One parameter declared by a description.
-struct PARAMETER_TOKEN {
-    uint8_t kind;   // PARAMETER_*
-    int32_t offset; // byte offset of the value in the instance's parameter block
-    char name[32];
-};
 
 // Callback mask bits of ENTITY_CALLBACKS: a slot is called only when its bit is set.
 #define CALLBACK_INIT 1
@@ -125,11 +111,9 @@ extern OBJECT_TYPE*& objectTypeList;
 extern OBJECT_TYPE*& CurrentObjectType;
 extern int32_t& CurrentObjectTypeIndex;
 
-// Loads every description of a package (from the current folder) as types; a missing package
-// loads nothing. The LOD meshes and icons of the package's descriptions are loaded once per file
-// and shared by the types that name it; a BSP package's model goes to the type the package read
-// last (none when all its names were taken).
-void LoadObjectPackage(const char* packageName);
+// The last type of the level's list, found through the type list's index while one is open; null
+// for an empty list.
+OBJECT_TYPE* LastListedType();
 // While packages load, the type list is looked up by name and appended to through an index, so
 // that many packages and descriptions load in time linear in their size. Calls nest; the index
 // goes with the outermost end, and is rebuilt after a type is removed.

@@ -1,6 +1,8 @@
 // The mutable state of the level runtime's objects layer in one record: the settings, the
 // runtime's configuration, the type and instance lists, the records the editor works on and the
-// working indexes of the readers and walks. The modules reach its fields under their own names.
+// working indexes of the readers and walks. The modules reach its fields under their own names,
+// each defining those it declares; this header includes only the types the record holds, so that
+// no module it is made of leads back to it.
 #pragma once
 
 #include <array>
@@ -11,9 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "level/objects/display_modes.h"
 #include "level/objects/level_settings.h"
-#include "level/objects/object_instances.h"
-#include "level/objects/object_types.h"
+#include "level/objects/parameter_tokens.h"
+
+struct OBJECT_INSTANCE;
+struct OBJECT_TYPE;
+struct ZD_ENTITY;
+struct ZD_OBJECT;
 
 // Instances by a short text of theirs (display name or event tag): a table of open addressing
 // over the texts, each text leading to its instances in list order.

@@ -8,7 +8,6 @@
 #include "engine/core/memory.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/entity.h"
-#include "level/objects/instance_bsp.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
 #include "level/world/instance_physics.h"

@@ -17,6 +17,7 @@
 #include "engine/files/keyword_file.h"
 #include "engine/files/package_writer.h"
 #include "level/objects/level_settings.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
 #include "platform/win32/files.h"

@@ -15,6 +15,7 @@
 #include "level/level_loading.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "level/runtime_startup.h"
 #include "level/world/instance_editing.h"

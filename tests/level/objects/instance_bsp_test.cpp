@@ -8,6 +8,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
+#include "level/objects/object_packages.h"
 #include "level/world/instance_editing.h"
 #include "level_fixture.h"
 #include "zdtest/bsp_builder.h"

@@ -15,6 +15,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "level/files/level_file.h"
+#include "level/objects/object_packages.h"
 #include "level_fixture.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/hostile_files.h"

@@ -13,6 +13,7 @@
 #include "engine/core/memory.h"
 #include "engine/files/jmx_library.h"
 #include "level/files/level_file.h"
+#include "level/objects/object_packages.h"
 #include "level/objects/object_types.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/build_package.h"
