@@ -48,8 +48,9 @@ constexpr float kPointerIconLift = 50;
 void DrawPointerIcons() {
     TERRAIN* t = levelTerrain;
     if (!pointerIcon.entity || !t || t->width <= 0 || t->height <= 0) return;
-    const CELL_SPAN rows = SelectionRows(cellSelection, t->width);
-    const CELL_SPAN columns = SelectionColumns(cellSelection, t->height);
+    // The map has `height` rows (along x) of `width` columns (along z).
+    const CELL_SPAN rows = SelectionRows(cellSelection, t->height);
+    const CELL_SPAN columns = SelectionColumns(cellSelection, t->width);
     for (int32_t x = rows.low; x <= rows.high; ++x)
         for (int32_t z = columns.low; z <= columns.high; ++z) {
             const float wx = (float)x * (float)t->spacing, wz = (float)z * (float)t->spacing;

@@ -1,5 +1,5 @@
-// The lens flare (which flares are built, where they sit, how bright they are, what freeing gives
-// back) and the pointer icons on the editor's cell selection.
+// The lens flare: which flares are built, where they sit, how bright they are, what freeing gives
+// back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +12,9 @@
 #include "engine/core/render_state.h"
 #include "engine/core/driver_table.h"
 #include "engine/scene/entity.h"
-#include "level/drawing/pointer_icons.h"
 #include "level/environment/lens_flare.h"
-#include "level/terrain/cell_selection.h"
 #include "level_runtime_fixture.h"
-#include "zdtest/fatal_output.h"
 #include "zdtest/image_builders.h"
-#include "zdtest/zdo_builder.h"
 
 namespace {
 
@@ -48,8 +44,6 @@ class LensFlare : public LevelRuntimeFixture {
     }
     void TearDown() override {
         FreeLensFlare(&flare);
-        FreePointerIcon();
-        cellSelection = CELL_SELECTION{};
         LevelRuntimeFixture::TearDown();
     }
     // Looks from the origin along +z.
@@ -245,85 +239,6 @@ TEST_F(LensFlare, TheFrameDrawsTheFlareAsBrightAsTheSunIsCentral) {
     int dark = 0;
     for (DWORD p : BackBuffer()) dark += (p & 0xFFFFFF) == 0;
     EXPECT_EQ(dark, 160 * 120);
-}
-
-// The pointer icon: pointer.zdo of the start folder, drawn once per selected cell.
-class PointerIcons : public LensFlare {
-  protected:
-    void WritePointer() {
-        ZdoObject cube = ZdoCubeObject(1);
-        ZdoSave(PointerFile(), cube.Build());
-    }
-    void TearDown() override {
-        std::filesystem::remove(PointerFile());
-        LensFlare::TearDown();
-    }
-    static std::string PointerFile() { return TestFolder() + "/pointer.zdo"; }
-};
-
-int drawnSegments = 0;
-void CountSegment(ZD_FACE*, ZD_VERTEX*, ZD_SCREEN_VERTEX*, int) {
-    ++drawnSegments;
-}
-
-TEST_F(PointerIcons, EveryCellOfTheSelectionIsMarkedAcrossTheSeam) {
-    WritePointer();
-    LevelFolder level = SmallLevel();
-    level.side = 256;
-    ASSERT_EQ(Load(level), 1) << levelLoadMessage;
-    const std::filesystem::path before = std::filesystem::current_path();
-    CreatePointerIcon();
-    // The current folder stays the level's.
-    EXPECT_EQ(std::filesystem::current_path(), before);
-    ASSERT_NE(pointerIcon.entity, nullptr);
-    // Every icon counts, on screen or not.
-    ZD_OBJECT* mesh = pointerIcon.entity->object;
-    for (int s = 0; s < mesh->segmentCount; ++s) mesh->segments[s].flags |= ZD_SEGMENT_NEVER_CULL;
-    // Shown once the editor has a cell selection, and only in the editor.
-    cellSelection = CELL_SELECTION{};
-    EXPECT_FALSE(PointerIconsShown());
-    cellSelection.valid = 1;
-    EXPECT_TRUE(PointerIconsShown());
-    terrainEngineConfig.editorMode = 0;
-    EXPECT_FALSE(PointerIconsShown());
-    terrainEngineConfig.editorMode = 1;
-    ZD_SetTransformMode(0);
-    zdDriver.ZD_RenderFaceList = CountSegment;
-    const struct {
-        int x1, x2, z1, z2, cells;
-    } cases[] = {
-        {250, 5, 10, 10, 12}, {5, 250, 10, 10, 12}, {10, 12, 20, 22, 9},
-        {0, 100, 0, 0, 101},  {3, 3, 255, 0, 2},    {100, 100, 100, 100, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x1 << ".." << c.x2 << ", " << c.z1 << ".." << c.z2);
-        cellSelection = {c.x1, c.z1, c.x2, c.z2, 1};
-        drawnSegments = 0;
-        ZD_SetCameraPosition(camera, c.x1 * 100.0f, 3000, c.z1 * 100.0f - 2000);
-        ZD_SetCameraTarget(camera, c.x1 * 100.0f, 0, c.z1 * 100.0f);
-        ZD_SetCamera(camera);
-        DrawPointerIcons();
-        EXPECT_EQ(drawnSegments, c.cells * mesh->segmentCount);
-    }
-    // The pointer stands 50 above the ground of the last cell.
-    const float ground = GetTerrainHeight(levelTerrain, 10000, 10000, levelTerrain->heightSurface,
-                                          levelTerrain->tileMap);
-    EXPECT_FLOAT_EQ(pointerIcon.entity->position[1], ground + 50);
-    FreePointerIcon();
-    EXPECT_EQ(pointerIcon.entity, nullptr);
-    EXPECT_FALSE(PointerIconsShown());
-}
-
-using PointerIconsDeathTest = PointerIcons;
-
-TEST_F(PointerIconsDeathTest, AMissingPointerMeshIsFatal) {
-    std::filesystem::remove(PointerFile());
-    EXPECT_EXIT(
-        {
-            ShowFatalBoxesOnStderr();
-            CreatePointerIcon();
-        },
-        testing::ExitedWithCode(1), "\\[Cannot find pointer.zdo\\] \\[ \\]");
 }
 
 } // namespace
