@@ -124,5 +124,7 @@ void CharacterEditorShutdown() {
     FreeViewCameraAndLights();
     zdDriver.ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
+    // The editor's record goes back to its start values, its project and dialogs with it.
+    ResetCharacterEditorState();
     ZD_ShutdownEngine();
 }

@@ -16,5 +16,6 @@ void CharacterEditorStartup();
 // One pass of the loop: messages, background, fog, the wait for a tick, every instance slot's
 // character animated and drawn, particles, sound, presentation.
 void CharacterEditorFrame();
-// The preview scene emptied and everything the editor made freed, the engine shut down.
+// The preview scene emptied and everything the editor made freed, the editor's record back at its
+// start values (ResetCharacterEditorState), the engine shut down.
 void CharacterEditorShutdown();

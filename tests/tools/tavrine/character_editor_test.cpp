@@ -597,6 +597,21 @@ TEST_F(CharacterEditor, AWholeSessionEndsWithoutALeak) {
     ShutDownWithoutALeak();
 }
 
+// Shutdown puts the editor's record back through its one reset: the project, what the dialogs
+// kept and the "Frame:" band go with the run.
+TEST_F(CharacterEditor, ShutdownPutsTheRecordBackToItsStartValues) {
+    snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "%s", "HERO");
+    snprintf(characterEditor.pickedFolder, sizeof characterEditor.pickedFolder, "%s", "/data");
+    characterEditor.addingEvent = true;
+    ASSERT_GE(characterEditor.frameBand, 0);
+    ShutDownWithoutALeak();
+    EXPECT_STREQ(characterEditor.project.name, "");
+    EXPECT_STREQ(characterEditor.pickedFolder, "");
+    EXPECT_FALSE(characterEditor.addingEvent);
+    EXPECT_EQ(characterEditor.frameBand, -1);
+    EXPECT_FALSE(characterEditor.characterSystemRunning);
+}
+
 // Edit Layer, Edit Motions and the Motion List opened on one project follow New, Open and Build:
 // each shows the project as it then is, or is closed.
 TEST_F(CharacterEditor, TheProjectViewsFollowNewOpenAndBuild) {

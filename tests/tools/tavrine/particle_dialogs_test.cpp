@@ -34,14 +34,10 @@ struct ACTION {
 
 class ParticleDialogs : public CharacterEditorTest {
   protected:
+    // The editor's start-up and shutdown reset its record, the project with it.
     void SetUp() override {
         CharacterEditorTest::SetUp();
-        ClearCharacterProject();
         MakeLayer();
-    }
-    void TearDown() override {
-        CharacterEditorTest::TearDown();
-        ClearCharacterProject();
     }
 
     // Layer 0: materials SPARK (TRANSLUCENT_TEXTURED), SMOKE (stored as 4, drawn as GOURAUD),
