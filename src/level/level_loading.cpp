@@ -21,6 +21,7 @@
 #include "level/environment/shadows.h"
 #include "level/environment/terrain_pages.h"
 #include "level/files/level_file.h"
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_packages.h"
@@ -30,6 +31,8 @@
 #include "level/world/entity_classes.h"
 #include "platform/win32/files.h"
 #include "render/fog.h"
+
+char (&levelLoadMessage)[512] = levelRuntimeState.levelLoadMessage;
 
 namespace {
 

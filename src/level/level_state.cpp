@@ -4,16 +4,11 @@
 #include "level/drawing/drawing_state.h"
 #include "level/environment/environment_state.h"
 #include "level/files/files_state.h"
-#include "level/level_loading.h"
 #include "level/objects/objects_state.h"
-#include "level/runtime_startup.h"
 #include "level/terrain/terrain_state.h"
 #include "level/world/world_state.h"
 
 LEVEL_RUNTIME_STATE levelRuntimeState;
-char (&levelLoadMessage)[512] = levelRuntimeState.levelLoadMessage;
-ZD_VIEWPORT& levelViewport = levelRuntimeState.levelViewport;
-int& levelEaxDetected = levelRuntimeState.levelEaxDetected;
 
 void ResetLevelState() {
     levelObjectsState = LEVEL_OBJECTS_STATE{};

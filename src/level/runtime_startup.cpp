@@ -8,14 +8,13 @@
 #include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
 #include "engine/materials/material.h"
-#include "level/drawing/instance_drawing.h"
-#include "level/drawing/level_frame.h"
-#include "level/environment/environment.h"
-#include "level/environment/terrain_pages.h"
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
-#include "level/objects/object_instances.h"
 #include "level/world/entity_classes.h"
 #include "level/world/instance_physics.h"
+
+ZD_VIEWPORT& levelViewport = levelRuntimeState.levelViewport;
+int& levelEaxDetected = levelRuntimeState.levelEaxDetected;
 
 void SetTerrainEditorConfig() {
     TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
@@ -35,19 +34,17 @@ void SetTerrainEditorConfig() {
 }
 
 void InitTerrainEngine() {
-    const TERRAIN_ENGINE_CONFIG& c = terrainEngineConfig;
+    // The runtime starts from the one reset, but for the configuration the program gave it: no
+    // wash, saved target or reflection texture, meshes shown, collision wireframes off, the sun
+    // and the page size at their start values.
+    const TERRAIN_ENGINE_CONFIG c = terrainEngineConfig;
+    ResetLevelState();
+    terrainEngineConfig = c;
     ZD_InitMaterials(c.materialTableSize);
     zdDriver.ZDGFX_InitTextures(c.textureTableSize);
     zdDriver.ZD_SetMode(c.screenWidth, c.screenHeight, 60);
     ZD_InitViewport(&levelViewport, 0, 0, zdEngine.screenWidth - 1, zdEngine.screenHeight - 1, 8);
     ZD_SetViewport(&levelViewport);
-    ResetEnvironmentState();
-    SetObjectDisplayMode(DISPLAY_MESHES);
-    collisionWireframes = 0;
-    terrainPages.shadowLight[0] = 32000.0f;
-    terrainPages.shadowLight[1] = 27000.0f;
-    terrainPages.shadowLight[2] = 20000.0f;
-    terrainPages.pageSize = TERRAIN_PAGE_SIZE;
     RegisterBuiltinEntityClasses();
 }
 

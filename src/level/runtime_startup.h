@@ -14,8 +14,9 @@ extern int& levelEaxDetected;
 
 // The values the terrain editor sets.
 void SetTerrainEditorConfig();
-// Once, after the engine and the renderer choice: material and texture tables, the display
-// mode and viewport, the runtime's start values and the built-in entity classes.
+// Once, after the engine and the renderer choice: the runtime's state from the one reset
+// (ResetLevelState) but for the configuration, which stays as the program set it; material and
+// texture tables, the display mode and viewport, and the built-in entity classes.
 void InitTerrainEngine();
 // Sound (3D, with EAX's quarry environment when there is EAX), its tables and listener, then the
 // character types and the particle and emitter pools. Without an audio device sound stays

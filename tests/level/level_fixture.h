@@ -1,12 +1,14 @@
 // Shared set-up of the level suites: the engine tables a package load fills (textures,
-// materials, sounds, character types), empty level state, and the check that every test gives
-// back all it allocated, the level's types and instances included.
+// materials, sounds, character types), the level state from its one reset before and after each
+// test, and the check that every test gives back all it allocated, the level's types and
+// instances included.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_description.h"
 #include "level/objects/object_instances.h"
@@ -19,17 +21,12 @@ class LevelTest : public CharsTest {
   protected:
     void SetUp() override {
         CharsTest::SetUp();
-        levelSettings = LEVEL_SETTINGS{};
-        objectTypeList = nullptr;
-        instanceList = nullptr;
-        CurrentObjectType = nullptr;
-        CurrentInstance = nullptr;
-        objectDisplayMode = DISPLAY_MESHES;
-        entityClasses = ENTITY_CLASS_REGISTRY{};
+        ResetLevelState();
     }
     void TearDown() override {
         while (instanceList) RemoveInstanceAt(0, &instanceList);
         while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
+        ResetLevelState();
         CharsTest::TearDown();
     }
 

@@ -42,15 +42,7 @@ class LevelRuntimeFixture : public TerrainFixture {
         SetTerrainEditorConfig();
         terrainEngineConfig.screenWidth = frameWidth;
         terrainEngineConfig.screenHeight = frameHeight;
-        levelSettings = LEVEL_SETTINGS{};
-        instanceList = nullptr;
-        objectTypeList = nullptr;
-        entityClasses = ENTITY_CLASS_REGISTRY{};
-        levelOutdoors = 1;
-        highlightFogState = -5;
-        collisionWireframes = 0;
-        for (float& d : lodDistances) d = 0;
-        // The runtime makes the tables afresh.
+        // The runtime makes the tables afresh and starts from the one reset of its state.
         ZD_FreeMaterials();
         InitTerrainEngine();
         InitSoundAndCharacters();
@@ -64,7 +56,6 @@ class LevelRuntimeFixture : public TerrainFixture {
         EXPECT_EQ(ZD_MemBlockCount(), blocksBeforeLevel) << "the level left blocks behind";
         ShutdownSoundAndCharacters();
         ShutdownBspEngine();
-        levelSceneLights = nullptr;
         std::error_code ec;
         std::filesystem::current_path(TestFolder(), ec);
         ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);

@@ -36,6 +36,8 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     objectDisplayMode = DISPLAY_ICONS;
     levelObjectsState.sharedObjectUsers[nullptr] = 2;
     levelFileEndMissing = 1;
+    levelFilesState.settingsRead.tileScale = 100;
+    levelFilesState.chunkPayload[0] = 1;
     terrainState.vertexFormat = 3;
     levelTerrain = &someTerrain;
     tileMapSizes[0].columns = 64;
@@ -49,6 +51,7 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     collisionWireframes = 1;
     lodDistances[2] = 900;
     highlightFogState = 2;
+    levelDrawingState.eventLinkEnds[5] = 7;
     strcpy(levelLoadMessage, "No terrain.lvl");
     levelEaxDetected = 1;
 
@@ -60,6 +63,8 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     EXPECT_EQ(instanceList, nullptr);
     EXPECT_TRUE(levelObjectsState.sharedObjectUsers.empty());
     EXPECT_EQ(levelFileEndMissing, 0);
+    EXPECT_EQ(levelFilesState.settingsRead.tileScale, 0);
+    EXPECT_EQ(levelFilesState.chunkPayload[0], 0);
     EXPECT_EQ(terrainState.vertexFormat, 1);
     EXPECT_EQ(terrainState.detailScale, 4.0f);
     EXPECT_EQ(levelTerrain, nullptr);
@@ -78,6 +83,7 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     EXPECT_EQ(collisionWireframes, 0);
     EXPECT_EQ(lodDistances[2], 0.0f);
     EXPECT_EQ(highlightFogState, -5);
+    EXPECT_EQ(levelDrawingState.eventLinkEnds[5], 0.0f);
     EXPECT_EQ(pointerIcon.entity, nullptr);
     EXPECT_EQ(levelSceneLights, nullptr);
     EXPECT_STREQ(levelLoadMessage, "");

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "chars/particles.h"
+#include "level/files/level_file.h"
+#include "level/terrain/cell_selection.h"
+#include "level/terrain/tile_map.h"
 #include "level/world/instance_physics.h"
 #include "level_runtime_fixture.h"
 
@@ -63,6 +66,38 @@ TEST_F(RuntimeStartup, StartUpSetsTheModeTheViewportAndTheStartValues) {
                            "Ammo",    "Armor", "AmbientSound", "Camera"};
     ASSERT_EQ(entityClasses.count, 8);
     for (int i = 0; i < 8; ++i) EXPECT_STREQ(entityClasses.classes[i].name, names[i]);
+    blocksBeforeLevel = ZD_MemBlockCount();
+}
+
+// Start-up puts every layer back through the one reset, not just the fields it sets: what an
+// earlier run left is gone, and only the configuration the program gave stays.
+TEST_F(RuntimeStartup, StartUpResetsEveryLayerButKeepsTheConfiguration) {
+    terrainEngineConfig.reservedCount = 77;
+    snprintf(terrainEngineConfig.packagesFolder, sizeof terrainEngineConfig.packagesFolder, "%s",
+             "objects");
+    snprintf(levelSettings.levelName, sizeof levelSettings.levelName, "%s", "Quarry");
+    levelFileEndMissing = 1;
+    cellSelection = {3, 4, 5, 6, 1};
+    tileMapSizes[0].columns = 64;
+    environmentFilesNotLoaded = "sky.zdo";
+    lodDistances[1] = 4000;
+    highlightFogState = 1;
+    snprintf(levelLoadMessage, sizeof levelLoadMessage, "%s", "No terrain.lvl");
+    ZD_FreeMaterials();
+    InitTerrainEngine();
+    EXPECT_EQ(terrainEngineConfig.reservedCount, 77);
+    EXPECT_STREQ(terrainEngineConfig.packagesFolder, "objects");
+    EXPECT_EQ(terrainEngineConfig.screenWidth, frameWidth);
+    EXPECT_EQ(terrainEngineConfig.editorMode, TERRAIN_EDITOR_MODE);
+    EXPECT_STREQ(levelSettings.levelName, "");
+    EXPECT_EQ(levelFileEndMissing, 0);
+    EXPECT_EQ(cellSelection.valid, 0);
+    EXPECT_EQ(tileMapSizes[0].columns, 0);
+    EXPECT_EQ(environmentFilesNotLoaded, "");
+    EXPECT_EQ(lodDistances[1], 0.0f);
+    EXPECT_EQ(highlightFogState, -5);
+    EXPECT_STREQ(levelLoadMessage, "");
+    EXPECT_EQ(entityClasses.count, 8);
     blocksBeforeLevel = ZD_MemBlockCount();
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/textures/texture_table.h"
+#include "level/level_state.h"
 #include "level/terrain/terrain.h"
 #include "level/terrain/tile_map.h"
 #include "render/fog.h"
@@ -27,7 +28,7 @@ class TerrainFixture : public RenderFixture {
         ZD_FreeMaterials();
         ZD_InitMaterials(materialCount);
         ZDGFX_InitTextures(16);
-        ResetTerrainState();
+        ResetLevelState();
         camera->near = 10;
         camera->far = 65535;
         ZD_SetCamera(camera);
@@ -36,6 +37,7 @@ class TerrainFixture : public RenderFixture {
     void TearDown() override {
         if (terrain) FreeTerrain(terrain);
         terrain = nullptr;
+        ResetLevelState();
         ZD_SetTransformMode(0);
         ZDGFX_FreeAllTextures();
         RenderFixture::TearDown();

@@ -12,6 +12,7 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light.h"
+#include "level/drawing/drawing_state.h"
 #include "level/drawing/instance_drawing.h"
 #include "level/drawing/pointer_icons.h"
 #include "level/environment/environment.h"
@@ -23,6 +24,9 @@
 #include "render/fog.h"
 #include "render/tnl_buffers.h"
 #include "render/triangle_submission.h"
+
+ZD_MATRIX& reflectionProjection = levelDrawingState.reflectionProjection;
+ZD_LIGHT_SET*& levelSceneLights = levelDrawingState.levelSceneLights;
 
 namespace {
 
@@ -133,8 +137,8 @@ void DrawEventLinks(OBJECT_INSTANCE* head) {
     zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(255, 255, 255));
     // The lines go to the renderer in runs: a level whose instances all answer one name has as
     // many lines as pairs of instances.
-    constexpr int32_t kRun = 1024;
-    static float ends[6 * kRun];
+    constexpr int32_t kRun = EVENT_LINK_RUN;
+    float* ends = levelDrawingState.eventLinkEnds;
     int32_t lines = 0;
     int32_t linesLeft = MAX_EVENT_LINK_LINES;
     // The level's own list is looked up through the walk's index of tags.

@@ -173,14 +173,6 @@ void SetCloudAlpha(const ZD_OBJECT* object, float alpha) {
 
 } // namespace
 
-void ResetEnvironmentState() {
-    environmentState = ENVIRONMENT_STATE{};
-    environmentState.reflectionTexture = -1;
-    environmentState.washTexture = -1;
-    environmentState.washMaterial = -1;
-    environmentState.waterMaterial = -1;
-}
-
 namespace {
 
 void NoteNotLoaded(const char* file) {

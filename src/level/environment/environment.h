@@ -21,15 +21,16 @@ struct ZD_ENTITY;
 #define REFLECTION_RENDER_TEXTURE 0
 #define REFLECTION_SIZE 256
 
-// What the environment keeps between frames.
+// What the environment keeps between frames; it starts with nothing built, no saved target and no
+// reflection, wash or water material.
 struct ENVIRONMENT_STATE {
     ZD_OBJECT* washObject; // the sprite drawn over the reflection
     ZD_ENTITY* washEntity;
     IDirect3DSurface8* savedDepthSurface; // the device's depth surface during the reflection
-    int reflectionTexture;                // texture index of the reflection target, -1 for none
-    int washTexture;                      // -1 for none
-    int washMaterial;                     // -1 for none
-    int waterMaterial;                    // index of the material "water", -1 for none
+    int reflectionTexture = -1;           // texture index of the reflection target, -1 for none
+    int washTexture = -1;                 // -1 for none
+    int washMaterial = -1;                // -1 for none
+    int waterMaterial = -1;               // index of the material "water", -1 for none
     // 1 while the reflective water is built: the reflection pass runs and the water is drawn
     // after the scene. The level's "use bump-mapped water" setting is never changed by it.
     int reflectionActive;
@@ -47,8 +48,6 @@ extern ENVIRONMENT_STATE& environmentState;
 // camera is inside a BSP object without sky, and the next frame uses that.
 extern int32_t& levelOutdoors;
 
-// Start values: nothing built, no saved target, no reflection, wash or water material.
-void ResetEnvironmentState();
 // Builds the water, the sky, the reflection target, the wash and (when enabled) the lens flare
 // from the level settings; frees them.
 void CreateEnvironment();

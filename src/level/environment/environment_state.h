@@ -9,8 +9,7 @@
 #include "level/environment/terrain_pages.h"
 
 struct LEVEL_ENVIRONMENT_STATE {
-    ENVIRONMENT_STATE environmentState = {nullptr, nullptr, nullptr, -1, -1, -1, -1,
-                                          0,       {},      {},      {}, 0,  0};
+    ENVIRONMENT_STATE environmentState;
     int32_t levelOutdoors = 1;
     std::string environmentFilesNotLoaded;
     SHADOW_STATE shadowState = {SHADOW_MASK_565, 0, 1};

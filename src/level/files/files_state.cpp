@@ -1,7 +1,4 @@
-// The files layer's state and the names its modules use for its fields.
+// The files layer's state.
 #include "level/files/files_state.h"
 
-#include "level/files/level_file.h"
-
 LEVEL_FILES_STATE levelFilesState;
-int& levelFileEndMissing = levelFilesState.levelFileEndMissing;

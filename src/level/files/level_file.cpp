@@ -13,6 +13,7 @@
 #include "engine/files/byte_cursor.h"
 #include "engine/files/library_handlers.h"
 #include "engine/files/memfile.h"
+#include "level/files/files_state.h"
 #include "level/files/instance_values.h"
 #include "level/files/level_chunks.h"
 #include "level/objects/level_settings.h"
@@ -21,10 +22,11 @@
 #include "platform/win32/process.h"
 #include "platform/win32/replacement_file.h"
 
+int& levelFileEndMissing = levelFilesState.levelFileEndMissing;
+
 namespace {
 
-// Largest payload the writer makes: the package chunk with every name.
-constexpr uint32_t maxPayload = 4 + LEVEL_MAX_PACKAGES * PACKAGE_NAME_SIZE;
+constexpr uint32_t maxPayload = LEVEL_CHUNK_PAYLOAD_MAX;
 
 // The file's fixed-size names are the records' own arrays.
 static_assert(sizeof(LEVEL_SETTINGS::levelName) == LEVEL_FILE_NAME_SIZE);
@@ -168,8 +170,7 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
         snprintf(error, errorSize, "the file is %zu bytes long, too short for a level file", size);
         return 0;
     }
-    // A copy the size of the settings record stays off the stack of small threads.
-    static LEVEL_SETTINGS work;
+    LEVEL_SETTINGS& work = levelFilesState.settingsRead;
     work = levelSettings;
     work.waveAmplitudeX = work.waveAmplitudeZ = 5.0f;
     work.wavePeriodX = work.wavePeriodZ = 0.001f;
@@ -360,7 +361,7 @@ bool WriteLevelTo(FILE* file) {
             LEVEL_FILE_SIGNATURE_SIZE &&
         fwrite(&version, 1, 4, file) == 4 &&
         fwrite(levelSettings.levelName, 1, LEVEL_FILE_NAME_SIZE, file) == LEVEL_FILE_NAME_SIZE;
-    static uint8_t payload[maxPayload];
+    uint8_t* payload = levelFilesState.chunkPayload;
     for (int32_t c = 0; written && c < levelChunkCount; ++c) {
         const LEVEL_CHUNK_LAYOUT& layout = levelChunks[c];
         uint32_t length = layout.size;

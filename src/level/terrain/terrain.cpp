@@ -29,14 +29,6 @@
 #include "render/shading_types.h"
 #include "render/tnl_buffers.h"
 
-TERRAIN_STATE InitialTerrainState() {
-    TERRAIN_STATE state = {};
-    state.vertexFormat = 1;
-    state.detailScale = 4.0f;
-    state.textureSize = TERRAIN_TEXTURE_SIZE;
-    return state;
-}
-
 namespace {
 
 // One vertex of a block as the widest format lays it out; the narrower formats are its first
@@ -326,10 +318,6 @@ void BoxCorners(float corners[8][3], float x0, float x1, float y0, float y1, flo
 }
 
 } // namespace
-
-void ResetTerrainState() {
-    terrainState = InitialTerrainState();
-}
 
 TERRAIN* CreateTerrain(int32_t viewRange, uint32_t flags, int32_t spacing, int32_t heightScale,
                        int32_t extraValue) {

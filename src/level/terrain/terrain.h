@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/math/math_types.h"
+#include "level/terrain/terrain_geometry.h"
 #include "platform/d3d8/d3d8.h"
 
 // One level's terrain, allocated zero-filled.
@@ -86,19 +87,20 @@ struct TERRAIN_BLOCK_NODE {
     int32_t firstBlock; // first row x blocks per side + first column
 };
 
-// The terrain module's state: one terrain at a time.
+// The terrain module's state: one terrain at a time. Its start values, before any terrain, are
+// plain vertices and the default detail scale.
 struct TERRAIN_STATE {
     TERRAIN* owner;        // the terrain the window belongs to
     TERRAIN_BLOCK* blocks; // blocksPerSide x blocksPerSide, row-major
     int32_t blocksPerSide;
     uint16_t* indexWork; // TERRAIN_INDEX_WORK entries
     TERRAIN_BLOCK_NODE* root;
-    float windowOrigin;      // -(spacing x view range) on both axes
-    int32_t vertexFormat;    // 1 page coordinates, 2 with detail coordinates; set by the loader
-    float detailScale;       // detail-texture repeats per page step
-    int32_t textureSize;     // texels per side of the terrain texture
-    int32_t pageStep;        // cells per texture page along one side
-    float pageStepInverse;   // 1 / pageStep
+    float windowOrigin;       // -(spacing x view range) on both axes
+    int32_t vertexFormat = 1; // 1 page coordinates, 2 with detail coordinates; set by the loader
+    float detailScale = 4.0f; // detail-texture repeats per page step
+    int32_t textureSize = TERRAIN_TEXTURE_SIZE; // texels per side of the terrain texture
+    int32_t pageStep;                           // cells per texture page along one side
+    float pageStepInverse;                      // 1 / pageStep
     float heightStepInverse; // the loader's height step, stored as its reciprocal
     ZD_MATRIX cullingMatrix; // world then view, for the quadtree's corner outcodes
 };
@@ -106,11 +108,6 @@ struct TERRAIN_STATE {
 extern TERRAIN_STATE& terrainState;
 // The level's terrain; null without a level and for a BSP-only level.
 extern TERRAIN*& levelTerrain;
-
-// The state before any terrain: plain vertices, the default detail scale.
-TERRAIN_STATE InitialTerrainState();
-// Clears the module state (no blocks, vertex format 1, detail scale 4).
-void ResetTerrainState();
 
 // A new terrain with its block window; null when the record cannot be allocated or the view
 // range lies outside 0 to TERRAIN_MAX_VIEW_RANGE.

@@ -7,7 +7,7 @@
 #include "level/terrain/tile_map.h"
 
 struct LEVEL_TERRAIN_STATE {
-    TERRAIN_STATE terrainState = InitialTerrainState();
+    TERRAIN_STATE terrainState;
     TERRAIN* levelTerrain;
     TILE_MAP_SIZE tileMapSizes[TILE_MAP_SLOTS];
     CELL_SELECTION cellSelection;

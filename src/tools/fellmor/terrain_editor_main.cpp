@@ -22,6 +22,7 @@
 #include "level/environment/lens_flare.h"
 #include "level/environment/shadows.h"
 #include "level/level_loading.h"
+#include "level/level_state.h"
 #include "level/objects/object_instances.h"
 #include "level/runtime_startup.h"
 #include "level/terrain/terrain.h"
@@ -42,10 +43,6 @@
 #include "tools/fellmor/view_picking.h"
 
 namespace {
-
-void SleepWhileShown(DWORD milliseconds) {
-    Sleep(milliseconds);
-}
 
 // Shows the splash box for its wait; no messages are handled meanwhile.
 void ShowSplash() {
@@ -97,7 +94,7 @@ void PrintFrameRate(int ticks) {
 
 } // namespace
 
-void (*splashWait)(DWORD milliseconds) = SleepWhileShown;
+void (*&splashWait)(DWORD milliseconds) = terrainEditor.splashWait;
 
 int TerrainEditorMain(int argumentCount, char** arguments) {
     TerrainEditorStartup();
@@ -108,7 +105,11 @@ int TerrainEditorMain(int argumentCount, char** arguments) {
 }
 
 void TerrainEditorStartup() {
+    // The editor starts from the one reset of its record, but for the splash wait the program's
+    // entry chose.
+    void (*const wait)(DWORD) = splashWait;
     ResetTerrainEditorState();
+    splashWait = wait;
     SetTerrainEditorConfig();
     zdSettings.windowed = 1;
     zdSettings.verbose = 0;
@@ -176,5 +177,8 @@ void TerrainEditorShutdown() {
     if (zdDriver.ZDGFX_FreeAllTextures) zdDriver.ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
     ShutdownBspEngine();
+    // The level runtime and the editor's record go back to their start values.
+    ResetLevelState();
+    ResetTerrainEditorState();
     ZD_ShutdownEngine();
 }

@@ -16,10 +16,12 @@ void TerrainEditorStartup();
 void TerrainEditorFrame();
 // The level's update and drawing for one frame of `ticks` ticks.
 void UpdateLevelFrame(int ticks);
-// Everything the editor made is freed and the engine shut down (with its leak report).
+// Everything the editor made is freed, the level runtime's state and the editor's record put back
+// to their start values, and the engine shut down (with its leak report).
 void TerrainEditorShutdown();
 
-// How the splash box waits (4000 ms of Sleep); tests put a shorter wait in its place.
-extern void (*splashWait)(DWORD milliseconds);
+// How the splash box waits (4000 ms of Sleep), the field of the editor's record; tests put a
+// shorter wait in its place before start-up.
+extern void (*&splashWait)(DWORD milliseconds);
 // How long the splash box shows.
 #define SPLASH_MILLISECONDS 4000

@@ -12,6 +12,7 @@
 #include "engine/scene/light.h"
 #include "level/objects/level_settings.h"
 #include "platform/win32/replacement_file.h"
+#include "platform/win32/timing.h"
 #include "platform/win32/windows.h"
 #include "shell/ground_axes.h"
 #include "tools/fellmor/height_editing.h"
@@ -110,6 +111,9 @@ struct TERRAIN_EDITOR_STATE {
     char projectFile[256];    // the open level's project file in its folder, which Save writes;
                               // empty for a level made here and not opened since
     HWND splashBox;
+    // How the splash box waits its SPLASH_MILLISECONDS: Sleep, unless the program's entry (a
+    // test, for one) put a shorter wait in its place before start-up, which keeps it.
+    void (*splashWait)(DWORD milliseconds) = Sleep;
     // The modeless dialogs; null while closed. The Environment sheet is the shell's.
     HWND terrainPropertiesDialog;
     HWND objectLibraryDialog;
@@ -160,5 +164,5 @@ extern TERRAIN_EDITOR_STATE terrainEditor;
 
 // Start values of everything above: no camera, no lights, no dialogs, no level, the view idle,
 // height editing in Single Vertex mode with brush 5, the generator's default settings, flare 0,
-// no package folder.
+// no package folder, the splash box waiting by Sleep.
 void ResetTerrainEditorState();

@@ -15,8 +15,13 @@
 
 namespace {
 
+// The BSP engine from its reset, as the packages' models find it before the runtime starts it.
 class InstanceBspTest : public LevelTest {
   protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        ResetBspEngineState();
+    }
     void TearDown() override {
         while (instanceList) RemoveInstanceAt(0, &instanceList);
         while (objectTypeList) RemoveTypeAt(0, &objectTypeList);

@@ -25,6 +25,7 @@
 #include "level/environment/shadows.h"
 #include "level/environment/terrain_pages.h"
 #include "level/level_loading.h"
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
@@ -206,7 +207,7 @@ struct LevelScene {
     ~LevelScene() {
         FreeLevel();
         ShutdownSoundAndCharacters();
-        levelSceneLights = nullptr;
+        ResetLevelState();
         ZD_FreeLightSet(&sun);
         ZD_FreeLightSet(&zdLightState.activeLights);
         while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());

@@ -15,6 +15,7 @@
 #include "engine/core/memory.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/math/math_table.h"
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
@@ -36,14 +37,15 @@ class FellmorDialogsOnQt : public testing::Test {
         ZD_MemInit();
         ZD_InstallMathSet(false);
         module = ZdRegisterModule("fellmor-dialogs-qt", FellmorResources());
-        levelSettings = LEVEL_SETTINGS{};
+        ResetLevelState();
+        ResetTerrainEditorState();
     }
     void TearDown() override {
         if (dialog) DestroyWindow(dialog);
         Settle();
         FreeGeneratorSource();
-        levelSettings = LEVEL_SETTINGS{};
-        terrainEditor.packageFolder[0] = 0;
+        ResetLevelState();
+        ResetTerrainEditorState();
         SetCurrentDirectory(TestFolder().c_str());
         ZD_MemShutdown();
     }

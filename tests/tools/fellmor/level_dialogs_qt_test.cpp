@@ -12,6 +12,7 @@
 #include "engine/core/memory.h"
 #include "engine/math/math_table.h"
 #include "level/drawing/instance_drawing.h"
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_dialogs.h"
@@ -30,14 +31,14 @@ class LevelDialogsOnQt : public testing::Test {
         ZD_MemInit();
         ZD_InstallMathSet(false);
         module = ZdRegisterModule("fellmor-level-dialogs-qt", FellmorResources());
-        levelSettings = LEVEL_SETTINGS{};
+        ResetLevelState();
+        ResetTerrainEditorState();
     }
     void TearDown() override {
         if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
         Settle();
-        levelSettings = LEVEL_SETTINGS{};
-        for (float& d : lodDistances) d = 0;
-        terrainEditor.lensFlareNumber = 0;
+        ResetLevelState();
+        ResetTerrainEditorState();
         SetCurrentDirectory(TestFolder().c_str());
         ZD_MemShutdown();
     }

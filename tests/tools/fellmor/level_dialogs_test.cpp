@@ -20,19 +20,8 @@
 
 namespace {
 
-class LevelDialogsTest : public FlatLevelTest {
-  protected:
-    void SetUp() override {
-        for (float& d : lodDistances) d = 0;
-        terrainEditor.lensFlareNumber = 0;
-        FlatLevelTest::SetUp();
-    }
-    void TearDown() override {
-        FlatLevelTest::TearDown();
-        for (float& d : lodDistances) d = 0;
-        terrainEditor.lensFlareNumber = 0;
-    }
-};
+// The editor's start-up and shutdown put the level distances and the flare number back.
+class LevelDialogsTest : public FlatLevelTest {};
 
 constexpr int kSliders[4] = {IDC_LOD1_SLIDER, IDC_LOD2_SLIDER, IDC_LOD3_SLIDER, IDC_LOD4_SLIDER};
 constexpr int kLabels[4] = {IDC_LOD1_LABEL, IDC_LOD2_LABEL, IDC_LOD3_LABEL, IDC_LOD4_LABEL};

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "level/drawing/instance_drawing.h"
+#include "level/drawing/level_frame.h"
+#include "level/files/level_file.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
 #include "level/terrain/cell_selection.h"
 #include "level/terrain/terrain.h"
+#include "level/world/entity_classes.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
@@ -166,6 +170,37 @@ TEST_F(SessionTest, ANewRunStartsFromTheStartValues) {
     EXPECT_EQ(e.generator.shadows, 1);
     EXPECT_EQ(e.customDataLine, 0);
     EXPECT_FALSE(e.waterPageMade);
+}
+
+// Shutdown puts the level runtime and the editor's record back through their one resets, and a
+// start after a run that left state behind begins from them too, keeping only the splash wait the
+// program's entry chose.
+TEST_F(SessionTest, ShutdownAndStartUpPutTheLevelRuntimeAndTheEditorBack) {
+    lodDistances[1] = 4000;
+    cellSelection = {3, 4, 5, 6, 1};
+    levelFileEndMissing = 1;
+    terrainEditor.lensFlareNumber = 3;
+    EXPECT_TRUE(ExitWithoutLeak());
+    EXPECT_EQ(lodDistances[1], 0.0f);
+    EXPECT_EQ(cellSelection.valid, 0);
+    EXPECT_EQ(levelFileEndMissing, 0);
+    EXPECT_EQ(levelSceneLights, nullptr);
+    EXPECT_EQ(entityClasses.count, 0);
+    EXPECT_EQ(terrainEditor.camera, nullptr);
+    EXPECT_EQ(terrainEditor.lensFlareNumber, 0);
+    EXPECT_EQ(splashWait, Sleep);
+
+    lodDistances[2] = 900;
+    cellSelection.valid = 1;
+    snprintf(levelSettings.levelName, sizeof levelSettings.levelName, "%s", "Quarry");
+    terrainEditor.dragMode = DRAG_ROTATE;
+    Restart();
+    EXPECT_EQ(lodDistances[2], 0.0f);
+    EXPECT_EQ(cellSelection.valid, 0);
+    EXPECT_STREQ(levelSettings.levelName, "");
+    EXPECT_EQ(terrainEditor.dragMode, DRAG_MOVE);
+    EXPECT_EQ(entityClasses.count, 8);
+    EXPECT_EQ(splashWait, terrain_editor_fixture::NoSplashWait);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/math/math_table.h"
+#include "level/level_state.h"
 #include "level/objects/level_settings.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
@@ -38,13 +39,13 @@ class TerrainSynthesisTest : public testing::Test {
     void SetUp() override {
         ZD_MemInit();
         ZD_InstallMathSet(false);
-        ResetTerrainGeneratorSettings();
-        levelSettings = LEVEL_SETTINGS{};
+        ResetLevelState();
+        ResetTerrainEditorState();
     }
     void TearDown() override {
         FreeTerrainGeneratorGrids();
-        terrainEditor.generator.source = nullptr;
-        levelSettings = LEVEL_SETTINGS{};
+        ResetLevelState();
+        ResetTerrainEditorState();
         EXPECT_EQ(ZD_MemBlockCount(), 0) << "every grid freed";
         ZD_MemShutdown();
     }
