@@ -363,7 +363,8 @@ INT_PTR CALLBACK WaterPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
 
 HWND EnvironmentPropertiesSheet(HWND parent) {
     terrainEditor.waterPageMade = false;
-    static PROPSHEETPAGE pages[2];
+    // The sheet copies its pages' descriptions as it is made.
+    PROPSHEETPAGE pages[2];
     AddPropertyPage(&pages[0], IDD_SKY_PAGE, "Sky", SkyPageProc);
     AddPropertyPage(&pages[1], IDD_WATER_PAGE, "Water", WaterPageProc);
     PROPSHEETHEADER header = {};

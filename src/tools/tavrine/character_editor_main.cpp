@@ -1,8 +1,6 @@
 // The character editor's main routine and preview loop.
 #include "tools/tavrine/character_editor_main.h"
 
-#include <cstring>
-
 #include "audio/sound_3d.h"
 #include "chars/character.h"
 #include "chars/particles.h"
@@ -92,8 +90,6 @@ void CharacterEditorStartup() {
     BringWindowToTop(sceneView.rebar);
     ZD_SetFogRange(5000.0f, 10000.0f);
     StartCharacterSystem();
-    memset(sceneView.instances, 0, sizeof(sceneView.instances));
-    memset(sceneView.objectFiles, 0, sizeof(sceneView.objectFiles));
 }
 
 void CharacterEditorFrame() {

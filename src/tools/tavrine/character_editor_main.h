@@ -7,11 +7,11 @@
 
 // Puts the editor and its scene view at their start values (nothing loaded, no dialog open) and
 // empties the project record. Handles and pointers are forgotten, not freed; a character system
-// still running is stopped.
+// still running is stopped. The main window runs it when it is made and when it is gone.
 void InitCharacterEditorState();
 
-// Start-up: the engine with its device, view, camera, head light, timer, sound and characters,
-// and empty slot tables.
+// Start-up, in the main window made from the start values (with empty slot tables): the engine
+// with its device, view, camera, head light, timer, sound and characters.
 void CharacterEditorStartup();
 // One pass of the loop: messages, background, fog, the wait for a tick, every instance slot's
 // character animated and drawn, particles, sound, presentation.

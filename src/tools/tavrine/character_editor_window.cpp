@@ -320,6 +320,12 @@ LRESULT CALLBACK CharacterEditorWndProc(HWND window, UINT message, WPARAM wParam
         if (!CreateCharacterEditorControlBar(window))
             MessageBox(nullptr, "Could not create rebar.", nullptr, MB_OK);
         break;
+    case WM_NCDESTROY:
+        // The last message of the window, after its controls and dialogs are gone: the editor and
+        // its scene view end at their start values, with no handle or pointer left to what
+        // shutdown freed.
+        InitCharacterEditorState();
+        break;
     case WM_SIZE:
     case WM_DISPLAYCHANGE:
         ResizeSceneView(window, lParam);

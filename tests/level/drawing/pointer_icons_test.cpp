@@ -33,7 +33,6 @@ class PointerIcons : public LevelRuntimeFixture {
     }
     void TearDown() override {
         FreePointerIcon();
-        cellSelection = CELL_SELECTION{};
         std::filesystem::remove(PointerFile());
         LevelRuntimeFixture::TearDown();
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_state.h"
 #include "level/terrain/terrain_geometry.h"
 #include "level/terrain/tile_map.h"
 #include "zdtest/image_builders.h"
@@ -34,10 +35,15 @@ ImageBytes TileFile(uint16_t magic, int16_t columns, int16_t rows,
     return bytes;
 }
 
+// The library's state and the level runtime's from their resets before and after each test.
 class TileMapTest : public LibraryTest {
   protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        ResetLevelState();
+    }
     void TearDown() override {
-        memset(tileMapSizes, 0, sizeof tileMapSizes);
+        ResetLevelState();
         LibraryTest::TearDown();
     }
     // Reads a file; the tiles as a vector (empty for none) and the message.

@@ -612,6 +612,40 @@ TEST_F(CharacterEditor, ShutdownPutsTheRecordBackToItsStartValues) {
     EXPECT_FALSE(characterEditor.characterSystemRunning);
 }
 
+// Once the editor has shut down and its window is gone, the scene view it shares is back at its
+// start values too: no handle of a destroyed control, no procedure it had, no slot of the last
+// run; and the next start finds its slot tables empty.
+TEST_F(CharacterEditor, TheSceneViewEndsAtItsStartValuesWithTheWindow) {
+    ASSERT_NE(sceneView.rebar, nullptr);
+    ASSERT_NE(sceneView.motionComboProc, nullptr);
+    sceneView.instances[3].used = 1;
+    sceneView.objectFiles[2].kind = OBJECT_FILE_CHARACTER;
+    snprintf(sceneView.currentFilePath, sizeof sceneView.currentFilePath, "%s", "HERO.chr");
+    sceneView.backgroundTexture = 4;
+    ShutDownWithoutALeak();
+    StopHeadlessCharacterEditor(module, false);
+    module = nullptr;
+    EXPECT_EQ(sceneView.rebar, nullptr);
+    EXPECT_EQ(sceneView.toolbar, nullptr);
+    EXPECT_EQ(sceneView.motionCombo, nullptr);
+    EXPECT_EQ(sceneView.motionComboProc, nullptr);
+    EXPECT_EQ(sceneView.userCamera, nullptr);
+    EXPECT_EQ(sceneView.instances[3].used, 0);
+    EXPECT_EQ(sceneView.objectFiles[2].kind, OBJECT_FILE_EMPTY);
+    EXPECT_STREQ(sceneView.currentFilePath, "");
+    EXPECT_EQ(sceneView.backgroundTexture, -1);
+    EXPECT_EQ(characterEditor.frameBand, -1);
+
+    sceneView.instances[5].used = 1;
+    sceneView.objectFiles[7].kind = OBJECT_FILE_OBJECT;
+    module = StartHeadlessCharacterEditor(TAVRINE_PROGRAM_DIR);
+    ASSERT_NE(module, nullptr);
+    running = true;
+    EXPECT_EQ(sceneView.instances[5].used, 0);
+    EXPECT_EQ(sceneView.objectFiles[7].kind, OBJECT_FILE_EMPTY);
+    EXPECT_NE(sceneView.rebar, nullptr);
+}
+
 // Edit Layer, Edit Motions and the Motion List opened on one project follow New, Open and Build:
 // each shows the project as it then is, or is closed.
 TEST_F(CharacterEditor, TheProjectViewsFollowNewOpenAndBuild) {
