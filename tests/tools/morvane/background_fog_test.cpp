@@ -45,6 +45,7 @@ class BackgroundFogDialogs : public testing::Test {
         if (sceneView.fogDialog) DestroyWindow(sceneView.fogDialog);
         zdDriver = savedDriver;
         HeadlessCheckScriptsUsed();
+        InitObjectEditorState();
     }
     HWND OpenBackground() {
         sceneView.backgroundDialog =

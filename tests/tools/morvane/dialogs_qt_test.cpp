@@ -41,6 +41,7 @@ class MorvaneDialogsOnQt : public testing::Test {
               &editor.sceneManagerDialog, &editor.hierarchyWindow})
             if (*handle) DestroyWindow(*handle);
         Settle();
+        InitObjectEditorState();
     }
     HINSTANCE module = nullptr;
 };

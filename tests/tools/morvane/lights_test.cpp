@@ -83,6 +83,7 @@ class EditorLights : public testing::Test {
         ZD_FreeLightSet(&editor.editorLightSet);
         ZD_FreeLightSet(&zdLightState.activeLights);
         ZD_FreeCamera(sceneView.userCamera);
+        InitObjectEditorState();
         ZD_FreeMaterials();
         EXPECT_EQ(ZD_MemBlockCount(), 0);
         ZD_MemShutdown();

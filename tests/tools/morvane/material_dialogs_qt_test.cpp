@@ -76,6 +76,7 @@ class MaterialDialogsOnQt : public testing::Test {
         for (HWND dialog : {editor.editMaterialDialog, other})
             if (dialog && IsWindow(dialog)) DestroyWindow(dialog);
         Settle();
+        InitObjectEditorState();
         ZD_FreeMaterials();
         ZDGFX_FreeAllTextures();
         EXPECT_EQ(ZD_MemBlockCount(), 0);

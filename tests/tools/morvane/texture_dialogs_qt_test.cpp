@@ -53,6 +53,7 @@ class TextureDialogsOnQt : public testing::Test {
             if (*handle) DestroyWindow(*handle);
         if (object) ZD_FreeObject(object);
         Settle();
+        InitObjectEditorState();
         ZD_FreeMaterials();
         ZDGFX_FreeAllTextures();
         EXPECT_EQ(ZD_MemBlockCount(), 0);
