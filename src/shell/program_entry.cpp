@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/shell_services.h"
+#include "engine/device/d3d_driver.h"
+#include "platform/win32/timing.h"
 #include "render/renderer.h"
 #include "shell/device_dialog.h"
 #include "shell/main_window.h"
@@ -118,15 +122,62 @@ std::string JoinCommandLine(int argumentCount, char** arguments) {
     return line;
 }
 
-int RunShellProgram(const SHELL_PROGRAM& program, int argumentCount, char** arguments) {
+namespace {
+
+// Makes `program` the shell's program with its resources registered (once a process) and lets
+// engine start-up ask the device dialog; returns the resource module.
+HINSTANCE TakeProgram(const SHELL_PROGRAM& program) {
     shellProgram = &program;
     HINSTANCE module = GetModuleHandle(program.moduleName);
     if (!module) module = ZdRegisterModule(program.moduleName, program.resources());
-    ZdSetProgramModule(module);
-    // Both are reached by engine start-up: the device dialog answers its question, and the
-    // renderer's links build the shading tables when the display mode is set.
     RegisterDeviceDialog();
+    return module;
+}
+
+} // namespace
+
+int RunShellProgram(const SHELL_PROGRAM& program, int argumentCount, char** arguments) {
+    HINSTANCE module = TakeProgram(program);
+    ZdSetProgramModule(module);
+    // The renderer's links build the shading tables when engine start-up sets the display mode.
     ZD_RegisterRenderer();
     std::string line = JoinCommandLine(argumentCount, arguments);
     return WinMain(module, nullptr, line.data(), SW_SHOWNORMAL);
+}
+
+void ResetProgramProcess() {
+    zdEngine = ZD_ENGINE_STATE{};
+    zdSettings = ZD_SETTINGS{};
+    zdDeviceLinks = ZD_DEVICE_LINKS{};
+    zdShellLinks = ZD_SHELL_LINKS{};
+    ZD_ResetDriverTable();
+    shellState = SHELL_STATE{};
+}
+
+HINSTANCE OpenProgramWindow(const SHELL_PROGRAM& program) {
+    ResetProgramProcess();
+    ZdInstallFakeClock();
+    ZdSetFakeClockReadHook([] { ZdAdvanceFakeClock(SHELL_FAKE_CLOCK_STEP); });
+    HINSTANCE module = TakeProgram(program);
+    if (InitMainWindow(module, SW_SHOWNORMAL)) return module;
+    ZdRemoveFakeClock();
+    return nullptr;
+}
+
+HINSTANCE StartProgramWindow(const SHELL_PROGRAM& program, const std::string& startFolder,
+                             void (*startup)()) {
+    HINSTANCE module = OpenProgramWindow(program);
+    if (!module) return nullptr;
+    ZD_InitializePaths((startFolder + "/" + program.moduleName).c_str());
+    startup();
+    return module;
+}
+
+void CloseProgramWindow(HINSTANCE module) {
+    if (shellState.mainWindow && IsWindow(shellState.mainWindow))
+        DestroyWindow(shellState.mainWindow);
+    UnregisterClass(SHELL_CLASS_NAME, module);
+    shellState = SHELL_STATE{};
+    ZD_ResetDriverTable();
+    ZdRemoveFakeClock();
 }

@@ -84,3 +84,27 @@ std::string JoinCommandLine(int argumentCount, char** arguments);
 // registers the renderer with the engine, and calls WinMain with the command line rebuilt from the
 // process arguments.
 int RunShellProgram(const SHELL_PROGRAM& program, int argumentCount, char** arguments);
+
+// Puts what a new process starts with back for a program started again in the same process (the
+// build step that runs an editor, the tests): the engine's record, settings, links and driver
+// table at their start values and the shell's state empty. What one run left there (its window
+// size and viewport, its settings) would otherwise steer the next run's first steps.
+void ResetProgramProcess();
+
+// A program driven without its main routine (the build step that runs the character editor, the
+// tests) reads a fake clock that moves on this many nanoseconds at every read, so that a frame
+// loop's wait for a tick ends at once.
+#define SHELL_FAKE_CLOCK_STEP 2'000'000
+// Makes a program's main window as WinMain does, on the screen installed, for a program driven
+// without its main routine: ResetProgramProcess, the program's resources registered, the device
+// dialog ready for engine start-up and the fake clock installed. Returns the resource module, or
+// null (and no fake clock) when the window could not be made.
+HINSTANCE OpenProgramWindow(const SHELL_PROGRAM& program);
+// OpenProgramWindow, then the program's start-up as if it ran from `startFolder` (its start
+// folder); null, and no start-up, when the window could not be made.
+HINSTANCE StartProgramWindow(const SHELL_PROGRAM& program, const std::string& startFolder,
+                             void (*startup)());
+// Undoes OpenProgramWindow once the program's own shut-down has run: destroys the main window
+// while it is open, removes the window class and the fake clock, and puts the shell's state and
+// the driver table back.
+void CloseProgramWindow(HINSTANCE module);

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/driver_table.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/shell_services.h"
 #include "platform/win32/files.h"
+#include "platform/win32/timing.h"
+#include "shell/device_dialog.h"
 #include "shell/program_entry.h"
 #include "shell_fixture.h"
 
@@ -167,6 +171,85 @@ TEST_F(ProgramEntryTest, WithoutItsWindowWinMainRunsNothing) {
     EXPECT_EQ(WinMain(TestModule(), nullptr, line, SW_SHOWNORMAL), 0);
     EXPECT_TRUE(g_view.arguments.empty()) << "the main routine never ran";
     EXPECT_EQ(shellState.mainWindow, nullptr);
+}
+
+// What a program's start-up saw when it was started without its main routine.
+struct StartView {
+    bool ran = false;
+    std::string startFolder;
+    bool windowOpen = false;
+    int mipmapLevels = -1;
+    int viewportWidth = -1;
+    bool deviceDialogLinked = false;
+    bool fogSlotEmpty = false;
+    bool clockFake = false;
+    long long clockStep = 0;
+};
+StartView g_start;
+
+void RecordingStartup() {
+    g_start.ran = true;
+    g_start.startFolder = startPath;
+    g_start.windowOpen = IsWindow(shellState.mainWindow);
+    g_start.mipmapLevels = zdSettings.mipmapLevels;
+    g_start.viewportWidth = zdEngine.currentViewport.width;
+    g_start.deviceDialogLinked = zdShellLinks.chooseD3DDevice == ChooseD3DDevice;
+    g_start.fogSlotEmpty = zdDriver.ZD_EnableFog == nullptr;
+    g_start.clockFake = ZdFakeClockInstalled();
+    LARGE_INTEGER frequency, first, second;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&first);
+    QueryPerformanceCounter(&second);
+    g_start.clockStep = (second.QuadPart - first.QuadPart) * 1'000'000'000 / frequency.QuadPart;
+}
+
+// A program driven without its main routine (the build step that runs an editor, the tests)
+// starts as in a new process, whatever the one before it left: the engine's record, settings,
+// links and driver table at their start values, the device dialog linked, the main window open and
+// a fake clock that moves at every read; closed, it leaves nothing behind, so the next start finds
+// its class free.
+TEST_F(ProgramEntryTest, AProgramStartedWithoutItsMainRoutineStartsFreshAndClosesClean) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        zdSettings.mipmapLevels = 7;
+        zdEngine.currentViewport.width = 640;
+        zdShellLinks.chooseD3DDevice = nullptr;
+        zdDriver.ZD_EnableFog = [](int) {};
+        g_start = {};
+        HINSTANCE module = StartProgramWindow(program, "/opt/zandrel", RecordingStartup);
+        ASSERT_EQ(module, TestModule());
+        HWND main = shellState.mainWindow;
+        EXPECT_TRUE(g_start.ran);
+        EXPECT_EQ(g_start.startFolder, "/opt/zandrel");
+        EXPECT_TRUE(g_start.windowOpen);
+        EXPECT_EQ(g_start.mipmapLevels, 0);
+        EXPECT_EQ(g_start.viewportWidth, 0) << "the last run's viewport";
+        EXPECT_TRUE(g_start.deviceDialogLinked);
+        EXPECT_TRUE(g_start.fogSlotEmpty);
+        EXPECT_TRUE(g_start.clockFake);
+        EXPECT_EQ(g_start.clockStep, SHELL_FAKE_CLOCK_STEP);
+
+        CloseProgramWindow(module);
+        EXPECT_FALSE(IsWindow(main));
+        WNDCLASS info = {};
+        EXPECT_FALSE(GetClassInfo(module, SHELL_CLASS_NAME, &info)) << "the class is removed";
+        EXPECT_EQ(shellState.mainWindow, nullptr);
+        EXPECT_FALSE(ZdFakeClockInstalled());
+    }
+}
+
+// When the main window cannot be made, the start-up does not run and no fake clock is left.
+TEST_F(ProgramEntryTest, WithoutItsWindowAProgramStartedWithoutItsMainRoutineRunsNothing) {
+    WNDCLASS taken = {};
+    taken.lpfnWndProc = DefWindowProc;
+    taken.hInstance = TestModule();
+    taken.lpszClassName = SHELL_CLASS_NAME;
+    ASSERT_TRUE(RegisterClass(&taken));
+    g_start = {};
+    EXPECT_EQ(StartProgramWindow(program, "/opt/zandrel", RecordingStartup), nullptr);
+    EXPECT_FALSE(g_start.ran);
+    EXPECT_EQ(shellState.mainWindow, nullptr);
+    EXPECT_FALSE(ZdFakeClockInstalled());
 }
 
 } // namespace

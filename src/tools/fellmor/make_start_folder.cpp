@@ -7,20 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
-#include "engine/core/shell_services.h"
-#include "engine/core/driver_table.h"
-#include "engine/device/d3d_driver.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
-#include "platform/win32/timing.h"
-#include "platform/win32/windows.h"
-#include "shell/device_dialog.h"
 #include "shell/program_entry.h"
-#include "shell/shell_resources.h"
 #include "tools/fellmor/start_folder_content.h"
 #include "tools/scene_view/scene_view.h"
 #include "tools/tavrine/build_character.h"
@@ -47,22 +39,11 @@ bool WithEngine(bool (*writer)(const std::string&, std::string*), const std::str
 // character and builds it; the package is then moved into the packages folder.
 bool BuildDemoCharacter(const std::string& startFolder, std::string* why) {
     const std::string sources = CharacterSourceFolder(startFolder);
-    HeadlessReset();
-    zdSettings = ZD_SETTINGS{};
-    zdDeviceLinks = ZD_DEVICE_LINKS{};
-    zdShellLinks = ZD_SHELL_LINKS{};
-    ZD_ResetDriverTable();
-    ZdInstallFakeClock();
-    shellProgram = &tavrineProgram;
-    shellState = SHELL_STATE{};
-    HINSTANCE module = ZdRegisterModule(tavrineProgram.moduleName, tavrineProgram.resources());
-    RegisterDeviceDialog();
-    if (!InitMainWindow(module, SW_SHOWNORMAL)) {
+    HINSTANCE module = StartProgramWindow(tavrineProgram, startFolder, CharacterEditorStartup);
+    if (!module) {
         *why = "cannot start the character editor";
         return false;
     }
-    ZD_InitializePaths((startFolder + "/tavrine").c_str());
-    CharacterEditorStartup();
     snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "%s",
              CONTENT_CHARACTER);
     snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
@@ -73,10 +54,7 @@ bool BuildDemoCharacter(const std::string& startFolder, std::string* why) {
                        sceneView.instances[0].character != nullptr;
     CharacterEditorShutdown();
     HeadlessDestroyAllWindows();
-    UnregisterClass(SHELL_CLASS_NAME, module);
-    shellState = SHELL_STATE{};
-    ZD_ResetDriverTable();
-    ZdRemoveFakeClock();
+    CloseProgramWindow(module);
     if (!built) {
         *why = "the character editor could not build the character in " + sources;
         return false;

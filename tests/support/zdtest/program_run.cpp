@@ -9,8 +9,6 @@
 #include "engine/core/memory.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/qt/qt_state.h"
-#include "shell/device_dialog.h"
-#include "shell/shell_resources.h"
 #include "zdtest/png_writer.h"
 #include "zdtest/qt_test_support.h"
 
@@ -32,6 +30,7 @@ BOOL CountingPresent(HWND window, const ZdPresentedFrame& frame) {
 
 ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames, const char* argument) {
     ProgramRun run;
+    ResetProgramProcess();
     InstallQtBackend();
     g_frames = 0;
     ZdSetPresentHandler(CountingPresent);
@@ -72,10 +71,7 @@ ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames, const
 void EndProgramRun(const SHELL_PROGRAM& program) {
     ZdSetExitHook(nullptr);
     ZdSetPresentHandler(QtPresent);
-    if (shellState.mainWindow && IsWindow(shellState.mainWindow))
-        DestroyWindow(shellState.mainWindow);
-    UnregisterClass(SHELL_CLASS_NAME, GetModuleHandle(program.moduleName));
-    shellState = SHELL_STATE{};
+    CloseProgramWindow(GetModuleHandle(program.moduleName));
 }
 
 int DistinctColours(const QImage& image, const QRect& area) {
@@ -114,16 +110,12 @@ int DrawnPixels(const ZdImageResource& strip, int index) {
 
 HeadlessProgramWindow::HeadlessProgramWindow(const SHELL_PROGRAM& program) {
     HeadlessInstall();
-    shellProgram = &program;
-    shellState = SHELL_STATE{};
-    module = GetModuleHandle(program.moduleName);
-    if (!module) module = ZdRegisterModule(program.moduleName, program.resources());
-    EXPECT_EQ(InitMainWindow(module, SW_SHOWNORMAL), 1);
+    module = OpenProgramWindow(program);
+    EXPECT_NE(module, nullptr);
     window = shellState.mainWindow;
 }
 
 HeadlessProgramWindow::~HeadlessProgramWindow() {
     HeadlessDestroyAllWindows();
-    UnregisterClass(SHELL_CLASS_NAME, module);
-    shellState = SHELL_STATE{};
+    CloseProgramWindow(module);
 }

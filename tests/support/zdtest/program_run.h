@@ -19,10 +19,10 @@ struct ProgramRun {
     int leaks = -1;
 };
 
-// Starts the program through its entry point under the Qt backend (offscreen), waits for
-// `frames` presented frames, takes a screenshot, writes it as a PNG beside the test output,
-// clicks the close box and reports how the program ended. `argument`, when given, is the
-// program's command line (one argument).
+// Starts the program through its entry point under the Qt backend (offscreen), from what a new
+// process starts with (ResetProgramProcess), waits for `frames` presented frames, takes a
+// screenshot, writes it as a PNG beside the test output, clicks the close box and reports how the
+// program ended. `argument`, when given, is the program's command line (one argument).
 ProgramRun RunProgramUntilClosed(const SHELL_PROGRAM& program, int frames = 3,
                                  const char* argument = nullptr);
 

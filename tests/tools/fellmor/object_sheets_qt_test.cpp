@@ -83,6 +83,7 @@ std::string TwoDecimals(float value) {
 int g_frames = 0;
 
 TEST(FellmorWindow, ObjectAndEntitySheetsOnTheDemoLevel) {
+    ResetProgramProcess();
     InstallQtBackend();
     g_frames = 0;
     ZdSetPresentHandler([](HWND window, const ZdPresentedFrame& frame) {

@@ -3,6 +3,7 @@
 // the frame while the camera turns, in both pipelines.
 #include <gtest/gtest.h>
 
+#include "engine/core/engine_state.h"
 #include "tools/fellmor/editor_camera.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "zdtest/terrain_demo_scene.h"

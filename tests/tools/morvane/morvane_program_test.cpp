@@ -63,6 +63,7 @@ int RedPixels(const QImage& image, const QRect& area) {
 TEST(MorvaneWindow, OpensAnObjectShowsItAndClosesWithoutALeak) {
     const std::string path = ZdoSave(TestFolder() + "/square.zdo", RedSquareZdo().Build());
 
+    ResetProgramProcess();
     InstallQtBackend();
     static int frames;
     frames = 0;

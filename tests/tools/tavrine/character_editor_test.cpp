@@ -14,6 +14,7 @@
 #include "audio/sound_3d.h"
 #include "chars/character.h"
 #include "chars/character_types.h"
+#include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
 #include "engine/math/matrix.h"

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "shell/program_entry.h"
-#include "shell/shell_resources.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/layer_motion_dialogs.h"
@@ -64,11 +63,8 @@ TEST(TavrineDialogsOnQt, NewCharacterProject) {
 TEST(TavrineControlBarOnQt, TheFrameBandShowsItsNumber) {
     InstallQtBackend();
     InitCharacterEditorState();
-    shellProgram = &tavrineProgram;
-    shellState = SHELL_STATE{};
-    HINSTANCE module = GetModuleHandle(tavrineProgram.moduleName);
-    if (!module) module = ZdRegisterModule(tavrineProgram.moduleName, tavrineProgram.resources());
-    ASSERT_EQ(InitMainWindow(module, SW_SHOWNORMAL), 1);
+    HINSTANCE module = OpenProgramWindow(tavrineProgram);
+    ASSERT_NE(module, nullptr);
     HWND rebar = shellState.rebar;
     ASSERT_NE(rebar, nullptr);
     RECT tools = {}, frame = {}, motion = {};
@@ -86,10 +82,8 @@ TEST(TavrineControlBarOnQt, TheFrameBandShowsItsNumber) {
             white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
         }
     EXPECT_GT(white, 40) << "the band's title is drawn: " << shot.png;
-    DestroyWindow(shellState.mainWindow);
+    CloseProgramWindow(module);
     Settle();
-    UnregisterClass(SHELL_CLASS_NAME, module);
-    shellState = SHELL_STATE{};
 }
 
 // A project of two layers: HERO with motions WALK (a sound and a trail event) and RUN, and CAPE
