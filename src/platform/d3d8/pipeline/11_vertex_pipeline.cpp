@@ -229,9 +229,11 @@ void ZdPostTransform(const ZdViewportTransform& vp, ZdVertexWork& w, const ZdPro
     ZD_INDEPENDENT_ITERATIONS
     for (int i = 0; i < n; ++i) {
         const float x = sx[i], y = sy[i];
-        // The differences are all 0 only when every value is finite.
-        const bool finite = (x - x) + (y - y) + (sz[i] - sz[i]) + (rhw[i] - rhw[i]) == 0.0f;
-        const bool inside = finite && std::fmax(std::fabs(x), std::fabs(y)) <= kSnapGuardFloat;
+        // The tests are combined as integers, without branches, so that the loop vectorizes.
+        const int finite = (int)(x - x == 0.0f) & (int)(y - y == 0.0f) &
+                           (int)(sz[i] - sz[i] == 0.0f) & (int)(rhw[i] - rhw[i] == 0.0f);
+        const int inside = finite & (int)(std::fabs(x) <= kSnapGuardFloat) &
+                           (int)(std::fabs(y) <= kSnapGuardFloat);
         // Points outside are not converted at all.
         snappedX[i] = inside ? ZdSnapInside(inside ? x : 0.0f) : kNoSnappedPoint;
         snappedY[i] = inside ? ZdSnapInside(inside ? y : 0.0f) : kNoSnappedPoint;
