@@ -219,6 +219,46 @@ TEST(Raster, LinesDrawTheirLastPixelUnlessAskedNotTo) {
                            "........\n");
 }
 
+// A line crossing many tiles is drawn in every tile it passes through, one pixel per column (or
+// row) of its major axis, the minor coordinate rounded, and nowhere else; lines that leave the
+// target on any side keep the pixels that lie on it.
+TEST(Raster, LongLinesAcrossTilesDrawEachPixelOfTheirMajorAxis) {
+    const struct {
+        float x0, y0, x1, y1;
+    } lines[] = {
+        {0, 0, 319, 239},    {319, 0, 0, 239},    {10, 0, 40, 239},    {0, 100, 319, 130},
+        {5, 238, 300, 3},    {63, 0, 65, 239},    {0, 31, 319, 33},    {200, 10, 201, 230},
+        {0, 200, 319, 300},  {-80, 250, 319, 20}, {100, -90, 30, 239}, {-40, -30, 400, 260},
+        {330, 10, 250, 239}, {20, 235, 300, 245},
+    };
+    int index = 0;
+    for (const auto& l : lines) {
+        SCOPED_TRACE(testing::Message() << l.x0 << "," << l.y0 << " " << l.x1 << "," << l.y1);
+        TestDevice t(320, 240);
+        UseDiffuseOnly(t);
+        t->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        t.Draw({V(l.x0, l.y0), V(l.x1, l.y1)}, D3DPT_LINELIST);
+        const bool xMajor = std::fabs(l.x1 - l.x0) >= std::fabs(l.y1 - l.y0);
+        const double from = xMajor ? l.x0 : l.y0, to = xMajor ? l.x1 : l.y1;
+        const double major = to - from, minor = xMajor ? l.y1 - l.y0 : l.x1 - l.x0;
+        const double minorStart = xMajor ? l.y0 : l.x0;
+        std::string expected((size_t)(320 * 240), '.');
+        for (int m = (int)std::min(from, to); m <= (int)std::max(from, to); ++m) {
+            const int n = (int)std::floor(minorStart + ((double)m - from) / major * minor + 0.5);
+            const int x = xMajor ? m : n, y = xMajor ? n : m;
+            if (x >= 0 && x < 320 && y >= 0 && y < 240) expected[(size_t)(y * 320 + x)] = '#';
+        }
+        std::string drawn;
+        for (DWORD p : t.Pixels()) drawn += p ? '#' : '.';
+        ASSERT_EQ(drawn.size(), expected.size());
+        int wrong = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) wrong += drawn[i] != expected[i];
+        EXPECT_EQ(wrong, 0);
+        EXPECT_NE(drawn.find('#'), std::string::npos);
+        t.SaveFrame(std::to_string(index++));
+    }
+}
+
 TEST(Raster, CullModesByScreenWinding) {
     struct Case {
         D3DCULL cull;

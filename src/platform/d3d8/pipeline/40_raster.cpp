@@ -256,8 +256,7 @@ inline void PrefetchForWriting(const char* p) {
 void* ZdArena::Allocate(size_t bytes) {
     bytes = (bytes + kArenaAlignment - 1) & ~(kArenaAlignment - 1);
     // Only the owner writes the count.
-    usedBytes_.store(usedBytes_.load(std::memory_order_relaxed) + bytes,
-                     std::memory_order_relaxed);
+    usedBytes_.store(usedBytes_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     while (block_ < blocks_.size()) {
         Block& b = blocks_[block_];
         if (offset_ + bytes <= b.size) {
@@ -444,7 +443,7 @@ struct ZdFrameQueue::BatchJob {
     ZdSetupOutput out;    // a worker's, or the calling thread's when it took the batch first
     ZdSetupOutput redone; // the calling thread's, set up again
     std::atomic<int> state{kWaiting};
-    std::atomic<bool> busy{false}; // a worker is writing `out`
+    std::atomic<bool> busy{false};    // a worker is writing `out`
     std::atomic<uint64_t> begunAt{0}; // batches closed when a worker began it
 };
 
@@ -453,6 +452,39 @@ void ZdSetupOutput::Add(int tile, const void* command, int pixels) {
         direct_->AddToTile(tile, command, pixels);
     else
         entries_.push_back({tile, pixels, command});
+}
+
+void ZdSetupOutput::AddLine(const ZdRasterPrimitive* prim, int minX, int minY, int maxX, int maxY) {
+    // A long line crosses few of the tiles of its box. Its major axis is taken a tile's width
+    // (or height) at a time; there its pixels lie between the minor coordinates of the stretch's
+    // ends as RasterLine computes them, and a pixel more on each side covers the rounding.
+    const bool xMajor = prim->xMajor;
+    const double from = xMajor ? prim->x0 : prim->y0;
+    const double major = xMajor ? prim->x1 - prim->x0 : prim->y1 - prim->y0;
+    const double minor = xMajor ? prim->y1 - prim->y0 : prim->x1 - prim->x0;
+    const double minorStart = xMajor ? prim->y0 : prim->x0;
+    const int majorLow = xMajor ? minX : minY, majorHigh = xMajor ? maxX : maxY;
+    const int minorLow = xMajor ? minY : minX, minorHigh = xMajor ? maxY : maxX;
+    const int majorTile = xMajor ? kTileWidth : kTileHeight;
+    const int minorTile = xMajor ? kTileHeight : kTileWidth;
+    for (int m0 = majorLow; m0 <= majorHigh;) {
+        const int m1 = std::min(majorHigh, (m0 / majorTile + 1) * majorTile - 1);
+        const double t0 = major != 0.0 ? ((double)m0 - from) / major : 0.0;
+        const double t1 = major != 0.0 ? ((double)m1 - from) / major : 0.0;
+        const double n0 = minorStart + t0 * minor, n1 = minorStart + t1 * minor;
+        const int nLow = std::max(minorLow, (int)std::floor(std::min(n0, n1)) - 1);
+        const int nHigh = std::min(minorHigh, (int)std::ceil(std::max(n0, n1)) + 1);
+        // A stretch may lie wholly beyond the target's edge across the major axis: no tile.
+        const int nFirst = nLow <= nHigh ? nLow - nLow % minorTile : nHigh + 1;
+        for (int n = nFirst; n <= nHigh; n += minorTile) {
+            const int mTile = m0 / majorTile, nTile = n / minorTile;
+            const int tx = xMajor ? mTile : nTile, ty = xMajor ? nTile : mTile;
+            const int a = std::max(n, nLow), b = std::min(n + minorTile - 1, nHigh);
+            Add(ty * tilesX_ + tx, prim,
+                xMajor ? PixelsInTile(tx, ty, m0, a, m1, b) : PixelsInTile(tx, ty, a, m0, b, m1));
+        }
+        m0 = m1 + 1;
+    }
 }
 
 void ZdSetupOutput::AddPrimitive(const ZdRasterPrimitive* prim) {
@@ -465,6 +497,11 @@ void ZdSetupOutput::AddPrimitive(const ZdRasterPrimitive* prim) {
     if (tx0 == tx1 && ty0 == ty1) {
         // Most primitives of a detailed mesh lie inside one tile.
         Add(ty0 * tilesX_ + tx0, prim, (maxX - minX + 1) * (maxY - minY + 1));
+        ++commands;
+        return;
+    }
+    if (prim->kind == ZD_PRIM_LINE) {
+        AddLine(prim, minX, minY, maxX, maxY);
         ++commands;
         return;
     }

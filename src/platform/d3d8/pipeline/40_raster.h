@@ -67,6 +67,8 @@ class ZdSetupOutput {
   private:
     friend class ZdFrameQueue;
     void Add(int tile, const void* command, int pixels);
+    // Bins a line whose box (within the target) spans several tiles to the tiles it crosses.
+    void AddLine(const ZdRasterPrimitive* prim, int minX, int minY, int maxX, int maxY);
 
     ZdArena* arena_ = nullptr;
     ZdFrameQueue* direct_ = nullptr; // the queue this output bins into, or null
