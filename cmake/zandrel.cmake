@@ -54,7 +54,9 @@ function(zd_unity target)
     # A batch includes its sources as a source includes headers, so GCC warns of a test deriving
     # from a fixture in an anonymous namespace as it would for a header's; here it is the test's
     # own source's.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

@@ -36,6 +36,7 @@ alignas(128) ZD_TL_VERTEX sharedTriangle[3];
 alignas(4096) uint8_t layeredTriangles[9][3 * sizeof(LayeredVertex)];
 static_assert(sizeof(sharedTriangle) <= 128 && sizeof(layeredTriangles) <= 4096);
 
+#if !defined(__SSE2__)
 // A colour channel 0-255 as a byte, rounded to the nearest (ties to even); out-of-range and NaN
 // values are clamped instead of spilling into the neighbouring channel.
 inline uint32_t ColourByte(float value) {
@@ -43,6 +44,7 @@ inline uint32_t ColourByte(float value) {
     if (value >= 255.0f) return 255;
     return (uint32_t)lrintf(value);
 }
+#endif
 
 // The corner's colour and alpha as an ARGB word, each channel as ColourByte gives it. Every
 // corner of every triangle comes through here, so the four channels go at once where SSE2 is

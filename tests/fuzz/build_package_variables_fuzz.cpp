@@ -37,8 +37,8 @@ std::string Member(const PARAMETER_TOKEN& token) {
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const char* seeds[] = {
-        "[DESCRIPTION]\nNAME: Door\nLODMESH1: door.zdo\n[USER_VARIABLES]\nFLOAT: speed\n"
-        "INTEGER: locked\nSTRING: key\nNODE: target\n\n",
+        ("[DESCRIPTION]\nNAME: Door\nLODMESH1: door.zdo\n[USER_VARIABLES]\nFLOAT: speed\n"
+         "INTEGER: locked\nSTRING: key\nNODE: target\n\n"),
         "NAME: Lamp\nINTEGER: on\nINTEGER: on\n\n",
         "INTEGER: early\nNAME: Late\nFLOAT: x\n\n",
         "NAME: 9Lives\nINTEGER: a\n\n",

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct IDirect3DSurface8;
+class IDirect3DSurface8;
 struct ZD_ENTITY;
 struct ZD_SCREEN_VERTEX;
 

@@ -10,7 +10,7 @@
 #include "platform/win32/windows.h"
 
 struct TERRAIN;
-struct IDirect3DSurface8;
+class IDirect3DSurface8;
 
 // Editing modes of the Edit Heightfield dialog.
 #define HEIGHT_MODE_SINGLE_VERTEX 0

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct IDirect3DSurface8;
+class IDirect3DSurface8;
 
 // Bytes of the TGA header.
 #define HEIGHT_TGA_HEADER_SIZE 18

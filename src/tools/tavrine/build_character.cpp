@@ -40,11 +40,9 @@ namespace {
 constexpr long long kZdbLimit = 256ll * 1024 * 1024;
 // The largest mesh file whose bytes are summed to tell whether it changed.
 constexpr long long kMeshSumLimit = 256ll * 1024 * 1024;
-// Key sizes of the two formats.
+// Key sizes of the bone motion format.
 constexpr size_t kBoneRotationKeySize = 20;
 constexpr size_t kBoneVectorKeySize = 16;
-constexpr size_t kAnmRotationKeySize = 42;
-constexpr size_t kAnmVectorKeySize = 38;
 // Motion names are cut to fit the files' 25-byte field with its terminator.
 constexpr size_t kMotionNameSize = 25;
 

@@ -83,9 +83,8 @@ TEST_F(TextureTableTest, FitRuleTable) {
         uint8_t* rgba = ZD_FitImageToDevice(Buffer(width, height, {1, 2, 3, 4}), &width, &height);
         EXPECT_EQ(width, c.fittedWidth);
         EXPECT_EQ(height, c.fittedHeight);
-        EXPECT_EQ(Rgba(rgba[(width * height - 1) * 4], rgba[(width * height - 1) * 4 + 1],
-                       rgba[(width * height - 1) * 4 + 2], rgba[(width * height - 1) * 4 + 3]),
-                  Rgba(1, 2, 3, 4));
+        const uint8_t* last = rgba + (width * height - 1) * 4;
+        EXPECT_EQ((Rgba{last[0], last[1], last[2], last[3]}), (Rgba{1, 2, 3, 4}));
         ZD_FREE(rgba);
     }
 }
