@@ -1,7 +1,10 @@
 // Fuzz harness of the library reader: any bytes as a library file, opened through the library
-// layer, every listed entry read back through memory files, at a cost in proportion to the
-// file's size.
+// layer, every listed entry read back through memory files by its place and the first entry of
+// each name by that name too, at a cost in proportion to the file's size.
+#include <cctype>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "engine/core/memory.h"
 #include "engine/files/jmx_library.h"
@@ -61,15 +64,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t count = ZD_LibraryEntryCount();
     FUZZ_CHECK(count == 0 || (size_t)count * JMX_ENTRY_HEADER_SIZE + JMX_HEADER_SIZE <= size);
     bool granted = size >= JMX_HEADER_SIZE && JMX_CheckLibraryPassword(jmxLibraryPassword);
+    // Names are looked up in any case; entries of one name after the first are reached only by
+    // their place (reading each of them by its name would read the first again every time).
+    std::set<std::string> named;
     for (int32_t i = 0; i < count; ++i) {
         char name[16];
         memset(name, 'X', sizeof(name));
         ZD_LibraryEntryName(i, name);
         FUZZ_CHECK(memchr(name, 0, 13) != nullptr);
-        ZD_MEMFILE* file = ZD_MemFileOpen(name);
+        ZD_MEMFILE* file = ZD_MemFileOpenEntry(i);
         FUZZ_CHECK((file != nullptr) == granted);
         if (!file) continue;
-        FUZZ_CHECK(file->size == ZD_LibraryEntrySize(name) && (size_t)file->size <= size);
+        FUZZ_CHECK(file->size == ZD_LibraryEntrySizeAt(i) && (size_t)file->size <= size);
+        std::string upper(name);
+        for (char& c : upper) c = (char)toupper((unsigned char)c);
+        if (named.insert(upper).second) {
+            ZD_MEMFILE* byName = ZD_MemFileOpen(name);
+            FUZZ_CHECK(byName != nullptr && byName->size == ZD_LibraryEntrySize(name));
+            FUZZ_CHECK(
+                byName->size == file->size &&
+                (file->size == 0 || memcmp(byName->data, file->data, (size_t)file->size) == 0));
+            ZD_MemFileClose(byName);
+        }
         Exercise(file);
         ZD_MemFileClose(file);
     }

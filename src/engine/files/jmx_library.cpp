@@ -152,6 +152,9 @@ char* ReadEntry(const char* name, ZD_LIBRARY_ENTRY* node) {
         jmxLibrary.entryFound = node ? 1 : 0;
         if (jmxLibrary.entryFound && JMX_CheckLibraryPassword(jmxLibraryPassword)) {
             int32_t size = jmxLibrary.entrySize;
+            // A step of work for every 16 bytes read: a loader that reads one entry again for
+            // each of many others is then seen to cost more than its file holds.
+            ZD_CountWorkSteps((uint64_t)size / 16);
             buffer = (char*)ZD_MALLOC(size);
             bool read = size == 0 ||
                         (buffer && fseeko(jmxLibrary.file, jmxLibrary.entryOffset, SEEK_SET) == 0 &&
