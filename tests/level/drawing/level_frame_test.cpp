@@ -195,7 +195,7 @@ TEST_F(LevelFrame, EventLinksOfOneFrameStopAtTheirBound) {
         const uint64_t before = zdWorkSteps;
         DrawEventLinks(instanceList);
         ASSERT_EQ(recordedLines.size(), c.lines);
-        for (size_t k = 0; k < recordedLines.size(); k += 97)
+        for (size_t k = 0; k < recordedLines.size(); ++k)
             ASSERT_EQ(recordedLines[k],
                       (std::pair<float, float>{(float)(k / c.instances), (float)(k % c.instances)}))
                 << k;
