@@ -40,6 +40,11 @@ void ZD_SetImportError(const char* format, ...) {
     va_end(args);
 }
 
+void ZD_SetFirstImportError(bool* failed, const char* format, va_list args) {
+    if (!*failed) vsnprintf(zdImport.error, sizeof(zdImport.error), format, args);
+    *failed = true;
+}
+
 const char* ZD_ImportError() {
     return zdImport.error;
 }

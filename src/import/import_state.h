@@ -4,6 +4,7 @@
 // materials into shaded materials.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "engine/files/byte_cursor.h"
@@ -82,6 +83,9 @@ extern ZD_IMPORT_STATE zdImport;
 void ZD_BeginImport(ZD_MEMFILE* file, float scale, int32_t options);
 // Records why the import fails (printf-style); the importer then returns null.
 void ZD_SetImportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records why the import fails unless `*failed` says an earlier reason of the same load stands,
+// so that a file damaged in several places is refused with the first damage found; sets `*failed`.
+void ZD_SetFirstImportError(bool* failed, const char* format, va_list args);
 // The reason the last import returned null ("" after a successful one).
 const char* ZD_ImportError();
 

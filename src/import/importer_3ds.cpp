@@ -146,15 +146,10 @@ uint16_t WordAt(const uint8_t* p, int i) {
 
 // Refuses the file with the first reason found (printf-style); returns false.
 __attribute__((format(printf, 2, 3))) bool Fail(Load& load, const char* format, ...) {
-    if (!load.failed) {
-        char reason[sizeof zdImport.error];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(reason, sizeof reason, format, args);
-        va_end(args);
-        ZD_SetImportError("%s", reason);
-    }
-    load.failed = true;
+    va_list args;
+    va_start(args, format);
+    ZD_SetFirstImportError(&load.failed, format, args);
+    va_end(args);
     return false;
 }
 

@@ -151,15 +151,10 @@ template <typename Handler> void WalkSubChunks(Load& load, ZD_BYTE_CURSOR s, Han
 
 // Refuses the file with the first reason found.
 __attribute__((format(printf, 2, 3))) void Fail(Load& load, const char* format, ...) {
-    if (!load.failed) {
-        char reason[sizeof zdImport.error];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(reason, sizeof reason, format, args);
-        va_end(args);
-        ZD_SetImportError("%s", reason);
-    }
-    load.failed = true;
+    va_list args;
+    va_start(args, format);
+    ZD_SetFirstImportError(&load.failed, format, args);
+    va_end(args);
 }
 
 // A file's tag or surface name as a material name.

@@ -48,19 +48,6 @@ class BspLevel : public LevelRuntimeFixture {
         ZD_SetCameraTarget(camera, kRoomX + tx, ty, kRoomZ + tz);
         ZD_SetCamera(camera);
     }
-    // The colour most pixels of a rectangle share.
-    DWORD Dominant(int x0, int y0, int x1, int y1) {
-        const std::vector<DWORD> pixels = BackBuffer();
-        std::map<DWORD, int> counts;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++counts[pixels[(size_t)y * frameWidth + x] & 0xFFFFFF];
-        return std::max_element(counts.begin(), counts.end(),
-                                [](auto& a, auto& b) { return a.second < b.second; })
-            ->first;
-    }
-    static int Red(DWORD c) { return (int)((c >> 16) & 255); }
-    static int Green(DWORD c) { return (int)((c >> 8) & 255); }
-    static int Blue(DWORD c) { return (int)(c & 255); }
 };
 
 TEST_F(BspLevel, ABspPackageListedAgainGivesItsRoomToNoOtherType) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,21 @@ class EngineFixture : public testing::Test {
     DWORD BackBufferPixel(int x, int y) {
         return BackBuffer()[(size_t)y * zdEngine.screenWidth + x];
     }
+    // The colour most pixels of a rectangle of the back buffer share (a texture's marks left
+    // aside), without its alpha.
+    DWORD Dominant(int x0, int y0, int x1, int y1) {
+        const std::vector<DWORD> pixels = BackBuffer();
+        std::map<DWORD, int> counts;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ++counts[pixels[(size_t)y * zdEngine.screenWidth + x] & 0xFFFFFF];
+        return std::max_element(counts.begin(), counts.end(),
+                                [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
+    }
+    static int Red(DWORD c) { return (int)((c >> 16) & 255); }
+    static int Green(DWORD c) { return (int)((c >> 8) & 255); }
+    static int Blue(DWORD c) { return (int)(c & 255); }
     // Writes the back buffer as a PNG named for the running test (needs zd_test_device).
     void SaveBackBuffer(const std::string& tag = "") {
         WriteTestPng(TestPngName(tag), BackBuffer(), zdEngine.screenWidth, zdEngine.screenHeight);
