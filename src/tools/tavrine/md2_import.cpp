@@ -84,8 +84,8 @@ const char* CheckHeader(const int32_t* h, size_t size) {
     return nullptr;
 }
 
-// The GL commands end with a zero, every command's triples lie inside the list and name
-// vertices of the frames.
+// The GL commands end with a zero, every command's triples lie inside the list, name vertices of
+// the frames and give texture coordinates that are numbers (the object file refuses others).
 const char* CheckGlCommands(const MD2_MODEL& m) {
     const int64_t n = m.glCommandCount;
     int64_t i = 0;
@@ -98,6 +98,11 @@ const char* CheckGlCommands(const MD2_MODEL& m) {
             const int32_t vertex = m.glCommands[i + 2];
             if (vertex < 0 || vertex >= m.vertexCount)
                 return "The MD2 model's GL commands name a vertex it does not have.";
+            float st[2];
+            memcpy(st, &m.glCommands[i], sizeof st);
+            if (!std::isfinite(st[0]) || !std::isfinite(st[1]))
+                return "The MD2 model's GL commands give a texture coordinate that is not a "
+                       "number.";
         }
     }
     return "The MD2 model's GL commands are damaged.";

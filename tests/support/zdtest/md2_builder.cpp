@@ -86,7 +86,7 @@ std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good) {
     const struct {
         const char* what;
         int field; // -1: the file cut, -2: the first command's count, -3: its first vertex, -4
-                   // the list's last word
+                   // the list's last word, -5 and -6: the first corner's s and t
         int32_t value;
     } cases[] = {
         {"ident", kIdent, 0x32504448},
@@ -114,6 +114,8 @@ std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good) {
         {"negative vertex index", -3, -1},
         // The zero that ends the list becomes the start of another strip.
         {"no terminating zero", -4, 3},
+        {"texture coordinate not a number", -5, 0x7FC00000},
+        {"texture coordinate infinite", -6, (int32_t)0xFF800000u},
     };
     std::vector<Md2Damage> out;
     for (const auto& c : cases) {
@@ -123,6 +125,8 @@ std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good) {
         if (c.field == -2) memcpy(file.data() + glOffset, &c.value, 4);
         if (c.field == -3) memcpy(file.data() + glOffset + 12, &c.value, 4);
         if (c.field == -4) memcpy(file.data() + file.size() - 4, &c.value, 4);
+        if (c.field == -5 || c.field == -6)
+            memcpy(file.data() + glOffset + (c.field == -5 ? 4 : 8), &c.value, 4);
         out.push_back({c.what, std::move(file)});
     }
     return out;

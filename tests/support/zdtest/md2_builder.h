@@ -41,5 +41,6 @@ struct Md2Damage {
 };
 // Variants of a good built model (one strip or fan first) that a reader must refuse: every header
 // count and offset out of range, the file cut short, GL commands beyond their list, naming a
-// vertex the frames lack, or without their terminating zero.
+// vertex the frames lack, giving a texture coordinate that is no number, or without their
+// terminating zero.
 std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good);
