@@ -21,6 +21,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // libFuzzer writes new inputs and crash files only later, when the harness has already
     // changed into its private folder: relative paths would land there and vanish with it.
     g_arguments = FuzzAbsoluteArguments(*argc, *argv);
+    // Without a place of their own, crash files go to the folder the target was started in.
+    bool placed = false;
+    for (const std::string& arg : g_arguments)
+        placed = placed || arg.rfind("-artifact_prefix=", 0) == 0 ||
+                 arg.rfind("-exact_artifact_path=", 0) == 0;
+    std::error_code cwdError;
+    const std::string started = std::filesystem::current_path(cwdError).string();
+    if (!placed && !cwdError)
+        g_arguments.insert(g_arguments.begin() + 1, "-artifact_prefix=" + started + "/");
+    *argc = (int)g_arguments.size();
     for (std::string& arg : g_arguments) g_argumentPointers.push_back(arg.data());
     g_argumentPointers.push_back(nullptr);
     *argv = g_argumentPointers.data();
