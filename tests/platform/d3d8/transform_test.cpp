@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kRed = 0xffff0000, kBlack = 0xff000000, kClear = 0xff000040;
+constexpr DWORD kRed = 0xffff0000, kClear = 0xff000040;
 
 // Untransformed drawing with vertex colours only: no lighting, no culling, stage 0 diffuse.
 void Untransformed(TestDevice& t) {
