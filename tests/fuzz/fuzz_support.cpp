@@ -9,6 +9,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/work_steps.h"
 #include "platform/win32/process.h"
+#include "platform/win32/replacement_file.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ void FuzzSetUp() {
     }
     g_folder = pattern;
     atexit(RemoveFolder);
+    // The files an input writes go with the folder: they need not reach the disk.
+    ZdSetReplacementSync(false);
     ZdSetMessageBoxHandler(SilentBox);
     ZD_MemInit();
 }

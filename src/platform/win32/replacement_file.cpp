@@ -14,6 +14,8 @@ namespace {
 // Names tried for the temporary file: "<target>.tmp", then "<target>.tmp1" and on.
 constexpr int kTemporaryNames = 100;
 
+bool g_sync = true;
+
 // Closes the temporary file, if open, and removes it. errno keeps the reason of the failure that
 // led here, for the caller to report.
 void Discard(ZdReplacement* r) {
@@ -88,7 +90,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     bool ok = !r->failed && fflush(file) == 0 && !ferror(file);
     if (!ok && !why) why = errno ? errno : EIO;
     // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
-    if (ok && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false, why = errno;
+    if (ok && g_sync && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false, why = errno;
     if (fclose(file) != 0 && ok) ok = false, why = errno;
     if (ok && rename(r->temporary.c_str(), r->target.c_str()) == 0) {
         r->temporary.clear();
@@ -104,6 +106,10 @@ bool ZdReplacementCommit(ZdReplacement* r) {
 
 void ZdReplacementAbandon(ZdReplacement* r) {
     if (r) Discard(r);
+}
+
+void ZdSetReplacementSync(bool sync) {
+    g_sync = sync;
 }
 
 bool ZdFileIsReadOnly(const char* path) {

@@ -31,6 +31,10 @@ bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t co
 bool ZdReplacementCommit(ZdReplacement* replacement);
 // Closes and removes the temporary file; the target stays as it was.
 void ZdReplacementAbandon(ZdReplacement* replacement);
+// Whether a commit syncs the temporary file to the disk before the rename: on unless turned off.
+// The test and fuzz programs turn it off: their files last no longer than the test, and a sync
+// for each of the thousands of files they write waits on a busy disk longer than the tests run.
+void ZdSetReplacementSync(bool sync);
 
 // True when path (resolved like every open) is a file that is read-only: its owner has no write
 // permission on it. Whoever runs the program, such a file is left as it is.

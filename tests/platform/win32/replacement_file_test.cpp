@@ -42,12 +42,15 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 class ReplacementFileTest : public testing::Test {
   protected:
+    // The commits here sync as a program's do.
     void SetUp() override {
+        ZdSetReplacementSync(true);
         folder = fs::path(TestFolder()) / "out";
         fs::remove_all(folder);
         fs::create_directories(folder);
         target = (folder / "scene.dat").string();
     }
+    void TearDown() override { ZdSetReplacementSync(false); }
     fs::path folder;
     std::string target;
 };

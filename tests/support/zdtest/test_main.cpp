@@ -10,6 +10,7 @@
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/process.h"
+#include "platform/win32/replacement_file.h"
 #include "zdtest/test_folder.h"
 
 namespace {
@@ -31,6 +32,8 @@ const std::string& TestFolder() { return g_folder; }
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     ZdPinNumericLocale();
+    // The files a test saves go with its folder; only the replacement file's own suite syncs.
+    ZdSetReplacementSync(false);
     HeadlessInstall();
     HeadlessSetFailureHandler(ReportHeadlessFailure);
     testing::UnitTest::GetInstance()->listeners().Append(new HeadlessListener);
