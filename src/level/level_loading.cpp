@@ -212,14 +212,12 @@ int LoadLevelFromData(const uint8_t* levelFile, size_t size) {
     if (!s.bspOnly && !CreateLevelTerrain(levelLoadMessage, sizeof levelLoadMessage))
         return Refused(levelLoadMessage);
     CreateEnvironment();
-    BeginTypeListIndex();
     for (int32_t i = 0; i < s.packageCount && i < LEVEL_MAX_PACKAGES; ++i) {
         EnterStartFolder(terrainEngineConfig.packagesFolder);
         LoadObjectPackage(s.packages[i]);
     }
     CreateInstanceEntities();
     SetNextInstanceNumbers();
-    EndTypeListIndex();
     EnterStartFolder(s.levelFolder);
     if (levelFile)
         ReadInstanceParametersData(levelFile, size);

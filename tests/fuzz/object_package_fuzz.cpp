@@ -32,7 +32,7 @@
 namespace {
 
 // Types of one name at most, of this package, sharing each LOD mesh file of it. (The names are
-// checked against a set of their own: the list's lookup walks the list while no package loads.)
+// checked against a set of their own, not through the list's index.)
 void CheckTypes() {
     std::map<std::string, const ZD_OBJECT*> meshes;
     std::set<std::string> names;

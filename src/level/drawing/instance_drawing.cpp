@@ -144,7 +144,12 @@ void DrawInstanceIcon(OBJECT_INSTANCE* instance, ZD_ENTITY* icon) {
 void UpdateInstances(OBJECT_INSTANCE* head, int32_t ticks) {
     // The BSP shader stages animate by the level's time.
     AdvanceBspClock(ticks);
+    // The link that leads to the instance being updated, so that its removal needs no walk from
+    // the head; found again by a walk only after a callback removed instances, one of which may
+    // have held it.
+    OBJECT_INSTANCE** link = head == instanceList ? &instanceList : nullptr;
     for (OBJECT_INSTANCE* instance = head; instance;) {
+        const uint64_t removals = InstanceRemovals();
         OBJECT_TYPE* type = instance->type;
         if (type && (type->callbacks.mask & CALLBACK_UPDATE) && type->callbacks.OnInstanceUpdate)
             type->callbacks.OnInstanceUpdate(instance, ticks);
@@ -155,8 +160,14 @@ void UpdateInstances(OBJECT_INSTANCE* head, int32_t ticks) {
         } else if (instance->meshEntity) {
             UpdateMeshInstance(instance, ticks);
         }
+        if (InstanceRemovals() != removals) link = nullptr;
         OBJECT_INSTANCE* next = instance->next;
-        if (instance->flags & OBJECT_REMOVE) RemoveInstance(instance);
+        if (instance->flags & OBJECT_REMOVE) {
+            if (!link || *link != instance) link = FindInstanceLink(instance);
+            RemoveLinkedInstance(link);
+        } else if (link) {
+            link = &instance->next;
+        }
         instance = next;
     }
 }

@@ -217,7 +217,10 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
             AfterSettingsChunk(id, &work);
         } else if (current) {
             UnpackChunk(*layout, payload, length, current);
-            if (id == CHUNK_INSTANCE_FLAGS) current->flags &= ~OBJECT_SELECTED;
+            // A stored removal mark would drop the object at the first frame and from the next
+            // save.
+            if (id == CHUNK_INSTANCE_FLAGS)
+                current->flags &= (uint16_t) ~(OBJECT_SELECTED | OBJECT_RUNNING_FLAGS);
         }
     }
     // A value the editor's object sheets refuse is damage, wherever the file came from.
@@ -317,12 +320,13 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
             const LEVEL_CHUNK_LAYOUT& layout = instanceChunks[c];
             PackChunk(layout, instance, payload);
             // Whether the object was on screen or near the camera when the file was saved is
-            // worked out again every frame: the file keeps none of it, so a level saved twice
-            // without a change is the same file wherever the camera looked.
+            // worked out again every frame, and a removal mark belongs to the running level: the
+            // file keeps none of it, so a level saved twice without a change is the same file
+            // wherever the camera looked.
             if (layout.id == CHUNK_INSTANCE_FLAGS) {
                 uint16_t flags;
                 memcpy(&flags, payload, 2);
-                flags &= (uint16_t) ~(OBJECT_ON_SCREEN | OBJECT_IN_RANGE);
+                flags &= (uint16_t)~OBJECT_RUNNING_FLAGS;
                 memcpy(payload, &flags, 2);
             }
             uint16_t id = layout.id == CHUNK_INSTANCE ? groupId : layout.id;

@@ -25,6 +25,7 @@ namespace {
 
 INSTANCE_WALK& walk = levelObjectsState.walk;
 INSTANCE_NAME_INDEX& names = levelObjectsState.names;
+uint64_t& removals = levelObjectsState.instanceRemovals;
 
 // The name of a file without its folder and extension, into a buffer of 32 bytes.
 void FileBaseName(const char* fileName, char* base) {
@@ -208,6 +209,17 @@ void ForgetInstanceNames() {
     }
 }
 
+// Unlinks the instance a link leads to and frees it; of the level's list, its names are indexed
+// afresh at the next lookup.
+void UnlinkAndFree(OBJECT_INSTANCE** link, bool levelList) {
+    OBJECT_INSTANCE* instance = *link;
+    *link = instance->next;
+    if (CurrentInstance == instance) CurrentInstance = nullptr;
+    if (levelList) ForgetInstanceNames();
+    ++removals;
+    FreeInstance(instance);
+}
+
 } // namespace
 
 void BeginInstanceWalk() {
@@ -324,22 +336,42 @@ void FreeInstance(OBJECT_INSTANCE* instance) {
 void RemoveInstanceAt(int n, OBJECT_INSTANCE** head) {
     if (n < 0) return;
     OBJECT_INSTANCE** link = head;
-    for (int i = 0; i < n && *link; ++i) link = &(*link)->next;
-    OBJECT_INSTANCE* instance = *link;
-    if (!instance) return;
-    *link = instance->next;
-    if (CurrentInstance == instance) CurrentInstance = nullptr;
-    if (head == &instanceList) ForgetInstanceNames();
-    FreeInstance(instance);
+    for (int i = 0; i < n && *link; ++i) {
+        ZD_CountWorkSteps(1);
+        link = &(*link)->next;
+    }
+    if (*link) UnlinkAndFree(link, head == &instanceList);
 }
 
 void RemoveInstance(OBJECT_INSTANCE* instance) {
-    int n = 0;
-    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++n)
-        if (i == instance) {
-            RemoveInstanceAt(n, &instanceList);
-            return;
-        }
+    if (OBJECT_INSTANCE** link = FindInstanceLink(instance)) RemoveLinkedInstance(link);
+}
+
+OBJECT_INSTANCE** FindInstanceLink(const OBJECT_INSTANCE* instance) {
+    if (!instance) return nullptr;
+    for (OBJECT_INSTANCE** link = &instanceList; *link; link = &(*link)->next) {
+        ZD_CountWorkSteps(1);
+        if (*link == instance) return link;
+    }
+    return nullptr;
+}
+
+void RemoveLinkedInstance(OBJECT_INSTANCE** link) {
+    if (link && *link) UnlinkAndFree(link, true);
+}
+
+void RemoveFlaggedInstances(uint16_t flags) {
+    for (OBJECT_INSTANCE** link = &instanceList; *link;) {
+        ZD_CountWorkSteps(1);
+        if ((*link)->flags & flags)
+            UnlinkAndFree(link, true);
+        else
+            link = &(*link)->next;
+    }
+}
+
+uint64_t InstanceRemovals() {
+    return removals;
 }
 
 OBJECT_INSTANCE* GetInstanceByIndex(int n, OBJECT_INSTANCE* head) {

@@ -57,6 +57,18 @@ void FreeInstance(OBJECT_INSTANCE* instance);
 // the level's list.
 void RemoveInstanceAt(int n, OBJECT_INSTANCE** head);
 void RemoveInstance(OBJECT_INSTANCE* instance);
+// The link of the level's list that leads to the instance (the head or the next field of the
+// instance before it), or null when the list does not hold it.
+OBJECT_INSTANCE** FindInstanceLink(const OBJECT_INSTANCE* instance);
+// Unlinks and frees the instance a link of the level's list leads to, which then leads to its
+// successor: a walk that keeps the link it came by removes without walking from the head again.
+void RemoveLinkedInstance(OBJECT_INSTANCE** link);
+// Unlinks and frees every instance of the level's list that has any of the flags, in list order,
+// in one walk.
+void RemoveFlaggedInstances(uint16_t flags);
+// How many instances have been removed so far: a link kept across calls that may remove instances
+// (the one before it among them) is good only while this count stays the same.
+uint64_t InstanceRemovals();
 // The n-th instance (from 0), the last one, the first selected one of the level, or null.
 OBJECT_INSTANCE* GetInstanceByIndex(int n, OBJECT_INSTANCE* head);
 OBJECT_INSTANCE* GetLastInstance(OBJECT_INSTANCE* head);

@@ -53,7 +53,6 @@ void AttachBspModel(const char* packageName, OBJECT_TYPE* type) {
 
 void LoadObjectPackage(const char* packageName) {
     if (!packageName || !ZD_FileExists(packageName)) return;
-    BeginTypeListIndex();
     // The type appended last before the package, to tell the package's own types.
     OBJECT_TYPE* before = LastListedType();
     std::unordered_map<std::string, ZD_OBJECT*> meshes;
@@ -77,7 +76,6 @@ void LoadObjectPackage(const char* packageName) {
     for (const auto& [file, mesh] : meshes) ReleaseTypeMesh(mesh);
     for (const auto& [file, icon] : icons) ReleaseTypeIcon(icon.sprite, icon.entity);
     OBJECT_TYPE* last = LastListedType();
-    EndTypeListIndex();
     // A package listed again reads no type of its own and gets no second model.
     if (bspPackage && last != before) AttachBspModel(packageName, last);
     if (IsCharacterFile(packageName)) {

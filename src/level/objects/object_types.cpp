@@ -59,16 +59,21 @@ bool DropSharedUser(const ZD_OBJECT* object) {
     return true;
 }
 
+// The type's name as the index keys it, ended within its field.
+std::string TypeNameKey(const OBJECT_TYPE* type) {
+    return std::string(type->name, strnlen(type->name, sizeof(type->name)));
+}
+
 // Forgets what the index holds.
 void ResetTypeIndex() {
     typeIndex.first = typeIndex.last = nullptr;
     typeIndex.byName.clear();
 }
 
-// Brings the index up to the end of the list that starts at head; false when no index is in use
-// for that list.
+// Brings the index up to the end of the list that starts at head; false when head is not the
+// level's list (or it is empty), which has no index.
 bool CatchUpTypeIndex(OBJECT_TYPE* head) {
-    if (typeIndex.users == 0 || head != objectTypeList || !head) return false;
+    if (head != objectTypeList || !head) return false;
     if (typeIndex.first != head) {
         ResetTypeIndex();
         typeIndex.first = head;
@@ -76,8 +81,7 @@ bool CatchUpTypeIndex(OBJECT_TYPE* head) {
     OBJECT_TYPE* type = typeIndex.last ? typeIndex.last->next : head;
     for (; type; type = type->next) {
         ZD_CountWorkSteps(1);
-        typeIndex.byName.emplace(std::string(type->name, strnlen(type->name, sizeof(type->name))),
-                                 type);
+        typeIndex.byName.emplace(TypeNameKey(type), type);
         typeIndex.last = type;
     }
     return true;
@@ -222,10 +226,13 @@ void LoadTypeCollisionMesh(OBJECT_TYPE* type) {
 
 OBJECT_TYPE* FindTypeByName(const char* name, OBJECT_TYPE* head) {
     if (!name) return nullptr;
-    if (CatchUpTypeIndex(head)) {
+    // A type found under a name it no longer has was renamed in place: the index starts again.
+    for (int attempt = 0; attempt < 2 && CatchUpTypeIndex(head); ++attempt) {
         ZD_CountWorkSteps(1);
         const auto found = typeIndex.byName.find(name);
-        return found == typeIndex.byName.end() ? nullptr : found->second;
+        if (found == typeIndex.byName.end()) return nullptr;
+        if (TypeNameKey(found->second) == name) return found->second;
+        ResetTypeIndex();
     }
     for (OBJECT_TYPE* type = head; type; type = type->next) {
         ZD_CountWorkSteps(1);
@@ -278,14 +285,6 @@ void RemoveTypeAt(int n, OBJECT_TYPE** head) {
     FreeBspModel(type->bspModel);
     ZD_FREE(type->parameterTokens);
     ZD_FREE(type);
-}
-
-void BeginTypeListIndex() {
-    ++typeIndex.users;
-}
-
-void EndTypeListIndex() {
-    if (typeIndex.users > 0 && --typeIndex.users == 0) ResetTypeIndex();
 }
 
 void ReleaseTypeMesh(ZD_OBJECT* mesh) {

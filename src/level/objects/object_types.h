@@ -26,6 +26,8 @@ struct OBJECT_INSTANCE;
 #define OBJECT_NO_COLLISION 0x2000
 #define OBJECT_REMOVE 0x4000   // instance: removed at the next update
 #define OBJECT_IN_RANGE 0x8000 // instance: within the visibility radius of the camera
+// The instance bits that only a running level sets: the level file neither keeps nor takes them.
+#define OBJECT_RUNNING_FLAGS (OBJECT_ON_SCREEN | OBJECT_REMOVE | OBJECT_IN_RANGE)
 
 // Visibility classes.
 #define VISIBLE_OUTDOORS 1
@@ -111,14 +113,8 @@ extern OBJECT_TYPE*& objectTypeList;
 extern OBJECT_TYPE*& CurrentObjectType;
 extern int32_t& CurrentObjectTypeIndex;
 
-// The last type of the level's list, found through the type list's index while one is open; null
-// for an empty list.
+// The last type of the level's list, found through the type list's index; null for an empty list.
 OBJECT_TYPE* LastListedType();
-// While packages load, the type list is looked up by name and appended to through an index, so
-// that many packages and descriptions load in time linear in their size. Calls nest; the index
-// goes with the outermost end, and is rebuilt after a type is removed.
-void BeginTypeListIndex();
-void EndTypeListIndex();
 // Gives up one use of a type's LOD mesh, or of its icon (sprite and entity): what types of one
 // package share is freed with its last user, anything else at once.
 void ReleaseTypeMesh(ZD_OBJECT* mesh);
@@ -138,7 +134,12 @@ void LoadTypeCollisionMesh(OBJECT_TYPE* type);
 // segments in the same hierarchy.
 bool LodMeshFits(const ZD_OBJECT* base, const ZD_OBJECT* mesh);
 
-// The first type named exactly name, or null.
+// The first type named exactly name, or null. The level's own list is looked up and appended to
+// through an index of its names kept for as long as the list lives, so that loading packages,
+// placing and copying cost the same however many types the level has: it takes in the types
+// appended since its last use and starts again after a removal, so a type's name is set before
+// it is next looked up (a type renamed in place is found by its new name once the index has
+// started again).
 OBJECT_TYPE* FindTypeByName(const char* name, OBJECT_TYPE* head);
 // The n-th type (from 0), or null.
 OBJECT_TYPE* GetTypeByIndex(int n, OBJECT_TYPE* head);

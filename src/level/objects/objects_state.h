@@ -57,11 +57,10 @@ struct INSTANCE_NAME_INDEX {
     std::unordered_map<std::string, OBJECT_INSTANCE*, INSTANCE_NAME_HASH, std::equal_to<>> byName;
 };
 
-// The type list's index while packages load: the types by name (the first of a name) and the
-// last type indexed. It covers the list from `first` up to `last` and catches up with types
-// appended since at the next use.
+// The type list's index: the types by name (the first of a name) and the last type indexed. It
+// covers the list from `first` up to `last` and catches up with types appended since at the next
+// use.
 struct TYPE_LIST_INDEX {
-    int32_t users;
     OBJECT_TYPE* first;
     OBJECT_TYPE* last;
     std::unordered_map<std::string, OBJECT_TYPE*> byName;
@@ -92,6 +91,7 @@ struct LEVEL_OBJECTS_STATE {
     TYPE_LIST_INDEX typeIndex;
     INSTANCE_WALK walk;
     INSTANCE_NAME_INDEX names;
+    uint64_t instanceRemovals; // instances unlinked and freed so far, of any list
     TOKEN_COLLECTION collection;
     // The LOD meshes and the icons of the package being read, by upper-cased file name (null for
     // a file that did not load), while LoadObjectPackage runs.

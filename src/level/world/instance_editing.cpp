@@ -2,10 +2,13 @@
 #include "level/world/instance_editing.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "chars/character.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/entity.h"
 #include "level/objects/object_instances.h"
@@ -21,6 +24,11 @@ bool Selected(const OBJECT_INSTANCE* instance) {
 // Instances of a loaded type or with a character take part in selection by type.
 bool Selectable(const OBJECT_INSTANCE* instance) {
     return instance->type || instance->character;
+}
+
+// The instance's type name, ended within its field.
+std::string TypeNameOf(const OBJECT_INSTANCE* instance) {
+    return std::string(instance->typeName, strnlen(instance->typeName, sizeof instance->typeName));
 }
 
 // The position and angles of the instance's entity (a character's first layer); false when it
@@ -144,16 +152,26 @@ void SelectAllInstances() {
 }
 
 void SelectSimilarInstances() {
-    for (OBJECT_INSTANCE* s = instanceList; s; s = s->next) {
-        if (!Selected(s) || !Selectable(s)) continue;
-        SelectInstancesOfType(s->typeName);
+    // The names are gathered before any is selected: an instance the walk selects has one of them
+    // already, so one walk selects what selecting by each selected instance in turn would.
+    std::unordered_set<std::string> names;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        ZD_CountWorkSteps(1);
+        if (Selected(i) && Selectable(i)) names.insert(TypeNameOf(i));
+    }
+    if (names.empty()) return;
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        ZD_CountWorkSteps(1);
+        if (Selectable(i) && names.count(TypeNameOf(i))) i->flags |= OBJECT_SELECTED;
     }
 }
 
 void SelectInstancesOfType(const char* typeName) {
     if (!typeName) return;
-    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        ZD_CountWorkSteps(1);
         if (Selectable(i) && strcmp(i->typeName, typeName) == 0) i->flags |= OBJECT_SELECTED;
+    }
 }
 
 void MoveSelectedInstances(float dx, float dy, float dz) {
@@ -226,14 +244,5 @@ void DuplicateSelectedInstances() {
 }
 
 void DeleteSelectedInstances() {
-    for (;;) {
-        int n = 0;
-        OBJECT_INSTANCE* i = instanceList;
-        while (i && !Selected(i)) {
-            i = i->next;
-            ++n;
-        }
-        if (!i) return;
-        RemoveInstanceAt(n, &instanceList);
-    }
+    RemoveFlaggedInstances(OBJECT_SELECTED);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/driver_table.h"
 #include "engine/core/render_state.h"
+#include "engine/core/work_steps.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
 #include "level_runtime_fixture.h"
@@ -38,6 +39,13 @@ void CountFaceList(ZD_FACE* faces, ZD_VERTEX* vertices, ZD_SCREEN_VERTEX*, int c
 int updates = 0;
 void CountUpdate(OBJECT_INSTANCE*, int32_t ticks) {
     updates += ticks;
+}
+
+// An update callback that removes another instance, once.
+OBJECT_INSTANCE* victim = nullptr;
+void RemoveVictim(OBJECT_INSTANCE*, int32_t) {
+    RemoveInstance(victim);
+    victim = nullptr;
 }
 
 class InstanceDrawing : public LevelRuntimeFixture {
@@ -163,6 +171,57 @@ TEST_F(InstanceDrawing, DynamicLevelOfDetailFactorsAsATable) {
         EXPECT_FLOAT_EQ(zdRenderState.lodFactor, c.factor);
     }
     zdRenderState.lodFactor = 1;
+}
+
+// The instances marked for removal go in the update's one walk, however many there are; a callback
+// that removes instances itself (the one before the instance it updates among them) leaves the
+// walk sound.
+TEST_F(InstanceDrawing, RemovalsAtTheUpdateTakeOneWalk) {
+    constexpr int kInstances = 4000;
+    OBJECT_TYPE* post = AppendType(&objectTypeList);
+    snprintf(post->name, sizeof post->name, "%s", "Post");
+    OBJECT_TYPE* trap = AppendType(&objectTypeList);
+    snprintf(trap->name, sizeof trap->name, "%s", "Trap");
+    trap->callbacks.OnInstanceUpdate = RemoveVictim;
+    trap->callbacks.mask = CALLBACK_UPDATE;
+    std::vector<OBJECT_INSTANCE*> kept;
+    for (int i = 0; i < kInstances; ++i) {
+        OBJECT_INSTANCE* instance = CreateInstance(post, 0, 0, 0);
+        if (i % 2)
+            instance->flags |= OBJECT_REMOVE;
+        else
+            kept.push_back(instance);
+    }
+    const uint64_t before = zdWorkSteps;
+    UpdateInstances(instanceList, 1);
+    EXPECT_LE(zdWorkSteps - before, 16u);
+    EXPECT_EQ(Instances(), kept);
+
+    const struct {
+        const char* what;
+        std::vector<int> marked; // of Post, Post, Trap, Post
+        int victim;
+        std::vector<int> left;
+    } cases[] = {
+        {"the one before the trap, the trap marked", {2}, 1, {0, 3}},
+        {"the one before the trap, all after marked", {2, 3}, 1, {0}},
+        {"the first, the trap marked", {2}, 0, {1, 3}},
+        {"the one after the trap, which was marked", {3}, 3, {0, 1, 2}},
+        {"the trap itself is not marked", {}, 1, {0, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+        std::vector<OBJECT_INSTANCE*> all;
+        for (OBJECT_TYPE* type : {post, post, trap, post})
+            all.push_back(CreateInstance(type, 0, 0, 0));
+        for (int m : c.marked) all[(size_t)m]->flags |= OBJECT_REMOVE;
+        victim = all[(size_t)c.victim];
+        UpdateInstances(instanceList, 1);
+        std::vector<OBJECT_INSTANCE*> left;
+        for (int l : c.left) left.push_back(all[(size_t)l]);
+        EXPECT_EQ(Instances(), left);
+    }
 }
 
 TEST_F(InstanceDrawing, UpdatesRunCallbacksSpinAnimateAndRemove) {

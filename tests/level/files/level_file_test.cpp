@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "level/drawing/instance_drawing.h"
 #include "level/files/level_chunks.h"
 #include "level/files/level_file.h"
 #include "level_fixture.h"
@@ -289,6 +290,7 @@ TEST_F(LevelFileTest, TheLastFramesViewFlagsAreNotSaved) {
         {0x8000, 0x0000},
         {0x8008 | 0x0004 | 0x1000, 0x0004 | 0x1000},
         {0x0100 | 0x0080 | 0x0008, 0x0100 | 0x0080},
+        {0x4000 | 0x0004, 0x0004},
     };
     OBJECT_INSTANCE* rock = AppendInstance(&instanceList);
     snprintf(rock->typeName, sizeof(rock->typeName), "%s", "Rock");
@@ -299,6 +301,34 @@ TEST_F(LevelFileTest, TheLastFramesViewFlagsAreNotSaved) {
         EXPECT_EQ(flags[0] | flags[1] << 8, c.written) << std::hex << c.inMemory;
         EXPECT_EQ(rock->flags, c.inMemory) << "the object itself keeps them";
     }
+}
+
+// The marks a running level sets (selected, on screen, in range, removed at the next update) are
+// not taken from a file: objects stored with the removal mark stay through the first frame and
+// are saved again, and every other bit reads as stored.
+TEST_F(LevelFileTest, TheMarksOfARunningLevelAreNotRead) {
+    struct Case {
+        uint16_t stored, read;
+    } cases[] = {
+        {0x0000, 0x0000},          {0x4000, 0x0000},           {0x4000 | 0x0100 | 0x0081, 0x0081},
+        {0x8008 | 0x3004, 0x3004}, {0xFFFF, 0xFFFF & ~0xC108},
+    };
+    LevelFileBuilder file;
+    file.Objects();
+    for (size_t k = 0; k < std::size(cases); ++k)
+        file.Instance("Rock", (int32_t)k + 1)
+            .Chunk(0x3012, LevelPayload().U16(cases[k].stored).F32(1));
+    ASSERT_EQ(ReadBytes(file.End().bytes), 1);
+    UpdateInstances(instanceList, 1);
+    ASSERT_EQ(Count(), (int)std::size(cases));
+    OBJECT_INSTANCE* rock = instanceList;
+    for (const Case& c : cases) {
+        EXPECT_EQ(rock->flags, c.read) << std::hex << c.stored;
+        rock = rock->next;
+    }
+    int groups = 0;
+    for (const auto& chunk : Written()) groups += chunk.first == 0x3110;
+    EXPECT_EQ(groups, (int)std::size(cases));
 }
 
 TEST_F(LevelFileTest, ReadingFixesWhatTheFormatSays) {

@@ -10,6 +10,7 @@
 #include "audio/sound_3d.h"
 #include "chars/character.h"
 #include "engine/core/memory.h"
+#include "engine/core/work_steps.h"
 #include "engine/scene/entity.h"
 #include "level/world/instance_editing.h"
 #include "level_fixture.h"
@@ -168,6 +169,63 @@ TEST_F(ObjectInstancesTest, SelectionByTypeAndName) {
     EXPECT_EQ(CountSelectedInstances(instanceList), 0);
     SelectInstancesOfType("Rock");
     EXPECT_EQ(Names(), (Names_{"Tree1", "Rock1*", "Tree2", "Tree9"}));
+}
+
+// Select All Similar Objects and Delete each walk the list once however many objects they select
+// or delete (selecting by each selected object in turn, or deleting each from the head, walks it
+// once for every one), and do what selecting and deleting one at a time would.
+TEST_F(ObjectInstancesTest, SelectSimilarAndDeleteWalkTheListOnce) {
+    constexpr int kEach = 1000, kAll = 3 * kEach;
+    OBJECT_TYPE* types[] = {MeshType("Tree"), MeshType("Rock"), MeshType("Bush")};
+    for (int i = 0; i < kEach; ++i)
+        for (OBJECT_TYPE* type : types) ASSERT_NE(CreateInstance(type, 0, 0, 0), nullptr);
+    const struct {
+        std::vector<const char*> selected;
+        int trees, rocks, bushes; // selected afterwards
+    } cases[] = {
+        {{"Tree1"}, kEach, 0, 0},
+        {{"Tree1", "Tree700"}, kEach, 0, 0},
+        {{"Rock1000", "Bush3"}, 0, kEach, kEach},
+        {{}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected.size() ? c.selected[0] : "nothing");
+        ClearSelection();
+        for (const char* name : c.selected) Select(name);
+        const uint64_t before = zdWorkSteps;
+        SelectSimilarInstances();
+        EXPECT_LE(zdWorkSteps - before, 2u * kAll + 16);
+        int selected[3] = {};
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next)
+            for (int t = 0; t < 3; ++t)
+                selected[t] += i->type == types[t] && (i->flags & OBJECT_SELECTED);
+        EXPECT_EQ(selected[0], c.trees);
+        EXPECT_EQ(selected[1], c.rocks);
+        EXPECT_EQ(selected[2], c.bushes);
+    }
+
+    // Every other object deleted, the current one among them: the rest stay in their order.
+    ClearSelection();
+    std::vector<std::string> kept;
+    int k = 0;
+    char name[32];
+    for (OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++k) {
+        InstanceDisplayName(i, name);
+        if (k % 2)
+            i->flags |= OBJECT_SELECTED;
+        else
+            kept.push_back(name);
+    }
+    CurrentInstance = instanceList->next;
+    const uint64_t before = zdWorkSteps;
+    DeleteSelectedInstances();
+    EXPECT_LE(zdWorkSteps - before, 1u * kAll + 16);
+    EXPECT_EQ(Names(), kept);
+    EXPECT_EQ(CurrentInstance, nullptr);
+    EXPECT_EQ(FindInstanceByName("Rock1", instanceList), nullptr);
+    EXPECT_EQ(FindInstanceByName("Tree1", instanceList), instanceList);
+    EXPECT_EQ(FindInstanceByName("Bush1000", instanceList), nullptr);
+    EXPECT_EQ(FindInstanceByName("Rock1000", instanceList), GetLastInstance(instanceList));
 }
 
 TEST_F(ObjectInstancesTest, DuplicatesAreCopiesOfTheirOwn) {

@@ -16,6 +16,7 @@
 #include "engine/scene/object.h"
 #include "level/files/level_file.h"
 #include "level/objects/object_packages.h"
+#include "level/world/instance_editing.h"
 #include "level_fixture.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/hostile_files.h"
@@ -392,6 +393,26 @@ TEST_F(ObjectPackageTest, APackageOfManyEntriesLoadsInStepsOfItsSize) {
     EXPECT_EQ(i, kDescriptions);
     EXPECT_EQ(misplaced, 0);
     EXPECT_EQ(FindTypeByName("T5", objectTypeList)->scale[0], 1);
+
+    // Once loaded, placing and copying look their types up by name in as few steps: one object
+    // of each type, all copied.
+    for (OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
+        const uint64_t placing = zdWorkSteps;
+        ASSERT_NE(CreateInstance(type, 0, 0, 0), nullptr);
+        ASSERT_LE(zdWorkSteps - placing, 16u) << type->name;
+    }
+    SelectAllInstances();
+    const uint64_t copying = zdWorkSteps;
+    DuplicateSelectedInstances();
+    EXPECT_LE(zdWorkSteps - copying, 16u * kDescriptions);
+    EXPECT_EQ(CountSelectedInstances(instanceList), kDescriptions);
+    char name[32];
+    InstanceDisplayName(GetLastInstance(instanceList), name);
+    EXPECT_STREQ(name, ("T" + std::to_string(kDescriptions - 1) + "2").c_str());
+    // A type renamed in place is not found by its old name.
+    snprintf(objectTypeList->name, sizeof objectTypeList->name, "%s", "Renamed");
+    EXPECT_EQ(FindTypeByName("T0", objectTypeList), nullptr);
+    EXPECT_EQ(FindTypeByName("Renamed", objectTypeList), objectTypeList);
 }
 
 // Every entry of a package is read as itself, by its place: of several entries of one name each
