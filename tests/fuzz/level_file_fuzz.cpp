@@ -1,7 +1,7 @@
 // Fuzz harness of the level file: any bytes as terrain.lvl through both reading passes. A file
 // is refused whole or read into settings and instances whose texts end within their fields and
 // whose counts stay within their tables; the level is then played as the terrain editor plays it
-// (a trigger, a frame's render callbacks and link lines, an object placed and all duplicated), at
+// (a trigger, a frame's update, render callbacks and link lines, and its object commands), at
 // a cost in proportion to its size (a trigger within its own bound).
 // What was read is written again, and that file reads back and writes to the same bytes.
 // Nothing is left behind.
@@ -62,7 +62,7 @@ void CheckInstances() {
     for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
         FUZZ_CHECK(Terminated(i->typeName, 16));
         FUZZ_CHECK(Terminated(i->eventName, 32) && Terminated(i->eventTag, 32));
-        FUZZ_CHECK(!(i->flags & OBJECT_SELECTED));
+        FUZZ_CHECK(!(i->flags & (OBJECT_SELECTED | OBJECT_RUNNING_FLAGS)));
         if (!i->parameterBlock) continue;
         FUZZ_CHECK(i->type != nullptr && i->type->parameterBlockSize > 0);
         for (int32_t t = 0; t < i->type->parameterTokenCount; ++t) {

@@ -4,6 +4,7 @@
 // model is the package's own; listed again it makes no type and gives no model to another
 // package's type. Types can be placed; loading costs in proportion to the package's size, and
 // nothing is left behind once the types are freed.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -114,10 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!treeWasOwn) FUZZ_CHECK(tree->bspModel == nullptr && tree->lodMeshes[0] != nullptr);
     if (last) FUZZ_CHECK(last->bspModel == model);
 
-    // The first types placed, as the editor places them one at a time.
+    // The first and the last types placed, as the editor places them one at a time, and copied:
+    // each looks its type up by name at a cost that does not grow with the list.
+    FuzzBeginCost();
     int placed = 0;
     for (OBJECT_TYPE* type = objectTypeList; type && placed < 64; type = type->next, ++placed)
         CreateInstance(type, 0, 0, 0);
+    for (OBJECT_TYPE* type = GetTypeByIndex(std::max(placed, CountTypes() - 64), objectTypeList);
+         type; type = type->next)
+        CreateInstance(type, 0, 0, 0);
+    SelectAllInstances();
+    DuplicateSelectedInstances();
+    FuzzCheckCost(size);
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
 

@@ -745,6 +745,14 @@ std::vector<uint8_t> HostileNumberedLevel(int instances) {
     return level.End().bytes;
 }
 
+std::vector<uint8_t> HostileRemovalMarkLevel(int instances) {
+    LevelFileBuilder level;
+    level.Objects();
+    for (int i = 1; i <= instances; ++i)
+        level.Instance("Sign", i).Chunk(0x3012, LevelPayload().U16(i % 2 ? 0 : 0x4000).F32(1));
+    return level.End().bytes;
+}
+
 std::vector<uint8_t> HostileSharedTagLevel(int instances) {
     LevelFileBuilder level;
     level.Objects();
@@ -888,6 +896,8 @@ std::vector<HostileFile> HostileTable() {
     add("level of 50 counters firing each other", HOSTILE_LEVEL, HostileCounterLevel(50));
     add("level of 20,000 instances of one type, then placed and duplicated", HOSTILE_LEVEL,
         HostileNumberedLevel(20000));
+    add("level of 20,000 instances, every other stored marked for removal", HOSTILE_LEVEL,
+        HostileRemovalMarkLevel(20000));
     add("level of 3,000 instances sharing one event tag", HOSTILE_LEVEL,
         HostileSharedTagLevel(3000));
     add("level of 100 counters firing an event 100 counters answer", HOSTILE_LEVEL,

@@ -109,6 +109,9 @@ std::vector<uint8_t> HostilePathLevel(int paths);
 std::vector<uint8_t> HostileEventLinkLevel(int instances);
 // A level of `instances` Signs numbered from 1, as the editor saves a level it placed them in.
 std::vector<uint8_t> HostileNumberedLevel(int instances);
+// A level of `instances` Signs numbered from 1, every other one stored with the mark of an object
+// removed at the next update (0x4000), which only a running level sets.
+std::vector<uint8_t> HostileRemovalMarkLevel(int instances);
 // A level of `instances` Signs whose event names and tags are all one name: a link line for each
 // pair.
 std::vector<uint8_t> HostileSharedTagLevel(int instances);

@@ -47,6 +47,7 @@ void TriggerHostileLevel() {
 void DrawHostileLevel() {
     const int32_t mode = terrainEngineConfig.editorMode;
     terrainEngineConfig.editorMode = 1;
+    UpdateInstances(instanceList, 1);
     DrawInstances(instanceList);
     DrawEventLinks(instanceList);
     terrainEngineConfig.editorMode = mode;
@@ -57,6 +58,10 @@ void EditHostileLevel() {
     while (first && !first->type) first = first->next;
     if (first) CreateInstance(first->type, 0, 0, 0);
     SelectAllInstances();
+    DuplicateSelectedInstances();
+    DeleteSelectedInstances();
+    if (instanceList) instanceList->flags |= OBJECT_SELECTED;
+    SelectSimilarInstances();
     DuplicateSelectedInstances();
     ClearSelection();
 }

@@ -14,9 +14,10 @@ void LoadHostileLevelTypes();
 // false when the file is refused (the reason in `error`).
 bool ReadHostileLevel(const uint8_t* data, size_t size, char* error, size_t errorSize);
 // What the terrain editor does with the level read, each step alone and all three in order: one
-// trigger (the first tag of the level); one frame of its instances' render callbacks and link
-// lines; an object placed (of the first instance's type that is loaded) and then every instance
-// selected and duplicated.
+// trigger (the first tag of the level); one frame of its instances' update, render callbacks and
+// link lines; its object commands: an object placed (of the first instance's type that is
+// loaded), every instance selected and duplicated and the copies deleted, then the first
+// instance and all of its type selected and duplicated.
 void TriggerHostileLevel();
 void DrawHostileLevel();
 void EditHostileLevel();
