@@ -67,7 +67,9 @@ std::string TypeNameKey(const OBJECT_TYPE* type) {
 // Forgets what the index holds.
 void ResetTypeIndex() {
     typeIndex.first = typeIndex.last = nullptr;
-    typeIndex.byName.clear();
+    // An emptied map keeps its buckets, and clearing them again for each type of a list freed one
+    // type at a time would cost the square of the list: the memory goes with the names.
+    if (!typeIndex.byName.empty()) decltype(typeIndex.byName)().swap(typeIndex.byName);
 }
 
 // Brings the index up to the end of the list that starts at head; false when head is not the
