@@ -21,6 +21,7 @@
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/render_links.h"
+#include "engine/scene/segment_tree.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shader_declaration.h"
 #include "engine/shaders/shaders.h"
@@ -50,51 +51,7 @@ struct SegmentLoad {
     uint32_t parts;   // SegmentPart bits read
     int32_t lodCount; // entries of the collapse tables, 0 without
     int32_t links[3]; // child, sibling, parent indices, -1 none
-    uint8_t state;    // parent walk: 0 new, 2 done; tree check: the ways the segment is reached
 };
-
-// What each chunk holds, for the reason a damaged file is refused.
-struct ChunkName {
-    uint16_t id;
-    const char* what;
-};
-constexpr ChunkName kChunkNames[] = {
-    {ZD_ZDO_OBJECT_NAME, "object name"},
-    {ZD_ZDO_TEXTURE_NAMES, "texture names"},
-    {ZD_ZDO_COLOUR_KEYS, "texture colour keys"},
-    {ZD_ZDO_TEXTURE_STAGES, "texture stages"},
-    {ZD_ZDO_TEXTURE_FORMATS, "texture formats"},
-    {ZD_ZDO_MULTI_TEXTURE, "texture multitexturing flags"},
-    {ZD_ZDO_MATERIALS, "materials"},
-    {ZD_ZDO_SEGMENTS, "segments"},
-    {ZD_ZDO_CAMERA, "camera"},
-    {ZD_ZDO_OBJECT_BOX, "object box"},
-    {ZD_ZDO_VERTEX_SHADERS_OLDER, "vertex shaders"},
-    {ZD_ZDO_VERTEX_SHADERS, "vertex shaders"},
-    {ZD_ZDO_PIXEL_SHADERS, "pixel shaders"},
-    {ZD_ZDO_SEGMENT, "segment"},
-    {ZD_ZDO_SEGMENT_FLAGS, "segment flags"},
-    {ZD_ZDO_SEGMENT_BOX, "segment box"},
-    {ZD_ZDO_VERTICES, "vertices"},
-    {ZD_ZDO_FACES, "faces"},
-    {ZD_ZDO_EXTRA_UVS, "extra texture coordinates"},
-    {ZD_ZDO_TNL_GROUPS_OLDER, "hardware vertex groups"},
-    {ZD_ZDO_TNL_GROUPS, "hardware vertex groups"},
-    {ZD_ZDO_LOD_TABLES, "level-of-detail tables"},
-    {ZD_ZDO_PIVOT, "pivot"},
-    {ZD_ZDO_LOCAL_MATRIX, "local matrix"},
-    {ZD_ZDO_ROTATION_KEYS, "rotation keys"},
-    {ZD_ZDO_POSITION_KEYS, "position keys"},
-    {ZD_ZDO_SCALE_KEYS, "scale keys"},
-    {ZD_ZDO_SEGMENT_LINKS, "segment hierarchy"},
-    {ZD_ZDO_MATERIAL_NAME, "material name"},
-};
-
-const char* ChunkWhat(uint16_t id) {
-    for (const ChunkName& n : kChunkNames)
-        if (n.id == id) return n.what;
-    return "unknown";
-}
 
 // The reason the last load refused its file, and the start of the file being read (for the
 // byte offsets the reason gives).
@@ -243,18 +200,18 @@ bool ForEachChunk(const uint8_t* begin, const uint8_t* end, Handler&& handle) {
         if (!level.Part((int64_t)length - ZD_ZDO_HEADER_SIZE, &payload)) {
             Refuse("The file is damaged or cut short: the %s chunk (0x%04X) at byte %lld is %u "
                    "bytes long, but only %lld bytes are left for it.",
-                   ChunkWhat((uint16_t)id), id, Offset(at), length, left);
+                   ZD_ZDOChunkWhat((uint16_t)id), id, Offset(at), length, left);
             return false;
         }
         if (!handle((uint16_t)id, payload)) {
             if (payload.damage == kChunkNotFinite)
                 Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a number "
                        "that is infinite or not a number.",
-                       ChunkWhat((uint16_t)id), id, Offset(at));
+                       ZD_ZDOChunkWhat((uint16_t)id), id, Offset(at));
             else
                 Refuse("The file is damaged: the %s chunk (0x%04X) at byte %lld holds a count, "
                        "index, length or string that does not fit.",
-                       ChunkWhat((uint16_t)id), id, Offset(at));
+                       ZD_ZDOChunkWhat((uint16_t)id), id, Offset(at));
             return false;
         }
     }
@@ -1052,62 +1009,6 @@ bool ZD_ReadZDOChunks(ZdoLoad& load, const uint8_t* begin, const uint8_t* end) {
     });
 }
 
-// Whether the parent links of the segments are free of cycles.
-bool ParentsAreAcyclic(ZdoLoad& load) {
-    int32_t count = load.obj->segmentCount;
-    SegmentLoad* info = load.segments;
-    // Parent chains: each step must reach a segment not yet seen on this chain.
-    for (int32_t s = 0; s < count; ++s) {
-        int32_t at = s;
-        for (int32_t steps = 0; at >= 0 && info[at].state != 2; ++steps) {
-            if (steps > count) return false;
-            at = info[at].links[2];
-        }
-        for (at = s; at >= 0 && info[at].state != 2; at = info[at].links[2]) info[at].state = 2;
-    }
-    for (int32_t s = 0; s < count; ++s) info[s].state = 0;
-    return true;
-}
-
-// Whether the child and sibling links make a tree in which every segment has one place. The
-// entity transform starts at every root (a segment without the has-parent flag) and follows
-// child and sibling links from there: a segment reached twice (named by two links, or a root that
-// a link names too) would be transformed once per path, twice as often on each level of a
-// hierarchy that shares its subtrees, and a loop of links would never end. Segments that no root
-// reaches are checked too, so that only trees remain.
-bool SegmentsFormATree(ZdoLoad& load) {
-    const int32_t count = load.obj->segmentCount;
-    SegmentLoad* info = load.segments;
-    // state counts the ways each segment is reached: as a root, or through a link.
-    for (int32_t s = 0; s < count; ++s)
-        if (!(load.obj->segments[s].flags & ZD_SEGMENT_HAS_PARENT)) info[s].state = 1;
-    for (int32_t s = 0; s < count; ++s)
-        for (int k = 0; k < 2; ++k) {
-            const int32_t to = info[s].links[k];
-            if (to >= 0 && ++info[to].state > 1) return false;
-        }
-    // Each segment now has at most one way in: a walk from every segment without one reaches all
-    // of them unless some lie on a loop.
-    int32_t* stack = (int32_t*)AllocArray((uint64_t)count, sizeof(int32_t));
-    if (!stack) return false;
-    int32_t reached = 0;
-    for (int32_t s = 0; s < count; ++s) {
-        if (info[s].state > 0 && (load.obj->segments[s].flags & ZD_SEGMENT_HAS_PARENT)) continue;
-        int32_t depth = 0;
-        stack[depth++] = s;
-        while (depth > 0) {
-            const int32_t at = stack[--depth];
-            ++reached;
-            ZD_CountWorkSteps(1);
-            for (int k = 0; k < 2; ++k)
-                if (info[at].links[k] >= 0) stack[depth++] = info[at].links[k];
-        }
-    }
-    ZD_FREE(stack);
-    for (int32_t s = 0; s < count; ++s) info[s].state = 0;
-    return reached == count;
-}
-
 // Checks that need the whole object: detail tables that cover the vertices, hardware vertices
 // that name segment vertices, parents without cycles and a tree of child and sibling links.
 bool ObjectIsSound(ZdoLoad& load) {
@@ -1133,16 +1034,19 @@ bool ObjectIsSound(ZdoLoad& load) {
                         return false;
                     }
     }
-    if (obj->segmentCount == 0) return true;
-    if (!ParentsAreAcyclic(load)) {
+    const SegmentLoad* info = load.segments;
+    ZD_CountWorkSteps((uint64_t)obj->segmentCount);
+    switch (ZD_CheckSegmentTree(obj->segments, obj->segmentCount,
+                                [info](int32_t s, int k) { return info[s].links[k]; })) {
+    case ZD_TREE_SOUND:
+        return true;
+    case ZD_TREE_PARENT_CIRCLE:
         Refuse("The file is damaged: its segment hierarchy runs in a circle.");
         return false;
-    }
-    if (!SegmentsFormATree(load)) {
+    default:
         Refuse("The file is damaged: a segment is reached twice in its hierarchy.");
         return false;
     }
-    return true;
 }
 
 // Frees the cameras a refused load read.

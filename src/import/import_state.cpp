@@ -2,11 +2,13 @@
 #include "import/import_state.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/materials/material.h"
+#include "import/zdo_writer.h"
 
 ZD_IMPORT_STATE zdImport;
 
@@ -43,6 +45,22 @@ void ZD_SetImportError(const char* format, ...) {
 void ZD_SetFirstImportError(bool* failed, const char* format, va_list args) {
     if (!*failed) vsnprintf(zdImport.error, sizeof(zdImport.error), format, args);
     *failed = true;
+}
+
+bool ZD_ImportScaleUsable(float scale) {
+    if (std::isfinite(scale)) return true;
+    ZD_SetImportError("The scale %g is not a finite number: the model would have no size.",
+                      scale);
+    return false;
+}
+
+bool ZD_ImportedObjectFits(ZD_OBJECT* obj, ZD_CAMERA* const* cameras, size_t cameraCount) {
+    bool fits = ZD_CheckZDOObject(obj, nullptr);
+    for (size_t i = 0; fits && i < cameraCount; i++) fits = ZD_CheckZDOCamera(cameras[i]);
+    if (!fits)
+        ZD_SetImportError("The model cannot be kept at the scale %g: %s", zdImport.scale,
+                          ZD_ZDOSaveError());
+    return fits;
 }
 
 const char* ZD_ImportError() {

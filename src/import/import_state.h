@@ -66,7 +66,7 @@ struct ZD_IMPORT_STATE {
     ZD_CAMERA* currentCamera; // the 3DS camera that camera tracks go to
     int32_t maxKeyFrame;      // largest key frame read, -1 none
     int32_t readLimit;        // strings are not read past this offset (the current chunk's end)
-    char error[160];          // why the last import returned null, for the caller's message
+    char error[400];          // why the last import returned null, for the caller's message
     // LightWave objects: the material of each tag (-1 none), the image clips, the projection.
     int32_t tagMaterial[ZD_IMPORT_MATERIALS];
     int32_t tagCount;
@@ -88,6 +88,13 @@ void ZD_SetImportError(const char* format, ...) __attribute__((format(printf, 1,
 void ZD_SetFirstImportError(bool* failed, const char* format, va_list args);
 // The reason the last import returned null ("" after a successful one).
 const char* ZD_ImportError();
+
+// Whether the caller's scale is a finite number; else the import's error says so.
+bool ZD_ImportScaleUsable(float scale);
+// Whether an imported object and the cameras the import made can be saved as a ZDO file that
+// LoadZDO reads: the values that cannot (positions, mappings, keys, boxes, cameras that the file
+// or the scale made infinite or no number) refuse the import, the error naming what holds them.
+bool ZD_ImportedObjectFits(ZD_OBJECT* obj, ZD_CAMERA* const* cameras, size_t cameraCount);
 
 // An importer's entry for a file already in memory: read from its start, left open.
 typedef ZD_OBJECT* (*ZD_MEMFILE_IMPORTER)(ZD_MEMFILE* file, float scale, int32_t options);

@@ -153,6 +153,29 @@ __attribute__((format(printf, 2, 3))) bool Fail(Load& load, const char* format, 
     return false;
 }
 
+// Refuses the chunk unless its n values are finite numbers: an object file holds no others.
+bool Finite(Load& load, const Chunk& c, const float* v, int n) {
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(v[i]))
+            return Fail(load,
+                        "The 3DS file is damaged: chunk 0x%04X at byte %d holds a number that is "
+                        "infinite or not a number.",
+                        c.id, c.start);
+    return true;
+}
+
+// The same for values the import's scale multiplied: finite in the file, they may still
+// overflow.
+bool FiniteScaled(Load& load, const Chunk& c, const float* v, int n) {
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(v[i]))
+            return Fail(load,
+                        "The 3DS file cannot be imported at the scale %g: chunk 0x%04X at byte %d "
+                        "holds a value that becomes infinite at that scale.",
+                        zdImport.scale, c.id, c.start);
+    return true;
+}
+
 bool OutOfMemory(Load& load) {
     return Fail(load, "Not enough memory to read the 3DS file.");
 }
@@ -295,6 +318,7 @@ void ReadVertices(Load& load, ZD_SEGMENT* seg, Chunk& c) {
         v.x = FloatAt(p, 3 * i);
         v.y = FloatAt(p, 3 * i + 1);
         v.z = FloatAt(p, 3 * i + 2);
+        if (!Finite(load, c, &v.x, 3)) return;
     }
 }
 
@@ -363,7 +387,7 @@ void ReadFaces(Load& load, ZD_SEGMENT* seg, MeshScratch& scratch, Chunk& c) {
     });
 }
 
-void ReadMapping(MeshScratch& scratch, Chunk& c) {
+void ReadMapping(Load& load, MeshScratch& scratch, Chunk& c) {
     if (!Has(c, 2)) return;
     int32_t n = ReadWord(c);
     if (n > BytesLeft(c) / 8) n = BytesLeft(c) / 8;
@@ -372,15 +396,17 @@ void ReadMapping(MeshScratch& scratch, Chunk& c) {
     for (int32_t i = 0; i < n; i++) {
         scratch.uv[2 * i] = FloatAt(p, 2 * i);
         scratch.uv[2 * i + 1] = 1.0f - FloatAt(p, 2 * i + 1);
+        if (!Finite(load, c, &scratch.uv[2 * i], 2)) return;
     }
 }
 
-void ReadMeshMatrix(ZD_SEGMENT* seg, Chunk& c) {
+void ReadMeshMatrix(Load& load, ZD_SEGMENT* seg, Chunk& c) {
     if (!Has(c, 48)) return;
     const uint8_t* p = Take(c, 48);
     ZD_MatrixIdentity(&seg->world);
     for (int r = 0; r < 4; r++)
         for (int k = 0; k < 3; k++) seg->world.m[4 * r + k] = FloatAt(p, 3 * r + k);
+    if (!Finite(load, c, seg->world.m, 16)) return;
     ZD_MatrixInverse(&seg->local, &seg->world);
 }
 
@@ -445,10 +471,10 @@ void ReadMesh(Load& load, Chunk& mesh) {
             ReadFaces(load, seg, scratch, c);
             break;
         case kMapping:
-            ReadMapping(scratch, c);
+            ReadMapping(load, scratch, c);
             break;
         case kMeshMatrix:
-            ReadMeshMatrix(seg, c);
+            ReadMeshMatrix(load, seg, c);
             break;
         }
     });
@@ -458,6 +484,12 @@ void ReadMesh(Load& load, Chunk& mesh) {
 void ReadCamera(Load& load, Chunk& c) {
     if (!Has(c, 24)) return;
     const uint8_t* p = Take(c, 24);
+    float place[6], scaled[6];
+    for (int i = 0; i < 6; i++) {
+        place[i] = FloatAt(p, i);
+        scaled[i] = place[i] * zdImport.scale;
+    }
+    if (!Finite(load, c, place, 6) || !FiniteScaled(load, c, scaled, 6)) return;
     ZD_CAMERA* cam = ZD_AllocCamera();
     if (!cam) {
         OutOfMemory(load);
@@ -594,8 +626,9 @@ struct KeyHeader {
     float tcb[5];
 };
 
-// Reads one key header and checks that `values` floats follow it inside the chunk.
-bool ReadKeyHeader(Chunk& c, KeyHeader* k, int values) {
+// Reads one key header and checks that `values` floats follow it inside the chunk; a header
+// whose values are no finite numbers refuses the file.
+bool ReadKeyHeader(Load& load, Chunk& c, KeyHeader* k, int values) {
     if (!Has(c, 6)) return false;
     k->frame = (int32_t)ReadDword(c);
     k->flags = ReadWord(c);
@@ -603,8 +636,15 @@ bool ReadKeyHeader(Chunk& c, KeyHeader* k, int values) {
     for (int b = 0; b < 5; b++) extra += (k->flags >> b) & 1;
     if (!Has(c, 4 * (extra + values))) return false;
     for (int b = 0; b < 5; b++) k->tcb[b] = (k->flags & (1 << b)) ? ReadFloat(c) : 0.0f;
+    if (!Finite(load, c, k->tcb, 5)) return false;
     if (k->frame > zdImport.maxKeyFrame) zdImport.maxKeyFrame = k->frame;
     return true;
+}
+
+// Reads n values of a key, refusing the file unless they are finite numbers.
+bool ReadKeyValues(Load& load, Chunk& c, float* out, int n) {
+    for (int i = 0; i < n; i++) out[i] = ReadFloat(c);
+    return Finite(load, c, out, n);
 }
 
 // Reads a track's head and gives its key count, kept to what the chunk can hold.
@@ -658,13 +698,14 @@ void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, Chunk& c, bool position) {
     if (position && seg->parent) memcpy(offset, seg->parent->pivot, sizeof(offset));
     int32_t read = 0;
     KeyHeader h;
-    while (read < n && ReadKeyHeader(c, &h, 3)) {
+    float xyz[3];
+    while (read < n && ReadKeyHeader(load, c, &h, 3) && ReadKeyValues(load, c, xyz, 3)) {
         ZD_VECTOR_KEY& k = keys[read++];
         CopyHeader(k, h);
-        const float x = ReadFloat(c), y = ReadFloat(c), z = ReadFloat(c);
-        k.value[0] = x * s + offset[0];
-        k.value[1] = z * s + offset[1];
-        k.value[2] = y * s + offset[2];
+        k.value[0] = xyz[0] * s + offset[0];
+        k.value[1] = xyz[2] * s + offset[1];
+        k.value[2] = xyz[1] * s + offset[2];
+        if (!FiniteScaled(load, c, k.value, 3)) break;
     }
     EndTrack(keys, count, read);
 }
@@ -674,15 +715,15 @@ void ReadRotationTrack(Load& load, ZD_SEGMENT* seg, Chunk& c) {
     if (!ReplaceTrack(load, seg->rotationKeys, seg->rotationKeyCount, n)) return;
     int32_t read = 0;
     KeyHeader h;
-    while (read < n && ReadKeyHeader(c, &h, 4)) {
+    float values[4];
+    while (read < n && ReadKeyHeader(load, c, &h, 4) && ReadKeyValues(load, c, values, 4)) {
         ZD_ROTATION_KEY& k = seg->rotationKeys[read++];
         CopyHeader(k, h);
-        const float angle = ReadFloat(c);
         ZD_VECTOR axis;
-        axis.x = ReadFloat(c);
-        axis.z = ReadFloat(c);
-        axis.y = ReadFloat(c);
-        ZD_QuatFromAxisAngle(&k.delta, &axis, -angle);
+        axis.x = values[1];
+        axis.z = values[2];
+        axis.y = values[3];
+        ZD_QuatFromAxisAngle(&k.delta, &axis, -values[0]);
     }
     EndTrack(seg->rotationKeys, seg->rotationKeyCount, read);
 }
@@ -782,9 +823,11 @@ void ReadObjectNode(Load& load, Chunk& node) {
             if (nodeId >= 0 && Has(c, 12)) {
                 const uint8_t* p = Take(c, 12);
                 const float s = zdImport.scale;
-                seg->pivot[0] = FloatAt(p, 0) * s;
-                seg->pivot[1] = FloatAt(p, 2) * s;
-                seg->pivot[2] = FloatAt(p, 1) * s;
+                const float file[3] = {FloatAt(p, 0), FloatAt(p, 1), FloatAt(p, 2)};
+                seg->pivot[0] = file[0] * s;
+                seg->pivot[1] = file[2] * s;
+                seg->pivot[2] = file[1] * s;
+                if (Finite(load, c, file, 3)) FiniteScaled(load, c, seg->pivot, 3);
             }
             break;
         case kPositionTrack:
@@ -824,19 +867,22 @@ void ReadCameraTrack(Load& load, ZD_CAMERA* cam, Chunk& c, CameraChannel channel
     if (!GrowCameraKeys(load, cam, n)) return;
     const float s = zdImport.scale;
     KeyHeader h;
-    for (int32_t i = 0; i < n && ReadKeyHeader(c, &h, values); i++) {
+    float file[3];
+    for (int32_t i = 0; i < n && ReadKeyHeader(load, c, &h, values) &&
+                        ReadKeyValues(load, c, file, values);
+         i++) {
         ZD_CAMERA_KEY& k = cam->keys[i];
         CopyHeader(k, h);
         if (values == 3) {
-            const float x = ReadFloat(c), y = ReadFloat(c), z = ReadFloat(c);
             float* out = channel == kCamPosition ? k.position : k.target;
-            out[0] = x * s;
-            out[1] = z * s;
-            out[2] = y * s;
+            out[0] = file[0] * s;
+            out[1] = file[2] * s;
+            out[2] = file[1] * s;
+            if (!FiniteScaled(load, c, out, 3)) break;
         } else if (channel == kCamFov) {
-            k.fov = ReadFloat(c) * kDegreesToRadians;
+            k.fov = file[0] * kDegreesToRadians;
         } else {
-            k.roll = ReadFloat(c);
+            k.roll = file[0];
         }
     }
 }
@@ -956,7 +1002,9 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     // A main chunk that claims more than the file holds is a file cut short: what is missing
     // may be any part of the model, so it is not opened as if whole.
     Chunk main = {kMain, 0, {}};
-    if (!header || id != kMain || length < 6)
+    if (!ZD_ImportScaleUsable(scale))
+        load.failed = true;
+    else if (!header || id != kMain || length < 6)
         Fail(load, "This is not a 3DS file: it does not start with the main chunk.");
     else if (!whole.Part(length, &main.bytes))
         Fail(load,
@@ -990,6 +1038,12 @@ ZD_OBJECT* ZD_Load3DSMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     obj->lastKeyFrame = zdImport.maxKeyFrame;
     if (zdImport.currentCamera) zdImport.currentCamera->lastKeyFrame = zdImport.maxKeyFrame;
     ZD_FinishImportedObject(obj);
+    if (!ZD_ImportedObjectFits(obj, load.cameras.data(), load.cameras.size())) {
+        Discard(load);
+        zdImport.object = nullptr;
+        zdImport.file = nullptr;
+        return nullptr;
+    }
     zdImport.object = nullptr;
     zdImport.currentSegment = nullptr;
     zdImport.file = nullptr;

@@ -204,8 +204,10 @@ void ReadPoints(Load& load, ZD_BYTE_CURSOR s) {
     ReadFloats(s, p, n * 3);
     for (int64_t i = 0; i < n * 3; i++)
         if (!std::isfinite(p[i] * zdImport.scale))
-            return Fail(load, "Point %lld of a point list is not a finite position.",
-                        (long long)(i / 3));
+            return Fail(load,
+                        "Point %lld of a point list is not a finite position at the scale %g "
+                        "(PNTS chunk).",
+                        (long long)(i / 3), zdImport.scale);
 }
 
 // "POLS": face polygons become triangle fans (p0, pi, pi+1); any other kind of polygon makes
@@ -652,7 +654,7 @@ ZD_OBJECT* ZD_LoadLWOMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
     ZD_BeginImport(file, scale, options);
     Load load;
     ZD_BYTE_CURSOR body = {(const uint8_t*)file->data, file->size, 0};
-    if (!ReadFormType(load, body)) {
+    if (!ZD_ImportScaleUsable(scale) || !ReadFormType(load, body)) {
         zdImport.file = nullptr;
         return nullptr;
     }
@@ -683,6 +685,11 @@ ZD_OBJECT* ZD_LoadLWOMemFile(ZD_MEMFILE* file, float scale, int32_t options) {
         return nullptr;
     }
     ZD_FinishImportedObject(obj);
+    if (!ZD_ImportedObjectFits(obj, nullptr, 0)) {
+        ZD_FreeObject(obj);
+        Discard(load);
+        obj = nullptr;
+    }
     zdImport.file = nullptr;
     return obj;
 }

@@ -620,6 +620,7 @@ void ZD_TrimLWSPath(char* path) {
 
 ZD_OBJECT* ZD_LoadLWS(const char* name, float scale, int32_t options) {
     ZD_BeginImport(nullptr, scale, options);
+    if (!ZD_ImportScaleUsable(scale)) return nullptr;
     ZD_MEMFILE* file = name ? ZD_MemFileOpen(name) : nullptr;
     if (!file) {
         ZD_SetImportError("Cannot open the file %s.", name ? name : "");
@@ -643,12 +644,19 @@ ZD_OBJECT* ZD_LoadLWS(const char* name, float scale, int32_t options) {
     snprintf(reason, sizeof reason, "%s", ZD_ImportError());
     ZD_OBJECT* obj = sc.obj;
     if (read) obj->name = CopyString(name);
-    if (!read || !obj->name) {
+    if (read && !obj->name) snprintf(reason, sizeof reason, "Not enough memory to read the scene.");
+    // The scene's values, as an object file would hold them.
+    ZD_CAMERA* cameras[1] = {sc.camera};
+    if (read && obj->name && !ZD_ImportedObjectFits(obj, cameras, sc.camera ? 1 : 0))
+        snprintf(reason, sizeof reason, "%s", ZD_ImportError());
+    else if (read && obj->name)
+        reason[0] = 0;
+    if (!read || reason[0]) {
         ZD_FreeObject(obj);
         ZD_FreeCamera(sc.camera);
         RestoreMaterials(sc);
         ZD_BeginImport(nullptr, scale, options);
-        ZD_SetImportError("%s", read ? "Not enough memory to read the scene." : reason);
+        ZD_SetImportError("%s", reason);
         return nullptr;
     }
     if (sc.camera) ListCamera(sc);

@@ -1,8 +1,14 @@
 // The ZDO object writer. The file is built in memory, each chunk's length filled in when the
 // chunk closes, so every length is the exact size of what was written; the bytes then replace
-// the file in one step.
+// the file in one step. What the reader refuses the writer refuses too, before a byte reaches
+// the disk: a value the reader takes only as a finite number, a count or name beyond its limits,
+// a corner, collapse entry, hardware vertex or index outside its array, a hierarchy that is not a
+// set of trees. The same walk without the bytes checks an object for the importers.
 #include "import/zdo_writer.h"
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +20,7 @@
 #include "engine/files/zdo_chunks.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/segment_tree.h"
 #include "engine/scene/tnl_data.h"
 #include "engine/shaders/shaders.h"
 #include "engine/textures/texture_table.h"
@@ -25,15 +32,32 @@ namespace {
 constexpr size_t kMaxString = ZD_ZDO_MAX_STRING - 1;
 
 // The file being built: little-endian values and chunks whose lengths are filled in at End. The
-// buffer is not cleared as it grows: every byte of it is written before it is read.
+// buffer is not cleared as it grows: every byte of it is written before it is read. In check mode
+// only the layout is followed: sizes and the values the reader checks, no bytes.
 struct ZdoOut {
     std::unique_ptr<uint8_t[]> data;
     size_t size = 0;
     size_t capacity = 0;
-    std::vector<size_t> open;
+    bool checkOnly = false;
+    std::vector<uint8_t> scratch; // check mode: where records are assembled and dropped
+    struct Open {
+        size_t start;
+        uint16_t id;
+    };
+    std::vector<Open> open;
+    // The first chunk that would hold a number the reader refuses, and the segment it belongs to.
+    uint16_t badChunk = 0;
+    const char* segment = nullptr; // the segment being written, null outside one
+    int32_t segmentIndex = -1;
+    std::string badSegment; // how a message names that segment: by its name, else its position
 
     // Room for n more bytes; returns where they go and counts them as written.
     uint8_t* Grow(size_t n) {
+        if (checkOnly) {
+            if (scratch.size() < n) scratch.resize(n);
+            size += n;
+            return scratch.data();
+        }
         if (size + n > capacity) {
             size_t more = capacity ? capacity * 2 : 4096;
             while (more < size + n) more *= 2;
@@ -47,23 +71,52 @@ struct ZdoOut {
         return at;
     }
     void Reserve(size_t n) {
-        if (n > capacity) {
+        if (n > capacity && !checkOnly) {
             const size_t written = size;
             Grow(n - size);
             size = written;
         }
     }
     void Put(const void* bytes, size_t n) {
+        if (checkOnly) {
+            size += n;
+            return;
+        }
         uint8_t* at = Grow(n);
         if (n) memcpy(at, bytes, n);
     }
-    void Zeros(size_t n) { memset(Grow(n), 0, n); }
-    void U8(uint8_t v) { *Grow(1) = v; }
+    void Zeros(size_t n) {
+        if (checkOnly) {
+            size += n;
+            return;
+        }
+        memset(Grow(n), 0, n);
+    }
+    void U8(uint8_t v) { Put(&v, 1); }
     void U16(uint16_t v) { Put(&v, 2); }
     void U32(uint32_t v) { Put(&v, 4); }
     void I32(int32_t v) { Put(&v, 4); }
     void F32(float v) { Put(&v, 4); }
     void Floats(const float* v, int n) { Put(v, sizeof(float) * (size_t)n); }
+    // Notes the first value the reader would refuse as no finite number, with its chunk.
+    void CheckNumbers(const float* v, int n) {
+        if (badChunk) return;
+        for (int i = 0; i < n; i++)
+            if (!std::isfinite(v[i])) {
+                badChunk = open.empty() ? 0 : open.back().id;
+                if (segment && segment[0])
+                    badSegment = std::string("segment \"") + segment + "\"";
+                else if (segment)
+                    badSegment = "segment " + std::to_string(segmentIndex);
+                return;
+            }
+    }
+    // Values the reader takes only as finite numbers (geometry, keys, boxes, the camera).
+    void Numbers(const float* v, int n) {
+        CheckNumbers(v, n);
+        Floats(v, n);
+    }
+    void Number(float v) { Numbers(&v, 1); }
     // The text (at most the reader's 79 characters) and its NUL; null is the empty string.
     void String(const char* text) {
         const size_t n = text ? strnlen(text, kMaxString) : 0;
@@ -71,23 +124,39 @@ struct ZdoOut {
         U8(0);
     }
     void Begin(uint16_t id) {
-        open.push_back(size);
+        open.push_back({size, id});
         U16(id);
         U32(0);
     }
     void End() {
-        const size_t start = open.back();
+        const size_t start = open.back().start;
         open.pop_back();
+        if (checkOnly) return;
         const uint32_t length = (uint32_t)(size - start);
         memcpy(data.get() + start + 2, &length, 4);
     }
 };
+
+// Why the last save or check refused its object.
+char saveError[400] = "";
+
+// Notes why the object cannot be written, the first reason kept; returns false.
+bool Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool Refuse(const char* format, ...) {
+    if (saveError[0]) return false;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(saveError, sizeof(saveError), format, args);
+    va_end(args);
+    return false;
+}
 
 // The writer's state during one call: the textures and materials written, in file order, and per
 // table entry its file position + 1 (0 for entries not written).
 struct Writer {
     ZD_OBJECT* obj;
     int32_t option;
+    const ZD_CAMERA* camera; // written into the file; null for none
     std::vector<int32_t> textures;
     std::vector<int32_t> textureMap;
     std::vector<int32_t> materials;
@@ -164,7 +233,8 @@ void Reset(Writer& w) {
     w.materialMap.assign(w.materialMap.size(), 0);
 }
 
-// Chooses what goes into the file; false when even the object's own set is beyond a file.
+// Chooses what goes into the file; false (the reason noted) when even the object's own set is
+// beyond a file.
 bool ChooseMaterials(Writer& w) {
     if (w.option == ZD_SAVE_BOTH) {
         ZD_CollectUsedMaterials(w);
@@ -176,9 +246,17 @@ bool ChooseMaterials(Writer& w) {
             ZD_CollectUsedMaterials(w);
         }
     }
-    if (!WithinLimits(w)) return false;
+    if (w.textures.size() > ZD_ZDO_MAX_TEXTURES)
+        return Refuse("The object uses %zu textures, and a ZDO file holds at most %d.",
+                      w.textures.size(), ZD_ZDO_MAX_TEXTURES);
+    if (w.materials.size() > ZD_ZDO_MAX_MATERIALS)
+        return Refuse("The object uses %zu materials, and a ZDO file holds at most %d.",
+                      w.materials.size(), ZD_ZDO_MAX_MATERIALS);
     for (int32_t t : w.textures)
-        if (strlen(zdTextures.textureTable[t].name) > kMaxString) return false;
+        if (strlen(zdTextures.textureTable[t].name) > kMaxString)
+            return Refuse("The texture name \"%.60s...\" is longer than the %zu characters a ZDO "
+                          "file keeps.",
+                          zdTextures.textureTable[t].name, kMaxString);
     return true;
 }
 
@@ -342,6 +420,7 @@ void WriteVertices(ZdoOut& o, const ZD_SEGMENT* seg) {
     for (int32_t i = 0; i < n; i++) {
         uint8_t* record = o.Grow(ZD_ZDO_VERTEX_RECORD);
         const ZD_VERTEX& v = seg->vertices[i];
+        o.CheckNumbers(&v.x, 3);
         memcpy(record, &v.x, 4);
         memcpy(record + 4, &v.y, 4);
         memcpy(record + 8, &v.z, 4);
@@ -369,7 +448,7 @@ const FaceMaterial& LookUpFaceMaterial(const Writer& w, FaceMaterial cache[2], i
     return cache[0];
 }
 
-// False when a face's corner lies outside the segment's vertices.
+// False (the reason noted) when a face's corner lies outside the segment's vertices.
 bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
     ZdoOut& o = w.out;
     const int32_t n = seg->faces ? seg->faceCount : 0;
@@ -386,9 +465,15 @@ bool WriteFaces(Writer& w, const ZD_SEGMENT* seg) {
         memcpy(record, materials, 4);
         for (int c = 0; c < 3; c++) {
             const ptrdiff_t v = f.corner[c] - seg->vertices;
-            if (!f.corner[c] || v < 0 || v >= seg->vertexCount) return false;
+            if (!f.corner[c] || !seg->vertices || v < 0 || v >= seg->vertexCount)
+                return Refuse("Face %d of segment \"%s\" names a vertex outside the segment's %d "
+                              "vertices (faces chunk 0x%04X).",
+                              (int)i, seg->name ? seg->name : "", (int)seg->vertexCount,
+                              ZD_ZDO_FACES);
             const int32_t index = (int32_t)v;
-            const float u = f.u[c] * m.fu, vv = f.v[c] * m.fv;
+            const float uv[2] = {f.u[c] * m.fu, f.v[c] * m.fv};
+            o.CheckNumbers(uv, 2);
+            const float u = uv[0], vv = uv[1];
             memcpy(record + 4 + 4 * c, &index, 4);
             memcpy(record + 16 + 4 * c, &u, 4);
             memcpy(record + 28 + 4 * c, &vv, 4);
@@ -422,7 +507,7 @@ void WriteExtraUVs(ZdoOut& o, const ZD_SEGMENT* seg) {
                 record[c] = set[6 * i + c] * fu;
                 record[3 + c] = set[6 * i + 3 + c] * fv;
             }
-            o.Floats(record, 6);
+            o.Numbers(record, 6);
         }
     }
     o.End();
@@ -443,6 +528,46 @@ void WriteNodeVertices(ZdoOut& o, const ZD_TNL_NODE* node) {
         return;
     }
     o.Zeros(bytes); // nothing to read: zeros keep the record's size
+}
+
+// Whether every entry of a collapse map names one of its n vertices, as the reader requires.
+bool CollapseMapFits(const int32_t* map, int32_t n) {
+    for (int32_t i = 0; i < n; i++)
+        if ((uint32_t)map[i] >= (uint32_t)n) return false;
+    return true;
+}
+
+// Whether a segment's hardware data holds together as the reader requires: nodes within the
+// buffer sizes, indices and segment vertices inside their nodes and segment, collapse tables
+// over all of the segment's hardware vertices. `segmentVertices` is the vertex count the file
+// gives the segment (0 when its vertices are not written, and then they are not checked).
+bool TnlSegmentFits(const ZD_TNL_SEGMENT* t, const char* name, int32_t segmentVertices) {
+    const auto refuse = [name](const char* what) {
+        return Refuse("The hardware vertex groups of segment \"%s\" (chunk 0x%04X) %s.", name,
+                      ZD_ZDO_TNL_GROUPS, what);
+    };
+    int64_t vertices = 0;
+    for (int32_t g = 0; t->groups && g < t->groupCount; g++)
+        for (const ZD_TNL_NODE* n = t->groups[g].nodes; n; n = n->next) {
+            if (n->vertexCount < 0 || n->vertexCount > ZD_TNL_MAX_NODE_VERTICES ||
+                n->indexCount < 0)
+                return refuse("have a buffer of more vertices than one may hold");
+            if (n->vertexCount > 0 && n->stride <= 0)
+                return refuse("have a buffer whose vertices have no size");
+            for (int32_t i = 0; n->indexCopy && i < n->indexCount; i++)
+                if (n->indexCopy[i] >= n->vertexCount)
+                    return refuse("name a vertex outside their buffer");
+            for (int32_t i = 0; n->segmentVertex && i < n->vertexCount; i++)
+                if (n->segmentVertex[i] < 0 ||
+                    (segmentVertices > 0 && n->segmentVertex[i] >= segmentVertices))
+                    return refuse("name a vertex outside the segment");
+            vertices += n->vertexCount;
+        }
+    if (vertices > INT32_MAX) return refuse("have more vertices than a file holds");
+    const bool collapse = t->collapseMap && t->collapseOrder && t->vertexCount > 0;
+    if (collapse && (t->vertexCount != vertices || !CollapseMapFits(t->collapseMap, t->vertexCount)))
+        return refuse("have level-of-detail tables that do not cover their vertices");
+    return true;
 }
 
 void WriteTnlGroups(Writer& w, int32_t s) {
@@ -472,7 +597,10 @@ void WriteTnlGroups(Writer& w, int32_t s) {
                 o.Put(n->segmentVertex, (size_t)n->vertexCount * 4);
             else
                 o.Zeros((size_t)n->vertexCount * 4);
-            WriteNodeVertices(o, n);
+            if (o.checkOnly)
+                o.Put(nullptr, (size_t)n->vertexCount * (size_t)n->stride);
+            else
+                WriteNodeVertices(o, n);
             if (n->indexCopy)
                 o.Put(n->indexCopy, (size_t)n->indexCount * 2);
             else
@@ -485,11 +613,11 @@ void WriteTnlGroups(Writer& w, int32_t s) {
 template <typename Key> void WriteKeyHead(ZdoOut& o, const Key& k) {
     o.I32(k.frame);
     o.U16((uint16_t)k.flags);
-    o.F32(k.tension);
-    o.F32(k.continuity);
-    o.F32(k.bias);
-    o.F32(k.easeTo);
-    o.F32(k.easeFrom);
+    o.Number(k.tension);
+    o.Number(k.continuity);
+    o.Number(k.bias);
+    o.Number(k.easeTo);
+    o.Number(k.easeFrom);
 }
 
 void WriteVectorKeys(ZdoOut& o, uint16_t id, const ZD_VECTOR_KEY* keys, int32_t count) {
@@ -498,7 +626,7 @@ void WriteVectorKeys(ZdoOut& o, uint16_t id, const ZD_VECTOR_KEY* keys, int32_t 
     o.U32((uint32_t)count);
     for (int32_t i = 0; i < count; i++) {
         WriteKeyHead(o, keys[i]);
-        o.Floats(keys[i].value, 3);
+        o.Numbers(keys[i].value, 3);
         o.Put(keys[i].reserved, sizeof(keys[i].reserved));
     }
     o.End();
@@ -510,9 +638,9 @@ void WriteRotationKeys(ZdoOut& o, const ZD_ROTATION_KEY* keys, int32_t count) {
     o.U32((uint32_t)count);
     for (int32_t i = 0; i < count; i++) {
         WriteKeyHead(o, keys[i]);
-        o.Floats(&keys[i].delta.x, 4);
-        o.Floats(keys[i].matrix.m, 16);
-        o.Floats(&keys[i].absolute.x, 4);
+        o.Numbers(&keys[i].delta.x, 4);
+        o.Numbers(keys[i].matrix.m, 16);
+        o.Numbers(&keys[i].absolute.x, 4);
     }
     o.End();
 }
@@ -523,16 +651,49 @@ int32_t SegmentIndex(const ZD_OBJECT* obj, const ZD_SEGMENT* link) {
     return i >= 0 && i < obj->segmentCount ? (int32_t)i : -1;
 }
 
+// The hierarchy as the file will hold it: per segment its child, sibling and parent index. A
+// segment that names itself, or links that are not a set of trees, are refused as the reader
+// refuses them.
+bool HierarchyFits(const ZD_OBJECT* obj, int32_t count, std::vector<int32_t>* links) {
+    links->assign((size_t)count * 3, -1);
+    for (int32_t s = 0; s < count; s++) {
+        const ZD_SEGMENT* seg = &obj->segments[s];
+        const ZD_SEGMENT* targets[3] = {seg->child, seg->sibling, seg->parent};
+        for (int k = 0; k < 3; k++) {
+            const int32_t to = SegmentIndex(obj, targets[k]);
+            if (to == s)
+                return Refuse("Segment \"%s\" names itself in its hierarchy (chunk 0x%04X).",
+                              seg->name ? seg->name : "", ZD_ZDO_SEGMENT_LINKS);
+            (*links)[(size_t)s * 3 + (size_t)k] = to;
+        }
+    }
+    const int32_t* table = links->data();
+    switch (ZD_CheckSegmentTree(obj->segments, count,
+                                [table](int32_t s, int k) { return table[s * 3 + k]; })) {
+    case ZD_TREE_SOUND:
+        return true;
+    case ZD_TREE_PARENT_CIRCLE:
+        return Refuse("The object's segment hierarchy runs in a circle.");
+    default:
+        return Refuse("A segment is reached twice in the object's segment hierarchy.");
+    }
+}
+
 bool ZD_WriteZDOSegments(Writer& w) {
     ZdoOut& o = w.out;
     const ZD_OBJECT* obj = w.obj;
     const int32_t count = obj->segments && obj->segmentCount > 0 ? obj->segmentCount : 0;
     const bool software = (w.option & ZD_SAVE_SOFTWARE) || !(w.option & ZD_SAVE_HARDWARE);
     const bool hardware = !(w.option & ZD_SAVE_SOFTWARE) && obj->tnl;
+    std::vector<int32_t> links;
+    if (!HierarchyFits(obj, count, &links)) return false;
     o.Begin(ZD_ZDO_SEGMENTS);
     o.U32((uint32_t)count);
     for (int32_t s = 0; s < count; s++) {
         const ZD_SEGMENT* seg = &obj->segments[s];
+        const char* name = seg->name ? seg->name : "";
+        o.segment = name;
+        o.segmentIndex = s;
         o.Begin(ZD_ZDO_SEGMENT);
         o.String(seg->name);
         o.End();
@@ -541,28 +702,35 @@ bool ZD_WriteZDOSegments(Writer& w) {
         o.End();
         // A camera-facing segment keeps its centre and corners in every file: only they turn
         // it to the camera, in either pipeline.
-        if (software || (seg->flags & ZD_SEGMENT_FACING)) {
+        const bool geometry = software || (seg->flags & ZD_SEGMENT_FACING);
+        if (geometry) {
             WriteVertices(o, seg);
             if (!WriteFaces(w, seg)) return false;
             WriteExtraUVs(o, seg);
         }
-        if (hardware) WriteTnlGroups(w, s);
+        if (hardware) {
+            const int32_t vertices = geometry && seg->vertices ? seg->vertexCount : 0;
+            if (!TnlSegmentFits(&obj->tnl[s], name, vertices)) return false;
+            WriteTnlGroups(w, s);
+        }
         o.Begin(ZD_ZDO_PIVOT);
-        o.Floats(seg->pivot, 3);
+        o.Numbers(seg->pivot, 3);
         o.End();
         o.Begin(ZD_ZDO_LOCAL_MATRIX);
-        o.Floats(seg->local.m, 16);
+        o.Numbers(seg->local.m, 16);
         o.End();
         WriteRotationKeys(o, seg->rotationKeys, seg->rotationKeyCount);
         WriteVectorKeys(o, ZD_ZDO_POSITION_KEYS, seg->positionKeys, seg->positionKeyCount);
         WriteVectorKeys(o, ZD_ZDO_SCALE_KEYS, seg->scaleKeys, seg->scaleKeyCount);
         o.Begin(ZD_ZDO_SEGMENT_LINKS);
-        o.I32(SegmentIndex(obj, seg->child));
-        o.I32(SegmentIndex(obj, seg->sibling));
-        o.I32(SegmentIndex(obj, seg->parent));
+        for (int k = 0; k < 3; k++) o.I32(links[(size_t)s * 3 + (size_t)k]);
         o.End();
         o.Begin(ZD_ZDO_LOD_TABLES);
         const bool lod = seg->collapseMap && seg->collapseOrder && seg->vertexCount > 0;
+        if (lod && !CollapseMapFits(seg->collapseMap, seg->vertexCount))
+            return Refuse("The level-of-detail tables of segment \"%s\" (chunk 0x%04X) name a "
+                          "vertex outside the segment.",
+                          name, ZD_ZDO_LOD_TABLES);
         o.U32(lod ? (uint32_t)seg->vertexCount : 0);
         if (lod) {
             o.Put(seg->collapseMap, (size_t)seg->vertexCount * 4);
@@ -571,8 +739,9 @@ bool ZD_WriteZDOSegments(Writer& w) {
         }
         o.End();
         o.Begin(ZD_ZDO_SEGMENT_BOX);
-        o.Put(&seg->box, sizeof(seg->box));
+        o.Numbers(&seg->box.minX, ZD_ZDO_BOX_FLOATS);
         o.End();
+        o.segment = nullptr;
     }
     o.End();
     return true;
@@ -580,35 +749,31 @@ bool ZD_WriteZDOSegments(Writer& w) {
 
 void WriteCameraKey(ZdoOut& o, const ZD_CAMERA_KEY& k) {
     WriteKeyHead(o, k);
-    o.Floats(k.position, 3);
-    o.Floats(k.target, 3);
-    o.F32(k.roll);
-    o.F32(k.fov);
+    o.Numbers(k.position, 3);
+    o.Numbers(k.target, 3);
+    o.Number(k.roll);
+    o.Number(k.fov);
 }
 
-// The last camera of the engine's list. A camera without keys is written with one key made of
-// its pose; the camera itself is not changed.
-void ZD_WriteZDOCamera(Writer& w) {
-    const ZD_CAMERA* cam = ZD_GetCameraList();
-    if (!cam) return;
-    while (cam->next) cam = cam->next;
-    ZdoOut& o = w.out;
+// The camera and its keys. A camera without keys is written with one key made of its pose; the
+// camera itself is not changed.
+void ZD_WriteZDOCamera(ZdoOut& o, const ZD_CAMERA* cam) {
     const bool hasKeys = cam->keys && cam->keyCount > 0;
     o.Begin(ZD_ZDO_CAMERA);
     o.U32(0); // the name's slot
-    o.Floats(cam->position, 3);
-    o.Floats(cam->target, 3);
-    o.F32(cam->roll);
-    o.F32(cam->targetDistance);
-    o.Floats(cam->up, 3);
-    o.Floats(cam->direction, 3);
-    o.Floats(cam->angles, 3);
+    o.Numbers(cam->position, 3);
+    o.Numbers(cam->target, 3);
+    o.Number(cam->roll);
+    o.Number(cam->targetDistance);
+    o.Numbers(cam->up, 3);
+    o.Numbers(cam->direction, 3);
+    o.Numbers(cam->angles, 3);
     o.U8(cam->flags);
     o.U32(0); // the list link's slot
-    o.F32(cam->aspect);
-    o.F32(cam->fov);
-    o.F32(cam->near);
-    o.F32(cam->far);
+    o.Number(cam->aspect);
+    o.Number(cam->fov);
+    o.Number(cam->near);
+    o.Number(cam->far);
     o.I32(0); // the target entity's slot, cleared by the reader
     o.I32(cam->reserved[1]);
     o.I32(hasKeys ? cam->lastKeyFrame : 0);
@@ -627,7 +792,19 @@ void ZD_WriteZDOCamera(Writer& w) {
     o.End();
 }
 
-// The whole file; false when the object cannot be written as one.
+// The reason for a number the reader would refuse, once the file is laid out.
+bool NumbersFit(const ZdoOut& o) {
+    if (!o.badChunk) return true;
+    if (!o.badSegment.empty())
+        return Refuse("The %s chunk (0x%04X) of %s would hold a number that is infinite or "
+                      "not a number.",
+                      ZD_ZDOChunkWhat(o.badChunk), o.badChunk, o.badSegment.c_str());
+    return Refuse("The %s chunk (0x%04X) would hold a number that is infinite or not a number.",
+                  ZD_ZDOChunkWhat(o.badChunk), o.badChunk);
+}
+
+// The whole file; false (the reason noted) when the object cannot be written as one the reader
+// takes.
 bool BuildFile(Writer& w) {
     ZdoOut& o = w.out;
     o.Begin(ZD_ZDO_FILE);
@@ -649,20 +826,25 @@ bool BuildFile(Writer& w) {
     o.U32(0);
     o.End();
     if (!ZD_WriteZDOSegments(w)) return false;
-    ZD_WriteZDOCamera(w);
+    if (w.camera) ZD_WriteZDOCamera(o, w.camera);
     o.Begin(ZD_ZDO_OBJECT_BOX);
-    o.Put(&w.obj->box, sizeof(w.obj->box));
+    o.Numbers(&w.obj->box.minX, ZD_ZDO_BOX_FLOATS);
     o.End();
     o.End();
+    if (!NumbersFit(o)) return false;
+    // The reader takes a file whose length fits its memory file's size.
+    if (o.size > (size_t)INT32_MAX)
+        return Refuse("The object is too large for a ZDO file (%zu bytes).", o.size);
     return true;
 }
 
-} // namespace
-
-int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
-    if (!name || !obj) return 0;
-    Writer w;
+// Lays out the file of the object with the camera, keeping its bytes unless only checking;
+// false (the reason noted) when the reader would refuse it.
+bool LayOut(Writer& w, ZD_OBJECT* obj, int32_t option, const ZD_CAMERA* camera, bool checkOnly) {
+    saveError[0] = 0;
     w.obj = obj;
+    w.camera = camera;
+    w.out.checkOnly = checkOnly;
     // Bit 2 wins over bit 1; other bits choose nothing.
     w.option = (option & ZD_SAVE_SOFTWARE)   ? ZD_SAVE_SOFTWARE
                : (option & ZD_SAVE_HARDWARE) ? ZD_SAVE_HARDWARE
@@ -675,15 +857,51 @@ int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
                              ? (size_t)zdMaterials.materialCount
                              : 0,
                          0);
-    if (!ChooseMaterials(w)) return 0;
+    if (!ChooseMaterials(w)) return false;
     size_t estimate = 4096;
     for (int32_t i = 0; obj->segments && i < obj->segmentCount; i++)
         estimate += 2048 + (size_t)obj->segments[i].faceCount * 61 +
                     (size_t)obj->segments[i].vertexCount * 18;
     w.out.Reserve(estimate);
-    if (!BuildFile(w)) return 0;
+    return BuildFile(w);
+}
+
+// The last camera of the engine's list, which a save writes; null when there is none.
+const ZD_CAMERA* LastCamera() {
+    const ZD_CAMERA* cam = ZD_GetCameraList();
+    while (cam && cam->next) cam = cam->next;
+    return cam;
+}
+
+} // namespace
+
+int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
+    saveError[0] = 0;
+    if (!name || !obj) return 0;
+    Writer w;
+    if (!LayOut(w, obj, option, LastCamera(), false)) return 0;
     ZdReplacement file;
     if (!ZdReplacementOpen(&file, name)) return 0;
     ZdReplacementWrite(&file, w.out.data.get(), w.out.size);
     return ZdReplacementCommit(&file) ? 1 : 0;
+}
+
+bool ZD_CheckZDOObject(ZD_OBJECT* obj, const ZD_CAMERA* camera) {
+    saveError[0] = 0;
+    if (!obj) return false;
+    Writer w;
+    return LayOut(w, obj, ZD_SAVE_BOTH, camera, true);
+}
+
+bool ZD_CheckZDOCamera(const ZD_CAMERA* camera) {
+    saveError[0] = 0;
+    if (!camera) return true;
+    ZdoOut o;
+    o.checkOnly = true;
+    ZD_WriteZDOCamera(o, camera);
+    return NumbersFit(o);
+}
+
+const char* ZD_ZDOSaveError() {
+    return saveError;
 }

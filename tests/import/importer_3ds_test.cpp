@@ -677,10 +677,11 @@ TEST_F(Import3dsTest, HostileFiles) {
          1},
         {"mapping count beyond the data", MeshFile(Chunk(0x4140, Words({0xFFFF, 0, 0}))), 1},
         {"short matrix", MeshFile(Chunk(0x4160, Words({1, 2, 3}))), 1},
+        // Refused: an object file holds no such number.
         {"infinite and missing numbers",
          MeshFile(Cat({Chunk(0x4110, weird.bytes), Chunk(0x4160, weirdMatrix.bytes),
                        Chunk(0x4120, Words({1, 0, 1, 2, 0}))})),
-         1},
+         -1},
         {"key count beyond the data", hugeTrack.Build(), 1},
         {"key flags with every bit set", tcbPastTheEnd.Build(), 1},
         {"string without its end", unterminated, 0},
@@ -807,3 +808,92 @@ TEST_F(Import3dsTest, FilesOfOtherPrograms) {
 }
 
 } // namespace
+
+// What an object file cannot hold is refused as damage, the chunk named, whatever the scale: a
+// number of the file that is infinite or no number, a finite one that the caller's scale makes
+// infinite, and a scale that is no finite number. Nothing stays behind; the sound file imports.
+TEST_F(Import3dsTest, ValuesAnObjectFileCannotHoldAreRefused) {
+    TdsFile sound;
+    TdsObject box = Triangle("Box", {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    box.meshes[0].uv = {{0, 0}, {1, 0}, {0, 1}};
+    box.meshes[0].hasMatrix = true;
+    TdsObject cam;
+    cam.name = "Cam";
+    cam.hasCamera = true;
+    sound.objects = {box, cam};
+    sound.hasKeyframer = true;
+    TdsNode node = Node(0, "Box");
+    node.hasPivot = true;
+    node.position.present = node.rotation.present = true;
+    node.position.keys = {Key(0, {1, 2, 3}, 0x01)};
+    node.rotation.keys = {Key(0, {0.5f, 0, 0, 1})};
+    TdsNode eye = Node(-1, "Cam");
+    eye.kind = TDS_CAMERA_NODE;
+    eye.fov.present = true;
+    eye.fov.keys = {Key(0, {45})};
+    sound.nodes = {node, eye};
+
+    const float kNaN = NAN, kHuge = 1e30f;
+    struct Case {
+        const char* what;
+        void (*damage)(TdsFile& f, float value);
+        float value;
+        float scale;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a vertex", [](TdsFile& f, float v) { f.objects[0].meshes[0].vertices[1][2] = v; }, kNaN,
+         1, "chunk 0x4110"},
+        {"a mapping coordinate", [](TdsFile& f, float v) { f.objects[0].meshes[0].uv[2][0] = v; },
+         INFINITY, 1, "chunk 0x4140"},
+        {"the mesh matrix", [](TdsFile& f, float v) { f.objects[0].meshes[0].matrix[9] = v; },
+         kNaN, 1, "chunk 0x4160"},
+        {"the camera", [](TdsFile& f, float v) { f.objects[1].camera.target[2] = v; }, kNaN, 1,
+         "chunk 0x4700"},
+        {"a pivot", [](TdsFile& f, float v) { f.nodes[0].pivot[1] = v; }, kNaN, 1,
+         "chunk 0xB013"},
+        {"a key's tension", [](TdsFile& f, float v) { f.nodes[0].position.keys[0].tcb[0] = v; },
+         -INFINITY, 1, "chunk 0xB020"},
+        {"a rotation key's angle",
+         [](TdsFile& f, float v) { f.nodes[0].rotation.keys[0].value[0] = v; }, kNaN, 1,
+         "chunk 0xB021"},
+        {"a camera key's field of view",
+         [](TdsFile& f, float v) { f.nodes[1].fov.keys[0].value[0] = v; }, kNaN, 1,
+         "chunk 0xB023"},
+        {"a vertex the scale makes infinite",
+         [](TdsFile& f, float v) { f.objects[0].meshes[0].vertices[1][0] = v; }, kHuge, kHuge,
+         "at the scale 1e+30: The vertices chunk (0x1030) of segment \"Box\""},
+        {"a camera the scale makes infinite",
+         [](TdsFile& f, float v) { f.objects[1].camera.position[0] = v; }, kHuge, kHuge,
+         "at the scale 1e+30: chunk 0x4700"},
+        {"a position key the scale makes infinite",
+         [](TdsFile& f, float v) { f.nodes[0].position.keys[0].value[1] = v; }, kHuge, kHuge,
+         "at the scale 1e+30: chunk 0xB020"},
+        {"a scale that is no number", [](TdsFile&, float) {}, 0, kNaN,
+         "The scale nan is not a finite number"},
+        {"an infinite scale", [](TdsFile&, float) {}, 0, INFINITY,
+         "The scale inf is not a finite number"},
+    };
+    const int32_t blocks = ZD_MemBlockCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TdsFile damaged = sound;
+        c.damage(damaged, c.value);
+        EXPECT_EQ(LoadBytes(damaged.Build(), c.scale), nullptr);
+        EXPECT_NE(std::string(ZD_ImportError()).find(c.reason), std::string::npos)
+            << ZD_ImportError();
+        EXPECT_EQ(ZD_GetCameraList(), nullptr);
+        EXPECT_EQ(NamedMaterials(), 0);
+        EXPECT_EQ(ZD_MemBlockCount(), blocks);
+    }
+    // The turning cube whose rotation keys were overwritten with 0xFF bytes, and the rock a
+    // caller imports at a scale that is no number.
+    EXPECT_EQ(LoadBytes(HostileDamagedCube3ds()), nullptr);
+    EXPECT_NE(std::string(ZD_ImportError()).find("chunk 0xB021"), std::string::npos)
+        << ZD_ImportError();
+    EXPECT_EQ(LoadBytes(HostileRock3ds(), kNaN), nullptr);
+    ASSERT_NE(LoadBytes(HostileRock3ds(), 1), nullptr) << ZD_ImportError();
+    EXPECT_EQ(obj->segments[0].faceCount, 768);
+    ASSERT_NE(LoadBytes(sound.Build(), 1000), nullptr) << ZD_ImportError();
+    EXPECT_EQ(obj->segments[0].positionKeyCount, 1);
+}

@@ -574,6 +574,11 @@ TEST_F(LwoTest, DamagedFilesAreRefused) {
              f.afterTags = {LwoChunk("PNTS", Floats({0, 0, INFINITY}))};
          }),
          "Point 0 of a point list"},
+        // Finite points whose box is not: the object file would refuse it.
+        {"points too far apart to measure", with([](LwoFile& f) {
+             f.layers[0].points = {{-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 1, 0}};
+         }),
+         "The segment box chunk (0x1022) of segment 0 would hold a number"},
     };
     ZD_MATERIAL wood = {};
     strcpy(wood.name, "Wood");
@@ -590,6 +595,12 @@ TEST_F(LwoTest, DamagedFilesAreRefused) {
         EXPECT_EQ(zdMaterials.materials[slot].shadingType, 45) << c.name;
         EXPECT_EQ(zdMaterials.materials[slot].colour[0], 12.0f) << c.name;
         EXPECT_EQ(zdImport.importMaterialCount, 0) << c.name;
+    }
+    // A scale that is no finite number makes no model of it.
+    for (float scale : {NAN, -INFINITY}) {
+        EXPECT_EQ(LoadBytes(base.Build(), scale), nullptr) << scale;
+        EXPECT_NE(strstr(ZD_ImportError(), "is not a finite number"), nullptr) << ZD_ImportError();
+        EXPECT_EQ(NamedMaterials(), 1) << scale;
     }
     // The same file undamaged imports.
     ASSERT_NE(LoadBytes(base.Build()), nullptr) << ZD_ImportError();

@@ -418,6 +418,14 @@ TEST_F(LwsTest, DamagedScenesAreRefused) {
     }
     EXPECT_EQ(ZD_LoadLWS("no such scene.lws", 1, 0), nullptr);
     EXPECT_STREQ(ZD_ImportError(), "Cannot open the file no such scene.lws.");
+    // A scale that is no finite number makes no model of a sound scene.
+    const std::string sound = SceneText(box + aim);
+    for (float scale : {NAN, INFINITY}) {
+        EXPECT_EQ(LoadText(sound, scale), nullptr) << scale;
+        EXPECT_NE(strstr(ZD_ImportError(), "is not a finite number"), nullptr) << ZD_ImportError();
+        EXPECT_EQ(ZD_GetCameraList(), kept);
+    }
+    ASSERT_NE(LoadText(sound, 2.0f), nullptr) << ZD_ImportError();
 }
 
 } // namespace

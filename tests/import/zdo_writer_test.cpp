@@ -3,6 +3,7 @@
 // give the same object; refused saves leave the old file as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -673,3 +674,112 @@ TEST_F(ZdoWriterTest, ExtraSetsFollowTheReadersScaling) {
 }
 
 } // namespace
+
+// An object of every chunk the reader checks: a body with faces, an extra set, keys of each
+// kind, detail tables and hardware groups, an arm below it, and a camera with a key.
+ZdoObject EveryCheckedChunk(uint16_t material) {
+    ZdoObject d;
+    ZdoSegment body = Quad("body", material, material, true);
+    body.extraUV = {std::vector<float>(12, 0.5f)};
+    body.rotationKeys = {ZdoRotationKey{}};
+    body.positionKeys = {ZdoVectorKey{}};
+    body.scaleKeys = {ZdoVectorKey{}};
+    body.collapseMap = {0, 0, 1, 2};
+    body.collapseOrder = {3, 2, 1, 0};
+    body.child = 1;
+    ZdoSegment arm = ZdoGridSegment("arm", 1, 1, material);
+    arm.flags = ZD_SEGMENT_HAS_PARENT;
+    arm.parent = 0;
+    d.segments = {body, arm};
+    d.hasCamera = true;
+    d.camera.keys = {ZdoCameraKey{}};
+    return d;
+}
+
+// Whatever the reader would refuse, the writer refuses before it writes: the save says which
+// chunk (and segment) and the old file stays. The same object undamaged saves and reads back.
+TEST_F(ZdoWriterTest, WritesNothingTheReaderWouldRefuse) {
+    const uint16_t material = (uint16_t)AddMaterial("paint", 5);
+    struct Case {
+        const char* name;
+        void (*damage)(ZD_OBJECT* obj, ZD_CAMERA* camera);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a vertex that is no number",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].vertices[2].y = NAN; },
+         "The vertices chunk (0x1030) of segment \"body\" would hold a number that is infinite "
+         "or not a number."},
+        {"an infinite texture coordinate",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].faces[1].u[0] = INFINITY; },
+         "faces chunk (0x1040) of segment \"body\""},
+        {"an extra set that is no number",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].extraUV[0][3] = NAN; },
+         "extra texture coordinates chunk (0x4000) of segment \"body\""},
+        {"a rotation key's matrix",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].rotationKeys[0].matrix.m[5] = NAN; },
+         "rotation keys chunk (0x1F20) of segment \"body\""},
+        {"a position key's tension",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].positionKeys[0].tension = -INFINITY; },
+         "position keys chunk (0x1F30)"},
+        {"a scale key's value",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].scaleKeys[0].value[2] = NAN; },
+         "scale keys chunk (0x1F40)"},
+        {"a pivot", [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].pivot[0] = NAN; },
+         "pivot chunk (0x1F00) of segment \"arm\""},
+        {"a local matrix", [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].local.m[12] = INFINITY; },
+         "local matrix chunk (0x1F10) of segment \"arm\""},
+        {"a segment box seen by a camera far off",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].box.viewCorner[3][2] = INFINITY; },
+         "segment box chunk (0x1022) of segment \"arm\""},
+        {"the object box", [](ZD_OBJECT* o, ZD_CAMERA*) { o->box.radius = NAN; },
+         "The object box chunk (0x3010) would hold a number"},
+        {"the camera", [](ZD_OBJECT*, ZD_CAMERA* c) { c->near = NAN; },
+         "The camera chunk (0x3000) would hold a number"},
+        {"a camera key", [](ZD_OBJECT*, ZD_CAMERA* c) { c->keys[0].target[1] = INFINITY; },
+         "The camera chunk (0x3000) would hold a number"},
+        {"a collapse entry outside the segment",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].collapseMap[1] = 4; },
+         "The level-of-detail tables of segment \"body\" (chunk 0x1060) name a vertex outside"},
+        {"a hardware index outside its buffer",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->tnl[0].groups[0].nodes->indexCopy[1] = 3; },
+         "The hardware vertex groups of segment \"body\" (chunk 0x1051) name a vertex outside "
+         "their buffer."},
+        {"a hardware vertex outside the segment",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->tnl[0].groups[0].nodes->segmentVertex[2] = 4; },
+         "(chunk 0x1051) name a vertex outside the segment."},
+        {"a segment that is its own child",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].child = &o->segments[1]; },
+         "Segment \"arm\" names itself in its hierarchy (chunk 0x1F50)."},
+        {"a segment reached twice",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].sibling = &o->segments[1]; },
+         "A segment is reached twice in the object's segment hierarchy."},
+        {"parents in a circle",
+         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[0].parent = &o->segments[1]; },
+         "The object's segment hierarchy runs in a circle."},
+    };
+    const std::string old = "the user's own object";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << old;
+        ZD_OBJECT* obj = Object(EveryCheckedChunk(material));
+        ZD_CAMERA* camera = ZD_GetCameraList();
+        while (camera && camera->next) camera = camera->next;
+        ASSERT_NE(camera, nullptr);
+        c.damage(obj, camera);
+        EXPECT_EQ(SaveZDO(path.c_str(), obj, ZD_SAVE_BOTH), 0);
+        EXPECT_NE(std::string(ZD_ZDOSaveError()).find(c.reason), std::string::npos)
+            << ZD_ZDOSaveError();
+        EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>(old.begin(), old.end()));
+        // The check alone says the same without a file.
+        EXPECT_FALSE(ZD_CheckZDOObject(obj, camera));
+        while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+    }
+    ZD_OBJECT* sound = Object(EveryCheckedChunk(material));
+    ASSERT_EQ(SaveZDO(path.c_str(), sound, ZD_SAVE_BOTH), 1);
+    EXPECT_STREQ(ZD_ZDOSaveError(), "");
+    ZD_OBJECT* back = LoadZDO(path.c_str(), 0);
+    ASSERT_NE(back, nullptr) << ZD_ZDOLoadError();
+    EXPECT_EQ(back->segmentCount, 2);
+    ZD_FreeObject(back);
+}

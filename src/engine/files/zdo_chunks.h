@@ -82,3 +82,47 @@ constexpr int ZD_ZDO_SHADER_CONSTANT_RECORD = 24;
 constexpr int ZD_ZDO_BOX_FLOATS = 61;
 // The unused material sub-chunk's payload.
 constexpr int ZD_ZDO_MATERIAL_UNUSED_BYTES = 13;
+
+// What each chunk holds, as the reader names a damaged chunk and the writer one it will not write.
+struct ZD_ZDO_CHUNK_NAME {
+    uint16_t id;
+    const char* what;
+};
+inline constexpr ZD_ZDO_CHUNK_NAME ZD_ZDO_CHUNK_NAMES[] = {
+    {ZD_ZDO_OBJECT_NAME, "object name"},
+    {ZD_ZDO_TEXTURE_NAMES, "texture names"},
+    {ZD_ZDO_COLOUR_KEYS, "texture colour keys"},
+    {ZD_ZDO_TEXTURE_STAGES, "texture stages"},
+    {ZD_ZDO_TEXTURE_FORMATS, "texture formats"},
+    {ZD_ZDO_MULTI_TEXTURE, "texture multitexturing flags"},
+    {ZD_ZDO_MATERIALS, "materials"},
+    {ZD_ZDO_SEGMENTS, "segments"},
+    {ZD_ZDO_CAMERA, "camera"},
+    {ZD_ZDO_OBJECT_BOX, "object box"},
+    {ZD_ZDO_VERTEX_SHADERS_OLDER, "vertex shaders"},
+    {ZD_ZDO_VERTEX_SHADERS, "vertex shaders"},
+    {ZD_ZDO_PIXEL_SHADERS, "pixel shaders"},
+    {ZD_ZDO_SEGMENT, "segment"},
+    {ZD_ZDO_SEGMENT_FLAGS, "segment flags"},
+    {ZD_ZDO_SEGMENT_BOX, "segment box"},
+    {ZD_ZDO_VERTICES, "vertices"},
+    {ZD_ZDO_FACES, "faces"},
+    {ZD_ZDO_EXTRA_UVS, "extra texture coordinates"},
+    {ZD_ZDO_TNL_GROUPS_OLDER, "hardware vertex groups"},
+    {ZD_ZDO_TNL_GROUPS, "hardware vertex groups"},
+    {ZD_ZDO_LOD_TABLES, "level-of-detail tables"},
+    {ZD_ZDO_PIVOT, "pivot"},
+    {ZD_ZDO_LOCAL_MATRIX, "local matrix"},
+    {ZD_ZDO_ROTATION_KEYS, "rotation keys"},
+    {ZD_ZDO_POSITION_KEYS, "position keys"},
+    {ZD_ZDO_SCALE_KEYS, "scale keys"},
+    {ZD_ZDO_SEGMENT_LINKS, "segment hierarchy"},
+    {ZD_ZDO_MATERIAL_NAME, "material name"},
+};
+
+// The name of a chunk for a message; "unknown" for an id the format does not have.
+constexpr const char* ZD_ZDOChunkWhat(uint16_t id) {
+    for (const ZD_ZDO_CHUNK_NAME& n : ZD_ZDO_CHUNK_NAMES)
+        if (n.id == id) return n.what;
+    return "unknown";
+}

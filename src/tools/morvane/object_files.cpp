@@ -38,6 +38,7 @@
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/scene_view/background_fog.h"
+#include "tools/scene_view/dialog_fields.h"
 
 namespace {
 
@@ -59,6 +60,28 @@ constexpr ZdDialogItem kSaveOptionsItems[] = {
     DlgDefPushButton("OK", IDOK, 72, 40, 50, 14),
     DlgPushButton("Cancel", IDCANCEL, 127, 40, 50, 14),
 };
+
+// What Import Settings reads back: the Scale Factor.
+struct IMPORT_SETTINGS_EDITS {
+    float scale;
+};
+
+// A scale outside this range leaves a model too small to see or too large to draw (its
+// coordinates pass what the view and the object file hold).
+#define IMPORT_SCALE_LOW 0.001
+#define IMPORT_SCALE_HIGH 1000.0
+constexpr DIALOG_FIELD kImportSettingsFields[] = {
+    {.control = IDC_IMPORT_SCALE,
+     .kind = FIELD_REAL,
+     .offset = offsetof(IMPORT_SETTINGS_EDITS, scale),
+     .label = "The Scale Factor",
+     .format = "%4.2f",
+     .low = IMPORT_SCALE_LOW,
+     .high = IMPORT_SCALE_HIGH,
+     .limit = 15,
+     .readLimit = 19},
+};
+static_assert(DialogFieldsValid(kImportSettingsFields));
 
 // The texture formats of Import Settings, in list order.
 constexpr const char* kImportFormats[] = {"JPG", "PCX", "TGA", "DDS", "BMP"};
@@ -172,14 +195,14 @@ INT_PTR RunModal(int id, DLGPROC procedure) {
 void SaveCurrentObject(const char* name) {
     if (RunModal(IDD_SAVE_OPTIONS, SaveOptionsDlgProc) != IDOK) return;
     ZD_OBJECT* object = sceneView.objectFiles[sceneView.currentObjectSlot].object;
-    // The writer touches no file before it has chosen what fits in one: without a system error
-    // the object is beyond the format.
+    // The writer touches no file before it has checked that the object makes a file the reader
+    // takes: then it says what the file could not hold, else the system says why.
     errno = 0;
     if (SaveZDO(name, object, editor.saveOption)) return;
-    const std::string failure = errno ? ZdReplacementFailure(name, errno) : std::string();
-    const char* reason = errno ? failure.c_str()
-                               : "A ZDO file holds at most 256 textures and 512 materials, and "
-                                 "texture names of at most 79 characters.";
+    const std::string failure = ZD_ZDOSaveError()[0] ? std::string(ZD_ZDOSaveError())
+                                : errno              ? ZdReplacementFailure(name, errno)
+                                                     : std::string("The object cannot be saved.");
+    const char* reason = failure.c_str();
     char path[MAX_PATH + 16];
     if (!AbsolutePath(name, path, sizeof(path))) snprintf(path, sizeof(path), "%s", name);
     ReportFailedLoad("Could not save the ZDO file", reason, path, name);
@@ -565,26 +588,24 @@ INT_PTR CALLBACK ImportSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
             SendMessage(formats, CB_ADDSTRING, 0, (LPARAM)format);
         SendMessage(formats, CB_SETCURSEL, 0, 0);
         editor.importScale = 1.0f;
-        char text[32];
-        snprintf(text, sizeof(text), "%4.2f", editor.importScale);
-        SendDlgItemMessage(dialog, IDC_IMPORT_SCALE, EM_LIMITTEXT, 15, 0);
-        SetDlgItemText(dialog, IDC_IMPORT_SCALE, text);
+        const IMPORT_SETTINGS_EDITS shown = {editor.importScale};
+        ShowDialogFields(dialog, kImportSettingsFields, &shown);
         CheckDlgButton(dialog, IDC_IMPORT_TEXTURES, BST_UNCHECKED);
         return TRUE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_IMPORT_SCALE: {
-            char text[20] = "";
-            GetDlgItemText(dialog, IDC_IMPORT_SCALE, text, sizeof(text));
-            editor.importScale = (float)atof(text);
-            return TRUE;
-        }
         case IDC_IMPORT_TEXTURES:
             editor.importOption =
                 IsDlgButtonChecked(dialog, IDC_IMPORT_TEXTURES) ? 0 : ZD_IMPORT_NO_TEXTURE_MAPS;
             return TRUE;
         case IDOK: {
+            // A scale that is no number, or one that leaves nothing to draw, keeps the dialog
+            // open with the field and its range named.
+            IMPORT_SETTINGS_EDITS typed = {editor.importScale};
+            if (!ReadDialogFields(dialog, kImportSettingsFields, &typed, "Import Settings"))
+                return TRUE;
+            editor.importScale = typed.scale;
             const LRESULT format =
                 SendDlgItemMessage(dialog, IDC_IMPORT_FORMAT, CB_GETCURSEL, 0, 0);
             if (format >= 0 && format < (LRESULT)std::size(kImportFormats))

@@ -384,6 +384,15 @@ ZD_OBJECT* BuildMd2Object(MD2_MODEL* model, const char** error) {
     ZD_FlipObjectFaces(obj);
     ZD_CalcFaceNormals(obj);
     ZD_CalcVertexNormals(obj);
+    // The model becomes an object file: what that file could not hold refuses it here.
+    if (!ZD_CheckZDOObject(obj, nullptr)) {
+        static thread_local char text[500];
+        snprintf(text, sizeof text, "The MD2 model cannot become an object file: %s",
+                 ZD_ZDOSaveError());
+        ZD_FreeObject(obj);
+        Fail(error, text);
+        return nullptr;
+    }
     return obj;
 }
 
@@ -470,6 +479,12 @@ bool WriteMd2MorphFiles(const char* name, ZD_OBJECT* obj, MD2_MODEL* model, cons
     ZD_BuildObjectTnl(obj);
     snprintf(file, sizeof file, "%s.zdo", name);
     errno = 0;
-    if (!SaveZDO(file, obj, 0)) return FailToWrite(error, "object file", file, errno);
+    if (!SaveZDO(file, obj, 0)) {
+        if (!ZD_ZDOSaveError()[0]) return FailToWrite(error, "object file", file, errno);
+        static thread_local char text[600];
+        snprintf(text, sizeof text, "The object file %.300s cannot be written: %s", file,
+                 ZD_ZDOSaveError());
+        return Fail(error, text);
+    }
     return true;
 }

@@ -540,6 +540,67 @@ std::vector<uint8_t> HostileDeep3ds(int nodes, bool siblings) {
     return f.Build();
 }
 
+std::vector<uint8_t> HostileRock3ds() {
+    TdsFile f;
+    TdsMaterial stone;
+    stone.name = "stone";
+    stone.textureMap = "stone.tif";
+    f.materials = {stone};
+    TdsObject rock;
+    rock.name = "rock";
+    rock.meshes = {TdsGridMesh(24, 16, "stone")};
+    for (std::array<float, 3>& v : rock.meshes[0].vertices) v[2] = 0.1f * (v[0] * v[1]);
+    f.objects = {rock};
+    return f.Build();
+}
+
+std::vector<uint8_t> HostileDamagedCube3ds() {
+    TdsFile f;
+    TdsObject cube;
+    cube.name = "Cube";
+    TdsMesh m;
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back({(float)(i & 1), (float)((i >> 1) & 1), (float)((i >> 2) & 1)});
+    const uint16_t quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& q : quads) {
+        m.faces.push_back({q[0], q[1], q[2], 7});
+        m.faces.push_back({q[0], q[2], q[3], 7});
+    }
+    m.hasMatrix = true;
+    cube.meshes = {m};
+    f.objects = {cube};
+    f.hasKeyframer = true;
+    TdsNode node;
+    node.id = 0;
+    node.name = "Cube";
+    node.hasPivot = true;
+    node.position.present = node.rotation.present = node.scale.present = true;
+    node.position.keys = {TdsKey{}};
+    node.scale.keys = {TdsKey{}};
+    node.scale.keys[0].value[0] = node.scale.keys[0].value[1] = node.scale.keys[0].value[2] = 1;
+    for (uint32_t frame = 0; frame <= 100; frame += 4) {
+        TdsKey turn;
+        turn.frame = frame;
+        turn.value[0] = 0.25f;
+        turn.value[3] = 1;
+        node.rotation.keys.push_back(turn);
+    }
+    f.nodes = {node};
+    std::vector<uint8_t> bytes = f.Build();
+    // The damage starts a few keys into the rotation track (its header and its length found)
+    // and ends inside it.
+    const uint32_t track = 6 + 14 + (uint32_t)node.rotation.keys.size() * 22;
+    for (size_t at = 0; at + 6 <= bytes.size(); ++at)
+        if (bytes[at] == 0x21 && bytes[at + 1] == 0xB0 && bytes[at + 2] == (track & 0xFF) &&
+            bytes[at + 3] == (track >> 8) && bytes[at + 4] == 0 && bytes[at + 5] == 0) {
+            const size_t start = at + 6 + 14 + 3 * 22;
+            for (size_t i = start; i < start + 400 && i < bytes.size(); ++i) bytes[i] = 0xFF;
+            break;
+        }
+    return bytes;
+}
+
 std::vector<uint8_t> HostileKeyframer3ds(int nodes) {
     TdsFile f;
     const int meshes = nodes / 2;
@@ -837,6 +898,10 @@ std::vector<HostileFile> HostileTable() {
     add("3DS keyframer chain of 10,000 dummies", HOSTILE_3DS, HostileDeep3ds(10000, false));
     add("3DS keyframer list of 10,000 dummies", HOSTILE_3DS, HostileDeep3ds(10000, true));
     add("3DS keyframer of 32,000 nodes", HOSTILE_3DS, HostileKeyframer3ds(32000));
+    add("3DS rock of 768 faces, imported at a scale that is no number", HOSTILE_3DS,
+        HostileRock3ds());
+    add("3DS turning cube with 400 bytes of 0xFF in its rotation keys", HOSTILE_3DS,
+        HostileDamagedCube3ds());
     t.push_back({"package of 4,000 bones and 1,070 keys a kind",
                  HOSTILE_PACKAGE,
                  {},

@@ -61,6 +61,12 @@ std::vector<uint8_t> HostileDeep3ds(int nodes, bool siblings);
 // hang below the first node. Name lookups, ancestor checks and the walk to the end of a child
 // list each take n squared steps when done naively.
 std::vector<uint8_t> HostileKeyframer3ds(int nodes);
+// A textured rock of 768 faces: a sound file that a caller may import at a scale that is no
+// number, or one that makes its coordinates infinite.
+std::vector<uint8_t> HostileRock3ds();
+// A cube turning about its axis in 26 rotation keys, 400 bytes of them overwritten with 0xFF (a
+// float of all ones is no number), the chunk headers around them intact.
+std::vector<uint8_t> HostileDamagedCube3ds();
 // A package HERO.chr of one skinned layer whose bones object has `bones` bones and whose one
 // motion has one track of `keys` rotation, position and scale keys each.
 HostilePackage HostileKeyBufferPackage(int bones, int keys);

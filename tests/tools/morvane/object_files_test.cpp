@@ -621,14 +621,14 @@ TEST_F(EditorFiles, AFailedSaveIsReported) {
         std::string target;
         bool replace;  // the chooser asks before replacing
         bool longName; // a texture name longer than a file holds
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {"a folder in the way", folder + "/taken.zdo", true, false, "Is a directory"},
         {"no such folder", folder + "/gone/object.zdo", false, false, "No such file or directory"},
         {"beyond the format", folder + "/long.zdo", false, true,
-         "A ZDO file holds at most 256 textures and 512 materials, and texture names of at most "
-         "79 characters."},
+         "The texture name \"" + std::string(60, 'x') +
+             "...\" is longer than the 79 characters a ZDO file keeps."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -783,6 +783,44 @@ TEST_F(EditorFiles, ImportSettingsReachTheImporter) {
     const ZD_OBJECT* object = sceneView.objectFiles[0].object;
     ASSERT_NE(object, nullptr);
     EXPECT_FLOAT_EQ(object->box.maxX - object->box.minX, 3 * 2.5f) << "scaled by 2.5";
+}
+
+// Import Settings refuses a Scale Factor that is no finite number or leaves the model too small
+// to see or too large to draw, naming the field and its range; the dialog stays open, and only a
+// scale it takes opens the model.
+TEST_F(EditorFiles, ImportSettingsRefuseAScaleThatDrawsNothing) {
+    const std::string model = Write3ds(ModelFolder("refused_scale"));
+    for (const char* typed : {"nan", "inf", "-inf", "0", "1e30", "-2", "abc", "0.0009", "1000.5"}) {
+        SCOPED_TRACE(typed);
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(model);
+        HeadlessScriptDialog(IDD_IMPORT_SETTINGS,
+                             {HeadlessStep::SetTextOf(IDC_IMPORT_SCALE, typed),
+                              HeadlessStep::PressOk(), HeadlessStep::PressCancel()});
+        Command(IDM_OPEN);
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  "The Scale Factor must be a number from 0.001 to 1000.");
+        EXPECT_EQ(HeadlessBoxes().back().caption, "Import Settings");
+        EXPECT_EQ(FindFreeObjectSlot(), 0) << "nothing opened";
+    }
+    // The range's ends are taken; after a refusal a good scale opens the model at that scale.
+    HeadlessAnswerNextChooser(model);
+    HeadlessScriptDialog(IDD_IMPORT_SETTINGS,
+                         {HeadlessStep::SetTextOf(IDC_IMPORT_SCALE, "nan"), HeadlessStep::PressOk(),
+                          HeadlessStep::SetTextOf(IDC_IMPORT_SCALE, "1000"),
+                          HeadlessStep::PressOk()});
+    Command(IDM_OPEN);
+    EXPECT_FLOAT_EQ(editor.importScale, 1000.0f);
+    const ZD_OBJECT* object = sceneView.objectFiles[0].object;
+    ASSERT_NE(object, nullptr);
+    EXPECT_FLOAT_EQ(object->box.maxX - object->box.minX, 3 * 1000.0f);
+    HeadlessAnswerNextChooser(model);
+    HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {HeadlessStep::SetTextOf(IDC_IMPORT_SCALE, "0.001"),
+                                               HeadlessStep::PressOk()});
+    Command(IDM_OPEN);
+    EXPECT_FLOAT_EQ(editor.importScale, 0.001f);
+    EXPECT_NE(sceneView.objectFiles[1].object, nullptr);
 }
 
 // A character package opens into a character slot and places a character on its first motion;
