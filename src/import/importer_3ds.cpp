@@ -154,25 +154,21 @@ __attribute__((format(printf, 2, 3))) bool Fail(Load& load, const char* format, 
 }
 
 // Refuses the chunk unless its n values are finite numbers: an object file holds no others.
-bool Finite(Load& load, const Chunk& c, const float* v, int n) {
-    for (int i = 0; i < n; i++)
-        if (!std::isfinite(v[i]))
-            return Fail(load,
-                        "The 3DS file is damaged: chunk 0x%04X at byte %d holds a number that is "
-                        "infinite or not a number.",
-                        c.id, c.start);
-    return true;
-}
-
-// The same for values the import's scale multiplied: finite in the file, they may still
-// overflow.
-bool FiniteScaled(Load& load, const Chunk& c, const float* v, int n) {
-    for (int i = 0; i < n; i++)
-        if (!std::isfinite(v[i]))
+// Values that the import's scale multiplied (`scaled`) may be infinite although the file's are
+// finite: the scale is named then.
+bool Finite(Load& load, const Chunk& c, const float* v, int n, bool scaled = false) {
+    for (int i = 0; i < n; i++) {
+        if (std::isfinite(v[i])) continue;
+        if (scaled)
             return Fail(load,
                         "The 3DS file cannot be imported at the scale %g: chunk 0x%04X at byte %d "
                         "holds a value that becomes infinite at that scale.",
                         zdImport.scale, c.id, c.start);
+        return Fail(load,
+                    "The 3DS file is damaged: chunk 0x%04X at byte %d holds a number that is "
+                    "infinite or not a number.",
+                    c.id, c.start);
+    }
     return true;
 }
 
@@ -489,7 +485,7 @@ void ReadCamera(Load& load, Chunk& c) {
         place[i] = FloatAt(p, i);
         scaled[i] = place[i] * zdImport.scale;
     }
-    if (!Finite(load, c, place, 6) || !FiniteScaled(load, c, scaled, 6)) return;
+    if (!Finite(load, c, place, 6) || !Finite(load, c, scaled, 6, true)) return;
     ZD_CAMERA* cam = ZD_AllocCamera();
     if (!cam) {
         OutOfMemory(load);
@@ -705,7 +701,7 @@ void ReadVectorTrack(Load& load, ZD_SEGMENT* seg, Chunk& c, bool position) {
         k.value[0] = xyz[0] * s + offset[0];
         k.value[1] = xyz[2] * s + offset[1];
         k.value[2] = xyz[1] * s + offset[2];
-        if (!FiniteScaled(load, c, k.value, 3)) break;
+        if (!Finite(load, c, k.value, 3, true)) break;
     }
     EndTrack(keys, count, read);
 }
@@ -827,7 +823,7 @@ void ReadObjectNode(Load& load, Chunk& node) {
                 seg->pivot[0] = file[0] * s;
                 seg->pivot[1] = file[2] * s;
                 seg->pivot[2] = file[1] * s;
-                if (Finite(load, c, file, 3)) FiniteScaled(load, c, seg->pivot, 3);
+                if (Finite(load, c, file, 3)) Finite(load, c, seg->pivot, 3, true);
             }
             break;
         case kPositionTrack:
@@ -878,7 +874,7 @@ void ReadCameraTrack(Load& load, ZD_CAMERA* cam, Chunk& c, CameraChannel channel
             out[0] = file[0] * s;
             out[1] = file[2] * s;
             out[2] = file[1] * s;
-            if (!FiniteScaled(load, c, out, 3)) break;
+            if (!Finite(load, c, out, 3, true)) break;
         } else if (channel == kCamFov) {
             k.fov = file[0] * kDegreesToRadians;
         } else {

@@ -530,6 +530,19 @@ void WriteNodeVertices(ZdoOut& o, const ZD_TNL_NODE* node) {
     o.Zeros(bytes); // nothing to read: zeros keep the record's size
 }
 
+// A box as the file stores it. Its view-space corners and centre are what the last frame's
+// transform left there (the reader measures every box again): a model far out in view space may
+// have left values there that are no numbers, and those are stored as 0.
+void WriteBox(ZdoOut& o, const ZD_BOX& box) {
+    ZD_BOX stored = box;
+    for (auto& corner : stored.viewCorner)
+        for (float& v : corner)
+            if (!std::isfinite(v)) v = 0;
+    for (float& v : stored.viewCentre)
+        if (!std::isfinite(v)) v = 0;
+    o.Numbers(&stored.minX, ZD_ZDO_BOX_FLOATS);
+}
+
 // Whether every entry of a collapse map names one of its n vertices, as the reader requires.
 bool CollapseMapFits(const int32_t* map, int32_t n) {
     for (int32_t i = 0; i < n; i++)
@@ -739,7 +752,7 @@ bool ZD_WriteZDOSegments(Writer& w) {
         }
         o.End();
         o.Begin(ZD_ZDO_SEGMENT_BOX);
-        o.Numbers(&seg->box.minX, ZD_ZDO_BOX_FLOATS);
+        WriteBox(o, seg->box);
         o.End();
         o.segment = nullptr;
     }
@@ -828,7 +841,7 @@ bool BuildFile(Writer& w) {
     if (!ZD_WriteZDOSegments(w)) return false;
     if (w.camera) ZD_WriteZDOCamera(o, w.camera);
     o.Begin(ZD_ZDO_OBJECT_BOX);
-    o.Numbers(&w.obj->box.minX, ZD_ZDO_BOX_FLOATS);
+    WriteBox(o, w.obj->box);
     o.End();
     o.End();
     if (!NumbersFit(o)) return false;

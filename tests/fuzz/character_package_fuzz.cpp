@@ -1,9 +1,15 @@
 // Fuzz harness of character packages: the input gives the files of a package HERO.chr (parts cut
 // at each "\n~~\n", the n-th part being the n-th name of kNames; empty parts are left out). A
 // package is refused with a reason and leaves no entry, or loads a type whose characters can take
-// every motion and be animated. Nothing is left allocated once the type is freed.
+// every motion and be animated. The character editor then reads the type back into a project and
+// writes its script, motion scripts and particle files as Build Character does: the package of
+// what it wrote loads again and gives the same files. Nothing is left allocated once the type is
+// freed.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "chars/character.h"
 #include "chars/character_types.h"
@@ -14,6 +20,9 @@
 #include "zdtest/motion_builders.h"
 #include "zdtest/sound_support.h"
 #include "zdtest/zdo_builder.h"
+#include "tools/tavrine/character_editor_state.h"
+#include "tools/tavrine/character_files.h"
+#include "tools/tavrine/character_project.h"
 
 namespace {
 
@@ -77,6 +86,61 @@ const char kMotions[] = "NUM_MOTIONS 2\nMOTION 0\nMOTION_NAME Walk\nNUM_EVENTS 2
 const char kParticles[] = "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\nPARTICLE_NUMBER 0\n"
                           "EMITTER_NUMBER 0\nEMITTER_PARTICLE_TYPE 0\n\n";
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The files the editor writes of loaded type 0 as Build Character writes them: the script, and
+// per layer its motion script and particle file under the names the layer gives.
+Files EditorFiles() {
+    ClearCharacterProject();
+    snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "HERO");
+    FUZZ_CHECK(ImportCharacterType(0));
+    ReadProjectParticleFile();
+    Files files = {{"HERO.SCR", CharacterScriptText()}};
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+        if (layer.motionFile[0]) files.push_back({layer.motionFile, MotionScriptText(l)});
+        if (layer.particleFile[0]) files.push_back({layer.particleFile, ParticleFileText(l)});
+    }
+    return files;
+}
+
+// Whether Build Character would pack the files: names of 12 characters at most, without blanks.
+bool Packable(const Files& files) {
+    for (const auto& [name, text] : files)
+        if (name.size() > 12 || name.find(' ') != std::string::npos) return false;
+    return true;
+}
+
+// Whether a layer of loaded type 0 has an animation the editor writes as the readers' default
+// (a static or attached layer comes back as a key-track one, which needs its animation file).
+bool HasLayerTheEditorDoesNotWrite() {
+    const CHR_TYPE& type = chrTypes.types[0];
+    for (int32_t j = 0; j < type.numLayers && j < PROJECT_MAX_LAYERS; ++j)
+        if (type.layers[j].animationType == CHR_ANIM_ANS ||
+            type.layers[j].animationType == CHR_ANIM_ATTACHED)
+            return true;
+    return false;
+}
+
+// The package of the input with the editor's files in place of its own (names matched without
+// regard to case, as the library finds them); its size.
+size_t SavePackage(const Files& input, const Files& written) {
+    Files files = input;
+    for (const auto& [name, text] : written) {
+        bool replaced = false;
+        for (auto& [have, data] : files)
+            if (strcasecmp(have.c_str(), name.c_str()) == 0) {
+                data = text;
+                replaced = true;
+            }
+        if (!replaced) files.push_back({name, text});
+    }
+    JmxBuilder package;
+    for (const auto& [name, data] : files) package.Entry(name, data);
+    package.Save("HERO.chr");
+    return package.bytes.size();
+}
+
 } // namespace
 
 // A package takes milliseconds to load: the replay varies fewer positions of a seed.
@@ -138,15 +202,15 @@ std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CharsFuzzBegin();
     std::string input((const char*)data, size);
-    JmxBuilder package;
+    Files files;
     size_t at = 0;
     for (size_t i = 0; i < kFiles && at <= input.size(); ++i) {
         size_t end = input.find(kCut, at);
         if (end == std::string::npos) end = input.size();
-        if (end > at) package.Entry(kNames[i], std::string_view(input).substr(at, end - at));
+        if (end > at) files.push_back({kNames[i], input.substr(at, end - at)});
         at = end + kCut.size();
     }
-    package.Save("HERO.chr");
+    SavePackage(files, {});
 
     char name[] = "hero";
     int t = CHR_LoadCharacterType(name);
@@ -166,6 +230,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int ticks : {1, 5, 30}) CHR_AnimateCharacter(c, ticks);
         }
         CHR_DestroyCharacter(c);
+
+        // What the editor writes of the type loads again and writes the same files, unless the
+        // type has what the editor leaves to the readers' defaults or names a file Build refuses.
+        const Files written = EditorFiles();
+        if (Packable(written)) {
+            FuzzCheckCost(size);
+            const bool defaults = HasLayerTheEditorDoesNotWrite();
+            CHR_FreeAllCharacterTypes();
+            CHR_InitCharacterTypes(2);
+            const size_t rebuilt = SavePackage(files, written);
+            FuzzBeginCost();
+            size = std::max(size, rebuilt);
+            t = CHR_LoadCharacterType(name);
+            if (t < 0) fprintf(stderr, "%s\n", chrLoadError.message);
+            FUZZ_CHECK(t == 0 || defaults);
+            if (t == 0) FUZZ_CHECK(EditorFiles() == written);
+        }
+        ClearCharacterProject();
     }
     CharsFuzzEnd(size);
     return 0;

@@ -2,13 +2,35 @@
 #include "import_fuzz.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "engine/scene/camera.h"
+#include "engine/zdo_reader.h"
 #include "fuzz_support.h"
+#include "import/import_state.h"
+#include "import/zdo_writer.h"
 
 namespace {
 
 bool Inside(const ZD_OBJECT* obj, const ZD_SEGMENT* link) {
     return !link || (link >= obj->segments && link < obj->segments + obj->segmentCount);
+}
+
+// The extra coordinate sets the writer stores: those before the first without an array.
+int32_t StoredSets(const ZD_SEGMENT& seg) {
+    if (seg.faceCount <= 0 || !seg.faces) return 0;
+    int32_t sets = 0;
+    while (sets < seg.extraUVCount && sets < 7 && seg.extraUV[sets]) sets++;
+    return sets;
+}
+
+int32_t IndexOf(const ZD_OBJECT* obj, const ZD_SEGMENT* link) {
+    return link ? (int32_t)(link - obj->segments) : -1;
+}
+
+// A count as the writer stores it: none without its array.
+int32_t Stored(int32_t count, const void* array) {
+    return array && count > 0 ? count : 0;
 }
 
 } // namespace
@@ -40,5 +62,47 @@ void CheckImportedObject(const ZD_OBJECT* obj) {
         FUZZ_CHECK(seg.positionKeyCount == 0 || seg.positionKeys);
         FUZZ_CHECK(seg.rotationKeyCount == 0 || seg.rotationKeys);
         FUZZ_CHECK(seg.scaleKeyCount == 0 || seg.scaleKeys);
+    }
+}
+
+void CheckObjectFileRoundTrip(ZD_OBJECT* obj) {
+    ZD_CAMERA* last = ZD_GetCameraList();
+    while (last && last->next) last = last->next;
+    if (SaveZDO("round_trip.zdo", obj, 0) != 1) fprintf(stderr, "%s\n", ZD_ZDOSaveError());
+    FUZZ_CHECK(ZD_ZDOSaveError()[0] == 0);
+    ZD_OBJECT* back = LoadZDO("round_trip.zdo", 0);
+    if (!back) fprintf(stderr, "%s\n", ZD_ZDOLoadError());
+    FUZZ_CHECK(back != nullptr);
+    FUZZ_CHECK(back->segmentCount == Stored(obj->segmentCount, obj->segments));
+    for (int32_t s = 0; s < back->segmentCount; s++) {
+        const ZD_SEGMENT& a = obj->segments[s];
+        const ZD_SEGMENT& b = back->segments[s];
+        FUZZ_CHECK(b.vertexCount == Stored(a.vertexCount, a.vertices));
+        FUZZ_CHECK(b.faceCount == Stored(a.faceCount, a.faces));
+        FUZZ_CHECK(b.extraUVCount == StoredSets(a));
+        FUZZ_CHECK(b.rotationKeyCount == Stored(a.rotationKeyCount, a.rotationKeys));
+        FUZZ_CHECK(b.positionKeyCount == Stored(a.positionKeyCount, a.positionKeys));
+        FUZZ_CHECK(b.scaleKeyCount == Stored(a.scaleKeyCount, a.scaleKeys));
+        FUZZ_CHECK(IndexOf(back, b.child) == IndexOf(obj, a.child));
+        FUZZ_CHECK(IndexOf(back, b.sibling) == IndexOf(obj, a.sibling));
+        FUZZ_CHECK(IndexOf(back, b.parent) == IndexOf(obj, a.parent));
+    }
+    ZD_FreeObject(back);
+    // The load appended the file's camera: the list ends where it ended before.
+    if (last) {
+        while (last->next) ZD_DeleteCamera(last->next);
+    } else {
+        while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+    }
+}
+
+void CheckImportAtHostileScales(ZD_OBJECT* (*import)(float scale)) {
+    for (float scale : {1e30f, std::nanf("")}) {
+        ZD_OBJECT* obj = import(scale);
+        FUZZ_CHECK(obj != nullptr || ZD_ImportError()[0] != 0);
+        if (!obj) continue;
+        CheckImportedObject(obj);
+        CheckObjectFileRoundTrip(obj);
+        ZD_FreeObject(obj);
     }
 }

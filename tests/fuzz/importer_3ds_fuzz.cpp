@@ -1,13 +1,17 @@
 // Fuzz harness of the 3DS importer: any bytes as a 3DS file in memory, texture maps loaded. The
 // object that comes back is checked (corners inside their segment, links inside the object, key
-// counts backed by arrays), posed and drawn in both pipelines; a refused file gives a reason;
-// nothing stays allocated, and the whole costs memory and steps in proportion to the file.
+// counts backed by arrays, every value finite), posed and drawn in both pipelines, and written as
+// an object file that reads back with the same counts; a refused file gives a reason; nothing
+// stays allocated, and the import costs memory and steps in proportion to the file. The same
+// bytes imported at a scale that overflows them, or at one that is no number, are refused or
+// round-trip as well.
 #include <cstring>
 
 #include "engine/core/memory.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "fuzz_support.h"
+#include "import_fuzz.h"
 #include "import/import_state.h"
 #include "import/importer_3ds.h"
 #include "model_fuzz.h"
@@ -50,6 +54,9 @@ void CheckObject(const ZD_OBJECT* obj) {
         FUZZ_CHECK(seg.scaleKeyCount == 0 || seg.scaleKeys);
     }
 }
+
+// The input as a memory file, for imports at other scales.
+ZD_MEMFILE* input = nullptr;
 
 TdsKey Key(uint32_t frame, float a, float b, float c, float d = 0, uint16_t flags = 0) {
     TdsKey k;
@@ -132,16 +139,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) memcpy(copy, data, size);
     ZD_MEMFILE file = {copy, copy, (int32_t)size, 0};
     ZD_OBJECT* obj = ZD_Load3DSMemFile(&file, 1.5f, 0);
-    ZD_FREE(copy);
     if (obj) {
         CheckObject(obj);
+        CheckImportedObject(obj);
         ZD_MakePaletteMaterials();
         FuzzDrawObject(obj);
-        ZD_FreeObject(obj);
     } else {
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
     }
     FuzzCheckCost(size);
+    if (obj) {
+        CheckObjectFileRoundTrip(obj);
+        ZD_FreeObject(obj);
+        input = &file;
+        CheckImportAtHostileScales([](float scale) {
+            *input = ZD_MEMFILE{input->data, input->data, input->size, 0};
+            return ZD_Load3DSMemFile(input, scale, 0);
+        });
+    }
+    ZD_FREE(copy);
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
     // Materials the file added go with their table, and so do the records it added for maps
     // that did not load.

@@ -1,8 +1,10 @@
 // Fuzz harness of the LWO2 importer: any bytes as an object file in memory. The object that
 // comes back is checked (corners and faces' materials inside their tables, finite positions and
-// mappings), posed and drawn in both pipelines; a refused file gives a reason and leaves the
-// material table as it was; nothing stays allocated (the records of images that did not load
-// included), and the whole costs memory and steps in proportion to the file.
+// mappings), posed and drawn in both pipelines, and written as an object file that reads back with
+// the same counts, also when imported at a scale that overflows it or is no number; a refused
+// file gives a reason and leaves the material table as it was; nothing stays allocated (the
+// records of images that did not load included), and the import costs memory and steps in
+// proportion to the file.
 #include <cstring>
 
 #include "engine/core/memory.h"
@@ -16,6 +18,9 @@
 #include "zdtest/lwo_builder.h"
 
 namespace {
+
+// The input as a memory file, for imports at other scales.
+ZD_MEMFILE* input = nullptr;
 
 void SetUpOnce() {
     static bool done = false;
@@ -89,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) memcpy(copy, data, size);
     ZD_MEMFILE file = {copy, copy, (int32_t)size, 0};
     ZD_OBJECT* obj = ZD_LoadLWOMemFile(&file, 1.5f, 0);
-    ZD_FREE(copy);
     if (obj) {
         FUZZ_CHECK(obj->segmentCount == 1);
         CheckImportedObject(obj);
@@ -100,15 +104,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    zdImport.importMaterialCount <= ZD_IMPORT_MATERIALS);
         ZD_MakePaletteMaterials();
         FuzzDrawObject(obj);
+        FuzzCheckCost(size);
+        CheckObjectFileRoundTrip(obj);
         ZD_FreeObject(obj);
+        input = &file;
+        CheckImportAtHostileScales([](float scale) {
+            *input = ZD_MEMFILE{input->data, input->data, input->size, 0};
+            return ZD_LoadLWOMemFile(input, scale, 0);
+        });
+        ZD_FREE(copy);
     } else {
+        ZD_FREE(copy);
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
         const int32_t wood = ZD_FindMaterial("wood");
         FUZZ_CHECK(wood == 0 && zdMaterials.materials[0].shadingType == 99);
         for (int32_t i = 1; i < zdMaterials.materialCount; i++)
             FUZZ_CHECK(zdMaterials.materials[i].name[0] == 0);
+        FuzzCheckCost(size);
     }
-    FuzzCheckCost(size);
     // Materials the file added go with their table, and so do the records it added for
     // images that did not load.
     ZD_FreeMaterials();

@@ -1,8 +1,10 @@
 // Fuzz harness of the LWS importer: any bytes as a scene file beside two LWO2 objects. The
 // combined object that comes back is checked (links inside it and without loops, keys backed by
-// arrays, the camera's target a segment of it), posed and drawn in both pipelines; a refused
-// scene gives a reason and leaves the cameras and the material table as they were; nothing stays
-// allocated, and the whole costs memory and steps in proportion to the scene and its objects.
+// arrays, the camera's target a segment of it), posed and drawn in both pipelines, and written as
+// an object file that reads back with the same counts, also when imported at a scale that
+// overflows it or is no number; a refused scene gives a reason and leaves the cameras and the
+// material table as they were; nothing stays allocated, and the import costs memory and steps in
+// proportion to the scene and its objects.
 #include <cstring>
 
 #include "engine/core/driver_table.h"
@@ -94,15 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ZD_MakePaletteMaterials();
         FuzzDrawObject(obj);
+        FuzzCheckCost(size);
+        CheckObjectFileRoundTrip(obj);
         ZD_FreeObject(obj);
+        CheckImportAtHostileScales([](float scale) { return ZD_LoadLWS("s.lws", scale, 0); });
     } else {
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
         FUZZ_CHECK(ZD_GetCameraList() == before && !before->next);
         for (int32_t i = 0; i < zdMaterials.materialCount; i++)
             FUZZ_CHECK(zdMaterials.materials[i].name[0] == 0);
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
+        FuzzCheckCost(size);
     }
-    FuzzCheckCost(size);
     while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
     ZD_FreeMaterials();
     FUZZ_CHECK(ZD_MemBlockCount() == blocks - 2);

@@ -729,8 +729,7 @@ TEST_F(ZdoWriterTest, WritesNothingTheReaderWouldRefuse) {
          "pivot chunk (0x1F00) of segment \"arm\""},
         {"a local matrix", [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].local.m[12] = INFINITY; },
          "local matrix chunk (0x1F10) of segment \"arm\""},
-        {"a segment box seen by a camera far off",
-         [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].box.viewCorner[3][2] = INFINITY; },
+        {"a segment box", [](ZD_OBJECT* o, ZD_CAMERA*) { o->segments[1].box.centre[1] = INFINITY; },
          "segment box chunk (0x1022) of segment \"arm\""},
         {"the object box", [](ZD_OBJECT* o, ZD_CAMERA*) { o->box.radius = NAN; },
          "The object box chunk (0x3010) would hold a number"},
@@ -775,8 +774,12 @@ TEST_F(ZdoWriterTest, WritesNothingTheReaderWouldRefuse) {
         EXPECT_FALSE(ZD_CheckZDOObject(obj, camera));
         while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
     }
+    // The view-space part of a box is what the last frame left: a model far off in view space
+    // left values there that are no numbers, and they are stored as 0.
     ZD_OBJECT* sound = Object(EveryCheckedChunk(material));
-    ASSERT_EQ(SaveZDO(path.c_str(), sound, ZD_SAVE_BOTH), 1);
+    sound->segments[1].box.viewCorner[3][2] = INFINITY;
+    sound->box.viewCentre[0] = NAN;
+    ASSERT_EQ(SaveZDO(path.c_str(), sound, ZD_SAVE_BOTH), 1) << ZD_ZDOSaveError();
     EXPECT_STREQ(ZD_ZDOSaveError(), "");
     ZD_OBJECT* back = LoadZDO(path.c_str(), 0);
     ASSERT_NE(back, nullptr) << ZD_ZDOLoadError();

@@ -163,6 +163,8 @@ bool ReadProjectFile(const char* path, PROJECT_FILE* out, std::string* why) {
     if (ferror(file)) *why = strerror(errno);
     fclose(file);
     if (failed) return false;
+    // A text file holds no NUL byte: one would cut a name short of what the next save writes.
+    if (text.find('\0') != std::string::npos) return false;
     std::string lines[3];
     size_t at = 0;
     for (std::string& line : lines) {

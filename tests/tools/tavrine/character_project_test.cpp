@@ -43,6 +43,10 @@ TEST_F(CharacterProject, ProjectFilesAreReadOnlyWhenWhole) {
         {"name leaving the folder", "../HERO\n/data\n0\n", false, nullptr, 0},
         {"name too long for the record", std::string(40, 'N') + "\n/data\n0\n", false, nullptr, 0},
         {"blank name line", "   \n/data\n0\n", false, nullptr, 0},
+        // A NUL byte would cut the name (to nothing here) that the next save writes.
+        {"name behind a NUL byte", std::string("\0HERO\n/data\n0\n", 14), false, nullptr, 0},
+        {"NUL byte inside the name", std::string("HE\0RO\n/data\n0\n", 14), false, nullptr, 0},
+        {"NUL byte after the type", std::string("HERO\n/data\n0\0x\n", 15), false, nullptr, 0},
     };
     for (const ProjectFileCase& c : cases) {
         SCOPED_TRACE(c.name);
