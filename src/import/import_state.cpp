@@ -49,8 +49,7 @@ void ZD_SetFirstImportError(bool* failed, const char* format, va_list args) {
 
 bool ZD_ImportScaleUsable(float scale) {
     if (std::isfinite(scale)) return true;
-    ZD_SetImportError("The scale %g is not a finite number: the model would have no size.",
-                      scale);
+    ZD_SetImportError("The scale %g is not a finite number: the model would have no size.", scale);
     return false;
 }
 

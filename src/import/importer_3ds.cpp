@@ -864,9 +864,8 @@ void ReadCameraTrack(Load& load, ZD_CAMERA* cam, Chunk& c, CameraChannel channel
     const float s = zdImport.scale;
     KeyHeader h;
     float file[3];
-    for (int32_t i = 0; i < n && ReadKeyHeader(load, c, &h, values) &&
-                        ReadKeyValues(load, c, file, values);
-         i++) {
+    for (int32_t i = 0;
+         i < n && ReadKeyHeader(load, c, &h, values) && ReadKeyValues(load, c, file, values); i++) {
         ZD_CAMERA_KEY& k = cam->keys[i];
         CopyHeader(k, h);
         if (values == 3) {

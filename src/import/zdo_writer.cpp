@@ -578,7 +578,8 @@ bool TnlSegmentFits(const ZD_TNL_SEGMENT* t, const char* name, int32_t segmentVe
         }
     if (vertices > INT32_MAX) return refuse("have more vertices than a file holds");
     const bool collapse = t->collapseMap && t->collapseOrder && t->vertexCount > 0;
-    if (collapse && (t->vertexCount != vertices || !CollapseMapFits(t->collapseMap, t->vertexCount)))
+    if (collapse &&
+        (t->vertexCount != vertices || !CollapseMapFits(t->collapseMap, t->vertexCount)))
         return refuse("have level-of-detail tables that do not cover their vertices");
     return true;
 }

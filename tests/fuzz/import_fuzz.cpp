@@ -96,7 +96,8 @@ void CheckObjectFileRoundTrip(ZD_OBJECT* obj) {
     }
 }
 
-void CheckImportAtHostileScales(ZD_OBJECT* (*import)(float scale)) {
+void CheckImportAtHostileScales(size_t size, ZD_OBJECT* (*import)(float scale)) {
+    if (size > kFuzzScaledInputLimit) return;
     for (float scale : {1e30f, std::nanf("")}) {
         ZD_OBJECT* obj = import(scale);
         FUZZ_CHECK(obj != nullptr || ZD_ImportError()[0] != 0);

@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckObjectFileRoundTrip(obj);
         ZD_FreeObject(obj);
         input = &file;
-        CheckImportAtHostileScales([](float scale) {
+        CheckImportAtHostileScales(size, [](float scale) {
             *input = ZD_MEMFILE{input->data, input->data, input->size, 0};
             return ZD_Load3DSMemFile(input, scale, 0);
         });

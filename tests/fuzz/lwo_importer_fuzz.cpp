@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckObjectFileRoundTrip(obj);
         ZD_FreeObject(obj);
         input = &file;
-        CheckImportAtHostileScales([](float scale) {
+        CheckImportAtHostileScales(size, [](float scale) {
             *input = ZD_MEMFILE{input->data, input->data, input->size, 0};
             return ZD_LoadLWOMemFile(input, scale, 0);
         });

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzCheckCost(size);
         CheckObjectFileRoundTrip(obj);
         ZD_FreeObject(obj);
-        CheckImportAtHostileScales([](float scale) { return ZD_LoadLWS("s.lws", scale, 0); });
+        CheckImportAtHostileScales(size, [](float scale) { return ZD_LoadLWS("s.lws", scale, 0); });
     } else {
         FUZZ_CHECK(ZD_ImportError()[0] != 0);
         FUZZ_CHECK(ZD_GetCameraList() == before && !before->next);

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
         return 0;
     }
-    FUZZ_CHECK(memchr(read.name, 0, sizeof read.name) && memchr(read.folder, 0, sizeof read.folder));
+    FUZZ_CHECK(memchr(read.name, 0, sizeof read.name) &&
+               memchr(read.folder, 0, sizeof read.folder));
     FUZZ_CHECK(read.name[0] != 0);
 
     // What was read is written again, and that file reads back and writes to the same bytes.

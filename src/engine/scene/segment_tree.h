@@ -13,7 +13,7 @@ enum ZD_SEGMENT_TREE_FAULT {
     ZD_TREE_SOUND,         // every segment has one place in one tree
     ZD_TREE_PARENT_CIRCLE, // following the parents comes back to where it started
     ZD_TREE_REACHED_TWICE, // a segment is named by two links, or is a root that a link names too
-    ZD_TREE_UNREACHED,     // a segment lies on a loop of child and sibling links that no root reaches
+    ZD_TREE_UNREACHED,     // a loop of child and sibling links that no root reaches
 };
 
 // Checks `count` segments whose links `link(s, k)` give, for k = 0, 1, 2, the index of segment

@@ -94,9 +94,9 @@ TEST_F(CharacterProject, NamesFitThePackagesEightThreeNames) {
     const struct {
         const char* name;
         bool valid;
-    } cases[] = {{"HERO", true},      {"a", true},        {"ORC_2-B", true},  {"EIGHTCHR", true},
-                 {"NINECHARS", false}, {"", false},        {"TWO WORD", false}, {"A.B", false},
-                 {"..", false},        {"DIR/X", false},   {"DIR\\X", false},  {"C:X", false}};
+    } cases[] = {{"HERO", true},       {"a", true},      {"ORC_2-B", true},   {"EIGHTCHR", true},
+                 {"NINECHARS", false}, {"", false},      {"TWO WORD", false}, {"A.B", false},
+                 {"..", false},        {"DIR/X", false}, {"DIR\\X", false},   {"C:X", false}};
     for (const auto& c : cases) EXPECT_EQ(ValidCharacterName(c.name), c.valid) << c.name;
 }
 
@@ -162,7 +162,8 @@ TEST_F(CharacterProject, ParticleFilesAreReadBackFromThePackage) {
     ReadProjectParticleFile();
     const PROJECT_LAYER& layer = characterEditor.project.layers[0];
     EXPECT_EQ(layer.particleCount, 2);
-    EXPECT_EQ(layer.emitterCount, PROJECT_MAX_EMITTERS) << "a count beyond the record stops at its size";
+    EXPECT_EQ(layer.emitterCount, PROJECT_MAX_EMITTERS)
+        << "a count beyond the record stops at its size";
     EXPECT_EQ(layer.particleMaterialCount, 6);
     EXPECT_EQ(layer.particleMaterials[5].isMesh, 1);
     EXPECT_STREQ(layer.particleMaterials[5].meshFile, "FLAME.ZDO");
