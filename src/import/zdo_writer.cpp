@@ -900,6 +900,16 @@ int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
     return ZdReplacementCommit(&file) ? 1 : 0;
 }
 
+bool ZD_BuildZDOFile(ZD_OBJECT* obj, int32_t option, std::vector<uint8_t>* bytes) {
+    saveError[0] = 0;
+    bytes->clear();
+    if (!obj) return false;
+    Writer w;
+    if (!LayOut(w, obj, option, LastCamera(), false)) return false;
+    bytes->assign(w.out.data.get(), w.out.data.get() + w.out.size);
+    return true;
+}
+
 bool ZD_CheckZDOObject(ZD_OBJECT* obj, const ZD_CAMERA* camera) {
     saveError[0] = 0;
     if (!obj) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
@@ -27,6 +28,9 @@
 // coordinate, key, box or camera value that is no finite number, a face, collapse table or
 // hardware vertex that names a vertex outside its array, a hierarchy that is not a set of trees).
 int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option);
+// The bytes SaveZDO would write, in memory; false (the reason in ZD_ZDOSaveError) when it would
+// refuse the object.
+bool ZD_BuildZDOFile(ZD_OBJECT* obj, int32_t option, std::vector<uint8_t>* bytes);
 // Whether SaveZDO could write the object with the camera (null for none) as a file LoadZDO reads,
 // checked without writing; false with the reason in ZD_ZDOSaveError.
 bool ZD_CheckZDOObject(ZD_OBJECT* obj, const ZD_CAMERA* camera);

@@ -68,9 +68,13 @@ void CheckImportedObject(const ZD_OBJECT* obj) {
 void CheckObjectFileRoundTrip(ZD_OBJECT* obj) {
     ZD_CAMERA* last = ZD_GetCameraList();
     while (last && last->next) last = last->next;
-    if (SaveZDO("round_trip.zdo", obj, 0) != 1) fprintf(stderr, "%s\n", ZD_ZDOSaveError());
-    FUZZ_CHECK(ZD_ZDOSaveError()[0] == 0);
-    ZD_OBJECT* back = LoadZDO("round_trip.zdo", 0);
+    // In memory, as the writer builds the file and the reader reads one: thousands of inputs
+    // make as many files.
+    std::vector<uint8_t> bytes;
+    if (!ZD_BuildZDOFile(obj, 0, &bytes)) fprintf(stderr, "%s\n", ZD_ZDOSaveError());
+    FUZZ_CHECK(ZD_ZDOSaveError()[0] == 0 && !bytes.empty());
+    ZD_MEMFILE file = {(char*)bytes.data(), (char*)bytes.data(), (int32_t)bytes.size(), 0};
+    ZD_OBJECT* back = ZD_LoadZDOMemFile(&file, 0);
     if (!back) fprintf(stderr, "%s\n", ZD_ZDOLoadError());
     FUZZ_CHECK(back != nullptr);
     FUZZ_CHECK(back->segmentCount == Stored(obj->segmentCount, obj->segments));
