@@ -3,7 +3,9 @@
 // whose counts stay within their tables; the level is then played as the terrain editor plays it
 // (a trigger, a frame's update, render callbacks and link lines, and its object commands), at
 // a cost in proportion to its size (a trigger within its own bound).
-// What was read is written again, and that file reads back and writes to the same bytes.
+// What was read is written again, and that file reads back and writes to the same bytes: every
+// file taken (its settings within the ranges the editor's dialogs take) can be saved and opened
+// again.
 // Nothing is left behind.
 #include <cstring>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/scene/camera.h"
 #include "fuzz_support.h"
 #include "level/files/level_file.h"
+#include "level/files/setting_limits.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
@@ -56,6 +59,9 @@ void CheckSettings(const LEVEL_SETTINGS& s) {
     FUZZ_CHECK(s.cloudOffsetU == 0 && s.cloudOffsetV == 0);
     FUZZ_CHECK(Terminated(s.bspFile, 32) && Terminated(s.description, 1024));
     FUZZ_CHECK(Terminated(s.skyPlaneFile, 128) && Terminated(s.ranges[7].slopeTextureFile, 32));
+    // Every setting a dialog edits lies within the range the dialog takes.
+    int element = 0;
+    FUZZ_CHECK(LevelSettingOutsideLimit(s, 0, sizeof s, &element) == nullptr);
 }
 
 void CheckInstances() {
@@ -81,10 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int blocks = ZD_MemBlockCount();
     levelSettings = LEVEL_SETTINGS{};
     levelSettings.visibilityRadius = 1;
-    char error[200] = "";
+    static uint8_t before[sizeof(LEVEL_SETTINGS)];
+    memcpy(before, &levelSettings, sizeof before);
+    char error[256] = "";
     FuzzBeginCost();
     if (!ReadHostileLevel(data, size, error, sizeof(error))) {
         FUZZ_CHECK(error[0] != 0);
+        // A refused file changes nothing.
+        FUZZ_CHECK(memcmp(before, &levelSettings, sizeof before) == 0);
         FUZZ_CHECK(instanceList == nullptr);
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
         FuzzCheckCost(size);
@@ -147,8 +157,17 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         full.bytes,
         play.End().bytes,
         LevelFileBuilder().Objects().End().bytes,
-        LevelFileBuilder().Chunk(0x2600, LevelPayload().I32(1).Fill(1548, 'x')).End().bytes,
-        LevelFileBuilder().Chunk(0x1009, LevelPayload().Fill(652, 0x41)).Instance("Sign", 3).bytes,
+        // Texts that fill their fields, beside numbers the dialogs take.
+        LevelFileBuilder()
+            .Chunk(0x2600, LevelPayload().I32(1).I32(5).I32(1).F32(4).Fill(1536, 'x'))
+            .End()
+            .bytes,
+        LevelFileBuilder()
+            .Chunk(0x1009, LevelPayload().Fill(648, 0x41).I32(16))
+            .Instance("Sign", 3)
+            .bytes,
+        // A setting outside its dialog's range: refused.
+        WithLevelSetting(InRangeLevelFile(), OutOfLimitLevelSettings()[0]),
     };
 }
 

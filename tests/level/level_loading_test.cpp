@@ -133,7 +133,7 @@ TEST_F(LevelLoading, ALevelThatCannotLoadIsRefusedWholeWithItsReason) {
         EXPECT_EQ(UsedMaterials(), 0);
         EXPECT_EQ(ZD_MemBlockCount(), blocks);
     }
-    // The settings that make no terrain.
+    // Settings that make no terrain are outside their dialog's range: the level file is refused.
     LevelFolder wide = SmallLevel();
     wide.settings = [](LEVEL_SETTINGS& s) {
         s.tileScale = 100;
@@ -141,8 +141,9 @@ TEST_F(LevelLoading, ALevelThatCannotLoadIsRefusedWholeWithItsReason) {
     };
     EXPECT_EQ(Load(wide, "wide"), 0);
     EXPECT_STREQ(levelLoadMessage,
-                 "The terrain cannot be made: a visibility radius of 5000 cells (0 to 1024) and a "
-                 "tile scale of 100 (1 or more) are needed.");
+                 "The level file terrain.lvl is damaged and was not loaded: chunk 0x1003 holds "
+                 "5000 as the level's Visibility Radius in Terrain Properties, where a whole "
+                 "number from 0 to 1024 belongs.");
     // The editor shows the reason; nothing was shown on the way.
     EXPECT_TRUE(HeadlessBoxes().empty());
     // A good level still loads after all that.

@@ -63,7 +63,7 @@ TEST(LevelState, OneResetGivesEveryLayerItsStartValues) {
     EXPECT_EQ(instanceList, nullptr);
     EXPECT_TRUE(levelObjectsState.sharedObjectUsers.empty());
     EXPECT_EQ(levelFileEndMissing, 0);
-    EXPECT_EQ(levelFilesState.settingsRead.tileScale, 0);
+    EXPECT_EQ(levelFilesState.settingsRead.tileScale, LEVEL_DEFAULT_TILE_SCALE);
     EXPECT_EQ(levelFilesState.chunkPayload[0], 0);
     EXPECT_EQ(terrainState.vertexFormat, 1);
     EXPECT_EQ(terrainState.detailScale, 4.0f);

@@ -16,6 +16,7 @@
 #include "level/files/files_state.h"
 #include "level/files/instance_values.h"
 #include "level/files/level_chunks.h"
+#include "level/files/setting_limits.h"
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
@@ -82,6 +83,31 @@ void AfterSettingsChunk(uint16_t id, LEVEL_SETTINGS* settings) {
         for (int i = 0; i < LEVEL_MAX_FLARES; ++i)
             if (settings->lensFlare.textureNames[i][0]) settings->lensFlare.count = i + 1;
     }
+}
+
+// True, with the reason in error, when a settings chunk just read gave a setting a value outside
+// its limit (after the format's own fix-ups): the reason names the chunk, the value, the setting
+// and its range.
+bool ChunkSettingsDamaged(const LEVEL_CHUNK_LAYOUT& layout, uint32_t length,
+                          const LEVEL_SETTINGS& settings, char* error, size_t errorSize) {
+    for (int32_t i = 0; i < layout.fieldCount; ++i) {
+        const LEVEL_CHUNK_FIELD& field = layout.fields[i];
+        for (int r = 0; r < field.repeat; ++r) {
+            if ((uint32_t)field.payloadOffset + (uint32_t)r * field.payloadStride + field.size >
+                length)
+                continue;
+            const size_t from = field.member + (size_t)r * field.memberStride;
+            int element = 0;
+            const LEVEL_SETTING_LIMIT* limit =
+                LevelSettingOutsideLimit(settings, from, from + field.size, &element);
+            if (!limit) continue;
+            const LEVEL_LIMIT_WORDS w = LevelLimitWords(settings, *limit, element);
+            snprintf(error, errorSize, "chunk 0x%04X holds %s as the level's %s, where %s belongs",
+                     layout.id, w.value, w.name, w.range);
+            return true;
+        }
+    }
+    return false;
 }
 
 // True, with the reason in error, when an instance of the list holds a real that no placed object
@@ -215,6 +241,11 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
         if (layout->record == CHUNK_OF_SETTINGS) {
             UnpackChunk(*layout, payload, length, &work);
             AfterSettingsChunk(id, &work);
+            // A value the editor's dialogs refuse is damage, wherever the file came from.
+            if (ChunkSettingsDamaged(*layout, length, work, error, errorSize)) {
+                FreeInstanceList(head);
+                return 0;
+            }
         } else if (current) {
             UnpackChunk(*layout, payload, length, current);
             // A stored removal mark would drop the object at the first frame and from the next
@@ -281,7 +312,7 @@ int ReadLevelSettings(const char* fileName) {
         MessageBox(zdEngine.windowHandle, text, "Level File Error", MB_OK);
         return 0;
     }
-    char error[200];
+    char error[256];
     int read =
         ReadLevelSettingsData((const uint8_t*)file->data, (size_t)file->size, error, sizeof(error));
     ZD_MemFileClose(file);

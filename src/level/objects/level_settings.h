@@ -53,6 +53,12 @@ struct LENS_FLARE {
 #define LEVEL_MUSIC_FILE 2
 #define LEVEL_MUSIC_SEGMENT 3
 
+// A new level's tile scale and fractal expansion multiplier. The record holds them before any
+// level file is read too, so that every setting starts inside its dialog's range (0 is neither a
+// tile scale nor a multiplier): a file that does not give them keeps values it can be saved with.
+#define LEVEL_DEFAULT_TILE_SCALE 1024
+#define LEVEL_DEFAULT_FRACTAL_MULTIPLIER 16
+
 struct LEVEL_SETTINGS {
     // Identity.
     char levelName[32];
@@ -62,9 +68,9 @@ struct LEVEL_SETTINGS {
     int32_t bspOnly; // non-zero: no height-field terrain
     // Texture generator.
     TEXTURE_RANGE ranges[LEVEL_TEXTURE_RANGES];
-    int32_t fractalMultiplier;
+    int32_t fractalMultiplier = LEVEL_DEFAULT_FRACTAL_MULTIPLIER;
     // Terrain.
-    int32_t tileScale; // world units per height-field cell
+    int32_t tileScale = LEVEL_DEFAULT_TILE_SCALE; // world units per height-field cell
     int32_t heightScale;
     int32_t visibilityRadius; // cells
     // Fog.

@@ -85,6 +85,12 @@ inline double WrapWorld(double value, double period) {
     return r < 0 ? r + period : r;
 }
 
+// A height byte in world units: 64-bit, so that no height scale a terrain holds (negative while
+// the reflection is drawn) overflows.
+int64_t ScaledHeight(int height, int32_t heightScale) {
+    return (int64_t)height * heightScale;
+}
+
 // The bytes of a height surface, locked for reading.
 struct HeightBits {
     IDirect3DSurface8* surface = nullptr;
@@ -263,7 +269,7 @@ void BuildBlock(TERRAIN* t, const HeightBits& heights, int32_t index, float zSta
             TerrainVertex vertex = {};
             vertex.position[0] = xStart + (float)(i - firstRow) * spacing;
             vertex.position[1] =
-                (float)(heights.At(sourceRow, WrapCell(j, t->width)) * t->heightScale);
+                (float)ScaledHeight(heights.At(sourceRow, WrapCell(j, t->width)), t->heightScale);
             vertex.position[2] = zStart + (float)(j - firstColumn) * spacing;
             vertex.page[0] = u;
             vertex.page[1] = v;
@@ -480,14 +486,14 @@ float GetTerrainHeight(TERRAIN* t, float x, float z, IDirect3DSurface8* heightSu
     const int32_t nextRow = row + 1 == t->height ? 0 : row + 1;
     const int32_t nextColumn = column + 1 == t->width ? 0 : column + 1;
     const int32_t scale = t->heightScale;
-    const int32_t h00 = heights.At(row, column) * scale;
-    const int32_t h11 = heights.At(nextRow, nextColumn) * scale;
+    const int64_t h00 = ScaledHeight(heights.At(row, column), scale);
+    const int64_t h11 = ScaledHeight(heights.At(nextRow, nextColumn), scale);
     const float s = (float)spacing;
     if (dx >= dz) {
-        const int32_t h10 = heights.At(nextRow, column) * scale;
+        const int64_t h10 = ScaledHeight(heights.At(nextRow, column), scale);
         return (float)h00 + (float)(h10 - h00) * (float)dx / s + (float)(h11 - h10) * (float)dz / s;
     }
-    const int32_t h01 = heights.At(row, nextColumn) * scale;
+    const int64_t h01 = ScaledHeight(heights.At(row, nextColumn), scale);
     return (float)h00 + (float)(h01 - h00) * (float)dz / s + (float)(h11 - h01) * (float)dx / s;
 }
 

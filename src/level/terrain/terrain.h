@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/math/math_types.h"
+#include "level/files/setting_limits.h"
 #include "level/terrain/terrain_geometry.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -61,7 +62,7 @@ struct TERRAIN {
 #define TERRAIN_BLOCK_VERTICES 81
 #define TERRAIN_INDEX_WORK 768
 // Largest view range a terrain accepts: a window as wide as the largest map.
-#define TERRAIN_MAX_VIEW_RANGE 1024
+#define TERRAIN_MAX_VIEW_RANGE LEVEL_VISIBILITY_RADIUS_MAX
 
 // One block of the window.
 struct TERRAIN_BLOCK {

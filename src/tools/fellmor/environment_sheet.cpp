@@ -37,13 +37,10 @@ constexpr int kNumberRead = 18;  // what is read back of it
         .size = sizeof LEVEL_SETTINGS::member, .limit = kFileLimit,                                \
         .readLimit = sizeof LEVEL_SETTINGS::member - 1                                             \
     }
-// A decimal, named in the message that refuses it.
-#define ENVIRONMENT_DECIMAL(id, member, shown, name)                                               \
-    {                                                                                              \
-        .control = id, .kind = FIELD_REAL, .offset = offsetof(LEVEL_SETTINGS, member),             \
-        .label = name, .format = shown, .low = -LEVEL_DIALOG_LIMIT, .high = LEVEL_DIALOG_LIMIT,    \
-        .limit = kNumberLimit, .readLimit = kNumberRead                                            \
-    }
+// A decimal, named and bounded by its setting's limit.
+#define ENVIRONMENT_DECIMAL(id, member, shown)                                                     \
+    LevelSettingField(id, offsetof(LEVEL_SETTINGS, member), offsetof(LEVEL_SETTINGS, member),      \
+                      shown, kNumberLimit, kNumberRead)
 
 // A slider over a colour byte or over a float from 0 to 255, with the label showing it.
 struct SliderField {
@@ -72,12 +69,12 @@ using S = LEVEL_SETTINGS;
 constexpr DIALOG_FIELD kSkyTexts[] = {ENVIRONMENT_TEXT(IDC_SKY_CUBE_FILE, skyCubeFile),
                                       ENVIRONMENT_TEXT(IDC_SKY_PLANE_FILE, skyPlaneFile)};
 constexpr DIALOG_FIELD kSkyDecimals[] = {
-    ENVIRONMENT_DECIMAL(IDC_SKY_CUBE_SCALE, skyCubeScale, "%6.2f", "Sky Cube Scale"),
-    ENVIRONMENT_DECIMAL(IDC_SKY_PLANE_SCALE, skyPlaneScale, "%6.2f", "Sky Plane Scale"),
-    ENVIRONMENT_DECIMAL(IDC_SKY_PLANE_HEIGHT, skyPlaneHeight, "%6.2f", "Sky Plane Height"),
-    ENVIRONMENT_DECIMAL(IDC_CLOUD_SCROLL_U, cloudScrollU, "%4.6f", "U Scroll Speed"),
-    ENVIRONMENT_DECIMAL(IDC_CLOUD_SCROLL_V, cloudScrollV, "%4.6f", "V Scroll Speed"),
-    ENVIRONMENT_DECIMAL(IDC_SKY_TEXTURE_SCALE, skyPlaneTextureScale, "%6.2f", "Texture Scale"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_CUBE_SCALE, skyCubeScale, "%6.2f"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_PLANE_SCALE, skyPlaneScale, "%6.2f"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_PLANE_HEIGHT, skyPlaneHeight, "%6.2f"),
+    ENVIRONMENT_DECIMAL(IDC_CLOUD_SCROLL_U, cloudScrollU, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_CLOUD_SCROLL_V, cloudScrollV, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_SKY_TEXTURE_SCALE, skyPlaneTextureScale, "%6.2f"),
 };
 constexpr SliderField kSkySliders[] = {
     {IDC_SKY_CUBE_RED, IDC_SKY_CUBE_RED_LABEL, &S::skyCubeRed, nullptr},
@@ -95,16 +92,16 @@ constexpr PageFields kSkyPage = {
 constexpr DIALOG_FIELD kWaterTexts[] = {ENVIRONMENT_TEXT(IDC_NORMAL_WATER_FILE, waterFile),
                                         ENVIRONMENT_TEXT(IDC_BUMP_WATER_FILE, bumpWaterFile)};
 constexpr DIALOG_FIELD kWaterDecimals[] = {
-    ENVIRONMENT_DECIMAL(IDC_WATER_SCALE, waterTextureScale, "%6.2f", "Scale"),
-    ENVIRONMENT_DECIMAL(IDC_WATER_HEIGHT, waterHeight, "%6.2f", "Height"),
-    ENVIRONMENT_DECIMAL(IDC_WATER_SCROLL_U, waterScrollU, "%4.6f", "U Scroll Speed"),
-    ENVIRONMENT_DECIMAL(IDC_WATER_SCROLL_V, waterScrollV, "%4.6f", "V Scroll Speed"),
-    ENVIRONMENT_DECIMAL(IDC_WAVE_AMPLITUDE_X, waveAmplitudeX, "%4.6f", "X Amplitude"),
-    ENVIRONMENT_DECIMAL(IDC_WAVE_PERIOD_X, wavePeriodX, "%4.6f", "X Period"),
-    ENVIRONMENT_DECIMAL(IDC_WAVE_SPEED_X, waveSpeedX, "%4.6f", "X Speed"),
-    ENVIRONMENT_DECIMAL(IDC_WAVE_AMPLITUDE_Z, waveAmplitudeZ, "%4.6f", "Z Amplitude"),
-    ENVIRONMENT_DECIMAL(IDC_WAVE_PERIOD_Z, wavePeriodZ, "%4.6f", "Z Period"),
-    ENVIRONMENT_DECIMAL(IDC_WAVE_SPEED_Z, waveSpeedZ, "%4.6f", "Z Speed"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_SCALE, waterTextureScale, "%6.2f"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_HEIGHT, waterHeight, "%6.2f"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_SCROLL_U, waterScrollU, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WATER_SCROLL_V, waterScrollV, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_AMPLITUDE_X, waveAmplitudeX, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_PERIOD_X, wavePeriodX, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_SPEED_X, waveSpeedX, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_AMPLITUDE_Z, waveAmplitudeZ, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_PERIOD_Z, wavePeriodZ, "%4.6f"),
+    ENVIRONMENT_DECIMAL(IDC_WAVE_SPEED_Z, waveSpeedZ, "%4.6f"),
 };
 constexpr SliderField kWaterSliders[] = {
     {IDC_WATER_ALPHA, IDC_WATER_ALPHA_LABEL, nullptr, &S::waterAlpha},

@@ -21,12 +21,10 @@
 namespace {
 
 // The shown flare's fields, over its own elements of the edits' arrays (those of flare 0 here),
-// and the sun location.
-#define FLARE_REAL(id, at, name)                                                                   \
-    {                                                                                              \
-        .control = id, .kind = FIELD_REAL, .offset = at, .label = name, .format = "%8.3f",         \
-        .low = -LEVEL_DIALOG_LIMIT, .high = LEVEL_DIALOG_LIMIT, .limit = 12, .readLimit = 30       \
-    }
+// and the sun location, each bounded by its setting's limit.
+#define FLARE_REAL(id, at, setting, ...)                                                           \
+    LevelSettingField(id, at, offsetof(LEVEL_SETTINGS, lensFlare.setting), "%8.3f", 12, 30,        \
+                      ##__VA_ARGS__)
 constexpr DIALOG_FIELD kFlareFields[] = {
     {.control = IDC_FLARE_TEXTURE,
      .kind = FIELD_TEXT,
@@ -34,18 +32,18 @@ constexpr DIALOG_FIELD kFlareFields[] = {
      .size = sizeof FLARE_EDITS::textureNames[0],
      .limit = 31,
      .readLimit = 31},
-    FLARE_REAL(IDC_FLARE_SCALE, offsetof(FLARE_EDITS, scales), "Scale"),
-    FLARE_REAL(IDC_FLARE_DISTANCE, offsetof(FLARE_EDITS, distances), "Distance"),
+    FLARE_REAL(IDC_FLARE_SCALE, offsetof(FLARE_EDITS, scales), scales, "Scale"),
+    FLARE_REAL(IDC_FLARE_DISTANCE, offsetof(FLARE_EDITS, distances), distances, "Distance"),
 };
 // How far apart the elements of each flare field's array lie.
 constexpr size_t kFlareStrides[] = {sizeof FLARE_EDITS::textureNames[0], sizeof(float),
                                     sizeof(float)};
 constexpr DIALOG_FIELD kSunFields[] = {
-    FLARE_REAL(IDC_SUN_LOCATION_X, offsetof(FLARE_EDITS, sunLocation), "Location X"),
+    FLARE_REAL(IDC_SUN_LOCATION_X, offsetof(FLARE_EDITS, sunLocation), sunLocation[0]),
     FLARE_REAL(IDC_SUN_LOCATION_Y, offsetof(FLARE_EDITS, sunLocation) + sizeof(float),
-               "Location Y"),
+               sunLocation[1]),
     FLARE_REAL(IDC_SUN_LOCATION_Z, offsetof(FLARE_EDITS, sunLocation) + 2 * sizeof(float),
-               "Location Z"),
+               sunLocation[2]),
 };
 static_assert(DialogFieldsValid(kFlareFields) && DialogFieldsValid(kSunFields));
 
@@ -61,21 +59,10 @@ constexpr DIALOG_FIELD kLevelFields[] = {
     LEVEL_TEXT(IDC_LONG_LEVEL_NAME, longName, 127, 127),
     LEVEL_TEXT(IDC_LEVEL_AUTHOR, author, 127, 127),
     LEVEL_TEXT(IDC_LEVEL_DESCRIPTION, description, 1023, 1023),
-    // Audio CDs number their tracks up to 99.
-    {.control = IDC_CD_TRACK,
-     .kind = FIELD_INTEGER,
-     .offset = offsetof(LEVEL_SETTINGS, cdTrack),
-     .label = "CD Track #",
-     .low = 0,
-     .high = 99,
-     .limit = 4},
-    {.control = IDC_DETAIL_SCALE,
-     .kind = FIELD_REAL,
-     .offset = offsetof(LEVEL_SETTINGS, detailScale),
-     .label = "Detail Scale",
-     .format = "%f",
-     .low = -LEVEL_DIALOG_LIMIT,
-     .high = LEVEL_DIALOG_LIMIT},
+    LevelSettingField(IDC_CD_TRACK, offsetof(LEVEL_SETTINGS, cdTrack),
+                      offsetof(LEVEL_SETTINGS, cdTrack), nullptr, 4, DIALOG_READ_LIMIT),
+    LevelSettingField(IDC_DETAIL_SCALE, offsetof(LEVEL_SETTINGS, detailScale),
+                      offsetof(LEVEL_SETTINGS, detailScale), "%f", 0, DIALOG_READ_LIMIT),
 };
 static_assert(DialogFieldsValid(kLevelFields));
 

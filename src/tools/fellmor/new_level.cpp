@@ -211,7 +211,7 @@ bool ValidNewLevelName(const char* name, char* why, size_t whySize) {
 
 void ApplyNewLevelDefaults() {
     LEVEL_SETTINGS& s = levelSettings;
-    s.tileScale = 1024;
+    s.tileScale = LEVEL_DEFAULT_TILE_SCALE;
     s.heightScale = 24;
     s.visibilityRadius = 32;
     s.fogEnable = 0;
@@ -236,7 +236,7 @@ void ApplyNewLevelDefaults() {
         range.lowerHeight = kDefaultRanges[i].lower;
         range.upperHeight = kDefaultRanges[i].upper;
     }
-    s.fractalMultiplier = 16;
+    s.fractalMultiplier = LEVEL_DEFAULT_FRACTAL_MULTIPLIER;
 }
 
 int SetNewLevelDefaults() {

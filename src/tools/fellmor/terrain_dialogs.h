@@ -4,8 +4,11 @@
 // and entity sheets are in object_properties.h.
 #pragma once
 
-#include "level/files/instance_values.h"
+#include <cstddef>
+
+#include "level/files/setting_limits.h"
 #include "platform/win32/windows.h"
+#include "tools/scene_view/dialog_fields.h"
 
 // Modal windows, owned by `owner`.
 void ShowLevelPropertiesDialog(HWND owner); // level_dialogs.cpp
@@ -21,6 +24,22 @@ HWND CreateLodSettingsDialog(HWND owner);       // lod_settings.cpp
 HWND CreateObjectLibraryDialog(HWND owner);     // object_library.cpp
 HWND CreateSelectTypeDialog(HWND owner);        // object_library.cpp
 
-// The largest magnitude of a real the terrain editor's dialogs take: the object sheets' limit,
-// which the objects of a level file are held to as well.
-#define LEVEL_DIALOG_LIMIT INSTANCE_VALUE_LIMIT
+// An edit over a setting of the level, named and bounded by the setting's limit (the table that
+// the level file reader holds files to): `at` is where the value lies in the record the dialog
+// reads into, `setting` where it lies in LEVEL_SETTINGS. A setting of several elements gives its
+// edit's `label` itself.
+constexpr DIALOG_FIELD LevelSettingField(int control, size_t at, size_t setting, const char* format,
+                                         int typed, int read, const char* label = nullptr) {
+    const LEVEL_SETTING_LIMIT& limit = LevelSettingLimit(setting);
+    DIALOG_FIELD field;
+    field.control = control;
+    field.kind = limit.kind == LIMIT_INTEGER ? FIELD_INTEGER : FIELD_REAL;
+    field.offset = at;
+    field.label = label ? label : limit.label;
+    field.format = format;
+    field.low = limit.low;
+    field.high = limit.high;
+    field.limit = typed;
+    field.readLimit = read;
+    return field;
+}

@@ -17,17 +17,14 @@
 
 namespace {
 
-// The three dimensions, each a whole number in the range the terrain takes.
-#define DIMENSION(id, member, name, lowest, highest)                                               \
-    {                                                                                              \
-        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(TERRAIN_DIMENSIONS, member),      \
-        .label = name, .low = lowest, .high = highest, .limit = 12                                 \
-    }
+// The three dimensions, each a whole number in the range of its setting's limit.
+#define DIMENSION(id, member)                                                                      \
+    LevelSettingField(id, offsetof(TERRAIN_DIMENSIONS, member), offsetof(LEVEL_SETTINGS, member),  \
+                      nullptr, 12, DIALOG_READ_LIMIT)
 constexpr DIALOG_FIELD kDimensionFields[] = {
-    DIMENSION(IDC_TILE_SCALE, tileScale, "Tile Scale", 1, TERRAIN_TILE_SCALE_MAX),
-    DIMENSION(IDC_HEIGHT_SCALE, heightScale, "Height Scale", 0, TERRAIN_HEIGHT_SCALE_MAX),
-    DIMENSION(IDC_VISIBILITY_RADIUS, visibilityRadius, "Visibility Radius", 0,
-              TERRAIN_MAX_VIEW_RANGE),
+    DIMENSION(IDC_TILE_SCALE, tileScale),
+    DIMENSION(IDC_HEIGHT_SCALE, heightScale),
+    DIMENSION(IDC_VISIBILITY_RADIUS, visibilityRadius),
 };
 static_assert(DialogFieldsValid(kDimensionFields));
 

@@ -22,10 +22,6 @@
 #define IDC_TERRAIN_FOG_NEAR_LABEL 1112
 #define IDC_TERRAIN_FOG_FAR_LABEL 1113
 
-// The dimensions the terrain can be made with.
-#define TERRAIN_TILE_SCALE_MAX 65536
-#define TERRAIN_HEIGHT_SCALE_MAX 65536
-
 extern const ZdDialogTemplate terrainPropertiesDialogTemplate;
 
 // The dialog's procedure. OK with dimensions outside what the terrain can be made with tells

@@ -26,6 +26,7 @@
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/level_reload.h"
+#include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/scene_view/dialog_fields.h"
@@ -92,8 +93,12 @@ struct GENERATOR_EDITS {
 // The limits of the fields, which the help gives too: bounds are heights of the height field, a
 // multiplier enlarges a height field to at most the 2048 x 2048 picture (which sources can make
 // one is the generator's refusal to tell), and the sun is a direction given in whole numbers.
-constexpr int kHighestHeight = 255;
-constexpr int kLargestMultiplier = TERRAIN_TEXTURE_SIZE;
+constexpr const LEVEL_SETTING_LIMIT& kRangeLimit =
+    LevelSettingLimit(offsetof(LEVEL_SETTINGS, ranges[0].lowerHeight));
+constexpr int kHighestHeight = (int)(kRangeLimit.high / 256);
+constexpr const LEVEL_SETTING_LIMIT& kMultiplierLimit =
+    LevelSettingLimit(offsetof(LEVEL_SETTINGS, fractalMultiplier));
+static_assert(kMultiplierLimit.high == TERRAIN_TEXTURE_SIZE);
 constexpr double kSunLimit = 1000;
 constexpr int kNoiseLimit = 255;
 constexpr const char* kCaption = "Terrain Texture Generator";
@@ -117,13 +122,9 @@ constexpr const char* kCaption = "Terrain Texture Generator";
         .format = "%.0f", .low = -kSunLimit, .high = kSunLimit, .limit = 12                        \
     }
 
-constexpr DIALOG_FIELD kMultiplierField = {.control = IDC_FRACTAL_MULTIPLIER,
-                                           .kind = FIELD_INTEGER,
-                                           .offset = offsetof(GENERATOR_EDITS, multiplier),
-                                           .label = "Fractal Expansion Multiplier",
-                                           .low = 1,
-                                           .high = kLargestMultiplier,
-                                           .limit = 5};
+constexpr DIALOG_FIELD kMultiplierField =
+    LevelSettingField(IDC_FRACTAL_MULTIPLIER, offsetof(GENERATOR_EDITS, multiplier),
+                      offsetof(LEVEL_SETTINGS, fractalMultiplier), nullptr, 5, DIALOG_READ_LIMIT);
 constexpr DIALOG_FIELD kGeneratorFields[] = {
     RANGE_BOUNDS(0, "1"),
     RANGE_BOUNDS(1, "2"),

@@ -551,6 +551,62 @@ TEST_F(LevelFileTest, ObjectValuesTheSheetsRefuseMakeTheFileDamaged) {
     }
 }
 
+// A setting outside the range its dialog takes (no finite number, or past a bound) makes the file
+// damaged: it is refused naming the chunk, the value, the setting with the dialog that edits it
+// and the range, and nothing changes. Each setting at a bound of its range loads, and the writer
+// writes it back as read.
+TEST_F(LevelFileTest, SettingsTheDialogsRefuseMakeTheFileDamaged) {
+    OBJECT_INSTANCE* kept = AppendInstance(&instanceList);
+    kept->number = 41;
+    levelSettings.heightScale = 7;
+    levelSettings.waterHeight = 3;
+    for (const LevelSettingCase& c : OutOfLimitLevelSettings()) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = WithLevelSetting(InRangeLevelFile(), c);
+        ASSERT_FALSE(file.empty());
+        // An object after the settings: it does not reach the level either.
+        file.resize(file.size() - LEVEL_CHUNK_HEADER_SIZE);
+        LevelFileBuilder objects;
+        objects.bytes = file;
+        EXPECT_EQ(ReadBytes(objects.Instance("Tree", 1).End().bytes), 0);
+        EXPECT_EQ(levelSettings.heightScale, 7);
+        EXPECT_EQ(levelSettings.waterHeight, 3);
+        EXPECT_EQ(Count(), 1);
+        const std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        char chunk[16];
+        snprintf(chunk, sizeof chunk, "chunk 0x%04X ", c.chunk);
+        EXPECT_NE(boxes[0].find(std::string("The level file terrain.lvl is damaged and was not "
+                                            "loaded: ") +
+                                chunk + c.says + ". | Level File Error"),
+                  std::string::npos)
+            << boxes[0];
+    }
+    for (const LevelSettingCase& c : AtLimitLevelSettings()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file = WithLevelSetting(InRangeLevelFile(), c);
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(ReadBytes(file), 1);
+        EXPECT_TRUE(TakeBoxes().empty());
+        const std::vector<uint8_t> stored = PayloadOf(LevelFileChunks(file), c.chunk);
+        const std::vector<uint8_t> written = PayloadOf(Written(), c.chunk);
+        ASSERT_GE(written.size(), c.at + 4u);
+        EXPECT_EQ(0, memcmp(&written[c.at], &stored[c.at], 4));
+    }
+}
+
+// The settings before any level file (those of the one reset) lie within every limit: a file
+// that gives none of them keeps them, and what the writer then writes reads back.
+TEST_F(LevelFileTest, AFileThatGivesNoSettingIsWrittenIntoOneThatReadsBack) {
+    ASSERT_EQ(ReadBytes(LevelFileBuilder().Objects().End().bytes), 1);
+    EXPECT_EQ(levelSettings.tileScale, LEVEL_DEFAULT_TILE_SCALE);
+    EXPECT_EQ(levelSettings.fractalMultiplier, LEVEL_DEFAULT_FRACTAL_MULTIPLIER);
+    const Chunks first = Written();
+    EXPECT_EQ(ReadBytes(ReadFileBytes("terrain.lvl")), 1);
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(Written(), first);
+}
+
 TEST_F(LevelFileTest, MissingFileIsToldAndALibraryEntryIsReadFromThePackage) {
     EXPECT_EQ(ReadLevelSettings("nowhere.lvl"), 0);
     EXPECT_EQ(TakeBoxes(),

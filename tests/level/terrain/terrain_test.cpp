@@ -101,6 +101,36 @@ TEST_F(TerrainTest, ANegativeHeightScaleGivesNegativeHeights) {
                     -150.0f);
 }
 
+// A height byte times the height scale is exact in the heights asked for and in the blocks'
+// vertices for every scale a terrain can hold, the level's largest (65,536) and, negated, that of
+// the reflection included: nothing overflows even at scales no level file may hold.
+TEST_F(TerrainTest, EveryHeightScaleGivesItsHeightsWithoutOverflow) {
+    const int32_t scales[] = {65536, -65536, 100000000, INT32_MAX, INT32_MIN};
+    for (const int32_t scale : scales) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(Make(16, Bumps, OneTile, 8, 100, scale));
+        // Cell (4, 4) holds 50, cell (4, 5) 100.
+        const float expected = (float)(50.0 * scale);
+        EXPECT_FLOAT_EQ(
+            GetTerrainHeight(terrain, 400, 400, terrain->heightSurface, terrain->tileMap),
+            expected);
+        EXPECT_FLOAT_EQ(
+            GetTerrainHeight(terrain, 400, 450, terrain->heightSurface, terrain->tileMap),
+            (float)(75.0 * scale));
+        BuildTerrainBlock(terrain, 0, 0.0f, 0.0f, 0, 0, 8, 8);
+        const TERRAIN_BLOCK& block = terrainState.blocks[0];
+        ASSERT_TRUE(block.built);
+        const float* v = (const float*)ZD_LockVertexBuffer(block.vertexBuffer);
+        ASSERT_NE(v, nullptr);
+        const size_t stride = (size_t)block.stride / sizeof(float);
+        EXPECT_FLOAT_EQ(v[(size_t)(4 * 9 + 4) * stride + 1], expected);
+        EXPECT_FLOAT_EQ(v[(size_t)(4 * 9 + 5) * stride + 1], (float)(100.0 * scale));
+        ZD_UnlockBuffer(block.vertexBuffer);
+        FreeTerrain(terrain);
+        terrain = nullptr;
+    }
+}
+
 TEST_F(TerrainTest, CellQueriesWrapRowsAndColumnsAsATable) {
     ASSERT_TRUE(Make(
         16, [](int r, int c) { return r * 16 + c; },

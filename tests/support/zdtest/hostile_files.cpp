@@ -977,6 +977,9 @@ std::vector<HostileFile> HostileTable() {
     add("BSP package listed again after another package", HOSTILE_OBJECT_PACKAGE,
         HostileBspRoomPackage());
     LevelCountVariants(&t);
+    for (const LevelSettingCase& c : OutOfLimitLevelSettings())
+        add(std::string("level whose ") + c.what + " is out of its dialog's range", HOSTILE_LEVEL,
+            WithLevelSetting(InRangeLevelFile(), c));
     return t;
 }
 

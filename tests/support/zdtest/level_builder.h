@@ -53,3 +53,26 @@ struct LevelFileBuilder {
 // the file stops holding whole chunks.
 std::vector<std::pair<uint16_t, std::vector<uint8_t>>>
 LevelFileChunks(const std::vector<uint8_t>& file);
+
+// One setting of a level file at payload byte `at` of the first chunk `chunk`: an i32 (`whole`) or
+// an f32 of `value`, and, for a value outside the range its dialog takes, the end of the reader's
+// refusal ("holds nan as the level's Height on the Water page of Environment Properties, where a
+// number from -1000000000 to 1000000000 belongs").
+struct LevelSettingCase {
+    const char* what;
+    uint16_t chunk;
+    uint16_t at;
+    bool whole;
+    double value;
+    const char* says = nullptr;
+};
+// A value outside its limit for every limited setting of the level file (the issue's cases first:
+// a height scale of 100,000,000, a NaN water height, ...): each file with one is refused.
+std::vector<LevelSettingCase> OutOfLimitLevelSettings();
+// Every limited setting at the bounds of its range: each file with one loads.
+std::vector<LevelSettingCase> AtLimitLevelSettings();
+// A level file whose chunks hold every limited setting, each inside its range, then the objects
+// marker and the end chunk.
+std::vector<uint8_t> InRangeLevelFile();
+// The file with the case's value in place of the setting; the file must hold the chunk.
+std::vector<uint8_t> WithLevelSetting(std::vector<uint8_t> file, const LevelSettingCase& setting);

@@ -22,6 +22,7 @@
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
 #include "zdtest/jmx_builder.h"
+#include "zdtest/level_builder.h"
 #include "zdtest/level_folder.h"
 
 namespace {
@@ -261,6 +262,57 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheOpenLevelStaysAsItW
         fs::remove_all(valley);
         MakeLevel("Valley");
     }
+}
+
+// A copy of a level whose terrain.lvl holds one setting outside the range its dialog takes (the
+// table of every limited setting) is refused as damaged, naming the chunk, the value, the
+// setting and its range, and the open level stays as it was, its unsaved edits included.
+TEST_F(LevelProjectTest, ALevelHoldingASettingItsDialogRefusesIsRefusedAndTheOpenLevelStays) {
+    // A level without terrain, which is quick to put back after each refusal.
+    LevelFolder level;
+    level.terrainFiles = false;
+    level.packages = {CubePackage("Valley.dat", "Cube")};
+    level.objects = {{.type = "Cube", .number = 1}, {.type = "Cube", .number = 2}};
+    const std::string project = WriteLevel("Valley", level);
+    const std::string valley = startFolder + "/Valley";
+    const std::string folder = startFolder + "/Damaged";
+    fs::copy(valley, folder, fs::copy_options::recursive);
+    fs::remove(folder + "/Valley.fmx");
+    WriteFileBytes(folder + "/Damaged.fmx", "Damaged\r\n");
+    const std::vector<uint8_t> stored = ReadFileBytes(valley + "/terrain.lvl");
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    ASSERT_NE(CreateInstance(FindTypeByName("Cube", objectTypeList), 4321, 0, 1234), nullptr);
+    levelSettings.waterHeight = 321;
+    for (const LevelSettingCase& c : OutOfLimitLevelSettings()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> damaged = WithLevelSetting(stored, c);
+        ASSERT_FALSE(damaged.empty());
+        WriteFileBytes(folder + "/terrain.lvl", std::string(damaged.begin(), damaged.end()));
+        HeadlessReset();
+        EXPECT_EQ(LoadProject((folder + "/Damaged.fmx").c_str()), 0);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        const std::string& text = HeadlessBoxes()[0].text;
+        char chunk[16];
+        snprintf(chunk, sizeof chunk, "chunk 0x%04X ", c.chunk);
+        EXPECT_NE(text.find(std::string("The level file terrain.lvl is damaged and was not "
+                                        "loaded: ") +
+                            chunk + c.says + "."),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Valley stays open as it was"), std::string::npos) << text;
+        EXPECT_EQ(terrainEditor.levelOpen, 1);
+        EXPECT_STREQ(levelSettings.levelName, "Valley");
+        EXPECT_EQ(levelSettings.waterHeight, 321.0f);
+        EXPECT_EQ(InstanceCount(), 3);
+    }
+    TerrainEditorFrame();
+    // The edits are saved, and the level opens again with them.
+    HeadlessReset();
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(levelSettings.waterHeight, 321.0f);
+    EXPECT_EQ(InstanceCount(), 3);
 }
 
 // Without an open level a failed Open leaves none, and Save says that there is nothing to save.

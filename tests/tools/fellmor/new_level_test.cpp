@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "level/files/level_file.h"
+#include "level/files/setting_limits.h"
+#include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
 #include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/level_project.h"
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/texture_generator.h"
 #include "zdtest/jmx_builder.h"
@@ -322,6 +325,44 @@ TEST_F(NewLevelTest, ADefaultLevelWithoutFilesMakesNoLandscapeLevel) {
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_NE(HeadlessBoxes()[0].text.find("has no files"), std::string::npos);
     EXPECT_FALSE(fs::exists(startFolder + "/Valley"));
+}
+
+} // namespace
+
+namespace {
+
+// Every level the editor makes is held to its dialogs' limits: a new landscape level, a new BSP
+// level as saved and the start folder's default level and demo each open again, and each of
+// their settings lies within the range its dialog takes.
+TEST_F(NewLevelTest, EveryLevelTheEditorMakesHoldsItsSettingsWithinTheirDialogsRanges) {
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"), HeadlessStep::PressOk()});
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Castle"),
+              HeadlessStep::ClickOn(IDC_BSP_ONLY_LEVEL),
+              HeadlessStep::SetTextOf(IDC_BSP_FILE, CONTENT_OBJECT_PACKAGE),
+              HeadlessStep::PressOk()});
+    Command(IDM_SAVE_LEVEL);
+    ASSERT_TRUE(HeadlessBoxes().empty());
+    const std::string program = FELLMOR_PROGRAM_DIR;
+    const std::string levels[] = {
+        startFolder + "/Valley/Valley.fmx", startFolder + "/Castle/Castle.fmx",
+        program + "/" + CONTENT_DEFAULT_LEVEL, program + "/" + CONTENT_DEMO_LEVEL};
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        std::string project = level;
+        if (!IsProjectFileName(level.c_str())) {
+            // A copy of the stored level, with a project file of its own.
+            const std::string copy = startFolder + "/Stored" + fs::path(level).filename().string();
+            fs::copy(level, copy, fs::copy_options::recursive);
+            project = copy + "/Stored.fmx";
+            WriteFileBytes(project, "Stored" + fs::path(level).filename().string() + "\r\n");
+        }
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+        int element = 0;
+        const LEVEL_SETTING_LIMIT* outside =
+            LevelSettingOutsideLimit(levelSettings, 0, sizeof(LEVEL_SETTINGS), &element);
+        EXPECT_EQ(outside, nullptr) << (outside ? outside->label : "");
+    }
 }
 
 } // namespace
