@@ -1,6 +1,7 @@
 // The open and save choosers: the request is checked and its filter pairs split here, the
 // backend asks the user, and the answer is checked (a file that must exist, an overwrite to
 // confirm) and copied into the caller's buffer within its size.
+#include <cctype>
 #include <cstring>
 
 #include "platform/win32/common_dialogs.h"
@@ -45,6 +46,30 @@ std::string FolderOf(const std::string& path) {
     return start == 1 ? path.substr(0, 1) : path.substr(0, start - 1);
 }
 
+// Whether a chosen path names its folder from the root (a drive letter counts as the root).
+bool IsAbsolute(const std::string& path) {
+    return !path.empty() &&
+           (path[0] == '/' || path[0] == '\\' ||
+            (path.size() >= 2 && std::isalpha((unsigned char)path[0]) && path[1] == ':'));
+}
+
+// The folder the chooser opens in: the one the initial name holds, else the request's initial
+// folder, else the current one. A folder that is gone (a document's folder removed after the
+// document was opened) gives way to its nearest parent that is there, or the user's home, never
+// the root; the initial name then keeps only its file name.
+std::string StartFolder(LPOPENFILENAME request, std::string& initialName) {
+    const size_t nameStart = NameStart(initialName);
+    std::string wanted;
+    if (nameStart > 0)
+        wanted = FolderOf(initialName);
+    else if (request->lpstrInitialDir && request->lpstrInitialDir[0])
+        wanted = request->lpstrInitialDir;
+    else
+        wanted = CurrentFolderPath();
+    if (nameStart > 0 && !PathExists(wanted.c_str())) initialName.erase(0, nameStart);
+    return NearestExistingFolder(wanted.c_str());
+}
+
 // The open and save choosers share everything but their checks on the answer.
 BOOL Choose(LPOPENFILENAME request, bool save) {
     g_error = 0;
@@ -68,7 +93,7 @@ BOOL Choose(LPOPENFILENAME request, bool save) {
     ask.filters = SplitFilter(request->lpstrFilter);
     ask.filterIndex = request->nFilterIndex ? (int)request->nFilterIndex : 1;
     ask.initialName.assign(request->lpstrFile, strnlen(request->lpstrFile, request->nMaxFile));
-    ask.initialFolder = request->lpstrInitialDir ? request->lpstrInitialDir : "";
+    ask.initialFolder = StartFolder(request, ask.initialName);
     ask.flags = request->Flags;
     ask.defaultExtension = request->lpstrDefExt ? request->lpstrDefExt : "";
 
@@ -82,6 +107,9 @@ BOOL Choose(LPOPENFILENAME request, bool save) {
         path.clear();
         filterIndex = ask.filterIndex;
         if (!backend->chooseFile(ask, path, filterIndex) || path.empty()) return FALSE;
+        // A bare name typed is in the folder the chooser showed.
+        if (!IsAbsolute(path) && ask.initialFolder != CurrentFolderPath())
+            path = ask.initialFolder + "/" + path;
         if (!ask.defaultExtension.empty() && path.find('.', NameStart(path)) == std::string::npos)
             path += "." + ask.defaultExtension;
         if (!save && (request->Flags & OFN_FILEMUSTEXIST) && !PathExists(path.c_str())) continue;

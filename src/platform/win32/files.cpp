@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,63 @@ std::string ZdExecutableFolder() {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return exe.substr(0, slash);
+}
+
+std::string CurrentFolderPath() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof(buffer))) return buffer;
+    // A folder removed while current still has the path it had, which the kernel marks.
+    ssize_t n = readlink("/proc/self/cwd", buffer, sizeof(buffer) - 1);
+    if (n <= 0) return std::string();
+    buffer[n] = 0;
+    std::string path(buffer);
+    const std::string removed = " (deleted)";
+    if (path.size() > removed.size() &&
+        path.compare(path.size() - removed.size(), removed.size(), removed) == 0)
+        path.erase(path.size() - removed.size());
+    return path[0] == '/' ? path : std::string();
+}
+
+namespace {
+
+bool IsFolderPath(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The user's home folder, or the root when there is none.
+std::string HomeFolder() {
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/' && IsFolderPath(home)) return home;
+    const passwd* user = getpwuid(getuid());
+    if (user && user->pw_dir && IsFolderPath(user->pw_dir)) return user->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+std::string NearestExistingFolder(const char* folder) {
+    std::string path = ResolvePath(folder ? folder : "");
+    if (path.empty() || path[0] != '/') {
+        const std::string current = CurrentFolderPath();
+        if (current.empty()) return HomeFolder();
+        path = path.empty() ? current : current + "/" + path;
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    bool gone = false;
+    while (!IsFolderPath(path)) {
+        gone = true;
+        const size_t slash = path.find_last_of('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+        if (path == "/") break;
+    }
+    // Only the root is left of a folder that is gone: the user's home is nearer to the user.
+    return gone && path == "/" ? HomeFolder() : path;
+}
+
+bool EnterNearestFolder(const char* folder) {
+    return SetCurrentDirectory(folder) ||
+           SetCurrentDirectory(NearestExistingFolder(folder).c_str());
 }
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext) {

@@ -22,6 +22,17 @@ FILE* ZdFileOpen(const char* path, const char* mode);
 // The folder of the running executable (no trailing slash), from /proc/self/exe.
 std::string ZdExecutableFolder();
 
+// The process's current folder; when it was removed meanwhile, the path it had. Empty when
+// neither is known.
+std::string CurrentFolderPath();
+// The folder to start in for `folder` (relative to the current folder when not absolute): the
+// folder itself when it is there, else its nearest parent that is; the user's home when only the
+// root is left of it. Never a folder that is gone.
+std::string NearestExistingFolder(const char* folder);
+// Makes `folder` current, or when it is gone the folder NearestExistingFolder gives for it: for
+// a chooser that starts in a document's folder. False when no folder could be entered.
+bool EnterNearestFolder(const char* folder);
+
 // C runtime path helpers, Windows style.
 #define _MAX_PATH 260
 #define _MAX_DRIVE 3

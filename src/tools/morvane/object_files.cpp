@@ -139,11 +139,13 @@ void ReportNoTriangles(ModelKind kind, const char* file, const char* caption) {
     ReportFailedLoad("The model opened, but it has no triangles to draw:", why, file, caption);
 }
 
-// Makes the folder of a path current (the drive is not changed).
+// Makes the folder of a path current (the drive is not changed). A folder removed since the
+// document was opened gives way to its nearest parent that is there (or the user's home), so that
+// a chooser started from it never shows the root.
 void SwitchToFolderOf(const char* path) {
     char drive[_MAX_DRIVE], folder[_MAX_DIR];
     _splitpath(path, drive, folder, nullptr, nullptr);
-    if (folder[0]) SetCurrentDirectory(folder);
+    if (folder[0]) EnterNearestFolder(folder);
 }
 
 // Whether a folder of that name is there.

@@ -97,7 +97,8 @@ int FindObjectSlotByPath(char* path) {
 }
 
 void SaveSceneFile() {
-    if (sceneView.openFolder[0]) SetCurrentDirectory(sceneView.openFolder);
+    // The folder of the last model opened, or the nearest that is left of it.
+    if (sceneView.openFolder[0]) EnterNearestFolder(sceneView.openFolder);
     char name[256] = "";
     if (!ChooseSaveFile(shellState.mainWindow, name, "Save Scene File", kSceneFilter) || !name[0])
         return;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
@@ -119,6 +120,64 @@ TEST_F(Choosers, SaveAsksBeforeReplacingAndKeepsTheFolderWhenTold) {
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_EQ(HeadlessBoxes()[0].text, "scene.scn already exists.\nDo you want to replace it?");
     EXPECT_EQ(fs::current_path(), fs::path(TestFolder()));
+}
+
+// A chooser starts in the folder it is given (in its initial name, as its initial folder, or as
+// the current folder); once that folder is gone, in the nearest folder left of it, or the user's
+// home when only the root is, never the root. A bare name typed there lands in that folder.
+TEST_F(Choosers, AChooserWhoseFolderIsGoneStartsInTheNearestFolderLeft) {
+    const std::string top = (fs::path(TestFolder()) / "left").string();
+    const std::string home = (fs::path(TestFolder()) / "home").string();
+    fs::create_directories(home);
+    const char* keptHome = getenv("HOME");
+    const std::string savedHome = keptHome ? keptHome : "";
+    setenv("HOME", home.c_str(), 1);
+    const std::string lost = "/zd-folder-never-made-" + std::to_string(getpid());
+    struct Case {
+        const char* name;
+        std::string current;     // made current, then removed from `removed` down
+        std::string removed;     // removed before the chooser opens
+        std::string initialName; // the request's initial name
+        std::string initialDir;  // the request's initial folder
+        std::string folder;      // where the chooser opens
+        std::string shownName;   // the initial name it shows
+    };
+    const Case cases[] = {
+        {"the current folder", top + "/doc", "", "*.zdo", "", top + "/doc", "*.zdo"},
+        {"the current folder removed", top + "/doc/deep", top + "/doc", "*.zdo", "", top, "*.zdo"},
+        {"the initial name's folder removed", top, top + "/doc", top + "/doc/deep/*.tga", "", top,
+         "*.tga"},
+        {"the initial folder removed", top, top + "/doc", "model.zdo", top + "/doc/deep", top,
+         "model.zdo"},
+        {"only the root left", top, "", lost + "/deep/model.zdo", "", home, "model.zdo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::current_path(TestFolder());
+        fs::remove_all(top);
+        fs::create_directories(c.current);
+        fs::current_path(c.current);
+        if (!c.removed.empty()) fs::remove_all(c.removed);
+        char file[256];
+        snprintf(file, sizeof file, "%s", c.initialName.c_str());
+        HeadlessAnswerNextChooser("typed");
+        OPENFILENAME ofn = Request(file, 255, "ZDO Files (*.zdo)\0*.zdo\0", "Save As", 0);
+        ofn.lpstrInitialDir = c.initialDir.empty() ? nullptr : c.initialDir.c_str();
+        ofn.lpstrDefExt = "zdo";
+        ASSERT_TRUE(GetSaveFileName(&ofn));
+        const HeadlessChooserRecord& asked = HeadlessChoosers().back();
+        EXPECT_EQ(asked.initialFolder, c.folder);
+        EXPECT_EQ(asked.initialName, c.shownName);
+        const fs::path chosen =
+            fs::path(file).is_absolute() ? fs::path(file) : fs::current_path() / file;
+        EXPECT_EQ(chosen, fs::path(c.folder) / "typed.zdo")
+            << "a typed name is in the folder shown";
+    }
+    fs::current_path(TestFolder());
+    if (keptHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST_F(Choosers, AnUnscriptedChooserFailsTheTestAndIsCancelled) {

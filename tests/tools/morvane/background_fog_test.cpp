@@ -2,6 +2,7 @@
 // show, what their trackbars, buttons and the image chooser change, and how they close.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,7 +105,11 @@ TEST_F(BackgroundFogDialogs, BackgroundShowsAndSetsTheClearColour) {
 // A chosen image becomes the background texture without changing the mode; an image that does
 // not load leaves none, and says so.
 TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
-    snprintf(sceneView.currentFilePath, sizeof(sceneView.currentFilePath), "D:\\MODELS\\CAR.3DS");
+    // The chooser starts in the model's folder.
+    const std::string models = TestFolder() + "/MODELS";
+    std::filesystem::create_directories(models);
+    snprintf(sceneView.currentFilePath, sizeof(sceneView.currentFilePath), "%s/CAR.3DS",
+             models.c_str());
     HWND dialog = OpenBackground();
     // The chooser takes existing files only.
     const std::string good = TestFolder() + "/good.jpg", broken = TestFolder() + "/broken.jpg";
@@ -119,7 +124,8 @@ TEST_F(BackgroundFogDialogs, ChooseImageLoadsTheBackgroundTexture) {
     ASSERT_EQ(chooser.filters.size(), 5u);
     EXPECT_EQ(chooser.filters[0].first, "JPG Files (*.jpg)");
     EXPECT_EQ(chooser.filters[4].second, "*.bmp");
-    EXPECT_EQ(chooser.initialName, "D:\\MODELS\\*.jpg");
+    EXPECT_EQ(chooser.initialName, models + "/*.jpg");
+    EXPECT_EQ(chooser.initialFolder, models);
     EXPECT_EQ(sceneView.backgroundTexture, 7);
     EXPECT_EQ(sceneView.backgroundTextureName, good);
     EXPECT_EQ(HeadlessReadControl(dialog, IDC_IMAGE_NAME).text, good);

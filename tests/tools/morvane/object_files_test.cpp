@@ -572,6 +572,26 @@ TEST_F(EditorFiles, SaveAsOffersTheObjectsNameBesideIt) {
     EXPECT_TRUE(HeadlessBoxes().empty());
 }
 
+// Save As and Save Lights of a model whose folder was removed after it was opened start their
+// chooser in the nearest folder left of it, never in the root: a name typed there is saved there.
+TEST_F(EditorFiles, SaveChoosersOfAModelWhoseFolderIsGoneStartInTheNearestFolderLeft) {
+    const std::string parent = ModelFolder("gone_model");
+    fs::create_directories(parent + "/deep");
+    OpenThroughMenu(window, WriteZdo(parent + "/deep"), false);
+    fs::remove_all(parent + "/deep");
+    HeadlessAnswerNextChooser("pointer.zdo");
+    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+    Command(IDM_SAVE_AS);
+    EXPECT_EQ(HeadlessChoosers().back().initialFolder, parent);
+    EXPECT_TRUE(fs::exists(parent + "/pointer.zdo")) << "saved where the chooser opened";
+    EXPECT_FALSE(fs::exists("/pointer.zdo"));
+    EXPECT_TRUE(HeadlessBoxes().empty());
+
+    HeadlessCancelNextChooser();
+    Command(IDM_SAVE_LIGHTS);
+    EXPECT_EQ(HeadlessChoosers().back().initialFolder, parent);
+}
+
 // Textures a model names that do not load, a missing file and a folder of an image's name, are
 // named in one box after the model opened; the one that loads is not, and the model is placed.
 TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
