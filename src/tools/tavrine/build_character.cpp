@@ -28,6 +28,7 @@
 #include "shell/program_entry.h"
 #include "tools/scene_view/background_fog.h"
 #include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/build_targets.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
@@ -390,7 +391,10 @@ std::string ProjectRefusal() {
             return "The character's rotation (Character Settings) must be a number on every "
                    "axis: the character would not be seen.";
     }
-    std::string why = FolderFileRefusal();
+    // Nothing is written while a file Build writes is also a source or another field's file.
+    std::string why = BuildTargetRefusal();
+    if (!why.empty()) return why;
+    why = FolderFileRefusal();
     if (!why.empty()) return why;
     for (int l = 0; l < ProjectLayerCount(); ++l) {
         if (!(why = MotionNameRefusal(l)).empty() || !(why = LayerFileRefusal(l)).empty())

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/files/byte_fields.h"
 #include "platform/win32/files.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/dialog_fields.h"
 #include "tools/scene_view/dialog_sliders.h"
+#include "tools/tavrine/build_targets.h"
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/motion_tree.h"
@@ -251,6 +253,21 @@ bool StoreEditLayerDlg(HWND dialog) {
             !EditedNameComesBack(dialog, field, &layer, LayerEditLabel(field.control),
                                  PROJECT_FILE_NAME_MAX, "Edit Layer"))
             return false;
+    // A file Build writes takes only a name of its kind that no other file of the character
+    // has, and no source names a file Build writes.
+    std::vector<FILE_FIELD_EDIT> edits;
+    for (const DIALOG_FIELD& field : kLayerFields) {
+        const std::string text = DialogItemText(dialog, field.control);
+        if (field.control != IDC_LAYER_ATTACH_BONE && text != DialogFieldText(field, &layer))
+            edits.push_back({field.control, text});
+    }
+    int refused = 0;
+    const std::string why = EditedFilesRefusal(index, -1, edits, &refused);
+    if (!why.empty()) {
+        MessageBox(dialog, why.c_str(), "Edit Layer", MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, refused));
+        return false;
+    }
     const bool visible = IsDlgButtonChecked(dialog, IDC_LAYER_VISIBLE) == BST_CHECKED;
     if (visible != (layer.active != 0)) layer.active = visible ? 1 : 0;
     return ReadDialogFields(dialog, kLayerFields, &layer, "Edit Layer");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/win32/files.h"
 #include "shell/file_chooser.h"
@@ -16,6 +17,7 @@
 #include "tools/scene_view/dialog_sliders.h"
 #include "tools/scene_view/shading_methods.h"
 #include "tools/scene_view/texture_chooser.h"
+#include "tools/tavrine/build_targets.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/motion_tree.h"
@@ -413,6 +415,19 @@ void FillElement(HWND dialog, const ELEMENT_DIALOG& d, int index) {
     if (d.kind == KIND_MATERIAL) FillMaterialExtras(dialog, element, shown);
 }
 
+// Refuses (telling the user, the focus on the edit) files of the shown material that Build writes
+// for something else; false then.
+bool MaterialFilesTaken(HWND dialog, const std::vector<FILE_FIELD_EDIT>& edits) {
+    int refused = 0;
+    const std::string why =
+        EditedFilesRefusal(characterEditor.project.currentLayer,
+                           characterEditor.shownElements[KIND_MATERIAL].index, edits, &refused);
+    if (why.empty()) return true;
+    MessageBox(dialog, why.c_str(), kMaterialDialog.caption, MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, refused));
+    return false;
+}
+
 // Refuses (telling the user, the focus on the edit) a changed material name that would not come
 // back whole from the particle file or the package; false then.
 bool MaterialNamesComeBack(HWND dialog, const uint8_t* element) {
@@ -425,7 +440,14 @@ bool MaterialNamesComeBack(HWND dialog, const uint8_t* element) {
         SetFocus(GetDlgItem(dialog, field.control));
         return false;
     }
-    return true;
+    // The material's files are sources Build packs: none may be a file Build writes.
+    std::vector<FILE_FIELD_EDIT> edits;
+    for (const DIALOG_FIELD& field : kMaterialFields) {
+        const std::string text = DialogItemText(dialog, field.control);
+        if (field.control != IDC_MATERIAL_NAME && text != DialogFieldText(field, element))
+            edits.push_back({field.control, text});
+    }
+    return MaterialFilesTaken(dialog, edits);
 }
 
 // Stores the controls into the shown element: only what the user changed. A value the element
@@ -614,6 +636,7 @@ void PickMaterialFile(HWND dialog, int edit, const char* path) {
             MessageBox(dialog, why.c_str(), "Edit Particle Material", MB_OK | MB_ICONEXCLAMATION);
             return;
         }
+        if (!MaterialFilesTaken(dialog, {{edit, file}})) return;
         uint8_t* element = ElementAt(kMaterialDialog, shown.index);
         snprintf((char*)element + field.offset, field.size, "%s", file.c_str());
         // The edit shows the field as it is now: a store keeps the whole name.

@@ -766,6 +766,68 @@ TEST_F(CharacterEditor, AProjectWithoutLayersIsNotBuilt) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// Build writes no file it does not own: a project whose fields name sources (as one opened from
+// a package may) is refused with the field and the reason before anything is written, and every
+// file of the folder, sources and package, stays byte for byte.
+TEST_F(CharacterEditor, BuildWritesNoFileItDoesNotOwn) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    CHARACTER_PROJECT& p = characterEditor.project;
+    const std::string notBuilt = "\nThe character was not built.";
+    const struct {
+        const char* name;
+        std::function<void()> nameFiles;
+        std::string message;
+    } cases[] = {
+        {"the Motion File names a motion's source",
+         [&] { strcpy(p.layers[0].motionFile, "RUN.3ds"); },
+         "The Motion File of layer 0 (Edit Layer), RUN.3ds, is not a .mot file: Build writes the "
+         "layer's motion script into it, so it takes only a name ending in .mot that no other "
+         "file of the character has."},
+        {"the Particle File names the mesh", [&] { strcpy(p.layers[0].particleFile, "HERO.zdo"); },
+         "The Particle File of layer 0 (Edit Layer), HERO.zdo, is not a .zdt file: Build writes "
+         "the layer's particle definitions into it, so it takes only a name ending in .zdt that "
+         "no other file of the character has. HERO.zdo is the Mesh File of layer 0 (Edit "
+         "Layer)."},
+        {"a particle material's mesh is the layer's motion script",
+         [&] {
+             PROJECT_PARTICLE_MATERIAL& fire = p.layers[0].particleMaterials[0];
+             p.layers[0].particleMaterialCount = 1;
+             strcpy(fire.name, "FIRE");
+             strcpy(fire.meshFile, "hero.mot");
+             fire.isMesh = 1;
+         },
+         "The Motion File of layer 0 (Edit Layer), HERO.mot, is also the Mesh of particle "
+         "material 0 (FIRE) of layer 0: Build writes the layer's motion script into it and would "
+         "write over that file. Give it a name of its own."},
+        {"two layers with other motions share a motion script",
+         [&] {
+             p.layerCount = 2;
+             p.layers[1] = p.layers[0];
+             p.layers[1].motionCount = 1;
+             strcpy(p.layers[1].particleFile, "HERO1.zdt");
+             strcpy(p.layers[1].animationFile, "");
+         },
+         "The Motion File of layer 0 (Edit Layer), HERO.mot, is also the Motion File of layer 1 "
+         "(Edit Layer): Build would write the one over the other. Give each a name of its own."},
+    };
+    const auto kept = std::make_unique<CHARACTER_PROJECT>(p);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.nameFiles();
+        const std::map<std::string, std::string> files = FolderFiles(folder);
+        const size_t boxes = HeadlessBoxes().size();
+        EXPECT_FALSE(BuildCharacter());
+        EXPECT_TRUE(FolderFiles(folder) == files) << "every file is as it was, byte for byte";
+        EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+        p = *kept;
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().caption, "Build Error");
+        EXPECT_EQ(HeadlessBoxes().back().text, c.message + notBuilt);
+    }
+    ASSERT_TRUE(BuildCharacter()) << "the project as it was builds";
+}
+
 // A build whose character would not load, or does not, leaves the package that worked, byte for
 // byte, shown in the preview, and says once which file or value stopped it; nothing of the build
 // is left behind, and the next build once the fault is mended replaces the package.

@@ -144,6 +144,79 @@ TEST_F(LayerMotionDialogs, EditLayerStoresWhatTheUserChangedOnOk) {
     }
 }
 
+// A file field whose file Build writes (the motion script, the particle definitions, the motion
+// data Build assembles) takes only a name of its own kind that no other field or source of the
+// character names (another layer's file only when Build writes the same into it), and a source
+// field takes no file Build writes. A refused name is told in the dialog, which stays open with
+// the layer as it was.
+TEST_F(LayerMotionDialogs, FileFieldsTakeOnlyNamesOfTheirOwnKind) {
+    strcpy(characterEditor.project.name, "HERO");
+    characterEditor.project.type = PROJECT_TYPE_SEGMENTED;
+    PROJECT_LAYER& other = characterEditor.project.layers[1];
+    strcpy(other.motionFile, "LAYER1.mot");
+    strcpy(other.particleFile, "LAYER1.zdt");
+    strcpy(other.animationFile, "LAYER1.anm");
+    const struct {
+        int field;
+        const char* name;
+        const char* refusal; // part of the message, null when the name is taken
+    } cases[] = {
+        {IDC_LAYER_MOTION_FILE, "spin.3ds", "is not a .mot file"},
+        {IDC_LAYER_MOTION_FILE, "body0.zdo", "body0.zdo is the Mesh File of layer 0"},
+        {IDC_LAYER_MOTION_FILE, "HERO.zdt", "HERO.zdt is the Particle File of layer 0"},
+        {IDC_LAYER_MOTION_FILE, "LAYER1.mot",
+         "is also the Motion File of layer 1 (Edit Layer): Build would write the one over the "
+         "other"},
+        {IDC_LAYER_MOTION_FILE, "hero.scr", "hero.scr is the character's script"},
+        {IDC_LAYER_MOTION_FILE, "..\\x.mot", "names a file in another folder"},
+        {IDC_LAYER_MOTION_FILE, "walk.mot", nullptr},
+        {IDC_LAYER_MOTION_FILE, "WALK.MOT", nullptr},
+        {IDC_LAYER_PARTICLE_FILE, "body0.zdo", "is not a .zdt file"},
+        // Both layers have no particle definitions: Build writes the same bytes for each.
+        {IDC_LAYER_PARTICLE_FILE, "LAYER1.zdt", nullptr},
+        {IDC_LAYER_PARTICLE_FILE, "fx.zdt", nullptr},
+        {IDC_LAYER_ANIMATION_FILE, "RUN.3ds", "is not HERO.anm"},
+        {IDC_LAYER_ANIMATION_FILE, "hero.anm", nullptr},
+        {IDC_LAYER_MESH_FILE, "HERO.mot",
+         "is also the Motion File of layer 0 (Edit Layer), which Build writes"},
+        {IDC_LAYER_MESH_FILE, "hero.chr", "is also the character's package, which Build writes"},
+        {IDC_LAYER_WEIGHTS_FILE, "LAYER1.zdt", "is also the Particle File of layer 1"},
+        {IDC_LAYER_BONE_FILE, "body1.zdo", nullptr},
+        {IDC_LAYER_MESH_FILE, "cube.zdo", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.name);
+        characterEditor.project.currentLayer = 0;
+        const auto before = Snapshot();
+        const size_t boxes = HeadlessBoxes().size();
+        HWND dialog = OpenEditLayer();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(HeadlessDo(dialog, Step::SetTextOf(c.field, c.name)));
+        ASSERT_TRUE(HeadlessDo(dialog, Step::PressOk()));
+        if (c.refusal) {
+            ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+            EXPECT_EQ(HeadlessBoxes().back().caption, "Edit Layer");
+            EXPECT_NE(HeadlessBoxes().back().text.find(c.refusal), std::string::npos)
+                << HeadlessBoxes().back().text;
+            EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+            EXPECT_TRUE(SameAs(*before)) << "nothing is stored";
+            ASSERT_TRUE(HeadlessDo(dialog, Step::PressCancel()));
+        } else {
+            EXPECT_EQ(HeadlessBoxes().size(), boxes);
+            EXPECT_FALSE(IsWindow(dialog));
+            const PROJECT_LAYER& layer = characterEditor.project.layers[0];
+            const char* stored = c.field == IDC_LAYER_MOTION_FILE      ? layer.motionFile
+                                 : c.field == IDC_LAYER_PARTICLE_FILE  ? layer.particleFile
+                                 : c.field == IDC_LAYER_ANIMATION_FILE ? layer.animationFile
+                                 : c.field == IDC_LAYER_BONE_FILE      ? layer.bonesFile
+                                                                       : layer.meshFile;
+            EXPECT_STREQ(stored, c.name);
+        }
+        RunFrames(1);
+        characterEditor.project = *before;
+    }
+}
+
 TEST_F(LayerMotionDialogs, EditMotionsOpensOnMotionZeroOfTheCurrentLayer) {
     characterEditor.project.currentLayer = 1;
     HWND dialog = OpenEditMotions();

@@ -639,6 +639,66 @@ TEST_F(ParticleDialogs, PickingAFileBuildWillNotPackIsSaid) {
     }
 }
 
+// A material's mesh or texture is a source Build packs: a name of a file Build writes (the
+// layer's motion script or particle definitions, the character's own files), typed or picked, is
+// refused in the dialog with the reason, and the material keeps its file.
+TEST_F(ParticleDialogs, AMaterialTakesNoFileBuildWrites) {
+    snprintf(characterEditor.project.folder, sizeof characterEditor.project.folder, "%s",
+             folder.c_str());
+    strcpy(characterEditor.project.name, "HERO");
+    characterEditor.project.type = PROJECT_TYPE_MD2;
+    strcpy(Layer().motionFile, "HERO.mot");
+    strcpy(Layer().particleFile, "HERO.zdt");
+    for (const char* file : {"HERO.mot", "HERO.zdt", "boulder.zdo"})
+        std::ofstream(folder + "/" + file) << "x";
+    const struct {
+        const char* what;
+        int control;
+        const char* name;
+        bool picked;
+        const char* refusal; // part of the message, null when the name is taken
+    } cases[] = {
+        {"typed motion script", IDC_MATERIAL_MESH_FILE, "hero.mot", false,
+         "is also the Motion File of layer 0 (Edit Layer), which Build writes"},
+        {"picked particle file", IDC_MATERIAL_MESH_FILE, "HERO.zdt", true,
+         "is also the Particle File of layer 0 (Edit Layer), which Build writes"},
+        {"typed script", IDC_MATERIAL_MESH_FILE, "HERO.scr", false,
+         "is also the character's script, which Build writes"},
+        {"typed texture that is the package", IDC_MATERIAL_TEXTURE, "hero.chr", false,
+         "is also the character's package, which Build writes"},
+        {"picked mesh of its own", IDC_MATERIAL_MESH_FILE, "boulder.zdo", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        characterEditor.project.currentParticleMaterial = 3;
+        const std::vector<uint8_t> before = LayerSnapshot();
+        const size_t boxes = HeadlessBoxes().size();
+        std::vector<HeadlessStep> steps;
+        if (c.picked) {
+            HeadlessAnswerNextChooser(folder + "/" + c.name);
+            steps.push_back(S::ClickOn(IDC_PICK_MESH));
+        } else {
+            steps.push_back(S::SetTextOf(c.control, c.name));
+        }
+        steps.push_back(S::PressOk());
+        if (c.refusal && !c.picked) steps.push_back(S::PressCancel());
+        HeadlessScriptDialog(IDD_PARTICLE_MATERIAL, steps);
+        Command(IDM_PARTICLE_MATERIALS);
+        const PROJECT_PARTICLE_MATERIAL& ash = Layer().particleMaterials[3];
+        const char* stored = c.control == IDC_MATERIAL_MESH_FILE ? ash.meshFile : ash.textureFile;
+        if (c.refusal) {
+            ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+            EXPECT_EQ(HeadlessBoxes().back().caption, "Edit Particle Material");
+            EXPECT_NE(HeadlessBoxes().back().text.find(c.refusal), std::string::npos)
+                << HeadlessBoxes().back().text;
+            EXPECT_TRUE(LayerSnapshot() == before) << "the material keeps its files";
+        } else {
+            EXPECT_EQ(HeadlessBoxes().size(), boxes);
+            EXPECT_STREQ(stored, c.name);
+        }
+    }
+}
+
 // Numbers the engine keeps in 16 bits, and animation materials beyond the layer's, are refused
 // in the particle and emitter dialogs with the field and its range named; the limit itself is
 // taken.
