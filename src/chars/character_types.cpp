@@ -192,14 +192,15 @@ void CHR_InitCharacterTypes(int capacity) {
 int CHR_LoadCharacterType(char* name) {
     if (!name) return -1;
     CHR_ClearLoadError();
+    // The package is the file of the name as given: the look-up upper-cases the name in place.
+    char package[32], script[32];
+    snprintf(package, sizeof(package), "%s.chr", name);
+    snprintf(script, sizeof(script), "%s.scr", name);
     int found = CHR_FindCharacterType(name);
     if (found >= 0) return found;
     if (strlen(name) >= sizeof(CHR_TYPE::name))
         return CHR_ReportLoadError("Character type name longer than 15 characters", name) - 1;
 
-    char package[32], script[32];
-    snprintf(package, sizeof(package), "%s.chr", name);
-    snprintf(script, sizeof(script), "%s.scr", name);
     ZD_OpenLibrary(package);
     int size = ZD_LibraryEntrySize(script);
     ZD_MEMFILE* file = CHR_OpenFile(script);

@@ -10,6 +10,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/names.h"
 #include "platform/win32/process.h"
+#include "platform/win32/replacement_file.h"
 #include "platform/win32/timing.h"
 
 void ZD_Log(const char* format, ...) {
@@ -18,7 +19,7 @@ void ZD_Log(const char* format, ...) {
     ZdLocalTime(&now);
     strftime(stamp, sizeof(stamp), "%H:%M:%S ", &now);
     // Opened and closed on every line, so a crash loses nothing already logged.
-    FILE* f = fopen("zd.log", "a");
+    FILE* f = ZdAppendOpen("zd.log");
     if (!f) return;
     fputs(stamp, f);
     va_list args;
@@ -31,7 +32,7 @@ void ZD_Log(const char* format, ...) {
 
 void ZD_ErrorLog(const char* message, const char* detail) {
     if (zdEngine.errorLogName[0] == 0) return;
-    FILE* f = fopen(zdEngine.errorLogName, "a");
+    FILE* f = ZdAppendOpen(zdEngine.errorLogName);
     if (!f) return;
     if (detail)
         fprintf(f, "%s (%s)\n", message ? message : "", detail);

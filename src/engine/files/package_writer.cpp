@@ -4,6 +4,7 @@
 #include "engine/files/package_writer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/win32/replacement_file.h"
 
 char packageFilePath[260];
+char packageShownPath[260];
 
 namespace {
 
@@ -192,8 +194,13 @@ int AddOrReplacePackageEntry(const char* name) {
     fclose(package);
     fclose(source);
     if (!written || !ZdReplacementCommit(&rewritten)) {
+        const int error = rewritten.failed ? rewritten.error : errno ? errno : EIO;
         ZdReplacementAbandon(&rewritten);
-        Tell("Could not write %s", packageFilePath, nullptr);
+        const char* shown = packageShownPath[0] ? packageShownPath : packageFilePath;
+        Tell("Could not write %s",
+             (std::string(shown) + ": " + ZdReplacementFailure(packageFilePath, error) + ".")
+                 .c_str(),
+             nullptr);
         return 0;
     }
     return 1;

@@ -8,6 +8,9 @@ struct JMX_LIBRARY_HEADER;
 
 // The package that AddOrReplacePackageEntry adds to; Build Package sets it.
 extern char packageFilePath[260];
+// The package as the messages of AddOrReplacePackageEntry name it: the file the user knows when
+// packageFilePath is a copy being built in its place; empty to name packageFilePath.
+extern char packageShownPath[260];
 
 // Creates (or replaces) path with an empty package: the 21-byte header alone. Returns 1, or 0
 // after telling the user that it could not be written.
@@ -23,6 +26,6 @@ int AddFileToPackage(const char* name, FILE* library);
 int AddFileToPackageAs(const char* fileName, const char* entryName, FILE* library);
 // Adds the file name to the current package under its upper-cased name, in place of an entry of
 // the same name, which moves to the end. The package is rewritten into a temporary file beside
-// it and replaced only when everything was written. Returns 1, or 0 (the user is told; the
-// package is unchanged).
+// it and replaced only when everything was written. Returns 1, or 0 (the user is told, with the
+// system's reason when the package could not be written; the package is unchanged).
 int AddOrReplacePackageEntry(const char* name);

@@ -69,7 +69,8 @@ void FillFindData(const FindState& state, const std::string& name, LPWIN32_FIND_
     if (stat(full.c_str(), &st) == 0) {
         data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
                                                      : FILE_ATTRIBUTE_ARCHIVE;
-        if (access(full.c_str(), W_OK) != 0) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+        if (S_ISDIR(st.st_mode) ? access(full.c_str(), W_OK) != 0 : ZdFileIsReadOnly(full.c_str()))
+            data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
         unsigned long long size = (unsigned long long)st.st_size;
         data->nFileSizeLow = (DWORD)(size & 0xffffffffu);
         data->nFileSizeHigh = (DWORD)(size >> 32);
@@ -438,9 +439,7 @@ BOOL DeleteFile(LPCSTR path) {
 }
 
 BOOL MoveFile(LPCSTR from, LPCSTR to) {
-    std::string src = ResolvePath(from), dst = ResolvePath(to);
-    if (src.empty() || dst.empty() || !Exists(src) || Exists(dst)) return FALSE;
-    return rename(src.c_str(), dst.c_str()) == 0 ? TRUE : FALSE;
+    return ZdMoveToFreeName(from, to) ? TRUE : FALSE;
 }
 
 DWORD GetFileAttributes(LPCSTR path) {
@@ -448,8 +447,9 @@ DWORD GetFileAttributes(LPCSTR path) {
     struct stat st;
     if (resolved.empty() || stat(resolved.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    // Read-only is the file's own mark, as on Windows: its owner may not write it.
-    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    // A file is read-only as the replacement judges it; a folder by its own mark.
+    if (S_ISDIR(st.st_mode) ? !(st.st_mode & S_IWUSR) : ZdFileIsReadOnly(resolved.c_str()))
+        attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
 }
 

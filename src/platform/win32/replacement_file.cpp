@@ -2,6 +2,7 @@
 #include "platform/win32/replacement_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,6 +109,79 @@ void ZdReplacementAbandon(ZdReplacement* r) {
     if (r) Discard(r);
 }
 
+bool ZdReplaceWithFile(const char* file, const char* target) {
+    if (!file || !*file || !target || !*target) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string from = ResolvePath(file);
+    const std::string to = ResolvePath(target);
+    if (to.empty() || to.back() == '/') {
+        errno = to.empty() ? ENOENT : EISDIR;
+        return false;
+    }
+    if (ZdFileIsReadOnly(to.c_str())) {
+        errno = EACCES;
+        return false;
+    }
+    struct stat old;
+    if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        chmod(from.c_str(), old.st_mode & 07777);
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ZdMoveToFreeName(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string source = ResolvePath(from), target = ResolvePath(to);
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the exclusive rename: a link takes only a free name, then the old
+    // name goes.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(source.c_str(), target.c_str()) != 0) return false;
+    return unlink(source.c_str()) == 0;
+}
+
+FILE* ZdAppendOpen(const char* path) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (ZdFileIsReadOnly(path)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    const std::string resolved = ResolvePath(path);
+    return resolved.empty() ? nullptr : fopen(resolved.c_str(), "a");
+}
+
+bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string* refused) {
+    for (const std::string& target : targets) {
+        if (target.empty()) continue;
+        const std::string resolved = ResolvePath(target.c_str());
+        const size_t slash = resolved.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : resolved.substr(0, slash);
+        struct stat st;
+        int why = 0;
+        if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            why = EISDIR;
+        else if (ZdFileIsReadOnly(resolved.c_str()))
+            why = EACCES;
+        else if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            why = errno;
+        if (!why) continue;
+        if (refused) *refused = target;
+        errno = why;
+        return false;
+    }
+    return true;
+}
+
 void ZdSetReplacementSync(bool sync) {
     g_sync = sync;
 }
@@ -116,8 +190,10 @@ bool ZdFileIsReadOnly(const char* path) {
     if (!path || !*path) return false;
     const std::string resolved = ResolvePath(path);
     struct stat st;
-    return !resolved.empty() && stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           !(st.st_mode & S_IWUSR);
+    if (resolved.empty() || stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The owner's bit is the file's own mark, which root's rights would pass over; the rights of
+    // whoever runs the program refuse what the mark does not (a file of another user's).
+    return !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 std::string ZdReplacementFailure(const char* path, int error) {

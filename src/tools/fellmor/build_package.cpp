@@ -481,7 +481,8 @@ void EndUserVariableHeader() {
         return;
     }
     if (!ZdReplacementCommit(&terrainEditor.userHeader.file)) {
-        std::string text = "Could not write the header " + target + ".";
+        std::string text = "Could not write the header " + target + ": " +
+                           ZdReplacementFailure(target.c_str(), errno) + ".";
         Tell(zdEngine.windowHandle, text.c_str(), "Build Package");
     }
 }
@@ -528,19 +529,32 @@ void BuildPackage() {
     snprintf(terrainEditor.userHeader.packageName, sizeof terrainEditor.userHeader.packageName,
              "%s", name.c_str());
     const std::string headerPath = name + ".h";
-    BeginUserVariableHeader(headerPath.c_str());
-    terrainEditor.packageContents.files.clear();
-    for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
     // The user sees the package's path as the system has it: beside the package folder.
     char folder[_MAX_PATH] = "";
     GetCurrentDirectory(sizeof folder, folder);
     std::string shownPath = folder;
     shownPath = shownPath.substr(0, shownPath.find_last_of('/') + 1) + name + ".dat";
+    // The package and its header are one build's: neither is written unless both can be.
+    std::string refused;
+    if (!ZdReplacementsPossible({packageFilePath, headerPath}, &refused)) {
+        const bool header = refused == headerPath;
+        const std::string message = "Could not write " +
+                                    (header ? std::string(folder) + "/" + headerPath : shownPath) +
+                                    ": " + ZdReplacementFailure(refused.c_str(), errno) +
+                                    (header ? ". The package and its header stay as they were."
+                                            : ". The old package stays as it was.");
+        Tell(owner, message.c_str(), "Build Package");
+        return;
+    }
+    BeginUserVariableHeader(headerPath.c_str());
+    terrainEditor.packageContents.files.clear();
+    for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
     errno = 0;
     const bool written = WritePackage();
     terrainEditor.packageContents.files.clear();
     if (!written) {
-        const std::string reason = errno ? std::string(": ") + strerror(errno) : std::string();
+        const std::string reason =
+            errno ? ": " + ZdReplacementFailure(packageFilePath, errno) : std::string();
         ZdReplacementAbandon(&terrainEditor.userHeader.file);
         terrainEditor.userHeader.open = false;
         snprintf(text, sizeof text, "Could not write %s%s. The old package stays as it was.",

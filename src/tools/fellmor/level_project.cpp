@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "level/drawing/pointer_icons.h"
 #include "level/environment/environment.h"
@@ -85,19 +86,24 @@ std::string NotAProjectFile(const char* path) {
            "the level's folder, a text of two lines: the level's name and its folder.";
 }
 
-// Whether the files Save is to write can be replaced: false, after telling the user which one is
-// read-only, when one of them is (nothing is written then).
+// Whether the files Save is to write can be replaced: false, after telling the user which one
+// cannot and why (read-only, or in a folder that may not be written), when one of them cannot
+// (nothing is written then).
 bool SaveTargetsWritable(std::initializer_list<const char*> files) {
-    for (const char* file : files) {
-        if (!file || !ZdFileIsReadOnly(file)) continue;
-        const std::string text =
-            "Error saving the level: " + std::string(levelSettings.levelFolder) + "/" + file +
-            " is read-only, so Save leaves it and the level's other files "
-            "as they were.";
-        Tell(text.c_str(), "File Creation Error");
-        return false;
-    }
-    return true;
+    std::vector<std::string> targets;
+    for (const char* file : files)
+        if (file) targets.push_back(file);
+    std::string refused;
+    if (ZdReplacementsPossible(targets, &refused)) return true;
+    const std::string why =
+        ZdFileIsReadOnly(refused.c_str())
+            ? std::string("is read-only")
+            : "cannot be written: " + ZdReplacementFailure(refused.c_str(), errno);
+    const std::string text = "Error saving the level: " + std::string(levelSettings.levelFolder) +
+                             "/" + refused + " " + why +
+                             ", so Save leaves it and the level's other files as they were.";
+    Tell(text.c_str(), "File Creation Error");
+    return false;
 }
 
 // The modeless dialogs that show the open level's data close with it.

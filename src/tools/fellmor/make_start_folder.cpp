@@ -3,7 +3,9 @@
 // character is built by the character editor itself, started on the headless screen: its sources
 // are set up as New Character sets up a skinned project and packaged by Build Character.
 // Usage: make_start_folder FOLDER
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "engine/math/math_table.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
+#include "platform/win32/replacement_file.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/start_folder_content.h"
 #include "tools/scene_view/scene_view.h"
@@ -59,11 +62,12 @@ bool BuildDemoCharacter(const std::string& startFolder, std::string* why) {
         *why = "the character editor could not build the character in " + sources;
         return false;
     }
-    std::error_code failure;
-    std::filesystem::rename(sources + "/" CONTENT_CHARACTER_PACKAGE,
-                            startFolder + "/" CONTENT_PACKAGES "/" CONTENT_CHARACTER_PACKAGE, failure);
-    if (failure) *why = "cannot move the character package out of " + sources;
-    return !failure;
+    const bool moved = ZdReplaceWithFile(
+        (sources + "/" CONTENT_CHARACTER_PACKAGE).c_str(),
+        (startFolder + "/" CONTENT_PACKAGES "/" CONTENT_CHARACTER_PACKAGE).c_str());
+    if (!moved)
+        *why = "cannot move the character package out of " + sources + ": " + strerror(errno);
+    return moved;
 }
 
 } // namespace

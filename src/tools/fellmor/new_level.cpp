@@ -20,6 +20,7 @@
 #include "level/runtime_startup.h"
 #include "level/world/instance_editing.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/level_project.h"
@@ -261,13 +262,26 @@ int SetNewLevelDefaults() {
 
 int CopyDefaultLevel() {
     if (!EnterNewLevelFolder()) return 0;
+    // A folder reused for the level gets all of the level's files or none of them.
+    std::vector<std::string> targets = DefaultLevelFiles();
+    targets.push_back(std::string(levelSettings.levelName) + ".fmx");
+    targets.push_back("terrain.lvl");
+    std::string refused;
+    if (!ZdReplacementsPossible(targets, &refused)) {
+        const std::string text = "The new level's file " + refused + " cannot be written in " +
+                                 levelSettings.levelFolder + ": " +
+                                 ZdReplacementFailure(refused.c_str(), errno) +
+                                 ". Nothing was written.";
+        Tell(text.c_str(), "Creation Error");
+        return 0;
+    }
     for (const std::string& file : DefaultLevelFiles()) {
         const std::string from = StartFolderPath(DEFAULT_LEVEL_FOLDER) + "/" + file;
         if (!CopyFile(from.c_str(), file.c_str(), FALSE)) {
-            char text[700];
-            snprintf(text, sizeof text, "The default level's file %s cannot be copied into %s.",
-                     file.c_str(), levelSettings.levelFolder);
-            Tell(text, "Creation Error");
+            const std::string text = "The default level's file " + file +
+                                     " cannot be copied into " + levelSettings.levelFolder + ": " +
+                                     ZdReplacementFailure(file.c_str(), errno) + ".";
+            Tell(text.c_str(), "Creation Error");
             return 0;
         }
         // The copies are the new level's own, which Save writes: a read-only default stays so,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "level/terrain/tile_map.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
 #include "tools/fellmor/level_reload.h"
@@ -503,8 +505,22 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
 int WriteGeneratorOutputs(HWND owner) {
     const TERRAIN_GENERATOR& g = terrainEditor.generator;
     const int N = g.outputSize, W = g.sourceWidth, H = g.sourceHeight;
+    // The texture and the tile map over it go together: neither is written unless both can be.
+    std::string refused;
+    if (!ZdReplacementsPossible({"terrain.jpg", "map1.jmm"}, &refused)) {
+        const std::string text = "Could not write " + refused + ": " +
+                                 ZdReplacementFailure(refused.c_str(), errno) +
+                                 ". The level keeps the texture and the tile map it had.";
+        Tell(owner, text.c_str());
+        return 0;
+    }
+    errno = 0;
     if (!ZD_SaveJPG("terrain.jpg", 90, (const uint8_t*)g.colours, N, N)) {
-        Tell(owner, "Could not write terrain.jpg: the level keeps the texture it had.");
+        const std::string text =
+            "Could not write terrain.jpg" +
+            (errno ? ": " + ZdReplacementFailure("terrain.jpg", errno) : std::string()) +
+            ". The level keeps the texture it had.";
+        Tell(owner, text.c_str());
         return 0;
     }
     // Each cell names the texture page over it, counted from 1 row by row.
@@ -514,8 +530,13 @@ int WriteGeneratorOutputs(HWND owner) {
     const uint16_t attributes[TILE_MAP_ATTRIBUTES] = {};
     const uint8_t record[TILE_MAP_RECORD_SIZE] = {};
     tileMapSizes[0] = {(int16_t)W, (int16_t)H};
+    errno = 0;
     if (!WriteTileMap(0, "map1.jmm", tiles.data(), attributes, record, 1)) {
-        Tell(owner, "Could not write the tile map map1.jmm: the level keeps the one it had.");
+        const std::string text =
+            "Could not write the tile map map1.jmm" +
+            (errno ? ": " + ZdReplacementFailure("map1.jmm", errno) : std::string()) +
+            ". The level keeps the one it had.";
+        Tell(owner, text.c_str());
         return 0;
     }
     if (levelTerrain) {

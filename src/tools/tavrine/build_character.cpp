@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iterator>
 #include <cstring>
-#include <filesystem>
 
 #include "chars/character.h"
 #include "chars/particles.h"
@@ -14,6 +13,7 @@
 #include "engine/core/render_state.h"
 #include "engine/files/byte_cursor.h"
 #include "engine/files/byte_fields.h"
+#include "engine/files/jmx_library.h"
 #include "engine/files/package_writer.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
@@ -21,6 +21,7 @@
 #include "engine/zdo_reader.h"
 #include "import/importer_3ds.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"
 #include "render/deferred.h"
 #include "render/fog.h"
@@ -155,6 +156,21 @@ struct PACKAGE_BUILD {
 void ClearBuildFolder(const PACKAGE_BUILD& build) {
     DeleteFile(build.package.c_str());
     RemoveDirectory(build.folder.c_str());
+    packageShownPath[0] = 0;
+}
+
+// A new package of no entries at path; false with errno at the reason.
+bool WriteEmptyPackage(const char* path) {
+    JMX_LIBRARY_HEADER header;
+    MakePackageHeader(&header);
+    ZdReplacement package;
+    if (ZdReplacementOpen(&package, path) && ZdReplacementWrite(&package, &header, sizeof header) &&
+        ZdReplacementCommit(&package))
+        return true;
+    const int error = errno;
+    ZdReplacementAbandon(&package);
+    errno = error;
+    return false;
 }
 
 // Makes the folder and the package the build writes into; false with errno at the reason.
@@ -170,21 +186,26 @@ bool BeginPackage(PACKAGE_BUILD& build) {
         return false;
     if (PathExists(build.target.c_str())) {
         if (!CopyFile(build.target.c_str(), build.package.c_str(), FALSE)) return false;
-    } else if (!CreatePackageFile(build.package.c_str())) {
+    } else if (!WriteEmptyPackage(build.package.c_str())) {
         return false;
     }
     // The package is reached by its whole path: the build changes into its folder to load it.
     snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", characterEditor.project.folder,
              build.package.c_str());
+    // A failure to write the copy is the user's package failing.
+    snprintf(packageShownPath, sizeof packageShownPath, "%s/%s", characterEditor.project.folder,
+             build.target.c_str());
     return true;
 }
 
+// The built package in the place of the project's; false with errno at the reason, the project's
+// package then as it was.
 bool CommitPackage(PACKAGE_BUILD& build) {
-    std::error_code failure;
-    std::filesystem::rename(ResolvePath(build.package.c_str()), ResolvePath(build.target.c_str()),
-                            failure);
+    const bool moved = ZdReplaceWithFile(build.package.c_str(), build.target.c_str());
+    const int error = errno;
     ClearBuildFolder(build);
-    return !failure;
+    errno = error;
+    return moved;
 }
 
 // The files of one layer: its motion and particle files written, then its files added; false
@@ -220,6 +241,20 @@ bool AddProjectFiles() {
         if (!AddLayerFiles(l)) return false;
     // The script's entry ends the package.
     return AddOrReplaceCharacterEntry(script.c_str());
+}
+
+// Every file the build writes in the project folder, the package last.
+std::vector<std::string> BuildTargets() {
+    std::vector<std::string> files = {ProjectFile(".scr"), ProjectFile(".fm")};
+    if (characterEditor.project.type == PROJECT_TYPE_SKINNED) files.push_back(ProjectFile(".anb"));
+    if (characterEditor.project.type == PROJECT_TYPE_SEGMENTED)
+        files.push_back(ProjectFile(".anm"));
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        files.push_back(characterEditor.project.layers[l].motionFile);
+        files.push_back(characterEditor.project.layers[l].particleFile);
+    }
+    files.push_back(ProjectFile(".chr"));
+    return files;
 }
 
 // Writes the package from the project into the build's folder; false when the build stopped
@@ -732,6 +767,7 @@ bool BuildCharacter() {
         Tell(refusal + "\nThe character was not built.", "Build Error");
         return false;
     }
+    if (!ProjectFilesWritable(BuildTargets(), "The character was not built.")) return false;
     ShowBusy(true);
     // Boxes measured on another mesh are measured again on this one.
     if (!BoxesFitTheMeshes()) characterEditor.project.boxesComputed = 0;
@@ -753,18 +789,19 @@ bool BuildCharacter() {
         return false;
     }
     if (!characterEditor.project.boxesComputed) {
-        // The boxes are measured on the built character, then its script carries them.
+        // The boxes are measured on the built character, then its script carries them; a writer
+        // that fails has said which file and why.
         ComputeCharacterBoxes();
         NoteMeasuredMeshes();
         const std::string script = ProjectFile(".scr");
-        if (!WriteCharacterScript(script.c_str()) || !AddOrReplaceCharacterEntry(script.c_str()))
-            Tell("Could not write " + ProjectFile(".chr") + " with the measured boxes.",
-                 "File Creation Error");
+        if (WriteCharacterScript(script.c_str())) AddOrReplaceCharacterEntry(script.c_str());
     }
     const bool committed = CommitPackage(build);
+    const int error = errno;
     ShowBusy(false);
     if (!committed)
-        Tell("Could not write " + ProjectFile(".chr") + ". The character was not built.",
+        Tell("Could not write " + FileFailure(ProjectFile(".chr").c_str(), error) +
+                 " The character was not built.",
              "File Creation Error");
     ShowProjectPackage();
     return committed;

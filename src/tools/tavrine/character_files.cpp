@@ -204,7 +204,30 @@ std::string FileFailure(const char* fileName, int error) {
     GetCurrentDirectory(sizeof folder, folder);
     const bool whole = fileName[0] == '/' || !folder[0];
     return std::string(fileName) + (whole ? "" : std::string(" in ") + folder) + ": " +
-           strerror(error ? error : EIO) + ".";
+           ZdReplacementFailure(fileName, error ? error : EIO) + ".";
+}
+
+bool ProjectFilesWritable(const std::vector<std::string>& files, const char* after) {
+    std::string refused;
+    if (ZdReplacementsPossible(files, &refused)) return true;
+    const int error = errno;
+    // The writers' own messages for the files they write.
+    static constexpr struct {
+        const char* extension;
+        const char* text;
+    } kWriterTexts[] = {{".cpj", "Error saving project file."},
+                        {".scr", "Error saving script file."},
+                        {".mot", "Error saving motion file."},
+                        {".zdt", "Error saving particle file."},
+                        {".fm", "Error saving FM file."}};
+    const char* dot = strrchr(refused.c_str(), '.');
+    std::string text = "Could not write " + FileFailure(refused.c_str(), error);
+    for (const auto& writer : kWriterTexts)
+        if (dot && _stricmp(dot, writer.extension) == 0)
+            text = std::string(writer.text) + "\n" + FileFailure(refused.c_str(), error);
+    if (after && *after) text += std::string(" ") + after;
+    MessageBox(shellState.mainWindow, text.c_str(), "File Creation Error", MB_OK);
+    return false;
 }
 
 bool WriteTextFile(const char* fileName, const std::string& text) {

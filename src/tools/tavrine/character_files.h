@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The dash line that closes sections and files.
 #define DASH_LINE "----------------------------------------------------"
@@ -23,5 +24,9 @@ bool WriteParticleFile(const char* fileName, int layer);
 // system's reason, when it could not.
 bool WriteTextFile(const char* fileName, const std::string& text);
 // "FILE in FOLDER: reason." for a file of the current folder that could not be read or written,
-// `error` an errno value.
+// `error` an errno value (a read-only file is said to be one).
 std::string FileFailure(const char* fileName, int error);
+// Whether every one of `files` of the current folder may be written, checked before a command
+// writes any of them: false after telling the user which may not and why, in the message of that
+// file's writer, followed by `after` (what was therefore not done).
+bool ProjectFilesWritable(const std::vector<std::string>& files, const char* after);

@@ -358,9 +358,9 @@ void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, 
 } // namespace
 
 bool OpenCharacterProjectFile(const char* chosen) {
+    // The path as chosen: of two folders whose names differ only in case, it names one.
     char path[MAX_PATH];
     snprintf(path, sizeof path, "%s", chosen);
-    _strupr(path);
     char drive[_MAX_DRIVE], folder[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(path, drive, folder, name, extension);
     char previous[MAX_PATH] = "";

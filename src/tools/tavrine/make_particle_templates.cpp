@@ -9,6 +9,7 @@
 #include "engine/math/math_table.h"
 #include "engine/scene/object.h"
 #include "import/zdo_writer.h"
+#include "platform/win32/replacement_file.h"
 #include "tools/tavrine/particle_templates.h"
 
 int main(int argc, char** argv) {
@@ -24,9 +25,11 @@ int main(int argc, char** argv) {
     int written = spark ? SaveZDO((folder + "/particle.zdo").c_str(), spark, ZD_SAVE_SOFTWARE) : 0;
     if (written) {
         const std::vector<uint8_t> motion = ParticleTemplateMotionFile(spark);
-        FILE* file = fopen((folder + "/particle.anm").c_str(), "wb");
-        written = file && fwrite(motion.data(), 1, motion.size(), file) == motion.size();
-        if (file && fclose(file) != 0) written = 0;
+        ZdReplacement file;
+        written = ZdReplacementOpen(&file, (folder + "/particle.anm").c_str()) &&
+                  ZdReplacementWrite(&file, motion.data(), motion.size()) &&
+                  ZdReplacementCommit(&file);
+        ZdReplacementAbandon(&file);
     }
     ZD_FreeObject(spark);
     ZD_FreeMaterials();

@@ -18,6 +18,7 @@
 #include "import/object_fixups.h"
 #include "import/zdo_writer.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "render/shading_types.h"
 #include "render/tnl_object.h"
 #include "tools/tavrine/texture_files.h"
@@ -457,32 +458,35 @@ std::vector<uint8_t> BuildMd2MorphData(const MD2_MODEL* model) {
 static bool FailToWrite(const char** error, const char* what, const char* file, int reason) {
     static thread_local char text[400];
     snprintf(text, sizeof text, "The %s %.300s cannot be written: %s.", what, file,
-             strerror(reason ? reason : EIO));
+             ZdReplacementFailure(file, reason ? reason : EIO).c_str());
     return Fail(error, text);
 }
 
 bool WriteMd2MorphFiles(const char* name, ZD_OBJECT* obj, MD2_MODEL* model, const char** error) {
-    char file[300], temporary[310];
-    snprintf(file, sizeof file, "%s.mrp", name);
-    snprintf(temporary, sizeof temporary, "%s.tmp", file);
+    char morph[300], object[300];
+    snprintf(morph, sizeof morph, "%s.mrp", name);
+    snprintf(object, sizeof object, "%s.zdo", name);
+    // Neither is written unless both can be: the pair is one character's.
+    std::string refused;
+    if (!ZdReplacementsPossible({morph, object}, &refused)) {
+        const int reason = errno;
+        return FailToWrite(error, refused == morph ? "morph file" : "object file", refused.c_str(),
+                           reason);
+    }
     const std::vector<uint8_t> data = BuildMd2MorphData(model);
-    FILE* out = fopen(temporary, "wb");
-    if (!out) return FailToWrite(error, "morph file", file, errno);
-    const bool written = fwrite(data.data(), 1, data.size(), out) == data.size();
-    int reason = written ? 0 : errno;
-    if (fclose(out) != 0 && !reason) reason = errno;
-    if (!written || reason || rename(temporary, file) != 0) {
-        if (!reason) reason = errno;
-        remove(temporary);
-        return FailToWrite(error, "morph file", file, reason);
+    ZdReplacement out;
+    if (!ZdReplacementOpen(&out, morph) || !ZdReplacementWrite(&out, data.data(), data.size()) ||
+        !ZdReplacementCommit(&out)) {
+        const int reason = errno;
+        ZdReplacementAbandon(&out);
+        return FailToWrite(error, "morph file", morph, reason);
     }
     ZD_BuildObjectTnl(obj);
-    snprintf(file, sizeof file, "%s.zdo", name);
     errno = 0;
-    if (!SaveZDO(file, obj, 0)) {
-        if (!ZD_ZDOSaveError()[0]) return FailToWrite(error, "object file", file, errno);
+    if (!SaveZDO(object, obj, 0)) {
+        if (!ZD_ZDOSaveError()[0]) return FailToWrite(error, "object file", object, errno);
         static thread_local char text[600];
-        snprintf(text, sizeof text, "The object file %.300s cannot be written: %s", file,
+        snprintf(text, sizeof text, "The object file %.300s cannot be written: %s", object,
                  ZD_ZDOSaveError());
         return Fail(error, text);
     }

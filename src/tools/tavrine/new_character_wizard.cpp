@@ -14,6 +14,7 @@
 #include "engine/core/engine_state.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/dialog_fields.h"
 #include "tools/tavrine/character_editor_state.h"
@@ -76,6 +77,16 @@ void CommonStart() {
 // "%s" + extension of the character name into a file-name field.
 template <size_t N> void NameFile(char (&field)[N], const char* extension) {
     snprintf(field, N, "%.*s%s", PROJECT_NAME_MAX, characterEditor.project.name, extension);
+}
+
+// Whether the set-up may write every file of the character it writes, those of `extensions`;
+// checked before it writes any, so that a refused file leaves the folder as it was. Told to the
+// user when not.
+bool SetUpFilesWritable(std::initializer_list<const char*> extensions) {
+    std::vector<std::string> files;
+    for (const char* extension : extensions)
+        files.push_back(std::string(characterEditor.project.name) + extension);
+    return ProjectFilesWritable(files, "Nothing was written.");
 }
 
 bool EnterProjectFolder() {
@@ -152,7 +163,7 @@ bool CopyTemplate(const char* templateName, const char* extension) {
     if (copied) return true;
     const std::string text = std::string("Could not copy ") + templateName +
                              " into the data folder as " + characterEditor.project.name +
-                             extension + ": " + strerror(error) + ".";
+                             extension + ": " + ZdReplacementFailure(target.c_str(), error) + ".";
     Tell(shellState.mainWindow, text.c_str(), "File Creation Error");
     return false;
 }
@@ -213,7 +224,9 @@ const ZdDialogTemplate newCharacterDialogTemplate = {IDD_NEW_CHARACTER,
 
 bool SetUpSkinnedProject() {
     CommonStart();
-    if (!EnterProjectFolder() || !MotionFilesNameMotions("*.ZDB")) return false;
+    if (!EnterProjectFolder() || !MotionFilesNameMotions("*.ZDB") ||
+        !SetUpFilesWritable({".cpj", ".mot", ".scr"}))
+        return false;
     ScanBoneMotions();
     LoadProjectSounds();
     return WriteNewProjectFiles(CHR_ANIM_ANB, ".anb", true);
@@ -221,7 +234,9 @@ bool SetUpSkinnedProject() {
 
 bool SetUpSegmentedProject() {
     CommonStart();
-    if (!EnterProjectFolder() || !MotionFilesNameMotions("*.3DS")) return false;
+    if (!EnterProjectFolder() || !MotionFilesNameMotions("*.3DS") ||
+        !SetUpFilesWritable({".cpj", ".mot", ".scr"}))
+        return false;
     Scan3dsMotions();
     LoadProjectSounds();
     return WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
@@ -229,7 +244,8 @@ bool SetUpSegmentedProject() {
 
 bool SetUpMd2Project() {
     CommonStart();
-    if (!EnterProjectFolder()) return false;
+    if (!EnterProjectFolder() || !SetUpFilesWritable({".cpj", ".mot", ".scr", ".mrp", ".zdo"}))
+        return false;
     char file[48];
     NameFile(file, ".md2");
     const char* error = "";
@@ -266,8 +282,8 @@ bool SetUpMd2Project() {
 
 bool SetUpParticleProject() {
     CommonStart();
-    if (!EnterProjectFolder() || !CopyTemplate("particle.anm", ".anm") ||
-        !CopyTemplate("particle.zdo", ".zdo"))
+    if (!EnterProjectFolder() || !SetUpFilesWritable({".anm", ".zdo", ".cpj", ".mot", ".scr"}) ||
+        !CopyTemplate("particle.anm", ".anm") || !CopyTemplate("particle.zdo", ".zdo"))
         return false;
     LoadProjectSounds();
     memset(characterEditor.project.layers[0].motions, 0,

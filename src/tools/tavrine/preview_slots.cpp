@@ -91,14 +91,11 @@ std::string PackageProblem(const char* package) {
 int LoadPreviewFile(const char* path, std::string* why) {
     if (strlen(path) >= sizeof(sceneView.currentFilePath)) return -1;
     snprintf(sceneView.currentFilePath, sizeof sceneView.currentFilePath, "%s", path);
-    char upper[256];
-    snprintf(upper, sizeof upper, "%s", path);
-    _strupr(upper);
     char drive[_MAX_DRIVE], folder[_MAX_DIR], name[_MAX_FNAME], extension[_MAX_EXT];
-    _splitpath(upper, drive, folder, name, extension);
+    _splitpath(path, drive, folder, name, extension);
     if (folder[0]) SetCurrentDirectory(folder);
     GetCurrentDirectory(sizeof sceneView.openFolder, sceneView.openFolder);
-    if (strcmp(extension, ".CHR") != 0) return -1;
+    if (_stricmp(extension, ".CHR") != 0) return -1;
     const int slot = FindFreeObjectSlot();
     if (slot < 0) return -1;
     sceneView.currentObjectSlot = slot;
@@ -138,7 +135,7 @@ int LoadPreviewFile(const char* path, std::string* why) {
     }
     OBJECT_FILE_SLOT& file = sceneView.objectFiles[slot];
     file.kind = OBJECT_FILE_CHARACTER;
-    snprintf(file.path, sizeof file.path, "%s", upper);
+    snprintf(file.path, sizeof file.path, "%s", path);
     file.characterType = type;
     return slot;
 }

@@ -1,6 +1,7 @@
 // Package writer: the bytes it writes, and round trips through the engine's library reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -212,8 +213,10 @@ TEST_F(PackageWriterTest, DamagedTailIsDroppedSoNewEntriesStayReachable) {
     int created = CreatePackageFile("objects.dat");
     setrlimit(RLIMIT_FSIZE, &saved);
     const auto& boxes = HeadlessBoxes();
-    bool told = boxes.size() == 2 && boxes[0].text == "Could not write objects.dat" &&
-                boxes[1].text == "Cannot create project" && boxes[1].caption == "TAVRINE";
+    bool told =
+        boxes.size() == 2 &&
+        boxes[0].text == "Could not write objects.dat: " + std::string(strerror(EFBIG)) + "." &&
+        boxes[1].text == "Cannot create project" && boxes[1].caption == "TAVRINE";
     if (added != 0 || created != 0 || !told || ReadFileBytes("objects.dat") != before ||
         PathExists("objects.dat.tmp"))
         _exit(1);

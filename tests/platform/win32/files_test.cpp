@@ -41,6 +41,9 @@ class ResolverTest : public testing::Test {
 
 TEST_F(ResolverTest, ResolvesWindowsNamesToExistingFiles) {
     const std::string r = root.string();
+    // Sibling folders whose names differ only in case, each with a file of one name.
+    WriteFile(root / "Data" / "Proj" / "cube.cpj", "Proj");
+    WriteFile(root / "Data" / "proj" / "cube.cpj", "proj");
     struct Case {
         std::string input;
         std::string expected;
@@ -54,7 +57,10 @@ TEST_F(ResolverTest, ResolvesWindowsNamesToExistingFiles) {
         {r + "/data/textures/Grass.TGA", r + "/Data/Textures/GRASS.tga"}, // first in order
         {r + "/data/Missing/rock.tga", r + "/Data/Missing/rock.tga"},     // missing part kept
         {r + "/data/textures/", r + "/Data/Textures/"},
-        {r + "\\DATA\\\\Empty", r + "/Data/Empty"}, // doubled separator
+        {r + "\\DATA\\\\Empty", r + "/Data/Empty"},             // doubled separator
+        {r + "/data/proj/cube.cpj", r + "/Data/proj/cube.cpj"}, // exact folder wins
+        {r + "/data/Proj/CUBE.cpj", r + "/Data/Proj/cube.cpj"},
+        {r + "/data/PROJ/cube.cpj", r + "/Data/Proj/cube.cpj"}, // first in order
     };
     for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.input.c_str()), c.expected) << c.input;
 }

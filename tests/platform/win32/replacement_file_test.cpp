@@ -16,6 +16,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
+#include "zdtest/other_user.h"
 #include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +215,149 @@ TEST_F(ReplacementFileTest, ReadOnlyFilesAreNotReplaced) {
     struct stat st;
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
+}
+
+// A command that writes several files asks first whether it may write every one: the first that
+// it may not is named with the reason, and nothing is made in asking.
+TEST_F(ReplacementFileTest, EveryTargetIsCheckedBeforeAnyIsWritten) {
+    const std::string fresh = (folder / "fresh.dat").string();
+    const std::string old = (folder / "old.dat").string();
+    const std::string locked = (folder / "locked.dat").string();
+    const std::string inTheWay = (folder / "in the way").string();
+    const std::string missing = (folder / "missing" / "x.dat").string();
+    WriteText(old, "old");
+    WriteText(locked, "locked");
+    chmod(locked.c_str(), 0444);
+    fs::create_directories(inTheWay);
+    const struct {
+        const char* what;
+        std::vector<std::string> targets;
+        std::string refused; // empty: every target may be written
+        int error;
+    } cases[] = {
+        {"new and old files", {fresh, old, ""}, "", 0},
+        {"a read-only file", {fresh, locked, old}, locked, EACCES},
+        {"a folder in the way", {old, inTheWay}, inTheWay, EISDIR},
+        {"a missing folder", {missing, locked}, missing, ENOENT},
+    };
+    const auto before = Names(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string refused = "unset";
+        errno = 0;
+        EXPECT_EQ(ZdReplacementsPossible(c.targets, &refused), c.refused.empty());
+        if (!c.refused.empty()) {
+            EXPECT_EQ(refused, c.refused);
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(Names(folder), before);
+    }
+    EXPECT_EQ(ZdReplacementFailure(locked.c_str(), EACCES), "the file is read-only");
+}
+
+// The other ways a program puts a file in place: a finished file of its own renamed over its
+// target (refused for a read-only target, the target's mode kept), a move that never takes a
+// name already there, and a log appended to unless it is read-only.
+TEST_F(ReplacementFileTest, FinishedFilesMovesAndLogsKeepTheSameRules) {
+    const std::string built = (folder / "built.chr").string();
+    WriteText(built, "built");
+    WriteText(target, "old");
+    chmod(target.c_str(), 0444);
+    errno = 0;
+    EXPECT_FALSE(ZdReplaceWithFile(built.c_str(), target.c_str()));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(ReadText(built), "built");
+    chmod(target.c_str(), 0640);
+    EXPECT_TRUE(ZdReplaceWithFile(built.c_str(), target.c_str()));
+    EXPECT_EQ(ReadText(target), "built");
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"scene.dat"});
+
+    const std::string moved = (folder / "moved.dat").string();
+    WriteText(moved, "taken");
+    errno = 0;
+    EXPECT_FALSE(ZdMoveToFreeName(target.c_str(), moved.c_str()));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadText(moved), "taken");
+    fs::remove(moved);
+    EXPECT_TRUE(ZdMoveToFreeName(target.c_str(), moved.c_str()));
+    EXPECT_EQ(ReadText(moved), "built");
+    EXPECT_FALSE(fs::exists(target));
+
+    const std::string log = (folder / "zd.log").string();
+    for (const char* line : {"one\n", "two\n"}) {
+        FILE* f = ZdAppendOpen(log.c_str());
+        ASSERT_NE(f, nullptr);
+        fputs(line, f);
+        fclose(f);
+    }
+    EXPECT_EQ(ReadText(log), "one\ntwo\n");
+    chmod(log.c_str(), 0444);
+    errno = 0;
+    EXPECT_EQ(ZdAppendOpen(log.c_str()), nullptr);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(ReadText(log), "one\ntwo\n");
+}
+
+// Run as an ordinary user, a file that user may not write is read-only whatever its owner's bit
+// says (another user's file of mode 0644), and is not replaced even though the folder lets the
+// user make the temporary file and the rename; the user's own files follow their owner's bit.
+TEST_F(ReplacementFileTest, FilesTheRunningUserMayNotWriteAreNotReplaced) {
+    const std::string why = WhyNotAsNobody();
+    if (!why.empty()) GTEST_SKIP() << "needs the user nobody: " << why;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool nobodyOwns;
+        bool readOnly;
+    } cases[] = {
+        {"root644.dat", 0644, false, true},  {"root664.dat", 0664, false, true},
+        {"root666.dat", 0666, false, false}, {"own644.dat", 0644, true, false},
+        {"own444.dat", 0444, true, true},    {"own600.dat", 0600, true, false},
+    };
+    OpenFolderToNobody(folder.string());
+    for (const Case& c : cases) {
+        const std::string file = (folder / c.name).string();
+        WriteText(file, "old");
+        chmod(file.c_str(), c.mode);
+        if (c.nobodyOwns) GiveToNobody(file);
+    }
+    const std::string failures = RunAsNobody([&] {
+        std::string said;
+        for (const Case& c : cases) {
+            const std::string file = (folder / c.name).string();
+            if (ZdFileIsReadOnly(file.c_str()) != c.readOnly)
+                said +=
+                    std::string(c.name) + ": read-only is not " + (c.readOnly ? "1" : "0") + "\n";
+            if (((GetFileAttributes(file.c_str()) & FILE_ATTRIBUTE_READONLY) != 0) != c.readOnly)
+                said += std::string(c.name) + ": the read-only mark is wrong\n";
+            ZdReplacement r;
+            errno = 0;
+            if (ZdReplacementOpen(&r, file.c_str())) {
+                ZdReplacementWrite(&r, "new", 3);
+                if (!ZdReplacementCommit(&r)) said += std::string(c.name) + ": no commit\n";
+            } else if (errno != EACCES ||
+                       ZdReplacementFailure(file.c_str(), errno) != "the file is read-only") {
+                said += std::string(c.name) + ": refused with " + strerror(errno) + "\n";
+            }
+        }
+        return said;
+    });
+    EXPECT_EQ(failures, "");
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        const std::string file = (folder / c.name).string();
+        names.push_back(c.name);
+        EXPECT_EQ(ReadText(file), c.readOnly ? "old" : "new") << c.name;
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(folder), names);
 }
 
 // Writes past a file size limit, once through the helper and once straight to the file as a

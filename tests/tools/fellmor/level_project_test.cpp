@@ -487,10 +487,10 @@ TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWe
         const char* blocked; // a folder stands where the file must go
         const char* says;
     } cases[] = {
-        // With the system's reason.
-        {"Valley.fmx", "Error saving project file Valley.fmx: Is a directory."},
-        {"terrain.lvl", "terrain.lvl: Is a directory"},
-        {"height.tga", "height.tga: Is a directory"},
+        // With the system's reason, found before any file is written.
+        {"Valley.fmx", "Valley/Valley.fmx cannot be written: Is a directory, so Save leaves it"},
+        {"terrain.lvl", "Valley/terrain.lvl cannot be written: Is a directory"},
+        {"height.tga", "Valley/height.tga cannot be written: Is a directory"},
     };
     for (const Case& c : cases) {
         const std::string blocked = folder + "/" + c.blocked;
@@ -506,11 +506,9 @@ TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWe
         EXPECT_EQ(HeadlessBoxes()[0].caption, "File Creation Error");
         fs::remove(blocked);
         fs::rename(kept, blocked);
-        if (std::string(c.blocked) != "height.tga") {
-            EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level)
-                << c.blocked << ": the old level file stays";
-            EXPECT_EQ(ReadFileBytes(folder + "/height.tga"), height) << c.blocked;
-        }
+        EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level)
+            << c.blocked << ": the old level file stays";
+        EXPECT_EQ(ReadFileBytes(folder + "/height.tga"), height) << c.blocked;
     }
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder))

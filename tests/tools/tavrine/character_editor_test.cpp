@@ -9,7 +9,11 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <tuple>
 
 #include "audio/sound_3d.h"
 #include "chars/character.h"
@@ -39,6 +43,7 @@
 #include "zdtest/image_builders.h"
 #include "zdtest/tds_builder.h"
 #include "zdtest/sound_support.h"
+#include "zdtest/other_user.h"
 #include "tools/scene_view/background_fog.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/png_writer.h"
@@ -506,7 +511,7 @@ TEST_F(CharacterEditor, OpeningAProjectWithoutItsPackageSaysSoAndKeepsTheOpenPro
     Command(IDM_OPEN);
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
     EXPECT_EQ(HeadlessBoxes().back().caption, "File Open Error");
-    EXPECT_NE(HeadlessBoxes().back().text.find("its package ORC.CHR is not in the folder"),
+    EXPECT_NE(HeadlessBoxes().back().text.find("its package ORC.chr is not in the folder"),
               std::string::npos)
         << HeadlessBoxes().back().text;
     EXPECT_STREQ(characterEditor.project.name, "HERO");
@@ -719,7 +724,7 @@ TEST_F(CharacterEditor, AFailedOpenChangesNothingAndTheNextBuildWritesOnlyTheOpe
         const char* reason;
     } cases[] = {
         {"package missing", [&] { fs::remove(orc + "/ORC.chr"); },
-         "its package ORC.CHR is not in the folder"},
+         "its package ORC.chr is not in the folder"},
         {"package cut short",
          [&] {
              project_sources::WriteSegmentedSources(orc, "ORC");
@@ -1365,8 +1370,8 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
                           HeadlessStep::PressCancel()});
     Command(IDM_NEW_CHARACTER);
     ASSERT_EQ(HeadlessBoxes().size(), at + 2) << "the question and one message";
-    EXPECT_EQ(lastBox(),
-              "Error saving project file.\nHERO.cpj in " + folder + ": " + isFolder + ".");
+    EXPECT_EQ(lastBox(), "Error saving project file.\nHERO.cpj in " + folder + ": " + isFolder +
+                             ". Nothing was written.");
     fs::remove_all(folder + "/HERO.cpj");
     std::ofstream(folder + "/HERO.cpj") << "HERO\n" << folder << "\n1\n";
 
@@ -1392,9 +1397,9 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
         const char* reason;
     } packages[] = {
         {"cut short", package.substr(0, package.size() / 2),
-         "the package HERO.CHR does not hold HERO.scr whole: it is cut short or damaged"},
+         "the package HERO.chr does not hold HERO.scr whole: it is cut short or damaged"},
         {"no package", std::string(500, 'x'),
-         "HERO.CHR is not a character package, or is damaged from its start"},
+         "HERO.chr is not a character package, or is damaged from its start"},
     };
     for (const auto& c : packages) {
         SCOPED_TRACE(c.what);
@@ -1412,6 +1417,121 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
     EXPECT_EQ(lastBox(), "Error reading project file " + folder +
                              "/NOTE.cpj: it is not a character project file (three lines: the "
                              "character's name, its folder and its type).");
+}
+
+// Build with a read-only file among those it writes names that file, the user's, with the
+// reason, once, and writes none: every file of the folder stays as it was and no build folder is
+// left. A package that cannot grow (a disk full, here a limit on the size of files) is named as
+// the user's package with the system's reason, once, not as the build's copy of it.
+TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const auto state = [&] {
+        std::map<std::string, std::tuple<std::string, unsigned, ino_t>> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            struct stat st = {};
+            stat(entry.path().c_str(), &st);
+            files[entry.path().filename().string()] = {
+                entry.is_regular_file() ? ReadText(entry.path().string()) : "(folder)",
+                (unsigned)(st.st_mode & 07777), st.st_ino};
+        }
+        return files;
+    };
+    const struct {
+        const char* file;
+        const char* heading; // the writer's message before the file's name
+    } cases[] = {
+        {"HERO.chr", "Could not write "},
+        {"HERO.scr", "Error saving script file.\n"},
+        {"HERO.anm", "Could not write "},
+        {"HERO.fm", "Error saving FM file.\n"},
+        {"HERO.mot", "Error saving motion file.\n"},
+        {"HERO.zdt", "Error saving particle file.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + "/" + c.file;
+        chmod(path.c_str(), 0444);
+        const auto before = state();
+        const size_t boxes = HeadlessBoxes().size();
+        EXPECT_FALSE(BuildCharacter());
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
+        EXPECT_EQ(HeadlessBoxes().back().text, std::string(c.heading) + c.file + " in " + folder +
+                                                   ": the file is read-only. The character was "
+                                                   "not built.");
+        EXPECT_TRUE(state() == before) << "every file as it was";
+        chmod(path.c_str(), 0644);
+    }
+
+    // The package written anew, its size beyond the limit while every other file is within it.
+    size_t largest = 0;
+    for (const char* file : {"HERO.scr", "HERO.anm", "HERO.fm", "HERO.mot", "HERO.zdt"})
+        largest = std::max(largest, (size_t)fs::file_size(folder + "/" + file));
+    ASSERT_LT(largest + 1024, fs::file_size(folder + "/HERO.chr"));
+    fs::remove(folder + "/HERO.chr");
+    const std::string said = RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = largest + 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const size_t boxes = HeadlessBoxes().size();
+        const bool built = BuildCharacter();
+        std::string texts = built ? "built\n" : "";
+        for (size_t b = boxes; b < HeadlessBoxes().size(); ++b)
+            texts += HeadlessBoxes()[b].text + "\n";
+        return texts;
+    });
+    EXPECT_EQ(said, "Could not write " + folder + "/HERO.chr: " + strerror(EFBIG) + ".\n");
+    EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));
+    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+}
+
+// Of two sibling folders whose names differ only in case, each holding a character of the same
+// name, Open reads the project of the folder chosen and Build writes there: the other folder's
+// files are neither changed nor written again.
+TEST_F(CharacterEditor, OpenAndBuildKeepToTheChosenOfTwoCaseTwinFolders) {
+    const std::string upper = folder + "/Proj", lower = folder + "/proj";
+    const struct {
+        std::string folder;
+        int maxHealth;
+    } twins[] = {{upper, 100}, {lower, 77}};
+    for (const auto& twin : twins) {
+        fs::create_directories(twin.folder);
+        project_sources::WriteSegmentedSources(twin.folder, "cube");
+        NewCharacter("cube", IDC_TYPE_SEGMENTED, twin.folder);
+        ASSERT_EQ(fs::path(characterEditor.project.folder), fs::path(twin.folder));
+        characterEditor.project.maxHealth = twin.maxHealth;
+        ASSERT_TRUE(BuildCharacter());
+    }
+    // Each file with its bytes and its inode: a file written again with the same bytes shows.
+    const auto files = [](const std::string& path) {
+        std::map<std::string, std::pair<std::string, ino_t>> found;
+        for (const auto& entry : fs::directory_iterator(path)) {
+            struct stat st = {};
+            stat(entry.path().c_str(), &st);
+            if (entry.is_regular_file())
+                found[entry.path().filename().string()] = {ReadText(entry.path().string()),
+                                                           st.st_ino};
+        }
+        return found;
+    };
+    for (const auto& chosen : twins) {
+        const std::string& other = chosen.folder == upper ? lower : upper;
+        SCOPED_TRACE(chosen.folder);
+        const auto otherFiles = files(other);
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(chosen.folder + "/cube.cpj");
+        Command(IDM_OPEN);
+        EXPECT_EQ(HeadlessBoxes().size(), boxes) << HeadlessBoxes().back().text;
+        EXPECT_EQ(fs::path(characterEditor.project.folder), fs::path(chosen.folder));
+        EXPECT_EQ(characterEditor.project.maxHealth, chosen.maxHealth);
+        ASSERT_TRUE(BuildCharacter());
+        EXPECT_NE(ReadText(chosen.folder + "/cube.scr")
+                      .find("MAX_HEALTH " + std::to_string(chosen.maxHealth) + "\n"),
+                  std::string::npos);
+        EXPECT_TRUE(files(other) == otherFiles) << "the other folder's files as they were";
+    }
 }
 
 // Names that the character's files would not give back whole are refused in the dialog that

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <tuple>
 
 #include "zdtest/character_editor_fixture.h"
 #include "chars/character.h"
@@ -599,5 +602,48 @@ TEST_F(Md2Import, AFailedImportWritesNothing) {
             << HeadlessBoxes().back().text;
         EXPECT_STREQ(characterEditor.project.name, "");
         EXPECT_EQ((size_t)std::distance(fs::directory_iterator(folder), {}), files);
+    }
+}
+
+// The wizard writes none of a morphing character's five files unless it may write every one: a
+// read-only file among them (the morph file, the object, the project, the script or the motion
+// script of an earlier set-up) is named with the reason, once, and every file of the folder stays
+// as it was, bytes, mode and all. A file of the user's at a temporary name survives a set-up.
+TEST_F(Md2Import, AReadOnlyFileStopsTheWizardBeforeItWritesAny) {
+    WriteFile(folder + "/faerie.md2", Square().Build());
+    WriteFile(folder + "/faerie.pcx", SkinPcx());
+    std::ofstream(folder + "/faerie.mrp.tmp") << "the user's own notes";
+    NewMd2("faerie");
+    ASSERT_STREQ(characterEditor.project.name, "faerie");
+    EXPECT_EQ(ReadText(folder + "/faerie.mrp.tmp"), "the user's own notes");
+    EXPECT_EQ(ReadText(folder + "/faerie.mrp").substr(0, 3), "MRP");
+    // Each file with its bytes, mode and inode: one written again with the same bytes shows.
+    const auto state = [&] {
+        std::map<std::string, std::tuple<std::string, unsigned, ino_t>> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            struct stat st = {};
+            stat(entry.path().c_str(), &st);
+            files[entry.path().filename().string()] = {ReadText(entry.path().string()),
+                                                       (unsigned)(st.st_mode & 07777), st.st_ino};
+        }
+        return files;
+    };
+    for (const char* file :
+         {"faerie.mrp", "faerie.zdo", "faerie.cpj", "faerie.scr", "faerie.mot"}) {
+        SCOPED_TRACE(file);
+        const std::string path = folder + "/" + file;
+        chmod(path.c_str(), 0444);
+        const auto before = state();
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextBox(IDYES); // replace the character's files
+        NewMd2("faerie", true);
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 2) << "the question and one message";
+        EXPECT_EQ(HeadlessBoxes().back().caption, "File Creation Error");
+        EXPECT_NE(HeadlessBoxes().back().text.find(std::string(file) + " in " + folder +
+                                                   ": the file is read-only."),
+                  std::string::npos)
+            << HeadlessBoxes().back().text;
+        EXPECT_TRUE(state() == before) << "every file as it was";
+        chmod(path.c_str(), 0644);
     }
 }
