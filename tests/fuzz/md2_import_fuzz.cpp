@@ -14,20 +14,6 @@
 
 namespace {
 
-// A two-frame square of a strip and a fan.
-Md2Builder Square() {
-    Md2Builder b;
-    Md2Builder::Frame f;
-    f.vertices = {{0, 0, 0}, {0, 40, 0}, {0, 40, 40}, {0, 0, 40}};
-    b.AddFrame(f);
-    f.translate = {1, 2, 3};
-    f.scale = {2, 1, 0.5f};
-    b.AddFrame(f);
-    b.Strip({{0, 0, 0}, {0, 1, 3}, {1, 0, 1}});
-    b.Fan({{1, 1, 2}, {1, 0, 1}, {0, 1, 3}});
-    return b;
-}
-
 // The skin every input is imported with, written once into the harness's folder.
 void WriteSkin() {
     static bool written = false;
@@ -82,12 +68,12 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     for (int i = 0; i < 5; ++i) corners.push_back({0.25f * i, 1 - 0.25f * i, i});
     five.Strip(corners).Fan(corners);
     five.triangleCount = 4;
-    return {Square().Build(), five.Build()};
+    return {Md2TwoFrameSquare().Build(), five.Build()};
 }
 
 std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
     std::vector<std::vector<uint8_t>> inputs = HostileInputs(HOSTILE_MD2);
-    for (Md2Damage& damaged : Md2DamagedModels(Square().Build()))
+    for (Md2Damage& damaged : Md2DamagedModels(Md2TwoFrameSquare().Build()))
         inputs.push_back(std::move(damaged.file));
     return inputs;
 }

@@ -76,21 +76,43 @@ std::map<std::string, FileState> FolderState(const fs::path& folder) {
     return files;
 }
 
+// The files that differ between two states of a folder (bytes, mode or inode), that came or went;
+// empty when none did.
+std::string Changed(const std::map<std::string, FileState>& before,
+                    const std::map<std::string, FileState>& after) {
+    std::string changed;
+    for (const auto& [name, state] : after) {
+        const auto was = before.find(name);
+        if (was == before.end())
+            changed += name + " (new) ";
+        else if (was->second != state)
+            changed += name + " (" +
+                       (std::get<0>(was->second) != std::get<0>(state) ? "bytes" : "replaced") +
+                       ") ";
+    }
+    for (const auto& [name, state] : before)
+        if (!after.count(name)) changed += name + " (gone) ";
+    return changed;
+}
+
 // A two-frame MD2 square and its skin, M.md2 and M.pcx.
 void WriteMd2Square() {
-    Md2Builder b;
-    Md2Builder::Frame f;
-    f.vertices = {{0, 0, 0}, {0, 40, 0}, {0, 40, 40}, {0, 0, 40}};
-    b.AddFrame(f);
-    f.translate = {0, 10, 10};
-    b.AddFrame(f);
-    b.Strip({{0, 0, 0}, {0, 1, 3}, {1, 0, 1}});
-    const std::vector<uint8_t> model = b.Build();
+    const std::vector<uint8_t> model = Md2TwoFrameSquare().Build();
     WriteBytes("M.md2", std::string(model.begin(), model.end()));
     std::vector<uint8_t> pixels(16, 1);
     ImageBytes palette(768, 0);
     const ImageBytes pcx = PcxBuilder(4, 4, 4).Rows(pixels, 4, 4, 4).Palette(palette).bytes;
     WriteBytes("M.pcx", std::string(pcx.begin(), pcx.end()));
+}
+
+// The MD2 set-up's writer of the morph file and the object, M.mrp and M.zdo, from M.md2.
+void WriteMd2MorphPair() {
+    const char* error = "";
+    MD2_MODEL* model = OpenMd2Model("M.md2", "M", &error);
+    ZD_OBJECT* object = model ? BuildMd2Object(model, &error) : nullptr;
+    if (object) WriteMd2MorphFiles("M", object, model, &error);
+    ZD_FreeObject(object);
+    FreeMd2Model(model);
 }
 
 // A writer of the programs: the file it writes in the current folder, what the folder needs
@@ -182,24 +204,8 @@ std::vector<Writer> EveryWriter() {
              BeginMotionFile(data, "ANM", 0);
              WriteTextFile("hero.anm", std::string(data.begin(), data.end()));
          }},
-        {"morph file", "M.mrp", WriteMd2Square,
-         [] {
-             const char* error = "";
-             MD2_MODEL* model = OpenMd2Model("M.md2", "M", &error);
-             ZD_OBJECT* object = model ? BuildMd2Object(model, &error) : nullptr;
-             if (object) WriteMd2MorphFiles("M", object, model, &error);
-             ZD_FreeObject(object);
-             FreeMd2Model(model);
-         }},
-        {"morphing object", "M.zdo", WriteMd2Square,
-         [] {
-             const char* error = "";
-             MD2_MODEL* model = OpenMd2Model("M.md2", "M", &error);
-             ZD_OBJECT* object = model ? BuildMd2Object(model, &error) : nullptr;
-             if (object) WriteMd2MorphFiles("M", object, model, &error);
-             ZD_FreeObject(object);
-             FreeMd2Model(model);
-         }},
+        {"morph file", "M.mrp", WriteMd2Square, WriteMd2MorphPair},
+        {"morphing object", "M.zdo", WriteMd2Square, WriteMd2MorphPair},
         {"character package, built beside it", "hero.chr",
          [] { WriteBytes("built.chr", "the built package"); },
          [] { ZdReplaceWithFile("built.chr", "hero.chr"); }},
@@ -247,7 +253,7 @@ TEST_F(Writers, ReadOnlyFilesAreRefusedAndLeftAsTheyWere) {
         const auto before = FolderState(folder);
         HeadlessReset();
         w.write();
-        EXPECT_EQ(FolderState(folder), before);
+        EXPECT_EQ(Changed(before, FolderState(folder)), "");
         EXPECT_TRUE(fs::exists(folder / w.file));
     }
 }
@@ -289,7 +295,7 @@ TEST_F(Writers, FilesTheRunningUserMayNotWriteAreRefused) {
                       return std::string();
                   }),
                   "");
-        EXPECT_EQ(FolderState(folder), before);
+        EXPECT_EQ(Changed(before, FolderState(folder)), "");
     }
 }
 

@@ -131,3 +131,16 @@ std::vector<Md2Damage> Md2DamagedModels(const std::vector<uint8_t>& good) {
     }
     return out;
 }
+
+Md2Builder Md2TwoFrameSquare() {
+    Md2Builder b;
+    Md2Builder::Frame f;
+    f.vertices = {{0, 0, 0}, {0, 40, 0}, {0, 40, 40}, {0, 0, 40}};
+    b.AddFrame(f);
+    f.translate = {1, 2, 3};
+    f.scale = {2, 1, 0.5f};
+    b.AddFrame(f);
+    b.Strip({{0, 0, 0}, {0, 1, 3}, {1, 0, 1}});
+    b.Fan({{1, 1, 2}, {1, 0, 1}, {0, 1, 3}});
+    return b;
+}

@@ -30,6 +30,9 @@ struct Md2Builder {
     std::vector<uint8_t> Build() const;
 };
 
+// A square of four vertices in two frames (the second moved and scaled), one strip and one fan.
+Md2Builder Md2TwoFrameSquare();
+
 // Header field n (0 ident ... 16 end offset) of a built file, read and written.
 int32_t Md2Field(const std::vector<uint8_t>& file, int n);
 void SetMd2Field(std::vector<uint8_t>& file, int n, int32_t value);
