@@ -531,15 +531,14 @@ void WriteNodeVertices(ZdoOut& o, const ZD_TNL_NODE* node) {
 }
 
 // A box as the file stores it. Its view-space corners and centre are what the last frame's
-// transform left there (the reader measures every box again): a model far out in view space may
-// have left values there that are no numbers, and those are stored as 0.
+// transform left there (the reader measures every box again): they are stored as 0, so that what a
+// save writes depends neither on the view nor on the camera of a model opened before, and holds
+// no value that is no number.
 void WriteBox(ZdoOut& o, const ZD_BOX& box) {
     ZD_BOX stored = box;
     for (auto& corner : stored.viewCorner)
-        for (float& v : corner)
-            if (!std::isfinite(v)) v = 0;
-    for (float& v : stored.viewCentre)
-        if (!std::isfinite(v)) v = 0;
+        for (float& v : corner) v = 0;
+    for (float& v : stored.viewCentre) v = 0;
     o.Numbers(&stored.minX, ZD_ZDO_BOX_FLOATS);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -429,6 +430,41 @@ TEST_F(ZdoWriterTest, CameraChunk) {
         EXPECT_EQ(last->keyCount, 0);
         EXPECT_EQ(last->keys, nullptr);
     }
+}
+
+// The boxes keep their extent, corners, centre and radius; their corners and centre in camera
+// space, where the last drawn view saw them, are written as 0: two saves of the same object
+// seen from two places write the same bytes.
+TEST_F(ZdoWriterTest, BoxesAreWrittenWithoutTheView) {
+    ZdoObject d;
+    d.segments = {ZdoGridSegment("g", 1, 1)};
+    ZD_OBJECT* obj = Object(d);
+    ZD_BOX* boxes[] = {&obj->segments[0].box, &obj->box};
+    for (ZD_BOX* box : boxes) {
+        box->maxX = 4, box->corner[7][2] = 5, box->centre[1] = 6, box->radius = 7;
+    }
+    std::vector<uint8_t> saved[2];
+    for (int view = 0; view < 2; view++) {
+        for (ZD_BOX* box : boxes) {
+            for (auto& corner : box->viewCorner) corner[2] = view ? -1e30f : 900.0f;
+            box->viewCentre[0] = view ? 3e20f : 12.0f;
+        }
+        const std::vector<Entry> entries = Save(obj, 0);
+        saved[view] = bytes;
+        for (uint16_t id : {0x1022, 0x3010}) {
+            SCOPED_TRACE(id);
+            const Entry* e = Find(entries, id);
+            ASSERT_NE(e, nullptr);
+            const size_t box = e->offset + 6;
+            EXPECT_EQ(At<float>(bytes, box + offsetof(ZD_BOX, maxX)), 4.0f);
+            EXPECT_EQ(At<float>(bytes, box + offsetof(ZD_BOX, corner) + 23 * 4), 5.0f);
+            EXPECT_EQ(At<float>(bytes, box + offsetof(ZD_BOX, centre) + 4), 6.0f);
+            EXPECT_EQ(At<float>(bytes, box + offsetof(ZD_BOX, radius)), 7.0f);
+            for (size_t at = offsetof(ZD_BOX, viewCorner); at < offsetof(ZD_BOX, radius); at += 4)
+                EXPECT_EQ(At<uint32_t>(bytes, box + at), 0u) << at;
+        }
+    }
+    EXPECT_EQ(saved[0], saved[1]);
 }
 
 // One record per written material whose shader exists, in material order: a shader two

@@ -177,6 +177,10 @@ void ClearAllLights() {
     FindHighestUsedLight();
 }
 
+int ReloadLightIcon() {
+    return LoadLightIcon();
+}
+
 void InitEditorLights() {
     ClearAllLights();
     ZD_FreeLightSet(&editor.editorLightSet);

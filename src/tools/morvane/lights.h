@@ -41,6 +41,9 @@ void InitEditorLights();
 // (an earlier icon is released first) and clears the lights. Returns 1, or 0 when the icon
 // cannot be made (the caller reports it; the editor then runs without icon).
 int CreateLightIcon();
+// Loads the icon again (an earlier icon is released first) and leaves the lights as they are.
+// Returns 1, or 0 when the icon cannot be made.
+int ReloadLightIcon();
 // Releases the icon's entity and object.
 void FreeLightIcon();
 // The editor light set from the light table.

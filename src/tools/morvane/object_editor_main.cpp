@@ -83,12 +83,6 @@ void DrawInstances(int ticks) {
     }
 }
 
-void FreeSceneCameras() {
-    // Cameras the imports listed stay until the end; the engine does not free its list.
-    while (ZD_CAMERA* camera = ZD_GetCameraList()) ZD_DeleteCamera(camera);
-    editor.sceneCamera = nullptr;
-}
-
 } // namespace
 
 int ObjectEditorMain(int, char**) {
@@ -186,10 +180,8 @@ void ObjectEditorShutdown() {
     FreeLightIcon();
     ZD_FreeLightSet(&editor.editorLightSet);
     FreeViewCameraAndLights();
-    FreeSceneCameras();
     zdDriver.ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
-    FreeAllShaders();
     ZD_ShutdownEngine();
 }
 

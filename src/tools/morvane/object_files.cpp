@@ -37,6 +37,7 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/scene_manager.h"
+#include "tools/morvane/shader_model.h"
 #include "tools/scene_view/background_fog.h"
 #include "tools/scene_view/dialog_fields.h"
 
@@ -507,6 +508,17 @@ void NewScene() {
     ZD_FreeMaterials();
     ZD_InitMaterials(1);
     zdDriver.ZDGFX_InitTextures(1);
+    // The cameras the opens listed and the shaders their materials named are the scene's too:
+    // a save writes the last camera of the engine's list, and the shader of a material's name
+    // that was made first.
+    while (ZD_CAMERA* camera = ZD_GetCameraList()) ZD_DeleteCamera(camera);
+    editor.sceneCamera = nullptr;
+    // The engine's view is the user camera's again, not the one of a camera just freed.
+    if (sceneView.userCamera) ZD_SetCamera(sceneView.userCamera);
+    FreeAllShaders();
+    // As at start-up, the light icon's materials come first in the new tables: a save of every
+    // material lists them in the order a fresh start gives. The lights keep their settings.
+    ReloadLightIcon();
     sceneView.backgroundTexture = -1;
     editor.currentMaterial = 0;
     editor.currentStage = 0;

@@ -474,12 +474,9 @@ TEST_F(EditorSession, EditAMaterialAddAShaderSaveAndReopen) {
     SaveAs(saved);
     ASSERT_TRUE(fs::exists(saved));
 
-    // New Scene keeps the shader records; the user deletes this one, so that only the file
-    // can bring it back.
+    // New Scene frees the shader records with the scene's materials: only the file can bring
+    // this one back.
     Command(IDM_NEW_SCENE);
-    HeadlessScriptDialog(IDD_PIXEL_SHADER_MANAGER,
-                         {Step::SelectEntry(1184, "Tint"), Step::ClickOn(1186), Step::PressOk()});
-    EditPixelShaders(window);
     ASSERT_EQ(ZD_FindPixelShader("Tint"), nullptr);
 
     Open(saved);

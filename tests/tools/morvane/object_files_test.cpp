@@ -758,8 +758,11 @@ TEST_F(EditorFiles, SaveOptionsChooseWhatIsSaved) {
     }
 }
 
-// New Scene frees the tables the editor's indices point into: the indices start again.
+// New Scene frees the tables the editor's indices point into: the indices start again, and the
+// tables hold what they held at start-up (the light icon's material and texture).
 TEST_F(EditorFiles, NewSceneResetsTheIndicesIntoTheFreedTables) {
+    const int32_t materialsAtStart = zdMaterials.materialCount;
+    const ZD_ENTITY* iconAtStart = editor.lightIconEntity;
     OpenThroughMenu(window, WriteZdo(ModelFolder("new_scene")), false);
     sceneView.backgroundTexture = 3;
     sceneView.backgroundMode = BACKGROUND_TEXTURE;
@@ -772,10 +775,10 @@ TEST_F(EditorFiles, NewSceneResetsTheIndicesIntoTheFreedTables) {
     EXPECT_EQ(editor.currentMaterial, 0);
     EXPECT_EQ(editor.currentTexture, 0);
     EXPECT_EQ(editor.recalculateLighting, 0);
-    EXPECT_EQ(editor.lightIconEntity, nullptr);
+    EXPECT_EQ(editor.lightIconEntity != nullptr, iconAtStart != nullptr);
     EXPECT_FALSE(sceneView.instances[0].used);
     EXPECT_EQ(sceneView.currentFilePath[0], 0);
-    EXPECT_EQ(zdMaterials.materialCount, 1);
+    EXPECT_EQ(zdMaterials.materialCount, materialsAtStart);
 }
 
 // Import Settings: the scale typed, the texture format chosen and "Import Textures" reach the
