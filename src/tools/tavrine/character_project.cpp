@@ -341,10 +341,6 @@ void ReadProjectParticleFile() {
     ZD_CloseLibrary();
 }
 
-namespace {
-
-// After an Open that failed: the project open before shown again from its own package, unless
-// that is the package that just failed; the current folder as it was before the Open.
 void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, bool shown) {
     ResetPreviewScene();
     const bool samePackage = strcmp(characterEditor.project.folder, failedFolder) == 0;
@@ -354,8 +350,6 @@ void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, 
     }
     SetCurrentDirectory(previousFolder);
 }
-
-} // namespace
 
 bool OpenCharacterProjectFile(const char* chosen) {
     // The path as chosen: of two folders whose names differ only in case, it names one.

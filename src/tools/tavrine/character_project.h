@@ -189,6 +189,10 @@ void OpenCharacterProject();
 // Opens the project file at `path` as File > Open does once the file is chosen; false when it was
 // refused (reported).
 bool OpenCharacterProjectFile(const char* path);
+// After an Open or a New Character that failed: the project open before shown again from its own
+// package (when it was shown, and unless that is the package of `failedFolder`, which just
+// failed); the current folder as it was before.
+void ShowOpenProjectAgain(const char* previousFolder, const char* failedFolder, bool shown);
 // Reads the particle files of the layers from the package "%s.chr" of the current folder.
 void ReadProjectParticleFile();
 

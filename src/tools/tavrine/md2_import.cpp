@@ -259,16 +259,11 @@ void CreateTweenShader() {
 }
 
 bool LoadMd2Skin(MD2_MODEL* model, const char** error) {
-    // The material keeps the skin's name cut to its field; a second import finds it again.
+    // The material keeps the skin's name cut to its field. Every import reads its own folder's
+    // skin into a material of its own: one of that name already in the table is another
+    // character's (an earlier import, a package in the preview), whose image may differ.
     char materialName[ZD_MATERIAL_NAME_LENGTH + 1];
     snprintf(materialName, sizeof materialName, "%.*s", ZD_MATERIAL_NAME_LENGTH, model->skinName);
-    const int32_t existing = ZD_FindMaterial(materialName);
-    if (existing >= 0) {
-        model->skinMaterial = existing;
-        model->skinTexture = zdMaterials.materials[existing].textures[0];
-        CreateTweenShader();
-        return true;
-    }
     ZD_SetTextureFormat(0);
     uint8_t palette[768];
     IDirect3DSurface8* surface = ZD_LoadPCX(model->skinName, palette);

@@ -17,6 +17,7 @@
 #include "platform/win32/replacement_file.h"
 #include "shell/program_entry.h"
 #include "tools/scene_view/dialog_fields.h"
+#include "tools/scene_view/scene_view.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
@@ -368,6 +369,11 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
             char previousFolder[MAX_PATH] = "";
             GetCurrentDirectory(sizeof previousFolder, previousFolder);
+            // The set-up starts from the tables of a fresh start: a texture or material the
+            // project shown before left (a skin of the same name, the first texture of the
+            // table) would otherwise find its way into what the set-up writes.
+            const bool shown = sceneView.instances[0].character != nullptr;
+            ResetPreviewScene();
             // Every field of the new project starts from its default, whatever the project
             // before it held.
             ClearCharacterProject();
@@ -393,7 +399,7 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
             }
             if (!made) {
                 characterEditor.project = *kept;
-                SetCurrentDirectory(previousFolder);
+                ShowOpenProjectAgain(previousFolder, "", shown);
                 return TRUE;
             }
             // The view showed the project before: the new one starts with an empty preview

@@ -310,8 +310,9 @@ TEST_F(Md2Import, StripsAndFansMakeTheirFaces) {
     FreeMd2Model(m);
 }
 
-// A second import reuses the shader record and the skin material.
-TEST_F(Md2Import, RepeatedImportsReuseTheShaderAndTheSkin) {
+// A second import reuses the shader record but reads its skin again, into a material of its
+// own: the skin of the same name may be another folder's, or damaged since.
+TEST_F(Md2Import, RepeatedImportsReuseTheShaderAndReadTheSkinAgain) {
     MD2_MODEL* m = nullptr;
     ZD_OBJECT* first = Import(Square(), &m);
     ASSERT_NE(first, nullptr);
@@ -320,11 +321,25 @@ TEST_F(Md2Import, RepeatedImportsReuseTheShaderAndTheSkin) {
     FreeMd2Model(m);
     ZD_OBJECT* second = Import(Square(), &m);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(m->skinMaterial, material);
+    EXPECT_NE(m->skinMaterial, material);
+    EXPECT_STREQ(zdMaterials.materials[m->skinMaterial].name, "SKIN.pcx");
+    EXPECT_NE(zdMaterials.materials[m->skinMaterial].textures[0],
+              zdMaterials.materials[material].textures[0]);
     int shaders = 0;
     for (ZD_VERTEX_SHADER* s = zdShaders.vertexShaders; s; s = s->next)
         shaders += strcmp(s->name, "TweenShade") == 0;
     EXPECT_EQ(shaders, 1);
+    FreeMd2Model(m);
+    // The skin damaged since the first import is refused, not taken from the first.
+    std::vector<uint8_t> damaged = SkinPcx();
+    damaged[2] = 2;
+    WriteFile(folder + "/SKIN.pcx", damaged);
+    const char* error = nullptr;
+    m = Read(Square().Build(), &error);
+    ASSERT_NE(m, nullptr) << error;
+    EXPECT_EQ(BuildMd2Object(m, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(strstr(error, "The skin SKIN.pcx cannot be read"), nullptr) << error;
     ZD_FreeObject(first);
     ZD_FreeObject(second);
     FreeMd2Model(m);
