@@ -56,7 +56,7 @@ void CheckSettings(const LEVEL_SETTINGS& s) {
     for (int i = 0; i < s.packageCount; ++i) FUZZ_CHECK(Terminated(s.packages[i], 32));
     FUZZ_CHECK(s.visibilityRadius >= 0);
     FUZZ_CHECK(s.lensFlare.count >= 0 && s.lensFlare.count <= LEVEL_MAX_FLARES);
-    FUZZ_CHECK(s.cloudOffsetU == 0 && s.cloudOffsetV == 0);
+    FUZZ_CHECK(s.scrolledCloudU == 0 && s.scrolledCloudV == 0);
     FUZZ_CHECK(Terminated(s.bspFile, 32) && Terminated(s.description, 1024));
     FUZZ_CHECK(Terminated(s.skyPlaneFile, 128) && Terminated(s.ranges[7].slopeTextureFile, 32));
     // Every setting a dialog edits lies within the range the dialog takes.

@@ -51,10 +51,10 @@ bool ReflectiveWaterActive() {
 void RenderLevelFrame(int32_t ticks) {
     LEVEL_SETTINGS& s = levelSettings;
     const int32_t savedMode = zdRenderState.transformMode;
-    s.waterOffsetU = Scroll(s.waterOffsetU, ticks, s.waterScrollU);
-    s.waterOffsetV = Scroll(s.waterOffsetV, ticks, s.waterScrollV);
-    s.cloudOffsetU = Scroll(s.cloudOffsetU, ticks, s.cloudScrollU);
-    s.cloudOffsetV = Scroll(s.cloudOffsetV, ticks, s.cloudScrollV);
+    s.scrolledWaterU = Scroll(s.scrolledWaterU, ticks, s.waterScrollU);
+    s.scrolledWaterV = Scroll(s.scrolledWaterV, ticks, s.waterScrollV);
+    s.scrolledCloudU = Scroll(s.scrolledCloudU, ticks, s.cloudScrollU);
+    s.scrolledCloudV = Scroll(s.scrolledCloudV, ticks, s.cloudScrollV);
     s.waveOffsetX += (float)ticks * s.waveSpeedX;
     s.waveOffsetZ += (float)ticks * s.waveSpeedZ;
 

@@ -496,7 +496,7 @@ void WaterRenderState() {
                 d->SetRenderState(D3DRS_COLORVERTEX, FALSE);
                 d->SetRenderState(D3DRS_LIGHTING, TRUE);
                 d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-                SetStage0TextureMatrix(d, 1.0f, s.waterOffsetU, s.waterOffsetV);
+                SetStage0TextureMatrix(d, 1.0f, s.scrolledWaterU, s.scrolledWaterV);
                 d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
                 d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS,
                                         D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
@@ -519,8 +519,8 @@ void WaterRenderState() {
             ZD_SCREEN_VERTEX* v = rs.sv[k];
             v->alpha = m->colour[3];
             v->r = v->g = v->b = 255;
-            v->u = rs.faceUV[k] + s.waterOffsetU;
-            v->v = rs.faceUV[3 + k] + s.waterOffsetV;
+            v->u = rs.faceUV[k] + s.scrolledWaterU;
+            v->v = rs.faceUV[3 + k] + s.scrolledWaterV;
         }
     }
 }
@@ -549,7 +549,7 @@ void CloudPlaneRenderState() {
                 d->SetRenderState(D3DRS_COLORVERTEX, FALSE);
                 d->SetRenderState(D3DRS_LIGHTING, TRUE);
                 d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-                SetStage0TextureMatrix(d, scale, s.cloudOffsetU, s.cloudOffsetV);
+                SetStage0TextureMatrix(d, scale, s.scrolledCloudU, s.scrolledCloudV);
             }
             if (zdEngine.alphaBlend) {
                 d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -573,8 +573,8 @@ void CloudPlaneRenderState() {
             v->r = s.skyPlaneRed;
             v->g = s.skyPlaneGreen;
             v->b = s.skyPlaneBlue;
-            v->u = rs.faceUV[k] * scale + s.cloudOffsetU;
-            v->v = rs.faceUV[3 + k] * scale + s.cloudOffsetV;
+            v->u = rs.faceUV[k] * scale + s.scrolledCloudU;
+            v->v = rs.faceUV[3 + k] * scale + s.scrolledCloudV;
         }
     }
 }

@@ -77,7 +77,12 @@ void ReadPackages(const uint8_t* payload, uint32_t length, LEVEL_SETTINGS* setti
 // What the reader derives from a settings chunk it has just read.
 void AfterSettingsChunk(uint16_t id, LEVEL_SETTINGS* settings) {
     if (id == CHUNK_VISIBILITY && settings->visibilityRadius < 0) settings->visibilityRadius = 20;
-    if (id == CHUNK_SKY) settings->cloudOffsetU = settings->cloudOffsetV = 0;
+    if (id == CHUNK_WATER) {
+        settings->scrolledWaterU = settings->waterOffsetU;
+        settings->scrolledWaterV = settings->waterOffsetV;
+    }
+    // The clouds start from 0 whatever the file says; the file's offsets stay for the save.
+    if (id == CHUNK_SKY) settings->scrolledCloudU = settings->scrolledCloudV = 0;
     if (id == CHUNK_LENS_FLARE) {
         settings->lensFlare.count = 0;
         for (int i = 0; i < LEVEL_MAX_FLARES; ++i)

@@ -86,7 +86,7 @@ struct LEVEL_SETTINGS {
     int32_t bumpWater;
     float waterHeight;
     float waterTextureScale;
-    float waterOffsetU, waterOffsetV;
+    float waterOffsetU, waterOffsetV; // as the level file holds them: a save writes them back
     float waterScrollU, waterScrollV;
     float waterAlpha; // 0 to 255
     uint8_t washRed, washGreen, washBlue;
@@ -100,7 +100,7 @@ struct LEVEL_SETTINGS {
     ZD_OBJECT* skyPlaneObject;
     ZD_ENTITY* skyPlaneEntity;
     // Sky.
-    float cloudOffsetU, cloudOffsetV;
+    float cloudOffsetU, cloudOffsetV; // as the level file holds them: a save writes them back
     float cloudScrollU, cloudScrollV;
     float skyPlaneHeight;
     float skyPlaneScale;
@@ -119,6 +119,10 @@ struct LEVEL_SETTINGS {
     float wavePeriodX, wavePeriodZ;
     float waveSpeedX, waveSpeedZ;
     float waveOffsetX, waveOffsetZ; // run time
+    // Run time: where the frames have scrolled the water (from its stored offsets) and the
+    // clouds (from 0) to; the drawing reads these, so that Open then Save writes what was read.
+    float scrolledWaterU, scrolledWaterV;
+    float scrolledCloudU, scrolledCloudV;
     // Packages.
     char packages[LEVEL_MAX_PACKAGES][32];
     int32_t packageCount;

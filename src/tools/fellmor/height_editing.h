@@ -23,7 +23,7 @@ struct HEIGHT_EDIT_STATE {
         HEIGHT_MODE_SINGLE_VERTEX; // HEIGHT_MODE_*; kept for the whole run, across levels
     int32_t brushSize = 5;         // diameter of the paint brush in cells
     int32_t heightfieldChanged =
-        0;                      // set by every edit and never cleared: every later save writes it
+        0; // set by every edit, cleared only when the level closes: every later save writes it
     uint8_t* capture = nullptr; // rows x columns height bytes taken by Capture, or null
     int32_t captureRows = 0;
     int32_t captureColumns = 0;

@@ -217,10 +217,12 @@ void CloseLevel() {
     // The character types, particle pools and sounds of the level go; fresh empty tables come.
     ShutdownSoundAndCharacters();
     InitSoundAndCharacters();
-    // A level opened next starts from its own file, not from what this one left.
+    // A level opened next starts from its own file, not from what this one left: its heights
+    // are unchanged until edited, so its save leaves its height.tga alone.
     levelSettings = LEVEL_SETTINGS{};
     terrainEditor.levelOpen = 0;
     terrainEditor.projectFile[0] = 0;
+    terrainEditor.heightEdit.heightfieldChanged = 0;
 }
 
 int LoadProject(const char* path) {

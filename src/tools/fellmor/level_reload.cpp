@@ -56,6 +56,7 @@ bool KeepOpenLevel(KEPT_LEVEL* kept) {
     if (!terrainEditor.levelOpen) return true;
     if (!WriteLevelFileData(&kept->levelFile)) return false;
     kept->heights = CopyTerrainHeights(&kept->rows, &kept->columns);
+    kept->heightfieldChanged = terrainEditor.heightEdit.heightfieldChanged;
     int32_t place = 0;
     for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++place)
         if (i->flags & OBJECT_SELECTED) kept->selected.push_back(place);
@@ -96,6 +97,7 @@ int ReopenKeptLevel(KEPT_LEVEL* kept) {
         }
         StartLevelEditing();
         memcpy(terrainEditor.projectFile, kept->projectFile, sizeof terrainEditor.projectFile);
+        terrainEditor.heightEdit.heightfieldChanged = kept->heightfieldChanged;
         opened = 1;
     } else {
         CloseLevel();

@@ -21,8 +21,9 @@ struct KEPT_LEVEL {
     std::vector<uint8_t> levelFile;
     std::vector<uint8_t> heights; // rows x columns; empty without a terrain
     int32_t rows = 0, columns = 0;
-    std::vector<int32_t> selected; // the places in the list of the selected objects
-    int32_t currentType = 0;       // the Object Library's current type, by its place
+    int32_t heightfieldChanged = 0; // the heights were edited: Save writes height.tga
+    std::vector<int32_t> selected;  // the places in the list of the selected objects
+    int32_t currentType = 0;        // the Object Library's current type, by its place
     char levelName[32] = "";
     char levelFolder[256] = "";
     char projectFile[256] = "";

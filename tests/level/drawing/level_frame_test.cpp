@@ -49,16 +49,20 @@ TEST_F(LevelFrame, OffsetsScrollByTheTicksAsATable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LEVEL_SETTINGS& s = levelSettings;
-        s.waterOffsetU = s.waterOffsetV = s.cloudOffsetU = s.cloudOffsetV = c.offset;
+        s.scrolledWaterU = s.scrolledWaterV = s.scrolledCloudU = s.scrolledCloudV = c.offset;
+        s.waterOffsetU = s.cloudOffsetV = 0.125f;
         s.waterScrollU = s.cloudScrollV = c.speed;
         s.waterScrollV = s.cloudScrollU = c.speed / 2;
         s.waveOffsetX = 1.0f;
         s.waveSpeedX = c.speed;
         RenderLevelFrame(c.ticks);
-        EXPECT_NEAR(s.waterOffsetU, c.expected, 1e-5);
-        EXPECT_NEAR(s.cloudOffsetV, c.expected, 1e-5);
-        EXPECT_NEAR(s.waterOffsetV, std::fmod(c.offset + c.ticks * c.speed / 2, 1.0f), 1e-5);
-        EXPECT_NEAR(s.cloudOffsetU, std::fmod(c.offset + c.ticks * c.speed / 2, 1.0f), 1e-5);
+        EXPECT_NEAR(s.scrolledWaterU, c.expected, 1e-5);
+        EXPECT_NEAR(s.scrolledCloudV, c.expected, 1e-5);
+        EXPECT_NEAR(s.scrolledWaterV, std::fmod(c.offset + c.ticks * c.speed / 2, 1.0f), 1e-5);
+        EXPECT_NEAR(s.scrolledCloudU, std::fmod(c.offset + c.ticks * c.speed / 2, 1.0f), 1e-5);
+        // The stored offsets, which the level file gets back, do not move.
+        EXPECT_EQ(s.waterOffsetU, 0.125f);
+        EXPECT_EQ(s.cloudOffsetV, 0.125f);
         // The float wave is not wrapped.
         EXPECT_NEAR(s.waveOffsetX, 1.0f + c.ticks * c.speed, 1e-5);
     }

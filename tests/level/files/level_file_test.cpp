@@ -90,9 +90,11 @@ std::vector<ChunkCase> LevelChunkCases() {
     cases.push_back({"water", 0x1007, water, [](const LEVEL_SETTINGS& s) {
                          EXPECT_EQ(s.bumpWater, 1);
                          EXPECT_EQ(s.waterHeight, 12.5f);
-                         // Water offsets read back as stored.
+                         // Water offsets read back as stored; the water is drawn from them.
                          EXPECT_EQ(s.waterOffsetU, 0.25f);
                          EXPECT_EQ(s.waterOffsetV, 0.5f);
+                         EXPECT_EQ(s.scrolledWaterU, 0.25f);
+                         EXPECT_EQ(s.scrolledWaterV, 0.5f);
                          EXPECT_EQ(s.waterScrollV, 0.02f);
                          EXPECT_EQ(s.waterAlpha, 128);
                          EXPECT_STREQ(s.bumpWaterFile, "bump.tga");
@@ -355,8 +357,11 @@ TEST_F(LevelFileTest, ReadingFixesWhatTheFormatSays) {
                             .bytes),
               1);
     EXPECT_EQ(levelSettings.visibilityRadius, 20);
-    EXPECT_EQ(levelSettings.cloudOffsetU, 0);
-    EXPECT_EQ(levelSettings.cloudOffsetV, 0);
+    // The clouds are drawn from 0; the offsets the file holds stay for a save.
+    EXPECT_EQ(levelSettings.scrolledCloudU, 0);
+    EXPECT_EQ(levelSettings.scrolledCloudV, 0);
+    EXPECT_EQ(levelSettings.cloudOffsetU, 0.75f);
+    EXPECT_EQ(levelSettings.cloudOffsetV, -0.5f);
     EXPECT_EQ(levelSettings.skyCubeScale, 3);
 }
 
