@@ -12,11 +12,6 @@
 
 #include "platform/win32/window_backend.h"
 
-// Fontconfig and D-Bus keep blocks they never free; they are not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libdbus\n";
-}
-
 namespace {
 
 // Ends whatever the program waits in: Qt's own dialogs and menus, then the window layer's

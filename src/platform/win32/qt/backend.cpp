@@ -13,6 +13,13 @@
 #include "platform/win32/process.h"
 #include "platform/win32/qt/qt_state.h"
 
+// The one list of leaks that are not ours, for every program and test that shows real windows
+// (the sanitized build's leak check reads it at exit): fontconfig and D-Bus, which Qt starts, keep
+// blocks they never free, and a report of them would end every program with a failure.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\n";
+}
+
 namespace {
 
 const char kWindowProperty[] = "zdWindow";

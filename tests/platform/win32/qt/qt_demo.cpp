@@ -488,11 +488,6 @@ bool Save(HWND window, const std::string& path) {
 
 } // namespace
 
-// Fontconfig and D-Bus keep blocks they never free; they are not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libdbus\n";
-}
-
 int main(int argc, char** argv) {
     bool interactive = false;
     std::string out = ProgramFolder();
