@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iterator>
 
 #include "chars/character.h"
@@ -25,23 +26,70 @@ namespace {
 // One trigger sets off others when a class fires an event from its trigger callback (a Counter
 // reaching its limit). Such a chain loops exactly when an event is fired again while it is still
 // being delivered: a counter answering the event it fires, or counters firing each other round a
-// ring, would deliver it again and again. The events being delivered are kept in a stack,
-// outermost first, and a firing of one of them is dropped there, so a looping chain ends after
-// one round of deliveries. A chain that does not loop never meets this, however far it fans out
-// (forty counters on one event, each firing an event forty bells answer, ring all 1,600 times);
-// it is bounded only by its depth (an event nested sixteen deep) and by its total of visits
-// (TRIGGER_MAX_VISITS, about a million), against chains that fan out at every one of many steps.
-constexpr int kMaxTriggerDepth = TRIGGER_STACK_DEPTH;
-int& triggerDepth = levelWorldState.triggerDepth;
-const char* (&triggerEvents)[TRIGGER_STACK_DEPTH] = levelWorldState.triggerEvents;
+// ring, would deliver it again and again; such a firing is dropped, so a looping chain ends after
+// one round of deliveries. A chain that does not loop is delivered whole, however far it fans out
+// and however deep it runs (a row of thousands of counters, each firing the next), up to the
+// total of visits of one trigger (TRIGGER_MAX_VISITS, about a million). So that depth costs no
+// stack, the events go through a work list instead of recursion: an event fired by a callback
+// waits until that callback returns and is then delivered whole before the delivery that fired it
+// goes on, which is the order a nested call would give.
+std::vector<TRIGGER_DELIVERY>& triggerWork = levelWorldState.triggerWork;
+std::vector<uint8_t>& triggerDelivering = levelWorldState.triggerDelivering;
+bool& triggerRunning = levelWorldState.triggerRunning;
 int64_t& triggerVisitsLeft = levelWorldState.triggerVisitsLeft;
-bool& triggerBudgetSpent = levelWorldState.triggerBudgetSpent;
 
-// True when the event is being delivered by a trigger that set this one off.
-bool EventBeingDelivered(const char* eventName) {
-    for (int d = 0; d < triggerDepth; ++d)
-        if (strcmp(triggerEvents[d], eventName) == 0) return true;
-    return false;
+// Ends the delivery on top of the work list.
+void EndDelivery() {
+    if (triggerWork.back().first >= 0) triggerDelivering[(size_t)triggerWork.back().first] = 0;
+    triggerWork.pop_back();
+}
+
+// The next instance the delivery on top of the work list reaches, or null when it is done. Its
+// first step marks the event as being delivered, or finds that it already is (the chain loops).
+OBJECT_INSTANCE* NextDeliveredInstance() {
+    TRIGGER_DELIVERY& d = triggerWork.back();
+    if (d.first >= 0) return NextTaggedInstance(&d.cursor);
+    OBJECT_INSTANCE* instance = FirstTaggedInstance(d.eventName, &d.cursor);
+    if (!instance) return nullptr;
+    const size_t entry = (size_t)d.cursor;
+    if (entry >= triggerDelivering.size()) triggerDelivering.resize(entry + 1, 0);
+    if (triggerDelivering[entry]) {
+        if (zdSettings.verbose)
+            ZD_Log("Event %s not fired again: it loops back to itself\n", d.eventName);
+        return nullptr;
+    }
+    triggerDelivering[entry] = 1;
+    d.first = d.cursor;
+    return instance;
+}
+
+// Delivers the work list until it is empty or the trigger has made its visits.
+void DeliverTriggerWork() {
+    while (!triggerWork.empty()) {
+        OBJECT_INSTANCE* instance = NextDeliveredInstance();
+        if (!instance) {
+            EndDelivery();
+            continue;
+        }
+        if (triggerVisitsLeft <= 0) {
+            if (zdSettings.verbose)
+                ZD_Log("Event %s not fired: its triggers set off too many others\n",
+                       triggerWork.back().eventName);
+            while (!triggerWork.empty()) EndDelivery();
+            return;
+        }
+        --triggerVisitsLeft;
+        const OBJECT_TYPE* type = instance->type;
+        if (!type || !(type->callbacks.mask & CALLBACK_TRIGGER) ||
+            !type->callbacks.OnInstanceTrigger)
+            continue;
+        // The callback may fire events, which grow the list under the delivery's record.
+        const size_t fired = triggerWork.size();
+        TRIGGER_DELIVERY delivery = triggerWork.back();
+        type->callbacks.OnInstanceTrigger(instance, delivery.source, delivery.eventName);
+        // What it fired goes out in the order it fired it: the first on top.
+        std::reverse(triggerWork.begin() + (ptrdiff_t)fired, triggerWork.end());
+    }
 }
 
 // What a class expects at one offset of the parameter block: a kind, or any text (string or
@@ -221,38 +269,21 @@ void ApplyEntityClasses() {
 }
 
 void TriggerByName(OBJECT_INSTANCE* source, const char* eventName) {
-    if (!eventName) return;
-    if (triggerDepth >= kMaxTriggerDepth) {
-        if (zdSettings.verbose) ZD_Log("Event %s not fired: triggers nested too deep\n", eventName);
+    // No tag is 32 characters or longer: such a name reaches no one.
+    if (!eventName || strnlen(eventName, sizeof(TRIGGER_DELIVERY::eventName)) >=
+                          sizeof(TRIGGER_DELIVERY::eventName))
         return;
-    }
-    if (EventBeingDelivered(eventName)) {
-        if (zdSettings.verbose)
-            ZD_Log("Event %s not fired again: it loops back to itself\n", eventName);
-        return;
-    }
+    TRIGGER_DELIVERY delivery = {{}, source, -1, -1};
+    memcpy(delivery.eventName, eventName, strlen(eventName) + 1);
+    triggerWork.push_back(delivery);
+    // Fired from a callback of the trigger that runs: delivered once that callback returns.
+    if (triggerRunning) return;
+    triggerRunning = true;
+    triggerVisitsLeft = TRIGGER_MAX_VISITS;
     BeginInstanceWalk();
-    if (triggerDepth == 0) {
-        triggerVisitsLeft = TRIGGER_MAX_VISITS;
-        triggerBudgetSpent = false;
-    }
-    triggerEvents[triggerDepth++] = eventName;
-    int32_t cursor;
-    for (OBJECT_INSTANCE* i = FirstTaggedInstance(eventName, &cursor); i;
-         i = NextTaggedInstance(&cursor)) {
-        if (triggerVisitsLeft <= 0) {
-            if (!triggerBudgetSpent && zdSettings.verbose)
-                ZD_Log("Event %s not fired: its triggers set off too many others\n", eventName);
-            triggerBudgetSpent = true;
-            break;
-        }
-        --triggerVisitsLeft;
-        const OBJECT_TYPE* type = i->type;
-        if (type && (type->callbacks.mask & CALLBACK_TRIGGER) && type->callbacks.OnInstanceTrigger)
-            type->callbacks.OnInstanceTrigger(i, source, eventName);
-    }
-    triggerEvents[--triggerDepth] = nullptr;
+    DeliverTriggerWork();
     EndInstanceWalk();
+    triggerRunning = false;
 }
 
 void CounterTrigger(OBJECT_INSTANCE* instance, OBJECT_INSTANCE*, const char*) {

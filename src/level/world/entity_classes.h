@@ -33,8 +33,9 @@ void ApplyEntityClasses();
 // One trigger, with all the triggers it sets off, visits at most this many tagged instances.
 #define TRIGGER_MAX_VISITS (1 << 20)
 // Calls the trigger callback of every instance whose event tag is exactly eventName. A trigger
-// set off by a trigger callback whose event is still being delivered is dropped (the chain of
-// events loops there).
+// set off by a trigger callback is delivered whole once that callback returns, however deep the
+// chain runs, unless its event is still being delivered: then it is dropped (the chain of events
+// loops there).
 void TriggerByName(OBJECT_INSTANCE* source, const char* eventName);
 
 // Byte offsets in a game's data block that the Ammo and Armor classes add to.

@@ -53,11 +53,14 @@ void RecordTrigger(OBJECT_INSTANCE* instance, OBJECT_INSTANCE* source, const cha
     InstanceDisplayName(instance, display);
     triggered.push_back(std::string(display) + "<" + name + (source ? "" : "!"));
 }
-OBJECT_TYPE* ProbeSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTrigger = RecordTrigger;
+// The setup of a class of the tests whose instances answer triggers with `Trigger`.
+template <void (*Trigger)(OBJECT_INSTANCE*, OBJECT_INSTANCE*, const char*)>
+OBJECT_TYPE* TriggerSetup(OBJECT_TYPE* type) {
+    type->callbacks.OnInstanceTrigger = Trigger;
     type->callbacks.mask = CALLBACK_TRIGGER;
     return type;
 }
+OBJECT_TYPE* (*const ProbeSetup)(OBJECT_TYPE*) = TriggerSetup<RecordTrigger>;
 
 TEST_F(EntityClassesTest, RegistryHoldsTheBuiltinClassesInOrder) {
     std::vector<std::string> names;
@@ -214,11 +217,7 @@ int rung;
 void Ring(OBJECT_INSTANCE*, OBJECT_INSTANCE*, const char*) {
     ++rung;
 }
-OBJECT_TYPE* BellSetup(OBJECT_TYPE* type) {
-    type->callbacks.OnInstanceTrigger = Ring;
-    type->callbacks.mask = CALLBACK_TRIGGER;
-    return type;
-}
+OBJECT_TYPE* (*const BellSetup)(OBJECT_TYPE*) = TriggerSetup<Ring>;
 
 TEST_F(EntityClassesTest, CountersThatFireEachOtherStopWithinABudgetOfTheLevel) {
     RegisterEntityClass("Bell", BellSetup);
@@ -316,6 +315,77 @@ TEST_F(EntityClassesTest, TriggersStopWhereTheyLoopAndDeliverAllThatDoesNot) {
     TriggerByName(nullptr, "e0");
     EXPECT_GT(rung, 0);
     EXPECT_LE(zdWorkSteps - before, 2u * TRIGGER_MAX_VISITS);
+}
+
+// Chains of events that loop nowhere are delivered whole however deep they run, and a chain that
+// loops after a long way delivers all of it once. Step s has its counters on "e<s>" firing
+// "e<s + 1>" (the last step's firing `loopTo` instead, when given); bells answer the last name, or
+// every name.
+TEST_F(EntityClassesTest, ChainsThatDoNotLoopAreDeliveredAtAnyDepth) {
+    RegisterEntityClass("Bell", BellSetup);
+    OBJECT_TYPE* counter = Describe(kCounter);
+    OBJECT_TYPE* bell = Describe("NAME: Bell\n\n");
+    ApplyEntityClasses();
+    const struct {
+        const char* what;
+        int steps, countersPerStep, bellsAtEnd, loopTo;
+        bool bellOnEveryName;
+        int rings;
+    } cases[] = {
+        {"16 counters in a row", 16, 1, 1, -1, false, 1},
+        {"17 counters in a row", 17, 1, 1, -1, false, 1},
+        {"5,000 counters in a row", 5000, 1, 1, -1, false, 1},
+        {"17 steps of 2 counters", 17, 2, 2, -1, false, 262144},
+        {"300 counters in a row, the last firing the 150th again", 300, 1, 0, 150, true, 300},
+    };
+    const auto name = [](int step) { return "e" + std::to_string(step); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int step = 0; step < c.steps; ++step)
+            for (int k = 0; k < c.countersPerStep; ++k) {
+                OBJECT_INSTANCE* i = Make(counter);
+                strcpy(i->eventTag, name(step).c_str());
+                const bool last = step == c.steps - 1 && c.loopTo >= 0;
+                strcpy(i->eventName, name(last ? c.loopTo : step + 1).c_str());
+                SetInt(i, 4, 1);
+            }
+        for (int k = 0; k < c.bellsAtEnd; ++k) strcpy(Make(bell)->eventTag, name(c.steps).c_str());
+        for (int step = 0; c.bellOnEveryName && step <= c.steps; ++step)
+            strcpy(Make(bell)->eventTag, name(step).c_str());
+        rung = 0;
+        TriggerByName(nullptr, "e0");
+        EXPECT_EQ(rung, c.rings);
+        while (instanceList) RemoveInstanceAt(0, &instanceList);
+    }
+}
+
+// A class of the tests: fires "x" and then "y".
+void Relay(OBJECT_INSTANCE* instance, OBJECT_INSTANCE*, const char*) {
+    TriggerByName(instance, "x");
+    TriggerByName(instance, "y");
+}
+OBJECT_TYPE* (*const RelaySetup)(OBJECT_TYPE*) = TriggerSetup<Relay>;
+
+// Events fired by one callback go out in the order it fired them, each with all it sets off
+// before the next, from the instance that fired them.
+TEST_F(EntityClassesTest, EventsFiredByACallbackGoOutInTurn) {
+    RegisterEntityClass("Door", ProbeSetup);
+    RegisterEntityClass("Relay", RelaySetup);
+    OBJECT_TYPE* relay = Describe("NAME: Relay\n\n");
+    OBJECT_TYPE* door = Describe("NAME: Door\n\n");
+    OBJECT_TYPE* counter = Describe(kCounter);
+    ApplyEntityClasses();
+    strcpy(Make(relay)->eventTag, "go");
+    strcpy(Make(door)->eventTag, "x");
+    OBJECT_INSTANCE* c = Make(counter);
+    strcpy(c->eventTag, "x");
+    strcpy(c->eventName, "z");
+    SetInt(c, 4, 1);
+    strcpy(Make(door)->eventTag, "z");
+    strcpy(Make(door)->eventTag, "y");
+    triggered.clear();
+    TriggerByName(nullptr, "go");
+    EXPECT_EQ(triggered, (std::vector<std::string>{"Door1<x", "Door2<z", "Door3<y"}));
 }
 
 TEST_F(EntityClassesTest, ClassesReadOnlyTheLayoutTheyExpect) {

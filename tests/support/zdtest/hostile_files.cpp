@@ -832,6 +832,22 @@ std::vector<uint8_t> HostileFanOutLevel(int counters, int bells) {
     return level.End().bytes;
 }
 
+std::vector<uint8_t> HostileCounterChainLevel(int steps, int countersPerStep, int loopTo) {
+    LevelFileBuilder level;
+    level.Objects();
+    int number = 0;
+    for (int step = 0; step < steps; ++step) {
+        const int next = step == steps - 1 && loopTo >= 0 ? loopTo : step + 1;
+        for (int k = 0; k < countersPerStep; ++k)
+            HostileInstance(level, "Counter", ++number, "e" + std::to_string(next),
+                            "e" + std::to_string(step))
+                .IntegerParameter("limit", 1);
+    }
+    HostileInstance(level, "Counter", ++number, "", "e" + std::to_string(steps))
+        .IntegerParameter("limit", INT32_MAX);
+    return level.End().bytes;
+}
+
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads) {
     ZdoObject grid;
     grid.segments = {ZdoGridSegment("grid", quads, quads)};
@@ -967,6 +983,12 @@ std::vector<HostileFile> HostileTable() {
         HostileSharedTagLevel(3000));
     add("level of 100 counters firing an event 100 counters answer", HOSTILE_LEVEL,
         HostileFanOutLevel(100, 100));
+    add("level of 5,000 counters in a row, each firing the next", HOSTILE_LEVEL,
+        HostileCounterChainLevel(5000, 1, -1));
+    add("level of 17 steps of 2 counters, each firing the next step", HOSTILE_LEVEL,
+        HostileCounterChainLevel(17, 2, -1));
+    add("level of 3,000 counters in a row, the last firing the 1,500th again", HOSTILE_LEVEL,
+        HostileCounterChainLevel(3000, 1, 1500));
     add("package of a 160 KB description and 16,000 empty entries of its name",
         HOSTILE_OBJECT_PACKAGE, HostileRepeatedNamePackage(160 << 10, 16000));
     add("package of 2,000 descriptions naming one ZDO five times", HOSTILE_OBJECT_PACKAGE,

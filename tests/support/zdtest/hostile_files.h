@@ -125,6 +125,10 @@ std::vector<uint8_t> HostileSharedTagLevel(int instances);
 // of a limit never reached on "hit" that count their rings: counters x bells deliveries that
 // loop nowhere.
 std::vector<uint8_t> HostileFanOutLevel(int counters, int bells);
+// A level of `steps` steps of `countersPerStep` Counters of limit 1: those of step s on "e<s>" fire
+// "e<s + 1>" (the last step's "e<loopTo>" instead, when it is not negative), and a Counter of a
+// limit never reached on the name after the last step counts the rings. The first tag is "e0".
+std::vector<uint8_t> HostileCounterChainLevel(int steps, int countersPerStep, int loopTo);
 // An object package of `descriptions` descriptions that each name one ZDO (a grid of
 // `quads` x `quads`) for all five LOD meshes.
 std::vector<uint8_t> HostileSharedMeshPackage(int descriptions, int quads);
