@@ -7,6 +7,7 @@
 
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_model.h"
+#include "bsp/bsp_textures.h"
 #include "engine/core/work_steps.h"
 #include "engine/textures/texture_formats.h"
 #include "engine/textures/texture_table.h"
@@ -155,7 +156,7 @@ void LightBspFace(BSP_MODEL* m, int32_t f, const float L[3], const BSP_LIGHT& li
     if (face.lightmap < 0 || face.lightmap >= m->lightmapCount) return;
     BSP_LIGHTMAP& lm = m->lightmaps[face.lightmap];
     const ZD_TEXTURE* record = LightmapRecord(m, face.lightmap);
-    if (!lm.pixels || !record) return;
+    if (!lm.file || !record) return;
     // Only lightmaps drawn in the previous frame are worth changing.
     if ((int64_t)record->lastUsedFrame < (int64_t)zdTextures.frameCounter - 1) return;
     const float toLight[3] = {L[0] - face.lightmapOrigin[0], L[1] - face.lightmapOrigin[1],
@@ -175,6 +176,7 @@ void LightBspFace(BSP_MODEL* m, int32_t f, const float L[3], const BSP_LIGHT& li
     // A step of work for every 16 texels of the rectangle the light walks.
     ZD_CountWorkSteps(1 + (uint64_t)w * (uint64_t)h / 16);
     if (!lm.litThisFrame) {
+        if (!DecodeBspLightmap(&lm)) return;
         memcpy(lm.working, lm.pixels, kLightmapBytes);
         lm.litThisFrame = 1;
     }
@@ -217,9 +219,11 @@ void UploadBspLightmaps(BSP_MODEL* m) {
         if (lm.litThisFrame) {
             WriteLightmap(m, l);
         } else if (lm.wasLit) {
+            // The texture shows the loaded pixels again, and holds them until the next light.
             memcpy(lm.working, lm.pixels, kLightmapBytes);
             lm.wasLit = 0;
             WriteLightmap(m, l);
+            ReleaseBspLightmapCopies(&lm);
         }
     }
     UnlockBspLightmaps(m);

@@ -17,6 +17,7 @@
 #include "bsp/bsp_trace.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
+#include "engine/files/memfile.h"
 #include "engine/materials/material.h"
 #include "engine/textures/texture_table.h"
 #include "render/shading_types.h"
@@ -355,8 +356,8 @@ void FreeBspModel(BSP_MODEL* m) {
     m->buffers = nullptr;
     for (int32_t f = 0; m->surfaces && f < m->faceCount; ++f) FreeBspCurve(m->surfaces[f].curve);
     for (int32_t l = 0; m->lightmaps && l < m->lightmapCount; ++l) {
-        FreeArray(m->lightmaps[l].pixels);
-        FreeArray(m->lightmaps[l].working);
+        ReleaseBspLightmapCopies(&m->lightmaps[l]);
+        ZD_MemFileClose(m->lightmaps[l].file);
     }
     FreeArray(m->surfaces);
     FreeArray(m->lightmaps);

@@ -8,6 +8,8 @@
 
 #include "platform/d3d8/d3d8.h"
 
+struct ZD_MEMFILE;
+
 // Face types of BSP.DAT.
 #define BSP_FACE_POLYGON 1
 #define BSP_FACE_PATCH 2
@@ -160,15 +162,19 @@ struct BSP_SHADER_TABLE {
 };
 
 // Lightmap of a model: the pixels as loaded (blue, green, red, alpha after the exchange at load
-// time), the working copy the dynamic lights brighten, and the state of its texture.
+// time), the working copy the dynamic lights brighten, and the state of its texture. Its texture
+// shows the loaded pixels until a light reaches it, so the two copies exist only from then until
+// it is restored; in between the lightmap keeps its file as the package holds it (a run-length
+// image is a few hundred bytes, its pixels 64 KB) to decode them from.
 struct BSP_LIGHTMAP {
-    uint8_t* pixels;  // null when the file did not load
+    uint8_t* pixels;  // null while no light reaches it
     uint8_t* working; // same size
     int32_t wasLit;
     int32_t litThisFrame;
     int32_t textureLocked;
     int32_t lockedPitch;
     uint8_t* lockedBits;
+    ZD_MEMFILE* file; // a 128 x 128 image that loaded; null for others (they take no light)
 };
 
 // One shared vertex buffer of polygon and mesh faces and its index buffer.

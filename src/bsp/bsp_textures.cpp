@@ -91,23 +91,43 @@ void LoadBspLightmaps(BSP_MODEL* m) {
         snprintf(name, sizeof name, "%slm%d.tga", m->prefix, (int)i);
         // A lightmap the package does not hold is not worth opening the package for.
         if (ZD_LibraryEntrySize(name) <= 0) continue;
+        ZD_MEMFILE* file = ZD_MemFileOpen(name);
+        if (!file) continue;
         int width = 0, height = 0;
-        uint8_t* pixels = ZD_LoadTGA(name, &width, &height);
-        if (!pixels) continue;
-        // The dynamic lights write whole 128 x 128 images; another size keeps its texture only.
-        if (width == BSP_LIGHTMAP_SIZE && height == BSP_LIGHTMAP_SIZE) {
-            SwapRedBlue(pixels, width, height);
-            BSP_LIGHTMAP& lm = m->lightmaps[i];
-            lm.working = (uint8_t*)ZD_MALLOC(kLightmapBytes);
-            if (lm.working) {
-                memcpy(lm.working, pixels, kLightmapBytes);
-                lm.pixels = pixels;
-                pixels = nullptr;
-            }
-        }
+        uint8_t* pixels = ZD_DecodeTGA(file, &width, &height);
         if (pixels) ZD_FREE(pixels);
-        m->lightmapTextures[i] = ZDGFX_LoadTexture(name);
+        // The dynamic lights write whole 128 x 128 images; another size keeps its texture only.
+        if (pixels && width == BSP_LIGHTMAP_SIZE && height == BSP_LIGHTMAP_SIZE)
+            m->lightmaps[i].file = file;
+        else
+            ZD_MemFileClose(file);
+        if (pixels) m->lightmapTextures[i] = ZDGFX_LoadTexture(name);
     }
+}
+
+bool DecodeBspLightmap(BSP_LIGHTMAP* lm) {
+    if (lm->pixels && lm->working) return true;
+    if (!lm->file) return false;
+    ZD_MemFileSeek(lm->file, 0, 0);
+    int width = 0, height = 0;
+    uint8_t* pixels = ZD_DecodeTGA(lm->file, &width, &height);
+    uint8_t* working = pixels ? (uint8_t*)ZD_MALLOC(kLightmapBytes) : nullptr;
+    if (!working || width != BSP_LIGHTMAP_SIZE || height != BSP_LIGHTMAP_SIZE) {
+        if (pixels) ZD_FREE(pixels);
+        if (working) ZD_FREE(working);
+        return false;
+    }
+    SwapRedBlue(pixels, width, height);
+    memcpy(working, pixels, kLightmapBytes);
+    lm->pixels = pixels;
+    lm->working = working;
+    return true;
+}
+
+void ReleaseBspLightmapCopies(BSP_LIGHTMAP* lm) {
+    if (lm->pixels) ZD_FREE(lm->pixels);
+    if (lm->working) ZD_FREE(lm->working);
+    lm->pixels = lm->working = nullptr;
 }
 
 int FindLevelTexture(const char* name, char* fileName, size_t size) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct BSP_MODEL;
+struct BSP_LIGHTMAP;
 
 // The folder of level textures, inside the start folder.
 #define BSP_LEVEL_TEXTURE_FOLDER "leveltex"
@@ -21,10 +22,15 @@ struct BSP_TEXTURE_OPTIONS {
 BSP_TEXTURE_OPTIONS SaveBspTextureOptions();
 void RestoreBspTextureOptions(const BSP_TEXTURE_OPTIONS& options);
 
-// Reads the model's lightmaps from the current library: the pixels (128 x 128 images only) with a
-// working copy, and the textures. A lightmap that does not load has no pixels and a negative
-// texture number.
+// Reads the model's lightmaps from the current library: the textures, and the files of the
+// 128 x 128 images, which the dynamic lights decode their pixels from. A lightmap that does not
+// load has no file and a negative texture number.
 void LoadBspLightmaps(BSP_MODEL* model);
+// Gives a lightmap its loaded pixels (blue first) and a working copy of them, decoded from its
+// file when it has none; false when it has no file or they cannot be made.
+bool DecodeBspLightmap(BSP_LIGHTMAP* lightmap);
+// Frees the pixels and the working copy; the file stays.
+void ReleaseBspLightmapCopies(BSP_LIGHTMAP* lightmap);
 // Resolves each shader of the model to a compiled shader (its frame textures loaded) or to a
 // level texture with its bump texture; the current folder is kept.
 void LoadBspTextures(BSP_MODEL* model);

@@ -158,6 +158,9 @@ TEST_F(BspLights, ALightmapNoLightReachesGetsItsPixelsBackAndIsOtherwiseLeftAlon
     Frame();
     EXPECT_EQ(Texel(0, 0)[2], 128);
     EXPECT_EQ(model->lightmaps[0].wasLit, 0);
+    // The texture holds the loaded pixels again: the copies are given back.
+    EXPECT_EQ(model->lightmaps[0].pixels, nullptr);
+    EXPECT_EQ(model->lightmaps[0].working, nullptr);
     // From now on nothing is written: a mark put into the texture stays.
     IDirect3DTexture8* t = zdTextures.textureTable[model->lightmapTextures[0]].texture;
     D3DLOCKED_RECT r;

@@ -8,6 +8,7 @@
 #include "bsp/bsp_textures.h"
 #include "bsp_fixture.h"
 #include "engine/core/log.h"
+#include "engine/core/memory.h"
 #include "engine/textures/texture_formats.h"
 #include "platform/win32/files.h"
 #include "zdtest/image_builders.h"
@@ -58,7 +59,7 @@ TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenItsPrefixLessThreeCh
     _chdir(saved);
 }
 
-TEST_F(BspTextures, LightmapsKeepTheirPixelsBlueFirstAndLoadAsTexturesOfStageOne) {
+TEST_F(BspTextures, LightmapsKeepTheirFilesAndLoadAsTexturesOfStageOne) {
     BspBuilder room = BspRoom();
     room.lightmapCount = 2;
     room.lightmapCountOverride = 3; // the third image is not in the package
@@ -67,21 +68,56 @@ TEST_F(BspTextures, LightmapsKeepTheirPixelsBlueFirstAndLoadAsTexturesOfStageOne
     BSP_MODEL* m = Load(room, BspRoomShaders(), {BspLightmapTga(200, 100, 50), small.bytes});
     ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
     ASSERT_EQ(m->lightmapCount, 3);
-    const BSP_LIGHTMAP& lm = m->lightmaps[0];
-    ASSERT_NE(lm.pixels, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(lm.pixels, lm.pixels + 4),
-              (std::vector<uint8_t>{50, 100, 200, 255}));
-    EXPECT_EQ(memcmp(lm.pixels, lm.working, 128 * 128 * 4), 0);
+    // The texture holds the pixels; the lightmap keeps only its file until a light reaches it.
+    BSP_LIGHTMAP& lm = m->lightmaps[0];
+    ASSERT_NE(lm.file, nullptr);
+    EXPECT_EQ(lm.pixels, nullptr);
+    EXPECT_EQ(lm.working, nullptr);
     const ZD_TEXTURE& texture = zdTextures.textureTable[m->lightmapTextures[0]];
     EXPECT_STREQ(texture.name, "rmlm0.tga");
     EXPECT_EQ(texture.stage, 1);
     EXPECT_EQ(texture.format, ZD_TEXFMT_ARGB_8888);
-    // Another size: a texture, but no pixels for the dynamic lights.
-    EXPECT_EQ(m->lightmaps[1].pixels, nullptr);
+    // Decoded, its pixels are blue first.
+    ASSERT_TRUE(DecodeBspLightmap(&lm));
+    EXPECT_EQ(std::vector<uint8_t>(lm.pixels, lm.pixels + 4),
+              (std::vector<uint8_t>{50, 100, 200, 255}));
+    EXPECT_EQ(memcmp(lm.pixels, lm.working, 128 * 128 * 4), 0);
+    ReleaseBspLightmapCopies(&lm);
+    EXPECT_EQ(lm.pixels, nullptr);
+    // Another size: a texture, but nothing for the dynamic lights.
+    EXPECT_EQ(m->lightmaps[1].file, nullptr);
+    EXPECT_FALSE(DecodeBspLightmap(&m->lightmaps[1]));
     EXPECT_GE(m->lightmapTextures[1], 0);
     // Missing: neither.
-    EXPECT_EQ(m->lightmaps[2].pixels, nullptr);
+    EXPECT_EQ(m->lightmaps[2].file, nullptr);
     EXPECT_LT(m->lightmapTextures[2], 0);
+}
+
+// A package of many small lightmaps (run-length images of a few hundred bytes that each decode to
+// 64 KB) costs memory in proportion to its size, while loading and once loaded. (The package
+// harness replays one of 1,000 lightmaps against the bound of a file.)
+TEST_F(BspTextures, ManySmallLightmapsCostInProportionToTheirPackage) {
+    for (int lightmaps : {1, 24}) {
+        SCOPED_TRACE(lightmaps);
+        BspBuilder room = BspRoom();
+        room.lightmapCount = (uint32_t)lightmaps;
+        const std::vector<std::vector<uint8_t>> images((size_t)lightmaps,
+                                                       BspRunLengthLightmapTga(128, 128, 128));
+        const std::string name = "small" + std::to_string(lightmaps) + ".zbs";
+        WriteBspPackage(name, room, BuildShadersDat(BspRoomShaders()), images);
+        const long long size = (long long)std::filesystem::file_size(name);
+        const long long before = ZD_MemBytesInUse();
+        ZD_MemResetPeak();
+        BSP_MODEL* m = LoadBspModel(name.c_str());
+        ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
+        models.push_back(m);
+        EXPECT_LE(ZD_MemPeakBytes() - before, 128 * size + (8 << 20));
+        EXPECT_LE(ZD_MemBytesInUse() - before, 16 * size + (1 << 20));
+        for (int32_t l = 0; l < m->lightmapCount; ++l) {
+            EXPECT_GE(m->lightmapTextures[l], 0) << l;
+            ASSERT_NE(m->lightmaps[l].file, nullptr) << l;
+        }
+    }
 }
 
 TEST_F(BspTextures, ShaderNamesResolveToScriptsOrLevelTexturesWithTheirOptions) {

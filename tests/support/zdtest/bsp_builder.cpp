@@ -308,6 +308,13 @@ std::vector<uint8_t> BspLightmapTga(uint8_t red, uint8_t green, uint8_t blue) {
     return tga.bytes;
 }
 
+std::vector<uint8_t> BspRunLengthLightmapTga(uint8_t red, uint8_t green, uint8_t blue) {
+    TgaBuilder tga(BSP_LIGHTMAP_SIZE, BSP_LIGHTMAP_SIZE, 24, 10);
+    for (int row = 0; row < BSP_LIGHTMAP_SIZE; ++row)
+        tga.Run(BSP_LIGHTMAP_SIZE, {red, green, blue, 255});
+    return tga.bytes;
+}
+
 std::string WriteBspPackage(const std::string& path, const BspBuilder& bsp,
                             const std::vector<uint8_t>& shaders,
                             const std::vector<std::vector<uint8_t>>& lightmaps,

@@ -104,6 +104,8 @@ std::vector<uint8_t> BuildShadersDat(const std::vector<ShaderRecordSpec>& record
 
 // A 128 x 128 lightmap image as a 24-bit TGA, every texel of one colour.
 std::vector<uint8_t> BspLightmapTga(uint8_t red, uint8_t green, uint8_t blue);
+// The same image stored in run-length packets, one a row: 530 bytes.
+std::vector<uint8_t> BspRunLengthLightmapTga(uint8_t red, uint8_t green, uint8_t blue);
 // Writes a JMX package of BSP.DAT, SHADERS.DAT (when not empty) and the builder's lightmaps
 // ("<prefix>lm<i>.tga", grey 128 unless `lightmaps` gives their images) and `more` entries
 // (name, data); returns its path.

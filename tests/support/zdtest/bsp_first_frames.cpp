@@ -8,22 +8,13 @@
 #include "bsp/bsp_trace.h"
 #include "engine/scene/camera.h"
 #include "render/deferred.h"
+#include "zdtest/bsp_builder.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 
-namespace {
-
-std::vector<uint8_t> SmallLightmap() {
-    TgaBuilder tga(BSP_LIGHTMAP_SIZE, BSP_LIGHTMAP_SIZE, 24, 10);
-    for (int row = 0; row < BSP_LIGHTMAP_SIZE; ++row) tga.Run(128, {90, 100, 110, 255});
-    return tga.bytes;
-}
-
-} // namespace
-
 void WriteBspFirstFramesPackage(const char* path, const std::vector<uint8_t>& bspData,
                                 const std::vector<uint8_t>& shaders) {
-    static const std::vector<uint8_t> lightmap = SmallLightmap();
+    static const std::vector<uint8_t> lightmap = BspRunLengthLightmapTga(90, 100, 110);
     JmxBuilder package;
     package.Entry("BSP.DAT", AsText(bspData));
     if (!shaders.empty()) package.Entry("SHADERS.DAT", AsText(shaders));

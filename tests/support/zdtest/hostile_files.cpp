@@ -896,6 +896,19 @@ std::vector<uint8_t> HostileBspRoomPackage() {
     return package.bytes;
 }
 
+std::vector<uint8_t> HostileBspLightmapPackage(int lightmaps) {
+    BspBuilder room = BspRoom();
+    room.lightmapCount = (uint32_t)lightmaps;
+    JmxBuilder package;
+    package.Entry("ROOM.FM", "NAME: Room\nLODMESH1: room.zbs\n\n")
+        .Entry("BSP.DAT", Text(room.Build()))
+        .Entry("SHADERS.DAT", Text(BuildShadersDat(BspRoomShaders())));
+    const std::vector<uint8_t> grey = BspRunLengthLightmapTga(128, 128, 128);
+    for (int i = 0; i < lightmaps; ++i)
+        package.Entry(room.prefix + "lm" + std::to_string(i) + ".tga", Text(grey));
+    return package.bytes;
+}
+
 HostilePackage HostileOtherPackage() {
     return {{"TREE.FM", "NAME: Tree\nLODMESH1: TREE.ZDO\n\n"},
             {"TREE.ZDO", Text(ZdoCubeObject(4).Build())}};
@@ -998,6 +1011,8 @@ std::vector<HostileFile> HostileTable() {
         HostileTinyDescriptionPackage(20000));
     add("BSP package listed again after another package", HOSTILE_OBJECT_PACKAGE,
         HostileBspRoomPackage());
+    add("BSP package of 1,000 run-length lightmaps", HOSTILE_OBJECT_PACKAGE,
+        HostileBspLightmapPackage(1000));
     LevelCountVariants(&t);
     for (const LevelSettingCase& c : OutOfLimitLevelSettings())
         add(std::string("level whose ") + c.what + " is out of its dialog's range", HOSTILE_LEVEL,

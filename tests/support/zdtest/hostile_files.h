@@ -142,6 +142,9 @@ std::vector<uint8_t> HostileRepeatedNamePackage(int bytes, int repeats);
 // An object package of a BSP room and its description, which a level lists again after another
 // package.
 std::vector<uint8_t> HostileBspRoomPackage();
+// An object package of the BSP room with `lightmaps` lightmaps of 128 x 128 texels, each stored
+// in run-length packets (530 bytes).
+std::vector<uint8_t> HostileBspLightmapPackage(int lightmaps);
 // How the level runtime takes a hostile object package: as a level listing it, another package
 // (OTHER.DAT, of the type Tree) and it again would. The other package's files, by entry name.
 HostilePackage HostileOtherPackage();
