@@ -16,6 +16,9 @@
 //   LevelFrame_3000SharedEventTag the same 3,000 objects all firing and answering one event:
 //                                 of the 9 million pairs, the first lines up to the bound of a
 //                                 frame
+//   LevelFrame_4000LinkLines      the same 3,000 objects in groups of 4 that share a tag, every
+//                                 third object firing the next group's event: 4,000 lines, all
+//                                 drawn
 // Run under taskset with as many cores as the frames' "cores" argument.
 #include <benchmark/benchmark.h>
 
@@ -143,28 +146,43 @@ void LevelFrame_5000Paths(benchmark::State& state) {
     });
 }
 
-// 3,000 markers in front of the camera: in pairs, the first firing the event the second answers,
-// or all firing and answering one event.
-bool AddMarkers(bool oneEvent) {
-    AddObjects(3000, InFrontOfTheCamera, [oneEvent](int i, OBJECT_INSTANCE* instance) {
+// 3,000 markers in front of the camera, each given its event name and tag by `link`.
+bool AddMarkers(const std::function<void(int, OBJECT_INSTANCE*)>& link) {
+    AddObjects(3000, InFrontOfTheCamera, [&link](int i, OBJECT_INSTANCE* instance) {
         snprintf(instance->typeName, sizeof instance->typeName, "Marker");
         instance->number = i + 1;
-        if (oneEvent) {
-            snprintf(instance->eventName, 32, "all");
-            snprintf(instance->eventTag, 32, "all");
-        } else {
-            snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "link%d", i / 2);
-        }
+        link(i, instance);
     });
     return true;
 }
 
+// In pairs, the first firing the event the second answers.
+void InPairs(int i, OBJECT_INSTANCE* instance) {
+    snprintf(i % 2 ? instance->eventTag : instance->eventName, 32, "link%d", i / 2);
+}
+
+// All firing and answering one event.
+void AllOnOneEvent(int, OBJECT_INSTANCE* instance) {
+    snprintf(instance->eventName, 32, "all");
+    snprintf(instance->eventTag, 32, "all");
+}
+
+// In 750 groups of 4 that share a tag; every third marker fires the next group's event.
+void InGroupsOfFour(int i, OBJECT_INSTANCE* instance) {
+    snprintf(instance->eventTag, 32, "group%d", i / 4);
+    if (i % 3 == 0) snprintf(instance->eventName, 32, "group%d", (i / 4 + 1) % 750);
+}
+
 void LevelFrame_3000EventLinks(benchmark::State& state) {
-    RunFramesWith(state, 1, [] { return AddMarkers(false); });
+    RunFramesWith(state, 1, [] { return AddMarkers(InPairs); });
 }
 
 void LevelFrame_3000SharedEventTag(benchmark::State& state) {
-    RunFramesWith(state, 1, [] { return AddMarkers(true); });
+    RunFramesWith(state, 1, [] { return AddMarkers(AllOnOneEvent); });
+}
+
+void LevelFrame_4000LinkLines(benchmark::State& state) {
+    RunFramesWith(state, 1, [] { return AddMarkers(InGroupsOfFour); });
 }
 
 void Cores(benchmark::internal::Benchmark* b) {
@@ -179,5 +197,6 @@ BENCHMARK(HeightBrushStroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(LevelFrame_5000Paths)->Apply(Cores);
 BENCHMARK(LevelFrame_3000EventLinks)->Apply(Cores);
 BENCHMARK(LevelFrame_3000SharedEventTag)->Apply(Cores);
+BENCHMARK(LevelFrame_4000LinkLines)->Apply(Cores);
 
 BENCHMARK_MAIN();

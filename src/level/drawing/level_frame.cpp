@@ -131,20 +131,15 @@ void RenderWaterReflection() {
     EndReflection();
 }
 
-void DrawEventLinks(OBJECT_INSTANCE* head) {
-    const int32_t savedMode = zdRenderState.transformMode;
-    ZD_SetTransformMode(0);
-    zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(255, 255, 255));
-    // The lines go to the renderer in runs: a level whose instances all answer one name has as
-    // many lines as pairs of instances.
-    constexpr int32_t kRun = EVENT_LINK_RUN;
-    float* ends = levelDrawingState.eventLinkEnds;
-    int32_t lines = 0;
-    int32_t linesLeft = MAX_EVENT_LINK_LINES;
-    // The level's own list is looked up through the walk's index of tags.
+namespace {
+
+// Calls link(from, to) for the event links of the list in list order, at most `limit` of them:
+// from each instance with an event name to every instance tagged with it. The level's own list
+// is looked up through the walk's index of tags.
+template <typename Link> void WalkEventLinks(OBJECT_INSTANCE* head, int32_t limit, Link link) {
     const bool indexed = head == instanceList;
     if (indexed) BeginInstanceWalk();
-    for (OBJECT_INSTANCE* from = head; from && linesLeft > 0; from = from->next) {
+    for (OBJECT_INSTANCE* from = head; from && limit > 0; from = from->next) {
         if (!from->eventName[0]) continue;
         char name[sizeof from->eventName];
         const size_t length = strnlen(from->eventName, sizeof name - 1);
@@ -152,22 +147,43 @@ void DrawEventLinks(OBJECT_INSTANCE* head) {
         name[length] = 0;
         int32_t cursor = -1;
         OBJECT_INSTANCE* to = indexed ? FirstTaggedInstance(name, &cursor) : head;
-        for (; to && linesLeft > 0; to = indexed ? NextTaggedInstance(&cursor) : to->next) {
+        for (; to && limit > 0; to = indexed ? NextTaggedInstance(&cursor) : to->next) {
             if (!indexed && strncmp(to->eventTag, name, sizeof to->eventTag) != 0) continue;
-            --linesLeft;
-            float* line = ends + 6 * lines;
-            memcpy(line, from->position, 3 * sizeof(float));
-            memcpy(line + 3, to->position, 3 * sizeof(float));
-            WrapPointNearCamera(line);
-            WrapPointNearCamera(line + 3);
-            if (++lines == kRun) {
-                ZDGFX_Draw3DLines(ends, lines);
-                lines = 0;
-            }
+            --limit;
+            link(from, to);
         }
     }
-    ZDGFX_Draw3DLines(ends, lines);
     if (indexed) EndInstanceWalk();
+}
+
+} // namespace
+
+void DrawEventLinks(OBJECT_INSTANCE* head) {
+    // Every line of an ordinary level; a level of more (instances that all fire and answer one
+    // name make one for each pair) has its lines cut, counting no further than it must.
+    int32_t count = 0;
+    WalkEventLinks(head, ALL_EVENT_LINK_LINES + 1,
+                   [&](const OBJECT_INSTANCE*, const OBJECT_INSTANCE*) { ++count; });
+    const int32_t drawn = count <= ALL_EVENT_LINK_LINES ? count : MAX_EVENT_LINK_LINES;
+    const int32_t savedMode = zdRenderState.transformMode;
+    ZD_SetTransformMode(0);
+    zdDriver.ZDGFX_SetColor(zdDriver.ZDGFX_MakeColor(255, 255, 255));
+    // The lines go to the renderer in runs.
+    constexpr int32_t kRun = EVENT_LINK_RUN;
+    float* ends = levelDrawingState.eventLinkEnds;
+    int32_t lines = 0;
+    WalkEventLinks(head, drawn, [&](const OBJECT_INSTANCE* from, const OBJECT_INSTANCE* to) {
+        float* line = ends + 6 * lines;
+        memcpy(line, from->position, 3 * sizeof(float));
+        memcpy(line + 3, to->position, 3 * sizeof(float));
+        WrapPointNearCamera(line);
+        WrapPointNearCamera(line + 3);
+        if (++lines == kRun) {
+            ZDGFX_Draw3DLines(ends, lines);
+            lines = 0;
+        }
+    });
+    ZDGFX_Draw3DLines(ends, lines);
     ZD_SetTransformMode(savedMode);
 }
 

@@ -22,11 +22,14 @@ void RenderLevelFrame(int32_t ticks);
 void RenderLevelScene(int32_t ticks);
 // The mirrored scene into the reflective water's target.
 void RenderWaterReflection();
-// The most event link lines one frame draws: more cannot be told apart on the screen, and
-// instances that all fire and answer one name would make one for each pair.
+// A frame draws every event link line while there are at most ALL_EVENT_LINK_LINES, so that an
+// ordinary level shows all its links. Instances that all fire and answer one name make a line for
+// each pair, millions that would bury the view and stall the frame: beyond that count a frame
+// draws the first MAX_EVENT_LINK_LINES.
+#define ALL_EVENT_LINK_LINES 4096
 #define MAX_EVENT_LINK_LINES 1024
 // The editor's white lines from each instance's event name to the instances tagged with it, in
-// list order, the first MAX_EVENT_LINK_LINES of them.
+// list order, bounded as above.
 void DrawEventLinks(OBJECT_INSTANCE* head);
 // Projection builders (row vectors, translation in row 4) and the reflection texture transform.
 void BuildOffCenterProjection(ZD_MATRIX* m, float left, float right, float top, float bottom,

@@ -163,25 +163,25 @@ TEST_F(LevelFrame, EventLinksAreFoundThroughAnIndexAndDrawnInRuns) {
     lineRuns = 0;
     const uint64_t before = zdWorkSteps;
     DrawEventLinks(instanceList);
-    // The first MAX_EVENT_LINK_LINES of the 2,000 lines.
-    ASSERT_EQ(recordedLines.size(), std::min<size_t>(2000u, MAX_EVENT_LINK_LINES));
+    // Every one of the 2,000 lines, in list order.
+    ASSERT_EQ(recordedLines.size(), 2000u);
     EXPECT_EQ(recordedLines[0], (std::pair<float, float>{0, 1}));
     EXPECT_EQ(recordedLines[999], (std::pair<float, float>{1998, 1999}));
     EXPECT_EQ(recordedLines[1000], (std::pair<float, float>{2000, 2000}));
+    EXPECT_EQ(recordedLines[1999], (std::pair<float, float>{2999, 2999}));
     // Lines go in runs of hundreds, and each instance's name is one lookup.
     EXPECT_LE(lineRuns, 8);
     EXPECT_LE(zdWorkSteps - before, 3u * kInstances);
 }
 
-// Instances that all fire and answer one name would make a line for each pair: a frame draws the
-// first MAX_EVENT_LINK_LINES of them in list order and looks no further, and a level of fewer
-// lines keeps every one.
+// Instances that all fire and answer one name make a line for each pair: a frame of up to 4,096
+// lines draws every one; beyond that it draws the first 1,024 in list order and looks no further
+// than it must to tell.
 TEST_F(LevelFrame, EventLinksOfOneFrameStopAtTheirBound) {
     const struct {
         int instances;
         size_t lines;
-    } cases[] = {{32, 32 * 32}, {33, MAX_EVENT_LINK_LINES}, {3000, MAX_EVENT_LINK_LINES}};
-    static_assert(32 * 32 == MAX_EVENT_LINK_LINES);
+    } cases[] = {{32, 32 * 32}, {33, 33 * 33}, {64, 64 * 64}, {65, 1024}, {3000, 1024}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instances);
         OBJECT_INSTANCE** tail = &instanceList;
@@ -203,7 +203,7 @@ TEST_F(LevelFrame, EventLinksOfOneFrameStopAtTheirBound) {
             ASSERT_EQ(recordedLines[k],
                       (std::pair<float, float>{(float)(k / c.instances), (float)(k % c.instances)}))
                 << k;
-        EXPECT_LE(zdWorkSteps - before, 2u * (MAX_EVENT_LINK_LINES + (uint64_t)c.instances));
+        EXPECT_LE(zdWorkSteps - before, 3u * (ALL_EVENT_LINK_LINES + (uint64_t)c.instances));
         while (instanceList) RemoveInstanceAt(0, &instanceList);
     }
 }
