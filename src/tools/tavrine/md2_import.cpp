@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/memory.h"
 #include "engine/files/byte_fields.h"
@@ -468,22 +469,31 @@ bool WriteMd2MorphFiles(const char* name, ZD_OBJECT* obj, MD2_MODEL* model, cons
         return FailToWrite(error, refused == morph ? "morph file" : "object file", refused.c_str(),
                            reason);
     }
-    const std::vector<uint8_t> data = BuildMd2MorphData(model);
-    ZdReplacement out;
-    if (!ZdReplacementOpen(&out, morph) || !ZdReplacementWrite(&out, data.data(), data.size()) ||
-        !ZdReplacementCommit(&out)) {
-        const int reason = errno;
-        ZdReplacementAbandon(&out);
-        return FailToWrite(error, "morph file", morph, reason);
-    }
+    // The object file is laid out before either file is written, so an object the reader would
+    // refuse leaves the old pair as it was instead of a new morph file beside the old object.
     ZD_BuildObjectTnl(obj);
-    errno = 0;
-    if (!SaveZDO(object, obj, 0)) {
-        if (!ZD_ZDOSaveError()[0]) return FailToWrite(error, "object file", object, errno);
+    std::vector<uint8_t> objectBytes;
+    if (!ZD_BuildZDOFile(obj, 0, &objectBytes)) {
         static thread_local char text[600];
         snprintf(text, sizeof text, "The object file %.300s cannot be written: %s", object,
                  ZD_ZDOSaveError());
         return Fail(error, text);
+    }
+    const std::vector<uint8_t> data = BuildMd2MorphData(model);
+    const struct {
+        const char* what;
+        const char* file;
+        const std::vector<uint8_t>& bytes;
+    } files[] = {{"morph file", morph, data}, {"object file", object, objectBytes}};
+    for (const auto& f : files) {
+        ZdReplacement out;
+        if (!ZdReplacementOpen(&out, f.file) ||
+            !ZdReplacementWrite(&out, f.bytes.data(), f.bytes.size()) ||
+            !ZdReplacementCommit(&out)) {
+            const int reason = errno;
+            ZdReplacementAbandon(&out);
+            return FailToWrite(error, f.what, f.file, reason);
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <tuple>
@@ -381,6 +382,36 @@ TEST_F(Md2Import, TheObjectKeepsFrameZero) {
         EXPECT_EQ(o->box.minY, low);
     }
     ZD_FreeObject(saved);
+    ZD_FreeObject(obj);
+    FreeMd2Model(m);
+}
+
+// An object the reader would refuse is found before either file of the pair is written: the
+// morph file and the object of an earlier set-up both keep their bytes, and the reason names the
+// chunk.
+TEST_F(Md2Import, AnObjectTheReaderWouldRefuseLeavesBothFilesAsTheyWere) {
+    MD2_MODEL* m = nullptr;
+    ZD_OBJECT* obj = Import(Square(), &m);
+    ASSERT_NE(obj, nullptr);
+    SetCurrentDirectory(folder.c_str());
+    const char* error = nullptr;
+    ASSERT_TRUE(WriteMd2MorphFiles("PAIR", obj, m, &error)) << error;
+    const std::string morph = ReadText(folder + "/PAIR.mrp");
+    const std::string object = ReadText(folder + "/PAIR.zdo");
+    ZD_FreeObject(obj);
+    FreeMd2Model(m);
+    // A model of the same name with other frames, whose object holds a number no file keeps.
+    Md2Builder other = Square();
+    for (auto& frame : other.frames)
+        for (auto& v : frame.vertices) v[1] += 10;
+    obj = Import(other, &m);
+    ASSERT_NE(obj, nullptr);
+    obj->segments[0].vertices[1].x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(WriteMd2MorphFiles("PAIR", obj, m, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error).find("(0x1030)"), std::string::npos) << error;
+    EXPECT_EQ(ReadText(folder + "/PAIR.mrp"), morph);
+    EXPECT_EQ(ReadText(folder + "/PAIR.zdo"), object);
     ZD_FreeObject(obj);
     FreeMd2Model(m);
 }
