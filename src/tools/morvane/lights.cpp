@@ -133,28 +133,6 @@ void ReportLightFile(const char* name, const char* reason) {
     MessageBox(zdEngine.windowHandle, text, "Light File", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Releases the icon, loads it from the start folder and makes its entity at the icon scale. The
-// current folder is left as it was (the folder of a model just opened): the program's folder
-// never becomes the place where a bare name is read or written.
-int LoadLightIcon() {
-    FreeLightIcon();
-    char current[MAX_PATH];
-    const bool known = GetCurrentDirectory(sizeof(current), current) != 0;
-    ZD_SwitchToStartPath();
-    editor.lightIconObject = LoadZDO(LIGHT_ICON_FILE, 0);
-    if (known) SetCurrentDirectory(current);
-    if (!editor.lightIconObject) return 0;
-    editor.lightIconEntity = ZD_CreateEntity(editor.lightIconObject, "pointer");
-    if (!editor.lightIconEntity) {
-        FreeLightIcon();
-        return 0;
-    }
-    editor.iconMaterial = ZD_FindMaterial(LIGHT_ICON_MATERIAL);
-    const float s = editor.lightIconScale;
-    ZD_ScaleEntity(editor.lightIconEntity, s, s, s);
-    return 1;
-}
-
 } // namespace
 
 constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
@@ -177,8 +155,26 @@ void ClearAllLights() {
     FindHighestUsedLight();
 }
 
+// Releases the icon, loads it from the start folder and makes its entity at the icon scale. The
+// current folder is left as it was (the folder of a model just opened): the program's folder
+// never becomes the place where a bare name is read or written.
 int ReloadLightIcon() {
-    return LoadLightIcon();
+    FreeLightIcon();
+    char current[MAX_PATH];
+    const bool known = GetCurrentDirectory(sizeof(current), current) != 0;
+    ZD_SwitchToStartPath();
+    editor.lightIconObject = LoadZDO(LIGHT_ICON_FILE, 0);
+    if (known) SetCurrentDirectory(current);
+    if (!editor.lightIconObject) return 0;
+    editor.lightIconEntity = ZD_CreateEntity(editor.lightIconObject, "pointer");
+    if (!editor.lightIconEntity) {
+        FreeLightIcon();
+        return 0;
+    }
+    editor.iconMaterial = ZD_FindMaterial(LIGHT_ICON_MATERIAL);
+    const float s = editor.lightIconScale;
+    ZD_ScaleEntity(editor.lightIconEntity, s, s, s);
+    return 1;
 }
 
 void InitEditorLights() {
@@ -189,7 +185,7 @@ void InitEditorLights() {
 }
 
 int CreateLightIcon() {
-    const int made = LoadLightIcon();
+    const int made = ReloadLightIcon();
     FitLightIconToModel();
     InitEditorLights();
     if (editor.editLightsDialog) FillEditLightsDialog(editor.editLightsDialog);
