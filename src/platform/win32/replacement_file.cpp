@@ -2,6 +2,7 @@
 #include "platform/win32/replacement_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,143 @@ constexpr int kTemporaryNames = 100;
 
 bool g_sync = true;
 
+// A file of the open set, written and waiting to take its target's place.
+struct PendingFile {
+    std::string temporary; // the written file, under its temporary name (or the finished file)
+    std::string target;    // the file it replaces (links followed)
+    bool finished = false; // a finished file of the caller's: left where it is when the set fails
+};
+
+// The open set of files: how deep the sets nest, the files written so far, and the first failure.
+struct ReplacementSet {
+    int depth = 0;
+    std::vector<PendingFile> files;
+    int error = 0;
+};
+ReplacementSet g_set;
+
+// The test hook's failure: which file fails (counted from 1), when and how.
+struct InjectedFailure {
+    int at = 0;
+    int error = 0;
+    bool atPlacing = false;
+    int counted = 0;
+};
+InjectedFailure g_fail;
+
+// Counts one file reaching its commit: the error the test hook makes it fail with, else 0.
+int CountCommit() {
+    ++g_fail.counted;
+    return g_fail.at == g_fail.counted && !g_fail.atPlacing ? g_fail.error : 0;
+}
+
+// The folder of a path, as a path.
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Syncs a folder, so that the renames in it last; a folder that cannot be opened is passed over.
+void SyncFolder(const std::string& folder) {
+    if (!g_sync) return;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Marks the open set failed with the first reason.
+void FailSet(int why) {
+    if (g_set.depth > 0 && !g_set.error) g_set.error = why ? why : EIO;
+}
+
+// A path that names the same file whatever the current folder is later: the commands of a set may
+// change folders before the set ends.
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) return path;
+    return std::string(here) + "/" + path;
+}
+
+// Adds a written file to the open set; a second file for the same target takes the first's place.
+void AddToSet(const std::string& written, const std::string& destination, bool finished) {
+    const std::string temporary = Absolute(written), target = Absolute(destination);
+    for (PendingFile& file : g_set.files)
+        if (file.target == target) {
+            if (!file.finished) unlink(file.temporary.c_str());
+            file = PendingFile{temporary, target, finished};
+            return;
+        }
+    g_set.files.push_back(PendingFile{temporary, target, finished});
+}
+
+// Removes the written files of a set that failed; finished files of the caller's stay.
+void DiscardSet(std::vector<PendingFile>& files) {
+    for (const PendingFile& file : files)
+        if (!file.finished) unlink(file.temporary.c_str());
+    files.clear();
+}
+
+// A new name for a second link to `target`, made beside it: "<target>.old", then ".old1" and on.
+bool LinkAside(const std::string& target, std::string* aside) {
+    for (int k = 0; k < kTemporaryNames; ++k) {
+        std::string name = target + ".old" + (k ? std::to_string(k) : std::string());
+        if (link(target.c_str(), name.c_str()) == 0) {
+            *aside = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Puts every file of a set in its place, all or none: each old file first gets a second name
+// (a link, which takes no room for its bytes), then the renames run; a rename that fails puts the
+// old files back under their names. False with errno at the reason.
+bool PlaceSet(std::vector<PendingFile>& files) {
+    std::vector<std::string> asides(files.size());
+    int why = 0;
+    size_t linked = 0;
+    for (; linked < files.size() && !why; ++linked) {
+        struct stat st;
+        if (lstat(files[linked].target.c_str(), &st) != 0) continue;
+        if (!LinkAside(files[linked].target, &asides[linked])) why = errno ? errno : EIO;
+    }
+    size_t placed = 0;
+    for (; placed < files.size() && !why; ++placed) {
+        const PendingFile& file = files[placed];
+        const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
+        if (injected || rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+            why = injected ? g_fail.error : errno ? errno : EIO;
+            break;
+        }
+    }
+    if (why) {
+        // Back to the old files: each one placed goes back under its name (or goes, when there
+        // was none), each finished file back where the caller left it.
+        for (size_t k = placed; k-- > 0;) {
+            const PendingFile& file = files[k];
+            if (file.finished) link(file.target.c_str(), file.temporary.c_str());
+            if (!asides[k].empty())
+                rename(asides[k].c_str(), file.target.c_str());
+            else
+                unlink(file.target.c_str());
+        }
+        for (const std::string& aside : asides)
+            if (!aside.empty()) unlink(aside.c_str());
+        DiscardSet(files);
+        errno = why;
+        return false;
+    }
+    for (const std::string& aside : asides)
+        if (!aside.empty()) unlink(aside.c_str());
+    for (const PendingFile& file : files) SyncFolder(FolderOfPath(file.target));
+    files.clear();
+    return true;
+}
+
 // Closes the temporary file, if open, and removes it. errno keeps the reason of the failure that
 // led here, for the caller to report.
 void Discard(ZdReplacement* r) {
@@ -30,16 +168,19 @@ void Discard(ZdReplacement* r) {
 
 } // namespace
 
-bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
+namespace {
+
+// ZdReplacementOpen but for the set, which a file that cannot be opened makes fail.
+bool OpenReplacement(ZdReplacement* r, const char* target) {
     if (!r) return false;
     *r = ZdReplacement();
     if (!target || !*target) {
         errno = ENOENT;
         return false;
     }
-    r->target = ResolvePath(target);
+    r->target = ZdReplacementTarget(target);
     if (r->target.empty() || r->target.back() == '/') {
-        errno = r->target.empty() ? ENOENT : EISDIR;
+        if (!r->target.empty() || !errno) errno = r->target.empty() ? ENOENT : EISDIR;
         return false;
     }
     // The rename would replace a read-only file as readily as any other: it is refused here.
@@ -73,6 +214,14 @@ bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
     return false;
 }
 
+} // namespace
+
+bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
+    if (OpenReplacement(r, target)) return true;
+    FailSet(errno);
+    return false;
+}
+
 bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
     if (!r || !r->file || r->failed) return false;
     if (count && fwrite(bytes, 1, count, r->file) != count) {
@@ -92,7 +241,14 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (!ok && !why) why = errno ? errno : EIO;
     // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
     if (ok && g_sync && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false, why = errno;
+    if (const int injected = CountCommit(); injected && ok) ok = false, why = injected;
     if (fclose(file) != 0 && ok) ok = false, why = errno;
+    if (ok && g_set.depth > 0) {
+        AddToSet(r->temporary, r->target, false);
+        r->temporary.clear();
+        if (g_set.error) errno = g_set.error;
+        return !g_set.error;
+    }
     if (ok && rename(r->temporary.c_str(), r->target.c_str()) == 0) {
         r->temporary.clear();
         return true;
@@ -100,6 +256,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (ok) why = errno;
     r->failed = true;
     r->error = why;
+    FailSet(why);
     Discard(r);
     errno = why;
     return false;
@@ -115,19 +272,26 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
         return false;
     }
     const std::string from = ResolvePath(file);
-    const std::string to = ResolvePath(target);
-    if (to.empty() || to.back() == '/') {
-        errno = to.empty() ? ENOENT : EISDIR;
-        return false;
-    }
-    if (ZdFileIsReadOnly(to.c_str())) {
-        errno = EACCES;
+    const std::string to = ZdReplacementTarget(target);
+    int why = to.empty() ? (errno ? errno : ENOENT) : to.back() == '/' ? EISDIR : 0;
+    if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
+    if (!why) why = CountCommit();
+    if (why) {
+        FailSet(why);
+        errno = why;
         return false;
     }
     struct stat old;
     if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         chmod(from.c_str(), old.st_mode & 07777);
-    return rename(from.c_str(), to.c_str()) == 0;
+    if (g_set.depth > 0) {
+        AddToSet(from, to, true);
+        if (g_set.error) errno = g_set.error;
+        return !g_set.error;
+    }
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    FailSet(errno);
+    return false;
 }
 
 bool ZdMoveToFreeName(const char* from, const char* to) {
@@ -161,14 +325,13 @@ FILE* ZdAppendOpen(const char* path) {
 bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string* refused) {
     for (const std::string& target : targets) {
         if (target.empty()) continue;
-        const std::string resolved = ResolvePath(target.c_str());
-        const size_t slash = resolved.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "."
-                                   : slash == 0               ? "/"
-                                                              : resolved.substr(0, slash);
+        const std::string resolved = ZdReplacementTarget(target.c_str());
+        const std::string folder = FolderOfPath(resolved);
         struct stat st;
         int why = 0;
-        if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (resolved.empty())
+            why = errno ? errno : ENOENT;
+        else if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             why = EISDIR;
         else if (ZdFileIsReadOnly(resolved.c_str()))
             why = EACCES;
@@ -180,6 +343,69 @@ bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string
         return false;
     }
     return true;
+}
+
+void ZdBeginReplacementSet() {
+    if (g_set.depth++ == 0) {
+        g_set.files.clear();
+        g_set.error = 0;
+    }
+}
+
+bool ZdEndReplacementSet(bool keep) {
+    if (g_set.depth <= 0) return false;
+    if (!keep) FailSet(ECANCELED);
+    if (--g_set.depth > 0) {
+        if (g_set.error) errno = g_set.error;
+        return !g_set.error;
+    }
+    std::vector<PendingFile> files;
+    files.swap(g_set.files);
+    const int why = g_set.error;
+    g_set.error = 0;
+    if (why) {
+        DiscardSet(files);
+        errno = why;
+        return false;
+    }
+    return PlaceSet(files);
+}
+
+bool ZdReplacementSetOpen() {
+    return g_set.depth > 0;
+}
+
+std::string ZdReplacementTarget(const char* path) {
+    std::string resolved = ResolvePath(path);
+    if (resolved.empty()) {
+        errno = ENOENT;
+        return resolved;
+    }
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (resolved.back() == '/' || lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return resolved;
+        if (links == 40) {
+            errno = ELOOP;
+            return std::string();
+        }
+        char named[PATH_MAX];
+        const ssize_t length = readlink(resolved.c_str(), named, sizeof named - 1);
+        if (length <= 0) return std::string();
+        named[length] = 0;
+        // A relative link names its file from the link's own folder.
+        const std::string next =
+            named[0] == '/' ? std::string(named) : FolderOfPath(resolved) + "/" + named;
+        resolved = next;
+    }
+}
+
+void ZdFailReplacementAt(int k, int error, bool atPlacing) {
+    g_fail = InjectedFailure{k, error, atPlacing, 0};
+}
+
+int ZdReplacementsCounted() {
+    return g_fail.counted;
 }
 
 void ZdSetReplacementSync(bool sync) {

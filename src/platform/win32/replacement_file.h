@@ -1,7 +1,10 @@
 // Writing a file in place of another: the bytes go to a new temporary file beside the target,
 // which takes the target's place in one rename only when every write, the flush and the close
 // succeeded. A failed or abandoned write leaves the old file as it was. Every writer of the
-// engine and the tools saves through it.
+// engine and the tools saves through it. A target that is a symbolic link is the file the link
+// names (followed link by link): that file is replaced, its temporary file beside it, and the
+// link stays. A command that writes several files writes them as one set: all of them take their
+// places, or none does.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +32,8 @@ bool ZdReplacementOpen(ZdReplacement* replacement, const char* target);
 bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t count);
 // Flushes, syncs and closes the temporary file and renames it over the target, which keeps its
 // permissions; false, with the temporary file removed and the target untouched, on any failure.
+// Inside a set the rename waits for the set's end (a second file for the same target takes the
+// place of the first), and a failure makes the whole set fail.
 bool ZdReplacementCommit(ZdReplacement* replacement);
 // Closes and removes the temporary file; the target stays as it was.
 void ZdReplacementAbandon(ZdReplacement* replacement);
@@ -49,6 +54,46 @@ FILE* ZdAppendOpen(const char* path);
 // folder in which the user may not make the temporary file; EISDIR for a folder in the way;
 // ENOENT for a folder that is missing. Empty names are passed over.
 bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string* refused);
+// Starts a set of files that a command writes together: until the set ends, a commit (also
+// ZdReplaceWithFile) writes and syncs its file under its temporary name and leaves the target as
+// it is. Sets nest; only the outermost one puts the files in place.
+void ZdBeginReplacementSet();
+// Ends the set begun last. The outermost end puts every file of the set in place when `keep` is
+// true and none of them failed, else removes every temporary file: true when every file took its
+// place, false with errno at the reason (of the first failure) and every target of the set as it
+// was before the set began. An inner end only says whether the set can still succeed (no file has
+// failed), and a false `keep` there makes the whole set fail.
+bool ZdEndReplacementSet(bool keep);
+// Whether a set is open, so that a commit only prepares its file.
+bool ZdReplacementSetOpen();
+// A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
+// Finish ends it discarding them, so every early return of a command leaves the old files.
+struct ZdReplacementSetScope {
+    ZdReplacementSetScope() { ZdBeginReplacementSet(); }
+    ~ZdReplacementSetScope() {
+        if (!finished) ZdEndReplacementSet(false);
+    }
+    ZdReplacementSetScope(const ZdReplacementSetScope&) = delete;
+    ZdReplacementSetScope& operator=(const ZdReplacementSetScope&) = delete;
+    // Ends the set, keeping its files when `keep`; the result of ZdEndReplacementSet.
+    bool Finish(bool keep = true) {
+        finished = true;
+        return ZdEndReplacementSet(keep);
+    }
+    bool finished = false;
+};
+// The path that a write to `path` replaces: the path resolved like every open, then each symbolic
+// link at its end followed to the file it names (relative links from the link's own folder), at
+// most 40 links deep (ELOOP beyond). Empty with errno set when it cannot be followed.
+std::string ZdReplacementTarget(const char* path);
+// Test hook: makes the k-th file committed from now on (1 is the next; commits and
+// ZdReplaceWithFile count, in or out of a set) fail with `error` after its bytes were written, as a
+// full disk does; with `atPlacing`, the k-th file of a set instead fails when the set puts it in
+// place. 0 turns the hook off.
+void ZdFailReplacementAt(int k, int error, bool atPlacing = false);
+// Test hook: how many files were committed (or failed at their commit) since the last call to
+// ZdFailReplacementAt.
+int ZdReplacementsCounted();
 // Whether a commit syncs the temporary file to the disk before the rename: on unless turned off.
 // The test and fuzz programs turn it off: their files last no longer than the test, and a sync
 // for each of the thousands of files they write waits on a busy disk longer than the tests run.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,6 +40,38 @@ std::vector<std::string> Names(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The files of a folder with their bytes (a link as "-> " and what it names), to compare a folder
+// before and after.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] =
+            fs::is_symlink(entry.path()) ? "-> " + fs::read_symlink(entry.path()).string()
+                                         : ReadText(entry.path());
+    return files;
+}
+
+// Writes `bytes` in place of `target` through the replacement; the commit's result.
+bool Replace(const std::string& target, const std::string& bytes) {
+    ZdReplacement r;
+    if (!ZdReplacementOpen(&r, target.c_str())) return false;
+    ZdReplacementWrite(&r, bytes.data(), bytes.size());
+    return ZdReplacementCommit(&r);
+}
+
+// A command of three files in one set: two replace files of the folder, one is new, and the
+// third is a finished file put in place; the set's result.
+bool WriteThreeAsOneSet(const fs::path& folder) {
+    ZdReplacementSetScope set;
+    WriteText(folder / "built.pkg", "new package");
+    if (!Replace((folder / "a.dat").string(), "new a")) return false;
+    if (!Replace((folder / "b.dat").string(), "new b")) return false;
+    if (!ZdReplaceWithFile((folder / "built.pkg").string().c_str(),
+                           (folder / "c.pkg").string().c_str()))
+        return false;
+    return set.Finish();
 }
 
 class ReplacementFileTest : public testing::Test {
@@ -389,6 +422,152 @@ TEST_F(ReplacementFileTest, FilesTheRunningUserMayNotWriteAreNotReplaced) {
 TEST_F(ReplacementFileTest, AFailedWriteKeepsTheOldFile) {
     WriteText(target, "old");
     EXPECT_EXIT(WriteUnderASizeLimit(target, folder), testing::ExitedWithCode(0), "old file kept");
+}
+
+// A set writes all of its files or none: a failure at any file, at its commit (a full disk, a
+// file too large, an I/O error) or while the set puts the files in place, leaves every old file
+// of the folder as it was and no temporary file; with no failure every file is new.
+TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
+    const std::map<std::string, std::string> before = {{"a.dat", "old a"}, {"b.dat", "old b"}};
+    const auto reset = [&] {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : before) WriteText(folder / name, bytes);
+    };
+    reset();
+    ZdFailReplacementAt(0, 0);
+    ASSERT_TRUE(WriteThreeAsOneSet(folder));
+    EXPECT_EQ(ZdReplacementsCounted(), 3);
+    EXPECT_EQ(Contents(folder),
+              (std::map<std::string, std::string>{
+                  {"a.dat", "new a"}, {"b.dat", "new b"}, {"c.pkg", "new package"}}));
+    for (const int error : {ENOSPC, EFBIG, EIO})
+        for (const bool atPlacing : {false, true})
+            for (int k = 1; k <= 3; ++k) {
+                SCOPED_TRACE(std::string(strerror(error)) + (atPlacing ? " placing" : " writing") +
+                             " file " + std::to_string(k));
+                reset();
+                ZdFailReplacementAt(k, error, atPlacing);
+                errno = 0;
+                EXPECT_FALSE(WriteThreeAsOneSet(folder));
+                EXPECT_EQ(errno, error);
+                // The finished file stays where its writer left it, for the writer to remove.
+                std::map<std::string, std::string> kept = before;
+                kept["built.pkg"] = "new package";
+                EXPECT_EQ(Contents(folder), kept);
+                EXPECT_FALSE(ZdReplacementSetOpen());
+            }
+    ZdFailReplacementAt(0, 0);
+}
+
+// Sets nest, and only the outermost one places the files; a command that gives up (an early
+// return) leaves the old files; a file written twice in a set is written once, with its last
+// bytes; and the set places its files where they were meant to go whatever folder is current at
+// its end.
+TEST_F(ReplacementFileTest, SetsNestAndAnAbandonedSetLeavesEveryFile) {
+    WriteText(folder / "a.dat", "old a");
+    const fs::path elsewhere = fs::path(TestFolder()) / "elsewhere";
+    fs::create_directories(elsewhere);
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    {
+        ZdReplacementSetScope outer;
+        ASSERT_TRUE(Replace("a.dat", "first"));
+        {
+            ZdReplacementSetScope inner;
+            ASSERT_TRUE(Replace("a.dat", "second"));
+            ASSERT_TRUE(Replace("b.dat", "new b"));
+            EXPECT_TRUE(inner.Finish());
+        }
+        EXPECT_EQ(ReadText(folder / "a.dat"), "old a");
+        EXPECT_FALSE(fs::exists(folder / "b.dat"));
+        fs::current_path(elsewhere);
+        EXPECT_TRUE(outer.Finish());
+    }
+    fs::current_path(here);
+    EXPECT_EQ(Contents(folder),
+              (std::map<std::string, std::string>{{"a.dat", "second"}, {"b.dat", "new b"}}));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    {
+        ZdReplacementSetScope gaveUp;
+        ASSERT_TRUE(Replace((folder / "a.dat").string(), "lost"));
+    }
+    {
+        ZdReplacementSetScope outer;
+        {
+            ZdReplacementSetScope inner;
+            ASSERT_TRUE(Replace((folder / "b.dat").string(), "lost"));
+        }
+        EXPECT_FALSE(Replace((folder / "a.dat").string(), "lost too"));
+        EXPECT_FALSE(outer.Finish());
+    }
+    EXPECT_EQ(Contents(folder),
+              (std::map<std::string, std::string>{{"a.dat", "second"}, {"b.dat", "new b"}}));
+}
+
+// A target that is a symbolic link, absolute or relative, through a chain of links too: the file
+// it names is replaced, with its temporary file beside that file, and the links stay links; a
+// link to a file not there yet makes that file; the read-only check is that file's; a finished
+// file put in place and a set follow the link the same way. A loop of links is refused.
+TEST_F(ReplacementFileTest, ALinkLeadsToTheFileItNames) {
+    const fs::path other = fs::path(TestFolder()) / "other";
+    fs::remove_all(other);
+    fs::create_directories(other);
+    WriteText(other / "terrain.lvl", "old level");
+    fs::create_symlink(other / "terrain.lvl", folder / "absolute.lvl");
+    fs::create_symlink("../other/terrain.lvl", folder / "relative.lvl");
+    fs::create_symlink("relative.lvl", folder / "chain.lvl");
+    fs::create_symlink("../other/new.lvl", folder / "dangling.lvl");
+    fs::create_symlink("loop2", folder / "loop1");
+    fs::create_symlink("loop1", folder / "loop2");
+    const auto links = Contents(folder);
+    int n = 0;
+    for (const char* name : {"absolute.lvl", "relative.lvl", "chain.lvl"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = "level " + std::to_string(++n);
+        ZdReplacement r;
+        ASSERT_TRUE(ZdReplacementOpen(&r, (folder / name).string().c_str()));
+        EXPECT_EQ(fs::path(r.temporary).parent_path(), fs::path(r.target).parent_path());
+        EXPECT_EQ(fs::canonical(fs::path(r.target).parent_path()), fs::canonical(other));
+        ZdReplacementWrite(&r, bytes.data(), bytes.size());
+        ASSERT_TRUE(ZdReplacementCommit(&r));
+        EXPECT_EQ(ReadText(other / "terrain.lvl"), bytes);
+        EXPECT_EQ(Contents(folder), links);
+    }
+    ASSERT_TRUE(Replace((folder / "dangling.lvl").string(), "made"));
+    EXPECT_EQ(ReadText(other / "new.lvl"), "made");
+    EXPECT_EQ(Contents(folder), links);
+
+    chmod((other / "terrain.lvl").c_str(), 0444);
+    errno = 0;
+    EXPECT_FALSE(Replace((folder / "relative.lvl").string(), "refused"));
+    EXPECT_EQ(errno, EACCES);
+    std::string refused;
+    EXPECT_FALSE(ZdReplacementsPossible({(folder / "chain.lvl").string()}, &refused));
+    EXPECT_TRUE(ZdFileIsReadOnly((folder / "chain.lvl").c_str()));
+    chmod((other / "terrain.lvl").c_str(), 0644);
+
+    WriteText(folder / "built.lvl", "finished");
+    ASSERT_TRUE(ZdReplaceWithFile((folder / "built.lvl").c_str(), (folder / "chain.lvl").c_str()));
+    EXPECT_EQ(ReadText(other / "terrain.lvl"), "finished");
+    EXPECT_EQ(Contents(folder), links);
+    {
+        ZdReplacementSetScope set;
+        ASSERT_TRUE(Replace((folder / "absolute.lvl").string(), "in a set"));
+        ASSERT_TRUE(Replace((folder / "dangling.lvl").string(), "in a set too"));
+        EXPECT_EQ(ReadText(other / "terrain.lvl"), "finished");
+        ASSERT_TRUE(set.Finish());
+    }
+    EXPECT_EQ(ReadText(other / "terrain.lvl"), "in a set");
+    EXPECT_EQ(ReadText(other / "new.lvl"), "in a set too");
+    EXPECT_EQ(Contents(folder), links);
+    EXPECT_EQ(Names(other), (std::vector<std::string>{"new.lvl", "terrain.lvl"}));
+
+    errno = 0;
+    EXPECT_FALSE(Replace((folder / "loop1").string(), "never"));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(Contents(folder), links);
 }
 
 } // namespace
