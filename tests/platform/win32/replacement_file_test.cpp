@@ -1,5 +1,6 @@
 // Writing a file in place of another: what the target and its folder hold after a commit, an
 // abandon and each kind of failure.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/other_user.h"
 #include "zdtest/test_folder.h"
 
@@ -568,6 +570,37 @@ TEST_F(ReplacementFileTest, ALinkLeadsToTheFileItNames) {
     EXPECT_FALSE(Replace((folder / "loop1").string(), "never"));
     EXPECT_EQ(errno, ELOOP);
     EXPECT_EQ(Contents(folder), links);
+}
+
+// The check the commands' tests run passes a command that writes its two files as one set, and
+// finds one that writes them one after the other: the first file is new when the second fails.
+TEST_F(ReplacementFileTest, TheAllOrNoneCheckFindsFilesWrittenOneByOne) {
+    const auto reset = [this] {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteText(folder / "a.dat", "old a");
+    };
+    const fs::path f = folder;
+    const auto twoFiles = [f] {
+        return Replace((f / "a.dat").string(), "new a") && Replace((f / "b.dat").string(), "new b");
+    };
+    EXPECT_EQ(ExpectAllOrNone({folder}, reset,
+                              [&] {
+                                  ZdReplacementSetScope set;
+                                  if (twoFiles()) set.Finish();
+                              }),
+              2);
+    // Each error finds it three times: when the second file fails, and when either file fails
+    // while it is put in place (the files were never a set).
+    testing::TestPartResultArray found;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
+        ExpectAllOrNone({f}, reset, [&] { twoFiles(); });
+    }
+    ASSERT_EQ(found.size(), 9);
+    EXPECT_NE(std::string(found.GetTestPartResult(0).message()).find("a.dat (changed)"),
+              std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+// A command that writes several files, tried with each of its files failing in turn: whatever
+// file fails, and whether it fails while it is written or while the files are put in place, every
+// file the user had stays as it was.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/win32/replacement_file.h"
+
+// Every file and link under a folder, by path: a file's mode, inode and bytes (a file replaced by
+// one of the same bytes has another inode), a link's target (links are not followed).
+inline std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string();
+        struct stat st = {};
+        lstat(name.c_str(), &st);
+        if (S_ISLNK(st.st_mode)) {
+            files[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (S_ISREG(st.st_mode)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name] = "mode " + std::to_string(st.st_mode & 07777) + " inode " +
+                          std::to_string(st.st_ino) + ": " +
+                          std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            files[name] = "folder";
+        }
+    }
+    return files;
+}
+
+// The paths that differ between two states of the folders, for a failure's message.
+inline std::string ChangedFiles(const std::map<std::string, std::string>& before,
+                                const std::map<std::string, std::string>& after) {
+    std::string changed;
+    for (const auto& [name, state] : after) {
+        const auto was = before.find(name);
+        if (was == before.end())
+            changed += name + " (new) ";
+        else if (was->second != state)
+            changed += name + " (changed) ";
+    }
+    for (const auto& [name, state] : before)
+        if (!after.count(name)) changed += name + " (gone) ";
+    return changed;
+}
+
+// Runs `command` once after `reset` to count the files it writes, then, for each of those files
+// and each of a full disk, a file too large and an I/O error, `reset` and the command again with
+// that file failing after its bytes were written, and with it failing while the files are put in
+// place: the files under `folders` must stay as `reset` left them (bytes, mode, inode, nothing
+// new) and `kept` (what the command keeps in memory and on screen) must hold. Returns the number
+// of files the command writes.
+inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
+                           const std::function<void()>& reset, const std::function<void()>& command,
+                           const std::function<void()>& kept = {}) {
+    const auto snapshot = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& folder : folders) all.merge(FilesUnder(folder));
+        return all;
+    };
+    reset();
+    ZdFailReplacementAt(0, 0);
+    command();
+    const int files = ZdReplacementsCounted();
+    EXPECT_GT(files, 0) << "the command wrote no file, so no failure reaches it";
+    for (const int error : {ENOSPC, EFBIG, EIO})
+        for (const bool placing : {false, true})
+            for (int k = 1; k <= files; ++k) {
+                SCOPED_TRACE("file " + std::to_string(k) + " of " + std::to_string(files) +
+                             " fails " + (placing ? "while it is put in place" : "written") + ": " +
+                             strerror(error));
+                reset();
+                const auto before = snapshot();
+                ZdFailReplacementAt(k, error, placing);
+                command();
+                ZdFailReplacementAt(0, 0);
+                EXPECT_FALSE(ZdReplacementSetOpen());
+                const auto after = snapshot();
+                EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
+                if (kept) kept();
+            }
+    return files;
+}
