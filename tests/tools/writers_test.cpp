@@ -1,7 +1,8 @@
 // Every writer of the three programs, one table: a read-only file in its place is refused and
 // left as it was (bytes and mode, nothing beside it), also when only the running user may not
-// write it; a file of the user's at its temporary name survives a write; and no source file
-// writes a file but through the one replacement.
+// write it; a file of the user's at its temporary name survives a write; a symbolic link in its
+// place is written through and kept; and no source file writes a file but through the one
+// replacement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/md2_import.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/headless_engine.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/md2_builder.h"
@@ -297,6 +299,74 @@ TEST_F(Writers, FilesTheRunningUserMayNotWriteAreRefused) {
                   "");
         EXPECT_EQ(Changed(before, FolderState(folder)), "");
     }
+}
+
+// Each line of the log begins with the time of day, which two writes of it need not share.
+std::string WithoutTimes(const std::string& bytes) {
+    static const std::regex kTime(R"((^|\n)[0-9][0-9]:[0-9][0-9]:[0-9][0-9] )");
+    return std::regex_replace(bytes, kTime, "$1");
+}
+
+// The names in a folder that were not in it before.
+std::string NewNames(const std::map<std::string, std::string>& before, const fs::path& folder) {
+    std::string added;
+    for (const auto& [name, state] : FilesUnder(folder))
+        if (!before.count(name)) added += name + " ";
+    return added;
+}
+
+// A writer's file that is a symbolic link into another folder, relative or absolute, is written
+// where the link leads: the linked file holds what the writer writes over a file of its own, the
+// link stays as it was, and nothing new appears in either folder. With the linked file read-only
+// the write is refused and both folders stay as they were.
+TEST_F(Writers, ALinkIsWrittenThroughAndKept) {
+    for (const Writer& w : EveryWriter())
+        for (const bool absolute : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) + (absolute ? ", absolute link" : ", relative link"));
+            const fs::path folder = Enter(w, "linked");
+            // A first save, then what a second save makes of it with no link in the way.
+            w.write();
+            if (!fs::exists(w.file)) WriteBytes(w.file, "the user's file");
+            const std::string first = ReadBytes(w.file);
+            w.prepare();
+            w.write();
+            const std::string expected = ReadBytes(w.file);
+            fs::remove(w.file);
+
+            const fs::path other = folder.string() + "-other";
+            fs::create_directories(other);
+            const fs::path linked = other / (std::string("linked-") + w.file);
+            WriteBytes(linked, first);
+            const fs::path named =
+                absolute ? linked : fs::path("..") / other.filename() / linked.filename();
+            fs::create_symlink(named, folder / w.file);
+            w.prepare();
+            const auto here = FilesUnder(folder), there = FilesUnder(other);
+            struct stat old = {};
+            stat(linked.c_str(), &old);
+
+            HeadlessReset();
+            w.write();
+            ASSERT_TRUE(fs::is_symlink(fs::symlink_status(folder / w.file)));
+            EXPECT_EQ(fs::read_symlink(folder / w.file), named);
+            EXPECT_EQ(WithoutTimes(ReadBytes(linked)), WithoutTimes(expected));
+            struct stat now = {};
+            stat(linked.c_str(), &now);
+            EXPECT_TRUE(now.st_ino != old.st_ino || ReadBytes(linked) != first)
+                << "the linked file was not written";
+            EXPECT_EQ(NewNames(here, folder), "");
+            EXPECT_EQ(NewNames(there, other), "");
+
+            chmod(linked.c_str(), 0444);
+            w.prepare();
+            auto before = FilesUnder(folder);
+            before.merge(FilesUnder(other));
+            HeadlessReset();
+            w.write();
+            auto after = FilesUnder(folder);
+            after.merge(FilesUnder(other));
+            EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
+        }
 }
 
 // Source text without its comments, so that a call named in a comment does not count; string
