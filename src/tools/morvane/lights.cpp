@@ -3,10 +3,12 @@
 #include "tools/morvane/lights.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -131,6 +133,15 @@ void ReportLightFile(const char* name, const char* reason) {
     char text[600];
     snprintf(text, sizeof(text), "%s\n%s", name, reason);
     MessageBox(zdEngine.windowHandle, text, "Light File", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A light file that was not written, with the system's reason: a full disk and a read-only file
+// call for different remedies.
+void ReportLightFileFailure(const char* name, const char* what, int error) {
+    const std::string reason = std::string(what) + ": " +
+                               ZdReplacementFailure(name, error ? error : ENOENT) +
+                               ". Nothing was changed.";
+    ReportLightFile(name, reason.c_str());
 }
 
 } // namespace
@@ -302,14 +313,18 @@ int WriteLightFile(const char* name) {
     const std::vector<uint8_t> bytes =
         EncodeLightFile(std::span<const LIGHT_SLOT>(editor.lights, editor.highestLight + 1),
                         camera ? camera->position : kNoCamera, camera ? camera->angles : kNoCamera);
+    // The save's files are one set, so that a file it may come to write beside this one takes
+    // its place with it or not at all.
+    ZdReplacementSetScope set;
     ZdReplacement out;
+    errno = 0;
     if (!name || !*name || !ZdReplacementOpen(&out, name)) {
-        ReportLightFile(name ? name : "", "The light file cannot be created.");
+        ReportLightFileFailure(name ? name : "", "The light file cannot be created", errno);
         return 0;
     }
     ZdReplacementWrite(&out, bytes.data(), bytes.size());
-    if (!ZdReplacementCommit(&out)) {
-        ReportLightFile(name, "The light file could not be written; the old file is kept.");
+    if (!ZdReplacementCommit(&out) || !set.Finish()) {
+        ReportLightFileFailure(name, "The light file could not be written", errno);
         return 0;
     }
     return 1;

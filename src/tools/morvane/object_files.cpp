@@ -201,10 +201,13 @@ void SaveCurrentObject(const char* name) {
     // The writer touches no file before it has checked that the object makes a file the reader
     // takes: then it says what the file could not hold, else the system says why.
     errno = 0;
-    if (SaveZDO(name, object, editor.saveOption)) return;
-    const std::string failure = ZD_ZDOSaveError()[0] ? std::string(ZD_ZDOSaveError())
-                                : errno              ? ZdReplacementFailure(name, errno)
-                                                     : std::string("The object cannot be saved.");
+    // One set, so that whatever the save writes takes its place together or not at all.
+    ZdReplacementSetScope set;
+    if (SaveZDO(name, object, editor.saveOption) && set.Finish()) return;
+    std::string failure = ZD_ZDOSaveError()[0] ? std::string(ZD_ZDOSaveError())
+                          : errno              ? ZdReplacementFailure(name, errno)
+                                               : std::string("The object cannot be saved.");
+    failure += "\nNothing was changed.";
     const char* reason = failure.c_str();
     char path[MAX_PATH + 16];
     if (!AbsolutePath(name, path, sizeof(path))) snprintf(path, sizeof(path), "%s", name);

@@ -1,6 +1,7 @@
 // Save Scene, Load Scene and the instances of a loaded scene.
 #include "tools/morvane/scene_commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "shell/file_chooser.h"
 #include "shell/ground_axes.h"
 #include "shell/program_entry.h"
@@ -126,9 +128,18 @@ void SaveSceneFile() {
         memcpy(camera.position, user->position, sizeof(camera.position));
         memcpy(camera.angle, user->angles, sizeof(camera.angle));
     }
-    if (!WriteSceneFile(sceneFile, entries, camera)) {
-        ReportScene(sceneFile, "The scene file could not be written; an older file of that name "
-                               "is kept.");
+    errno = 0;
+    // One set, so that whatever the save writes takes its place together or not at all.
+    ZdReplacementSetScope set;
+    const bool written = WriteSceneFile(sceneFile, entries, camera);
+    const int writeError = errno;
+    if (!set.Finish(written)) {
+        // A full disk and a read-only file call for different remedies: the reason is said.
+        const int why = !written && writeError ? writeError : errno ? errno : EIO;
+        const std::string reason =
+            "The scene file could not be written: " + ZdReplacementFailure(sceneFile, why) +
+            ". Nothing was changed.";
+        ReportScene(sceneFile, reason.c_str());
         return;
     }
     memcpy(editor.currentSceneFile, sceneFile, sizeof(editor.currentSceneFile));

@@ -671,7 +671,8 @@ TEST_F(EditorFiles, AFailedSaveIsReported) {
         Command(IDM_SAVE_AS);
         ASSERT_GT(HeadlessBoxes().size(), boxes);
         const HeadlessBox& box = HeadlessBoxes().back();
-        EXPECT_EQ(box.text, "Could not save the ZDO file\n" + c.target + "\n" + c.reason);
+        EXPECT_EQ(box.text, "Could not save the ZDO file\n" + c.target + "\n" + c.reason +
+                                "\nNothing was changed.");
         EXPECT_FALSE(fs::is_regular_file(c.target));
         if (c.longName) {
             ZD_TEXTURE& texture = zdTextures.textureTable[zdTextures.textureCapacity - 1];
