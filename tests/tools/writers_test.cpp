@@ -347,8 +347,11 @@ TEST_F(Writers, ALinkIsWrittenThroughAndKept) {
 
             HeadlessReset();
             w.write();
-            ASSERT_TRUE(fs::is_symlink(fs::symlink_status(folder / w.file)));
-            EXPECT_EQ(fs::read_symlink(folder / w.file), named);
+            const bool kept = fs::is_symlink(fs::symlink_status(folder / w.file));
+            EXPECT_TRUE(kept) << "the link was replaced by a file";
+            if (kept) {
+                EXPECT_EQ(fs::read_symlink(folder / w.file), named);
+            }
             EXPECT_EQ(WithoutTimes(ReadBytes(linked)), WithoutTimes(expected));
             struct stat now = {};
             stat(linked.c_str(), &now);
