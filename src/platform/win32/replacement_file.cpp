@@ -120,7 +120,12 @@ bool PlaceSet(std::vector<PendingFile>& files) {
     for (; linked < files.size() && !why; ++linked) {
         struct stat st;
         if (lstat(files[linked].target.c_str(), &st) != 0) continue;
-        if (!LinkAside(files[linked].target, &asides[linked])) why = errno ? errno : EIO;
+        // A folder in the way gets the reason its rename would give outside a set: the system
+        // allows no second link to a folder, and "not permitted" would not say what to move.
+        if (S_ISDIR(st.st_mode))
+            why = EISDIR;
+        else if (!LinkAside(files[linked].target, &asides[linked]))
+            why = errno ? errno : EIO;
     }
     size_t placed = 0;
     for (; placed < files.size() && !why; ++placed) {

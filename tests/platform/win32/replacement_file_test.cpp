@@ -508,6 +508,34 @@ TEST_F(ReplacementFileTest, SetsNestAndAnAbandonedSetLeavesEveryFile) {
               (std::map<std::string, std::string>{{"a.dat", "second"}, {"b.dat", "new b"}}));
 }
 
+// A folder in the way of a set's file, written or finished, fails the set with the reason a
+// rename gives outside a set, "Is a directory", which says what to move; the folder, the other
+// file of the set and the finished file stay as they were.
+TEST_F(ReplacementFileTest, AFolderInTheWayFailsASetWithItsReason) {
+    const fs::path taken = folder / "taken", built = folder / "built.pkg";
+    for (const bool finished : {false, true}) {
+        SCOPED_TRACE(finished ? "a finished file" : "a written file");
+        fs::remove_all(folder);
+        fs::create_directories(taken);
+        WriteText(taken / "inside", "kept");
+        WriteText(folder / "a.dat", "old a");
+        if (finished) WriteText(built, "new package");
+        const auto before = FilesUnder(folder);
+        ZdReplacementSetScope set;
+        const bool written = Replace((folder / "a.dat").string(), "new a") &&
+                             (finished ? ZdReplaceWithFile(built.c_str(), taken.c_str())
+                                       : Replace(taken.string(), "in the way"));
+        EXPECT_TRUE(written) << "in a set the files wait to be put in place";
+        const bool placed = set.Finish(written);
+        const int why = errno;
+        EXPECT_FALSE(placed);
+        EXPECT_EQ(why, EISDIR) << strerror(why);
+        EXPECT_EQ(ZdReplacementFailure(taken.c_str(), EISDIR), strerror(EISDIR));
+        const auto after = FilesUnder(folder);
+        EXPECT_TRUE(after == before) << "changed: " << ChangedFiles(before, after);
+    }
+}
+
 // A target that is a symbolic link, absolute or relative, through a chain of links too: the file
 // it names is replaced, with its temporary file beside that file, and the links stay links; a
 // link to a file not there yet makes that file; the read-only check is that file's; a finished
