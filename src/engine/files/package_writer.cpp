@@ -167,10 +167,12 @@ int AddOrReplacePackageEntry(const char* name) {
     snprintf(entryName, sizeof(entryName), "%s", name);
     _strupr(entryName);
 
-    FILE* package = ZdFileOpen(packageFilePath, "rb");
+    // Inside a set of files the package an earlier call wrote still waits under another name:
+    // the entries added since are read from there, so that none is lost.
+    FILE* package = ZdFileOpen(ZdReplacementSource(packageFilePath).c_str(), "rb");
     if (!package) {
         if (CreatePackageFile(packageFilePath)) {
-            package = ZdFileOpen(packageFilePath, "rb");
+            package = ZdFileOpen(ZdReplacementSource(packageFilePath).c_str(), "rb");
             if (!package) Tell("Could not open %s", packageFilePath, nullptr);
         }
         if (!package) {

@@ -405,6 +405,17 @@ std::string ZdReplacementTarget(const char* path) {
     }
 }
 
+std::string ZdReplacementSource(const char* path) {
+    const std::string target = ZdReplacementTarget(path);
+    if (target.empty()) return ResolvePath(path);
+    if (g_set.depth > 0) {
+        const std::string absolute = Absolute(target);
+        for (const PendingFile& file : g_set.files)
+            if (file.target == absolute) return file.temporary;
+    }
+    return target;
+}
+
 void ZdFailReplacementAt(int k, int error, bool atPlacing) {
     g_fail = InjectedFailure{k, error, atPlacing, 0};
 }

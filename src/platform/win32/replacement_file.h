@@ -86,6 +86,11 @@ struct ZdReplacementSetScope {
 // link at its end followed to the file it names (relative links from the link's own folder), at
 // most 40 links deep (ELOOP beyond). Empty with errno set when it cannot be followed.
 std::string ZdReplacementTarget(const char* path);
+// The file that holds what a read of `path` should see now: inside a set, the file written for
+// it that waits to take its place (or the finished file given for it); else the path resolved
+// like ZdReplacementTarget. A command that adds to a file it wrote earlier in the same set reads
+// it from here.
+std::string ZdReplacementSource(const char* path);
 // Test hook: makes the k-th file committed from now on (1 is the next; commits and
 // ZdReplaceWithFile count, in or out of a set) fail with `error` after its bytes were written, as a
 // full disk does; with `atPlacing`, the k-th file of a set instead fails when the set puts it in

@@ -18,6 +18,7 @@
 #include "engine/files/package_writer.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
+#include "platform/win32/replacement_file.h"
 #include "zdtest/jmx_builder.h"
 
 namespace {
@@ -128,6 +129,40 @@ TEST_F(PackageWriterTest, ReplacingAnEntryNamedInAnotherCaseMovesItToTheEnd) {
         ZD_MemFileClose(file);
     }
     ZD_CloseLibrary();
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
+// Entries added one after another as one set of files all reach the package, which takes its
+// place only when the set ends: each addition reads the package as the one before left it, also
+// when the first made it. A set given up leaves the package as it was.
+TEST_F(PackageWriterTest, EntriesAddedInOneSetAllReachThePackage) {
+    WriteFileBytes("a.txt", "alpha");
+    WriteFileBytes("b.txt", "beta");
+    WriteFileBytes("c.txt", "gamma");
+    {
+        ZdReplacementSetScope set;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            ASSERT_EQ(AddOrReplacePackageEntry(name), 1) << name;
+        EXPECT_FALSE(PathExists("objects.dat")) << "placed before the set ended";
+        ASSERT_TRUE(set.Finish());
+    }
+    EXPECT_EQ(ReadBack("objects.dat"),
+              (Entries{{"A.TXT", "alpha"}, {"B.TXT", "beta"}, {"C.TXT", "gamma"}}));
+
+    WriteFileBytes("a.txt", "second alpha");
+    WriteFileBytes("d.txt", "delta");
+    const std::vector<uint8_t> before = ReadFileBytes("objects.dat");
+    for (const bool keep : {false, true}) {
+        ZdReplacementSetScope set;
+        ASSERT_EQ(AddOrReplacePackageEntry("d.txt"), 1);
+        ASSERT_EQ(AddOrReplacePackageEntry("a.txt"), 1);
+        EXPECT_EQ(ReadFileBytes("objects.dat"), before);
+        EXPECT_EQ(set.Finish(keep), keep);
+    }
+    EXPECT_EQ(
+        ReadBack("objects.dat"),
+        (Entries{
+            {"B.TXT", "beta"}, {"C.TXT", "gamma"}, {"D.TXT", "delta"}, {"A.TXT", "second alpha"}}));
     EXPECT_TRUE(HeadlessBoxes().empty());
 }
 

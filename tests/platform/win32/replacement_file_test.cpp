@@ -508,6 +508,33 @@ TEST_F(ReplacementFileTest, SetsNestAndAnAbandonedSetLeavesEveryFile) {
               (std::map<std::string, std::string>{{"a.dat", "second"}, {"b.dat", "new b"}}));
 }
 
+// What a read of a file should see while a set is open: the bytes written for it in the set (a
+// written file's or a finished one's), else the file itself, followed through a link; once the
+// set has ended, the file in its place.
+TEST_F(ReplacementFileTest, ASetsFilesAreReadWhereTheyWait) {
+    WriteText(folder / "a.dat", "old a");
+    WriteText(folder / "real.dat", "old real");
+    fs::create_symlink("real.dat", folder / "link.dat");
+    WriteText(folder / "built.pkg", "new package");
+    const std::string a = (folder / "a.dat").string(), link = (folder / "link.dat").string(),
+                      c = (folder / "c.pkg").string(), built = (folder / "built.pkg").string();
+    EXPECT_EQ(ZdReplacementSource(link.c_str()), (folder / "real.dat").string());
+    {
+        ZdReplacementSetScope set;
+        EXPECT_EQ(ReadText(ZdReplacementSource(a.c_str())), "old a");
+        ASSERT_TRUE(Replace(a, "new a"));
+        ASSERT_TRUE(Replace(link, "new real"));
+        ASSERT_TRUE(ZdReplaceWithFile(built.c_str(), c.c_str()));
+        EXPECT_EQ(ReadText(a), "old a");
+        EXPECT_EQ(ReadText(ZdReplacementSource(a.c_str())), "new a");
+        EXPECT_EQ(ReadText(ZdReplacementSource(link.c_str())), "new real");
+        EXPECT_EQ(ZdReplacementSource(c.c_str()), built);
+        ASSERT_TRUE(set.Finish());
+    }
+    EXPECT_EQ(ZdReplacementSource(a.c_str()), a);
+    EXPECT_EQ(ReadText(ZdReplacementSource(c.c_str())), "new package");
+}
+
 // A folder in the way of a set's file, written or finished, fails the set with the reason a
 // rename gives outside a set, "Is a directory", which says what to move; the folder, the other
 // file of the set and the finished file stay as they were.
