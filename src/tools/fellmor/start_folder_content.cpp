@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 #include "engine/core/memory.h"
@@ -128,6 +129,15 @@ bool WritePcxFile(const std::string& path, int width, int height,
 }
 
 bool MakeFolder(const std::string& path, std::string* why) {
+    // The work folders are emptied and removed once their files are packed: one that is a link
+    // would lead that to another folder's files.
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        *why = "the folder " + path +
+               " is a symbolic link, and the start folder's content is made "
+               "only in folders of its own";
+        return false;
+    }
     if (PathExists(path.c_str()) || CreateDirectory(path.c_str(), nullptr)) return true;
     *why = "cannot make the folder " + path;
     return false;

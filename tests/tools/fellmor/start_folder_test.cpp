@@ -494,4 +494,24 @@ TEST(StartFolderWriters, AFolderThatCannotBeMadeIsReportedWithItsPath) {
     }
 }
 
+// The package's work folder is emptied and removed once packed: one that is a link into another
+// folder is refused, and that folder keeps every file, also those of the names packed.
+TEST(StartFolderWriters, AWorkFolderThatIsALinkIsNotEmptied) {
+    const fs::path start = fs::path(TestFolder()) / "linked_start";
+    const fs::path users = fs::path(TestFolder()) / "users_models";
+    fs::create_directories(start / "packages");
+    fs::create_directories(users);
+    for (const char* name : {"PINE.ZDO", "HUT.ZDO", "mine.txt"})
+        WriteFileBytes((users / name).string(), std::string("the user's ") + name);
+    fs::create_symlink(users, start / "packages" / "nature.parts");
+    std::string why;
+    EXPECT_FALSE(WriteObjectPackage(start.string(), &why));
+    EXPECT_NE(why.find("nature.parts"), std::string::npos) << why;
+    for (const char* name : {"PINE.ZDO", "HUT.ZDO", "mine.txt"}) {
+        const std::vector<uint8_t> bytes = ReadFileBytes((users / name).string());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("the user's ") + name);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(users), fs::directory_iterator()), 3);
+}
+
 } // namespace
