@@ -124,6 +124,21 @@ bool Packable(const Files& files) {
     return true;
 }
 
+// Whether every particle material of the project read back names the file it is drawn with:
+// Build refuses a sprite without its texture, and a package of a mesh material without its mesh
+// does not load, so neither is written.
+bool MaterialsNameTheirFiles() {
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+        for (int m = 0; m < layer.particleMaterialCount && m < PROJECT_MAX_PARTICLE_MATERIALS;
+             ++m) {
+            const PROJECT_PARTICLE_MATERIAL& material = layer.particleMaterials[m];
+            if (!(material.isMesh ? material.meshFile : material.textureFile)[0]) return false;
+        }
+    }
+    return true;
+}
+
 // Whether a layer of loaded type 0 has an animation the editor writes as the readers' default
 // (a static or attached layer comes back as a key-track one, which needs its animation file).
 bool HasLayerTheEditorDoesNotWrite() {
@@ -247,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // or names a file Build refuses.
         const bool refused = !ProjectPackageDamage("HERO", 0).empty();
         const Files written = refused ? Files{} : EditorFiles();
-        if (!refused && Packable(written)) {
+        if (!refused && Packable(written) && MaterialsNameTheirFiles()) {
             FuzzCheckCost(size);
             const bool defaults = HasLayerTheEditorDoesNotWrite();
             CHR_FreeAllCharacterTypes();
