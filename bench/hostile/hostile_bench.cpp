@@ -274,6 +274,9 @@ void LoadHostile(const HostileFile& f) {
     case HOSTILE_TILE_MAP:
         ReadMap(f);
         break;
+    case HOSTILE_PROJECT:
+        // A project file is the character editor's alone: no reader of the engine takes it.
+        break;
     default:
         LoadCharacterFile(f);
         break;

@@ -510,11 +510,14 @@ constexpr ParticleKeyword kParticleKeywords[] = {
      [](const DefinitionsWrite& w) {
          Line(*w.text, "PARTICLE_MATERIAL_TYPE %s", Material(w).isMesh ? "MESH" : "SPRITE");
      }},
+    // A slot is what its MESH or TEXTURE line loads, as the engine takes it, whatever its TYPE
+    // line said: the kind read is the kind written back.
     {"PARTICLE_MATERIAL_MESH", Section::Material, "ss", MaterialMesh,
      [](DefinitionsRead& r, const LineValues& v) -> const char* {
          if (CHR_DEFINED_PARTICLE_MATERIAL* m = Material(r)) {
              CopyField(m->meshFile, v.Word(0));
              CopyField(m->name, v.Word(1));
+             m->isMesh = 1;
          }
          return nullptr;
      },
@@ -540,7 +543,10 @@ constexpr ParticleKeyword kParticleKeywords[] = {
      }},
     {"PARTICLE_MATERIAL_TEXTURE", Section::Material, "s", MaterialTexture,
      [](DefinitionsRead& r, const LineValues& v) -> const char* {
-         if (Material(r)) CopyField(Material(r)->textureFile, v.Word(0));
+         if (CHR_DEFINED_PARTICLE_MATERIAL* m = Material(r)) {
+             CopyField(m->textureFile, v.Word(0));
+             m->isMesh = 0;
+         }
          return nullptr;
      },
      [](const DefinitionsWrite& w) {

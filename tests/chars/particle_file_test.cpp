@@ -609,4 +609,29 @@ TEST_F(ParticleFileTest, AnEditorReadsAMeshLinesWordsAsTheEngineDoes) {
     EXPECT_EQ(System()->entity[0]->perSegment[0], -1);
 }
 
+// A slot is what its MESH or TEXTURE line loads, whatever its TYPE line says or whether it has
+// one: the editor writes it back as the kind the engine loaded, so that what it writes loads
+// again.
+TEST_F(ParticleFileTest, AnEditorTakesASlotsKindFromTheLineThatLoadsIt) {
+    const std::string head =
+        "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\nPARTICLE_MATERIAL_ENTITY 0\n";
+    const struct {
+        const char* lines;
+        uint8_t isMesh;
+    } cases[] = {
+        {"PARTICLE_MATERIAL_MESH ROCK.ZDO ROCKMAT\n", 1},
+        {"PARTICLE_MATERIAL_TYPE SPRITE\nPARTICLE_MATERIAL_MESH ROCK.ZDO ROCKMAT\n", 1},
+        {"PARTICLE_MATERIAL_TYPE MESH\nPARTICLE_MATERIAL_TEXTURE FLARE.TGA\n", 0},
+        {"PARTICLE_MATERIAL_TEXTURE FLARE.TGA\nPARTICLE_MATERIAL_MESH ROCK.ZDO\n", 1},
+        {"PARTICLE_MATERIAL_TYPE SPRITE\n", 0},
+        {"PARTICLE_MATERIAL_TYPE MESH\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EditorLayer layer;
+        ReadDefinitions(head + c.lines + "\n", layer);
+        EXPECT_EQ(layer.materials[0].isMesh, c.isMesh);
+    }
+}
+
 } // namespace

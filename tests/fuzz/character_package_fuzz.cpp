@@ -1,10 +1,11 @@
 // Fuzz harness of character packages: the input gives the files of a package HERO.chr (parts cut
 // at each "\n~~\n", the n-th part being the n-th name of kNames; empty parts are left out). A
 // package is refused with a reason and leaves no entry, or loads a type whose characters can take
-// every motion and be animated. The character editor then reads the type back into a project and
-// writes its script, motion scripts and particle files as Build Character does: the package of
-// what it wrote loads again and gives the same files. Nothing is left allocated once the type is
-// freed.
+// every motion and be animated. The character editor then reads the type back into a project,
+// unless the package gives it a number outside the range of its dialog (or a count its lines do
+// not back), and every number of that project lies within its range; it writes the project's
+// script, motion scripts and particle files as Build Character does: the package of what it wrote
+// loads again and gives the same files. Nothing is left allocated once the type is freed.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/project_limits.h"
 
 namespace {
 
@@ -79,6 +81,13 @@ std::vector<uint8_t> Input(const std::vector<std::pair<const char*, std::string>
     return std::vector<uint8_t>(input.begin(), input.end());
 }
 
+// The input of a package given by its files.
+std::vector<uint8_t> InputOf(const HostilePackage& package) {
+    std::vector<std::pair<const char*, std::string>> files;
+    for (const auto& [name, data] : package) files.push_back({name.c_str(), data});
+    return Input(files);
+}
+
 const char kMotions[] = "NUM_MOTIONS 2\nMOTION 0\nMOTION_NAME Walk\nNUM_EVENTS 2\n"
                         "EVENT_NUMBER 0\nEVENT_FRAME 4\nEVENT_TYPE SOUND\nSOUND_NAME STEP.WAV\n"
                         "EVENT_NUMBER 1\nEVENT_FRAME 6\nEVENT_TYPE EMITTER\nEMITTER_NUMBER 0\n"
@@ -89,12 +98,16 @@ const char kParticles[] = "MAX_PARTICLE_TYPES 1\nMAX_EMITTER_TYPES 1\nPARTICLE_N
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 // The files the editor writes of loaded type 0 as Build Character writes them: the script, and
-// per layer its motion script and particle file under the names the layer gives.
+// per layer its motion script and particle file under the names the layer gives. The project read
+// back holds every number within its range.
 Files EditorFiles() {
     ClearCharacterProject();
     snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "HERO");
     FUZZ_CHECK(ImportCharacterType(0));
     ReadProjectParticleFile();
+    const std::string outside = ProjectOutsideLimits(characterEditor.project);
+    if (!outside.empty()) fprintf(stderr, "%s\n", outside.c_str());
+    FUZZ_CHECK(outside.empty());
     Files files = {{"HERO.SCR", CharacterScriptText()}};
     for (int l = 0; l < ProjectLayerCount(); ++l) {
         const PROJECT_LAYER& layer = characterEditor.project.layers[l];
@@ -108,6 +121,21 @@ Files EditorFiles() {
 bool Packable(const Files& files) {
     for (const auto& [name, text] : files)
         if (name.size() > 12 || name.find(' ') != std::string::npos) return false;
+    return true;
+}
+
+// Whether every particle material of the project read back names the file it is drawn with:
+// Build refuses a sprite without its texture, and a package of a mesh material without its mesh
+// does not load, so neither is written.
+bool MaterialsNameTheirFiles() {
+    for (int l = 0; l < ProjectLayerCount(); ++l) {
+        const PROJECT_LAYER& layer = characterEditor.project.layers[l];
+        for (int m = 0; m < layer.particleMaterialCount && m < PROJECT_MAX_PARTICLE_MATERIALS;
+             ++m) {
+            const PROJECT_PARTICLE_MATERIAL& material = layer.particleMaterials[m];
+            if (!(material.isMesh ? material.meshFile : material.textureFile)[0]) return false;
+        }
+    }
     return true;
 }
 
@@ -185,17 +213,15 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
                {"BODY.MRP", Text(BuildMorphFile(frames, 3))},
                {"BODY.MOT", "NUM_MOTIONS 1\nMOTION_NAME Wobble\nMOTION_FRAMES 0 6\n\n"},
                {"BODY.ZDT", kParticles}}),
+        // Every number the editor limits, inside its range.
+        InputOf(InRangeCharacterPackage()),
     };
 }
 
 // The hostile packages, each file in its place of the input.
 std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
     std::vector<std::vector<uint8_t>> inputs;
-    for (const HostileFile& f : HostileFiles(HOSTILE_PACKAGE)) {
-        std::vector<std::pair<const char*, std::string>> files;
-        for (const auto& [name, data] : f.package) files.push_back({name.c_str(), data});
-        inputs.push_back(Input(files));
-    }
+    for (const HostileFile& f : HostileFiles(HOSTILE_PACKAGE)) inputs.push_back(InputOf(f.package));
     return inputs;
 }
 
@@ -232,9 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHR_DestroyCharacter(c);
 
         // What the editor writes of the type loads again and writes the same files, unless the
-        // type has what the editor leaves to the readers' defaults or names a file Build refuses.
-        const Files written = EditorFiles();
-        if (Packable(written)) {
+        // editor refuses the package, the type has what the editor leaves to the readers' defaults
+        // or names a file Build refuses.
+        const bool refused = !ProjectPackageDamage("HERO", 0).empty();
+        const Files written = refused ? Files{} : EditorFiles();
+        if (!refused && Packable(written) && MaterialsNameTheirFiles()) {
             FuzzCheckCost(size);
             const bool defaults = HasLayerTheEditorDoesNotWrite();
             CHR_FreeAllCharacterTypes();
@@ -245,6 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             t = CHR_LoadCharacterType(name);
             if (t < 0) fprintf(stderr, "%s\n", chrLoadError.message);
             FUZZ_CHECK(t == 0 || defaults);
+            // What the editor wrote it takes again.
+            if (t == 0) FUZZ_CHECK(ProjectPackageDamage("HERO", 0).empty());
             if (t == 0) FUZZ_CHECK(EditorFiles() == written);
         }
         ClearCharacterProject();

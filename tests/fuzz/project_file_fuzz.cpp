@@ -1,7 +1,8 @@
 // Fuzz harness of the character project file (.cpj): any bytes as the file File > Open chooses.
-// A file is refused with a reason, or gives a name, folder and type that the editor writes into a
-// project file which reads back to the same name, folder and type and writes to the same bytes.
-// Nothing is left allocated.
+// A file is refused with a reason, or gives a name, folder and type (one New Character Project
+// gives) that the editor writes into a project file which reads back to the same name, folder and
+// type and writes to the same bytes. Nothing is left allocated.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "fuzz_support.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/project_limits.h"
+#include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 
 namespace {
@@ -31,6 +34,11 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return inputs;
 }
 
+// Project files of a type outside the range New Character Project gives.
+std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
+    return HostileInputs(HOSTILE_PROJECT);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSetUp();
     const int blocks = ZD_MemBlockCount();
@@ -45,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(memchr(read.name, 0, sizeof read.name) &&
                memchr(read.folder, 0, sizeof read.folder));
     FUZZ_CHECK(read.name[0] != 0);
+    FUZZ_CHECK(ProjectValueInLimit(
+        ProjectLimit(LIMIT_IN_PROJECT, offsetof(CHARACTER_PROJECT, type)), read.type));
 
     // What was read is written again, and that file reads back and writes to the same bytes.
     ClearCharacterProject();

@@ -1,17 +1,20 @@
 // Fuzz harness of the character editor's reading of particle files (the particle file's one
 // keyword table in the character system): any bytes as a layer's particle file in the character
 // package that File > Open reads a project back from. The layer
-// gets counts within its arrays; the text the editor writes from it, read back, is written again
-// to the same text. Reading costs in proportion to the file's size, and nothing is left behind.
+// gets counts within its arrays, and every number within the range of its dialog unless Open
+// refuses the file; the text the editor writes from it, read back, is written again to the same
+// text. Reading costs in proportion to the file's size, and nothing is left behind.
 #include <cstring>
 #include <string>
 
+#include "chars/character_script.h"
 #include "engine/core/memory.h"
 #include "engine/files/library_handlers.h"
 #include "fuzz_support.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/project_limits.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 
@@ -28,7 +31,19 @@ void ReadLayerParticles(const std::string& text) {
     snprintf(characterEditor.project.name, sizeof characterEditor.project.name, "FX");
     snprintf(layer.particleFile, sizeof layer.particleFile, "FX.ZDT");
     characterEditor.project.layerCount = 1;
+    characterEditor.project.scale[0] = characterEditor.project.scale[1] =
+        characterEditor.project.scale[2] = 1;
+    // Whether Open takes the file: then the numbers read lie within their ranges.
+    ZD_OpenLibrary("FX.chr");
+    const int32_t size = ZD_LibraryEntrySize("FX.ZDT");
+    bool taken = true;
+    if (ZD_MEMFILE* file = CHR_OpenFile("FX.ZDT")) {
+        taken = CharacterFileDamage(LIMIT_FROM_PARTICLES, file, size, "FX.ZDT").empty();
+        ZD_MemFileClose(file);
+    }
+    ZD_CloseLibrary();
     ReadProjectParticleFile();
+    if (taken) FUZZ_CHECK(ProjectOutsideLimits(characterEditor.project).empty());
     FUZZ_CHECK(zdLibrary.libraryOpen == 0);
     FUZZ_CHECK(layer.particleCount >= 0 && layer.particleCount <= PROJECT_MAX_PARTICLES);
     FUZZ_CHECK(layer.emitterCount >= 0 && layer.emitterCount <= PROJECT_MAX_EMITTERS);

@@ -11,13 +11,18 @@
 
 namespace {
 
-// A bound of a range as a message gives it: whole numbers with all their digits, others short.
+// A bound of a range as a message gives it: whole numbers with all their digits, others with the
+// decimals they have (0.000001, not 1e-06).
 std::string BoundText(double value) {
     char text[64];
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
         snprintf(text, sizeof text, "%.0f", value);
-    else
+    } else if (value == std::trunc(value)) {
         snprintf(text, sizeof text, "%g", value);
+    } else {
+        snprintf(text, sizeof text, "%.9f", value);
+        for (size_t end = strlen(text); end > 0 && text[end - 1] == '0'; --end) text[end - 1] = 0;
+    }
     return text;
 }
 

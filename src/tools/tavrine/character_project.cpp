@@ -24,6 +24,7 @@
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/preview_slots.h"
+#include "tools/tavrine/project_limits.h"
 
 // The particle file's reader sets the engine's flags in the project's particle records.
 static_assert(PARTICLE_FLAG_MOVEMENT == CHR_PARTICLE_MOVEMENT &&
@@ -179,9 +180,18 @@ bool ReadProjectFile(const char* path, PROJECT_FILE* out, std::string* why) {
     // The folder line only informs: a folder too long to keep is left out.
     if (!LineWord(lines[1], folder, sizeof folder)) folder[0] = 0;
     char* end = nullptr;
-    const long projectType = strtol(type, &end, 10);
-    if (*end || projectType < PROJECT_TYPE_SKINNED || projectType > PROJECT_TYPE_PARTICLE)
+    const long long projectType = strtoll(type, &end, 10);
+    if (*end || end == type) return false;
+    const PROJECT_LIMIT& typeLimit =
+        ProjectLimit(LIMIT_IN_PROJECT, offsetof(CHARACTER_PROJECT, type));
+    if (!ProjectValueInLimit(typeLimit, (double)projectType)) {
+        const PROJECT_LIMIT_WORDS w = ProjectLimitWords(typeLimit, (double)projectType);
+        char text[400];
+        snprintf(text, sizeof text, "line %d holds %s as %s, where %s belongs",
+                 typeLimit.argument + 1, w.value, w.name, w.range);
+        *why = text;
         return false;
+    }
     // The name forms the names of the files the project reads and writes beside it.
     for (const char* c = name; *c; ++c)
         if (*c == '/' || *c == '\\' || *c == ':' || *c == '.' || (unsigned char)*c < 0x20)
@@ -395,6 +405,19 @@ bool OpenCharacterProjectFile(const char* chosen) {
                  "Build Character.%s",
                  read.name, why.c_str(),
                  characterEditor.project.name[0] ? " The project open before stays open." : "");
+        MessageBox(shellState.mainWindow, text, "File Open Error", MB_OK);
+        ShowOpenProjectAgain(previous, opened, shown);
+        return false;
+    }
+    // The project takes only what its dialogs take: a package giving it anything else is
+    // damaged, and the project open before stays.
+    const std::string damage = ProjectPackageDamage(read.name, type);
+    if (!damage.empty()) {
+        char text[1200];
+        snprintf(text, sizeof text,
+                 "The character %s could not be opened: its package %s.chr is damaged: %s.%s",
+                 read.name, read.name, damage.c_str(),
+                 characterEditor.project.name[0] ? "\nThe project open before stays open." : "");
         MessageBox(shellState.mainWindow, text, "File Open Error", MB_OK);
         ShowOpenProjectAgain(previous, opened, shown);
         return false;

@@ -19,6 +19,7 @@
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/motion_tree.h"
+#include "tools/tavrine/project_limits.h"
 #include "tools/tavrine/tavrine_resources.h"
 
 namespace {
@@ -35,65 +36,55 @@ struct EVENT_DIALOG {
 
 #define EVENT_OFFSET(member) offsetof(PROJECT_EVENT, member)
 
-// A real of an event: any number a line of the motion file holds as written.
-#define EVENT_REAL(id, shown, typed, member, name)                                                 \
-    {                                                                                              \
-        .control = id, .kind = FIELD_REAL, .offset = EVENT_OFFSET(member), .label = name,          \
-        .format = shown, .low = -DIALOG_REAL_LIMIT, .high = DIALOG_REAL_LIMIT, .limit = typed      \
-    }
-// A whole number of an event, from low to high.
-#define EVENT_INTEGER(id, typed, member, name, lowest, highest)                                    \
-    {                                                                                              \
-        .control = id, .kind = FIELD_INTEGER, .offset = EVENT_OFFSET(member), .label = name,       \
-        .low = lowest, .high = highest, .limit = typed                                             \
-    }
-// A colour channel is one byte of the packed colour the engine keeps.
-#define EVENT_CHANNEL(id, member, name)                                                            \
-    {                                                                                              \
-        .control = id, .kind = FIELD_TRUNCATED_REAL, .offset = EVENT_OFFSET(member),               \
-        .label = name, .low = 0, .high = 255, .limit = 3                                           \
-    }
+// A number of an event of `type`, named and bounded by its limit.
+#define EVENT_FIELD(type, id, format, typed, member, ...)                                          \
+    ProjectLimitField(id, EVENT_OFFSET(member),                                                    \
+                      ProjectLimit(LIMIT_IN_EVENT, EVENT_OFFSET(member), type), format, typed,     \
+                      ##__VA_ARGS__)
+// A colour channel is typed as a real and cut to the whole number kept.
+#define EVENT_CHANNEL(id, member)                                                                  \
+    EVENT_FIELD(PROJECT_EVENT_TRAIL_COLOR, id, nullptr, 3, member, DIALOG_READ_LIMIT,              \
+                FIELD_TRUNCATED_REAL)
+#define SOUND_FIELD(id, member) EVENT_FIELD(PROJECT_EVENT_SOUND, id, "%f", 6, member)
+#define EMITTER_FIELD(id, member) EVENT_FIELD(PROJECT_EVENT_EMITTER, id, "%4.2f", 12, member)
+#define TRAIL_FIELD(id, member) EVENT_FIELD(PROJECT_EVENT_TRAIL, id, nullptr, 6, member)
+#define SPEED_FIELD(id, member) EVENT_FIELD(PROJECT_EVENT_SPEED, id, "%4.2f", 12, member)
 
 constexpr DIALOG_FIELD kFrameField =
-    EVENT_INTEGER(IDC_EVENT_FRAME, 6, frame, "Frame Number", DIALOG_INT32_LOW, DIALOG_INT32_HIGH);
+    EVENT_FIELD(PROJECT_ANY_EVENT, IDC_EVENT_FRAME, nullptr, 6, frame);
 
 constexpr DIALOG_FIELD kSoundFields[] = {
-    EVENT_REAL(IDC_SOUND_MIN_DISTANCE, "%f", 6, soundMinDistance, "Min Distance"),
-    EVENT_REAL(IDC_SOUND_MAX_DISTANCE, "%f", 6, soundMaxDistance, "Max Distance"),
+    SOUND_FIELD(IDC_SOUND_MIN_DISTANCE, soundMinDistance),
+    SOUND_FIELD(IDC_SOUND_MAX_DISTANCE, soundMaxDistance),
 };
 constexpr DIALOG_FIELD kEmitterFields[] = {
-    EVENT_REAL(IDC_EMITTER_LOCATION_X, "%4.2f", 12, emitter.location[0], "Emitter Location x"),
-    EVENT_REAL(IDC_EMITTER_LOCATION_Y, "%4.2f", 12, emitter.location[1], "Emitter Location y"),
-    EVENT_REAL(IDC_EMITTER_LOCATION_Z, "%4.2f", 12, emitter.location[2], "Emitter Location z"),
-    EVENT_REAL(IDC_EMITTER_VELOCITY_X, "%4.2f", 12, emitter.velocity[0], "Emitter Velocity x"),
-    EVENT_REAL(IDC_EMITTER_VELOCITY_Y, "%4.2f", 12, emitter.velocity[1], "Emitter Velocity y"),
-    EVENT_REAL(IDC_EMITTER_VELOCITY_Z, "%4.2f", 12, emitter.velocity[2], "Emitter Velocity z"),
+    EMITTER_FIELD(IDC_EMITTER_LOCATION_X, emitter.location[0]),
+    EMITTER_FIELD(IDC_EMITTER_LOCATION_Y, emitter.location[1]),
+    EMITTER_FIELD(IDC_EMITTER_LOCATION_Z, emitter.location[2]),
+    EMITTER_FIELD(IDC_EMITTER_VELOCITY_X, emitter.velocity[0]),
+    EMITTER_FIELD(IDC_EMITTER_VELOCITY_Y, emitter.velocity[1]),
+    EMITTER_FIELD(IDC_EMITTER_VELOCITY_Z, emitter.velocity[2]),
 };
 constexpr DIALOG_FIELD kTrailColorFields[] = {
-    EVENT_CHANNEL(IDC_TRAIL_RED, trailColor.red, "R (red)"),
-    EVENT_CHANNEL(IDC_TRAIL_GREEN, trailColor.green, "G (green)"),
-    EVENT_CHANNEL(IDC_TRAIL_BLUE, trailColor.blue, "B (blue)"),
+    EVENT_CHANNEL(IDC_TRAIL_RED, trailColor.red),
+    EVENT_CHANNEL(IDC_TRAIL_GREEN, trailColor.green),
+    EVENT_CHANNEL(IDC_TRAIL_BLUE, trailColor.blue),
 };
 constexpr DIALOG_FIELD kTrailStateFields[] = {
-    EVENT_INTEGER(IDC_TRAIL_SEGMENT1, 6, trail.segment1, "Segment 1", DIALOG_INT32_LOW,
-                  DIALOG_INT32_HIGH),
-    EVENT_INTEGER(IDC_TRAIL_VERTEX1, 6, trail.vertex1, "Vertex 1", DIALOG_INT32_LOW,
-                  DIALOG_INT32_HIGH),
-    EVENT_INTEGER(IDC_TRAIL_SEGMENT2, 6, trail.segment2, "Segment 2", DIALOG_INT32_LOW,
-                  DIALOG_INT32_HIGH),
-    EVENT_INTEGER(IDC_TRAIL_VERTEX2, 6, trail.vertex2, "Vertex 2", DIALOG_INT32_LOW,
-                  DIALOG_INT32_HIGH),
+    TRAIL_FIELD(IDC_TRAIL_SEGMENT1, trail.segment1),
+    TRAIL_FIELD(IDC_TRAIL_VERTEX1, trail.vertex1),
+    TRAIL_FIELD(IDC_TRAIL_SEGMENT2, trail.segment2),
+    TRAIL_FIELD(IDC_TRAIL_VERTEX2, trail.vertex2),
 };
 constexpr DIALOG_FIELD kCollisionFields[] = {
-    // The engine keeps the damage as a real: the range is where every whole number is one.
-    EVENT_INTEGER(IDC_COLLISION_DAMAGE, 12, collision.damage, "Damage", -PROJECT_EXACT_REAL_LIMIT,
-                  PROJECT_EXACT_REAL_LIMIT),
-    EVENT_REAL(IDC_COLLISION_HIT_DISTANCE, "%4.2f", 12, collision.hitDistance, "Hit Distance"),
+    EVENT_FIELD(PROJECT_EVENT_COLLISION, IDC_COLLISION_DAMAGE, nullptr, 12, collision.damage),
+    EVENT_FIELD(PROJECT_EVENT_COLLISION, IDC_COLLISION_HIT_DISTANCE, "%4.2f", 12,
+                collision.hitDistance),
 };
 constexpr DIALOG_FIELD kSpeedFields[] = {
-    EVENT_REAL(IDC_SPEED_X, "%4.2f", 12, speed.speed[0], "Speed X"),
-    EVENT_REAL(IDC_SPEED_Y, "%4.2f", 12, speed.speed[1], "Speed Y"),
-    EVENT_REAL(IDC_SPEED_Z, "%4.2f", 12, speed.speed[2], "Speed Z"),
+    SPEED_FIELD(IDC_SPEED_X, speed.speed[0]),
+    SPEED_FIELD(IDC_SPEED_Y, speed.speed[1]),
+    SPEED_FIELD(IDC_SPEED_Z, speed.speed[2]),
 };
 static_assert(DialogFieldsValid({&kFrameField, 1}) && DialogFieldsValid(kSoundFields) &&
               DialogFieldsValid(kEmitterFields) && DialogFieldsValid(kTrailColorFields) &&

@@ -19,6 +19,7 @@
 #include "tools/tavrine/character_editor_main.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/motion_tree.h"
+#include "tools/tavrine/project_limits.h"
 
 namespace {
 
@@ -147,12 +148,10 @@ struct MOTION_EDITS {
 };
 
 // The shown motion's name and frames; the frames typed must also make a range the motion plays.
-#define MOTION_FRAME(id, member, name)                                                             \
-    {                                                                                              \
-        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(MOTION_EDITS, member),            \
-        .label = name, .low = DIALOG_INT32_LOW, .high = DIALOG_INT32_HIGH, .limit = kFrameShown,   \
-        .readLimit = kFrameShown                                                                   \
-    }
+#define MOTION_FRAME(id, member)                                                                   \
+    ProjectLimitField(id, offsetof(MOTION_EDITS, member),                                          \
+                      ProjectLimit(LIMIT_IN_MOTION, offsetof(PROJECT_MOTION, member)), nullptr,    \
+                      kFrameShown, kFrameShown)
 constexpr DIALOG_FIELD kMotionFields[] = {
     {.control = IDC_MOTION_NAME,
      .kind = FIELD_TEXT,
@@ -160,8 +159,8 @@ constexpr DIALOG_FIELD kMotionFields[] = {
      .size = sizeof(MOTION_EDITS::name),
      .limit = kMotionNameRead,
      .readLimit = kMotionNameRead},
-    MOTION_FRAME(IDC_MOTION_START, startFrame, "Start Frame"),
-    MOTION_FRAME(IDC_MOTION_END, endFrame, "End Frame"),
+    MOTION_FRAME(IDC_MOTION_START, startFrame),
+    MOTION_FRAME(IDC_MOTION_END, endFrame),
 };
 static_assert(DialogFieldsValid(kMotionFields));
 
@@ -179,31 +178,19 @@ struct SETTINGS_EDITS {
     float scale[3], rotation[3];
 };
 
-// Character Settings: a value that would make a character that cannot be
-// seen (a real that is no number or beyond what its line holds, a scale of 0 or below) is
-// refused. The engine keeps the health as a real: its range is where every whole number is one.
-#define SETTING_REAL(id, member, name, above)                                                      \
-    {                                                                                              \
-        .control = id, .kind = FIELD_REAL, .offset = offsetof(SETTINGS_EDITS, member),             \
-        .label = name, .format = "%4.2f", .low = (above) ? 0 : -DIALOG_REAL_LIMIT,                 \
-        .high = DIALOG_REAL_LIMIT, .aboveLow = (above), .limit = kSettingShown,                    \
-        .readLimit = kSettingRead                                                                  \
-    }
+// Character Settings, each edit bounded by its number's limit.
+#define SETTING_FIELD(id, member, format)                                                          \
+    ProjectLimitField(id, offsetof(SETTINGS_EDITS, member),                                        \
+                      ProjectLimit(LIMIT_IN_PROJECT, offsetof(CHARACTER_PROJECT, member)), format, \
+                      kSettingShown, kSettingRead)
 constexpr DIALOG_FIELD kSettingFields[] = {
-    {.control = IDC_MAX_HEALTH,
-     .kind = FIELD_INTEGER,
-     .offset = offsetof(SETTINGS_EDITS, maxHealth),
-     .label = "Max Health",
-     .low = -PROJECT_EXACT_REAL_LIMIT,
-     .high = PROJECT_EXACT_REAL_LIMIT,
-     .limit = kSettingShown,
-     .readLimit = kSettingRead},
-    SETTING_REAL(IDC_SCALE_X, scale[0], "Scale x", true),
-    SETTING_REAL(IDC_SCALE_Y, scale[1], "Scale y", true),
-    SETTING_REAL(IDC_SCALE_Z, scale[2], "Scale z", true),
-    SETTING_REAL(IDC_ROTATION_X, rotation[0], "Rotation x", false),
-    SETTING_REAL(IDC_ROTATION_Y, rotation[1], "Rotation y", false),
-    SETTING_REAL(IDC_ROTATION_Z, rotation[2], "Rotation z", false),
+    SETTING_FIELD(IDC_MAX_HEALTH, maxHealth, nullptr),
+    SETTING_FIELD(IDC_SCALE_X, scale[0], "%4.2f"),
+    SETTING_FIELD(IDC_SCALE_Y, scale[1], "%4.2f"),
+    SETTING_FIELD(IDC_SCALE_Z, scale[2], "%4.2f"),
+    SETTING_FIELD(IDC_ROTATION_X, rotation[0], "%4.2f"),
+    SETTING_FIELD(IDC_ROTATION_Y, rotation[1], "%4.2f"),
+    SETTING_FIELD(IDC_ROTATION_Z, rotation[2], "%4.2f"),
 };
 static_assert(DialogFieldsValid(kSettingFields));
 

@@ -21,6 +21,7 @@
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/motion_tree.h"
+#include "tools/tavrine/project_limits.h"
 #include "tools/tavrine/texture_files.h"
 
 namespace {
@@ -101,53 +102,24 @@ size_t NameLimit(const DIALOG_FIELD& field) {
 constexpr int kMaterialControls[] = {IDC_MATERIAL_SPRITE, IDC_MATERIAL_MESH,
                                      IDC_MATERIAL_METHOD_LIST, IDC_PICK_TEXTURE, IDC_PICK_MESH};
 
-// A number of an element: a whole number of an i32, or a real any line of the particle file
-// holds as written.
-#define ELEMENT_INTEGER(record, id, member, name)                                                  \
-    {                                                                                              \
-        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(record, member), .label = name,   \
-        .low = DIALOG_INT32_LOW, .high = DIALOG_INT32_HIGH, .limit = kNumberEditLength             \
-    }
-#define ELEMENT_REAL(record, id, at, name)                                                         \
-    {                                                                                              \
-        .control = id, .kind = FIELD_REAL, .offset = at, .label = name, .format = "%4.2f",         \
-        .low = -DIALOG_REAL_LIMIT, .high = DIALOG_REAL_LIMIT, .limit = kNumberEditLength           \
-    }
-// A whole number the engine keeps in 16 bits (counts and times), or an index into the layer's
-// materials: numbers outside the range would come back as others.
-#define ELEMENT_RANGED(record, id, member, name, lowest, highest)                                  \
-    {                                                                                              \
-        .control = id, .kind = FIELD_INTEGER, .offset = offsetof(record, member), .label = name,   \
-        .low = lowest, .high = highest, .limit = kNumberEditLength                                 \
-    }
-constexpr double kShortMax = 32767;
-constexpr double kShortMin = -32768;
-#define PARTICLE_RANGED(id, member, name, lowest, highest)                                         \
-    ELEMENT_RANGED(PROJECT_PARTICLE, id, member, name, lowest, highest)
-#define PARTICLE_INTEGER(id, member, name) ELEMENT_INTEGER(PROJECT_PARTICLE, id, member, name)
-#define PARTICLE_REAL(id, member, name)                                                            \
-    ELEMENT_REAL(PROJECT_PARTICLE, id, offsetof(PROJECT_PARTICLE, member), name)
+// A number of an element, named and bounded by its limit; reals are shown "%4.2f".
+#define ELEMENT_FIELD(where, id, at, ...)                                                          \
+    ProjectLimitField(id, at, ProjectLimit(where, at), "%4.2f", kNumberEditLength,                 \
+                      DIALOG_READ_LIMIT, ##__VA_ARGS__)
+#define PARTICLE_FIELD(id, member, ...)                                                            \
+    ELEMENT_FIELD(LIMIT_IN_PARTICLE, id, offsetof(PROJECT_PARTICLE, member), ##__VA_ARGS__)
 constexpr DIALOG_FIELD kParticleFields[] = {
-    PARTICLE_RANGED(IDC_PARTICLE_TIME_LIMIT, timeLimit, "Time Limit", 0, kShortMax),
-    PARTICLE_REAL(IDC_PARTICLE_GRAVITY, gravity, "Gravity"),
-    PARTICLE_REAL(IDC_PARTICLE_DRAG, drag, "Drag Factor"),
+    PARTICLE_FIELD(IDC_PARTICLE_TIME_LIMIT, timeLimit),
+    PARTICLE_FIELD(IDC_PARTICLE_GRAVITY, gravity),
+    PARTICLE_FIELD(IDC_PARTICLE_DRAG, drag),
     // Only the low byte of the initial alpha is the particle's opacity.
-    {.control = IDC_PARTICLE_INITIAL_ALPHA,
-     .kind = FIELD_LOW_BYTE,
-     .offset = offsetof(PROJECT_PARTICLE, initialAlpha),
-     .label = "Initial Alpha",
-     .low = 0,
-     .high = 255,
-     .limit = kNumberEditLength},
-    PARTICLE_RANGED(IDC_PARTICLE_ALPHA_CHANGE, alphaChange, "Alpha Change", kShortMin, kShortMax),
-    PARTICLE_REAL(IDC_PARTICLE_INITIAL_SCALE, initialScale, "Initial Scale"),
-    PARTICLE_REAL(IDC_PARTICLE_SCALE_CHANGE, scaleChange, "Scale Change"),
-    // An animation runs through the layer's materials by their numbers.
-    PARTICLE_RANGED(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial, "First Material", 0,
-                    PROJECT_MAX_PARTICLE_MATERIALS - 1),
-    PARTICLE_RANGED(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial, "Last Material", 0,
-                    PROJECT_MAX_PARTICLE_MATERIALS - 1),
-    PARTICLE_RANGED(IDC_PARTICLE_DELAY, animationDelay, "Delay", 0, kShortMax),
+    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_ALPHA, initialAlpha, FIELD_LOW_BYTE),
+    PARTICLE_FIELD(IDC_PARTICLE_ALPHA_CHANGE, alphaChange),
+    PARTICLE_FIELD(IDC_PARTICLE_INITIAL_SCALE, initialScale),
+    PARTICLE_FIELD(IDC_PARTICLE_SCALE_CHANGE, scaleChange),
+    PARTICLE_FIELD(IDC_PARTICLE_FIRST_MATERIAL, firstAnimationMaterial),
+    PARTICLE_FIELD(IDC_PARTICLE_LAST_MATERIAL, lastAnimationMaterial),
+    PARTICLE_FIELD(IDC_PARTICLE_DELAY, animationDelay),
 };
 static_assert(DialogFieldsValid(kParticleFields));
 constexpr FLAG_BOX kParticleFlags[] = {
@@ -161,41 +133,33 @@ constexpr FLAG_BOX kParticleFlags[] = {
     {IDC_PARTICLE_USE_DRAG, PARTICLE_FLAG_DRAG},
 };
 
-#define EMITTER_INTEGER(id, member, name) ELEMENT_INTEGER(PROJECT_EMITTER, id, member, name)
+#define EMITTER_FIELD(id, member)                                                                  \
+    ELEMENT_FIELD(LIMIT_IN_EMITTER, id, offsetof(PROJECT_EMITTER, member))
 // Element n of an emitter's array of reals.
-#define EMITTER_REAL(id, member, n, name)                                                          \
-    ELEMENT_REAL(PROJECT_EMITTER, id, offsetof(PROJECT_EMITTER, member) + (n) * sizeof(float), name)
-// The spray's five values share one line of the particle file: smaller values keep it whole.
-constexpr double kSprayLimit = 9999;
-#define SPRAY_REAL(id, n, name)                                                                    \
-    {                                                                                              \
-        .control = id, .kind = FIELD_REAL,                                                         \
-        .offset = offsetof(PROJECT_EMITTER, spray) + (n) * sizeof(float), .label = name,           \
-        .format = "%4.2f", .low = -kSprayLimit, .high = kSprayLimit, .limit = kNumberEditLength    \
-    }
+#define EMITTER_ELEMENT(id, member, n)                                                             \
+    ELEMENT_FIELD(LIMIT_IN_EMITTER, id, offsetof(PROJECT_EMITTER, member) + (n) * sizeof(float))
 constexpr DIALOG_FIELD kEmitterFields[] = {
-    ELEMENT_RANGED(PROJECT_EMITTER, IDC_EMITTER_PARTICLES, numberOfParticles, "Number of Particles",
-                   0, kShortMax),
-    ELEMENT_RANGED(PROJECT_EMITTER, IDC_EMITTER_DELAY, delay, "Delay", 0, kShortMax),
-    EMITTER_REAL(IDC_EMITTER_GRAVITY, gravity, 0, "Gravity"),
-    ELEMENT_RANGED(PROJECT_EMITTER, IDC_EMITTER_TIME_LIMIT, timeLimit, "Time Limit", 0, kShortMax),
-    EMITTER_INTEGER(IDC_EMITTER_COLLISION, collisionRoutine, "Collision Routine"),
-    EMITTER_INTEGER(IDC_EMITTER_RANDOM_DISTANCE, randomDistance, "Random Distance"),
-    EMITTER_INTEGER(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity, "Random Velocity"),
-    EMITTER_REAL(IDC_EMITTER_ORIGIN_X, rotationDistance, 0, "Origin Distance x"),
-    EMITTER_REAL(IDC_EMITTER_ORIGIN_Y, rotationDistance, 1, "Origin Distance y"),
-    EMITTER_REAL(IDC_EMITTER_ORIGIN_Z, rotationDistance, 2, "Origin Distance z"),
-    EMITTER_REAL(IDC_EMITTER_BASE_X, baseRotation, 0, "Base Rotation x"),
-    EMITTER_REAL(IDC_EMITTER_BASE_Y, baseRotation, 1, "Base Rotation y"),
-    EMITTER_REAL(IDC_EMITTER_BASE_Z, baseRotation, 2, "Base Rotation z"),
-    EMITTER_REAL(IDC_EMITTER_CHANGE_X, angularRotation, 0, "Change in Rotation x"),
-    EMITTER_REAL(IDC_EMITTER_CHANGE_Y, angularRotation, 1, "Change in Rotation y"),
-    EMITTER_REAL(IDC_EMITTER_CHANGE_Z, angularRotation, 2, "Change in Rotation z"),
-    SPRAY_REAL(IDC_EMITTER_SPRAY_X, 0, "Rotation (0-360) x"),
-    SPRAY_REAL(IDC_EMITTER_SPRAY_Y, 1, "Rotation (0-360) y"),
-    SPRAY_REAL(IDC_EMITTER_SPRAY_Z, 2, "Rotation (0-360) z"),
-    SPRAY_REAL(IDC_EMITTER_SPREAD, 3, "Spread"),
-    SPRAY_REAL(IDC_EMITTER_VELOCITY, 4, "Velocity"),
+    EMITTER_FIELD(IDC_EMITTER_PARTICLES, numberOfParticles),
+    EMITTER_FIELD(IDC_EMITTER_DELAY, delay),
+    EMITTER_FIELD(IDC_EMITTER_GRAVITY, gravity),
+    EMITTER_FIELD(IDC_EMITTER_TIME_LIMIT, timeLimit),
+    EMITTER_FIELD(IDC_EMITTER_COLLISION, collisionRoutine),
+    EMITTER_FIELD(IDC_EMITTER_RANDOM_DISTANCE, randomDistance),
+    EMITTER_FIELD(IDC_EMITTER_RANDOM_VELOCITY, randomVelocity),
+    EMITTER_ELEMENT(IDC_EMITTER_ORIGIN_X, rotationDistance, 0),
+    EMITTER_ELEMENT(IDC_EMITTER_ORIGIN_Y, rotationDistance, 1),
+    EMITTER_ELEMENT(IDC_EMITTER_ORIGIN_Z, rotationDistance, 2),
+    EMITTER_ELEMENT(IDC_EMITTER_BASE_X, baseRotation, 0),
+    EMITTER_ELEMENT(IDC_EMITTER_BASE_Y, baseRotation, 1),
+    EMITTER_ELEMENT(IDC_EMITTER_BASE_Z, baseRotation, 2),
+    EMITTER_ELEMENT(IDC_EMITTER_CHANGE_X, angularRotation, 0),
+    EMITTER_ELEMENT(IDC_EMITTER_CHANGE_Y, angularRotation, 1),
+    EMITTER_ELEMENT(IDC_EMITTER_CHANGE_Z, angularRotation, 2),
+    EMITTER_ELEMENT(IDC_EMITTER_SPRAY_X, spray, 0),
+    EMITTER_ELEMENT(IDC_EMITTER_SPRAY_Y, spray, 1),
+    EMITTER_ELEMENT(IDC_EMITTER_SPRAY_Z, spray, 2),
+    EMITTER_ELEMENT(IDC_EMITTER_SPREAD, spray, 3),
+    EMITTER_ELEMENT(IDC_EMITTER_VELOCITY, spray, 4),
 };
 static_assert(DialogFieldsValid(kEmitterFields));
 constexpr FLAG_BOX kEmitterFlags[] = {

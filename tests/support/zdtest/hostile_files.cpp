@@ -914,6 +914,411 @@ HostilePackage HostileOtherPackage() {
             {"TREE.ZDO", Text(ZdoCubeObject(4).Build())}};
 }
 
+// ---- Character packages holding numbers the character editor's dialogs refuse
+
+namespace {
+
+const char kInRangeScript[] = "# Character Script File\n"
+                              "MAX_HEALTH 100\n"
+                              "SCALE 1 1 1\n"
+                              "ROTATION 0 0 0\n"
+                              "NUM_LAYERS 1\n"
+                              "MESH_LAYER 0\n"
+                              "LAYER_ACTIVE 1\n"
+                              "ANIMATION_TYPE MRP\n"
+                              "MESH_FILE BODY.ZDO\n"
+                              "MOT_FILE BODY.MOT\n"
+                              "ANIM_FILE BODY.MRP\n"
+                              "PART_FILE BODY.ZDT\n"
+                              "\n";
+const char kInRangeMotions[] = "# Motion Definition File\n"
+                               "NUM_MOTIONS 1\n"
+                               "MOTION 0\n"
+                               "MOTION_NAME WOBBLE\n"
+                               "MOTION_FRAMES 0 6\n"
+                               "NUM_EVENTS 6\n"
+                               "EVENT_NUMBER 0\n"
+                               "EVENT_FRAME 1\n"
+                               "EVENT_TYPE SOUND\n"
+                               "SOUND_NAME STEP.WAV\n"
+                               "SOUND_DISTANCE 100 30000\n"
+                               "EVENT_NUMBER 1\n"
+                               "EVENT_FRAME 2\n"
+                               "EVENT_TYPE EMITTER\n"
+                               "EMITTER_NUMBER 0\n"
+                               "EMITTER_LOCATION 1 2 3\n"
+                               "EMITTER_VELOCITY 0 5 0\n"
+                               "EVENT_NUMBER 2\n"
+                               "EVENT_FRAME 3\n"
+                               "EVENT_TYPE COLLISION\n"
+                               "EVENT_HEIGHT MED\n"
+                               "EVENT_DAMAGE 25\n"
+                               "EVENT_HITDISTANCE 120.5\n"
+                               "EVENT_NUMBER 3\n"
+                               "EVENT_FRAME 4\n"
+                               "EVENT_TYPE SPEED\n"
+                               "EVENT_SPEED 0 0 10\n"
+                               "EVENT_NUMBER 4\n"
+                               "EVENT_FRAME 5\n"
+                               "EVENT_TYPE TRAIL_COLOR\n"
+                               "EVENT_COLOR 255 128 0\n"
+                               "EVENT_NUMBER 5\n"
+                               "EVENT_FRAME 6\n"
+                               "EVENT_TYPE TRAIL\n"
+                               "EVENT_TRAIL 1 0 0 0 2\n"
+                               "\n";
+const char kInRangeParticles[] = "# Particle Definition File\n"
+                                 "MAX_PARTICLE_TYPES 1\n"
+                                 "MAX_EMITTER_TYPES 1\n"
+                                 "PARTICLE_MATERIAL_ENTITY 0\n"
+                                 "PARTICLE_MATERIAL_TYPE MESH\n"
+                                 "PARTICLE_MATERIAL_MESH BODY.ZDO SPARK\n"
+                                 "PARTICLE_NUMBER 0\n"
+                                 "PARTICLE_MATERIAL 0\n"
+                                 "PARTICLE_ALPHA 200 -3\n"
+                                 "PARTICLE_SCALE 1 0.5\n"
+                                 "PARTICLE_TIME_LIMIT 30\n"
+                                 "PARTICLE_GRAVITY -9.5\n"
+                                 "PARTICLE_DRAG 0.5\n"
+                                 "PARTICLE_ANIMATION 0 0 2 1\n"
+                                 "PARTICLE_MOVEMENT 1\n"
+                                 "EMITTER_NUMBER 0\n"
+                                 "EMITTER_DELAY 2\n"
+                                 "EMITTER_MOVEMENT 1\n"
+                                 "EMITTER_PARTICLE_TYPE 0\n"
+                                 "EMITTER_NUM_PARTICLES 5\n"
+                                 "EMITTER_TIME_LIMIT 60\n"
+                                 "EMITTER_COLLISION_PROC 1\n"
+                                 "EMITTER_BASE_ROTATION 0 90 0\n"
+                                 "EMITTER_SPRAY 0 45 0 10 2\n"
+                                 "EMITTER_ANGULAR_ROTATION 0 5 0\n"
+                                 "EMITTER_ROTATION_DISTANCE 10 0 0\n"
+                                 "EMITTER_RANDOM_DISTANCE 3\n"
+                                 "EMITTER_RANDOM_VELOCITY 4\n"
+                                 "EMITTER_GRAVITY -2\n"
+                                 "\n";
+
+// Layers 1 to `last` after NUM_LAYERS: key-track layers of the mesh of layer 0 moved by BODY.ANM,
+// each with the motions and particles of layer 0.
+std::string MoreLayers(int last) {
+    std::string text;
+    for (int l = 1; l <= last; ++l)
+        text += "\nMESH_LAYER " + std::to_string(l) +
+                "\nMESH_FILE BODY.ZDO\nMOT_FILE BODY.MOT\nANIM_FILE BODY.ANM\nPART_FILE BODY.ZDT";
+    return text;
+}
+
+#define CASE_IN_SETTINGS " in Character Settings, where "
+#define CASE_IN_MOTIONS " in Edit Motions, where "
+#define CASE_IN_EVENTS " in the event dialogs, where "
+#define CASE_IN_SOUND " in Edit Sound Effect, where "
+#define CASE_IN_EMITTER_EVENT " in Edit Emitter of an emitter event, where "
+#define CASE_IN_COLLISION " in Edit Collision, where "
+#define CASE_IN_SPEED " in Edit Speed, where "
+#define CASE_IN_TRAIL_COLOR " in Edit Trail Color, where "
+#define CASE_IN_TRAIL_STATE " in Edit Trail State, where "
+#define CASE_IN_PARTICLE " in Edit Particle Definitions, where "
+#define CASE_IN_EMITTER " in Edit Emitter Definitions, where "
+#define CASE_REALS "a number from -1000000 to 1000000 belongs"
+#define CASE_INT32S "a whole number from -2147483648 to 2147483647 belongs"
+#define CASE_SHORTS "a whole number from 0 to 32767 belongs"
+#define CASE_SPRAYS "a number from -9999 to 9999 belongs"
+#define CASE_CHANNELS "a whole number from 0 to 255 belongs"
+#define CASE_SCALES "a number from 0.000001 to 1000000 belongs"
+#define CASE_HEALTHS "a whole number from -16777216 to 16777216 belongs"
+
+} // namespace
+
+std::vector<CharacterLimitCase> OutOfLimitCharacterCases() {
+    return {
+        {"trail colour 300 -5 99999", "BODY.MOT", "EVENT_COLOR 300 -5 99999",
+         "EVENT_COLOR holds 300 as R (red)" CASE_IN_TRAIL_COLOR CASE_CHANNELS},
+        {"particle alpha 99999", "BODY.ZDT", "PARTICLE_ALPHA 99999 -3",
+         "PARTICLE_ALPHA holds 99999 as Initial Alpha" CASE_IN_PARTICLE CASE_CHANNELS},
+        {"2147483647 particles an emission", "BODY.ZDT", "EMITTER_NUM_PARTICLES 2147483647",
+         "EMITTER_NUM_PARTICLES holds 2147483647 as Number of Particles" CASE_IN_EMITTER
+             CASE_SHORTS},
+        {"NaN sound distance", "BODY.MOT", "SOUND_DISTANCE nan 30000",
+         "SOUND_DISTANCE holds nan as Min Distance" CASE_IN_SOUND CASE_REALS},
+        {"NaN hit distance", "BODY.MOT", "EVENT_HITDISTANCE nan",
+         "EVENT_HITDISTANCE holds nan as Hit Distance" CASE_IN_COLLISION CASE_REALS},
+        {"50 events announced where 6 follow", "BODY.MOT", "NUM_EVENTS 50",
+         "NUM_EVENTS announces 50 events of motion 0, but only 6 follow"},
+
+        {"max health 20000000", "HERO.SCR", "MAX_HEALTH 20000000",
+         "MAX_HEALTH holds 20000000 as Max Health" CASE_IN_SETTINGS CASE_HEALTHS},
+        {"NaN max health", "HERO.SCR", "MAX_HEALTH nan",
+         "MAX_HEALTH holds nan as Max Health" CASE_IN_SETTINGS CASE_HEALTHS},
+        {"scale x -1", "HERO.SCR", "SCALE -1 1 1",
+         "SCALE holds -1 as Scale x" CASE_IN_SETTINGS CASE_SCALES},
+        {"scale y 0", "HERO.SCR", "SCALE 1 0 1",
+         "SCALE holds 0 as Scale y" CASE_IN_SETTINGS CASE_SCALES},
+        {"scale z too small for the script's decimals", "HERO.SCR", "SCALE 1 1 0.0000004",
+         "SCALE holds 4e-07 as Scale z" CASE_IN_SETTINGS CASE_SCALES},
+        {"scale z 10000000", "HERO.SCR", "SCALE 1 1 1e7",
+         "SCALE holds 10000000 as Scale z" CASE_IN_SETTINGS CASE_SCALES},
+        {"NaN rotation x", "HERO.SCR", "ROTATION nan 0 0",
+         "ROTATION holds nan as Rotation x" CASE_IN_SETTINGS CASE_REALS},
+        {"rotation y 2000000", "HERO.SCR", "ROTATION 0 2000000 0",
+         "ROTATION holds 2000000 as Rotation y" CASE_IN_SETTINGS CASE_REALS},
+        {"infinite rotation z", "HERO.SCR", "ROTATION 0 0 -inf",
+         "ROTATION holds -inf as Rotation z" CASE_IN_SETTINGS CASE_REALS},
+        {"11 layers", "HERO.SCR", "NUM_LAYERS 11" + MoreLayers(10),
+         "NUM_LAYERS holds 11 as the number of layers of a character, where a whole number from "
+         "0 to 10 belongs"},
+
+        {"3 motions announced where 1 follows", "BODY.MOT", "NUM_MOTIONS 3",
+         "NUM_MOTIONS announces 3 motions, but only 1 follows"},
+        {"65 events", "BODY.MOT", "NUM_EVENTS 65",
+         "NUM_EVENTS holds 65 as the number of events of a motion, where a whole number from 0 to "
+         "64 belongs"},
+        {"start frame -1", "BODY.MOT", "MOTION_FRAMES -1 6",
+         "MOTION_FRAMES holds -1 as Start Frame" CASE_IN_MOTIONS
+         "a whole number from 0 to 2147483647 belongs"},
+        {"end frame 3000000000", "BODY.MOT", "MOTION_FRAMES 0 3000000000",
+         "MOTION_FRAMES holds 3000000000 as End Frame" CASE_IN_MOTIONS
+         "a whole number from 0 to 2147483647 belongs"},
+        {"event frame 3000000000", "BODY.MOT", "EVENT_FRAME 3000000000",
+         "EVENT_FRAME holds 3000000000 as Frame Number" CASE_IN_EVENTS CASE_INT32S},
+        {"infinite max distance", "BODY.MOT", "SOUND_DISTANCE 100 inf",
+         "SOUND_DISTANCE holds inf as Max Distance" CASE_IN_SOUND CASE_REALS},
+        {"NaN emitter location x", "BODY.MOT", "EMITTER_LOCATION nan 2 3",
+         "EMITTER_LOCATION holds nan as Emitter Location x" CASE_IN_EMITTER_EVENT CASE_REALS},
+        {"emitter location y 10000000", "BODY.MOT", "EMITTER_LOCATION 1 1e7 3",
+         "EMITTER_LOCATION holds 10000000 as Emitter Location y" CASE_IN_EMITTER_EVENT CASE_REALS},
+        {"emitter location z -inf", "BODY.MOT", "EMITTER_LOCATION 1 2 -inf",
+         "EMITTER_LOCATION holds -inf as Emitter Location z" CASE_IN_EMITTER_EVENT CASE_REALS},
+        {"emitter velocity x 2000000", "BODY.MOT", "EMITTER_VELOCITY 2e6 5 0",
+         "EMITTER_VELOCITY holds 2000000 as Emitter Velocity x" CASE_IN_EMITTER_EVENT CASE_REALS},
+        {"NaN emitter velocity y", "BODY.MOT", "EMITTER_VELOCITY 0 nan 0",
+         "EMITTER_VELOCITY holds nan as Emitter Velocity y" CASE_IN_EMITTER_EVENT CASE_REALS},
+        {"emitter velocity z 1e39", "BODY.MOT", "EMITTER_VELOCITY 0 5 1e39",
+         "EMITTER_VELOCITY holds inf as Emitter Velocity z" CASE_IN_EMITTER_EVENT CASE_REALS},
+        {"damage 16777300", "BODY.MOT", "EVENT_DAMAGE 16777300",
+         "EVENT_DAMAGE holds 16777300 as Damage" CASE_IN_COLLISION CASE_HEALTHS},
+        {"NaN damage", "BODY.MOT", "EVENT_DAMAGE nan",
+         "EVENT_DAMAGE holds nan as Damage" CASE_IN_COLLISION CASE_HEALTHS},
+        {"NaN speed x", "BODY.MOT", "EVENT_SPEED nan 0 10",
+         "EVENT_SPEED holds nan as Speed X" CASE_IN_SPEED CASE_REALS},
+        {"speed y -2000000", "BODY.MOT", "EVENT_SPEED 0 -2e6 10",
+         "EVENT_SPEED holds -2000000 as Speed Y" CASE_IN_SPEED CASE_REALS},
+        {"infinite speed z", "BODY.MOT", "EVENT_SPEED 0 0 inf",
+         "EVENT_SPEED holds inf as Speed Z" CASE_IN_SPEED CASE_REALS},
+        {"trail green -5", "BODY.MOT", "EVENT_COLOR 255 -5 0",
+         "EVENT_COLOR holds -5 as G (green)" CASE_IN_TRAIL_COLOR CASE_CHANNELS},
+        {"trail blue 99999", "BODY.MOT", "EVENT_COLOR 255 128 99999",
+         "EVENT_COLOR holds 99999 as B (blue)" CASE_IN_TRAIL_COLOR CASE_CHANNELS},
+        {"trail segment 1 3000000000", "BODY.MOT", "EVENT_TRAIL 0 3000000000 0 0 2",
+         "EVENT_TRAIL holds 3000000000 as Segment 1" CASE_IN_TRAIL_STATE CASE_INT32S},
+        {"trail vertex 1 -3000000000", "BODY.MOT", "EVENT_TRAIL 0 0 -3000000000 0 2",
+         "EVENT_TRAIL holds -3000000000 as Vertex 1" CASE_IN_TRAIL_STATE CASE_INT32S},
+        {"trail segment 2 3000000000", "BODY.MOT", "EVENT_TRAIL 0 0 0 3000000000 2",
+         "EVENT_TRAIL holds 3000000000 as Segment 2" CASE_IN_TRAIL_STATE CASE_INT32S},
+        {"trail vertex 2 9999999999", "BODY.MOT", "EVENT_TRAIL 0 0 0 0 9999999999",
+         "EVENT_TRAIL holds 9999999999 as Vertex 2" CASE_IN_TRAIL_STATE CASE_INT32S},
+
+        {"17 particle types", "BODY.ZDT", "MAX_PARTICLE_TYPES 17",
+         "MAX_PARTICLE_TYPES holds 17 as the number of particle types of a layer, where a whole "
+         "number from 0 to 16 belongs"},
+        {"3 particle types announced where 1 follows", "BODY.ZDT", "MAX_PARTICLE_TYPES 3",
+         "MAX_PARTICLE_TYPES announces 3 particle types, but only 1 follows"},
+        {"17 emitter types", "BODY.ZDT", "MAX_EMITTER_TYPES 17",
+         "MAX_EMITTER_TYPES holds 17 as the number of emitter types of a layer, where a whole "
+         "number from 0 to 16 belongs"},
+        {"2 emitter types announced where 1 follows", "BODY.ZDT", "MAX_EMITTER_TYPES 2",
+         "MAX_EMITTER_TYPES announces 2 emitter types, but only 1 follows"},
+        {"material 64", "BODY.ZDT", "PARTICLE_MATERIAL_ENTITY 64",
+         "PARTICLE_MATERIAL_ENTITY holds 64 as Material Number in Edit Particle Materials, where "
+         "a whole number from 0 to 63 belongs"},
+        {"particle time limit 32768", "BODY.ZDT", "PARTICLE_TIME_LIMIT 32768",
+         "PARTICLE_TIME_LIMIT holds 32768 as Time Limit" CASE_IN_PARTICLE CASE_SHORTS},
+        {"particle time limit -1", "BODY.ZDT", "PARTICLE_TIME_LIMIT -1",
+         "PARTICLE_TIME_LIMIT holds -1 as Time Limit" CASE_IN_PARTICLE CASE_SHORTS},
+        {"NaN particle gravity", "BODY.ZDT", "PARTICLE_GRAVITY nan",
+         "PARTICLE_GRAVITY holds nan as Gravity" CASE_IN_PARTICLE CASE_REALS},
+        {"particle drag 10000000", "BODY.ZDT", "PARTICLE_DRAG 1e7",
+         "PARTICLE_DRAG holds 10000000 as Drag Factor" CASE_IN_PARTICLE CASE_REALS},
+        {"particle alpha -1", "BODY.ZDT", "PARTICLE_ALPHA -1 -3",
+         "PARTICLE_ALPHA holds -1 as Initial Alpha" CASE_IN_PARTICLE CASE_CHANNELS},
+        {"alpha change 32768", "BODY.ZDT", "PARTICLE_ALPHA 200 32768",
+         "PARTICLE_ALPHA holds 32768 as Alpha Change" CASE_IN_PARTICLE
+         "a whole number from -32768 to 32767 belongs"},
+        {"alpha change -32769", "BODY.ZDT", "PARTICLE_ALPHA 200 -32769",
+         "PARTICLE_ALPHA holds -32769 as Alpha Change" CASE_IN_PARTICLE
+         "a whole number from -32768 to 32767 belongs"},
+        {"infinite initial scale", "BODY.ZDT", "PARTICLE_SCALE inf 0.5",
+         "PARTICLE_SCALE holds inf as Initial Scale" CASE_IN_PARTICLE CASE_REALS},
+        {"NaN scale change", "BODY.ZDT", "PARTICLE_SCALE 1 nan",
+         "PARTICLE_SCALE holds nan as Scale Change" CASE_IN_PARTICLE CASE_REALS},
+        {"first animation material 64", "BODY.ZDT", "PARTICLE_ANIMATION 64 0 2 1",
+         "PARTICLE_ANIMATION holds 64 as First Material" CASE_IN_PARTICLE
+         "a whole number from 0 to 63 belongs"},
+        {"last animation material -1", "BODY.ZDT", "PARTICLE_ANIMATION 0 -1 2 1",
+         "PARTICLE_ANIMATION holds -1 as Last Material" CASE_IN_PARTICLE
+         "a whole number from 0 to 63 belongs"},
+        {"animation delay 32768", "BODY.ZDT", "PARTICLE_ANIMATION 0 0 32768 1",
+         "PARTICLE_ANIMATION holds 32768 as Delay" CASE_IN_PARTICLE CASE_SHORTS},
+        {"-1 particles an emission", "BODY.ZDT", "EMITTER_NUM_PARTICLES -1",
+         "EMITTER_NUM_PARTICLES holds -1 as Number of Particles" CASE_IN_EMITTER CASE_SHORTS},
+        {"emitter delay 32768", "BODY.ZDT", "EMITTER_DELAY 32768",
+         "EMITTER_DELAY holds 32768 as Delay" CASE_IN_EMITTER CASE_SHORTS},
+        {"infinite emitter gravity", "BODY.ZDT", "EMITTER_GRAVITY -inf",
+         "EMITTER_GRAVITY holds -inf as Gravity" CASE_IN_EMITTER CASE_REALS},
+        {"emitter time limit 40000", "BODY.ZDT", "EMITTER_TIME_LIMIT 40000",
+         "EMITTER_TIME_LIMIT holds 40000 as Time Limit" CASE_IN_EMITTER CASE_SHORTS},
+        {"collision routine 3000000000", "BODY.ZDT", "EMITTER_COLLISION_PROC 3000000000",
+         "EMITTER_COLLISION_PROC holds 3000000000 as Collision Routine" CASE_IN_EMITTER
+             CASE_INT32S},
+        {"random distance -3000000000", "BODY.ZDT", "EMITTER_RANDOM_DISTANCE -3000000000",
+         "EMITTER_RANDOM_DISTANCE holds -3000000000 as Random Distance" CASE_IN_EMITTER
+             CASE_INT32S},
+        {"random velocity 3000000000", "BODY.ZDT", "EMITTER_RANDOM_VELOCITY 3000000000",
+         "EMITTER_RANDOM_VELOCITY holds 3000000000 as Random Velocity" CASE_IN_EMITTER CASE_INT32S},
+        {"NaN origin distance x", "BODY.ZDT", "EMITTER_ROTATION_DISTANCE nan 0 0",
+         "EMITTER_ROTATION_DISTANCE holds nan as Origin Distance x" CASE_IN_EMITTER CASE_REALS},
+        {"origin distance y 2000000", "BODY.ZDT", "EMITTER_ROTATION_DISTANCE 10 2e6 0",
+         "EMITTER_ROTATION_DISTANCE holds 2000000 as Origin Distance y" CASE_IN_EMITTER CASE_REALS},
+        {"origin distance z -inf", "BODY.ZDT", "EMITTER_ROTATION_DISTANCE 10 0 -inf",
+         "EMITTER_ROTATION_DISTANCE holds -inf as Origin Distance z" CASE_IN_EMITTER CASE_REALS},
+        {"base rotation x 2000000", "BODY.ZDT", "EMITTER_BASE_ROTATION 2e6 90 0",
+         "EMITTER_BASE_ROTATION holds 2000000 as Base Rotation x" CASE_IN_EMITTER CASE_REALS},
+        {"NaN base rotation y", "BODY.ZDT", "EMITTER_BASE_ROTATION 0 nan 0",
+         "EMITTER_BASE_ROTATION holds nan as Base Rotation y" CASE_IN_EMITTER CASE_REALS},
+        {"infinite base rotation z", "BODY.ZDT", "EMITTER_BASE_ROTATION 0 90 inf",
+         "EMITTER_BASE_ROTATION holds inf as Base Rotation z" CASE_IN_EMITTER CASE_REALS},
+        {"NaN change in rotation x", "BODY.ZDT", "EMITTER_ANGULAR_ROTATION nan 5 0",
+         "EMITTER_ANGULAR_ROTATION holds nan as Change in Rotation x" CASE_IN_EMITTER CASE_REALS},
+        {"change in rotation y -2000000", "BODY.ZDT", "EMITTER_ANGULAR_ROTATION 0 -2e6 0",
+         "EMITTER_ANGULAR_ROTATION holds -2000000 as Change in Rotation y" CASE_IN_EMITTER
+             CASE_REALS},
+        {"change in rotation z 1e39", "BODY.ZDT", "EMITTER_ANGULAR_ROTATION 0 5 1e39",
+         "EMITTER_ANGULAR_ROTATION holds inf as Change in Rotation z" CASE_IN_EMITTER CASE_REALS},
+        {"spray rotation x 10000", "BODY.ZDT", "EMITTER_SPRAY 10000 45 0 10 2",
+         "EMITTER_SPRAY holds 10000 as Rotation (0-360) x" CASE_IN_EMITTER CASE_SPRAYS},
+        {"NaN spray rotation y", "BODY.ZDT", "EMITTER_SPRAY 0 nan 0 10 2",
+         "EMITTER_SPRAY holds nan as Rotation (0-360) y" CASE_IN_EMITTER CASE_SPRAYS},
+        {"spray rotation z -10000", "BODY.ZDT", "EMITTER_SPRAY 0 45 -10000 10 2",
+         "EMITTER_SPRAY holds -10000 as Rotation (0-360) z" CASE_IN_EMITTER CASE_SPRAYS},
+        {"infinite spread", "BODY.ZDT", "EMITTER_SPRAY 0 45 0 inf 2",
+         "EMITTER_SPRAY holds inf as Spread" CASE_IN_EMITTER CASE_SPRAYS},
+        {"spray velocity 12345.5", "BODY.ZDT", "EMITTER_SPRAY 0 45 0 10 12345.5",
+         "EMITTER_SPRAY holds 12345.5 as Velocity" CASE_IN_EMITTER CASE_SPRAYS},
+    };
+}
+
+#undef CASE_IN_SETTINGS
+#undef CASE_IN_MOTIONS
+#undef CASE_IN_EVENTS
+#undef CASE_IN_SOUND
+#undef CASE_IN_EMITTER_EVENT
+#undef CASE_IN_COLLISION
+#undef CASE_IN_SPEED
+#undef CASE_IN_TRAIL_COLOR
+#undef CASE_IN_TRAIL_STATE
+#undef CASE_IN_PARTICLE
+#undef CASE_IN_EMITTER
+#undef CASE_REALS
+#undef CASE_INT32S
+#undef CASE_SHORTS
+#undef CASE_SPRAYS
+#undef CASE_CHANNELS
+#undef CASE_SCALES
+#undef CASE_HEALTHS
+
+std::vector<CharacterLimitCase> AtLimitCharacterCases() {
+    return {
+        {"max health 16777216", "HERO.SCR", "MAX_HEALTH 16777216", ""},
+        {"max health -16777216", "HERO.SCR", "MAX_HEALTH -16777216", ""},
+        {"scale 0.000001 and 1000000", "HERO.SCR", "SCALE 0.000001 1000000 1", ""},
+        {"rotation -1000000 and 1000000", "HERO.SCR", "ROTATION -1000000 1000000 0", ""},
+        {"10 layers", "HERO.SCR", "NUM_LAYERS 10" + MoreLayers(9), ""},
+        {"frames 0 to 2147483647", "BODY.MOT", "MOTION_FRAMES 0 2147483647", ""},
+        {"event frame -2147483648", "BODY.MOT", "EVENT_FRAME -2147483648", ""},
+        {"sound distances -1000000 and 1000000", "BODY.MOT", "SOUND_DISTANCE -1000000 1000000", ""},
+        {"emitter location and velocity at the bounds", "BODY.MOT",
+         "EMITTER_VELOCITY 1000000 0 -1000000\nEMITTER_LOCATION -1000000 1000000 0", ""},
+        {"damage -16777216 at hit distance 1000000", "BODY.MOT",
+         "EVENT_HITDISTANCE 1000000\nEVENT_DAMAGE -16777216", ""},
+        {"speed at the bounds", "BODY.MOT", "EVENT_SPEED -1000000 0 1000000", ""},
+        {"trail colour 255 0 255", "BODY.MOT", "EVENT_COLOR 255 0 255", ""},
+        {"inactive trail at the ends of the whole numbers", "BODY.MOT",
+         "EVENT_TRAIL 0 2147483647 -2147483648 -2147483648 2147483647", ""},
+        {"particle time limit 32767 and alpha 255 -32768", "BODY.ZDT",
+         "PARTICLE_TIME_LIMIT 32767\nPARTICLE_ALPHA 255 -32768", ""},
+        {"alpha 0 32767", "BODY.ZDT", "PARTICLE_ALPHA 0 32767", ""},
+        {"particle reals at the bounds", "BODY.ZDT",
+         "PARTICLE_DRAG 1000000\nPARTICLE_SCALE 1000000 -1000000\nPARTICLE_GRAVITY -1000000", ""},
+        {"animation through materials 0 to 63 at delay 32767", "BODY.ZDT",
+         "PARTICLE_ANIMATION 0 63 32767 1", ""},
+        {"32767 particles an emission", "BODY.ZDT", "EMITTER_NUM_PARTICLES 32767", ""},
+        {"emitter delay and time limit 32767", "BODY.ZDT",
+         "EMITTER_TIME_LIMIT 32767\nEMITTER_DELAY 32767", ""},
+        {"emitter whole numbers at the ends", "BODY.ZDT",
+         "EMITTER_RANDOM_VELOCITY -2147483648\nEMITTER_COLLISION_PROC -2147483648\n"
+         "EMITTER_RANDOM_DISTANCE 2147483647",
+         ""},
+        {"emitter rotations at the bounds", "BODY.ZDT",
+         "EMITTER_GRAVITY 1000000\nEMITTER_BASE_ROTATION -1000000 1000000 0\n"
+         "EMITTER_ANGULAR_ROTATION 1000000 0 -1000000\nEMITTER_ROTATION_DISTANCE 0 -1000000 "
+         "1000000",
+         ""},
+        {"spray at the bounds", "BODY.ZDT", "EMITTER_SPRAY -9999 9999 0 9999 -9999", ""},
+    };
+}
+
+HostilePackage InRangeCharacterPackage() {
+    ZdoObject body;
+    ZdoSegment blob;
+    blob.name = "blob";
+    blob.vertices.resize(3);
+    for (int i = 0; i < 3; ++i) blob.vertices[(size_t)i].x = (float)(10 * i);
+    blob.vertices[2].y = 10;
+    blob.faces.resize(1);
+    body.segments = {blob};
+    std::vector<MorphFrame> frames = {{0, {{0, 0, 0}, {10, 0, 0}, {20, 10, 0}}},
+                                      {6, {{0, 2, 0}, {10, 2, 0}, {20, 12, 0}}}};
+    // The key tracks of the layers beyond the first: the motion turns the blob.
+    MotionTrack track;
+    MotionKey key;
+    track.rotations = {key};
+    key.frame = 6;
+    key.value[1] = 0.6f, key.value[3] = 0.8f;
+    track.rotations.push_back(key);
+    track.positions = {MotionKey{}};
+    return {{"HERO.SCR", kInRangeScript},
+            {"BODY.MOT", kInRangeMotions},
+            {"BODY.ZDO", Text(body.Build())},
+            {"BODY.MRP", Text(BuildMorphFile(frames, 3))},
+            {"BODY.ANM", Text(BuildMotionFile({{"WOBBLE", 6, {track}}}, false))},
+            {"BODY.ZDT", kInRangeParticles}};
+}
+
+HostilePackage WithCharacterCase(HostilePackage package, const CharacterLimitCase& c, int* line) {
+    const std::string keyword = c.lines.substr(0, c.lines.find_first_of(" \n"));
+    for (auto& [name, text] : package) {
+        if (name != c.file) continue;
+        size_t at = 0;
+        int number = 1;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            const std::string current = text.substr(at, end - at);
+            if (current.compare(0, keyword.size() + 1, keyword + " ") == 0) {
+                text.replace(at, current.size(), c.lines);
+                if (line) *line = number;
+                return package;
+            }
+            if (end == std::string::npos) break;
+            at = end + 1;
+            ++number;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> OutOfLimitProjectFiles() {
+    return {"HERO\n/data/hero\n5\n", "HERO\n/data/hero\n-1\n", "HERO\n/data/hero\n2147483648\n"};
+}
+
 std::vector<HostileFile> HostileTable() {
     std::vector<HostileFile> t;
     auto add = [&](const std::string& name, HostileReader reader, std::vector<uint8_t> bytes) {
@@ -1017,6 +1422,16 @@ std::vector<HostileFile> HostileTable() {
     for (const LevelSettingCase& c : OutOfLimitLevelSettings())
         add(std::string("level whose ") + c.what + " is out of its dialog's range", HOSTILE_LEVEL,
             WithLevelSetting(InRangeLevelFile(), c));
+
+    // The character editor's files.
+    for (const CharacterLimitCase& c : OutOfLimitCharacterCases())
+        t.push_back({std::string("package whose ") + c.what + " is out of its dialog's range",
+                     HOSTILE_PACKAGE,
+                     {},
+                     WithCharacterCase(InRangeCharacterPackage(), c)});
+    for (const std::string& text : OutOfLimitProjectFiles())
+        add("project file of a type New Character Project does not give", HOSTILE_PROJECT,
+            Bytes(text));
     return t;
 }
 

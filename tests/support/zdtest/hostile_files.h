@@ -24,7 +24,8 @@ enum HostileReader {
     HOSTILE_ANB,
     HOSTILE_MRP,
     HOSTILE_WEIGHTS,
-    HOSTILE_MD2, // an MD2 model imported by the character editor
+    HOSTILE_MD2,     // an MD2 model imported by the character editor
+    HOSTILE_PROJECT, // a character project file (.cpj), read by the character editor alone
     // BSP levels: BSP.DAT in a package beside the room's SHADERS.DAT and one lightmap.
     HOSTILE_BSP,
     // The level side.
@@ -148,6 +149,38 @@ std::vector<uint8_t> HostileBspLightmapPackage(int lightmaps);
 // How the level runtime takes a hostile object package: as a level listing it, another package
 // (OTHER.DAT, of the type Tree) and it again would. The other package's files, by entry name.
 HostilePackage HostileOtherPackage();
+
+// ---- Character packages holding numbers the character editor's dialogs refuse
+
+// A line for a file of InRangeCharacterPackage: it takes the place of the file's first line of
+// the same keyword, followed by any further lines it holds (which the file does not give again
+// after it). Its number is outside the range the
+// character editor's dialog of it takes (or its count is one the lines that follow do not back),
+// and `says` is the end of the editor's refusal after "FILE line N: "; or, with `says` null, its
+// numbers lie at the bounds of their ranges and the editor takes them.
+struct CharacterLimitCase {
+    const char* what;
+    const char* file; // the entry's name
+    std::string lines;
+    std::string says;
+};
+// A case for every limited number of the character's script, motion script and particle file
+// (the first: a trail colour of 300 -5 99999, a particle alpha of 99999, 2147483647
+// particles an emission, NaN distances, 50 events announced where 6 follow).
+std::vector<CharacterLimitCase> OutOfLimitCharacterCases();
+std::vector<CharacterLimitCase> AtLimitCharacterCases();
+// The package of the character HERO: one morphing layer whose script HERO.SCR, motion script
+// BODY.MOT (one motion WOBBLE of frames 0 to 6 with an event of each type) and particle file
+// BODY.ZDT (a material, a particle type and an emitter type) hold every limited number inside
+// its range, beside BODY.ZDO, BODY.MRP and the key tracks BODY.ANM that further layers of the
+// mesh take.
+HostilePackage InRangeCharacterPackage();
+// The package with the case's lines in place; `line` gets the number of the case's first line
+// in its file. Empty when the file lacks the keyword.
+HostilePackage WithCharacterCase(HostilePackage package, const CharacterLimitCase& c,
+                                 int* line = nullptr);
+// Character project files whose type is outside the range New Character Project gives.
+std::vector<std::string> OutOfLimitProjectFiles();
 
 // Every hostile file: the ones above at the sizes that show their fault, and a huge-count
 // variant of every count field of every chunk and keyword of sound files of each reader.

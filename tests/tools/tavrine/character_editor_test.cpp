@@ -1044,7 +1044,8 @@ TEST_F(CharacterEditor, EventValuesComeBackFromBuildAndOpenAsStored) {
 
 // Settings that would make a broken character are refused in their dialog with a message
 // naming the field, and the dialog stays open: a rotation or scale that is no number or beyond
-// what its line holds, a scale of 0 or below, a health the engine's real would not hold exactly,
+// what its line holds, a scale the script would write as 0 or below, a health the engine's real
+// would not hold exactly,
 // an active trail whose segment or vertex the built mesh lacks, and an event frame the motion
 // never plays.
 TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog) {
@@ -1067,9 +1068,12 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
          IDD_CHARACTER_SETTINGS, IDC_MAX_HEALTH, "99999999999",
          "Max Health must be a whole number from -16777216 to 16777216."},
         {"scale 0", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_X, "0",
-         "Scale x must be a number above 0 and at most 1000000."},
+         "Scale x must be a number from 0.000001 to 1000000."},
         {"scale -1", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS, IDC_SCALE_Y, "-1",
-         "Scale y must be a number above 0 and at most 1000000."},
+         "Scale y must be a number from 0.000001 to 1000000."},
+        // The script's six decimals would write it as 0.
+        {"scale too small for the script", IDM_CHARACTER_SETTINGS, IDD_CHARACTER_SETTINGS,
+         IDC_SCALE_Z, "0.0000004", "Scale z must be a number from 0.000001 to 1000000."},
         {"trail segment 2 of one", IDM_CHANGE_TRAIL_STATE, IDD_TRAIL_STATE_EVENT,
          IDC_TRAIL_SEGMENT2, "2",
          "Segment 2 names no segment of the layer's mesh HERO.zdo: its segments are 0 to 0."},

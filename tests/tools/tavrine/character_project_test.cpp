@@ -1,13 +1,22 @@
 // The project record's files: the project file read and refused, character names, the folder
-// scans that make the motion lists, and the particle files read back from a package.
+// scans that make the motion lists, the particle files read back from a package, and packages
+// refused for numbers the editor's dialogs refuse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 
+#include "tools/scene_view/scene_view.h"
+#include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
+#include "tools/tavrine/project_limits.h"
 #include "zdtest/character_editor_fixture.h"
+#include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 
 namespace {
@@ -75,6 +84,24 @@ TEST_F(CharacterProject, ProjectFilesAreReadOnlyWhenWhole) {
 }
 
 // What the project file holds after writing is what reading gives back.
+// A type outside those New Character Project gives is refused naming the line, the value and the
+// range.
+TEST_F(CharacterProject, AProjectFileOfATypeTheWizardDoesNotGiveIsRefusedNamingIt) {
+    const char* values[] = {"5", "-1", "2147483648"};
+    const std::vector<std::string> files = OutOfLimitProjectFiles();
+    ASSERT_EQ(files.size(), std::size(values));
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        WriteText(folder + "/case.cpj", files[i]);
+        PROJECT_FILE read;
+        std::string why;
+        EXPECT_FALSE(ReadProjectFile((folder + "/case.cpj").c_str(), &read, &why));
+        EXPECT_EQ(why, std::string("line 3 holds ") + values[i] +
+                           " as the type of character in New Character Project, where a whole "
+                           "number from 0 to 4 belongs");
+    }
+}
+
 TEST_F(CharacterProject, AWrittenProjectFileReadsBack) {
     strcpy(characterEditor.project.name, "HERO");
     strcpy(characterEditor.project.folder, "/data/hero");
@@ -180,6 +207,110 @@ TEST_F(CharacterProject, ParticleFilesAreReadBackFromThePackage) {
     EXPECT_EQ(e.randomVelocity, 7);
     EXPECT_EQ(e.flags, EMITTER_FLAG_SPRAY | EMITTER_FLAG_RANDOM_VELOCITY)
         << "the last line (EMITTER_COLLISION_PROC) is not interpreted";
+}
+
+// The package as HERO.chr in `at`, beside the project file of the morphing project HERO; the
+// project file's path.
+std::string WriteHeroProject(const std::string& at, const HostilePackage& package) {
+    std::filesystem::create_directories(at);
+    JmxBuilder jmx;
+    for (const auto& [name, data] : package) jmx.Entry(name, data);
+    jmx.Save(at + "/HERO.chr");
+    WriteText(at + "/HERO.cpj", "HERO\n" + at + "\n2\n");
+    return at + "/HERO.cpj";
+}
+
+// A package whose script, motion script or particle file gives a number outside the range its
+// dialog takes (a case for every limited number), or a count its lines do not back, is refused as
+// damaged, naming the file, the line, the value, the number with its dialog and the range; the
+// project open before stays as it was, its edits and its preview included.
+TEST_F(CharacterProject, APackageGivingANumberItsDialogRefusesIsRefusedAndTheOpenProjectStays) {
+    const std::string good = WriteHeroProject(folder + "/good", InRangeCharacterPackage());
+    ASSERT_TRUE(OpenCharacterProjectFile(good.c_str()));
+    ASSERT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes()[0].text;
+    EXPECT_EQ(ProjectOutsideLimits(characterEditor.project), "");
+    characterEditor.project.maxHealth = 321; // an edit not built yet
+    const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+    for (const CharacterLimitCase& c : OutOfLimitCharacterCases()) {
+        SCOPED_TRACE(c.what);
+        int line = 0;
+        const HostilePackage damaged = WithCharacterCase(InRangeCharacterPackage(), c, &line);
+        ASSERT_FALSE(damaged.empty());
+        const std::string project = WriteHeroProject(folder + "/damaged", damaged);
+        const size_t boxes = HeadlessBoxes().size();
+        EXPECT_FALSE(OpenCharacterProjectFile(project.c_str()));
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().caption, "File Open Error");
+        // The script is the entry the character's name gives.
+        const std::string file = c.file == std::string("HERO.SCR") ? "HERO.scr" : c.file;
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  "The character HERO could not be opened: its package HERO.chr is damaged: " +
+                      file + " line " + std::to_string(line) + ": " + c.says +
+                      ".\nThe project open before stays open.");
+        EXPECT_EQ(memcmp(kept.get(), &characterEditor.project, sizeof characterEditor.project), 0)
+            << "the record is as it was";
+        EXPECT_NE(sceneView.instances[0].character, nullptr);
+        EXPECT_EQ(std::string(sceneView.openFolder), folder + "/good")
+            << "the open project's preview is back";
+    }
+}
+
+// The numbers of a line after its keyword.
+std::vector<double> LineNumbers(const std::string& line) {
+    std::vector<double> numbers;
+    std::istringstream words(line.substr(line.find(' ') + 1));
+    std::string word;
+    while (words >> word) numbers.push_back(strtod(word.c_str(), nullptr));
+    return numbers;
+}
+
+// Whether a keyword's line gives a limited number.
+bool LimitedKeyword(const std::string& keyword) {
+    for (const PROJECT_LIMIT& limit : projectLimits)
+        if (limit.keyword && keyword == limit.keyword) return true;
+    return false;
+}
+
+// Numbers at the bounds of their ranges are taken, and the files the editor writes of the project
+// hold them as the package gave them (as the f32 or i32 kept); a package of those files is taken
+// again and gives the same files.
+TEST_F(CharacterProject, NumbersAtTheBoundsOfTheirRangesAreTakenAndWrittenBackTheSame) {
+    for (const CharacterLimitCase& c : AtLimitCharacterCases()) {
+        SCOPED_TRACE(c.what);
+        const HostilePackage package = WithCharacterCase(InRangeCharacterPackage(), c);
+        ASSERT_FALSE(package.empty());
+        const size_t boxes = HeadlessBoxes().size();
+        ASSERT_TRUE(OpenCharacterProjectFile(WriteHeroProject(folder + "/first", package).c_str()))
+            << HeadlessBoxes().back().text;
+        EXPECT_EQ(HeadlessBoxes().size(), boxes);
+        EXPECT_EQ(ProjectOutsideLimits(characterEditor.project), "");
+        const std::map<std::string, std::string> written = {{"HERO.SCR", CharacterScriptText()},
+                                                            {"BODY.MOT", MotionScriptText(0)},
+                                                            {"BODY.ZDT", ParticleFileText(0)}};
+        // Each line of the case that gives limited numbers is written with the same numbers.
+        std::istringstream lines(c.lines);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string keyword = line.substr(0, line.find(' '));
+            if (!LimitedKeyword(keyword)) continue;
+            bool found = false;
+            std::istringstream text(written.at(c.file));
+            for (std::string out; !found && std::getline(text, out);) {
+                if (out.compare(0, keyword.size() + 1, keyword + " ") != 0) continue;
+                const std::vector<double> a = LineNumbers(line), b = LineNumbers(out);
+                found = a.size() == b.size();
+                for (size_t k = 0; found && k < a.size(); ++k) found = (float)a[k] == (float)b[k];
+            }
+            EXPECT_TRUE(found) << line << " is not in\n" << written.at(c.file);
+        }
+        HostilePackage again = package;
+        for (auto& [name, data] : again)
+            if (written.count(name)) data = written.at(name);
+        ASSERT_TRUE(OpenCharacterProjectFile(WriteHeroProject(folder + "/again", again).c_str()))
+            << HeadlessBoxes().back().text;
+        EXPECT_EQ(CharacterScriptText(), written.at("HERO.SCR"));
+        EXPECT_EQ(MotionScriptText(0), written.at("BODY.MOT"));
+        EXPECT_EQ(ParticleFileText(0), written.at("BODY.ZDT"));
+    }
 }
 
 } // namespace
