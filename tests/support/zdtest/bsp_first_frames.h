@@ -22,7 +22,7 @@ bool DrawBspFirstFrames(BSP_MODEL* model);
 struct BspFirstFramesReach {
     int64_t frames;
     int64_t facesListed;         // by the frames' walks of the tree
-    int64_t pixelsDrawn;         // over the colour each frame's back buffer was cleared to
+    int64_t pixelsDrawn;         // changed from the colour each frame's back buffer was cleared to
     int64_t lightmapsBrightened; // decoded and lit, texels changed, by a frame after the first
 };
 const BspFirstFramesReach& BspFirstFramesReached();
