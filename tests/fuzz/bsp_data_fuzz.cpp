@@ -5,6 +5,7 @@
 #include "bsp_fuzz.h"
 #include "fuzz_support.h"
 #include "zdtest/bsp_builder.h"
+#include "zdtest/bsp_first_frames.h"
 #include "zdtest/hostile_files.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -28,4 +29,8 @@ std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BspFuzzLoad(std::vector<uint8_t>(data, data + size), BspFuzzRoomShaders(), size);
     return 0;
+}
+
+std::string FuzzSeedsMissed() {
+    return BspFirstFramesMissed();
 }

@@ -12,6 +12,7 @@
 #include "engine/files/library_handlers.h"
 #include "engine/materials/material.h"
 #include "engine/math/math_table.h"
+#include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/render_links.h"
 #include "engine/textures/texture_formats.h"
@@ -32,6 +33,8 @@ void BspFuzzSetUp() {
     static TestDevice* device = new TestDevice(16, 16, D3DFMT_A8R8G8B8, D3DFMT_D16);
     zdEngine.device = device->device;
     zdEngine.alphaBlend = 1;
+    ZD_MatrixIdentity(&zdEngine.worldTransform);
+    ZD_MatrixIdentity(&zdEngine.workMatrix);
     zdSettings.mipmapLevels = -1;
     zdSettings.missingTextureFatal = 0;
     zdSettings.maxSimultaneousTextures = 4;

@@ -4,6 +4,7 @@
 #include "bsp_fuzz.h"
 #include "fuzz_support.h"
 #include "zdtest/bsp_builder.h"
+#include "zdtest/bsp_first_frames.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<ShaderRecordSpec> records = BspRoomShaders();
@@ -29,4 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<uint8_t> room = BspFuzzRoomData();
     BspFuzzLoad(room, std::vector<uint8_t>(data, data + size), size);
     return 0;
+}
+
+std::string FuzzSeedsMissed() {
+    return BspFirstFramesMissed();
 }

@@ -1,10 +1,11 @@
 // Replay program of a fuzz harness, built with any compiler. Without arguments it runs the
 // harness over its seed corpus and over variants of each seed (every prefix, and each byte
 // inverted, zeroed or set to 13; a harness of slow inputs may limit the positions), then over
-// its reproducers of hostile files as they are; with files or folders as arguments it runs
-// those inputs instead (a crash file, a libFuzzer corpus). Like libFuzzer by default, it fails
-// an input after which the process has needed more than 2 GB. `--write-corpus DIR` writes the
-// seeds and the reproducers as files.
+// its reproducers of hostile files as they are. A harness that draws fails the replay when its
+// seeds, run as they are, never reached the drawing it checks. With files or folders as
+// arguments it runs those inputs instead (a crash file, a libFuzzer corpus). Like libFuzzer by
+// default, it fails an input after which the process has needed more than 2 GB. `--write-corpus
+// DIR` writes the seeds and the reproducers as files.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -45,10 +46,9 @@ void RunFile(const std::filesystem::path& path) {
     Run(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
 }
 
-// Runs the harness on a seed and on its variants, at every position or at evenly spread ones
-// when the seed is longer than the harness's budget.
-void RunSeedAndVariants(const std::vector<uint8_t>& seed) {
-    Run(seed);
+// Runs the harness on the variants of a seed, at every position or at evenly spread ones when
+// the seed is longer than the harness's budget.
+void RunVariants(const std::vector<uint8_t>& seed) {
     const size_t budget = FuzzReplayPositions();
     const size_t step = seed.size() > budget ? (seed.size() + budget - 1) / budget : 1;
     for (size_t length = 0; length < seed.size(); length += step)
@@ -75,6 +75,10 @@ void WriteInputs(const std::filesystem::path& folder, const std::string& name,
 
 __attribute__((weak)) size_t FuzzReplayPositions() {
     return SIZE_MAX;
+}
+
+__attribute__((weak)) std::string FuzzSeedsMissed() {
+    return "";
 }
 
 int main(int argc, char** argv) {
@@ -104,7 +108,15 @@ int main(int argc, char** argv) {
         }
         for (const auto& path : files) RunFile(path);
     } else {
-        for (const auto& seed : seeds) RunSeedAndVariants(seed);
+        for (const auto& seed : seeds) Run(seed);
+        // Asked of the seeds alone: a set-up that draws nothing would hide behind a variant.
+        const std::string missed = FuzzSeedsMissed();
+        if (!missed.empty()) {
+            fprintf(stderr, "the seeds never reached what the harness checks: %s\n",
+                    missed.c_str());
+            return 1;
+        }
+        for (const auto& seed : seeds) RunVariants(seed);
         for (const auto& hostile : FuzzHostileInputs()) Run(hostile);
     }
     printf("%zu inputs replayed, none failed\n", g_runs);

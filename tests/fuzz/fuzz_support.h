@@ -18,6 +18,11 @@ std::vector<std::vector<uint8_t>> FuzzHostileInputs();
 // Positions of a seed the replay program varies at most (spread evenly over a longer seed): a
 // harness whose inputs are slow to run defines it to keep its replay quick; by default every one.
 size_t FuzzReplayPositions();
+// What the seeds, once the replay has run each as it is, failed to reach of what the harness
+// checks (a frame that drew nothing, a light that lit no lightmap), or an empty text when they
+// reached all of it: the replay fails on a text. A harness that draws defines it; by default
+// nothing is asked.
+std::string FuzzSeedsMissed();
 
 // Once per process: enters a private temporary folder, silences message boxes and starts the
 // memory tracker.

@@ -17,6 +17,10 @@ void FuzzDrawObject(ZD_OBJECT* obj) {
     FUZZ_CHECK(DrawFirstFrames(obj));
 }
 
+std::string FuzzSeedsMissed() {
+    return FirstFramesMissed();
+}
+
 int FuzzLoadTextureStub(const char* name) {
     return name[0] == 'm' ? -4 : 0;
 }

@@ -8,7 +8,8 @@
 // Once per process, right after FuzzSetUp (start-up restarts the memory tracker): the engine
 // of the first frames (zdtest/first_frames.h) on a 32 x 32 window.
 void FuzzStartRenderer();
-// The first frames of the object, which must be drawn.
+// The first frames of the object, which must be drawn. The replay fails when no seed's frames
+// drew a pixel in either pipeline (FuzzSeedsMissed).
 void FuzzDrawObject(ZD_OBJECT* obj);
 
 // The texture loader of the model harnesses: names starting with 'm' are missing, the rest are

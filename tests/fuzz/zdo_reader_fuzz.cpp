@@ -12,6 +12,7 @@
 #include "engine/zdo_reader.h"
 #include "fuzz_support.h"
 #include "model_fuzz.h"
+#include "render/shading_types.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/shader_lists.h"
 #include "zdtest/zdo_builder.h"
@@ -106,7 +107,14 @@ ZdoObject SeedObject() {
 } // namespace
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
+    // A textured quad, two-sided: the seed whose frames draw (the seed object's materials are
+    // wireframes of unflagged edges, the camera's object has no segment).
     ZdoObject plain;
+    ZdoMaterial textured;
+    textured.name = "t";
+    textured.type = T_TEXTURED;
+    textured.twoSided = 1;
+    plain.materials = {textured};
     plain.segments = {ZdoGridSegment("quad", 1, 1)};
     ZdoObject camera;
     camera.hasCamera = true;

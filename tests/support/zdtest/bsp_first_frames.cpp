@@ -1,16 +1,56 @@
 // The first frames of a BSP model.
 #include "zdtest/bsp_first_frames.h"
 
+#include <cstring>
+
 #include "bsp/bsp_engine.h"
 #include "bsp/bsp_lights.h"
 #include "bsp/bsp_model.h"
 #include "bsp/bsp_render.h"
 #include "bsp/bsp_trace.h"
+#include "engine/core/engine_state.h"
 #include "engine/scene/camera.h"
+#include "platform/d3d8/software_device.h"
 #include "render/deferred.h"
 #include "zdtest/bsp_builder.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
+
+namespace {
+
+BspFirstFramesReach g_reach;
+
+// The back buffer as ARGB, once its queued drawing is done; empty when it cannot be read.
+std::vector<DWORD> BackBufferPixels() {
+    std::vector<DWORD> pixels;
+    IDirect3DSurface8* back = nullptr;
+    if (FAILED(zdEngine.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return pixels;
+    if (!ZdReadSurface(back, &pixels)) pixels.clear();
+    back->Release();
+    return pixels;
+}
+
+// The pixels of the back buffer that differ from `before`.
+int64_t ChangedPixels(const std::vector<DWORD>& before) {
+    const std::vector<DWORD> after = BackBufferPixels();
+    int64_t changed = 0;
+    for (size_t i = 0; i < after.size() && i < before.size(); ++i) changed += after[i] != before[i];
+    return changed;
+}
+
+// The lightmaps a light brightened this frame: lit, and their working copy no longer the loaded
+// pixels.
+int64_t BrightenedLightmaps(const BSP_MODEL* m) {
+    int64_t lit = 0;
+    for (int32_t l = 0; l < m->lightmapCount; ++l) {
+        const BSP_LIGHTMAP& lm = m->lightmaps[l];
+        lit += lm.litThisFrame && lm.pixels && lm.working &&
+               memcmp(lm.pixels, lm.working, BSP_LIGHTMAP_SIZE * BSP_LIGHTMAP_SIZE * 4) != 0;
+    }
+    return lit;
+}
+
+} // namespace
 
 void WriteBspFirstFramesPackage(const char* path, const std::vector<uint8_t>& bspData,
                                 const std::vector<uint8_t>& shaders) {
@@ -40,9 +80,17 @@ bool DrawBspFirstFrames(BSP_MODEL* m) {
     bspEngine.lights.count = 1;
     bspEngine.lights.lights[0] = {{eye[0], eye[1], eye[2]}, 200, 255, 128, 64, 1, 3};
     for (int frame = 0; frame < 2; ++frame) {
+        zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+        const std::vector<DWORD> cleared = BackBufferPixels();
         ZD_BeginFrame();
         RenderBspEntity(e);
         ZD_EndScene();
+        ++g_reach.frames;
+        g_reach.facesListed += bspEngine.visibleCount;
+        g_reach.pixelsDrawn += ChangedPixels(cleared);
+        // A light changes only lightmaps drawn the frame before: the first frame's count tells
+        // nothing of the drawing.
+        if (frame > 0) g_reach.lightmapsBrightened += BrightenedLightmaps(m);
         held &= bspEngine.visibleCount < bspEngine.visibleCapacity;
         for (int32_t i = 0; i < bspEngine.visibleCount; ++i)
             held &= bspEngine.visibleFaces[i] >= 0 && bspEngine.visibleFaces[i] < m->faceCount;
@@ -75,4 +123,20 @@ long long BspModelDeviceBytes(const BSP_MODEL* m) {
         if (const BSP_CURVE* c = m->surfaces[f].curve)
             bytes += (long long)c->vertexCount * c->stride + (long long)c->indexCount * 2;
     return bytes;
+}
+
+const BspFirstFramesReach& BspFirstFramesReached() {
+    return g_reach;
+}
+
+std::string BspFirstFramesMissed() {
+    const BspFirstFramesReach& r = g_reach;
+    std::string missed;
+    if (r.pixelsDrawn == 0)
+        missed = std::to_string(r.frames) + " frames of BSP models listed " +
+                 std::to_string(r.facesListed) + " faces and drew no pixel";
+    if (r.lightmapsBrightened == 0)
+        missed +=
+            (missed.empty() ? "" : "; ") + std::string("no dynamic light brightened a lightmap");
+    return missed;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct BSP_MODEL;
@@ -16,6 +17,18 @@ void WriteBspFirstFramesPackage(const char* path, const std::vector<uint8_t>& bs
 // segments across the box. False when a frame listed a face outside the model or a trace gave an
 // unknown result or more brushes than the model has.
 bool DrawBspFirstFrames(BSP_MODEL* model);
+// What the first frames reached, added up over every call since the process started: a
+// harness shows with it that its inputs run the drawing and lighting it checks.
+struct BspFirstFramesReach {
+    int64_t frames;
+    int64_t facesListed;         // by the frames' walks of the tree
+    int64_t pixelsDrawn;         // changed from the colour each frame's back buffer was cleared to
+    int64_t lightmapsBrightened; // decoded and lit, texels changed, by a frame after the first
+};
+const BspFirstFramesReach& BspFirstFramesReached();
+// What no first frame reached so far: "" when frames drew pixels of faces and a light
+// brightened a lightmap, else what they missed.
+std::string BspFirstFramesMissed();
 // The bytes of the model's vertex and index buffers, which the device holds outside the memory
 // tracker.
 long long BspModelDeviceBytes(const BSP_MODEL* model);
