@@ -456,6 +456,42 @@ TEST_F(LevelProjectTest, OpenAndSaveWithoutAChangeWriteTheSameBytes) {
     }
 }
 
+// The selection is the editing session's, never the level's: a level saved with objects
+// selected opens and saves again as the same bytes, and which objects are selected when Save
+// runs changes nothing in the file.
+TEST_F(LevelProjectTest, TheSelectionIsNeverSaved) {
+    const std::string project = MakeLevel("Valley", 3);
+    const std::string file = startFolder + "/Valley/terrain.lvl";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    Command(IDM_SELECT_ALL);
+    Command(IDM_DUPLICATE_OBJECTS);
+    ASSERT_EQ(InstanceCount(), 6);
+    ASSERT_EQ(CountSelectedInstances(instanceList), 3) << "the copies stay selected";
+    Command(IDM_SAVE_LEVEL);
+    const std::vector<uint8_t> saved = ReadFileBytes(file);
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(CountSelectedInstances(instanceList), 0);
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_EQ(ReadFileBytes(file), saved) << "open and save without a change";
+
+    const struct {
+        const char* what;
+        std::vector<int> selected;
+    } selections[] = {{"nothing", {}},
+                      {"everything", {0, 1, 2, 3, 4, 5}},
+                      {"the first", {0}},
+                      {"the copies", {3, 4, 5}}};
+    for (const auto& selection : selections) {
+        Command(IDM_SELECT_NONE);
+        for (int n : selection.selected)
+            GetInstanceByIndex(n, instanceList)->flags |= OBJECT_SELECTED;
+        ASSERT_EQ(CountSelectedInstances(instanceList), (int)selection.selected.size());
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_EQ(ReadFileBytes(file), saved) << selection.what;
+    }
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
 TEST_F(LevelProjectTest, SaveAfterAHeightEditWritesTheHeightFileAndItLoadsBack) {
     const std::string project = MakeLevel("Valley");
     ASSERT_EQ(LoadProject(project.c_str()), 1);
