@@ -20,6 +20,7 @@
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
+#include "platform/win32/files.h"
 #include "platform/win32/process.h"
 #include "platform/win32/replacement_file.h"
 
@@ -323,7 +324,7 @@ int ReadLevelSettings(const char* fileName) {
     if (!read) {
         char text[500];
         snprintf(text, sizeof(text), "The level file %s is damaged and was not loaded: %s.",
-                 fileName, error);
+                 ResolvePath(fileName).c_str(), error);
         if (zdSettings.verbose) ZD_Log("%s\n", text);
         MessageBox(zdEngine.windowHandle, text, "Level File Error", MB_OK);
     }
