@@ -77,9 +77,11 @@ bool ReadLevelFileSettings(const uint8_t* given, size_t givenSize) {
     char error[256] = "";
     const int read = ReadLevelSettingsData(data, size, error, sizeof error);
     ZD_MemFileClose(file);
+    // Named as it lies in the level folder, which may hold it in another case.
     if (!read)
         snprintf(levelLoadMessage, sizeof levelLoadMessage,
-                 "The level file terrain.lvl is damaged and was not loaded: %s.", error);
+                 "The level file %s is damaged and was not loaded: %s.",
+                 given ? "terrain.lvl" : ResolvePath("terrain.lvl").c_str(), error);
     return read != 0;
 }
 

@@ -68,7 +68,7 @@ void CheckInstances() {
     for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
         FUZZ_CHECK(Terminated(i->typeName, 16));
         FUZZ_CHECK(Terminated(i->eventName, 32) && Terminated(i->eventTag, 32));
-        FUZZ_CHECK(!(i->flags & (OBJECT_SELECTED | OBJECT_RUNNING_FLAGS)));
+        FUZZ_CHECK(i->flags == StoredInstanceFlags(i->flags));
         if (!i->parameterBlock) continue;
         FUZZ_CHECK(i->type != nullptr && i->type->parameterBlockSize > 0);
         for (int32_t t = 0; t < i->type->parameterTokenCount; ++t) {

@@ -20,6 +20,7 @@
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
+#include "platform/win32/files.h"
 #include "platform/win32/process.h"
 #include "platform/win32/replacement_file.h"
 
@@ -254,9 +255,8 @@ int ReadLevelSettingsData(const uint8_t* data, size_t size, char* error, size_t 
         } else if (current) {
             UnpackChunk(*layout, payload, length, current);
             // A stored removal mark would drop the object at the first frame and from the next
-            // save.
-            if (id == CHUNK_INSTANCE_FLAGS)
-                current->flags &= (uint16_t) ~(OBJECT_SELECTED | OBJECT_RUNNING_FLAGS);
+            // save; files of older editors hold their selection.
+            if (id == CHUNK_INSTANCE_FLAGS) current->flags = StoredInstanceFlags(current->flags);
         }
     }
     // A value the editor's object sheets refuse is damage, wherever the file came from.
@@ -324,7 +324,7 @@ int ReadLevelSettings(const char* fileName) {
     if (!read) {
         char text[500];
         snprintf(text, sizeof(text), "The level file %s is damaged and was not loaded: %s.",
-                 fileName, error);
+                 ResolvePath(fileName).c_str(), error);
         if (zdSettings.verbose) ZD_Log("%s\n", text);
         MessageBox(zdEngine.windowHandle, text, "Level File Error", MB_OK);
     }
@@ -337,6 +337,10 @@ int ReadInstanceParameters(const char* fileName) {
     ReadInstanceParametersData((const uint8_t*)file->data, (size_t)file->size);
     ZD_MemFileClose(file);
     return 1;
+}
+
+uint16_t StoredInstanceFlags(uint16_t flags) {
+    return (uint16_t)(flags & ~(OBJECT_SELECTED | OBJECT_RUNNING_FLAGS));
 }
 
 bool WriteLevelChunk(FILE* file, uint16_t id, uint32_t length, const void* payload) {
@@ -355,14 +359,13 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
         for (int32_t c = 0; c < instanceChunkCount; ++c) {
             const LEVEL_CHUNK_LAYOUT& layout = instanceChunks[c];
             PackChunk(layout, instance, payload);
-            // Whether the object was on screen or near the camera when the file was saved is
-            // worked out again every frame, and a removal mark belongs to the running level: the
-            // file keeps none of it, so a level saved twice without a change is the same file
-            // wherever the camera looked.
+            // Whether the object was selected, on screen or near the camera when the file was
+            // saved belongs to that session: the file keeps none of it, so a level saved twice
+            // without a change is the same file whatever was selected or in view.
             if (layout.id == CHUNK_INSTANCE_FLAGS) {
                 uint16_t flags;
                 memcpy(&flags, payload, 2);
-                flags &= (uint16_t)~OBJECT_RUNNING_FLAGS;
+                flags = StoredInstanceFlags(flags);
                 memcpy(payload, &flags, 2);
             }
             uint16_t id = layout.id == CHUNK_INSTANCE ? groupId : layout.id;

@@ -43,3 +43,6 @@ bool WriteLevelFileData(std::vector<uint8_t>* bytes);
 bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId);
 // Writes one chunk: id, payload length and payload; false when the write failed.
 bool WriteLevelChunk(FILE* file, uint16_t id, uint32_t length, const void* payload);
+// The part of an instance's flags that the level file holds: what the writer stores and the
+// reader takes. The selection and the marks of a running level are left out.
+uint16_t StoredInstanceFlags(uint16_t flags);

@@ -24,6 +24,7 @@
 #include "engine/textures/texture_table.h"
 #include "level/terrain/terrain_geometry.h"
 #include "level/terrain/tile_map.h"
+#include "platform/win32/files.h"
 #include "render/fog.h"
 #include "render/segment_transform.h"
 #include "render/shading_types.h"
@@ -186,6 +187,32 @@ std::string CutTgaReason(const ZD_MEMFILE* file) {
         return ": it is cut short: its run-length pixels end before the picture is full";
     return "";
 }
+
+} // namespace
+
+std::string HeightMapFailure(const char* heightFile, int layer) {
+    const bool tga = layer == 1 && ZD_TextureFileType(heightFile) == ZD_IMAGE_TGA;
+    // Named as it lies in its folder: the level may name it in another case.
+    std::string text = "Cannot open heightfield " + ResolvePath(heightFile);
+    // A file that is there but will not read says why: cut short, or which images a height map
+    // may be; one that cannot be opened gives the system's reason.
+    errno = 0;
+    if (ZD_MEMFILE* file = ZD_MemFileOpen(heightFile)) {
+        const std::string cut = tga ? CutTgaReason(file) : std::string();
+        ZD_MemFileClose(file);
+        text += !cut.empty() ? cut + "."
+                : layer == 1
+                    ? ": it is no height map the terrain can read: a true-colour TGA of 24 or 32 "
+                      "bits (grey and colour-mapped TGAs are not read) or an 8-bit PCX, LBM or BMP "
+                      "image."
+                    : ": it is no height map the terrain can read: an 8-bit PCX, LBM or BMP image.";
+    } else if (errno) {
+        text += std::string(": ") + strerror(errno) + ".";
+    }
+    return text;
+}
+
+namespace {
 
 int Refuse(char* message, size_t messageSize, const char* text) {
     if (message && messageSize > 0) snprintf(message, messageSize, "%s", text);
@@ -358,32 +385,11 @@ int LoadTerrainMaps(TERRAIN* t, int layer, const char* heightFile, const char* t
             surface = LoadTgaHeightMap(heightFile);
         else
             surface = Load8BitMap(heightFile);
-        if (!surface) {
-            snprintf(text, sizeof text, "Cannot open heightfield %s", heightFile);
-            const size_t used = strlen(text);
-            // A file that is there but will not read says why: cut short, or which images a
-            // height map may be; one that cannot be opened gives the system's reason.
-            errno = 0;
-            if (ZD_MEMFILE* file = ZD_MemFileOpen(heightFile)) {
-                const std::string cut = layer == 1 && ZD_TextureFileType(heightFile) == ZD_IMAGE_TGA
-                                            ? CutTgaReason(file)
-                                            : std::string();
-                ZD_MemFileClose(file);
-                snprintf(text + used, sizeof text - used, "%s",
-                         !cut.empty() ? (cut + ".").c_str()
-                         : layer == 1
-                             ? ": it is no height map the terrain can read: a true-colour TGA of "
-                               "24 or 32 bits (grey and colour-mapped TGAs are not read) or an "
-                               "8-bit PCX, LBM or BMP image."
-                             : ": it is no height map the terrain can read: an 8-bit PCX, LBM or "
-                               "BMP image.");
-            } else if (errno) {
-                snprintf(text + used, sizeof text - used, ": %s.", strerror(errno));
-            }
-            return Refuse(message, messageSize, text);
-        }
+        if (!surface)
+            return Refuse(message, messageSize, HeightMapFailure(heightFile, layer).c_str());
         const int32_t width = ZD_SurfaceWidth(surface), height = ZD_SurfaceHeight(surface);
-        if (!CheckTerrainMapSize(heightFile, width, height, text, sizeof text)) {
+        if (!CheckTerrainMapSize(ResolvePath(heightFile).c_str(), width, height, text,
+                                 sizeof text)) {
             ZD_FreeSurface(surface);
             return Refuse(message, messageSize, text);
         }
@@ -399,8 +405,9 @@ int LoadTerrainMaps(TERRAIN* t, int layer, const char* heightFile, const char* t
         if (!tiles) return Refuse(message, messageSize, text);
         if (tileMapSizes[0].columns != t->width || tileMapSizes[0].rows != t->height) {
             ZD_FREE(tiles);
-            snprintf(text, sizeof text, "%s is %i x %i cells; the height map is %i x %i.", tileFile,
-                     tileMapSizes[0].columns, tileMapSizes[0].rows, t->width, t->height);
+            snprintf(text, sizeof text, "%s is %i x %i cells; the height map is %i x %i.",
+                     ResolvePath(tileFile).c_str(), tileMapSizes[0].columns, tileMapSizes[0].rows,
+                     t->width, t->height);
             return Refuse(message, messageSize, text);
         }
         if (*tileSlot[layer - 1]) ZD_FREE(*tileSlot[layer - 1]);

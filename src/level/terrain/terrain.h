@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/math/math_types.h"
 #include "level/files/setting_limits.h"
@@ -120,6 +121,10 @@ TERRAIN* CreateTerrain(int32_t viewRange, uint32_t flags, int32_t spacing, int32
 int LoadTerrainMaps(TERRAIN* terrain, int layer, const char* heightFile, const char* tileFile,
                     const char* shadeFile, int32_t stepDivisor, char* message = nullptr,
                     size_t messageSize = 0);
+// Why a height map that a layer (1 to 3) cannot load does not load, in the one message every
+// command that reads it gives: "Cannot open heightfield NAME: the reason.", NAME being the file
+// as it lies in its folder.
+std::string HeightMapFailure(const char* heightFile, int layer);
 // Moves the window with the current camera; rebuilds every block when the camera's block
 // changed.
 void UpdateTerrainWindow(TERRAIN* terrain);

@@ -100,7 +100,7 @@ bool SaveTargetsWritable(std::initializer_list<const char*> files) {
             ? std::string("is read-only")
             : "cannot be written: " + ZdReplacementFailure(refused.c_str(), errno);
     const std::string text = "Error saving the level: " + std::string(levelSettings.levelFolder) +
-                             "/" + refused + " " + why +
+                             "/" + ResolvePath(refused.c_str()) + " " + why +
                              ", so Save leaves it and the level's other files as they were.";
     Tell(text.c_str(), "File Creation Error");
     return false;
@@ -225,7 +225,10 @@ void CloseLevel() {
     terrainEditor.heightEdit.heightfieldChanged = 0;
 }
 
-int LoadProject(const char* path) {
+int LoadProject(const char* typed) {
+    // The messages and the file Save writes name the project file as it lies on disk.
+    const std::string onDisk = ResolvePath(typed);
+    const char* path = onDisk.c_str();
     // Only a project file opens a level, and it becomes the file Save writes: any other file,
     // whatever its first line, is refused before anything is read into the level.
     if (!IsProjectFileName(path)) {
@@ -307,7 +310,7 @@ int LoadProject(const char* path) {
     if (levelFileEndMissing) {
         // Saving would make the loss final, so the user hears of it before anything is saved.
         const std::string text =
-            std::string("The level file terrain.lvl of ") + name +
+            "The level file " + ResolvePath("terrain.lvl") + " of " + name +
             " ends without its end mark, so it may have been cut short: objects or settings "
             "stored after the cut are missing.\n\nThe level is open as far as the file could be "
             "read. Save writes it as it now stands.";
@@ -376,14 +379,14 @@ int SaveProject(const char* name) {
         written = ZdReplacementCommit(&project);
     }
     if (!written) {
-        const std::string message = std::string("Error saving project file ") + name +
+        const std::string message = "Error saving project file " + ResolvePath(name) +
                                     SystemReason(name) + ". The files on disk stay as they were.";
         Tell(message.c_str(), "File Creation Error");
         return 0;
     }
     errno = 0;
     if (!WriteLevelFile("terrain.lvl")) {
-        const std::string message = "Error saving the level file terrain.lvl" +
+        const std::string message = "Error saving the level file " + ResolvePath("terrain.lvl") +
                                     SystemReason("terrain.lvl") +
                                     ": the level keeps the one it had.";
         Tell(message.c_str(), "File Creation Error");
@@ -410,7 +413,7 @@ void SaveLevel() {
     if (!SaveProject(name)) return;
     errno = 0;
     if (writesHeight && !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
-        const std::string message = "Error saving the height field height.tga" +
+        const std::string message = "Error saving the height field " + ResolvePath("height.tga") +
                                     SystemReason("height.tga") +
                                     ": the level keeps the one it had.";
         Tell(message.c_str(), "File Creation Error");

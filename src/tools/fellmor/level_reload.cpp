@@ -28,7 +28,7 @@ int ReloadEditedLevel() {
         return 0;
     }
     if (!WriteLevelFile("terrain.lvl")) {
-        const std::string text = "Error saving the level file terrain.lvl" +
+        const std::string text = "Error saving the level file " + ResolvePath("terrain.lvl") +
                                  SystemReason("terrain.lvl") + ": the level keeps the one it had.";
         MessageBox(nullptr, text.c_str(), "File Creation Error", MB_OK);
         return 0;

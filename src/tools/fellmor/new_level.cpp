@@ -84,6 +84,12 @@ std::string StartFolderPath(const char* name) {
     return std::string(startPath) + "/" + name;
 }
 
+// A file or folder of the start folder as it lies on disk: the user may type its name in
+// another case, and the messages name what is there.
+std::string StartFolderEntry(const char* name) {
+    return ResolvePath(StartFolderPath(name).c_str());
+}
+
 // The files (not folders) of the start folder's default level.
 std::vector<std::string> DefaultLevelFiles() {
     std::vector<std::string> files;
@@ -108,7 +114,7 @@ int EnterNewLevelFolder() {
         (!exists && !CreateDirectory(name, nullptr)) || !SetCurrentDirectory(name)) {
         char text[512];
         snprintf(text, sizeof text, "The folder %s for the new level cannot be made.",
-                 StartFolderPath(name).c_str());
+                 StartFolderEntry(name).c_str());
         Tell(text, "Creation Error");
         return 0;
     }
@@ -137,9 +143,10 @@ bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
     // The folders the program itself reads cannot hold a level.
     if (!_stricmp(name, DEFAULT_LEVEL_FOLDER) ||
         !_stricmp(name, terrainEngineConfig.packagesFolder)) {
-        char text[256];
+        const std::string folder = StartFolderEntry(name);
+        char text[_MAX_PATH + 100];
         snprintf(text, sizeof text, "%s is a folder of the program itself: choose another name.",
-                 name);
+                 folder.substr(folder.find_last_of('/') + 1).c_str());
         Tell(text, "Creation Error");
         return false;
     }
@@ -153,7 +160,7 @@ bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
         snprintf(text, sizeof text,
                  "The default level %s that new levels copy has no files: a landscape level cannot "
                  "be made.",
-                 StartFolderPath(DEFAULT_LEVEL_FOLDER).c_str());
+                 StartFolderEntry(DEFAULT_LEVEL_FOLDER).c_str());
         Tell(text, "Creation Error");
         return false;
     }
@@ -162,7 +169,7 @@ bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
         snprintf(text, sizeof text,
                  "A folder %s exists already. Make the new level in it, replacing the files of the "
                  "same names?",
-                 StartFolderPath(name).c_str());
+                 StartFolderEntry(name).c_str());
         if (MessageBox(dialog, text, "Create New Level", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
     }
@@ -339,7 +346,7 @@ void FinishNewLevel() {
     if (CurrentObjectType) {
         CreateInstance(CurrentObjectType, 0.0f, 0.0f, 0.0f);
     } else {
-        const std::string package = s.bspFile;
+        const std::string package = ResolvePath(s.bspFile);
         const std::string text =
             found ? "The package " + package +
                         " holds no object types: the level starts without its BSP object."

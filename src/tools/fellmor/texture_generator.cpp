@@ -14,6 +14,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
+#include "engine/files/memfile.h"
 #include "engine/images/jpeg_files.h"
 #include "engine/images/tga_reader.h"
 #include "level/files/level_file.h"
@@ -104,6 +105,8 @@ static_assert(kMultiplierLimit.high == TERRAIN_TEXTURE_SIZE);
 constexpr double kSunLimit = 1000;
 constexpr int kNoiseLimit = 255;
 constexpr const char* kCaption = "Terrain Texture Generator";
+// The generator's source: the level's height field.
+constexpr const char* kGeneratorSource = "height.tga";
 
 #define GENERATOR_INTEGER(id, at, name, highest, typed)                                            \
     {                                                                                              \
@@ -247,18 +250,38 @@ void ShowProgress(void*, int done, int total) {
     }
 }
 
-// Why the source cannot give a 2048 x 2048 picture with any multiplier; empty when it can.
+// Why the last load of the generator's source failed, as the level loader words it.
+std::string sourceFailure;
+
+// Why the source cannot give a 2048 x 2048 picture with any multiplier, in the words Open uses
+// for a height field of that size; empty when it can.
 std::string SourceRefusal() {
     const TERRAIN_GENERATOR& g = terrainEditor.generator;
-    if (!g.source) return "The generator has no height field: height.tga cannot be read.";
-    const int W = g.sourceWidth, H = g.sourceHeight;
-    if (W == H && TerrainSideValid(W)) return "";
-    char text[300];
-    snprintf(text, sizeof text,
-             "The height field is %i by %i: the generator makes its %ix%i image from a square "
-             "height field of %i to %i cells whose side divides %i.",
-             W, H, kOutputSide, kOutputSide, TERRAIN_MIN_CELLS, TERRAIN_MAX_CELLS, kOutputSide);
+    if (!g.source)
+        return !sourceFailure.empty() ? sourceFailure
+                                      : std::string("The generator has no height field: ") +
+                                            kGeneratorSource + " was not read.";
+    // Every side a level's height field may have divides the picture's side.
+    static_assert(kOutputSide % TERRAIN_MAX_CELLS == 0);
+    char text[_MAX_PATH + 200];
+    if (CheckTerrainMapSize(ResolvePath(kGeneratorSource).c_str(), g.sourceWidth, g.sourceHeight,
+                            text, sizeof text))
+        return "";
     return text;
+}
+
+// Why a range texture that did not load cannot be used: it is missing, or not a JPEG the
+// generator reads. The file is named as it lies in its folder.
+std::string RangeTextureFailure(const char* path) {
+    errno = 0;
+    if (ZD_MEMFILE* file = ZD_MemFileOpen(path)) {
+        ZD_MemFileClose(file);
+        return ResolvePath(path) +
+               " cannot be a range texture: it is not a JPEG image the generator can read (a "
+               "colour or grey JPEG; CMYK JPEGs and other formats are not read).";
+    }
+    return "Cannot open the range texture " + ResolvePath(path) +
+           (errno ? std::string(": ") + strerror(errno) : std::string()) + ".";
 }
 
 } // namespace
@@ -290,7 +313,7 @@ void GenerateImage(HWND dialog) {
     g.multiplier = levelSettings.fractalMultiplier;
     char failed[64] = "";
     if (!LoadRangeTextures(failed, sizeof failed)) {
-        Tell(dialog, "Cannot open base texture", failed);
+        Tell(dialog, RangeTextureFailure(failed).c_str());
         return;
     }
     const int N = kOutputSide;
@@ -337,6 +360,12 @@ std::string Upper(std::string text) {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The last part of a path.
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -416,10 +445,12 @@ int LoadGeneratorHeightfield(const char* fileName) {
     g.multiplier = levelSettings.fractalMultiplier;
     g.outputSize = g.sourceWidth * g.multiplier;
     if (!g.source) {
-        Tell(shellState.mainWindow, "Cannot open heightfield, or heightfield is not 32 bit",
-             fileName);
+        // The level loader's words for the same file: Open and Reload give one reason.
+        sourceFailure = HeightMapFailure(fileName, 1);
+        Tell(shellState.mainWindow, sourceFailure.c_str(), kCaption);
         return 0;
     }
+    sourceFailure.clear();
     return 1;
 }
 
@@ -473,11 +504,7 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
     int width = 0, height = 0;
     uint8_t* pixels = ZD_LoadJPG(path.c_str(), &width, &height);
     if (!pixels) {
-        snprintf(text, sizeof text,
-                 "%s cannot be a range texture: it is not a JPEG image the generator can read "
-                 "(a colour or grey JPEG; CMYK JPEGs and other formats are not read).",
-                 path.c_str());
-        Tell(dialog, text, "Choose JPEG File");
+        Tell(dialog, RangeTextureFailure(path.c_str()).c_str(), "Choose JPEG File");
         return 0;
     }
     ZD_FREE(pixels);
@@ -487,7 +514,7 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
         if (ZD_FileExists(copy.c_str())) {
             snprintf(text, sizeof text,
                      "The level folder already has a file %s: choose that one, or rename yours.",
-                     name.c_str());
+                     FileNameOf(ResolvePath(copy.c_str())).c_str());
             Tell(dialog, text, "Choose JPEG File");
             return 0;
         }
@@ -572,7 +599,7 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
             if (HIWORD(wParam) == EN_CHANGE) FollowMultiplier(dialog);
             return TRUE;
         case IDC_RELOAD_HEIGHTFIELD:
-            LoadGeneratorHeightfield("height.tga");
+            LoadGeneratorHeightfield(kGeneratorSource);
             ShowSizes(dialog);
             return TRUE;
         case IDC_GENERATE_IMAGE:

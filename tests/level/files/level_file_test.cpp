@@ -281,9 +281,9 @@ TEST_F(LevelFileTest, InstanceGroupsRoundTrip) {
         EXPECT_EQ(PayloadOf(written, id), payload.bytes) << std::hex << id;
 }
 
-// Whether an object was on screen or within range of the camera is the last frame's: a saved
-// file keeps neither, the object's own flags and its selection stay.
-TEST_F(LevelFileTest, TheLastFramesViewFlagsAreNotSaved) {
+// Whether an object was selected, on screen or within range of the camera is the session's: a
+// saved file keeps none of it, the object's own flags stay, and the object in memory keeps all.
+TEST_F(LevelFileTest, TheSelectionAndTheLastFramesViewFlagsAreNotSaved) {
     struct Case {
         uint16_t inMemory, written;
     } cases[] = {
@@ -291,7 +291,8 @@ TEST_F(LevelFileTest, TheLastFramesViewFlagsAreNotSaved) {
         {0x0008, 0x0000},
         {0x8000, 0x0000},
         {0x8008 | 0x0004 | 0x1000, 0x0004 | 0x1000},
-        {0x0100 | 0x0080 | 0x0008, 0x0100 | 0x0080},
+        {0x0100 | 0x0080 | 0x0008, 0x0080},
+        {0x0100, 0x0000},
         {0x4000 | 0x0004, 0x0004},
     };
     OBJECT_INSTANCE* rock = AppendInstance(&instanceList);
@@ -331,6 +332,29 @@ TEST_F(LevelFileTest, TheMarksOfARunningLevelAreNotRead) {
     int groups = 0;
     for (const auto& chunk : Written()) groups += chunk.first == 0x3110;
     EXPECT_EQ(groups, (int)std::size(cases));
+}
+
+// The writer stores exactly the flags the reader keeps, bit by bit: an object saved, read back
+// and saved again gives the same file, whichever flags it had.
+TEST_F(LevelFileTest, EveryFlagBitReadsBackAsItWasWritten) {
+    for (int bit = 0; bit < 16; ++bit) {
+        SCOPED_TRACE(bit);
+        OBJECT_INSTANCE* rock = AppendInstance(&instanceList);
+        snprintf(rock->typeName, sizeof(rock->typeName), "%s", "Rock");
+        rock->flags = (uint16_t)(1u << bit | OBJECT_SHADOW_STATIC);
+        ASSERT_EQ(WriteLevelFile("terrain.lvl"), 1);
+        const std::vector<uint8_t> first = ReadFileBytes("terrain.lvl");
+        RemoveInstanceAt(0, &instanceList);
+        ASSERT_EQ(ReadBytes(first), 1);
+        ASSERT_EQ(Count(), 1);
+        const std::vector<uint8_t> flags = PayloadOf(LevelFileChunks(first), 0x3012);
+        ASSERT_EQ(flags.size(), 6u);
+        EXPECT_EQ(instanceList->flags, flags[0] | flags[1] << 8);
+        EXPECT_NE(instanceList->flags & OBJECT_SHADOW_STATIC, 0) << "the object's own flags stay";
+        ASSERT_EQ(WriteLevelFile("terrain.lvl"), 1);
+        EXPECT_EQ(ReadFileBytes("terrain.lvl"), first);
+        RemoveInstanceAt(0, &instanceList);
+    }
 }
 
 TEST_F(LevelFileTest, ReadingFixesWhatTheFormatSays) {

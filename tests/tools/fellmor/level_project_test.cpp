@@ -456,6 +456,42 @@ TEST_F(LevelProjectTest, OpenAndSaveWithoutAChangeWriteTheSameBytes) {
     }
 }
 
+// The selection is the editing session's, never the level's: a level saved with objects
+// selected opens and saves again as the same bytes, and which objects are selected when Save
+// runs changes nothing in the file.
+TEST_F(LevelProjectTest, TheSelectionIsNeverSaved) {
+    const std::string project = MakeLevel("Valley", 3);
+    const std::string file = startFolder + "/Valley/terrain.lvl";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    Command(IDM_SELECT_ALL);
+    Command(IDM_DUPLICATE_OBJECTS);
+    ASSERT_EQ(InstanceCount(), 6);
+    ASSERT_EQ(CountSelectedInstances(instanceList), 3) << "the copies stay selected";
+    Command(IDM_SAVE_LEVEL);
+    const std::vector<uint8_t> saved = ReadFileBytes(file);
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(CountSelectedInstances(instanceList), 0);
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_EQ(ReadFileBytes(file), saved) << "open and save without a change";
+
+    const struct {
+        const char* what;
+        std::vector<int> selected;
+    } selections[] = {{"nothing", {}},
+                      {"everything", {0, 1, 2, 3, 4, 5}},
+                      {"the first", {0}},
+                      {"the copies", {3, 4, 5}}};
+    for (const auto& selection : selections) {
+        Command(IDM_SELECT_NONE);
+        for (int n : selection.selected)
+            GetInstanceByIndex(n, instanceList)->flags |= OBJECT_SELECTED;
+        ASSERT_EQ(CountSelectedInstances(instanceList), (int)selection.selected.size());
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_EQ(ReadFileBytes(file), saved) << selection.what;
+    }
+    EXPECT_TRUE(HeadlessBoxes().empty());
+}
+
 TEST_F(LevelProjectTest, SaveAfterAHeightEditWritesTheHeightFileAndItLoadsBack) {
     const std::string project = MakeLevel("Valley");
     ASSERT_EQ(LoadProject(project.c_str()), 1);
@@ -620,6 +656,43 @@ TEST_F(LevelProjectTest, SaveLeavesReadOnlyFilesAsTheyWere) {
     Command(IDM_SAVE_LEVEL);
     EXPECT_TRUE(HeadlessBoxes().empty());
     EXPECT_NE(ReadFileBytes(folder + "/terrain.lvl"), level) << "the new cubes are saved";
+}
+
+// A level whose files lie in another case than the editor names them (as copied from another
+// system) is told by its files' names on disk: the project typed in another case, a level file
+// that cannot be replaced, a height field that cannot, and a damaged level file.
+TEST_F(LevelProjectTest, OpenAndSaveNameTheLevelsFilesAsTheyAreOnDisk) {
+    MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    const std::string shown = fs::canonical(folder).string();
+    fs::rename(folder + "/terrain.lvl", folder + "/TERRAIN.LVL");
+    fs::rename(folder + "/height.tga", folder + "/HEIGHT.TGA");
+    ASSERT_EQ(LoadProject((startFolder + "/VALLEY/valley.FMX").c_str()), 1);
+    EXPECT_STREQ(terrainEditor.projectFile, "Valley.fmx") << "Save writes the project opened";
+    AddHeightCell(3, 3, 20);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const char* file : {"TERRAIN.LVL", "HEIGHT.TGA"}) {
+        SCOPED_TRACE(file);
+        fs::permissions(folder + "/" + file, readOnly);
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_NE(HeadlessBoxes()[0].text.find(shown + "/" + file + " is read-only"),
+                  std::string::npos)
+            << HeadlessBoxes()[0].text;
+        fs::permissions(folder + "/" + file, fs::perms::owner_write, fs::perm_options::add);
+    }
+    std::vector<uint8_t> cut = ReadFileBytes(folder + "/TERRAIN.LVL");
+    cut.resize(40);
+    WriteFileBytes(folder + "/TERRAIN.LVL", std::string(cut.begin(), cut.end()));
+    CloseLevel();
+    HeadlessReset();
+    EXPECT_EQ(LoadProject((folder + "/valley.fmx").c_str()), 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    const std::string& text = HeadlessBoxes()[0].text;
+    EXPECT_EQ(text.find("The level of " + shown + "/Valley.fmx could not be opened."), 0u) << text;
+    EXPECT_NE(text.find("The level file TERRAIN.LVL is damaged"), std::string::npos) << text;
 }
 
 // A level that cannot be opened is named by the file that was opened, and so is the open level

@@ -204,6 +204,38 @@ TEST_F(NewLevelTest, AnExistingFolderIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(terrainEditor.levelOpen, 1);
 }
 
+// A name typed in another case than the folder or file of the start folder it meets is told by
+// the name on disk: the messages name what the user will find there.
+TEST_F(NewLevelTest, MessagesNameTheFolderAsItIsOnDisk) {
+    fs::create_directories(startFolder + "/Demo");
+    WriteFileBytes(startFolder + "/Hills", "a file");
+    const struct {
+        const char* typed;
+        int answer; // to the question whether to reuse the folder; 0: none is asked
+        const char* says;
+        const char* not_;
+    } cases[] = {
+        {"demo", IDNO, "/Demo exists already.", "/demo"},
+        {"hills", IDYES, "/Hills for the new level cannot be made.", "/hills"},
+        {"defaultlevel", 0, "DefaultLevel is a folder of the program itself", "defaultlevel"},
+        {"Packages", 0, "packages is a folder of the program itself", "Packages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HeadlessReset();
+        if (c.answer) HeadlessAnswerNextBox(c.answer);
+        NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, c.typed), HeadlessStep::PressOk(),
+                  HeadlessStep::PressCancel()});
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        const std::string& text = HeadlessBoxes().back().text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        for (const HeadlessBox& box : HeadlessBoxes())
+            EXPECT_EQ(box.text.find(c.not_), std::string::npos) << box.text;
+        EXPECT_EQ(terrainEditor.levelOpen, 0);
+    }
+    EXPECT_TRUE(Files(startFolder + "/Demo").empty()) << "nothing was made in it";
+}
+
 // A level made while another is open starts from the default level, not from the open one: the
 // open level's objects, fog and words are not carried over.
 TEST_F(NewLevelTest, ANewLevelStartsFromTheDefaultLevelInPlaceOfTheOpenOne) {

@@ -175,8 +175,8 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
          {HeadlessStep::CheckBox(rangeControls[0].enable, true),
           HeadlessStep::CheckBox(rangeControls[1].enable, true),
           HeadlessStep::CheckBox(rangeControls[2].enable, true)},
-         "Cannot open base texture",
-         "level2.jpg"},
+         "Cannot open the range texture level2.jpg: No such file or directory.",
+         ""},
         {"a height field that is not square",
          [this] {
              LevelFolder wide;
@@ -186,7 +186,8 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
                            fs::copy_options::overwrite_existing);
          },
          {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "96 by 96")},
-         "whose side divides 2048",
+         "height.tga is 96 x 96 cells; a terrain needs a square map of 16, 32, 64, 128, 256, 512, "
+         "1024 or 2048 cells.",
          ""},
         // 8 divides 2048, but no level has a height map of 8 cells: the texture and tile map
         // made from it would leave the level unable to load.
@@ -200,7 +201,7 @@ TEST_F(TextureGeneratorTest, SourcesAndRangesThatCannotBeUsedAreRefusedBeforeAny
          },
          {HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "8 by 8"),
           HeadlessStep::SetTextOf(IDC_FRACTAL_MULTIPLIER, "256")},
-         "a square height field of 16 to 2048 cells",
+         "height.tga is 8 x 8 cells; a terrain needs a square map of 16,",
          ""},
     };
     for (const Case& c : cases) {
@@ -273,9 +274,10 @@ TEST_F(TextureGeneratorTest, AMissingHeightFileIsAMessageAndExitWithoutATextureW
     Generator({HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD), Shows(IDC_ORIGINAL_SIZE, "0 by 0"),
                HeadlessStep::PressCancel()});
     EXPECT_EQ(BoxTexts(),
-              (std::vector<std::string>{"Cannot open heightfield, or heightfield is not 32 bit",
+              (std::vector<std::string>{"Cannot open heightfield height.tga: No such file or "
+                                        "directory.",
                                         "You must generate the terrain at least once."}));
-    EXPECT_EQ(HeadlessBoxes()[0].caption, "height.tga");
+    EXPECT_EQ(HeadlessBoxes()[0].caption, "Terrain Texture Generator");
     // The dialog closed; the level was neither saved nor reloaded.
     EXPECT_EQ(HeadlessModals().size(), 1u);
     EXPECT_NE(levelTerrain, nullptr);
@@ -304,7 +306,9 @@ TEST_F(TextureGeneratorTest, ChosenTexturesFromElsewhereAreCopiedIntoTheLevelFol
     EXPECT_STREQ(levelSettings.ranges[4].textureFile, "LEVEL3.JPG");
     // A name the level folder has already is refused, and its file kept.
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_NE(HeadlessBoxes()[0].text.find("already has a file LEVEL1.JPG"), std::string::npos);
+    // Named as it lies in the level folder, not as the chosen file's name was upper-cased.
+    EXPECT_NE(HeadlessBoxes()[0].text.find("already has a file level1.jpg"), std::string::npos)
+        << HeadlessBoxes()[0].text;
     EXPECT_STREQ(levelSettings.ranges[5].textureFile, "");
     EXPECT_NE(ReadFileBytes(folder + "/level1.jpg"), ReadFileBytes(startFolder + "/level1.jpg"));
 }
@@ -345,6 +349,60 @@ TEST_F(TextureGeneratorTest, ChosenFilesThatAreNoReadableJpegAreRefused) {
     }
     EXPECT_STREQ(levelSettings.ranges[0].textureFile, before.textureFile);
     EXPECT_EQ(levelSettings.ranges[3].textureFile[0], 0);
+}
+
+// Reload Heightfield and Open read the same height.tga: a damaged one gets one reason from both,
+// naming the file as it lies in the level folder (here in upper case, as the level's name for
+// it is not).
+TEST_F(TextureGeneratorTest, ReloadHeightfieldAndOpenGiveOneReasonForADamagedHeightField) {
+    OpenRangedLevel(128);
+    const std::string project = folder + "/Moor.fmx";
+    const std::vector<uint8_t> whole = ReadFileBytes(folder + "/height.tga");
+    ASSERT_EQ(whole.size(), 18u + 128 * 128 * 3);
+    const std::string grey = std::string("\0\0\3\0\0\0\0\0\0\0\0\0\x80\0\x80\0\x08\x20", 18) +
+                             std::string(128 * 128, '@');
+    const struct {
+        const char* what;
+        std::string bytes; // none: no height field at all
+        const char* says;
+    } cases[] = {
+        {"cut short", std::string(whole.begin(), whole.begin() + 5000),
+         "Cannot open heightfield HEIGHT.TGA: it is cut short: its 128 x 128 pixels of 24 bits "
+         "need 49170 bytes, and the file has 5000."},
+        {"shorter than a header", std::string(whole.begin(), whole.begin() + 10),
+         "Cannot open heightfield HEIGHT.TGA: it is 10 bytes long, shorter than a TGA's 18-byte "
+         "header."},
+        {"a grey picture", grey,
+         "Cannot open heightfield HEIGHT.TGA: it is no height map the terrain can read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessReset();
+        fs::remove(folder + "/height.tga");
+        fs::remove(folder + "/HEIGHT.TGA");
+        WriteFileBytes(folder + "/HEIGHT.TGA", c.bytes);
+        Generator({HeadlessStep::ClickOn(IDC_RELOAD_HEIGHTFIELD),
+                   Shows(IDC_ORIGINAL_SIZE, "0 by 0"), HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
+                   HeadlessStep::Call([](HWND dialog) { EndDialog(dialog, 0); })});
+        ASSERT_EQ(HeadlessBoxes().size(), 2u);
+        const std::string reload = HeadlessBoxes()[0].text;
+        EXPECT_EQ(reload.find(c.says), 0u) << reload;
+        EXPECT_EQ(HeadlessBoxes()[1].text, reload) << "Generate Image gives the same reason";
+
+        // Open of the same level: its message holds the same sentence.
+        HeadlessReset();
+        EXPECT_EQ(LoadProject(project.c_str()), 0);
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        EXPECT_NE(HeadlessBoxes()[0].text.find(reload), std::string::npos)
+            << HeadlessBoxes()[0].text;
+
+        // The level opens again once its height field is whole.
+        fs::remove(folder + "/HEIGHT.TGA");
+        WriteFileBytes(folder + "/height.tga", std::string(whole.begin(), whole.end()));
+        HeadlessReset();
+        ASSERT_EQ(LoadProject(project.c_str()), 1)
+            << (HeadlessBoxes().empty() ? "" : HeadlessBoxes()[0].text);
+    }
 }
 
 // Exit saves the level file and reloads the level; the height edits go with the reload in
