@@ -328,6 +328,8 @@ TEST_F(BuildPackageTest, APackageAndItsHeaderAreWrittenBothOrNeither) {
 TEST_F(BuildPackageTest, APackageThatWouldLoseEntriesIsReplacedOnlyWhenTheUserSaysSo) {
     const std::string folder =
         MakeFolder("NATURE.v2", {{"crate.zdo", "crate mesh"}, {"crate.fm", "NAME: Crate\n\n"}});
+    // The test's own NATURE.DAT in place of the build's, which the start folder links.
+    fs::remove(Packages() + "/NATURE.DAT");
     const std::string package = fs::canonical(Packages()).string() + "/NATURE.DAT";
     const struct {
         std::vector<std::string> entries;
