@@ -92,6 +92,16 @@ bool AppendEntry(FILE* library, FILE* source, const char* entryName, uint32_t se
     return Write(library, &header, sizeof(header)) && CopyBytes(source, library, size);
 }
 
+// An entry's name, unscrambled from the package's seed and upper-cased as the reader gives it.
+std::string EntryName(const JMX_LIBRARY_ENTRY_HEADER& entry, uint32_t seed) {
+    char name[JMX_NAME_FIELD_SIZE + 1];
+    SetPackageScrambleSeed(seed);
+    for (int i = 0; i < entry.nameLength; ++i)
+        name[i] = (char)toupper((entry.name[i] - NextPackageScrambleOffset()) & 0xFF);
+    name[entry.nameLength] = 0;
+    return name;
+}
+
 // Copies a package's header and its entries into the temporary file, leaving out the one named
 // entryName. The walk ends where a reader's would.
 bool CopyOtherEntries(FILE* package, const JMX_LIBRARY_HEADER& header, FILE* temporary,
@@ -108,12 +118,7 @@ bool CopyOtherEntries(FILE* package, const JMX_LIBRARY_HEADER& header, FILE* tem
         long long size = JmxEntryDataSize(entry);
         long long end = position + JMX_ENTRY_HEADER_SIZE + size;
         if (nameLength < 1 || nameLength > JMX_NAME_FIELD_SIZE || end > fileSize) break;
-        char name[JMX_NAME_FIELD_SIZE + 1];
-        SetPackageScrambleSeed(header.seed);
-        for (int i = 0; i < nameLength; ++i)
-            name[i] = (char)toupper((entry.name[i] - NextPackageScrambleOffset()) & 0xFF);
-        name[nameLength] = 0;
-        if (strcmp(name, entryName) != 0 &&
+        if (EntryName(entry, header.seed) != entryName &&
             (!Write(temporary, &entry, sizeof(entry)) || !CopyBytes(package, temporary, size)))
             return false;
         position = end;
@@ -129,6 +134,28 @@ void MakePackageHeader(JMX_LIBRARY_HEADER* header) {
     SetPackageScrambleSeed(JMX_PACKAGE_SEED);
     for (int i = 0; i < JMX_PASSWORD_SIZE; ++i)
         header->password[i] = (char)(' ' + NextPackageScrambleOffset());
+}
+
+std::vector<std::string> PackageEntryNames(const char* path) {
+    std::vector<std::string> names;
+    FILE* package = path ? ZdFileOpen(path, "rb") : nullptr;
+    if (!package) return names;
+    JMX_LIBRARY_HEADER header;
+    const long long fileSize = FileSize(package);
+    long long position = JMX_HEADER_SIZE;
+    if (fread(&header, sizeof(header), 1, package) != 1) position = fileSize;
+    while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
+        JMX_LIBRARY_ENTRY_HEADER entry;
+        if (fseeko(package, (off_t)position, SEEK_SET) != 0 ||
+            fread(&entry, sizeof(entry), 1, package) != 1)
+            break;
+        const long long end = position + JMX_ENTRY_HEADER_SIZE + JmxEntryDataSize(entry);
+        if (entry.nameLength < 1 || entry.nameLength > JMX_NAME_FIELD_SIZE || end > fileSize) break;
+        names.push_back(EntryName(entry, header.seed));
+        position = end;
+    }
+    fclose(package);
+    return names;
 }
 
 int CreatePackageFile(const char* path) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct JMX_LIBRARY_HEADER;
 
@@ -15,6 +17,9 @@ extern char packageShownPath[260];
 // Creates (or replaces) path with an empty package: the 21-byte header alone. Returns 1, or 0
 // after telling the user that it could not be written.
 int CreatePackageFile(const char* path);
+// The names of a package's entries, upper-cased, in file order; the walk ends where the library
+// reader's ends. Empty for a file that cannot be read or holds no entry.
+std::vector<std::string> PackageEntryNames(const char* path);
 // Fills the 21-byte header of a new package (no password).
 void MakePackageHeader(JMX_LIBRARY_HEADER* header);
 // Appends the file name (opened from the current folder) as one entry to library, which the

@@ -23,6 +23,7 @@ struct PendingFile {
     std::string temporary; // the written file, under its temporary name (or the finished file)
     std::string target;    // the file it replaces (links followed)
     bool finished = false; // a finished file of the caller's: left where it is when the set fails
+    std::string named;     // the target as its writer named it
 };
 
 // The open set of files: how deep the sets nest, the files written so far, and the first failure.
@@ -30,8 +31,11 @@ struct ReplacementSet {
     int depth = 0;
     std::vector<PendingFile> files;
     int error = 0;
+    std::string failed; // the file of the first failure, as its writer named it
 };
 ReplacementSet g_set;
+// The file that made the last set that ended fail.
+std::string g_lastFailed;
 
 // The test hook's failure: which file fails (counted from 1), when and how.
 struct InjectedFailure {
@@ -63,9 +67,13 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Marks the open set failed with the first reason.
-void FailSet(int why) {
-    if (g_set.depth > 0 && !g_set.error) g_set.error = why ? why : EIO;
+// Marks the open set failed with the first reason and the file it came from (none for a command
+// that gave up).
+void FailSet(int why, const std::string& named = std::string()) {
+    if (g_set.depth > 0 && !g_set.error) {
+        g_set.error = why ? why : EIO;
+        g_set.failed = named;
+    }
 }
 
 // A path that names the same file whatever the current folder is later: the commands of a set may
@@ -78,15 +86,16 @@ std::string Absolute(const std::string& path) {
 }
 
 // Adds a written file to the open set; a second file for the same target takes the first's place.
-void AddToSet(const std::string& written, const std::string& destination, bool finished) {
+void AddToSet(const std::string& written, const std::string& destination, bool finished,
+              const std::string& named) {
     const std::string temporary = Absolute(written), target = Absolute(destination);
     for (PendingFile& file : g_set.files)
         if (file.target == target) {
             if (!file.finished) unlink(file.temporary.c_str());
-            file = PendingFile{temporary, target, finished};
+            file = PendingFile{temporary, target, finished, named};
             return;
         }
-    g_set.files.push_back(PendingFile{temporary, target, finished});
+    g_set.files.push_back(PendingFile{temporary, target, finished, named});
 }
 
 // Removes the written files of a set that failed; finished files of the caller's stay.
@@ -126,6 +135,7 @@ bool PlaceSet(std::vector<PendingFile>& files) {
             why = EISDIR;
         else if (!LinkAside(files[linked].target, &asides[linked]))
             why = errno ? errno : EIO;
+        if (why) g_lastFailed = files[linked].named;
     }
     size_t placed = 0;
     for (; placed < files.size() && !why; ++placed) {
@@ -133,6 +143,7 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
         if (injected || rename(file.temporary.c_str(), file.target.c_str()) != 0) {
             why = injected ? g_fail.error : errno ? errno : EIO;
+            g_lastFailed = file.named;
             break;
         }
     }
@@ -183,6 +194,7 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         errno = ENOENT;
         return false;
     }
+    r->named = target;
     r->target = ZdReplacementTarget(target);
     if (r->target.empty() || r->target.back() == '/') {
         if (!r->target.empty() || !errno) errno = r->target.empty() ? ENOENT : EISDIR;
@@ -223,7 +235,7 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
 
 bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
     if (OpenReplacement(r, target)) return true;
-    FailSet(errno);
+    FailSet(errno, target ? target : "");
     return false;
 }
 
@@ -249,7 +261,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (const int injected = CountCommit(); injected && ok) ok = false, why = injected;
     if (fclose(file) != 0 && ok) ok = false, why = errno;
     if (ok && g_set.depth > 0) {
-        AddToSet(r->temporary, r->target, false);
+        AddToSet(r->temporary, r->target, false, r->named);
         r->temporary.clear();
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
@@ -261,7 +273,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (ok) why = errno;
     r->failed = true;
     r->error = why;
-    FailSet(why);
+    FailSet(why, r->named);
     Discard(r);
     errno = why;
     return false;
@@ -282,7 +294,7 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
     if (!why) why = CountCommit();
     if (why) {
-        FailSet(why);
+        FailSet(why, target);
         errno = why;
         return false;
     }
@@ -290,12 +302,12 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         chmod(from.c_str(), old.st_mode & 07777);
     if (g_set.depth > 0) {
-        AddToSet(from, to, true);
+        AddToSet(from, to, true, target);
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
     }
     if (rename(from.c_str(), to.c_str()) == 0) return true;
-    FailSet(errno);
+    FailSet(errno, target);
     return false;
 }
 
@@ -367,13 +379,19 @@ bool ZdEndReplacementSet(bool keep) {
     std::vector<PendingFile> files;
     files.swap(g_set.files);
     const int why = g_set.error;
+    g_lastFailed = g_set.failed;
     g_set.error = 0;
+    g_set.failed.clear();
     if (why) {
         DiscardSet(files);
         errno = why;
         return false;
     }
     return PlaceSet(files);
+}
+
+std::string ZdReplacementSetFailedFile() {
+    return g_lastFailed;
 }
 
 bool ZdReplacementSetOpen() {

@@ -19,6 +19,7 @@ struct ZdReplacement {
     std::string temporary; // the resolved path of the temporary file
     bool failed = false;   // a write went wrong, so the commit refuses
     int error = 0;         // errno of the first failure
+    std::string named;     // the target as the caller named it, for the set's failure
 };
 
 // Every call that fails leaves errno at the system's reason (also after the clean-up), for the
@@ -66,6 +67,11 @@ void ZdBeginReplacementSet();
 bool ZdEndReplacementSet(bool keep);
 // Whether a set is open, so that a commit only prepares its file.
 bool ZdReplacementSetOpen();
+// The file whose failure made the last set that ended fail, as its writer named it (the target
+// given to ZdReplacementOpen or ZdReplaceWithFile), for the command's message: a failure while
+// the set put its files in place has no writer left to name it. Empty when that set put every
+// file in place, or ended without any file failing (a command that gave up).
+std::string ZdReplacementSetFailedFile();
 // A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
 // Finish ends it discarding them, so every early return of a command leaves the old files.
 struct ZdReplacementSetScope {

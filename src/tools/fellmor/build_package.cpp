@@ -24,6 +24,7 @@
 #include "platform/win32/replacement_file.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
+#include "tools/fellmor/level_project.h"
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
@@ -275,6 +276,38 @@ bool WritePackage() {
     return ZdReplacementCommit(&package);
 }
 
+// Asks the user before the build replaces a package (found without regard to case) that holds
+// entries the folder does not give it, which the new package would lose. False when the user
+// keeps the package.
+bool MayReplacePackage(HWND owner, const std::string& shownPath) {
+    const std::string existing = ResolvePath(packageFilePath);
+    if (existing.empty() || !PathExists(existing.c_str())) return true;
+    std::set<std::string> packed;
+    for (const std::string& file : terrainEditor.packageContents.files) packed.insert(Upper(file));
+    std::vector<std::string> lost;
+    for (const std::string& entry : PackageEntryNames(existing.c_str()))
+        if (packed.insert(entry).second) lost.push_back(entry);
+    if (lost.empty()) return true;
+    // The package as the folder has it, which may differ in case from the name the build gives.
+    const std::string package = shownPath.substr(0, shownPath.find_last_of('/') + 1) +
+                                existing.substr(existing.find_last_of('/') == std::string::npos
+                                                    ? 0
+                                                    : existing.find_last_of('/') + 1);
+    constexpr size_t kNamed = 5;
+    std::string names;
+    for (size_t i = 0; i < lost.size() && i < kNamed; ++i) names += (i ? ", " : "") + lost[i];
+    if (lost.size() > kNamed) names += " and " + std::to_string(lost.size() - kNamed) + " more";
+    char folder[_MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    const std::string text = "The package " + package + " holds " + std::to_string(lost.size()) +
+                             (lost.size() == 1 ? " entry" : " entries") + " that the folder " +
+                             folder + " does not have: " + names +
+                             ".\n\nBuilding the package replaces it, and " +
+                             (lost.size() == 1 ? "that entry is" : "those entries are") +
+                             " lost. Replace " + package + "?";
+    return MessageBox(owner, text.c_str(), "Build Package", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 // Back in the level's folder after a visit to the packages folder (the start folder without a
 // level).
 void ReturnToLevelFolder() {
@@ -468,23 +501,16 @@ void AddUserVariableStruct(const char* path) {
     terrainEditor.userHeader.hasContent = true;
 }
 
-void EndUserVariableHeader() {
-    if (!terrainEditor.userHeader.open) return;
+bool EndUserVariableHeader() {
+    if (!terrainEditor.userHeader.open) return true;
     terrainEditor.userHeader.open = false;
     static const char kEpilogue[] = "#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
     ZdReplacementWrite(&terrainEditor.userHeader.file, kEpilogue, sizeof kEpilogue - 1);
-    const std::string target = terrainEditor.userHeader.file.target;
     if (!terrainEditor.userHeader.hasContent) {
-        // A header without structures is not left behind, nor one of an earlier build.
         ZdReplacementAbandon(&terrainEditor.userHeader.file);
-        DeleteFile(target.c_str());
-        return;
+        return true;
     }
-    if (!ZdReplacementCommit(&terrainEditor.userHeader.file)) {
-        std::string text = "Could not write the header " + target + ": " +
-                           ZdReplacementFailure(target.c_str(), errno) + ".";
-        Tell(zdEngine.windowHandle, text.c_str(), "Build Package");
-    }
+    return ZdReplacementCommit(&terrainEditor.userHeader.file);
 }
 
 void AddMatchingFilesToPackage(const char* pattern) {
@@ -546,23 +572,52 @@ void BuildPackage() {
         Tell(owner, message.c_str(), "Build Package");
         return;
     }
-    BeginUserVariableHeader(headerPath.c_str());
     terrainEditor.packageContents.files.clear();
     for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
-    errno = 0;
-    const bool written = WritePackage();
-    terrainEditor.packageContents.files.clear();
-    if (!written) {
-        const std::string reason =
-            errno ? ": " + ZdReplacementFailure(packageFilePath, errno) : std::string();
-        ZdReplacementAbandon(&terrainEditor.userHeader.file);
-        terrainEditor.userHeader.open = false;
-        snprintf(text, sizeof text, "Could not write %s%s. The old package stays as it was.",
-                 shownPath.c_str(), reason.c_str());
-        Tell(owner, text, "Build Package");
+    if (!MayReplacePackage(owner, shownPath)) {
+        terrainEditor.packageContents.files.clear();
         return;
     }
-    EndUserVariableHeader();
+    // The package and its header take their places together, or neither does.
+    std::string writing;
+    int writerError = 0, setError = 0;
+    bool written = false, header = false;
+    {
+        ZdReplacementSetScope set;
+        BeginUserVariableHeader(headerPath.c_str());
+        errno = 0;
+        written = WritePackage();
+        if (!written) {
+            writing = packageFilePath;
+            writerError = errno;
+            ZdReplacementAbandon(&terrainEditor.userHeader.file);
+            terrainEditor.userHeader.open = false;
+        } else {
+            errno = 0;
+            written = EndUserVariableHeader();
+            if (!written) writing = headerPath;
+            writerError = errno;
+        }
+        header = terrainEditor.userHeader.hasContent;
+        written = set.Finish(written);
+        setError = errno;
+    }
+    terrainEditor.packageContents.files.clear();
+    if (!written) {
+        int error = 0;
+        const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
+        const std::string shown = file == packageFilePath ? shownPath
+                                  : file == headerPath    ? std::string(folder) + "/" + headerPath
+                                                          : file;
+        const std::string message = "Could not write " + shown + ": " +
+                                    ZdReplacementFailure(file.c_str(), error) +
+                                    ". Nothing was changed: the package and its header stay as "
+                                    "they were.";
+        Tell(owner, message.c_str(), "Build Package");
+        return;
+    }
+    // A header without structures is not left behind, nor one of an earlier build.
+    if (!header) DeleteFile(headerPath.c_str());
     if (!terrainEditor.userHeader.omissions.empty()) {
         const std::string omitted = "The header " + headerPath +
                                     " leaves out these descriptions:\n" +

@@ -28,10 +28,12 @@ INT_PTR CALLBACK BuildPackageDlgProc(HWND dialog, UINT message, WPARAM wParam, L
 // Procedure of dialog 182.
 INT_PTR CALLBACK PackageManagerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Builds the package of the package folder: NAME.dat beside the folder (written to a temporary
-// file and renamed over the old package) and NAME.h inside it when any description declares
-// user variables. Tells the user the outcome; the current folder is the package folder after.
-// Nothing happens without a package folder.
+// Builds the package of the package folder: NAME.dat beside the folder and NAME.h inside it when
+// any description declares user variables, both or neither (each written to a temporary file and
+// renamed over the old one once both are written). A package of that name (in any case) that
+// holds entries the folder does not have is replaced only when the user says so. Tells the user
+// the outcome; the current folder is the package folder after. Nothing happens without a package
+// folder.
 void BuildPackage();
 // Adds every file of the current folder whose name matches the wildcard pattern (without regard
 // to case) to the package being built; the descriptions ("*.FM") also go into the header.
@@ -39,10 +41,11 @@ void AddMatchingFilesToPackage(const char* pattern);
 
 // The header being written: its prologue (with the package name in its guard), one structure per
 // object description, and the epilogue, which commits the file when it holds a structure and
-// otherwise leaves no header behind.
+// otherwise abandons it (the build removes an old header then). End is false, with errno at the
+// reason, when the commit failed.
 void BeginUserVariableHeader(const char* path);
 void AddUserVariableStruct(const char* path);
-void EndUserVariableHeader();
+bool EndUserVariableHeader();
 // The structure of one description's text, as AddUserVariableStruct writes it: empty when the
 // description declares no variable or is left out, with the reason in `why` then.
 std::string UserVariableStruct(const char* text, size_t size, std::string* why);

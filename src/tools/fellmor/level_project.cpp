@@ -352,15 +352,15 @@ void OpenLevel() {
     if (LoadProject(file)) SetCurrentDirectory(levelSettings.levelFolder);
 }
 
-int SaveProject(const char* name) {
+bool ProjectFilesSavable(const char* name, const char* more) {
     if (!SetCurrentDirectory(levelSettings.levelFolder)) {
         char text[512];
         snprintf(text, sizeof text, "Error saving project file: the level folder %s is gone.",
                  levelSettings.levelFolder);
         Tell(text, "File Creation Error");
-        return 0;
+        return false;
     }
-    if (!SaveTargetsWritable({name, "terrain.lvl"})) return 0;
+    if (!SaveTargetsWritable({name, "terrain.lvl", more})) return false;
     // A file of that name that is no project file is the user's, not the level's: Save leaves it.
     std::string existing;
     if (PathExists(name) && (!IsProjectFileName(name) ||
@@ -368,31 +368,76 @@ int SaveProject(const char* name) {
         const std::string message = "Error saving project file: " + NotAProjectFile(name) +
                                     " Save leaves it and the level's files as they were.";
         Tell(message.c_str(), "File Creation Error");
-        return 0;
+        return false;
     }
-    // The project file first: when it cannot be written, the level file is not touched either.
+    return true;
+}
+
+bool WriteProjectFiles(const char* name, std::string* failed) {
     ZdReplacement project;
     const std::string text = ProjectFileText();
+    errno = 0;
     bool written = ZdReplacementOpen(&project, name);
     if (written) {
         ZdReplacementWrite(&project, text.data(), text.size());
         written = ZdReplacementCommit(&project);
     }
     if (!written) {
-        const std::string message = "Error saving project file " + ResolvePath(name) +
-                                    SystemReason(name) + ". The files on disk stay as they were.";
-        Tell(message.c_str(), "File Creation Error");
-        return 0;
+        *failed = name;
+        return false;
     }
     errno = 0;
     if (!WriteLevelFile("terrain.lvl")) {
-        const std::string message = "Error saving the level file " + ResolvePath("terrain.lvl") +
-                                    SystemReason("terrain.lvl") +
-                                    ": the level keeps the one it had.";
-        Tell(message.c_str(), "File Creation Error");
-        return 0;
+        *failed = "terrain.lvl";
+        return false;
     }
-    return 1;
+    return true;
+}
+
+std::string FailedFileOfSet(const std::string& writing, int writerError, int setError, int* error) {
+    const std::string failed = ZdReplacementSetFailedFile();
+    if (!failed.empty()) {
+        *error = setError ? setError : EIO;
+        return failed;
+    }
+    // The writer gave up before the set knew of a failure: its own file and reason.
+    *error = writerError ? writerError : EIO;
+    return writing;
+}
+
+namespace {
+
+// Writes the project file, terrain.lvl and (`height`) height.tga of the level folder as one set:
+// all of them take their places or none does. 1, or 0 after telling the user which file could
+// not be written and why.
+int WriteLevelFiles(const char* name, bool height) {
+    ZdReplacementSetScope set;
+    std::string writing;
+    bool written = WriteProjectFiles(name, &writing);
+    if (written && height) {
+        errno = 0;
+        written = WriteHeightTga("height.tga", levelTerrain->heightSurface);
+        if (!written) writing = "height.tga";
+    }
+    const int writerError = errno;
+    if (set.Finish(written)) return 1;
+    const int setError = errno;
+    int error = 0;
+    const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
+    const std::string message =
+        "Error saving the level: " + std::string(levelSettings.levelFolder) + "/" +
+        FileNameOf(ResolvePath(file.c_str()).c_str()) +
+        " could not be written: " + ZdReplacementFailure(file.c_str(), error) +
+        ". Nothing was changed: the level's files stay as they were.";
+    Tell(message.c_str(), "File Creation Error");
+    return 0;
+}
+
+} // namespace
+
+int SaveProject(const char* name) {
+    if (!ProjectFilesSavable(name)) return 0;
+    return WriteLevelFiles(name, false);
 }
 
 void SaveLevel() {
@@ -407,15 +452,6 @@ void SaveLevel() {
     else
         snprintf(name, sizeof name, "%s.fmx", levelSettings.levelName);
     const bool writesHeight = terrainEditor.heightEdit.heightfieldChanged && levelTerrain;
-    if (SetCurrentDirectory(levelSettings.levelFolder) &&
-        !SaveTargetsWritable({name, "terrain.lvl", writesHeight ? "height.tga" : nullptr}))
-        return;
-    if (!SaveProject(name)) return;
-    errno = 0;
-    if (writesHeight && !WriteHeightTga("height.tga", levelTerrain->heightSurface)) {
-        const std::string message = "Error saving the height field " + ResolvePath("height.tga") +
-                                    SystemReason("height.tga") +
-                                    ": the level keeps the one it had.";
-        Tell(message.c_str(), "File Creation Error");
-    }
+    if (!ProjectFilesSavable(name, writesHeight ? "height.tga" : nullptr)) return;
+    WriteLevelFiles(name, writesHeight);
 }

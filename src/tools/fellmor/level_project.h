@@ -28,9 +28,20 @@ void StartLevelEditing();
 // opens without them, or (`opening` false, after the environment is built again) shows without
 // them.
 void ReportEnvironmentFilesNotLoaded(bool opening = true);
-// Writes the project file `name` and terrain.lvl into the level folder. 1, or 0 after telling the
-// user which file could not be written (the files on disk stay as they were).
+// Writes the project file `name` and terrain.lvl into the level folder, both or neither. 1, or 0
+// after telling the user which file could not be written (the files on disk stay as they were).
 int SaveProject(const char* name);
+// Whether the project file `name`, terrain.lvl and `more` (when given) may be written in the
+// level folder, which becomes current: false after telling the user why not (the folder is gone,
+// a file cannot be written, or a file of that name is no project file). Nothing is written.
+bool ProjectFilesSavable(const char* name, const char* more = nullptr);
+// Writes the project file `name` and terrain.lvl in the current folder, into the caller's set of
+// files. False at the first that cannot be written, named in *failed, with errno at the reason.
+bool WriteProjectFiles(const char* name, std::string* failed);
+// After a set of files failed: the file that failed as its writer named it, else `writing`, the
+// file the command was writing when it gave up; *error is the reason (the set's `setError`, else
+// the writer's `writerError`).
+std::string FailedFileOfSet(const std::string& writing, int writerError, int setError, int* error);
 
 // The project file's text for the level settings' name and folder, each line ended as the
 // Windows tools end them.

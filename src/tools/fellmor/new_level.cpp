@@ -64,8 +64,13 @@ constexpr DIALOG_FIELD kNewLevelFields[] = {
 };
 static_assert(DialogFieldsValid(kNewLevelFields));
 
+// After a level that could not be made: the level that was open is open again, as it was; with
+// none open, nothing of the default level stays in memory either.
 void PutBackLevelBeforeNew() {
-    if (!terrainEditor.levelBeforeNew.held) return;
+    if (!terrainEditor.levelBeforeNew.held) {
+        CloseLevel();
+        return;
+    }
     const std::string name = terrainEditor.levelBeforeNew.levelName;
     if (!ReopenKeptLevel(&terrainEditor.levelBeforeNew)) {
         const std::string text =
@@ -176,13 +181,15 @@ bool ReadNewLevelDialog(HWND dialog, char* name, char* bspFile, int* bspOnly) {
     return true;
 }
 
-// The settings, packages and objects of the default level's terrain.lvl copied into the current
-// folder, as the level's start; a default level without one starts from nothing. False after
-// telling the user when the file cannot be read.
+// The settings, packages and objects of the default level's terrain.lvl, as the new level's
+// start; a default level without one starts from nothing. Read from the default level itself:
+// its copy is not in the level's folder until every file of the new level is written. False
+// after telling the user when the file cannot be read.
 bool ReadCopiedDefaultLevel() {
-    if (!PathExists("terrain.lvl")) return true;
+    const std::string path = StartFolderPath(DEFAULT_LEVEL_FOLDER) + "/terrain.lvl";
+    if (!PathExists(path.c_str())) return true;
     errno = 0;
-    ZD_MEMFILE* file = ZD_MemFileOpen("terrain.lvl");
+    ZD_MEMFILE* file = ZD_MemFileOpen(path.c_str());
     char error[256] = "";
     if (!file) snprintf(error, sizeof error, "%s", strerror(errno ? errno : EIO));
     const uint8_t* data = file ? (const uint8_t*)file->data : nullptr;
@@ -199,6 +206,47 @@ bool ReadCopiedDefaultLevel() {
         Tell(text, "Creation Error");
     }
     return read;
+}
+
+// A landscape level's folder and files: the default level's copies and the project saved under
+// the defaults, written as one set, so that a folder reused for the level (the open level's own,
+// too) gets all of them or keeps every file it had. 1, or 0 after telling the user why; a folder
+// made for the level goes again then.
+int MakeLandscapeLevel() {
+    const std::string folder = StartFolderPath(levelSettings.levelName);
+    const bool folderIsNew = !PathExists(folder.c_str());
+    std::string writing;
+    bool written = false, made = false;
+    int writerError = 0, setError = 0;
+    {
+        ZdReplacementSetScope set;
+        errno = 0;
+        written = CopyDefaultLevel(&writing) && SetNewLevelDefaults(&writing);
+        writerError = errno;
+        made = set.Finish(written);
+        setError = errno;
+    }
+    if (made) {
+        // The copies are the new level's own, which Save writes: a read-only default stays so,
+        // its copies do not.
+        for (const std::string& file : DefaultLevelFiles())
+            SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return 1;
+    }
+    // A refusal before any write was told already.
+    if (!writing.empty() || !ZdReplacementSetFailedFile().empty()) {
+        int error = 0;
+        const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
+        const std::string path = file.find('/') == std::string::npos ? folder + "/" + file : file;
+        const std::string text =
+            "The level " + std::string(levelSettings.levelName) + " could not be made: " + path +
+            " could not be written: " + ZdReplacementFailure(path.c_str(), error) +
+            ". Nothing was changed.";
+        Tell(text.c_str(), "Creation Error");
+    }
+    ZD_SwitchToStartPath();
+    if (folderIsNew) RemoveDirectory(folder.c_str());
+    return 0;
 }
 
 } // namespace
@@ -247,7 +295,7 @@ void ApplyNewLevelDefaults() {
     s.fractalMultiplier = LEVEL_DEFAULT_FRACTAL_MULTIPLIER;
 }
 
-int SetNewLevelDefaults() {
+int SetNewLevelDefaults(std::string* failed) {
     LEVEL_SETTINGS& s = levelSettings;
     char name[sizeof s.levelName], folder[sizeof s.levelFolder], bspFile[sizeof s.bspFile];
     memcpy(name, s.levelName, sizeof name);
@@ -264,12 +312,11 @@ int SetNewLevelDefaults() {
     s.bspOnly = bspOnly;
     char project[sizeof name + 8];
     snprintf(project, sizeof project, "%s.fmx", name);
-    return SaveProject(project);
+    return ProjectFilesSavable(project) && WriteProjectFiles(project, failed) ? 1 : 0;
 }
 
-int CopyDefaultLevel() {
+int CopyDefaultLevel(std::string* failed) {
     if (!EnterNewLevelFolder()) return 0;
-    // A folder reused for the level gets all of the level's files or none of them.
     std::vector<std::string> targets = DefaultLevelFiles();
     targets.push_back(std::string(levelSettings.levelName) + ".fmx");
     targets.push_back("terrain.lvl");
@@ -283,17 +330,16 @@ int CopyDefaultLevel() {
         return 0;
     }
     for (const std::string& file : DefaultLevelFiles()) {
+        // The level writes these itself, from the default level's settings under the defaults.
+        if (!_stricmp(file.c_str(), targets[targets.size() - 2].c_str()) ||
+            !_stricmp(file.c_str(), "terrain.lvl"))
+            continue;
         const std::string from = StartFolderPath(DEFAULT_LEVEL_FOLDER) + "/" + file;
+        errno = 0;
         if (!CopyFile(from.c_str(), file.c_str(), FALSE)) {
-            const std::string text = "The default level's file " + file +
-                                     " cannot be copied into " + levelSettings.levelFolder + ": " +
-                                     ZdReplacementFailure(file.c_str(), errno) + ".";
-            Tell(text.c_str(), "Creation Error");
+            *failed = file;
             return 0;
         }
-        // The copies are the new level's own, which Save writes: a read-only default stays so,
-        // its copies do not.
-        SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     return 1;
 }
@@ -315,7 +361,7 @@ int CreateNewLevel(const char* name, int bspOnly, const char* bspFile) {
     snprintf(s.bspFile, sizeof s.bspFile, "%s", bspFile ? bspFile : "");
     s.bspOnly = bspOnly ? 1 : 0;
     ZD_SwitchToStartPath();
-    const int made = s.bspOnly ? CreateLevelFolder() : CopyDefaultLevel() && SetNewLevelDefaults();
+    const int made = s.bspOnly ? CreateLevelFolder() : MakeLandscapeLevel();
     if (!made) PutBackLevelBeforeNew();
     return made;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32/windows.h"
 
@@ -35,8 +36,10 @@ int CreateNewLevel(const char* name, int bspOnly, const char* bspFile);
 void FinishNewLevel();
 
 // Creates the level's folder in the current folder (an existing one is reused), makes it current
-// and copies every file of the start folder's DefaultLevel into it. 1, or 0 after telling why.
-int CopyDefaultLevel();
+// and copies every file of the start folder's DefaultLevel into it, into the caller's set of
+// files. 1; or 0 after telling why nothing can be written, or with the copy that failed in
+// *failed (errno at the reason) for the caller to tell.
+int CopyDefaultLevel(std::string* failed);
 // Creates the level's folder in the current folder and makes it current. 1, or 0 after telling
 // why.
 int CreateLevelFolder();
@@ -45,10 +48,11 @@ int CreateLevelFolder();
 // Every other field keeps its value.
 void ApplyNewLevelDefaults();
 // In the level's folder, a copy of the default level: its settings, packages and objects with the
-// defaults over them (keeping the level's name, folder and BSP fields), saved as the project.
-// 1, or 0 when the default level's file cannot be read or the project not saved (the user was
-// told).
-int SetNewLevelDefaults();
+// defaults over them (keeping the level's name, folder and BSP fields), saved as the project into
+// the caller's set of files. 1; or 0 after telling the user that the default level's file cannot
+// be read or the project may not be written, or with the file that failed in *failed (errno at
+// the reason) for the caller to tell.
+int SetNewLevelDefaults(std::string* failed);
 
 // The folder browser owned by the dialog's parent, the current folder preselected; the chosen
 // folder into `path` (at least _MAX_PATH bytes) and `path` returned, or null.

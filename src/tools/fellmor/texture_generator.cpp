@@ -28,6 +28,7 @@
 #include "platform/win32/replacement_file.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
+#include "tools/fellmor/level_project.h"
 #include "tools/fellmor/level_reload.h"
 #include "tools/fellmor/terrain_dialogs.h"
 #include "tools/fellmor/terrain_editor_state.h"
@@ -541,28 +542,40 @@ int WriteGeneratorOutputs(HWND owner) {
         Tell(owner, text.c_str());
         return 0;
     }
-    errno = 0;
-    if (!ZD_SaveJPG("terrain.jpg", 90, (const uint8_t*)g.colours, N, N)) {
-        const std::string text =
-            "Could not write terrain.jpg" +
-            (errno ? ": " + ZdReplacementFailure("terrain.jpg", errno) : std::string()) +
-            ". The level keeps the texture it had.";
-        Tell(owner, text.c_str());
-        return 0;
-    }
     // Each cell names the texture page over it, counted from 1 row by row.
     std::vector<uint16_t> tiles((size_t)W * (size_t)H);
     for (int i = 0; i < H; ++i)
         for (int j = 0; j < W; ++j) tiles[(size_t)i * W + j] = TerrainPageTile(i, j, W);
     const uint16_t attributes[TILE_MAP_ATTRIBUTES] = {};
     const uint8_t record[TILE_MAP_RECORD_SIZE] = {};
+    // The writer takes the map's size from its slot, which keeps the loaded map's otherwise.
+    const auto loadedSize = tileMapSizes[0];
     tileMapSizes[0] = {(int16_t)W, (int16_t)H};
-    errno = 0;
-    if (!WriteTileMap(0, "map1.jmm", tiles.data(), attributes, record, 1)) {
-        const std::string text =
-            "Could not write the tile map map1.jmm" +
-            (errno ? ": " + ZdReplacementFailure("map1.jmm", errno) : std::string()) +
-            ". The level keeps the one it had.";
+    std::string writing;
+    int writerError = 0, setError = 0;
+    bool written = false;
+    {
+        ZdReplacementSetScope set;
+        errno = 0;
+        written = ZD_SaveJPG("terrain.jpg", 90, (const uint8_t*)g.colours, N, N);
+        if (!written) writing = "terrain.jpg";
+        if (written) {
+            errno = 0;
+            written = WriteTileMap(0, "map1.jmm", tiles.data(), attributes, record, 1);
+            if (!written) writing = "map1.jmm";
+        }
+        writerError = errno;
+        written = set.Finish(written);
+        setError = errno;
+    }
+    if (!written) {
+        tileMapSizes[0] = loadedSize;
+        int error = 0;
+        const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
+        const std::string text = "Could not write " + file + ": " +
+                                 ZdReplacementFailure(file.c_str(), error) +
+                                 ". Nothing was changed: the level keeps the texture and the tile "
+                                 "map it had.";
         Tell(owner, text.c_str());
         return 0;
     }

@@ -54,6 +54,7 @@ INT_PTR CALLBACK TextureGeneratorDlgProc(HWND dialog, UINT message, WPARAM wPara
 int ChooseRangeTexture(HWND dialog, char* textureName);
 // The modal Terrain Texture Generator dialog, owned by `owner`.
 void ShowTextureGeneratorDialog(HWND owner);
-// Writes terrain.jpg and map1.jmm from the last run into the current folder. 1, or 0 after
-// telling the user which file could not be written.
+// Writes terrain.jpg and map1.jmm from the last run into the current folder, both or neither.
+// 1, or 0 after telling the user which file could not be written (the level's files and the tile
+// map's size in memory stay as they were).
 int WriteGeneratorOutputs(HWND owner);

@@ -462,6 +462,31 @@ TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
     ZdFailReplacementAt(0, 0);
 }
 
+// A set that fails names the file that failed as its writer named it, whether it failed while it
+// was written or while the set put it in place; a set that ends well or is given up names none.
+TEST_F(ReplacementFileTest, AFailedSetNamesTheFileThatFailed) {
+    const std::string names[] = {(folder / "a.dat").string(), (folder / "b.dat").string(),
+                                 (folder / "c.pkg").string()};
+    WriteText(folder / "a.dat", "old a");
+    for (const bool atPlacing : {false, true})
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE((atPlacing ? "placing file " : "writing file ") + std::to_string(k));
+            ZdFailReplacementAt(k, ENOSPC, atPlacing);
+            EXPECT_FALSE(WriteThreeAsOneSet(folder));
+            EXPECT_EQ(ZdReplacementSetFailedFile(), names[k - 1]);
+            fs::remove(folder / "built.pkg");
+        }
+    ZdFailReplacementAt(0, 0);
+    EXPECT_TRUE(WriteThreeAsOneSet(folder));
+    EXPECT_EQ(ZdReplacementSetFailedFile(), "");
+    {
+        ZdReplacementSetScope gaveUp;
+        ASSERT_TRUE(Replace(names[0], "never placed"));
+    }
+    EXPECT_EQ(ZdReplacementSetFailedFile(), "");
+    EXPECT_EQ(Contents(folder).at("a.dat"), "new a");
+}
+
 // Sets nest, and only the outermost one places the files; a command that gives up (an early
 // return) leaves the old files; a file written twice in a set is written once, with its last
 // bytes; and the set places its files where they were meant to go whatever folder is current at

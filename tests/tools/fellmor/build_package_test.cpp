@@ -18,6 +18,8 @@
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "zdtest/all_or_none.h"
+#include "zdtest/jmx_builder.h"
 
 namespace {
 
@@ -249,6 +251,8 @@ TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
     const std::string folder = MakeFolder("Trees", {{"a.tga", "one"}, {"b.tga", "two"}});
     Build(folder);
     fs::remove(folder + "/a.tga");
+    // The package would lose A.TGA: the user says yes.
+    HeadlessAnswerNextBox(IDYES);
     Build(folder);
     EXPECT_EQ(Entries(Packages() + "/Trees.dat"), (std::vector<PackageEntry>{{"B.TGA", "two"}}));
 
@@ -269,6 +273,115 @@ TEST_F(BuildPackageTest, ARebuildReplacesThePackageAndAFailedOneKeepsIt) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{CONTENT_OBJECT_PACKAGE, "Stuck", "Stuck.dat", "Trees",
                                               "Trees.dat", CONTENT_CHARACTER_PACKAGE}));
+}
+
+// The package and its header are written as one set: whichever fails, while it is written or
+// while the two are put in place, every file of the packages folder stays as it was (a header an
+// earlier build left, which a build without variables removes, too), and one message names the
+// file and the reason.
+TEST_F(BuildPackageTest, APackageAndItsHeaderAreWrittenBothOrNeither) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        int written;
+    } cases[] = {
+        {"Trees",
+         {{"tree.zdo", "mesh"}, {"Tree.FM", kTreeDescription}, {"Rock.fm", kRockDescription}},
+         2},
+        {"Rocks", {{"rock.zdo", "mesh"}, {"rock.fm", "NAME: Rock\nLODBIAS: 1\n\n"}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = MakeFolder(c.name, c.files);
+        Build(folder);
+        WriteFileBytes(folder + "/" + c.files[0].first, "changed since");
+        const std::string header = folder + "/" + c.name + ".h";
+        const std::string earlier = c.written == 1 ? "from an earlier build" : Text(header);
+        const std::string shown[] = {fs::canonical(Packages()).string() + "/" + c.name + ".dat",
+                                     fs::canonical(folder).string() + "/" + c.name + ".h"};
+        const auto reset = [&] {
+            HeadlessReset();
+            WriteFileBytes(header, earlier);
+        };
+        const auto nothingChanged = [&] {
+            ASSERT_EQ(HeadlessBoxes().size(), 1u);
+            EXPECT_EQ(HeadlessBoxes()[0].caption, "Build Package");
+            bool named = false;
+            for (const std::string& file : shown)
+                for (const int error : {ENOSPC, EFBIG, EIO})
+                    named = named || HeadlessBoxes()[0].text ==
+                                         "Could not write " + file + ": " + strerror(error) +
+                                             ". Nothing was changed: the package and its header "
+                                             "stay as they were.";
+            EXPECT_TRUE(named) << HeadlessBoxes()[0].text;
+        };
+        EXPECT_EQ(ExpectAllOrNone(
+                      {Packages()}, reset, [&] { Build(folder); }, nothingChanged),
+                  c.written);
+    }
+}
+
+// A package that holds entries the folder does not have, found in any case (NATURE.DAT for the
+// folder NATURE.v2, whose package is NATURE.dat), is replaced only when the user says so: the
+// question names the package, how many entries it would lose and the first of them. No leaves
+// every file as it was; Yes builds the package in its place.
+TEST_F(BuildPackageTest, APackageThatWouldLoseEntriesIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string folder =
+        MakeFolder("NATURE.v2", {{"crate.zdo", "crate mesh"}, {"crate.fm", "NAME: Crate\n\n"}});
+    // The test's own NATURE.DAT in place of the build's, which the start folder links.
+    fs::remove(Packages() + "/NATURE.DAT");
+    const std::string package = fs::canonical(Packages()).string() + "/NATURE.DAT";
+    const struct {
+        std::vector<std::string> entries;
+        std::string lost;
+    } cases[] = {
+        {{"PINE.ZDO", "BOULDER.ZDO", "CRATE.ZDO", "HUT.ZDO"},
+         "3 entries that the folder " + fs::canonical(folder).string() +
+             " does not have: PINE.ZDO, BOULDER.ZDO, HUT.ZDO.\n\nBuilding the package replaces "
+             "it, and those entries are lost."},
+        {{"PINE.ZDO"},
+         "1 entry that the folder " + fs::canonical(folder).string() +
+             " does not have: PINE.ZDO.\n\nBuilding the package replaces it, and "
+             "that entry is lost."},
+        {{"A.TGA", "B.TGA", "C.TGA", "D.TGA", "E.TGA", "F.TGA", "G.TGA"},
+         "7 entries that the folder " + fs::canonical(folder).string() +
+             " does not have: A.TGA, B.TGA, C.TGA, D.TGA, E.TGA and 2 more.\n\nBuilding the "
+             "package replaces it, and those entries are lost."},
+    };
+    for (const auto& c : cases)
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(c.entries[0] + (answer == IDYES ? ": yes" : ": no"));
+            JmxBuilder old;
+            for (const std::string& entry : c.entries) old.Entry(entry, "bytes of " + entry);
+            old.Save(package);
+            const auto before = FilesUnder(Packages());
+            HeadlessReset();
+            HeadlessAnswerNextBox(answer);
+            Build(folder);
+            ASSERT_GE(HeadlessBoxes().size(), 1u);
+            const HeadlessBox& question = HeadlessBoxes()[0];
+            EXPECT_EQ(question.caption, "Build Package");
+            EXPECT_EQ(question.flags & MB_YESNO, (UINT)MB_YESNO);
+            EXPECT_EQ(question.text,
+                      "The package " + package + " holds " + c.lost + " Replace " + package + "?");
+            if (answer == IDNO) {
+                EXPECT_EQ(HeadlessBoxes().size(), 1u);
+                EXPECT_EQ(ChangedFiles(before, FilesUnder(Packages())), "");
+                continue;
+            }
+            ASSERT_EQ(HeadlessBoxes().size(), 2u);
+            EXPECT_EQ(HeadlessBoxes()[1].text,
+                      fs::canonical(Packages()).string() + "/NATURE.dat package created.");
+            EXPECT_EQ(Entries(package),
+                      (std::vector<PackageEntry>{{"CRATE.ZDO", "crate mesh"},
+                                                 {"CRATE.FM", "NAME: Crate\n\n"}}));
+            EXPECT_FALSE(fs::exists(Packages() + "/NATURE.dat")) << "one package, in its case";
+        }
+    // A package whose every entry the folder has is rebuilt without a question.
+    HeadlessReset();
+    Build(folder);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{fs::canonical(Packages()).string() +
+                                                   "/NATURE.dat package created."});
 }
 
 TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {

@@ -21,6 +21,7 @@
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_builder.h"
 #include "zdtest/level_folder.h"
@@ -551,6 +552,112 @@ TEST_F(LevelProjectTest, ASaveThatCannotWriteIsReportedAndLeavesTheFilesAsTheyWe
         left.push_back(entry.path().filename().string());
     for (const std::string& name : left)
         EXPECT_EQ(name.find("tmp"), std::string::npos) << "a temporary file was left: " << name;
+}
+
+// Save writes the project file, terrain.lvl and height.tga as one set: whichever of them fails,
+// while it is written or while the files are put in place, every file of the level stays as it
+// was, the level stays open as it was with its edits still to be saved, and one message names
+// the file and the reason. The next Save writes all three.
+TEST_F(LevelProjectTest, SaveWritesAllOfItsFilesOrNone) {
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    AddHeightCell(5, 9, 100);
+    const int edited = GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface);
+    CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+    const std::string shown = fs::canonical(folder).string() + "/";
+    const int files = ExpectAllOrNone(
+        {folder}, [] { HeadlessReset(); }, [this] { Command(IDM_SAVE_LEVEL); },
+        [&] {
+            ASSERT_EQ(HeadlessBoxes().size(), 1u);
+            const HeadlessBox& box = HeadlessBoxes()[0];
+            EXPECT_EQ(box.caption, "File Creation Error");
+            bool named = false;
+            for (const char* file : {"Valley.fmx", "terrain.lvl", "height.tga"})
+                for (const int error : {ENOSPC, EFBIG, EIO})
+                    named =
+                        named || box.text == "Error saving the level: " + shown + file +
+                                                 " could not be written: " + strerror(error) +
+                                                 ". Nothing was changed: the level's files stay as "
+                                                 "they were.";
+            EXPECT_TRUE(named) << box.text;
+            EXPECT_EQ(terrainEditor.levelOpen, 1);
+            EXPECT_EQ(InstanceCount(), 3);
+            EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
+            EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface),
+                      edited);
+        });
+    EXPECT_EQ(files, 3);
+    HeadlessReset();
+    Command(IDM_SAVE_LEVEL);
+    EXPECT_TRUE(HeadlessBoxes().empty());
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    EXPECT_EQ(InstanceCount(), 3);
+    EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface), edited);
+}
+
+// The message of a Save that fails names the file that failed and the system's reason, whether
+// the file failed while it was written or while the files were put in place.
+TEST_F(LevelProjectTest, AFailedSaveNamesItsFileAndReason) {
+    const std::string project = MakeLevel("Valley");
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    AddHeightCell(1, 1, 10);
+    const std::string folder = fs::canonical(startFolder + "/Valley").string();
+    struct Case {
+        int k;
+        int error;
+        bool placing;
+        const char* file;
+    } cases[] = {
+        {1, ENOSPC, false, "Valley.fmx"}, {2, ENOSPC, false, "terrain.lvl"},
+        {3, EFBIG, false, "height.tga"},  {1, EIO, true, "Valley.fmx"},
+        {3, EIO, true, "height.tga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HeadlessReset();
+        ZdFailReplacementAt(c.k, c.error, c.placing);
+        Command(IDM_SAVE_LEVEL);
+        ZdFailReplacementAt(0, 0);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessBoxes()[0].text, "Error saving the level: " + folder + "/" + c.file +
+                                               " could not be written: " + strerror(c.error) +
+                                               ". Nothing was changed: the level's files stay as "
+                                               "they were.");
+    }
+}
+
+// A level file that is a link into another folder, by a relative or an absolute path, stays a
+// link through Save: the file it names gets the saved level, which opens again.
+TEST_F(LevelProjectTest, SaveThroughALinkWritesTheFileItNames) {
+    for (const bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "absolute link" : "relative link");
+        const std::string folder = startFolder + "/Valley";
+        const std::string shared = startFolder + "/Shared";
+        fs::remove_all(folder);
+        fs::remove_all(shared);
+        const std::string project = MakeLevel("Valley");
+        fs::create_directories(shared);
+        fs::rename(folder + "/terrain.lvl", shared + "/terrain.lvl");
+        const fs::path link =
+            absolute ? fs::path(shared + "/terrain.lvl") : fs::path("../Shared/terrain.lvl");
+        fs::create_symlink(link, folder + "/terrain.lvl");
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+        const std::vector<uint8_t> before = ReadFileBytes(shared + "/terrain.lvl");
+        CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+        ASSERT_TRUE(fs::is_symlink(folder + "/terrain.lvl"));
+        EXPECT_EQ(fs::read_symlink(folder + "/terrain.lvl"), link);
+        EXPECT_NE(ReadFileBytes(shared + "/terrain.lvl"), before) << "the linked file is saved";
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(shared))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"terrain.lvl"});
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+        EXPECT_EQ(InstanceCount(), 3);
+    }
 }
 
 // Open takes a level's project file only: a text file whose first line is a plain word, the level

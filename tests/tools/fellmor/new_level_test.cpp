@@ -3,10 +3,16 @@
 // BSP-only level and a default level that has no files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_state.h"
+#include "level/environment/terrain_pages.h"
 #include "level/files/level_file.h"
 #include "level/files/setting_limits.h"
 #include "level/objects/level_settings.h"
@@ -15,9 +21,11 @@
 #include "level/terrain/terrain.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/texture_generator.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_folder.h"
 
@@ -49,6 +57,43 @@ class NewLevelTest : public TerrainEditorTest {
         int n = 0;
         for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
         return n;
+    }
+    // The open level as the user sees it: its name, its objects' types and places, its heights
+    // and whether they wait to be saved, and the terrain texture's pages.
+    struct ShownLevel {
+        std::string name;
+        std::vector<std::string> types;
+        std::vector<std::array<float, 3>> places;
+        std::vector<uint8_t> heights;
+        int32_t heightsToSave = 0;
+        std::vector<uint16_t> texels;
+        bool operator==(const ShownLevel&) const = default;
+    };
+    static ShownLevel Shown() {
+        ShownLevel shown;
+        shown.name = levelSettings.levelName;
+        for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+            shown.types.push_back(i->typeName);
+            shown.places.push_back({i->position[0], i->position[1], i->position[2]});
+        }
+        int32_t rows = 0, columns = 0;
+        shown.heights = CopyTerrainHeights(&rows, &columns);
+        shown.heightsToSave = terrainEditor.heightEdit.heightfieldChanged;
+        const size_t page = (size_t)terrainPages.pageSize * (size_t)terrainPages.pageSize;
+        for (int32_t k = 0; k < terrainPages.pageCount; ++k)
+            if (const uint16_t* texels = terrainPages.pages[k].cleanPixels)
+                shown.texels.insert(shown.texels.end(), texels, texels + page);
+        return shown;
+    }
+    // A level of 128 cells with two cubes on it, in the start folder.
+    std::string WriteHills(const std::string& name) {
+        LevelFolder level;
+        level.side = 128;
+        level.height = [](int row, int column) { return (row * 7 + column * 3) % 200; };
+        level.packages = {CubePackage(name + ".dat", "Cube")};
+        level.objects = {{.type = "Cube", .number = 1, .position = {500, 0, 700}},
+                         {.type = "Cube", .number = 2, .position = {900, 0, 300}}};
+        return WriteLevel(name, level);
     }
 };
 
@@ -314,6 +359,145 @@ TEST_F(NewLevelTest, ANewLevelThatCannotBeMadeLeavesTheOpenLevelAsItWas) {
     ASSERT_EQ(InstanceCount(), objects);
     EXPECT_EQ(instanceList->position[0], moved) << "the unsaved move stays";
     TerrainEditorFrame();
+}
+
+// New Level writes the default level's copies, the project file and terrain.lvl as one set, into
+// the open level's own folder, another level's folder or a new folder: whichever file fails,
+// while it is written or while the files are put in place, every file of the start folder stays
+// as it was (a folder made for the level goes again), the level that was open is open and shown
+// as it was with its unsaved edits (none stays in memory when none was open), and one message
+// names the file and the reason. Save then writes the open level's own heights. The default
+// level here is small: only its files are written, none is loaded.
+TEST_F(NewLevelTest, ANewLevelWritesAllOfItsFilesOrNone) {
+    const std::string defaults = startFolder + "/" + CONTENT_DEFAULT_LEVEL;
+    const fs::path built = fs::read_symlink(defaults);
+    fs::remove(defaults);
+    fs::create_directories(defaults);
+    fs::copy_file(built / "terrain.lvl", defaults + "/terrain.lvl");
+    WriteFileBytes(defaults + "/height.tga", "the default level's heights");
+    WriteFileBytes(defaults + "/terrain.jpg", "the default level's texture");
+    const std::vector<std::string> copied = {"height.tga", "terrain.jpg"};
+    const std::string kept = startFolder + "-kept";
+    fs::remove_all(kept);
+    fs::create_directories(kept);
+    for (const char* level : {"Hills", "Other"}) {
+        WriteHills(level);
+        fs::copy(startFolder + "/" + level, kept + "/" + level, fs::copy_options::recursive);
+    }
+    const struct {
+        const char* name;
+        bool open; // the level Hills is open
+        const char* folder;
+    } cases[] = {
+        {"Hills", true, "the open level's own folder"},
+        {"Other", false, "another level's folder"},
+        {"Fresh", false, "a new folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ShownLevel shown;
+        // Only a command that made its level changed anything to put back.
+        bool made = true;
+        const auto reset = [&] {
+            HeadlessReset();
+            if (!made) return;
+            made = false;
+            CloseLevel();
+            terrainEditor.levelBeforeNew = KEPT_LEVEL{};
+            for (const char* level : {"Hills", "Other"}) {
+                fs::remove_all(startFolder + "/" + level);
+                fs::copy(kept + "/" + level, startFolder + "/" + level,
+                         fs::copy_options::recursive);
+            }
+            fs::remove_all(startFolder + "/Fresh");
+            if (!c.open) return;
+            ASSERT_EQ(LoadProject((startFolder + "/Hills/Hills.fmx").c_str()), 1);
+            AddHeightCell(5, 9, 40);
+            instanceList->position[0] += 333.0f;
+            shown = Shown();
+        };
+        const std::string folder = std::string(startPath) + "/" + c.name + "/";
+        const auto stillShown = [&] {
+            EXPECT_EQ(terrainEditor.levelOpen, c.open ? 1 : 0);
+            if (c.open) {
+                EXPECT_TRUE(Shown() == shown) << "shown: " << levelSettings.levelName;
+            } else {
+                EXPECT_EQ(instanceList, nullptr);
+            }
+            EXPECT_FALSE(terrainEditor.levelBeforeNew.held);
+            ASSERT_EQ(HeadlessBoxes().size(), 1u);
+            const HeadlessBox& box = HeadlessBoxes()[0];
+            EXPECT_EQ(box.caption, "Creation Error");
+            std::vector<std::string> files = copied;
+            files.push_back(std::string(c.name) + ".fmx");
+            files.push_back("terrain.lvl");
+            bool named = false;
+            for (const std::string& file : files)
+                for (const int error : {ENOSPC, EFBIG, EIO})
+                    named = named || box.text == "The level " + std::string(c.name) +
+                                                     " could not be made: " + folder + file +
+                                                     " could not be written: " + strerror(error) +
+                                                     ". Nothing was changed.";
+            EXPECT_TRUE(named) << box.text;
+        };
+        const int files = ExpectAllOrNone(
+            {startFolder}, reset, [&] { made = CreateNewLevel(c.name, 0, "") == 1; }, stillShown);
+        EXPECT_EQ(files, (int)copied.size() + 2) << "each file is written once";
+        if (!c.open) continue;
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+        const std::vector<uint8_t> heights = ReadFileBytes(startFolder + "/Hills/height.tga");
+        ASSERT_EQ(heights.size(), 18u + 128 * 128 * 3);
+        EXPECT_EQ(heights[18 + (5 * 128 + 9) * 3], (5 * 7 + 9 * 3) % 200 + 40);
+    }
+    fs::remove_all(kept);
+}
+
+// New Level over the open level's own folder, on a disk that fills up at terrain.jpg: after the
+// question, one message names terrain.jpg and the disk's reason, the dialog stays open for another
+// try, and the open level is shown as it was. Once there is room, the level is made from the
+// default level, not from the files it replaces.
+TEST_F(NewLevelTest, ANewLevelOverTheOpenLevelThatFailsLeavesItShownAsItWas) {
+    const std::string project = WriteHills("Hills");
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    AddHeightCell(5, 9, 40);
+    const ShownLevel shown = Shown();
+    const auto files = FilesUnder(startFolder + "/Hills");
+    const std::string defaults = startFolder + "/" + CONTENT_DEFAULT_LEVEL;
+    const std::vector<std::string> copied = Files(defaults);
+    const auto jpeg = std::find(copied.begin(), copied.end(), "terrain.jpg");
+    ASSERT_NE(jpeg, copied.end());
+    HeadlessAnswerNextBox(IDYES);
+    ZdFailReplacementAt((int)(jpeg - copied.begin()) + 1, ENOSPC);
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Hills"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ZdFailReplacementAt(0, 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_NE(HeadlessBoxes()[0].text.find("exists already"), std::string::npos);
+    EXPECT_EQ(HeadlessBoxes()[1].text,
+              "The level Hills could not be made: " + std::string(startPath) +
+                  "/Hills/terrain.jpg could not be written: " + strerror(ENOSPC) +
+                  ". Nothing was changed.");
+    EXPECT_TRUE(Shown() == shown);
+    EXPECT_EQ(ChangedFiles(files, FilesUnder(startFolder + "/Hills")), "");
+    TerrainEditorFrame();
+
+    HeadlessReset();
+    HeadlessAnswerNextBox(IDYES);
+    NewLandscapeLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Hills"), HeadlessStep::PressOk()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    ASSERT_EQ(terrainEditor.levelOpen, 1);
+    EXPECT_STREQ(levelSettings.levelName, "Hills");
+    EXPECT_EQ(InstanceCount(), 0) << "the default level's objects, not the replaced level's";
+    ASSERT_EQ(levelSettings.packageCount, 1);
+    EXPECT_STREQ(levelSettings.packages[0], CONTENT_OBJECT_PACKAGE);
+    for (const std::string& file : copied) {
+        if (file == "terrain.lvl") continue;
+        EXPECT_EQ(ReadFileBytes(startFolder + "/Hills/" + file),
+                  ReadFileBytes(defaults + "/" + file))
+            << file;
+    }
 }
 
 TEST_F(NewLevelTest, ABspOnlyLevelGetsAnEmptyFolderAndAnObjectOfItsPackagesFirstType) {

@@ -20,6 +20,7 @@
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
+#include "zdtest/all_or_none.h"
 
 namespace {
 
@@ -403,6 +404,50 @@ TEST_F(TextureGeneratorTest, ReloadHeightfieldAndOpenGiveOneReasonForADamagedHei
         ASSERT_EQ(LoadProject(project.c_str()), 1)
             << (HeadlessBoxes().empty() ? "" : HeadlessBoxes()[0].text);
     }
+}
+
+// The texture and the tile map over it are written as one set: whichever fails, while it is
+// written or while the two are put in place, both files of the level stay as they were, and so do
+// the tile map's size and the page step in memory, and one message names the file and the reason.
+// The source is a height field reloaded at another size than the level's map; its picture is
+// small, as the writing does not depend on the picture's size.
+TEST_F(TextureGeneratorTest, TheTextureAndTheTileMapAreWrittenBothOrNeither) {
+    OpenRangedLevel(128);
+    ASSERT_TRUE(WriteHeightTga(folder + "/height.tga", 16, [](int r, int c) { return r + c; }));
+    levelSettings.fractalMultiplier = 8;
+    ASSERT_EQ(LoadGeneratorHeightfield("height.tga"), 1);
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
+    ASSERT_EQ(g.outputSize, 128);
+    g.colours = (uint32_t*)ZD_MALLOC((size_t)128 * 128 * sizeof(uint32_t));
+    for (size_t p = 0; p < (size_t)128 * 128; ++p) g.colours[p] = (uint32_t)(p * 2654435761u);
+    const TILE_MAP_SIZE loaded = tileMapSizes[0];
+    const int32_t step = terrainState.pageStep;
+    ASSERT_EQ(loaded.columns, 128);
+    const auto stillAsItWas = [&] {
+        EXPECT_EQ(tileMapSizes[0].columns, loaded.columns);
+        EXPECT_EQ(tileMapSizes[0].rows, loaded.rows);
+        EXPECT_EQ(terrainState.pageStep, step);
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        bool named = false;
+        for (const char* file : {"terrain.jpg", "map1.jmm"})
+            for (const int error : {ENOSPC, EFBIG, EIO})
+                named = named || HeadlessBoxes()[0].text ==
+                                     std::string("Could not write ") + file + ": " +
+                                         strerror(error) +
+                                         ". Nothing was changed: the level keeps the texture and "
+                                         "the tile map it had.";
+        EXPECT_TRUE(named) << HeadlessBoxes()[0].text;
+    };
+    const auto reset = [&] {
+        HeadlessReset();
+        tileMapSizes[0] = loaded;
+        terrainState.pageStep = step;
+    };
+    EXPECT_EQ(ExpectAllOrNone(
+                  {folder}, reset, [this] { WriteGeneratorOutputs(window); }, stillAsItWas),
+              2);
+    ZD_FREE(g.colours);
+    g.colours = nullptr;
 }
 
 // Exit saves the level file and reloads the level; the height edits go with the reload in
