@@ -25,13 +25,18 @@ struct PendingFile {
     bool finished = false; // a finished file of the caller's: left where it is when the set fails
 };
 
-// The open set of files: how deep the sets nest, the files written so far, and the first failure.
+// The open set of files: how deep the sets nest, the files written so far, and the first failure
+// with the file it befell.
 struct ReplacementSet {
     int depth = 0;
     std::vector<PendingFile> files;
     int error = 0;
+    std::string failed;
 };
 ReplacementSet g_set;
+// The file that made the last set fail and why, for the message of a command that ended its set.
+std::string g_lastFailed;
+int g_lastError = 0;
 
 // The test hook's failure: which file fails (counted from 1), when and how.
 struct InjectedFailure {
@@ -63,13 +68,17 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Marks the open set failed with the first reason.
-void FailSet(int why) {
-    if (g_set.depth > 0 && !g_set.error) g_set.error = why ? why : EIO;
-}
-
 // A path that names the same file whatever the current folder is later: the commands of a set may
 // change folders before the set ends.
+std::string Absolute(const std::string& path);
+
+// Marks the open set failed with the first reason and the file it befell.
+void FailSet(int why, const std::string& file = std::string()) {
+    if (g_set.depth <= 0 || g_set.error) return;
+    g_set.error = why ? why : EIO;
+    g_set.failed = file.empty() ? file : Absolute(file);
+}
+
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char here[PATH_MAX];
@@ -120,7 +129,11 @@ bool PlaceSet(std::vector<PendingFile>& files) {
     for (; linked < files.size() && !why; ++linked) {
         struct stat st;
         if (lstat(files[linked].target.c_str(), &st) != 0) continue;
-        if (!LinkAside(files[linked].target, &asides[linked])) why = errno ? errno : EIO;
+        if (!LinkAside(files[linked].target, &asides[linked])) {
+            why = errno ? errno : EIO;
+            g_lastFailed = files[linked].target;
+            g_lastError = why;
+        }
     }
     size_t placed = 0;
     for (; placed < files.size() && !why; ++placed) {
@@ -128,6 +141,8 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
         if (injected || rename(file.temporary.c_str(), file.target.c_str()) != 0) {
             why = injected ? g_fail.error : errno ? errno : EIO;
+            g_lastFailed = file.target;
+            g_lastError = why;
             break;
         }
     }
@@ -218,7 +233,9 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
 
 bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
     if (OpenReplacement(r, target)) return true;
-    FailSet(errno);
+    const int why = errno;
+    FailSet(why, r && !r->target.empty() ? r->target : std::string(target ? target : ""));
+    errno = why;
     return false;
 }
 
@@ -256,7 +273,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (ok) why = errno;
     r->failed = true;
     r->error = why;
-    FailSet(why);
+    FailSet(why, r->target);
     Discard(r);
     errno = why;
     return false;
@@ -275,9 +292,16 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     const std::string to = ZdReplacementTarget(target);
     int why = to.empty() ? (errno ? errno : ENOENT) : to.back() == '/' ? EISDIR : 0;
     if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
+    // A finished file takes its place as synced as a written one, so that a crash after the
+    // rename finds its bytes.
+    if (!why && g_sync) {
+        const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL) why = errno;
+        if (fd >= 0) close(fd);
+    }
     if (!why) why = CountCommit();
     if (why) {
-        FailSet(why);
+        FailSet(why, to.empty() ? std::string(target) : to);
         errno = why;
         return false;
     }
@@ -290,7 +314,9 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
         return !g_set.error;
     }
     if (rename(from.c_str(), to.c_str()) == 0) return true;
-    FailSet(errno);
+    const int failed = errno;
+    FailSet(failed, to);
+    errno = failed;
     return false;
 }
 
@@ -349,6 +375,9 @@ void ZdBeginReplacementSet() {
     if (g_set.depth++ == 0) {
         g_set.files.clear();
         g_set.error = 0;
+        g_set.failed.clear();
+        g_lastFailed.clear();
+        g_lastError = 0;
     }
 }
 
@@ -363,6 +392,9 @@ bool ZdEndReplacementSet(bool keep) {
     files.swap(g_set.files);
     const int why = g_set.error;
     g_set.error = 0;
+    g_lastFailed.swap(g_set.failed);
+    g_set.failed.clear();
+    g_lastError = g_lastFailed.empty() ? 0 : why;
     if (why) {
         DiscardSet(files);
         errno = why;
@@ -373,6 +405,11 @@ bool ZdEndReplacementSet(bool keep) {
 
 bool ZdReplacementSetOpen() {
     return g_set.depth > 0;
+}
+
+std::string ZdReplacementSetFailure(int* error) {
+    if (error) *error = g_set.depth > 0 ? (g_set.failed.empty() ? 0 : g_set.error) : g_lastError;
+    return g_set.depth > 0 ? g_set.failed : g_lastFailed;
 }
 
 std::string ZdReplacementTarget(const char* path) {

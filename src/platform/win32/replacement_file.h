@@ -66,6 +66,10 @@ void ZdBeginReplacementSet();
 bool ZdEndReplacementSet(bool keep);
 // Whether a set is open, so that a commit only prepares its file.
 bool ZdReplacementSetOpen();
+// The file whose failure makes the open set fail or, once no set is open, the one that made the
+// last set fail (resolved, links followed), with the reason in *error when given, for the
+// command's one message; empty when no file failed (the set succeeded or its command gave it up).
+std::string ZdReplacementSetFailure(int* error = nullptr);
 // A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
 // Finish ends it discarding them, so every early return of a command leaves the old files.
 struct ZdReplacementSetScope {

@@ -440,6 +440,9 @@ TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
     ZdFailReplacementAt(0, 0);
     ASSERT_TRUE(WriteThreeAsOneSet(folder));
     EXPECT_EQ(ZdReplacementsCounted(), 3);
+    EXPECT_EQ(ZdReplacementSetFailure(), "") << "no file failed";
+    // The file a command names when its set failed, in the order the set writes them.
+    const char* const written[] = {"a.dat", "b.dat", "c.pkg"};
     EXPECT_EQ(Contents(folder),
               (std::map<std::string, std::string>{
                   {"a.dat", "new a"}, {"b.dat", "new b"}, {"c.pkg", "new package"}}));
@@ -453,6 +456,10 @@ TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
                 errno = 0;
                 EXPECT_FALSE(WriteThreeAsOneSet(folder));
                 EXPECT_EQ(errno, error);
+                int why = 0;
+                EXPECT_EQ(fs::path(ZdReplacementSetFailure(&why)),
+                          fs::weakly_canonical(folder / written[k - 1]));
+                EXPECT_EQ(why, error);
                 // The finished file stays where its writer left it, for the writer to remove.
                 std::map<std::string, std::string> kept = before;
                 kept["built.pkg"] = "new package";
