@@ -51,7 +51,7 @@ ZD_OBJECT* LoadLayerObject(const char* fileName) {
     return object;
 }
 
-// Whether layer j of type t names the file (or bone) of `keyword` that it needs; 0 after a report
+// Whether layer j of type t names the file of `keyword` that it needs; 0 after a report
 // naming the layer, the keyword and the script when it names none: the load of a file without a
 // name would say only "()".
 int LayerNames(int t, int j, const char* name, const char* keyword) {
@@ -131,8 +131,7 @@ int LoadLayer(int t, int j) {
     for (int32_t k = 0; k < layer->mesh->segmentCount && k < CHR_MAX_BOXES; ++k)
         if (layer->bbox[k].set)
             CHR_SetSegmentBoundingBox(&layer->mesh->segments[k], &layer->bbox[k]);
-    if (attached)
-        return LayerNames(t, j, layer->attachBone, "ATTACH_BONE") && FindAttachBone(t, layer);
+    if (attached) return FindAttachBone(t, layer);
 
     // Morph frames are written into layer 0's mesh, so only layer 0 can morph.
     if (layer->animationType == CHR_ANIM_MRP && j != 0)

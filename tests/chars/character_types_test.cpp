@@ -437,11 +437,6 @@ TEST_F(CharacterTypeTest, ADamagedOrMissingFileFailsTheLoadWithItsName) {
         {"a skinned layer without its weights", "SKIN",
          [](auto& p) { p["SKIN.SCR"].replace(p["SKIN.SCR"].find("WEIGHT_FILE SKIN.WGT"), 20, ""); },
          "Layer 0 of the 2 that NUM_LAYERS declares names no WEIGHT_FILE|SKIN.scr"},
-        {"an attached layer without its bone", "SKIN",
-         [](auto& p) {
-             p["SKIN.SCR"].replace(p["SKIN.SCR"].find("ATTACH_BONE Right Hand"), 22, "");
-         },
-         "Layer 1 of the 2 that NUM_LAYERS declares names no ATTACH_BONE|SKIN.scr"},
         {"no weights", "SKIN", [](auto& p) { p.erase("SKIN.WGT"); }, "Cannot open file|SKIN.WGT"},
         {"weights cut", "SKIN", [](auto& p) { p["SKIN.WGT"].resize(10); },
          "File is shorter than its counts|SKIN.WGT"},
