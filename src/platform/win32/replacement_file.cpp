@@ -320,6 +320,24 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     return false;
 }
 
+FILE* ZdCreateNewFile(const char* path) {
+    const std::string resolved = path && *path ? ResolvePath(path) : std::string();
+    if (resolved.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int fd = open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        const int why = errno;
+        close(fd);
+        unlink(resolved.c_str());
+        errno = why;
+    }
+    return file;
+}
+
 bool ZdMoveToFreeName(const char* from, const char* to) {
     if (!from || !*from || !to || !*to) {
         errno = ENOENT;

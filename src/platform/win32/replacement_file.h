@@ -42,6 +42,10 @@ void ZdReplacementAbandon(ZdReplacement* replacement);
 // read-only target is refused as by ZdReplacementOpen, and `file` then stays where it is. False
 // with errno at the reason.
 bool ZdReplaceWithFile(const char* file, const char* target);
+// Creates `path` for writing where no file or link of that name is, never writing through or
+// over one: for a finished file the program writes itself in a folder of its own and then puts in
+// place with ZdReplaceWithFile. Null with errno at the reason (EEXIST when the name is taken).
+FILE* ZdCreateNewFile(const char* path);
 // Renames `from` to `to` where no file or link of that name is; never replaces one. False with
 // errno at the reason (EEXIST when `to` is taken).
 bool ZdMoveToFreeName(const char* from, const char* to);

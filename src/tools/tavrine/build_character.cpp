@@ -654,6 +654,8 @@ std::string ObjectDescriptionText() {
 
 bool WriteObjectDescription(const char* fileName) {
     if (WriteTextFile(fileName, ObjectDescriptionText())) return true;
+    // Inside a set the command that opened it tells.
+    if (ZdReplacementSetOpen()) return false;
     Tell("Error saving FM file.\n" + FileFailure(fileName, errno), "File Creation Error");
     return false;
 }

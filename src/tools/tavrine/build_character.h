@@ -37,7 +37,8 @@ bool BuildAnmMotionData(std::vector<uint8_t>& file, std::string& error);
 // them after its name), checked against the file's size; false with `error` when it does not fit.
 bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::string& error);
 
-// The object description "%s.fm" of the character.
+// The object description "%s.fm" of the character, and its writer: a file that cannot be written
+// is reported ("Error saving FM file."), except inside a replacement set, whose command tells.
 std::string ObjectDescriptionText();
 bool WriteObjectDescription(const char* fileName);
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "engine/files/package_scrambler.h"
 #include "engine/files/package_writer.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 
 namespace {
 
@@ -137,14 +137,9 @@ bool WriteCharacterPackage(const char* path, const char* previous,
     }
 
     // A new file only: a file or link of that name is never written through.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    FILE* out = ZdCreateNewFile(path);
     if (!out) {
         const int error = errno ? errno : EIO;
-        if (fd >= 0) {
-            close(fd);
-            unlink(path);
-        }
         if (old) fclose(old);
         return Fail(failure, error, "");
     }

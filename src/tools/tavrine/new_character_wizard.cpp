@@ -162,7 +162,7 @@ bool CopyTemplate(const char* templateName, const char* extension) {
     const int error = errno;
     SetCurrentDirectory(characterEditor.project.folder);
     // A copy written but not kept (a full disk) is the set's failure, which the wizard tells.
-    if (copied || !ZdReplacementSetFailure().empty()) return copied;
+    if (copied || (ZdReplacementSetOpen() && !ZdReplacementSetFailure().empty())) return copied;
     const std::string text = std::string("Could not copy ") + templateName +
                              " into the data folder as " + characterEditor.project.name +
                              extension + ": " + ZdReplacementFailure(target.c_str(), error) + ".";
@@ -278,7 +278,7 @@ bool SetUpMd2Project() {
         WriteMd2MorphFiles(characterEditor.project.name, object, model.get(), &error);
     ZD_FreeObject(object);
     // A file that could not be written is the set's failure, which the wizard tells.
-    if (!written && error[0] && ZdReplacementSetFailure().empty())
+    if (!written && error[0] && (!ZdReplacementSetOpen() || ZdReplacementSetFailure().empty()))
         Tell(shellState.mainWindow, error, "MD2 Import Error");
     return written;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -335,6 +336,37 @@ TEST_F(ReplacementFileTest, FinishedFilesMovesAndLogsKeepTheSameRules) {
     EXPECT_EQ(ZdAppendOpen(log.c_str()), nullptr);
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(ReadText(log), "one\ntwo\n");
+
+    // A finished file is made new: a file, a link or a link that leads nowhere already of that
+    // name is neither written through nor replaced.
+    const fs::path victim = folder / "victim";
+    WriteText(victim, "the user's");
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } taken[] = {
+        {"a file", [](const fs::path& at) { WriteText(at, "the user's own"); }},
+        {"a link", [&](const fs::path& at) { fs::create_symlink(victim, at); }},
+        {"a link that leads nowhere",
+         [&](const fs::path& at) { fs::create_symlink(folder / "nowhere", at); }},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.what);
+        const fs::path at = folder / "new.chr";
+        t.make(at);
+        const auto before = Contents(folder);
+        errno = 0;
+        EXPECT_EQ(ZdCreateNewFile(at.c_str()), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(Contents(folder), before);
+        EXPECT_FALSE(fs::exists(folder / "nowhere"));
+        fs::remove(at);
+    }
+    FILE* made = ZdCreateNewFile((folder / "new.chr").c_str());
+    ASSERT_NE(made, nullptr);
+    fputs("new", made);
+    fclose(made);
+    EXPECT_EQ(ReadText(folder / "new.chr"), "new");
 }
 
 // Run as an ordinary user, a file that user may not write is read-only whatever its owner's bit
