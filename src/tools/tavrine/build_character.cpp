@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <cstring>
+#include <dirent.h>
 #include <list>
 #include <memory>
 #include <sys/stat.h>
@@ -185,6 +186,19 @@ MADE_FILE& Make(CHARACTER_BUILD& build, const std::string& name, std::string byt
     return *file;
 }
 
+// Whether a folder (not a link to one) holds nothing but the entry `name`.
+bool HoldsOnly(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool only = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string found = entry->d_name;
+        if (found != "." && found != ".." && found != name) only = false;
+    }
+    closedir(dir);
+    return only;
+}
+
 // Makes a new folder for the build beside the project's files, "%s.ch$" (or "%s.ch$1" and on when
 // that name is taken), and names the package in it; false with errno at the reason. What an older
 // build left under the first name (its temporary package, or its folder holding that package
@@ -195,7 +209,8 @@ bool MakeBuildFolder(CHARACTER_BUILD& build) {
     struct stat st;
     if (lstat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         unlink(base.c_str());
-    } else if (lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    } else if (lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               HoldsOnly(base, ProjectFile(".chr"))) {
         const std::string left = base + "/" + ProjectFile(".chr");
         if (lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(left.c_str());
         rmdir(base.c_str());

@@ -1781,7 +1781,7 @@ TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
 // A build folder name that is a symbolic link, to a folder full of files or to a file, or one
 // that leads nowhere, is the user's: the build neither follows nor removes it, builds in a
 // folder of another name and leaves nothing of it behind, and every file the link leads to stays
-// as it was.
+// as it was. So is a folder of that name that holds the user's files.
 TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -1817,6 +1817,19 @@ TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
                 << "nothing of the build is left";
         fs::remove(folder + "/HERO.ch$");
     }
+
+    // A folder of that name holding files of the user's stays as it is; one holding only the
+    // package an interrupted build left is cleared away.
+    fs::copy(elsewhere, folder + "/HERO.ch$");
+    const auto users = FilesUnder(folder + "/HERO.ch$");
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_TRUE(FilesUnder(folder + "/HERO.ch$") == users);
+    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$1"));
+    fs::remove_all(folder + "/HERO.ch$");
+    fs::create_directories(folder + "/HERO.ch$");
+    std::ofstream(folder + "/HERO.ch$/HERO.chr") << "left by a build that was cut short";
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
 }
 
 // An MD2 model whose frame has a scale or translation that is no number is said to be damaged
