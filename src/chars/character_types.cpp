@@ -51,10 +51,26 @@ ZD_OBJECT* LoadLayerObject(const char* fileName) {
     return object;
 }
 
+// Whether layer j of type t names the file of `keyword` that it needs; 0 after a report
+// naming the layer, the keyword and the script when it names none: the load of a file without a
+// name would say only "()".
+int LayerNames(int t, int j, const char* name, const char* keyword) {
+    if (name[0]) return 1;
+    const CHR_TYPE* type = &chrTypes.types[t];
+    char text[96], script[32];
+    snprintf(text, sizeof(text), "Layer %d of the %d that NUM_LAYERS declares names no %s", j,
+             (int)type->numLayers, keyword);
+    snprintf(script, sizeof(script), "%s.scr", type->name);
+    return CHR_ReportLoadError(text, script);
+}
+
 // Steps of the load that an ANB layer adds: the mesh in its rest pose, the bones object with
 // buffers for the keys of its motions, and the weights that tie the two.
-int LoadSkin(CHR_LAYER* layer) {
+int LoadSkin(int t, int j, CHR_LAYER* layer) {
     ZD_OBJECT* mesh = layer->mesh;
+    if (!LayerNames(t, j, layer->bonesFile, "BONES_FILE") ||
+        !LayerNames(t, j, layer->weightFile, "WEIGHT_FILE"))
+        return 0;
     for (int32_t k = 0; k < mesh->segmentCount; ++k) ZD_MatrixIdentity(&mesh->segments[k].local);
     layer->bones = LoadLayerObject(layer->bonesFile);
     if (!layer->bones) return 0;
@@ -106,6 +122,7 @@ int LoadLayer(int t, int j) {
 
     ZD_SetTextureFormat(0);
     ZD_SetTextureStage(0);
+    if (!LayerNames(t, j, layer->meshFile, "MESH_FILE")) return 0;
     layer->mesh = LoadLayerObject(layer->meshFile);
     if (!layer->mesh) return 0;
     chrTypes.types[t].index = t;
@@ -122,13 +139,19 @@ int LoadLayer(int t, int j) {
     // From now on an ANM mesh's keys come from the motion data. (Freed before the data is read,
     // so that a layer given up half way never mistakes the mesh's own keys for borrowed ones.)
     if (layer->animationType == CHR_ANIM_ANM) CHR_FreeObjectKeyframes(layer->mesh);
+    const bool hasMotionData = layer->animationType == CHR_ANIM_ANM ||
+                               layer->animationType == CHR_ANIM_MRP ||
+                               layer->animationType == CHR_ANIM_ANB;
+    if (hasMotionData && !LayerNames(t, j, layer->animFile, "ANIM_FILE")) return 0;
     if (!CHR_LoadMotionData(layer->animationType, &layer->motionData, layer->animFile, t)) return 0;
     if (layer->animationType == CHR_ANIM_ANM &&
         !CHR_CheckMotionTracks((const CHR_MOTION_DATA*)layer->motionData, layer->mesh,
                                layer->animFile))
         return 0;
-    if (layer->animationType == CHR_ANIM_ANB && !LoadSkin(layer)) return 0;
-    if (!CHR_LoadParticleFile(t, j, layer->partFile)) return 0;
+    if (layer->animationType == CHR_ANIM_ANB && !LoadSkin(t, j, layer)) return 0;
+    if (!LayerNames(t, j, layer->partFile, "PART_FILE") ||
+        !CHR_LoadParticleFile(t, j, layer->partFile))
+        return 0;
     CHR_ResolveMotionData(t, j);
     return CHR_CheckMotionEvents(t, j);
 }

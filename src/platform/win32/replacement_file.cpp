@@ -23,19 +23,20 @@ struct PendingFile {
     std::string temporary; // the written file, under its temporary name (or the finished file)
     std::string target;    // the file it replaces (links followed)
     bool finished = false; // a finished file of the caller's: left where it is when the set fails
-    std::string named;     // the target as its writer named it
 };
 
-// The open set of files: how deep the sets nest, the files written so far, and the first failure.
+// The open set of files: how deep the sets nest, the files written so far, and the first failure
+// with the file it befell.
 struct ReplacementSet {
     int depth = 0;
     std::vector<PendingFile> files;
     int error = 0;
-    std::string failed; // the file of the first failure, as its writer named it
+    std::string failed;
 };
 ReplacementSet g_set;
-// The file that made the last set that ended fail.
+// The file that made the last set fail and why, for the message of a command that ended its set.
 std::string g_lastFailed;
+int g_lastError = 0;
 
 // The test hook's failure: which file fails (counted from 1), when and how.
 struct InjectedFailure {
@@ -67,17 +68,17 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Marks the open set failed with the first reason and the file it came from (none for a command
-// that gave up).
-void FailSet(int why, const std::string& named = std::string()) {
-    if (g_set.depth > 0 && !g_set.error) {
-        g_set.error = why ? why : EIO;
-        g_set.failed = named;
-    }
-}
-
 // A path that names the same file whatever the current folder is later: the commands of a set may
 // change folders before the set ends.
+std::string Absolute(const std::string& path);
+
+// Marks the open set failed with the first reason and the file it befell.
+void FailSet(int why, const std::string& file = std::string()) {
+    if (g_set.depth <= 0 || g_set.error) return;
+    g_set.error = why ? why : EIO;
+    g_set.failed = file.empty() ? file : Absolute(file);
+}
+
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char here[PATH_MAX];
@@ -86,16 +87,15 @@ std::string Absolute(const std::string& path) {
 }
 
 // Adds a written file to the open set; a second file for the same target takes the first's place.
-void AddToSet(const std::string& written, const std::string& destination, bool finished,
-              const std::string& named) {
+void AddToSet(const std::string& written, const std::string& destination, bool finished) {
     const std::string temporary = Absolute(written), target = Absolute(destination);
     for (PendingFile& file : g_set.files)
         if (file.target == target) {
             if (!file.finished) unlink(file.temporary.c_str());
-            file = PendingFile{temporary, target, finished, named};
+            file = PendingFile{temporary, target, finished};
             return;
         }
-    g_set.files.push_back(PendingFile{temporary, target, finished, named});
+    g_set.files.push_back(PendingFile{temporary, target, finished});
 }
 
 // Removes the written files of a set that failed; finished files of the caller's stay.
@@ -129,13 +129,11 @@ bool PlaceSet(std::vector<PendingFile>& files) {
     for (; linked < files.size() && !why; ++linked) {
         struct stat st;
         if (lstat(files[linked].target.c_str(), &st) != 0) continue;
-        // A folder in the way gets the reason its rename would give outside a set: the system
-        // allows no second link to a folder, and "not permitted" would not say what to move.
-        if (S_ISDIR(st.st_mode))
-            why = EISDIR;
-        else if (!LinkAside(files[linked].target, &asides[linked]))
+        if (!LinkAside(files[linked].target, &asides[linked])) {
             why = errno ? errno : EIO;
-        if (why) g_lastFailed = files[linked].named;
+            g_lastFailed = files[linked].target;
+            g_lastError = why;
+        }
     }
     size_t placed = 0;
     for (; placed < files.size() && !why; ++placed) {
@@ -143,7 +141,8 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
         if (injected || rename(file.temporary.c_str(), file.target.c_str()) != 0) {
             why = injected ? g_fail.error : errno ? errno : EIO;
-            g_lastFailed = file.named;
+            g_lastFailed = file.target;
+            g_lastError = why;
             break;
         }
     }
@@ -194,7 +193,6 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         errno = ENOENT;
         return false;
     }
-    r->named = target;
     r->target = ZdReplacementTarget(target);
     if (r->target.empty() || r->target.back() == '/') {
         if (!r->target.empty() || !errno) errno = r->target.empty() ? ENOENT : EISDIR;
@@ -235,7 +233,9 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
 
 bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
     if (OpenReplacement(r, target)) return true;
-    FailSet(errno, target ? target : "");
+    const int why = errno;
+    FailSet(why, r && !r->target.empty() ? r->target : std::string(target ? target : ""));
+    errno = why;
     return false;
 }
 
@@ -261,7 +261,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (const int injected = CountCommit(); injected && ok) ok = false, why = injected;
     if (fclose(file) != 0 && ok) ok = false, why = errno;
     if (ok && g_set.depth > 0) {
-        AddToSet(r->temporary, r->target, false, r->named);
+        AddToSet(r->temporary, r->target, false);
         r->temporary.clear();
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
@@ -273,7 +273,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (ok) why = errno;
     r->failed = true;
     r->error = why;
-    FailSet(why, r->named);
+    FailSet(why, r->target);
     Discard(r);
     errno = why;
     return false;
@@ -292,9 +292,16 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     const std::string to = ZdReplacementTarget(target);
     int why = to.empty() ? (errno ? errno : ENOENT) : to.back() == '/' ? EISDIR : 0;
     if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
+    // A finished file takes its place as synced as a written one, so that a crash after the
+    // rename finds its bytes.
+    if (!why && g_sync) {
+        const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL) why = errno;
+        if (fd >= 0) close(fd);
+    }
     if (!why) why = CountCommit();
     if (why) {
-        FailSet(why, target);
+        FailSet(why, to.empty() ? std::string(target) : to);
         errno = why;
         return false;
     }
@@ -302,13 +309,33 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         chmod(from.c_str(), old.st_mode & 07777);
     if (g_set.depth > 0) {
-        AddToSet(from, to, true, target);
+        AddToSet(from, to, true);
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
     }
     if (rename(from.c_str(), to.c_str()) == 0) return true;
-    FailSet(errno, target);
+    const int failed = errno;
+    FailSet(failed, to);
+    errno = failed;
     return false;
+}
+
+FILE* ZdCreateNewFile(const char* path) {
+    const std::string resolved = path && *path ? ResolvePath(path) : std::string();
+    if (resolved.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int fd = open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        const int why = errno;
+        close(fd);
+        unlink(resolved.c_str());
+        errno = why;
+    }
+    return file;
 }
 
 bool ZdMoveToFreeName(const char* from, const char* to) {
@@ -366,6 +393,9 @@ void ZdBeginReplacementSet() {
     if (g_set.depth++ == 0) {
         g_set.files.clear();
         g_set.error = 0;
+        g_set.failed.clear();
+        g_lastFailed.clear();
+        g_lastError = 0;
     }
 }
 
@@ -379,9 +409,10 @@ bool ZdEndReplacementSet(bool keep) {
     std::vector<PendingFile> files;
     files.swap(g_set.files);
     const int why = g_set.error;
-    g_lastFailed = g_set.failed;
     g_set.error = 0;
+    g_lastFailed.swap(g_set.failed);
     g_set.failed.clear();
+    g_lastError = g_lastFailed.empty() ? 0 : why;
     if (why) {
         DiscardSet(files);
         errno = why;
@@ -390,12 +421,13 @@ bool ZdEndReplacementSet(bool keep) {
     return PlaceSet(files);
 }
 
-std::string ZdReplacementSetFailedFile() {
-    return g_lastFailed;
-}
-
 bool ZdReplacementSetOpen() {
     return g_set.depth > 0;
+}
+
+std::string ZdReplacementSetFailure(int* error) {
+    if (error) *error = g_set.depth > 0 ? (g_set.failed.empty() ? 0 : g_set.error) : g_lastError;
+    return g_set.depth > 0 ? g_set.failed : g_lastFailed;
 }
 
 std::string ZdReplacementTarget(const char* path) {

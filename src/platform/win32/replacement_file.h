@@ -19,7 +19,6 @@ struct ZdReplacement {
     std::string temporary; // the resolved path of the temporary file
     bool failed = false;   // a write went wrong, so the commit refuses
     int error = 0;         // errno of the first failure
-    std::string named;     // the target as the caller named it, for the set's failure
 };
 
 // Every call that fails leaves errno at the system's reason (also after the clean-up), for the
@@ -43,6 +42,10 @@ void ZdReplacementAbandon(ZdReplacement* replacement);
 // read-only target is refused as by ZdReplacementOpen, and `file` then stays where it is. False
 // with errno at the reason.
 bool ZdReplaceWithFile(const char* file, const char* target);
+// Creates `path` for writing where no file or link of that name is, never writing through or
+// over one: for a finished file the program writes itself in a folder of its own and then puts in
+// place with ZdReplaceWithFile. Null with errno at the reason (EEXIST when the name is taken).
+FILE* ZdCreateNewFile(const char* path);
 // Renames `from` to `to` where no file or link of that name is; never replaces one. False with
 // errno at the reason (EEXIST when `to` is taken).
 bool ZdMoveToFreeName(const char* from, const char* to);
@@ -67,11 +70,10 @@ void ZdBeginReplacementSet();
 bool ZdEndReplacementSet(bool keep);
 // Whether a set is open, so that a commit only prepares its file.
 bool ZdReplacementSetOpen();
-// The file whose failure made the last set that ended fail, as its writer named it (the target
-// given to ZdReplacementOpen or ZdReplaceWithFile), for the command's message: a failure while
-// the set put its files in place has no writer left to name it. Empty when that set put every
-// file in place, or ended without any file failing (a command that gave up).
-std::string ZdReplacementSetFailedFile();
+// The file whose failure makes the open set fail or, once no set is open, the one that made the
+// last set fail (resolved, links followed), with the reason in *error when given, for the
+// command's one message; empty when no file failed (the set succeeded or its command gave it up).
+std::string ZdReplacementSetFailure(int* error = nullptr);
 // A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
 // Finish ends it discarding them, so every early return of a command leaves the old files.
 struct ZdReplacementSetScope {

@@ -395,7 +395,7 @@ bool WriteProjectFiles(const char* name, std::string* failed) {
 }
 
 std::string FailedFileOfSet(const std::string& writing, int writerError, int setError, int* error) {
-    const std::string failed = ZdReplacementSetFailedFile();
+    const std::string failed = ZdReplacementSetFailure();
     if (!failed.empty()) {
         *error = setError ? setError : EIO;
         return failed;

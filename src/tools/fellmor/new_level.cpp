@@ -234,7 +234,7 @@ int MakeLandscapeLevel() {
         return 1;
     }
     // A refusal before any write was told already.
-    if (!writing.empty() || !ZdReplacementSetFailedFile().empty()) {
+    if (!writing.empty() || !ZdReplacementSetFailure().empty()) {
         int error = 0;
         const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
         const std::string path = file.find('/') == std::string::npos ? folder + "/" + file : file;

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <iterator>
 #include <cstring>
+#include <dirent.h>
+#include <list>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "chars/character.h"
 #include "chars/particles.h"
@@ -14,7 +19,6 @@
 #include "engine/files/byte_cursor.h"
 #include "engine/files/byte_fields.h"
 #include "engine/files/jmx_library.h"
-#include "engine/files/package_writer.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
@@ -32,6 +36,7 @@
 #include "tools/tavrine/build_targets.h"
 #include "tools/tavrine/character_editor_state.h"
 #include "tools/tavrine/character_files.h"
+#include "tools/tavrine/character_package.h"
 #include "tools/tavrine/character_project.h"
 #include "tools/tavrine/preview_slots.h"
 #include "tools/tavrine/texture_files.h"
@@ -142,78 +147,100 @@ std::string ProjectFile(const char* extension) {
     return std::string(characterEditor.project.name) + extension;
 }
 
-// The package being built: a copy of "%s.chr" (or a new package) named "%s.chr" in a folder of
-// its own beside the project's files, so that the engine can load it from there; it takes the
-// place of the project's package only once it loaded.
-struct PACKAGE_BUILD {
-    std::string folder;  // "%s.ch$" in the project folder
-    std::string package; // the package in that folder, as the project folder sees it
-    std::string target;  // "%s.chr" in the project folder
+// A file the build writes beside the project, with its bytes.
+struct MADE_FILE {
+    std::string name;
+    std::string bytes;
 };
 
-// Removes what a build leaves in its folder, and the folder once it is empty (a folder that holds
-// anything else stays).
-void ClearBuildFolder(const PACKAGE_BUILD& build) {
-    DeleteFile(build.package.c_str());
-    RemoveDirectory(build.folder.c_str());
-    packageShownPath[0] = 0;
+// What one build makes: the files it writes beside the project with their bytes, in the order it
+// writes them, and the files its package gets, in the order they are added. The files are made
+// in memory first: inside the set that puts them in place none is at its name before the set
+// ends, so the package takes their bytes from here.
+struct CHARACTER_BUILD {
+    std::list<MADE_FILE> made;               // stable, for the additions that point into it
+    std::vector<PACKAGE_ADDITION> additions; // the package's files in order
+    std::string folder;                      // the build's own folder beside the project's files
+    std::string package;                     // the package in that folder
+};
+
+// The build under way, for the package writer variants.
+CHARACTER_BUILD* g_build = nullptr;
+
+// Why Build stopped after a file could not be written.
+constexpr char kNotBuilt[] = "The character was not built; nothing was changed.";
+
+// The file the build made under that name (the resolver's way: without regard to case), or null.
+MADE_FILE* MadeFile(CHARACTER_BUILD& build, const char* name) {
+    for (MADE_FILE& file : build.made)
+        if (_stricmp(file.name.c_str(), name) == 0) return &file;
+    return nullptr;
 }
 
-// A new package of no entries at path; false with errno at the reason.
-bool WriteEmptyPackage(const char* path) {
-    JMX_LIBRARY_HEADER header;
-    MakePackageHeader(&header);
-    ZdReplacement package;
-    if (ZdReplacementOpen(&package, path) && ZdReplacementWrite(&package, &header, sizeof header) &&
-        ZdReplacementCommit(&package))
-        return true;
-    const int error = errno;
-    ZdReplacementAbandon(&package);
-    errno = error;
+// Makes a file the build writes beside the project; a second file of that name takes the first's
+// place (two layers that share a motion file write the same text into it).
+MADE_FILE& Make(CHARACTER_BUILD& build, const std::string& name, std::string bytes) {
+    MADE_FILE* file = MadeFile(build, name.c_str());
+    if (!file) file = &build.made.emplace_back(MADE_FILE{name, ""});
+    file->bytes = std::move(bytes);
+    return *file;
+}
+
+// Whether a folder (not a link to one) holds nothing but the entry `name`.
+bool HoldsOnly(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool only = true;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string found = entry->d_name;
+        if (found != "." && found != ".." && found != name) only = false;
+    }
+    closedir(dir);
+    return only;
+}
+
+// Makes a new folder for the build beside the project's files, "%s.ch$" (or "%s.ch$1" and on when
+// that name is taken), and names the package in it; false with errno at the reason. What an older
+// build left under the first name (its temporary package, or its folder holding that package
+// alone) is cleared first; anything else there, a symbolic link above all, is the user's: it is
+// neither followed nor removed, and the build takes the next name.
+bool MakeBuildFolder(CHARACTER_BUILD& build) {
+    const std::string base = ProjectFile(".ch$");
+    struct stat st;
+    if (lstat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        unlink(base.c_str());
+    } else if (lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               HoldsOnly(base, ProjectFile(".chr"))) {
+        const std::string left = base + "/" + ProjectFile(".chr");
+        if (lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(left.c_str());
+        rmdir(base.c_str());
+    }
+    for (int k = 0; k < 100; ++k) {
+        const std::string name = base + (k ? std::to_string(k) : std::string());
+        if (mkdir(name.c_str(), 0777) == 0) {
+            build.folder = name;
+            build.package = name + "/" + ProjectFile(".chr");
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
     return false;
 }
 
-// Makes the folder and the package the build writes into; false with errno at the reason.
-bool BeginPackage(PACKAGE_BUILD& build) {
-    build.folder = ProjectFile(".ch$");
-    build.target = ProjectFile(".chr");
-    build.package = build.folder + "/" + build.target;
-    // A file of that name is what an older build left of its temporary package.
-    if (!(GetFileAttributes(build.folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY))
-        DeleteFile(build.folder.c_str());
-    ClearBuildFolder(build);
-    if (!PathExists(build.folder.c_str()) && !CreateDirectory(build.folder.c_str(), nullptr))
-        return false;
-    if (PathExists(build.target.c_str())) {
-        if (!CopyFile(build.target.c_str(), build.package.c_str(), FALSE)) return false;
-    } else if (!WriteEmptyPackage(build.package.c_str())) {
-        return false;
-    }
-    // The package is reached by its whole path: the build changes into its folder to load it.
-    snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", characterEditor.project.folder,
-             build.package.c_str());
-    // A failure to write the copy is the user's package failing.
-    snprintf(packageShownPath, sizeof packageShownPath, "%s/%s", characterEditor.project.folder,
-             build.target.c_str());
-    return true;
+// Removes the build's folder with what the build left in it; nothing else (the folder was made
+// new by this build).
+void ClearBuildFolder(const CHARACTER_BUILD& build) {
+    if (build.folder.empty()) return;
+    unlink(build.package.c_str());
+    rmdir(build.folder.c_str());
 }
 
-// The built package in the place of the project's; false with errno at the reason, the project's
-// package then as it was.
-bool CommitPackage(PACKAGE_BUILD& build) {
-    const bool moved = ZdReplaceWithFile(build.package.c_str(), build.target.c_str());
-    const int error = errno;
-    ClearBuildFolder(build);
-    errno = error;
-    return moved;
-}
-
-// The files of one layer: its motion and particle files written, then its files added; false
-// when a file could not be written (the user was told).
-bool AddLayerFiles(int l) {
+// The files of one layer: its motion and particle files made, then its files added.
+bool AddLayerFiles(CHARACTER_BUILD& build, int l) {
     PROJECT_LAYER& layer = characterEditor.project.layers[l];
-    if (layer.motionFile[0] && !WriteMotionScript(layer.motionFile, l)) return false;
-    if (layer.particleFile[0] && !WriteParticleFile(layer.particleFile, l)) return false;
+    if (layer.motionFile[0]) Make(build, layer.motionFile, MotionScriptText(l));
+    if (layer.particleFile[0]) Make(build, layer.particleFile, ParticleFileText(l));
     const char* files[] = {layer.meshFile,   layer.bonesFile,    layer.weightsFile,
                            layer.motionFile, layer.particleFile, layer.animationFile};
     for (const char* file : files)
@@ -225,22 +252,58 @@ bool AddLayerFiles(int l) {
     return true;
 }
 
-// Everything but the motion data: script, description, pictures, sounds and layer files, into the
-// package being built. False when a file could not be written or added: the user was told.
-bool AddProjectFiles() {
+// Makes every file of the build and lists the package's files: the script, the motion data of
+// layer 0 (assembled whole from its sources before anything is written), the description, the
+// pictures and sounds and each layer's files. False when the build stopped (told).
+bool PlanBuild(CHARACTER_BUILD& build) {
+    std::vector<uint8_t> motionData;
+    std::string error;
+    std::string motionFile;
+    bool assembled = true;
+    if (characterEditor.project.type == PROJECT_TYPE_SKINNED) {
+        motionFile = ProjectFile(".anb");
+        assembled = BuildAnbMotionData(motionData, error);
+    } else if (characterEditor.project.type == PROJECT_TYPE_SEGMENTED) {
+        motionFile = ProjectFile(".anm");
+        assembled = BuildAnmMotionData(motionData, error);
+    }
+    if (!assembled) {
+        Tell(error + "\nThe character was not built.", "Build Error");
+        return false;
+    }
+    // Made in the order they are written, the files named after the character first.
     const std::string script = ProjectFile(".scr");
-    if (!WriteCharacterScript(script.c_str())) return false;
-    if (!AddOrReplaceCharacterEntry(script.c_str())) return false;
-    const std::string description = ProjectFile(".fm");
-    if (!WriteObjectDescription(description.c_str())) return false;
-    if (!AddOrReplaceCharacterEntry(description.c_str())) return false;
+    Make(build, script, CharacterScriptText());
+    Make(build, ProjectFile(".fm"), ObjectDescriptionText());
+    if (!motionFile.empty())
+        Make(build, motionFile, std::string((const char*)motionData.data(), motionData.size()));
+    g_build = &build;
+    bool added = AddOrReplaceCharacterEntry(script.c_str()) &&
+                 AddOrReplaceCharacterEntry(ProjectFile(".fm").c_str());
     for (const char* pattern : kPackedImagePatterns)
-        if (!AddMatchingFilesToCharacterPackage(pattern)) return false;
-    if (!AddMatchingFilesToCharacterPackage("*.wav")) return false;
-    for (int l = 0; l < ProjectLayerCount(); ++l)
-        if (!AddLayerFiles(l)) return false;
+        added = added && AddMatchingFilesToCharacterPackage(pattern);
+    added = added && AddMatchingFilesToCharacterPackage("*.wav");
+    for (int l = 0; added && l < ProjectLayerCount(); ++l) added = AddLayerFiles(build, l);
     // The script's entry ends the package.
-    return AddOrReplaceCharacterEntry(script.c_str());
+    added = added && AddOrReplaceCharacterEntry(script.c_str());
+    g_build = nullptr;
+    return added;
+}
+
+// Writes the package in the build's folder from the project's package and the build's files;
+// false when it could not (told: the user's package named, not the build's copy of it).
+bool WriteBuiltPackage(CHARACTER_BUILD& build) {
+    unlink(build.package.c_str());
+    const std::string target = ProjectFile(".chr");
+    PACKAGE_FAILURE failure;
+    if (WriteCharacterPackage(build.package.c_str(), target.c_str(), build.additions, &failure))
+        return true;
+    if (failure.error)
+        Tell("Could not write " + FileFailure(target.c_str(), failure.error) + " " + kNotBuilt,
+             "File Creation Error");
+    else
+        Tell(failure.problem + ".\n" + kNotBuilt, "Build Error");
+    return false;
 }
 
 // Every file the build writes in the project folder, the package last.
@@ -257,47 +320,12 @@ std::vector<std::string> BuildTargets() {
     return files;
 }
 
-// Writes the package from the project into the build's folder; false when the build stopped
-// (reported).
-bool WritePackage(PACKAGE_BUILD& build) {
-    std::vector<uint8_t> motionData;
-    std::string error;
-    std::string motionFile;
-    // The motion data is assembled whole before anything is written: a missing source stops the
-    // build with every file as it was.
-    bool assembled = true;
-    if (characterEditor.project.type == PROJECT_TYPE_SKINNED) {
-        motionFile = ProjectFile(".anb");
-        assembled = BuildAnbMotionData(motionData, error);
-    } else if (characterEditor.project.type == PROJECT_TYPE_SEGMENTED) {
-        motionFile = ProjectFile(".anm");
-        assembled = BuildAnmMotionData(motionData, error);
-    }
-    if (!assembled) {
-        Tell(error + "\nThe character was not built.", "Build Error");
-        return false;
-    }
-    if (!motionFile.empty() &&
-        !WriteTextFile(motionFile.c_str(),
-                       std::string((const char*)motionData.data(), motionData.size()))) {
-        Tell("Could not write " + FileFailure(motionFile.c_str(), errno) +
-                 " The character was not built.",
-             "File Creation Error");
-        return false;
-    }
-    if (!BeginPackage(build)) {
-        const int error = errno;
-        ClearBuildFolder(build);
-        Tell("Could not write " + FileFailure(build.target.c_str(), error) +
-                 " The character was not built.",
-             "File Creation Error");
-        return false;
-    }
-    if (!AddProjectFiles()) {
-        ClearBuildFolder(build);
-        return false;
-    }
-    return true;
+// Puts the build's files and its package in place, all in the one set the caller opened; false
+// at the first that could not be written (the set names it).
+bool PlaceBuiltFiles(const CHARACTER_BUILD& build) {
+    for (const MADE_FILE& file : build.made)
+        if (!WriteTextFile(file.name.c_str(), file.bytes)) return false;
+    return ZdReplaceWithFile(build.package.c_str(), ProjectFile(".chr").c_str());
 }
 
 // A 64-bit FNV-1a checksum of a file's bytes; 0 for a file that cannot be read.
@@ -373,6 +401,11 @@ std::string LayerFileRefusal(int l) {
         {"Particle File", layer.particleFile, true},
         {"Animation File", layer.animationFile, motionDataBuilt},
     };
+    // A layer is drawn with its mesh: a layer without one would not load.
+    if (!layer.meshFile[0])
+        return "The Mesh File of layer " + std::to_string(l) +
+               " (Edit Layer) is empty: every layer of the character is drawn with a mesh. Name "
+               "its ZDO file.";
     for (const LAYER_FILE& file : files) {
         const std::string what =
             "The " + std::string(file.label) + " of layer " + std::to_string(l) + " (Edit Layer),";
@@ -477,7 +510,7 @@ void ShowBusy(bool busy) {
 
 // Loads the character from the package being built into an empty preview; false with the
 // loader's reason when it does not load. The current folder is the project's again afterwards.
-bool LoadBuiltPackage(const PACKAGE_BUILD& build, std::string* why) {
+bool LoadBuiltPackage(const CHARACTER_BUILD& build, std::string* why) {
     ResetPreviewScene();
     SetCurrentDirectory(build.folder.c_str());
     const bool loaded = LoadPreviewCharacter(characterEditor.project.name, why);
@@ -636,6 +669,8 @@ std::string ObjectDescriptionText() {
 
 bool WriteObjectDescription(const char* fileName) {
     if (WriteTextFile(fileName, ObjectDescriptionText())) return true;
+    // Inside a set the command that opened it tells.
+    if (ZdReplacementSetOpen()) return false;
     Tell("Error saving FM file.\n" + FileFailure(fileName, errno), "File Creation Error");
     return false;
 }
@@ -718,14 +753,24 @@ void ComputeCharacterBoxes() {
 }
 
 bool AddOrReplaceCharacterEntry(const char* name) {
-    if (!name || !name[0]) return true;
+    if (!name || !name[0] || !g_build) return true;
+    // The names were checked before the build began; the package holds no longer ones.
+    if (strlen(name) > JMX_NAME_FIELD_SIZE) {
+        Tell("Filename doesn't use 8.3 format", name);
+        return false;
+    }
+    if (MADE_FILE* made = MadeFile(*g_build, name)) {
+        g_build->additions.push_back({made->name, &made->bytes});
+        return true;
+    }
     // A file that cannot be opened is reported and left out; the build goes on, and the load of
     // what it built decides whether the character can do without it.
     if (!PathExists(name)) {
         Tell(std::string("Could not open ") + name, nullptr);
         return true;
     }
-    return AddOrReplacePackageEntry(name) == 1;
+    g_build->additions.push_back({name, nullptr});
+    return true;
 }
 
 bool AddMatchingFilesToCharacterPackage(const char* pattern) {
@@ -771,12 +816,28 @@ bool BuildCharacter() {
     ShowBusy(true);
     // Boxes measured on another mesh are measured again on this one.
     if (!BoxesFitTheMeshes()) characterEditor.project.boxesComputed = 0;
-    PACKAGE_BUILD build;
-    if (!WritePackage(build)) {
+    // A build that stops leaves the project as it was, the boxes it measured too: they belong to
+    // files that were not written. The record is large: the copy lives on the heap.
+    const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+    const auto stop = [&] {
+        characterEditor.project = *kept;
         ShowBusy(false);
         return false;
+    };
+    CHARACTER_BUILD build;
+    if (!PlanBuild(build)) return stop();
+    if (!MakeBuildFolder(build)) {
+        const int error = errno;
+        Tell("Could not make the folder " + FileFailure(ProjectFile(".ch$").c_str(), error) +
+                 " The character is built there before it takes its place. " + kNotBuilt,
+             "File Creation Error");
+        return stop();
     }
-    // The new package replaces the project's only once the engine loaded it.
+    if (!WriteBuiltPackage(build)) {
+        ClearBuildFolder(build);
+        return stop();
+    }
+    // The new files replace the project's only once the engine loaded the package they make.
     std::string why;
     if (!LoadBuiltPackage(build, &why)) {
         ClearBuildFolder(build);
@@ -785,24 +846,38 @@ bool BuildCharacter() {
                  (PathExists(target.c_str()) ? target + " was kept as it was."
                                              : "No package was written."),
              "Build Error");
+        stop();
         ShowProjectPackage();
         return false;
     }
     if (!characterEditor.project.boxesComputed) {
-        // The boxes are measured on the built character, then its script carries them; a writer
-        // that fails has said which file and why.
+        // The boxes are measured on the built character, then its script carries them.
         ComputeCharacterBoxes();
         NoteMeasuredMeshes();
-        const std::string script = ProjectFile(".scr");
-        if (WriteCharacterScript(script.c_str())) AddOrReplaceCharacterEntry(script.c_str());
+        Make(build, ProjectFile(".scr"), CharacterScriptText());
+        if (!WriteBuiltPackage(build)) {
+            ClearBuildFolder(build);
+            stop();
+            ShowProjectPackage();
+            return false;
+        }
     }
-    const bool committed = CommitPackage(build);
-    const int error = errno;
-    ShowBusy(false);
-    if (!committed)
-        Tell("Could not write " + FileFailure(ProjectFile(".chr").c_str(), error) +
-                 " The character was not built.",
+    // Every file takes its place, or none does.
+    bool placed;
+    {
+        ZdReplacementSetScope set;
+        placed = PlaceBuiltFiles(build);
+        placed = set.Finish(placed) && placed;
+    }
+    ClearBuildFolder(build);
+    if (!placed) {
+        stop();
+        const std::string failure = WriteFailureText(kNotBuilt);
+        Tell(failure.empty() ? std::string("Could not write the character's files. ") + kNotBuilt
+                             : failure,
              "File Creation Error");
+    }
+    ShowBusy(false);
     ShowProjectPackage();
-    return committed;
+    return placed;
 }

@@ -17,8 +17,9 @@ struct ZD_SEGMENT;
 #define ANM_MAX_MOTIONS 255
 #define ANB_MAX_MOTIONS 1024
 
-// Edit > Build Character. A motion source that is missing or damaged, or a package that cannot
-// be written, is reported and stops the build before the package changes; false then.
+// Edit > Build Character. A motion source that is missing or damaged, a character that does not
+// load or a file that cannot be written is reported and stops the build: every file it writes
+// takes its place together with the others, or none does; false then.
 bool BuildCharacter();
 
 // Appends one ANM motion to an ANM file's bytes: the name upper-cased, and the key tracks of the
@@ -36,7 +37,8 @@ bool BuildAnmMotionData(std::vector<uint8_t>& file, std::string& error);
 // them after its name), checked against the file's size; false with `error` when it does not fit.
 bool ReadZdbMotion(const char* motionName, std::vector<uint8_t>& body, std::string& error);
 
-// The object description "%s.fm" of the character.
+// The object description "%s.fm" of the character, and its writer: a file that cannot be written
+// is reported ("Error saving FM file."), except inside a replacement set, whose command tells.
 std::string ObjectDescriptionText();
 bool WriteObjectDescription(const char* fileName);
 
@@ -47,8 +49,9 @@ void ComputeCharacterBoxes();
 // segment without vertices leaves `out` unchanged.
 void SegmentBox(CHR_BBOX* out, const ZD_SEGMENT* segment);
 
-// Adds a file of the current folder to the package being built, in place of an entry of the same
-// name; an empty name adds nothing. False when the package could not be written.
+// Adds a file to the package being built, in place of an entry of the same name: one the build
+// made, or a file of the current folder (one that is missing is told and left out). An empty
+// name, or no build under way, adds nothing. False for a name the package cannot hold.
 bool AddOrReplaceCharacterEntry(const char* name);
 // Adds every file of the current folder that matches the pattern; false as above.
 bool AddMatchingFilesToCharacterPackage(const char* pattern);

@@ -57,8 +57,10 @@ int MeasuredSegmentCount(int layer) {
     return segments < 0 ? 0 : segments < PROJECT_MAX_BOXES ? segments : PROJECT_MAX_BOXES;
 }
 
-// The writer's message, then the file and the system's reason it could not be written.
+// The writer's message, then the file and the system's reason it could not be written; inside a
+// set the command that opened it tells.
 void Report(const char* text, const char* fileName, int error) {
+    if (ZdReplacementSetOpen()) return;
     const std::string shown = std::string(text) + "\n" + FileFailure(fileName, error);
     MessageBox(shellState.mainWindow, shown.c_str(), "File Creation Error", MB_OK);
 }
@@ -205,6 +207,23 @@ std::string FileFailure(const char* fileName, int error) {
     const bool whole = fileName[0] == '/' || !folder[0];
     return std::string(fileName) + (whole ? "" : std::string(" in ") + folder) + ": " +
            ZdReplacementFailure(fileName, error ? error : EIO) + ".";
+}
+
+std::string WriteFailureText(const char* after) {
+    int error = 0;
+    const std::string failed = ZdReplacementSetFailure(&error);
+    if (failed.empty()) return "";
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    const size_t slash = failed.find_last_of('/');
+    // The failed path is whole and resolved: a file of the current folder is named as the other
+    // messages name it.
+    const bool here = slash != std::string::npos && folder[0] &&
+                      failed.compare(0, slash, folder) == 0 && strlen(folder) == slash;
+    const std::string file = here ? failed.substr(slash + 1) : failed;
+    std::string text = "Could not write " + FileFailure(file.c_str(), error);
+    if (after && *after) text += std::string(" ") + after;
+    return text;
 }
 
 bool ProjectFilesWritable(const std::vector<std::string>& files, const char* after) {

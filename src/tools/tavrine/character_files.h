@@ -16,6 +16,8 @@ std::string ParticleFileText(int layer);
 
 // Write the files through a temporary file renamed into place. A file that cannot be written is
 // reported ("File Creation Error") and left as it was; the result says whether it was written.
+// Inside a replacement set they say nothing: the command that opened the set names the file that
+// failed once, when the set has ended (WriteFailureText).
 bool WriteCharacterScript(const char* fileName);
 bool WriteMotionScript(const char* fileName, int layer);
 bool WriteParticleFile(const char* fileName, int layer);
@@ -26,6 +28,10 @@ bool WriteTextFile(const char* fileName, const std::string& text);
 // "FILE in FOLDER: reason." for a file of the current folder that could not be read or written,
 // `error` an errno value (a read-only file is said to be one).
 std::string FileFailure(const char* fileName, int error);
+// "Could not write FILE in FOLDER: reason." for the file that made the last replacement set
+// fail, named as the current folder sees it (with its whole path when it lies elsewhere, as a
+// file a link names may), then `after`; empty when no file made it fail.
+std::string WriteFailureText(const char* after);
 // Whether every one of `files` of the current folder may be written, checked before a command
 // writes any of them: false after telling the user which may not and why, in the message of that
 // file's writer, followed by `after` (what was therefore not done).

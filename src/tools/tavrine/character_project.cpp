@@ -17,6 +17,7 @@
 #include "engine/files/keyword_file.h"
 #include "engine/files/library_handlers.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
@@ -136,6 +137,8 @@ bool WriteProjectFile(const char* path) {
     snprintf(text, sizeof text, "%s\n%s\n%i\n", characterEditor.project.name,
              characterEditor.project.folder, characterEditor.project.projectFileType);
     if (WriteTextFile(path, text)) return true;
+    // Inside a set the command that opened it tells.
+    if (ZdReplacementSetOpen()) return false;
     const std::string shown = "Error saving project file.\n" + FileFailure(path, errno);
     MessageBox(shellState.mainWindow, shown.c_str(), "File Creation Error", MB_OK);
     return false;

@@ -119,6 +119,18 @@ const char* MakeFrameVertices(MD2_MODEL& m) {
         for (int a = 0; a < 3; ++a) {
             scale[a] = ZD_GetF32LE(frame + 4 * a);
             translate[a] = ZD_GetF32LE(frame + 12 + 4 * a);
+            // A value that is no number is damage, not size: it is said as such.
+            if (!std::isfinite(scale[a]) || !std::isfinite(translate[a])) {
+                static thread_local char text[160];
+                snprintf(text, sizeof text,
+                         "Frame %i of the MD2 model has a %s that is not a number (%s): the "
+                         "model is damaged.",
+                         (int)f, std::isfinite(scale[a]) ? "translation" : "scale",
+                         std::isnan(std::isfinite(scale[a]) ? translate[a] : scale[a])
+                             ? "NaN"
+                             : "infinite");
+                return text;
+            }
         }
         ZD_VERTEX* vertices = &m.frameVertices[(size_t)f * m.vertexCount];
         for (int32_t j = 0; j < m.vertexCount; ++j) {

@@ -161,7 +161,8 @@ bool CopyTemplate(const char* templateName, const char* extension) {
     const bool copied = CopyFile(templateName, target.c_str(), FALSE);
     const int error = errno;
     SetCurrentDirectory(characterEditor.project.folder);
-    if (copied) return true;
+    // A copy written but not kept (a full disk) is the set's failure, which the wizard tells.
+    if (copied || (ZdReplacementSetOpen() && !ZdReplacementSetFailure().empty())) return copied;
     const std::string text = std::string("Could not copy ") + templateName +
                              " into the data folder as " + characterEditor.project.name +
                              extension + ": " + ZdReplacementFailure(target.c_str(), error) + ".";
@@ -276,8 +277,9 @@ bool SetUpMd2Project() {
         WriteNewProjectFiles(CHR_ANIM_MRP, ".mrp", false) &&
         WriteMd2MorphFiles(characterEditor.project.name, object, model.get(), &error);
     ZD_FreeObject(object);
-    // A file the project writers could not write was told about by them.
-    if (!written && error[0]) Tell(shellState.mainWindow, error, "MD2 Import Error");
+    // A file that could not be written is the set's failure, which the wizard tells.
+    if (!written && error[0] && (!ZdReplacementSetOpen() || ZdReplacementSetFailure().empty()))
+        Tell(shellState.mainWindow, error, "MD2 Import Error");
     return written;
 }
 
@@ -383,21 +385,31 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                      "%.255s", characterEditor.pickedFolder);
             characterEditor.project.type = characterEditor.project.projectFileType = type;
             bool made = true;
-            switch (type) {
-            case PROJECT_TYPE_SKINNED:
-                made = SetUpSkinnedProject();
-                break;
-            case PROJECT_TYPE_SEGMENTED:
-                made = SetUpSegmentedProject();
-                break;
-            case PROJECT_TYPE_MD2:
-                made = SetUpMd2Project();
-                break;
-            case PROJECT_TYPE_PARTICLE:
-                made = SetUpParticleProject();
-                break;
+            {
+                // The character's files take their places together once all are written, or
+                // none does: the files of the folder stay as they were.
+                ZdReplacementSetScope set;
+                switch (type) {
+                case PROJECT_TYPE_SKINNED:
+                    made = SetUpSkinnedProject();
+                    break;
+                case PROJECT_TYPE_SEGMENTED:
+                    made = SetUpSegmentedProject();
+                    break;
+                case PROJECT_TYPE_MD2:
+                    made = SetUpMd2Project();
+                    break;
+                case PROJECT_TYPE_PARTICLE:
+                    made = SetUpParticleProject();
+                    break;
+                }
+                made = set.Finish(made) && made;
             }
             if (!made) {
+                // A file that failed is told here, once; the set-ups told every other failure.
+                const std::string failure = WriteFailureText("Nothing was changed.");
+                if (!failure.empty())
+                    Tell(shellState.mainWindow, failure.c_str(), "File Creation Error");
                 characterEditor.project = *kept;
                 ShowOpenProjectAgain(previousFolder, "", shown);
                 return TRUE;

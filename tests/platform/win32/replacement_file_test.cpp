@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -335,6 +336,37 @@ TEST_F(ReplacementFileTest, FinishedFilesMovesAndLogsKeepTheSameRules) {
     EXPECT_EQ(ZdAppendOpen(log.c_str()), nullptr);
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(ReadText(log), "one\ntwo\n");
+
+    // A finished file is made new: a file, a link or a link that leads nowhere already of that
+    // name is neither written through nor replaced.
+    const fs::path victim = folder / "victim";
+    WriteText(victim, "the user's");
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } taken[] = {
+        {"a file", [](const fs::path& at) { WriteText(at, "the user's own"); }},
+        {"a link", [&](const fs::path& at) { fs::create_symlink(victim, at); }},
+        {"a link that leads nowhere",
+         [&](const fs::path& at) { fs::create_symlink(folder / "nowhere", at); }},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.what);
+        const fs::path at = folder / "new.chr";
+        t.make(at);
+        const auto before = Contents(folder);
+        errno = 0;
+        EXPECT_EQ(ZdCreateNewFile(at.c_str()), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(Contents(folder), before);
+        EXPECT_FALSE(fs::exists(folder / "nowhere"));
+        fs::remove(at);
+    }
+    FILE* made = ZdCreateNewFile((folder / "new.chr").c_str());
+    ASSERT_NE(made, nullptr);
+    fputs("new", made);
+    fclose(made);
+    EXPECT_EQ(ReadText(folder / "new.chr"), "new");
 }
 
 // Run as an ordinary user, a file that user may not write is read-only whatever its owner's bit
@@ -440,6 +472,9 @@ TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
     ZdFailReplacementAt(0, 0);
     ASSERT_TRUE(WriteThreeAsOneSet(folder));
     EXPECT_EQ(ZdReplacementsCounted(), 3);
+    EXPECT_EQ(ZdReplacementSetFailure(), "") << "no file failed";
+    // The file a command names when its set failed, in the order the set writes them.
+    const char* const written[] = {"a.dat", "b.dat", "c.pkg"};
     EXPECT_EQ(Contents(folder),
               (std::map<std::string, std::string>{
                   {"a.dat", "new a"}, {"b.dat", "new b"}, {"c.pkg", "new package"}}));
@@ -453,6 +488,10 @@ TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
                 errno = 0;
                 EXPECT_FALSE(WriteThreeAsOneSet(folder));
                 EXPECT_EQ(errno, error);
+                int why = 0;
+                EXPECT_EQ(fs::path(ZdReplacementSetFailure(&why)),
+                          fs::weakly_canonical(folder / written[k - 1]));
+                EXPECT_EQ(why, error);
                 // The finished file stays where its writer left it, for the writer to remove.
                 std::map<std::string, std::string> kept = before;
                 kept["built.pkg"] = "new package";
@@ -473,17 +512,17 @@ TEST_F(ReplacementFileTest, AFailedSetNamesTheFileThatFailed) {
             SCOPED_TRACE((atPlacing ? "placing file " : "writing file ") + std::to_string(k));
             ZdFailReplacementAt(k, ENOSPC, atPlacing);
             EXPECT_FALSE(WriteThreeAsOneSet(folder));
-            EXPECT_EQ(ZdReplacementSetFailedFile(), names[k - 1]);
+            EXPECT_EQ(ZdReplacementSetFailure(), names[k - 1]);
             fs::remove(folder / "built.pkg");
         }
     ZdFailReplacementAt(0, 0);
     EXPECT_TRUE(WriteThreeAsOneSet(folder));
-    EXPECT_EQ(ZdReplacementSetFailedFile(), "");
+    EXPECT_EQ(ZdReplacementSetFailure(), "");
     {
         ZdReplacementSetScope gaveUp;
         ASSERT_TRUE(Replace(names[0], "never placed"));
     }
-    EXPECT_EQ(ZdReplacementSetFailedFile(), "");
+    EXPECT_EQ(ZdReplacementSetFailure(), "");
     EXPECT_EQ(Contents(folder).at("a.dat"), "new a");
 }
 

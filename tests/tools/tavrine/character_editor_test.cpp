@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <csignal>
@@ -38,6 +39,7 @@
 #include "tools/tavrine/new_character_wizard.h"
 #include "tools/tavrine/particle_templates.h"
 #include "tools/tavrine/tavrine_resources.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/character_editor_fixture.h"
 #include "zdtest/character_frame_scene.h"
 #include "zdtest/image_builders.h"
@@ -1426,7 +1428,8 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
 // Build with a read-only file among those it writes names that file, the user's, with the
 // reason, once, and writes none: every file of the folder stays as it was and no build folder is
 // left. A package that cannot grow (a disk full, here a limit on the size of files) is named as
-// the user's package with the system's reason, once, not as the build's copy of it.
+// the user's package with the system's reason, once, not as the build's copy of it, in the words
+// of every file a build could not write.
 TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -1486,7 +1489,8 @@ TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
             texts += HeadlessBoxes()[b].text + "\n";
         return texts;
     });
-    EXPECT_EQ(said, "Could not write " + folder + "/HERO.chr: " + strerror(EFBIG) + ".\n");
+    EXPECT_EQ(said, "Could not write HERO.chr in " + folder + ": " + strerror(EFBIG) +
+                        ". The character was not built; nothing was changed.\n");
     EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));
     EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
 }
@@ -1618,6 +1622,305 @@ TEST_F(CharacterEditor, NamesTheFilesCannotGiveBackWholeAreRefusedWhereTheyAreTy
                      "character's package: the package holds files named with at most 12 "
                      "characters (8.3 names). Rename it.\nThe character was not built.");
     EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package);
+}
+
+// A file's name as a package stores it.
+std::string UpperName(std::string name) {
+    for (char& c : name) c = (char)toupper((unsigned char)c);
+    return name;
+}
+
+// Puts a folder's files back as `saved` holds them: every other file goes.
+void PutFolderBack(const std::string& folder, const std::string& saved) {
+    fs::remove_all(folder);
+    fs::copy(saved, folder, fs::copy_options::recursive);
+}
+
+// The boxes a command shows from `from` on.
+std::vector<HeadlessBox> BoxesSince(size_t from) {
+    const auto& boxes = HeadlessBoxes();
+    return std::vector<HeadlessBox>(boxes.begin() + (ptrdiff_t)std::min(from, boxes.size()),
+                                    boxes.end());
+}
+
+// The one message of a command whose file failed: which file, why, and that nothing changed.
+void ExpectOneWriteFailure(const std::vector<HeadlessBox>& boxes, const std::string& folder,
+                           const std::string& after) {
+    ASSERT_EQ(boxes.size(), 1u) << (boxes.empty() ? "no message" : boxes.back().text);
+    const std::string& text = boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "File Creation Error");
+    EXPECT_EQ(text.rfind("Could not write HERO.", 0), 0u) << text;
+    EXPECT_NE(text.find(" in " + folder + ": "), std::string::npos) << text;
+    const bool reason = text.find(strerror(ENOSPC)) != std::string::npos ||
+                        text.find(strerror(EFBIG)) != std::string::npos ||
+                        text.find(strerror(EIO)) != std::string::npos;
+    EXPECT_TRUE(reason) << text;
+    EXPECT_EQ(text.size() > after.size() ? text.substr(text.size() - after.size()) : text, after);
+}
+
+// New Character of every kind over a built character of the same name, answered Yes, with each
+// of its files failing in turn (a full disk, a file too large, an I/O error, while it is written
+// and while the files are put in place): every file of the folder stays as it was, the project
+// open before stays open and shown, and one message names the file and the reason and says that
+// nothing was changed.
+TEST_F(CharacterEditor, NewCharacterOverACharacterWritesAllOfItsFilesOrNone) {
+    const struct {
+        const char* kind;
+        int button;
+        std::function<void(const std::string&)> sources;
+        int files; // the files the kind writes
+    } kinds[] = {
+        {"skinned", IDC_TYPE_SKINNED,
+         [](const std::string& f) { project_sources::WriteSkinnedSources(f, "HERO"); }, 3},
+        {"segmented", IDC_TYPE_SEGMENTED, [](const std::string&) {}, 3},
+        {"MD2", IDC_TYPE_MD2,
+         [](const std::string& f) { project_sources::WriteMd2Sources(f, "HERO", 3); }, 5},
+        {"particle effect", IDC_TYPE_PARTICLE, [](const std::string&) {}, 5},
+    };
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::string saved = folder + ".saved";
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        // The built segmented HERO is open and shown; the new kind's sources lie beside it.
+        kind.sources(folder);
+        fs::remove_all(saved);
+        fs::copy(folder, saved, fs::copy_options::recursive);
+        HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+        Command(IDM_OPEN);
+        ASSERT_EQ(ShownCharacter(), "HERO");
+        const auto open = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+        int runs = 0;
+        const auto reset = [&] {
+            PutFolderBack(folder, saved);
+            if (runs == 1) {
+                // The first run made the new character: the built one is opened again.
+                HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+                Command(IDM_OPEN);
+            }
+            *open = characterEditor.project;
+        };
+        const auto command = [&] {
+            const bool failing = runs++ > 0;
+            HeadlessAnswerNextFolder(folder);
+            HeadlessAnswerNextBox(IDYES);
+            std::vector<HeadlessStep> steps = {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                                               HeadlessStep::ClickOn(kind.button),
+                                               HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                                               HeadlessStep::PressOk()};
+            // A set-up that failed leaves the wizard open, for another folder or Cancel.
+            if (failing) steps.push_back(HeadlessStep::PressCancel());
+            HeadlessScriptDialog(IDD_NEW_CHARACTER, steps);
+            const size_t before = HeadlessBoxes().size();
+            Command(IDM_NEW_CHARACTER);
+            const auto shown = BoxesSince(before);
+            ASSERT_GE(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, "New Character Project") << "the question first";
+            if (failing)
+                ExpectOneWriteFailure({shown.begin() + 1, shown.end()}, folder,
+                                      ". Nothing was changed.");
+            else
+                EXPECT_EQ(shown.size(), 1u) << shown.back().text;
+        };
+        const auto kept = [&] {
+            EXPECT_EQ(memcmp(&characterEditor.project, open.get(), sizeof(CHARACTER_PROJECT)), 0)
+                << "the open project is as it was";
+            EXPECT_EQ(characterEditor.project.type, PROJECT_TYPE_SEGMENTED);
+            EXPECT_EQ(ShownCharacter(), "HERO") << "and still shown";
+        };
+        EXPECT_EQ(ExpectAllOrNone({folder}, reset, command, kept), kind.files);
+        PutFolderBack(folder, saved);
+        HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+        Command(IDM_OPEN);
+    }
+    fs::remove_all(saved);
+}
+
+// Build Character over a built character, with each of its files failing in turn, while it is
+// written and while the files are put in place: every file of the folder stays as it was, no
+// build folder is left, the project in memory (the boxes it measured too) and the preview stay as
+// they were, and one message in one wording, whichever file failed, names it and the reason and
+// says that nothing was changed. A project whose boxes are measured anew builds all or none too.
+TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    // What the next build changes: the script, the motion script and the package.
+    characterEditor.project.maxHealth = 150;
+    PROJECT_MOTION& walk = characterEditor.project.layers[0].motions[1];
+    walk.eventCount = 1;
+    walk.events[0] = PROJECT_EVENT{};
+    walk.events[0].type = PROJECT_EVENT_SPEED;
+    walk.events[0].speed = {{1.0f, 2.0f, 3.0f}};
+    const std::string saved = folder + ".saved";
+    fs::copy(folder, saved, fs::copy_options::recursive);
+    for (const bool measured : {true, false}) {
+        SCOPED_TRACE(measured ? "boxes measured before" : "boxes measured by the build");
+        if (!measured) characterEditor.project.boxesComputed = 0;
+        const auto project = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+        bool failing = false;
+        const auto reset = [&] {
+            PutFolderBack(folder, saved);
+            characterEditor.project = *project;
+        };
+        const auto command = [&] {
+            const size_t before = HeadlessBoxes().size();
+            const bool built = BuildCharacter();
+            EXPECT_EQ(built, !failing);
+            if (failing)
+                ExpectOneWriteFailure(BoxesSince(before), folder,
+                                      ". The character was not built; nothing was changed.");
+            failing = true;
+        };
+        const auto kept = [&] {
+            EXPECT_EQ(memcmp(&characterEditor.project, project.get(), sizeof(CHARACTER_PROJECT)), 0)
+                << "the project is as it was";
+            EXPECT_EQ(ShownCharacter(), "HERO") << "the package that was there is shown";
+        };
+        EXPECT_EQ(ExpectAllOrNone({folder}, reset, command, kept), 6)
+            << "HERO.scr, .fm, .anm, .mot, .zdt and the package";
+    }
+    fs::remove_all(saved);
+}
+
+// A build folder name that is a symbolic link, to a folder full of files or to a file, or one
+// that leads nowhere, is the user's: the build neither follows nor removes it, builds in a
+// folder of another name and leaves nothing of it behind, and every file the link leads to stays
+// as it was. So is a folder of that name that holds the user's files.
+TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::string elsewhere = folder + ".elsewhere";
+    fs::create_directories(elsewhere);
+    // What a build folder holds, and more.
+    for (const char* file : {"HERO.chr", "HERO.scr", "HERO.chr.tmp", "notes.txt"})
+        std::ofstream(elsewhere + "/" + file) << "the user's " << file;
+    const struct {
+        const char* what;
+        std::string target;
+    } links[] = {
+        {"a link to a folder", elsewhere},
+        {"a link to a file", elsewhere + "/notes.txt"},
+        {"a link that leads nowhere", elsewhere + "/gone"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.what);
+        fs::create_symlink(link.target, folder + "/HERO.ch$");
+        const auto before = FilesUnder(elsewhere);
+        characterEditor.project.maxHealth += 1;
+        ASSERT_TRUE(BuildCharacter());
+        EXPECT_TRUE(FilesUnder(elsewhere) == before)
+            << "changed: " << ChangedFiles(before, FilesUnder(elsewhere));
+        EXPECT_TRUE(fs::is_symlink(folder + "/HERO.ch$"));
+        EXPECT_EQ(fs::read_symlink(folder + "/HERO.ch$"), link.target);
+        EXPECT_NE(ReadText(folder + "/HERO.scr")
+                      .find("MAX_HEALTH " + std::to_string(characterEditor.project.maxHealth)),
+                  std::string::npos)
+            << "the build went through";
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find("HERO.ch$1"), std::string::npos)
+                << "nothing of the build is left";
+        fs::remove(folder + "/HERO.ch$");
+    }
+
+    // A folder of that name holding files of the user's stays as it is; one holding only the
+    // package an interrupted build left is cleared away.
+    fs::copy(elsewhere, folder + "/HERO.ch$");
+    const auto users = FilesUnder(folder + "/HERO.ch$");
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_TRUE(FilesUnder(folder + "/HERO.ch$") == users);
+    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$1"));
+    fs::remove_all(folder + "/HERO.ch$");
+    fs::create_directories(folder + "/HERO.ch$");
+    std::ofstream(folder + "/HERO.ch$/HERO.chr") << "left by a build that was cut short";
+    ASSERT_TRUE(BuildCharacter());
+    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+}
+
+// An MD2 model whose frame has a scale or translation that is no number is said to be damaged
+// with that reason, not to be too large; one with positions beyond the morph file's range is.
+TEST_F(CharacterEditor, AnMd2FrameValueThatIsNoNumberIsSaidToBeOne) {
+    const struct {
+        const char* what;
+        int field; // float of the frame header: 0-2 scale, 3-5 translation
+        float value;
+        const char* said;
+    } cases[] = {
+        {"a scale that is NaN", 1, std::numeric_limits<float>::quiet_NaN(),
+         "Frame 1 of the MD2 model has a scale that is not a number (NaN): the model is "
+         "damaged."},
+        {"an infinite scale", 0, std::numeric_limits<float>::infinity(),
+         "Frame 1 of the MD2 model has a scale that is not a number (infinite): the model is "
+         "damaged."},
+        {"a translation that is NaN", 5, std::numeric_limits<float>::quiet_NaN(),
+         "Frame 1 of the MD2 model has a translation that is not a number (NaN): the model is "
+         "damaged."},
+        {"a translation out of range", 4, 5000.0f,
+         "The MD2 model's positions are too large for a morph file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        project_sources::WriteMd2Sources(folder, "BLOB", 3);
+        std::fstream model(folder + "/BLOB.md2", std::ios::in | std::ios::out | std::ios::binary);
+        int32_t header[17];
+        model.read((char*)header, sizeof header);
+        // The frames' offset and size are the header's 15th and 5th words.
+        model.seekp(header[14] + header[4] + 4 * c.field);
+        model.write((const char*)&c.value, sizeof c.value);
+        model.close();
+        const size_t before = HeadlessBoxes().size();
+        HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                             {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "BLOB"),
+                              HeadlessStep::ClickOn(IDC_TYPE_MD2),
+                              HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                              HeadlessStep::PressCancel()});
+        HeadlessAnswerNextFolder(folder);
+        Command(IDM_NEW_CHARACTER);
+        const auto shown = BoxesSince(before);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text,
+                  std::string(c.said) + "\nThe model is read from BLOB.md2 in the data folder.");
+        EXPECT_FALSE(fs::exists(folder + "/BLOB.cpj")) << "nothing was written";
+    }
+}
+
+// A layer the character declares but does not define, or defines without a mesh, is named with
+// what it lacks: Build refuses a layer without a Mesh File before writing anything, and Open of a
+// package whose script declares more layers than it defines says which layer lacks which file.
+TEST_F(CharacterEditor, ALayerWithoutItsMeshIsNamed) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const auto files = FolderFiles(folder);
+    characterEditor.project.layerCount = 2;
+    size_t before = HeadlessBoxes().size();
+    EXPECT_FALSE(BuildCharacter());
+    auto shown = BoxesSince(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The Mesh File of layer 1 (Edit Layer) is empty: every layer of the "
+                             "character is drawn with a mesh. Name its ZDO file.\nThe character "
+                             "was not built.");
+    EXPECT_TRUE(FolderFiles(folder) == files) << "nothing was written";
+    characterEditor.project.layerCount = 1;
+
+    // The package of a script that declares two layers and defines one.
+    std::string script = ReadText(folder + "/HERO.scr");
+    const size_t at = script.find("NUM_LAYERS 1");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, 12, "NUM_LAYERS 2");
+    JmxBuilder package;
+    for (const char* file : {"HERO.zdo", "HERO.mot", "HERO.anm", "HERO.zdt", "HERO.fm"})
+        package.Entry(UpperName(file), ReadText(folder + "/" + file));
+    package.Entry("HERO.SCR", script);
+    package.Save(folder + "/HERO.chr");
+    before = HeadlessBoxes().size();
+    HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+    Command(IDM_OPEN);
+    shown = BoxesSince(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(": Layer 1 of the 2 that NUM_LAYERS declares names no MESH_FILE "
+                                 "(HERO.scr)"),
+              std::string::npos)
+        << shown[0].text;
+    EXPECT_EQ(shown[0].text.find("()"), std::string::npos) << shown[0].text;
 }
 
 } // namespace
