@@ -71,12 +71,13 @@ void SyncFolder(const std::string& folder) {
 // A path that names the same file whatever the current folder is later: the commands of a set may
 // change folders before the set ends.
 std::string Absolute(const std::string& path);
+std::string AsItExists(const std::string& path);
 
 // Marks the open set failed with the first reason and the file it befell.
 void FailSet(int why, const std::string& file = std::string()) {
     if (g_set.depth <= 0 || g_set.error) return;
     g_set.error = why ? why : EIO;
-    g_set.failed = file.empty() ? file : Absolute(file);
+    g_set.failed = file.empty() ? file : AsItExists(file);
 }
 
 std::string Absolute(const std::string& path) {
@@ -84,6 +85,18 @@ std::string Absolute(const std::string& path) {
     char here[PATH_MAX];
     if (!getcwd(here, sizeof here)) return path;
     return std::string(here) + "/" + path;
+}
+
+// A path for a message: absolute, its folder as it exists (no "..", no links), the last part as
+// given.
+std::string AsItExists(const std::string& path) {
+    const std::string absolute = Absolute(path);
+    const size_t slash = absolute.find_last_of('/');
+    char folder[PATH_MAX];
+    if (slash == std::string::npos || slash == 0 ||
+        !realpath(absolute.substr(0, slash).c_str(), folder))
+        return absolute;
+    return std::string(folder) + absolute.substr(slash);
 }
 
 // Adds a written file to the open set; a second file for the same target takes the first's place.
@@ -129,9 +142,14 @@ bool PlaceSet(std::vector<PendingFile>& files) {
     for (; linked < files.size() && !why; ++linked) {
         struct stat st;
         if (lstat(files[linked].target.c_str(), &st) != 0) continue;
-        if (!LinkAside(files[linked].target, &asides[linked])) {
+        // A folder in the way gets the reason its rename would give outside a set: the system
+        // allows no second link to a folder, and "not permitted" would not say what to move.
+        if (S_ISDIR(st.st_mode))
+            why = EISDIR;
+        else if (!LinkAside(files[linked].target, &asides[linked]))
             why = errno ? errno : EIO;
-            g_lastFailed = files[linked].target;
+        if (why) {
+            g_lastFailed = AsItExists(files[linked].target);
             g_lastError = why;
         }
     }
@@ -141,7 +159,7 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
         if (injected || rename(file.temporary.c_str(), file.target.c_str()) != 0) {
             why = injected ? g_fail.error : errno ? errno : EIO;
-            g_lastFailed = file.target;
+            g_lastFailed = AsItExists(file.target);
             g_lastError = why;
             break;
         }

@@ -428,12 +428,13 @@ TEST_F(TextureGeneratorTest, TheTextureAndTheTileMapAreWrittenBothOrNeither) {
         EXPECT_EQ(tileMapSizes[0].rows, loaded.rows);
         EXPECT_EQ(terrainState.pageStep, step);
         ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        // The file as it exists in the level's folder.
         bool named = false;
         for (const char* file : {"terrain.jpg", "map1.jmm"})
             for (const int error : {ENOSPC, EFBIG, EIO})
                 named = named || HeadlessBoxes()[0].text ==
-                                     std::string("Could not write ") + file + ": " +
-                                         strerror(error) +
+                                     "Could not write " + fs::canonical(folder).string() + "/" +
+                                         file + ": " + strerror(error) +
                                          ". Nothing was changed: the level keeps the texture and "
                                          "the tile map it had.";
         EXPECT_TRUE(named) << HeadlessBoxes()[0].text;
