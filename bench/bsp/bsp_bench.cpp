@@ -9,10 +9,18 @@
 //   LoadBsp_20kFaces  the package loaded (files checked, lightmaps and level textures loaded,
 //                     buffers filled, patches tessellated) and freed, from empty texture and
 //                     material tables
+//   LoadBspPackage_1000Lightmaps   the BSP room in a package of 1,000 or 4,000 lightmaps of 530
+//   LoadBspPackage_4000Lightmaps   bytes (run-length rows), each lighting a face of its own,
+//                                  loaded from empty texture and material tables: every lightmap
+//                                  a texture and every face a material of its own; one core (run
+//                                  under taskset); items are lightmaps
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bsp/bsp_engine.h"
@@ -96,6 +104,58 @@ void LoadBsp_20kFaces(benchmark::State& state) {
     state.counters["faces"] = scene.faces;
 }
 
+// The room of `lightmaps` run-length lightmaps in a package, in a folder of its own beside the
+// level textures, loaded again and again from empty tables, as the first package of a level is.
+void LoadBspPackage(benchmark::State& state, int lightmaps) {
+    const std::string previous = std::filesystem::current_path().string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "zd-bsp-lightmaps-XXXXXX").string();
+    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) {
+        state.SkipWithError("no folder for the package");
+        return;
+    }
+    StartHeadlessEngine(64, 48);
+    ZD_InitializePaths((folder + "/fellmor").c_str());
+    WriteBspLevelTextures(folder + "/leveltex");
+    const std::vector<std::vector<uint8_t>> images((size_t)lightmaps,
+                                                   BspRunLengthLightmapTga(128, 128, 128));
+    const std::string package =
+        WriteBspPackage(folder + "/lightmaps.zbs", BspLightmapRoom(lightmaps),
+                        BuildShadersDat(BspRoomShaders()), images);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZDGFX_InitTextures(100);
+        ZD_FreeMaterials();
+        ZD_InitMaterials(100);
+        InitBspEngine(20000, 180000);
+        state.ResumeTiming();
+        BSP_MODEL* m = LoadBspModel(package.c_str());
+        if (!m) {
+            state.SkipWithError(bspEngine.loadError.message);
+            break;
+        }
+        state.PauseTiming();
+        FreeBspModel(m);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lightmaps);
+    state.counters["lightmaps"] = lightmaps;
+    ShutdownBspEngine();
+    ZDGFX_FreeAllTextures();
+    ZD_FreeMaterials();
+    StopHeadlessEngine();
+    std::error_code ec;
+    if (chdir(previous.c_str()) == 0 || chdir("/") == 0) std::filesystem::remove_all(folder, ec);
+}
+
+void LoadBspPackage_1000Lightmaps(benchmark::State& state) {
+    LoadBspPackage(state, 1000);
+}
+
+void LoadBspPackage_4000Lightmaps(benchmark::State& state) {
+    LoadBspPackage(state, 4000);
+}
+
 // Raster threads of 1, 2, 4 and every core, each once (run under taskset to hold the whole
 // frame to as many).
 void Cores(benchmark::internal::Benchmark* b) {
@@ -107,4 +167,6 @@ void Cores(benchmark::internal::Benchmark* b) {
 BENCHMARK(BspRoomFrame)->Apply(Cores);
 BENCHMARK(BspTrace)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadBsp_20kFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadBspPackage_1000Lightmaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadBspPackage_4000Lightmaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

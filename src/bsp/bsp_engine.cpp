@@ -12,6 +12,25 @@ BSP_ENGINE_STATE bspEngine;
 
 namespace {
 
+const void* ShaderEntries(int32_t* slotCount) {
+    *slotCount = BSP_MAX_SHADERS;
+    return bspEngine.shaders.entries;
+}
+
+const char* ShaderName(int32_t slot) {
+    const char* name = bspEngine.shaders.entries[slot].name;
+    return name[0] ? name : nullptr;
+}
+
+int KeepCase(int c) {
+    return c;
+}
+
+ZD_NAME_CHAINS shaderChains;
+
+constexpr ZD_NAME_TABLE kShaderNames = {"BSP shader",    ShaderEntries, ShaderName,
+                                        BSP_SHADER_NAME, KeepCase,      &shaderChains};
+
 void Rotate(const BSP_ENTITY* e, const float p[3], float out[3], bool inverse) {
     ZD_MATRIX r;
     ZD_MatrixRotation(&r, e->rotation[0], e->rotation[1], e->rotation[2]);
@@ -58,6 +77,21 @@ void EmptyBspShaders() {
         e = BSP_SHADER{};
     }
     bspEngine.shaders.count = 0;
+    ZD_FreeNameIndex(&bspEngine.shaderIndex, kShaderNames);
+}
+
+int32_t FindBspShaderEntry(const char* name) {
+    const int32_t entry = ZD_FindIndexedName(&bspEngine.shaderIndex, kShaderNames, name);
+    // Named entries lie below the count; the lowest of the name answers for all of them.
+    return entry < bspEngine.shaders.count ? entry : -1;
+}
+
+int32_t FirstFreeBspShaderEntry() {
+    return ZD_FirstFreeIndexedSlot(&bspEngine.shaderIndex, kShaderNames);
+}
+
+void IndexBspShaderEntry(int32_t entry) {
+    ZD_IndexNamedSlot(&bspEngine.shaderIndex, kShaderNames, entry);
 }
 
 void AdvanceBspClock(int32_t ticks) {

@@ -7,6 +7,7 @@
 
 #include "bsp/bsp_file.h"
 #include "bsp/bsp_model.h"
+#include "engine/core/name_index.h"
 #include "engine/math/math_types.h"
 
 struct BSP_ENTITY;
@@ -44,8 +45,9 @@ struct BSP_ENGINE_STATE {
     int32_t currentStage;
     int32_t clock; // ticks of 1/60 second; animates shader frames and waves
 
-    BSP_SHADER_TABLE shaders; // the compiled shader scripts, shared by every model
-    BSP_LIGHT_TABLE lights;   // the application's dynamic lights
+    BSP_SHADER_TABLE shaders;  // the compiled shader scripts, shared by every model
+    ZD_NAME_INDEX shaderIndex; // the shader table's entries by name
+    BSP_LIGHT_TABLE lights;    // the application's dynamic lights
     // The 16-bit pixel of each 8-bit red, green and blue value in the lightmap textures' format.
     uint16_t lightmapRed[256], lightmapGreen[256], lightmapBlue[256];
     // Numbers the passes of lights over faces, so that a face listed by several leaves a light
@@ -71,6 +73,12 @@ void ShutdownBspEngine();
 // a level is freed: the frame textures the entries name go with the level's textures, and the
 // next level's packages bring their own shaders.
 void EmptyBspShaders();
+// The shader table by name: the first entry in use below the count whose name equals the name
+// (case kept), or -1; the first entry without a name, or -1 when every one is named; and the
+// filing of an entry by its name once it was written.
+int32_t FindBspShaderEntry(const char* name);
+int32_t FirstFreeBspShaderEntry();
+void IndexBspShaderEntry(int32_t entry);
 // Advances the clock that animates shader frames and waves; the level runtime calls it once per
 // frame with the elapsed ticks. Until then they stand at time 0.
 void AdvanceBspClock(int32_t ticks);

@@ -422,18 +422,9 @@ int ReadBspShadersFile(ZD_MEMFILE* file, const char* name) {
     for (uint32_t r = 0; r < count; ++r) {
         const uint8_t* at = records + (int64_t)r * kShaderRecordSize;
         const char* shaderName = (const char*)at;
-        int32_t free = -1;
-        bool known = false;
-        for (int32_t i = 0; i < BSP_MAX_SHADERS; ++i) {
-            const BSP_SHADER& e = bspEngine.shaders.entries[i];
-            if (!e.name[0]) {
-                if (free < 0) free = i;
-                continue;
-            }
-            if (i < bspEngine.shaders.count && strcmp(e.name, shaderName) == 0) known = true;
-        }
+        const int32_t free = FirstFreeBspShaderEntry();
         if (free < 0) break;
-        if (known) continue;
+        if (FindBspShaderEntry(shaderName) >= 0) continue;
         BSP_COMPILED_SHADER* shader = (BSP_COMPILED_SHADER*)ZD_MALLOC(sizeof(BSP_COMPILED_SHADER));
         if (!shader) return ReportBspLoadError(name, "out of memory for shader record %u", r);
         memcpy(shader, at + 2 * BSP_SHADER_NAME, sizeof *shader);
@@ -444,6 +435,7 @@ int ReadBspShadersFile(ZD_MEMFILE* file, const char* name) {
         if (e.shader) ZD_FREE(e.shader);
         e.shader = shader;
         if (free + 1 > bspEngine.shaders.count) bspEngine.shaders.count = free + 1;
+        IndexBspShaderEntry(free);
     }
     return 1;
 }

@@ -175,16 +175,14 @@ void LoadShaderFrames(int entry) {
 }
 
 int FindBspShader(const char* name) {
-    for (int32_t i = 0; i < bspEngine.shaders.count && i < BSP_MAX_SHADERS; ++i) {
-        BSP_SHADER& e = bspEngine.shaders.entries[i];
-        if (!e.name[0] || strcmp(e.name, name) != 0) continue;
-        if (!e.loaded) {
-            LoadShaderFrames(i);
-            e.loaded = 1;
-        }
-        return i;
+    const int32_t i = FindBspShaderEntry(name);
+    if (i < 0) return -1;
+    BSP_SHADER& e = bspEngine.shaders.entries[i];
+    if (!e.loaded) {
+        LoadShaderFrames(i);
+        e.loaded = 1;
     }
-    return -1;
+    return i;
 }
 
 void LoadBspTextures(BSP_MODEL* m) {

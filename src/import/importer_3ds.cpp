@@ -981,6 +981,7 @@ void Discard(Load& load) {
         if (slot >= 0 && slot < zdMaterials.materialCount) zdMaterials.materials[slot].name[0] = 0;
         zdImport.materialSlot[i] = -1;
     }
+    ZD_MaterialRecordsChanged();
     zdImport.importMaterialCount = 0;
     zdImport.currentCamera = nullptr;
 }

@@ -617,6 +617,7 @@ void Discard(Load& load) {
     for (auto it = load.changedMaterials.rbegin(); it != load.changedMaterials.rend(); ++it)
         zdMaterials.materials[it->first] = it->second;
     for (int32_t slot : load.addedMaterials) zdMaterials.materials[slot].name[0] = 0;
+    ZD_MaterialRecordsChanged();
     for (int32_t i = 0; i < ZD_IMPORT_MATERIALS; i++) {
         zdImport.materialSlot[i] = -1;
         zdImport.textureMap[i] = -1;

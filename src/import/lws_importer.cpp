@@ -574,6 +574,7 @@ void RestoreMaterials(const Scene& sc) {
         else
             zdMaterials.materials[i].name[0] = 0;
     }
+    ZD_MaterialRecordsChanged();
 }
 
 std::string FolderOf(const char* name) {

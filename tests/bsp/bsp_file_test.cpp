@@ -398,6 +398,41 @@ TEST_F(BspFile, ShaderRecordsOfANameAlreadyLoadedAreNotStoredAgain) {
     EXPECT_EQ(FindBspShader("textures/room/FRESH"), -1);
 }
 
+// A SHADERS.DAT of many records, some named twice and one of no name: each name is stored once, at
+// the first free entry, and found there in its case only; the nameless record's entry is taken
+// by the next record.
+TEST_F(BspFile, ManyShaderRecordsAreStoredOnceEachAndFoundAtTheirEntries) {
+    constexpr int kNames = 300;
+    auto name = [](int i) { return "textures/many/s" + std::to_string(i); };
+    std::vector<ShaderRecordSpec> records;
+    for (int i = 0; i < kNames; ++i) {
+        records.push_back({});
+        records.back().name = name(i);
+        if (i == 120) records.push_back({});
+        if (i % 50 == 49) {
+            records.push_back({});
+            records.back().name = name(i - 10);
+        }
+    }
+    ASSERT_NE(Load(BspRoom(), records), nullptr) << bspEngine.loadError.message;
+    EXPECT_EQ(bspEngine.shaders.count, kNames);
+    for (int i = 0; i < kNames; ++i) {
+        EXPECT_EQ(bspEngine.shaders.entries[i].name, name(i));
+        EXPECT_EQ(FindBspShader(name(i).c_str()), i);
+    }
+    EXPECT_EQ(FindBspShader("textures/many/S5"), -1);
+    EXPECT_EQ(FindBspShader(name(kNames).c_str()), -1);
+    EXPECT_EQ(FindBspShader(""), -1);
+    // A second package names them all again and one more, which takes the next entry.
+    records.push_back({});
+    records.back().name = name(kNames);
+    BspBuilder second = BspRoom();
+    second.prefix = "two";
+    ASSERT_NE(Load(second, records, {}, "two.zbs"), nullptr) << bspEngine.loadError.message;
+    EXPECT_EQ(bspEngine.shaders.count, kNames + 1);
+    EXPECT_EQ(FindBspShader(name(kNames).c_str()), kNames);
+}
+
 TEST_F(BspFile, StartingTheEngineAgainForgetsTheShadersAndFreesThem) {
     ASSERT_NE(LoadRoom(), nullptr);
     for (BSP_MODEL* m : models) FreeBspModel(m);

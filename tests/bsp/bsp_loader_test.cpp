@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "bsp/bsp_textures.h"
 #include "bsp_fixture.h"
@@ -195,6 +197,50 @@ TEST_F(BspLoader, PlainTexturesMakeOneMaterialPerTextureAndLightmap) {
     snprintf(name, sizeof name, "rmt%dl%d", wallTexture, lightmap);
     EXPECT_EQ(ZD_FindMaterial(name), m->surfaces[f.wallPlusX].material);
     EXPECT_EQ(MakeBspTextureMaterial(m, wallTexture, lightmap), m->surfaces[f.wallPlusX].material);
+}
+
+// A package of a lightmap for each face: every lightmap is a texture of its own and every face a
+// material of its own, in texture and material tables grown past 100 twice over; a second load
+// of the package finds every texture and material again and adds none.
+TEST_F(BspLoader, ManyLightmapsEachLightAFaceOfTheirOwnAndASecondLoadFindsThemAll) {
+    constexpr int kLightmaps = 250;
+    const int firstTile = (int)BspRoom().faces.size();
+    const std::vector<std::vector<uint8_t>> images(kLightmaps,
+                                                   BspRunLengthLightmapTga(128, 128, 128));
+    BSP_MODEL* m = Load(BspLightmapRoom(kLightmaps), BspRoomShaders(), images);
+    ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
+    ASSERT_EQ(m->faceCount, firstTile + kLightmaps - 1);
+    const int floor = m->shaderTextures[0];
+    for (int l = 0; l < kLightmaps; ++l) {
+        SCOPED_TRACE(l);
+        const int texture = m->lightmapTextures[l];
+        ASSERT_GE(texture, 0);
+        EXPECT_EQ(zdTextures.textureTable[texture].name, "rmlm" + std::to_string(l) + ".tga");
+        EXPECT_EQ(ZD_FindTexture(("RMLM" + std::to_string(l) + ".TGA").c_str()), texture);
+        if (l == 0) continue;
+        const int face = firstTile + l - 1;
+        EXPECT_EQ(Material(m, face).textures[0], floor);
+        EXPECT_EQ(Material(m, face).textures[1], texture);
+        char name[32];
+        snprintf(name, sizeof name, "rmt%dl%d", floor, texture);
+        EXPECT_EQ(ZD_FindMaterial(name), m->surfaces[face].material);
+    }
+    std::set<int> tileMaterials;
+    for (int face = firstTile; face < m->faceCount; ++face)
+        tileMaterials.insert(m->surfaces[face].material);
+    EXPECT_EQ((int)tileMaterials.size(), kLightmaps - 1);
+    EXPECT_GE(zdTextures.textureCapacity, 300);
+
+    const int textures = zdTextures.textureCapacity, materials = zdMaterials.materialCount;
+    BSP_MODEL* again = LoadBspModel("room.zbs");
+    ASSERT_NE(again, nullptr) << bspEngine.loadError.message;
+    models.push_back(again);
+    for (int l = 0; l < kLightmaps; ++l)
+        EXPECT_EQ(again->lightmapTextures[l], m->lightmapTextures[l]) << l;
+    for (int face = 0; face < m->faceCount; ++face)
+        EXPECT_EQ(again->surfaces[face].material, m->surfaces[face].material) << face;
+    EXPECT_EQ(zdTextures.textureCapacity, textures);
+    EXPECT_EQ(zdMaterials.materialCount, materials);
 }
 
 TEST_F(BspLoader, ALightmapIndexAtOrPastTheCountTakesLightmapZero) {

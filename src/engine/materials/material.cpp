@@ -17,34 +17,45 @@ ZD_MATERIAL* AllocateRecords(int64_t n) {
     return (ZD_MATERIAL*)ZD_MALLOC(bytes);
 }
 
-// Whether a record's name equals `name` in any case; the record's field is read only up to its
-// size, so a name that fills it without a terminator still compares safely.
-bool NameEquals(const ZD_MATERIAL& record, const char* name) {
-    for (size_t i = 0; i < sizeof(record.name); i++) {
-        int a = toupper((unsigned char)record.name[i]);
-        int b = toupper((unsigned char)name[i]);
-        if (a != b) return false;
-        if (a == 0) return true;
-    }
-    return name[sizeof(record.name)] == 0;
+const void* TableRecords(int32_t* slotCount) {
+    *slotCount = zdMaterials.materialCount;
+    return zdMaterials.materials;
 }
+
+const char* SlotName(int32_t slot) {
+    const char* name = zdMaterials.materials[slot].name;
+    return name[0] ? name : nullptr;
+}
+
+int FoldUpper(int c) {
+    return toupper(c);
+}
+
+ZD_NAME_CHAINS materialChains;
+
+// Names compare in any case; a record's name field is read only up to its size, so a name that
+// fills it without a terminator still compares safely.
+constexpr ZD_NAME_TABLE kMaterialNames = {
+    "material", TableRecords, SlotName, sizeof(ZD_MATERIAL::name), FoldUpper, &materialChains};
 
 // The first used record of that name, or -14. Free records never match, and so nothing matches
 // the empty name.
 int32_t FindRecord(const char* name) {
-    const ZD_MATERIAL_STATE& s = zdMaterials;
+    ZD_MATERIAL_STATE& s = zdMaterials;
     if (!s.materials || !name || !name[0]) return ZD_MATERIAL_NOT_FOUND;
-    for (int32_t i = 0; i < s.materialCount; i++)
-        if (s.materials[i].name[0] && NameEquals(s.materials[i], name)) return i;
-    return ZD_MATERIAL_NOT_FOUND;
+    const int32_t index = ZD_FindIndexedName(&s.nameIndex, kMaterialNames, name);
+    return index >= 0 ? index : ZD_MATERIAL_NOT_FOUND;
 }
 
 // The first free record, or -1.
 int32_t FirstFree() {
-    const ZD_MATERIAL_STATE& s = zdMaterials;
-    for (int32_t i = 0; s.materials && i < s.materialCount; i++)
-        if (!s.materials[i].name[0]) return i;
-    return -1;
+    if (!zdMaterials.materials) return -1;
+    return ZD_FirstFreeIndexedSlot(&zdMaterials.nameIndex, kMaterialNames);
+}
+
+// Files a record of the table again after its name changed.
+void Refile(int32_t index) {
+    ZD_IndexNamedSlot(&zdMaterials.nameIndex, kMaterialNames, index);
 }
 
 // Copies at most `size` - 1 characters of a name into a field and terminates it.
@@ -63,6 +74,7 @@ void ZD_ResetMaterialState() {
 void ZD_InitMaterials(int32_t count) {
     ZD_MATERIAL* table = AllocateRecords(count);
     zdMaterials.materials = table;
+    ZD_ReindexNames(&zdMaterials.nameIndex);
     // A table that could not be allocated holds nothing: a count beside a null table would send
     // every later lookup and addition past it.
     zdMaterials.materialCount = table ? count : 0;
@@ -74,6 +86,7 @@ void ZD_FreeMaterials() {
     if (zdMaterials.materials) ZD_FREE(zdMaterials.materials);
     zdMaterials.materials = nullptr;
     zdMaterials.materialCount = 0;
+    ZD_FreeNameIndex(&zdMaterials.nameIndex, kMaterialNames);
 }
 
 int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
@@ -84,6 +97,7 @@ int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
         index = FirstFree();
     }
     zdMaterials.materials[index] = *material;
+    Refile(index);
     return index;
 }
 
@@ -108,11 +122,22 @@ int32_t ZD_DeleteMaterial(const char* name) {
     int32_t index = FindRecord(name);
     if (index < 0) return index;
     zdMaterials.materials[index].name[0] = 0;
+    Refile(index);
     return ZD_MATERIAL_DELETED;
+}
+
+void ZD_MaterialRecordsChanged() {
+    ZD_ReindexNames(&zdMaterials.nameIndex);
 }
 
 void ZD_SetMaterialName(ZD_MATERIAL* material, const char* name) {
     CopyName(material->name, sizeof(material->name), name);
+    const ZD_MATERIAL_STATE& s = zdMaterials;
+    // Compared as addresses, not by pointer arithmetic: most records named here are not yet in
+    // the table.
+    const uintptr_t at = (uintptr_t)material, first = (uintptr_t)s.materials;
+    if (s.materials && at >= first && at < first + (uintptr_t)s.materialCount * sizeof(ZD_MATERIAL))
+        Refile((int32_t)((at - first) / sizeof(ZD_MATERIAL)));
 }
 
 void ZD_SetMaterialType(ZD_MATERIAL* material, int32_t type) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/core/name_index.h"
+
 // Texture stages a material names a texture for.
 #define ZD_MATERIAL_STAGES 8
 // Longest material name in characters (the field holds its terminator too).
@@ -46,6 +48,7 @@ struct ZD_MATERIAL {
 struct ZD_MATERIAL_STATE {
     ZD_MATERIAL* materials;
     int32_t materialCount;
+    ZD_NAME_INDEX nameIndex; // the records by name, for lookups and the first free record
 };
 
 extern ZD_MATERIAL_STATE zdMaterials;
@@ -70,8 +73,11 @@ int32_t ZD_FindMaterial(const char* name);
 // Frees the first used record of that name (its name becomes empty; nothing else changes) and
 // returns -16; -14 when there is none.
 int32_t ZD_DeleteMaterial(const char* name);
+// Tells the table that records were written in place other than through these routines (a
+// restore, a discard): lookups and additions read every name afresh.
+void ZD_MaterialRecordsChanged();
 
-// Setters of one record's fields.
+// Setters of one record's fields. A name set on a record of the table is filed under it at once.
 void ZD_SetMaterialName(ZD_MATERIAL* material, const char* name);
 void ZD_SetMaterialType(ZD_MATERIAL* material, int32_t type);
 void ZD_SetMaterialTexture(ZD_MATERIAL* material, int32_t texture); // stage 0

@@ -2,6 +2,7 @@
 #include "engine/textures/texture_table.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,16 +27,30 @@ namespace {
 
 constexpr float kCoordinateScale = 1.0f / 255.0f;
 
+const void* TableRecords(int32_t* slotCount) {
+    *slotCount = zdTextures.textureCapacity;
+    return zdTextures.textureTable;
+}
+
+const char* SlotName(int32_t slot) {
+    return zdTextures.textureTable[slot].name;
+}
+
+int FoldLower(int c) {
+    return tolower(c);
+}
+
+ZD_NAME_CHAINS textureChains;
+
+// Names compare as _stricmp compares them; a slot of the empty name is in use.
+constexpr ZD_NAME_TABLE kTextureNames = {"texture", TableRecords, SlotName,
+                                         SIZE_MAX,  FoldLower,    &textureChains};
+
 // Takes the first free slot, growing the table when it is full, and names it; -1 when memory
 // runs out.
 int AllocateSlot(const char* name) {
     ZD_TEXTURE_STATE& s = zdTextures;
-    int index = -1;
-    for (int i = 0; i < s.textureCapacity && s.textureTable; i++)
-        if (!s.textureTable[i].name) {
-            index = i;
-            break;
-        }
+    int index = ZD_FirstFreeIndexedSlot(&s.nameIndex, kTextureNames);
     if (index < 0) {
         int capacity = s.textureCapacity + ZD_TEXTURE_TABLE_GROWTH;
         auto* table = (ZD_TEXTURE*)ZD_MALLOC(sizeof(ZD_TEXTURE) * (size_t)capacity);
@@ -56,6 +71,7 @@ int AllocateSlot(const char* name) {
     ZD_TEXTURE& record = s.textureTable[index];
     record = {};
     record.name = copy;
+    ZD_IndexNamedSlot(&s.nameIndex, kTextureNames, index);
     return index;
 }
 
@@ -76,6 +92,12 @@ void ReleaseRecord(ZD_TEXTURE& record) {
     record.name = nullptr;
     record.texture = nullptr;
     record.palette = nullptr;
+}
+
+// Releases the record of a slot and frees the slot for the next add.
+void ReleaseSlot(int index) {
+    ReleaseRecord(zdTextures.textureTable[index]);
+    ZD_IndexNamedSlot(&zdTextures.nameIndex, kTextureNames, index);
 }
 
 // The fitted width and height for an image of the given size, limits already resolved.
@@ -199,12 +221,14 @@ void ZDGFX_InitTextures(int n) {
     memset(table, 0, sizeof(ZD_TEXTURE) * (size_t)n);
     zdTextures.textureTable = table;
     zdTextures.textureCapacity = n;
+    ZD_ReindexNames(&zdTextures.nameIndex);
 }
 
 void ZDGFX_FreeAllTextures() {
     ZD_TEXTURE_STATE& s = zdTextures;
     if (!s.textureTable) {
         s.textureCapacity = 0;
+        ZD_FreeNameIndex(&s.nameIndex, kTextureNames);
         return;
     }
     for (int i = 0; i < s.textureCapacity; i++)
@@ -213,6 +237,7 @@ void ZDGFX_FreeAllTextures() {
     ZD_FREE(s.textureTable);
     s.textureTable = nullptr;
     s.textureCapacity = 0;
+    ZD_FreeNameIndex(&s.nameIndex, kTextureNames);
 }
 
 void ZDGFX_FreeTexture(int index) {
@@ -354,17 +379,16 @@ int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName) {
 }
 
 int ZD_FindTexture(const char* name) {
-    const ZD_TEXTURE_STATE& s = zdTextures;
+    ZD_TEXTURE_STATE& s = zdTextures;
     if (!name || !s.textureTable || s.textureCapacity == 0) return ZD_ERR_TEXTURE_NOT_FOUND;
-    for (int i = 0; i < s.textureCapacity; i++)
-        if (s.textureTable[i].name && _stricmp(s.textureTable[i].name, name) == 0) return i;
-    return ZD_ERR_TEXTURE_NOT_FOUND;
+    const int index = ZD_FindIndexedName(&s.nameIndex, kTextureNames, name);
+    return index >= 0 ? index : ZD_ERR_TEXTURE_NOT_FOUND;
 }
 
 int ZD_DeleteTexture(const char* name) {
     int index = ZD_FindTexture(name);
     if (index < 0) return index;
-    ReleaseRecord(zdTextures.textureTable[index]);
+    ReleaseSlot(index);
     return ZD_ERR_TEXTURE_DELETED;
 }
 
@@ -389,7 +413,7 @@ int ZD_AllocateTextureSlot(const char* name) {
 
 void ZD_DeleteTextureIndex(int index) {
     if (zdTextures.textureTable && index >= 0 && index < zdTextures.textureCapacity)
-        ReleaseRecord(zdTextures.textureTable[index]);
+        ReleaseSlot(index);
 }
 
 int ZD_TextureFileType(const char* name) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/core/name_index.h"
 #include "platform/d3d8/d3d8.h"
 
 // One texture of the table; a null name marks a free slot.
@@ -42,6 +43,7 @@ struct ZD_TEXTURE_STATE {
     int textureMultiOption;
     uint8_t currentPalette[768];
     int32_t frameCounter;
+    ZD_NAME_INDEX nameIndex; // the slots by name, for lookups and the first free slot
 };
 
 extern ZD_TEXTURE_STATE zdTextures;

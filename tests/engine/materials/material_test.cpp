@@ -31,12 +31,16 @@ ZD_MATERIAL Named(const char* name, int32_t type = 0) {
     return m;
 }
 
-enum OpKind { INIT, ADD, FIND, DELETE, FREE };
+// ADD_RUN adds `value` records named the name followed by 0, 1, ..., the first at `result` and
+// the rest after it; RENAME names record `value` of the table in place; CLEAR empties the name of
+// record `value` by hand, as an import's discard does, and tells the table.
+enum OpKind { INIT, ADD, ADD_RUN, FIND, DELETE, RENAME, CLEAR, FREE };
 
 struct Op {
     OpKind kind;
-    const char* name; // ADD, FIND, DELETE (may be null); INIT takes `value` as the count
-    int32_t value;    // ADD: the type stored; INIT: the count
+    const char* name; // ADD, ADD_RUN, FIND, DELETE (may be null), RENAME
+    int32_t value;    // ADD: the type stored; ADD_RUN: how many; INIT: the count; RENAME, CLEAR:
+                      // the record
     int32_t result;   // expected result (INIT, FREE: expected table count afterwards)
 };
 
@@ -92,6 +96,69 @@ TEST_F(MaterialTest, OperationTable) {
           {FREE, nullptr, 0, 0},
           {FIND, "a", 0, -14},
           {ADD, "b", 2, 0}}},
+        {"names added before and after growing past 100 are found in any case, and no other",
+         {{INIT, nullptr, 100, 100},
+          {ADD_RUN, "m", 250, 0},
+          {FIND, "M0", 0, 0},
+          {FIND, "m99", 0, 99},
+          {FIND, "M100", 0, 100},
+          {FIND, "m249", 0, 249},
+          {FIND, "m250", 0, -14},
+          {FIND, "m", 0, -14},
+          {FREE, nullptr, 0, 0}}},
+        {"deleted names past a growth are not found; their slots are filled lowest first",
+         {{INIT, nullptr, 100, 100},
+          {ADD_RUN, "m", 150, 0},
+          {DELETE, "M120", 0, -16},
+          {DELETE, "m40", 0, -16},
+          {FIND, "m40", 0, -14},
+          {FIND, "m120", 0, -14},
+          {ADD, "x", 1, 40},
+          {ADD, "y", 2, 120},
+          {ADD, "z", 3, 150},
+          {FIND, "X", 0, 40},
+          {FIND, "m41", 0, 41}}},
+        {"of names that differ only in case the lowest wins, and once it is deleted the next",
+         {{INIT, nullptr, 3, 3},
+          {ADD, "Rock", 1, 0},
+          {ADD, "ROCK", 2, 1},
+          {ADD, "rock", 3, 2},
+          {DELETE, "rOCK", 0, -16},
+          {FIND, "rock", 0, 1},
+          {ADD, "ROCK", 4, 0},
+          {FIND, "Rock", 0, 0},
+          {DELETE, "rock", 0, -16},
+          {DELETE, "rock", 0, -16},
+          {FIND, "rock", 0, 2}}},
+        {"a record of the table renamed in place is found by its new name only; renamed empty, "
+         "its slot is the next one filled",
+         {{INIT, nullptr, 5, 5},
+          {ADD, "old", 1, 0},
+          {ADD, "other", 2, 1},
+          {RENAME, "New", 0, 0},
+          {FIND, "old", 0, -14},
+          {FIND, "NEW", 0, 0},
+          {ADD, "old", 3, 2},
+          {FIND, "old", 0, 2},
+          {RENAME, "", 1, 0},
+          {FIND, "other", 0, -14},
+          {ADD, "again", 4, 1}}},
+        {"a record cleared in place by an import's discard is free once the table is told",
+         {{INIT, nullptr, 3, 3},
+          {ADD, "a", 1, 0},
+          {ADD, "b", 2, 1},
+          {CLEAR, nullptr, 0, 0},
+          {FIND, "a", 0, -14},
+          {FIND, "b", 0, 1},
+          {ADD, "c", 3, 0}}},
+        {"a table made again after freeing knows none of the old names, wherever it lies",
+         {{INIT, nullptr, 100, 100},
+          {ADD_RUN, "m", 10, 0},
+          {FREE, nullptr, 0, 0},
+          {INIT, nullptr, 100, 100},
+          {FIND, "m3", 0, -14},
+          {ADD, "n", 1, 0},
+          {FIND, "N", 0, 0}}},
     };
     for (const Sequence& seq : sequences) {
         SCOPED_TRACE(seq.what);
@@ -112,11 +179,24 @@ TEST_F(MaterialTest, OperationTable) {
                 EXPECT_EQ(zdMaterials.materials[index].shadingType, op.value);
                 break;
             }
+            case ADD_RUN:
+                for (int32_t i = 0; i < op.value; i++) {
+                    ZD_MATERIAL m = Named((op.name + std::to_string(i)).c_str(), i);
+                    ASSERT_EQ(ZD_AddMaterial(&m), op.result + i);
+                }
+                break;
             case FIND:
                 EXPECT_EQ(ZD_FindMaterial(op.name), op.result);
                 break;
             case DELETE:
                 EXPECT_EQ(ZD_DeleteMaterial(op.name), op.result);
+                break;
+            case RENAME:
+                ZD_SetMaterialName(&zdMaterials.materials[op.value], op.name);
+                break;
+            case CLEAR:
+                zdMaterials.materials[op.value].name[0] = 0;
+                ZD_MaterialRecordsChanged();
                 break;
             case FREE:
                 ZD_FreeMaterials();
@@ -126,6 +206,35 @@ TEST_F(MaterialTest, OperationTable) {
             }
         }
     }
+}
+
+// What the test programs' check of the name lookups reported.
+std::vector<std::string> g_checkReports;
+
+// The check compares every lookup and free-slot search with a walk of the table, so a name
+// written into the table by hand, or cleared by hand, with the table not told, is reported at the
+// next use.
+TEST_F(MaterialTest, NamesChangedBehindTheTablesBackAreReportedByTheCheck) {
+    g_checkReports.clear();
+    auto* const installed = zdNameIndexCheck;
+    zdNameIndexCheck = [](const char* message) { g_checkReports.push_back(message); };
+    ZD_InitMaterials(4);
+    ZD_MATERIAL a = Named("a"), b = Named("b");
+    ASSERT_EQ(ZD_AddMaterial(&a), 0);
+    ASSERT_EQ(ZD_AddMaterial(&b), 1);
+    EXPECT_EQ(ZD_FindMaterial("B"), 1);
+    EXPECT_TRUE(g_checkReports.empty());
+    memcpy(zdMaterials.materials[2].name, "hidden", 7);
+    ZD_FindMaterial("hidden");
+    zdMaterials.materials[0].name[0] = 0;
+    ZD_AddMaterial(&b);
+    zdNameIndexCheck = installed;
+    ASSERT_EQ(g_checkReports.size(), 2u);
+    EXPECT_EQ(
+        g_checkReports[0],
+        "material index out of step with its table: \"hidden\" at -1, the table's walk finds 2");
+    EXPECT_EQ(g_checkReports[1], "material index out of step with its table: the first free slot "
+                                 "at 3, the table's walk finds 0");
 }
 
 TEST_F(MaterialTest, NewTableIsFreeAndWhite) {

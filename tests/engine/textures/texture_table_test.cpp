@@ -297,6 +297,119 @@ TEST_F(TextureTableTest, FindByNameInAnyCase) {
     EXPECT_EQ(ZD_FindTexture("first"), ZD_ERR_TEXTURE_NOT_FOUND);
 }
 
+// Sequences of the table's operations on bare records, each from a table of the given capacity.
+// ADD_RUN adds `value` records named the name followed by 0, 1, ..., the first at `result`;
+// DELETE_AT frees slot `value`; FREE frees the table; INIT makes a table of `value` slots.
+enum TextureOpKind { ADD, ADD_RUN, FIND, DELETE, DELETE_AT, FREE, INIT };
+struct TextureOp {
+    TextureOpKind kind;
+    const char* name;
+    int value;
+    int result; // the index or code expected
+};
+struct TextureSequence {
+    const char* what;
+    int capacity;
+    std::vector<TextureOp> ops;
+};
+
+TEST_F(TextureTableTest, NameLookupTable) {
+    const TextureSequence sequences[] = {
+        {"names are found in any case; of two that differ only in case the lower wins; the empty "
+         "name is a name",
+         4,
+         {{ADD, "Wall.pcx", 0, 0},
+          {ADD, "WALL.PCX", 0, 1},
+          {FIND, "wall.PCX", 0, 0},
+          {FIND, "wall", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {ADD, "", 0, 2},
+          {FIND, "", 0, 2},
+          {DELETE, "wall.pcx", 0, ZD_ERR_TEXTURE_DELETED},
+          {FIND, "WALL.pcx", 0, 1},
+          {ADD, "wall.pcx", 0, 0},
+          {FIND, "Wall.Pcx", 0, 0}}},
+        {"growing past 100 twice keeps every name found at its slot, and no other",
+         5,
+         {{ADD_RUN, "t", 230, 0},
+          {FIND, "T0", 0, 0},
+          {FIND, "t4", 0, 4},
+          {FIND, "T5", 0, 5},
+          {FIND, "t104", 0, 104},
+          {FIND, "t229", 0, 229},
+          {FIND, "t230", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {FIND, "t", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {INIT, nullptr, 0, 0},
+          {FIND, "t1", 0, ZD_ERR_TEXTURE_NOT_FOUND}}},
+        {"deleted names are not found, by name or by slot; freed slots are filled lowest first, "
+         "before any new one",
+         100,
+         {{ADD_RUN, "t", 150, 0},
+          {DELETE, "T120", 0, ZD_ERR_TEXTURE_DELETED},
+          {DELETE_AT, nullptr, 40, 0},
+          {DELETE, "t40", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {DELETE, "t120", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {FIND, "t120", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {ADD, "x", 0, 40},
+          {ADD, "y", 0, 120},
+          {ADD, "z", 0, 150},
+          {FIND, "X", 0, 40},
+          {FIND, "t41", 0, 41}}},
+        {"freeing all forgets every name; a table made again starts at slot 0",
+         100,
+         {{ADD_RUN, "t", 10, 0},
+          {FREE, nullptr, 0, 0},
+          {FIND, "t1", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {INIT, nullptr, 100, 0},
+          {FIND, "t1", 0, ZD_ERR_TEXTURE_NOT_FOUND},
+          {ADD, "u", 0, 0},
+          {FIND, "U", 0, 0},
+          {FREE, nullptr, 0, 0},
+          {ADD, "v", 0, 0},
+          {FIND, "v", 0, 0}}},
+        {"a table of no slots grows by 100 at its first add",
+         0,
+         {{FIND, "a", 0, ZD_ERR_TEXTURE_NOT_FOUND}, {ADD, "a", 0, 0}, {FIND, "A", 0, 0}}},
+    };
+    for (const TextureSequence& seq : sequences) {
+        SCOPED_TRACE(seq.what);
+        ZDGFX_InitTextures(seq.capacity);
+        int step = 0;
+        for (const TextureOp& op : seq.ops) {
+            SCOPED_TRACE("operation " + std::to_string(step++));
+            switch (op.kind) {
+            case ADD:
+                ASSERT_EQ(ZDGFX_AddRGBATexture(op.name, nullptr, 0, 0), op.result);
+                EXPECT_STREQ(Record(op.result).name, op.name);
+                break;
+            case ADD_RUN:
+                for (int i = 0; i < op.value; i++)
+                    ASSERT_EQ(
+                        ZDGFX_AddRGBATexture((op.name + std::to_string(i)).c_str(), nullptr, 0, 0),
+                        op.result + i);
+                break;
+            case FIND:
+                EXPECT_EQ(ZD_FindTexture(op.name), op.result);
+                break;
+            case DELETE:
+                EXPECT_EQ(ZD_DeleteTexture(op.name), op.result);
+                break;
+            case DELETE_AT:
+                ZD_DeleteTextureIndex(op.value);
+                EXPECT_EQ(Record(op.value).name, nullptr);
+                break;
+            case FREE:
+                ZDGFX_FreeAllTextures();
+                EXPECT_EQ(zdTextures.textureTable, nullptr);
+                break;
+            case INIT:
+                ZDGFX_InitTextures(op.value);
+                EXPECT_EQ(zdTextures.textureCapacity, op.value);
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(TextureTableTest, NullImagesLeaveBareRecords) {
     int index = ZDGFX_AddSurfaceTexture("empty", nullptr);
     ASSERT_GE(index, 0);

@@ -423,6 +423,19 @@ BspBuilder BspRoom(BspRoomFaces* out) {
     return b;
 }
 
+BspBuilder BspLightmapRoom(int lightmaps) {
+    BspBuilder b = BspRoom();
+    b.lightmapCount = (uint32_t)std::max(lightmaps, 1);
+    const int floor = 0;
+    for (int i = 1; i < lightmaps; ++i) {
+        const float x = -128.0f + (float)(i % 16) * 16.0f,
+                    y = -128.0f + (float)(i / 16 % 16) * 16.0f;
+        b.Quad(floor, {{{x, y, 1}, {x + 16, y, 1}, {x + 16, y + 16, 1}, {x, y + 16, 1}}}, {0, 0, 1},
+               i, {0, 0, 4, 4});
+    }
+    return b;
+}
+
 namespace {
 
 constexpr float kCell = 256, kWall = 8, kHeight = 128;

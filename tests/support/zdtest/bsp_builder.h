@@ -127,6 +127,11 @@ struct BspRoomFaces {
 // high across x from 32 to 64. Node 0 splits at x = 0 into leaf 0 (x >= 0) and leaf 1; both in
 // the one cluster of the visibility data. Shaders: floor, wall, ceiling (plain), sky, glow.
 BspBuilder BspRoom(BspRoomFaces* faces = nullptr);
+// The room with `lightmaps` lightmaps (at least 1): its faces light with lightmap 0 as before, and
+// each further lightmap i lights a tile of its own, 1 unit above the floor on a grid of 16 x 16
+// tiles of 16 units (past 256 tiles the grid starts again; faces of no leaf: loaded, never
+// drawn).
+BspBuilder BspLightmapRoom(int lightmaps);
 // The room's SHADERS.DAT: "textures/room/sky" (sky) and "textures/room/glow" (two frames at 2
 // per second, then the lightmap multiplied in).
 std::vector<ShaderRecordSpec> BspRoomShaders();

@@ -1,6 +1,7 @@
-// Shared main of every test suite: pins the numeric locale, installs the headless backend and
-// runs each test process in a fresh folder of its own (engine code writes zd.log into the
-// current folder), removed again at the end.
+// Shared main of every test suite: pins the numeric locale, installs the headless backend, has
+// every name lookup of the engine's tables checked against a walk of the table, and runs each
+// test process in a fresh folder of its own (engine code writes zd.log into the current folder),
+// removed again at the end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/name_index.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/process.h"
 #include "platform/win32/replacement_file.h"
@@ -19,6 +21,9 @@ std::string g_folder;
 // Failures of the headless scripted user (an unscripted modal dialog, a step that cannot be
 // done) fail the running test.
 void ReportHeadlessFailure(const std::string& message) { ADD_FAILURE() << message; }
+
+// A table's name index that answers otherwise than a walk of the table fails the running test.
+void ReportNameIndexCheck(const char* message) { ADD_FAILURE() << message; }
 
 // Each test starts with a clean script and journal and must use every answer it queued.
 class HeadlessListener : public testing::EmptyTestEventListener {
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
     ZdSetReplacementSync(false);
     HeadlessInstall();
     HeadlessSetFailureHandler(ReportHeadlessFailure);
+    zdNameIndexCheck = ReportNameIndexCheck;
     testing::UnitTest::GetInstance()->listeners().Append(new HeadlessListener);
 
     const char* root = getenv("ZD_TEST_TMP");
