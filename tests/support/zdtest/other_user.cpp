@@ -64,8 +64,6 @@ std::string RunInChildAs(const std::function<std::string()>& part, bool asNobody
     if (child < 0) return std::string("no child process: ") + strerror(errno);
     if (child == 0) {
         close(channel[0]);
-        // A child that waits on a thread it was not given ends rather than hangs the suite.
-        alarm(120);
         std::string said;
         if (asNobody && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
             said = std::string("cannot become nobody: ") + strerror(errno);
