@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win32/headless/headless.h"
@@ -74,12 +75,16 @@ int main(int argc, char** argv) {
         perror("chdir");
         return 2;
     }
-    // What the libraries keep for the user (Qt's file dialog history, the sound server's runtime
-    // link) stays with this process instead of being shared with every other suite running. It
-    // lies outside the test folder, whose files tests compare before and after.
-    const std::string config = g_asideFolder + "/config";
+    // What the libraries keep for the user (Qt's file dialog history, the sound client's runtime
+    // folder) stays with this process instead of being shared with every other suite running, or
+    // left in the system's temporary folder. It lies outside the test folder, whose files tests
+    // compare before and after.
+    const std::string config = g_asideFolder + "/config", runtime = g_asideFolder + "/runtime";
     std::filesystem::create_directories(config, ec);
+    std::filesystem::create_directories(runtime, ec);
+    chmod(runtime.c_str(), 0700); // the only mode a runtime folder is taken with
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("ZD_TEST_CHILD_TMP", g_asideFolder.c_str(), 1);
     return RUN_ALL_TESTS();
 }
