@@ -3,17 +3,21 @@
 // write it; a file of the user's at its temporary name survives a write; a symbolic link in its
 // place is written through and kept; and no source file writes a file but through the one
 // replacement.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -370,6 +374,29 @@ TEST_F(Writers, ALinkIsWrittenThroughAndKept) {
             after.merge(FilesUnder(other));
             EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
         }
+}
+
+// A part is never run as nobody in a child forked from a process of several threads, where the
+// child could wait for ever on a lock another thread held at the fork: it is refused, saying why.
+TEST(OtherUser, NoPartRunsInAChildOfAProcessOfSeveralThreads) {
+    const std::string why = WhyNotAsNobody();
+    if (!why.empty()) GTEST_SKIP() << "needs the user nobody: " << why;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread other([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return done; });
+    });
+    const std::string said = RunAsNobody([] { return std::string("run"); });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    wake.notify_all();
+    other.join();
+    EXPECT_THAT(
+        said, testing::HasSubstr("threads: a child forked from it could wait for ever on a lock"));
 }
 
 // Source text without its comments, so that a call named in a comment does not count; string

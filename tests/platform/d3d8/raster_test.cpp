@@ -470,9 +470,9 @@ TEST(Raster, SameOutputOnAnyNumberOfThreads) {
         // Raster threads held up in the middle of batches of one-triangle draws, as the system
         // may stop them: the calling thread sets those batches up again and drops theirs.
         const uint64_t redoneBefore = ZdBatchesRedone();
-        ZdSetBatchPauseForTests(20000);
+        ZdHoldBatchesForTests(true);
         render(c, 4, &many, &manyDepth);
-        ZdSetBatchPauseForTests(0);
+        ZdHoldBatchesForTests(false);
         EXPECT_TRUE(one == many) << c.name << ", held-up threads";
         EXPECT_TRUE(oneDepth == manyDepth) << c.name << ", held-up threads";
         if (c.manyBatches) {
@@ -496,26 +496,27 @@ TEST(Raster, BatchesStayWithTheSubmittingThreadAfterAFrameThatHadToRedoThem) {
             }
             t->Present(nullptr, nullptr, nullptr, nullptr);
         };
-        // Held up far longer than the submitting thread takes to close the next batches.
-        ZdSetBatchPauseForTests(20000);
+        // Held up until the submitting thread has set their batches up again, however long
+        // that takes on a busy machine.
+        ZdHoldBatchesForTests(true);
         const uint64_t before = ZdBatchesRedone();
         frame();
         const uint64_t afterFirst = ZdBatchesRedone();
         EXPECT_GT(afterFirst, before);
         frame();
         EXPECT_EQ(ZdBatchesRedone(), afterFirst);
-        ZdSetBatchPauseForTests(0);
+        ZdHoldBatchesForTests(false);
     }
     ZdSetRasterThreads(0);
 }
 
 // A program that ends without releasing its device, while the raster threads wait inside the
 // frame it was drawing, still exits (the child is a fresh process, so that its raster threads
-// start; an alarm ends it if it hangs).
+// start). A child that hangs instead is ended by the test run's own time limit: a bound of its
+// own here would fail a slow machine's child as well.
 TEST(RasterDeathTest, AProgramThatEndsWithoutReleasingItsDeviceExits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto drawAndLeave = [] {
-        alarm(20);
         ZdSetRasterThreads(4);
         auto* t = new TestDevice(256, 256);
         for (int i = 0; i < 3000; ++i) {

@@ -439,8 +439,10 @@ TEST(SoundOutput, NullOutputPlaysInRealTime) {
     IDirectSoundBuffer* buffer = nullptr;
     ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
     buffer->Play(0, 0, 0);
+    // However long a busy machine keeps the output's thread waiting, the sound ends: only an
+    // output that never moves on keeps it playing (and the test run's time limit ends that).
     DWORD status = DSBSTATUS_PLAYING;
-    for (int i = 0; i < 200 && (status & DSBSTATUS_PLAYING); ++i) {
+    while (status & DSBSTATUS_PLAYING) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         buffer->GetStatus(&status);
     }

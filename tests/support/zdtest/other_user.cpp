@@ -1,7 +1,8 @@
-// Running part of a test in a child process, as this user or as the unprivileged user "nobody".
+// Running part of a test as the unprivileged user "nobody", and limits on the test process.
 #include "zdtest/other_user.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <grp.h>
@@ -51,12 +52,26 @@ void GiveToNobody(const std::string& file) {
 
 namespace {
 
-// Runs `part` in a child process, as nobody when `asNobody`; what it returned, or why not.
-std::string RunInChildAs(const std::function<std::string()>& part, bool asNobody) {
-    const passwd* nobody = asNobody ? Nobody() : nullptr;
-    if (asNobody && !nobody) return "there is no user nobody";
-    const uid_t uid = nobody ? nobody->pw_uid : geteuid();
-    const gid_t gid = nobody ? nobody->pw_gid : getegid();
+// The threads of this process.
+int ThreadCount() {
+    int threads = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++threads;
+    return threads;
+}
+
+} // namespace
+
+std::string RunAsNobody(const std::function<std::string()>& part) {
+    const passwd* nobody = Nobody();
+    if (!nobody) return "there is no user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    if (const int threads = ThreadCount(); threads != 1)
+        return "the process runs " + std::to_string(threads) +
+               " threads: a child forked from it could wait for ever on a lock one of them holds";
     int channel[2];
     if (pipe(channel) != 0) return std::string("no pipe: ") + strerror(errno);
     fflush(nullptr);
@@ -64,10 +79,8 @@ std::string RunInChildAs(const std::function<std::string()>& part, bool asNobody
     if (child < 0) return std::string("no child process: ") + strerror(errno);
     if (child == 0) {
         close(channel[0]);
-        // A child that waits on a thread it was not given ends rather than hangs the suite.
-        alarm(120);
         std::string said;
-        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
             said = std::string("cannot become nobody: ") + strerror(errno);
         else if (geteuid() != uid || getegid() != gid)
             said = "still not nobody after setuid";
@@ -95,12 +108,16 @@ std::string RunInChildAs(const std::function<std::string()>& part, bool asNobody
     return said;
 }
 
-} // namespace
-
-std::string RunAsNobody(const std::function<std::string()>& part) {
-    return RunInChildAs(part, true);
+FileSizeLimit::FileSizeLimit(size_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    // Past the limit a write is refused instead of the process being ended.
+    signalBefore_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = (rlim_t)bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-std::string RunInChild(const std::function<std::string()>& part) {
-    return RunInChildAs(part, false);
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    signal(SIGXFSZ, signalBefore_);
 }

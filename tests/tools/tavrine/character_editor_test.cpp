@@ -10,9 +10,7 @@
 #include <limits>
 #include <fstream>
 #include <map>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -1476,19 +1474,16 @@ TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
         largest = std::max(largest, (size_t)fs::file_size(folder + "/" + file));
     ASSERT_LT(largest + 1024, fs::file_size(folder + "/HERO.chr"));
     fs::remove(folder + "/HERO.chr");
-    const std::string said = RunInChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = largest + 1024;
-        setrlimit(RLIMIT_FSIZE, &limit);
+    // In this process: its sound and raster threads make a forked child unsafe.
+    std::string said;
+    {
+        const FileSizeLimit limit(largest + 1024);
         const size_t boxes = HeadlessBoxes().size();
         const bool built = BuildCharacter();
-        std::string texts = built ? "built\n" : "";
+        said = built ? "built\n" : "";
         for (size_t b = boxes; b < HeadlessBoxes().size(); ++b)
-            texts += HeadlessBoxes()[b].text + "\n";
-        return texts;
-    });
+            said += HeadlessBoxes()[b].text + "\n";
+    }
     EXPECT_EQ(said, "Could not write HERO.chr in " + folder + ": " + strerror(EFBIG) +
                         ". The character was not built; nothing was changed.\n");
     EXPECT_FALSE(fs::exists(folder + "/HERO.chr"));

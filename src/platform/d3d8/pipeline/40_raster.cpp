@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -606,12 +605,12 @@ void ZdFrameQueue::CloseBatch() {
 }
 
 namespace {
-std::atomic<int> batchPause{0};
+std::atomic<bool> batchHold{false};
 std::atomic<uint64_t> batchesRedone{0};
 } // namespace
 
-void ZdSetBatchPauseForTests(int microseconds) {
-    batchPause.store(microseconds, std::memory_order_relaxed);
+void ZdHoldBatchesForTests(bool hold) {
+    batchHold.store(hold, std::memory_order_relaxed);
 }
 
 uint64_t ZdBatchesRedone() {
@@ -619,8 +618,9 @@ uint64_t ZdBatchesRedone() {
 }
 
 void ZdFrameQueue::RunBatch(BatchJob& job, int slot) {
-    if (const int pause = batchPause.load(std::memory_order_relaxed); pause != 0 && slot != 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    if (slot != 0 && batchHold.load(std::memory_order_relaxed))
+        while (job.state.load(std::memory_order_acquire) == BatchJob::kRunning)
+            std::this_thread::yield();
     job.out.arena_ = slotArenas_[(size_t)slot].get();
     job.batch.setup(job.batch.header, job.batch.items, job.batch.count, job.out);
     if (slot == 0) {

@@ -49,9 +49,11 @@ class ZdSetupOutput;
 using ZdBatchSetup = void (*)(const void* header, const BYTE* items, uint32_t count,
                               ZdSetupOutput& out);
 
-// For tests: each raster thread other than the calling one pauses this long before it sets a
-// batch up, as a thread the system stops would; 0 (the default) for none.
-void ZdSetBatchPauseForTests(int microseconds);
+// For tests: each raster thread other than the calling one that has begun a batch is held up,
+// as a thread the system stops would be, until the calling thread has set that batch up again;
+// false (the default) for none. However the system shares out the processors, a batch a raster
+// thread begins is then set up again.
+void ZdHoldBatchesForTests(bool hold);
 // For tests: the batches the calling thread has set up again since the process started.
 uint64_t ZdBatchesRedone();
 
