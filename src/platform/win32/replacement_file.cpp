@@ -44,6 +44,9 @@ struct InjectedFailure {
     int error = 0;
     bool atPlacing = false;
     int counted = 0;
+    int writeAt = 0; // the file opened that fails at its first write
+    int writeError = 0;
+    int opened = 0;
 };
 InjectedFailure g_fail;
 
@@ -242,6 +245,7 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
             return false;
         }
         r->temporary = name;
+        if (++g_fail.opened == g_fail.writeAt) r->injected = g_fail.writeError;
         return true;
     }
     return false;
@@ -259,9 +263,12 @@ bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
 
 bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
     if (!r || !r->file || r->failed) return false;
-    if (count && fwrite(bytes, 1, count, r->file) != count) {
+    if (r->injected || (count && fwrite(bytes, 1, count, r->file) != count)) {
         r->failed = true;
-        r->error = errno ? errno : EIO;
+        r->error = r->injected ? r->injected : errno ? errno : EIO;
+        // The set fails with its first failed file even if the writer only abandons it.
+        FailSet(r->error, r->target);
+        errno = r->error;
     }
     return !r->failed;
 }
@@ -271,6 +278,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     FILE* file = r->file;
     r->file = nullptr;
     // The first failure's errno is the one reported.
+    if (r->injected && !r->failed) r->failed = true, r->error = r->injected;
     int why = r->failed ? r->error : 0;
     bool ok = !r->failed && fflush(file) == 0 && !ferror(file);
     if (!ok && !why) why = errno ? errno : EIO;
@@ -490,6 +498,16 @@ void ZdFailReplacementAt(int k, int error, bool atPlacing) {
 
 int ZdReplacementsCounted() {
     return g_fail.counted;
+}
+
+void ZdFailReplacementWriteAt(int k, int error) {
+    g_fail = InjectedFailure{};
+    g_fail.writeAt = k;
+    g_fail.writeError = error;
+}
+
+int ZdReplacementsOpened() {
+    return g_fail.opened;
 }
 
 void ZdSetReplacementSync(bool sync) {

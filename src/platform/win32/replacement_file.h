@@ -19,6 +19,7 @@ struct ZdReplacement {
     std::string temporary; // the resolved path of the temporary file
     bool failed = false;   // a write went wrong, so the commit refuses
     int error = 0;         // errno of the first failure
+    int injected = 0;      // the failure the test hook gives this file's first write
 };
 
 // Every call that fails leaves errno at the system's reason (also after the clean-up), for the
@@ -107,6 +108,13 @@ void ZdFailReplacementAt(int k, int error, bool atPlacing = false);
 // Test hook: how many files were committed (or failed at their commit) since the last call to
 // ZdFailReplacementAt.
 int ZdReplacementsCounted();
+// Test hook: makes the k-th file opened from now on (1 is the next) fail with `error` at its first
+// write, as a full disk fails a write once the written bytes reach it (or at its commit, when a
+// library writes it directly); 0 turns it off. Also turns off ZdFailReplacementAt's failure.
+void ZdFailReplacementWriteAt(int k, int error);
+// Test hook: how many files were opened for writing since the last call to ZdFailReplacementAt or
+// ZdFailReplacementWriteAt.
+int ZdReplacementsOpened();
 // Whether a commit syncs the temporary file to the disk before the rename: on unless turned off.
 // The test and fuzz programs turn it off: their files last no longer than the test, and a sync
 // for each of the thousands of files they write waits on a busy disk longer than the tests run.

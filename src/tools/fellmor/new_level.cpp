@@ -237,7 +237,9 @@ int MakeLandscapeLevel() {
     if (!writing.empty() || !ZdReplacementSetFailure().empty()) {
         int error = 0;
         const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
-        const std::string path = file.find('/') == std::string::npos ? folder + "/" + file : file;
+        // The folder as it exists, whatever case the name was typed in.
+        const std::string path =
+            file.find('/') == std::string::npos ? ResolvePath(folder.c_str()) + "/" + file : file;
         const std::string text =
             "The level " + std::string(levelSettings.levelName) + " could not be made: " + path +
             " could not be written: " + ZdReplacementFailure(path.c_str(), error) +

@@ -709,17 +709,46 @@ TEST_F(ReplacementFileTest, TheAllOrNoneCheckFindsFilesWrittenOneByOne) {
                                   if (twoFiles()) set.Finish();
                               }),
               2);
-    // Each error finds it three times: when the second file fails, and when either file fails
-    // while it is put in place (the files were never a set).
+    // Each error finds it four times: when the second file fails while or once it is written, and
+    // when either file fails while it is put in place (the files were never a set).
     testing::TestPartResultArray found;
     {
         testing::ScopedFakeTestPartResultReporter reporter(
             testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
         ExpectAllOrNone({f}, reset, [&] { twoFiles(); });
     }
-    ASSERT_EQ(found.size(), 9);
+    ASSERT_EQ(found.size(), 12);
     EXPECT_NE(std::string(found.GetTestPartResult(0).message()).find("a.dat (changed)"),
               std::string::npos);
+}
+
+// A write that fails fails its set, whether the writer commits the file or only abandons it (a
+// copy stops at its first failed write): the set names the file and its reason, and every file of
+// the folder stays as it was.
+TEST_F(ReplacementFileTest, AFailedWriteFailsItsSetEvenWhenTheWriterOnlyAbandons) {
+    WriteText(folder / "source.jpg", "the source");
+    WriteText(folder / "copy.jpg", "old copy");
+    WriteText(folder / "other.dat", "old other");
+    const auto before = Contents(folder);
+    ZdFailReplacementWriteAt(1, ENOSPC);
+    {
+        ZdReplacementSetScope set;
+        errno = 0;
+        EXPECT_FALSE(
+            CopyFile((folder / "source.jpg").c_str(), (folder / "copy.jpg").c_str(), FALSE));
+        EXPECT_EQ(errno, ENOSPC);
+        ZdReplacement r;
+        ASSERT_TRUE(ZdReplacementOpen(&r, (folder / "other.dat").c_str()));
+        ZdReplacementWrite(&r, "new", 3);
+        EXPECT_FALSE(ZdReplacementCommit(&r)) << "the set cannot succeed any more";
+        EXPECT_FALSE(set.Finish());
+    }
+    EXPECT_EQ(ZdReplacementsOpened(), 2);
+    ZdFailReplacementAt(0, 0);
+    int why = 0;
+    EXPECT_EQ(fs::path(ZdReplacementSetFailure(&why)), fs::weakly_canonical(folder / "copy.jpg"));
+    EXPECT_EQ(why, ENOSPC);
+    EXPECT_EQ(Contents(folder), before);
 }
 
 } // namespace

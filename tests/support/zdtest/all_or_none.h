@@ -60,10 +60,10 @@ inline std::string ChangedFiles(const std::map<std::string, std::string>& before
 
 // Runs `command` once after `reset` to count the files it writes, then, for each of those files
 // and each of a full disk, a file too large and an I/O error, `reset` and the command again with
-// that file failing after its bytes were written, and with it failing while the files are put in
-// place: the files under `folders` must stay as `reset` left them (bytes, mode, inode, nothing
-// new) and `kept` (what the command keeps in memory and on screen) must hold. Returns the number
-// of files the command writes.
+// that file failing while its bytes are written, once they are written, and while the files are
+// put in place: the files under `folders` must stay as `reset` left them (bytes, mode, inode,
+// nothing new) and `kept` (what the command keeps in memory and on screen) must hold. Returns the
+// number of files the command writes.
 inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
                            const std::function<void()>& reset, const std::function<void()>& command,
                            const std::function<void()>& kept = {}) {
@@ -75,17 +75,26 @@ inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
     reset();
     ZdFailReplacementAt(0, 0);
     command();
-    const int files = ZdReplacementsCounted();
+    const int files = ZdReplacementsCounted(), opened = ZdReplacementsOpened();
     EXPECT_GT(files, 0) << "the command wrote no file, so no failure reaches it";
+    // How the k-th file fails: while its bytes are written, once they are written (at its
+    // commit), or while the files are put in place.
+    enum Phase { kWriting, kWritten, kPlacing };
     for (const int error : {ENOSPC, EFBIG, EIO})
-        for (const bool placing : {false, true})
-            for (int k = 1; k <= files; ++k) {
-                SCOPED_TRACE("file " + std::to_string(k) + " of " + std::to_string(files) +
-                             " fails " + (placing ? "while it is put in place" : "written") + ": " +
-                             strerror(error));
+        for (const Phase phase : {kWriting, kWritten, kPlacing})
+            for (int k = 1; k <= (phase == kWriting ? opened : files); ++k) {
+                SCOPED_TRACE("file " + std::to_string(k) + " of " +
+                             std::to_string(phase == kWriting ? opened : files) + " fails " +
+                             (phase == kWriting   ? "while it is written"
+                              : phase == kWritten ? "once it is written"
+                                                  : "while it is put in place") +
+                             ": " + strerror(error));
                 reset();
                 const auto before = snapshot();
-                ZdFailReplacementAt(k, error, placing);
+                if (phase == kWriting)
+                    ZdFailReplacementWriteAt(k, error);
+                else
+                    ZdFailReplacementAt(k, error, phase == kPlacing);
                 command();
                 ZdFailReplacementAt(0, 0);
                 EXPECT_FALSE(ZdReplacementSetOpen());
