@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ size_t FuzzReplayPositions();
 // reached all of it: the replay fails on a text. A harness that draws defines it; by default
 // nothing is asked.
 std::string FuzzSeedsMissed();
+// Counts an input that ran one of the harness's checks that only some inputs run (those of a
+// decoded image, a round trip, a placed object): a harness names each such check its seeds must
+// run, and its FuzzSeedsMissed asks FuzzNotReached of them.
+void FuzzReached(const char* check);
+// Of the checks named, those no input has run so far, joined by "; " ("" when every one ran).
+std::string FuzzNotReached(std::initializer_list<const char*> checks);
 
 // Once per process: enters a private temporary folder, silences message boxes and starts the
 // memory tracker.
