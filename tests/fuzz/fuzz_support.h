@@ -20,9 +20,9 @@ std::vector<std::vector<uint8_t>> FuzzHostileInputs();
 // harness whose inputs are slow to run defines it to keep its replay quick; by default every one.
 size_t FuzzReplayPositions();
 // What the seeds, once the replay has run each as it is, failed to reach of what the harness
-// checks (a frame that drew nothing, a light that lit no lightmap), or an empty text when they
-// reached all of it: the replay fails on a text. A harness that draws defines it; by default
-// nothing is asked.
+// checks (a frame that drew nothing, a light that lit no lightmap, a file never read), or an empty
+// text when they reached all of it: the replay fails on a text. Each harness defines it; by
+// default nothing is asked.
 std::string FuzzSeedsMissed();
 // Counts an input that ran one of the harness's checks that only some inputs run (those of a
 // decoded image, a round trip, a placed object): a harness names each such check its seeds must
