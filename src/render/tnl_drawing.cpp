@@ -45,6 +45,27 @@ ZD_VERTEX_SHADER* EnabledVertexShader(const ZD_MATERIAL* material) {
     return shader && zdEngine.useVertexShaders && shader->handle ? shader : nullptr;
 }
 
+// A colour channel of a material (0 to 255 as a float) as a byte.
+DWORD ColourByte(float value) {
+    return value >= 255.0f ? 255u : value > 0.0f ? (DWORD)value : 0u;
+}
+
+// A wireframe material draws its triangles' edges in its own colour, unlit, as the face-list
+// renderer draws its faces' marked edges: its method leaves the device filling triangles in the
+// colours of the buffer's vertices, which hold the faces' corner words. `on` false puts back the
+// solid fill and the diffuse argument of the method's stage.
+void SetWireframeFill(const ZD_MATERIAL* material, bool colour, bool on) {
+    IDirect3DDevice8* device = zdEngine.device;
+    device->SetRenderState(D3DRS_FILLMODE, on ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    if (!colour) return;
+    if (on)
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000u |
+                                                        ColourByte(material->colour[0]) << 16 |
+                                                        ColourByte(material->colour[1]) << 8 |
+                                                        ColourByte(material->colour[2]));
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, on ? D3DTA_TFACTOR : D3DTA_DIFFUSE);
+}
+
 // Whether the streams a shader reads besides stream 0, which the draw binds itself, are bound.
 // A morph shader reads its second frame from stream 1, which only the character system binds
 // (for the draw of its own character); any other draw of such an object gets the node's format
@@ -85,7 +106,8 @@ void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
         ZD_VERTEX_SHADER* vertexShader = EnabledVertexShader(material);
         if (vertexShader && !OtherStreamsBound(vertexShader)) vertexShader = nullptr;
         ZD_PIXEL_SHADER* pixelShader = ZD_MaterialPixelShader(material);
-        if (pixelShader && zdEngine.usePixelShaders && pixelShader->handle) {
+        const bool shaded = pixelShader && zdEngine.usePixelShaders && pixelShader->handle;
+        if (shaded) {
             ZD_SetupPixelShaderMaterial(vertexShader ? 0 : 1);
             for (int32_t n = 0; n < pixelShader->constantCount; ++n)
                 ZD_ApplyPixelShaderConstant(pixelShader, n);
@@ -94,6 +116,9 @@ void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
             device->SetPixelShader(0);
             if (zdRenderMethods[type]) zdRenderMethods[type]();
         }
+        // A pixel shader gives the colours of its own.
+        const bool wireframe = type == T_WIREFRAME;
+        if (wireframe) SetWireframeFill(material, !shaded && zdRenderMethods[type], true);
         const ZD_TNL_INDEX_SET* set = sets ? sets[g] : nullptr;
         for (const ZD_TNL_NODE* node = group.nodes; node; node = node->next) {
             IDirect3DIndexBuffer8* indices = node->indexBuffer;
@@ -112,6 +137,7 @@ void DrawGroups(ZD_TNL_SEGMENT* tnl, ZD_TNL_INDEX_SET** sets) {
             device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, (UINT)node->vertexCount, 0,
                                          (UINT)(indexCount / 3));
         }
+        if (wireframe) SetWireframeFill(material, !shaded && zdRenderMethods[type], false);
         if (type == T_LIGHTMAP_ADD) {
             device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
             if (zdSettings.fogEnabled && (zdEngine.fogTable || zdEngine.fogVertex))

@@ -16,6 +16,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     };
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"key tracks read", "a track of keys"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
     return HostileInputs(HOSTILE_ANB);
 }

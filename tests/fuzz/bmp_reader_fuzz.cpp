@@ -4,6 +4,10 @@
 #include "image_fuzz.h"
 #include "zdtest/image_builders.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a decoded image"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     auto bmp = [](int width, int height, int bits, std::vector<uint32_t> rows, int colours) {
         BmpBuilder builder(width, height, bits);

@@ -65,9 +65,11 @@ void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>
     FUZZ_CHECK(zdLibrary.libraryOpen == 0);
     if (m) {
         FUZZ_CHECK(bspEngine.loadError.message[0] == 0);
-        for (int32_t i = 0; i < bspEngine.shaders.count; ++i)
-            FUZZ_CHECK(!bspEngine.shaders.entries[i].shader ||
-                       bspEngine.shaders.entries[i].shader->stageCount <= SHADER_MAX_STAGES);
+        for (int32_t i = 0; i < bspEngine.shaders.count; ++i) {
+            const BSP_COMPILED_SHADER* shader = bspEngine.shaders.entries[i].shader;
+            FUZZ_CHECK(!shader || shader->stageCount <= SHADER_MAX_STAGES);
+            if (shader && shader->stageCount > 0) FuzzReached("a shader script compiled");
+        }
         FUZZ_CHECK(DrawBspFirstFrames(m));
         FuzzAddCostBytes(BspModelDeviceBytes(m));
         FreeBspModel(m);

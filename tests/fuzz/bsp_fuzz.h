@@ -13,7 +13,8 @@ void BspFuzzSetUp();
 // Writes the package "fuzz.zbs" of BSP.DAT, SHADERS.DAT (when not empty) and one lightmap, loads
 // it with fresh tables, uses the model when it loads (a refusal must say why), checks what that
 // cost against the input's size (its buffers on the device included) and that everything it made
-// is given back.
+// is given back. A model with a compiled shader of stages counts as "a shader script compiled"
+// (FuzzReached).
 void BspFuzzLoad(const std::vector<uint8_t>& bspData, const std::vector<uint8_t>& shaders,
                  size_t size);
 // The room's BSP.DAT and SHADERS.DAT.

@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The room draws without shaders: the seeds must also compile one.
 std::string FuzzSeedsMissed() {
-    return BspFirstFramesMissed();
+    std::string missed = BspFirstFramesMissed();
+    const std::string shaders = FuzzNotReached({"a shader script compiled"});
+    if (!missed.empty() && !shaders.empty()) missed += "; ";
+    return missed + shaders;
 }

@@ -35,6 +35,10 @@ std::string Member(const PARAMETER_TOKEN& token) {
 
 } // namespace
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a structure declared"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const char* seeds[] = {
         ("[DESCRIPTION]\nNAME: Door\nLODMESH1: door.zdo\n[USER_VARIABLES]\nFLOAT: speed\n"
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why = "unset";
     const std::string structure = UserVariableStruct((const char*)data, size, &why);
     if (structure.empty()) return 0;
+    FuzzReached("a structure declared");
     FUZZ_CHECK(why.empty());
     OBJECT_TYPE* type = ReadObjectDescriptionText((const char*)data, (int32_t)size, "fuzz.dat");
     FUZZ_CHECK(type != nullptr && type->parameterTokenCount > 0);

@@ -176,6 +176,11 @@ size_t FuzzReplayPositions() {
     return 160;
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached(
+        {"a type loaded", "a character animated", "the editor's files loaded again"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     WavSpec wav;
     wav.data = SampleBytes(SineSamples(32, 0.5f));
@@ -245,6 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(chrTypes.count == 0);
     } else {
         FUZZ_CHECK(t == 0 && chrTypes.count == 1);
+        FuzzReached("a type loaded");
         const CHR_TYPE& type = chrTypes.types[0];
         for (int32_t j = 0; j < type.numLayers; ++j)
             FUZZ_CHECK(type.layers[j].mesh != nullptr && type.layers[j].motions != nullptr);
@@ -252,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(c != nullptr);
         int motions = type.numLayers > 0 ? type.layers[0].motions->count : 0;
         for (int m = 0; m < motions && m < 4; ++m) {
+            FuzzReached("a character animated");
             FUZZ_CHECK(CHR_SetMotion(c, m) == m);
             for (int ticks : {1, 5, 30}) CHR_AnimateCharacter(c, ticks);
         }
@@ -274,8 +281,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (t < 0) fprintf(stderr, "%s\n", chrLoadError.message);
             FUZZ_CHECK(t == 0 || defaults);
             // What the editor wrote it takes again.
-            if (t == 0) FUZZ_CHECK(ProjectPackageDamage("HERO", 0).empty());
-            if (t == 0) FUZZ_CHECK(EditorFiles() == written);
+            if (t == 0) {
+                FuzzReached("the editor's files loaded again");
+                FUZZ_CHECK(ProjectPackageDamage("HERO", 0).empty());
+                FUZZ_CHECK(EditorFiles() == written);
+            }
         }
         ClearCharacterProject();
     }

@@ -68,6 +68,10 @@ size_t FuzzReplayPositions() {
     return 128;
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a script's layers read", "a motion's events read"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {
         Bytes(
@@ -118,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         FUZZ_CHECK(t == 0 && strcmp(chrTypes.types[0].name, "HERO") == 0);
+        if (chrTypes.types[0].numLayers > 0) FuzzReached("a script's layers read");
         CheckType(chrTypes.types[0]);
         CHR_DiscardType(t);
         FUZZ_CHECK(chrTypes.count == 0);
@@ -133,10 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile("HERO.MOT", data, size);
     char motName[] = "HERO.MOT";
     CHR_ClearLoadError();
-    if (CHR_LoadMotionScript(motName, 0, 0))
+    if (CHR_LoadMotionScript(motName, 0, 0)) {
+        for (const CHR_MOTION& m : type.layers[0].motions->motions)
+            if (m.numEvents > 0) FuzzReached("a motion's events read");
         CheckMotions(*type.layers[0].motions);
-    else
+    } else {
         CheckLoadRefused();
+    }
     CharsFuzzEnd(size);
     return 0;
 }

@@ -7,6 +7,10 @@
 #include "zdtest/image_builders.h"
 #include "zdtest/soft_device.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a texture read"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {
         DdsBuilder(4, 4, 3).FourCC("DXT1").Bytes(ImageBytes(24, 0x5A)).bytes,
@@ -32,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZD_MemFileClose(file);
     FUZZ_CHECK(!texture || valid);
     if (texture) {
+        FuzzReached("a texture read");
         D3DSURFACE_DESC desc;
         FUZZ_CHECK(texture->GetLevelDesc(0, &desc) == D3D_OK);
         FUZZ_CHECK((int)desc.Width == width && (int)desc.Height == height);

@@ -1,11 +1,11 @@
 // Replay program of a fuzz harness, built with any compiler. Without arguments it runs the
 // harness over its seed corpus and over variants of each seed (every prefix, and each byte
 // inverted, zeroed or set to 13; a harness of slow inputs may limit the positions), then over
-// its reproducers of hostile files as they are. A harness that draws fails the replay when its
-// seeds, run as they are, never reached the drawing it checks. With files or folders as
-// arguments it runs those inputs instead (a crash file, a libFuzzer corpus). Like libFuzzer by
-// default, it fails an input after which the process has needed more than 2 GB. `--write-corpus
-// DIR` writes the seeds and the reproducers as files.
+// its reproducers of hostile files as they are. A harness fails the replay when its seeds, run as
+// they are, never reached what it checks (a frame that drew, a decoded image, a round trip). With
+// files or folders as arguments it runs those inputs instead (a crash file, a libFuzzer corpus).
+// Like libFuzzer by default, it fails an input after which the process has needed more than 2 GB.
+// `--write-corpus DIR` writes the seeds and the reproducers as files.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>

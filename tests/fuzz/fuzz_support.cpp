@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@ std::string g_folder;
 long long g_costBytes = 0;
 long long g_outsideBytes = 0;
 uint64_t g_costSteps = 0;
+
+// The inputs that ran each check named to FuzzReached.
+std::map<std::string, long long>& ReachedChecks() {
+    static std::map<std::string, long long> reached;
+    return reached;
+}
 
 // Answers every message box at once, unseen.
 int SilentBox(HWND, LPCSTR, LPCSTR, UINT) {
@@ -112,4 +119,18 @@ void FuzzCheckCost(size_t size, long long bytesPerByte, long long stepsPerByte,
     fprintf(stderr, "an input of %zu bytes took %lld tracked bytes and %lld steps\n", size, bytes,
             steps);
     abort();
+}
+
+void FuzzReached(const char* check) {
+    ++ReachedChecks()[check];
+}
+
+std::string FuzzNotReached(std::initializer_list<const char*> checks) {
+    std::string missed;
+    for (const char* check : checks) {
+        if (ReachedChecks().count(check)) continue;
+        if (!missed.empty()) missed += "; ";
+        missed += check;
+    }
+    return missed;
 }

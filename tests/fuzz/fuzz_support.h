@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,16 @@ std::vector<std::vector<uint8_t>> FuzzHostileInputs();
 // harness whose inputs are slow to run defines it to keep its replay quick; by default every one.
 size_t FuzzReplayPositions();
 // What the seeds, once the replay has run each as it is, failed to reach of what the harness
-// checks (a frame that drew nothing, a light that lit no lightmap), or an empty text when they
-// reached all of it: the replay fails on a text. A harness that draws defines it; by default
-// nothing is asked.
+// checks (a frame that drew nothing, a light that lit no lightmap, a file never read), or an empty
+// text when they reached all of it: the replay fails on a text. Each harness defines it; by
+// default nothing is asked.
 std::string FuzzSeedsMissed();
+// Counts an input that ran one of the harness's checks that only some inputs run (those of a
+// decoded image, a round trip, a placed object): a harness names each such check its seeds must
+// run, and its FuzzSeedsMissed asks FuzzNotReached of them.
+void FuzzReached(const char* check);
+// Of the checks named, those no input has run so far, joined by "; " ("" when every one ran).
+std::string FuzzNotReached(std::initializer_list<const char*> checks);
 
 // Once per process: enters a private temporary folder, silences message boxes and starts the
 // memory tracker.

@@ -7,6 +7,10 @@
 #include "image_fuzz.h"
 #include "zdtest/image_builders.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a decoded image"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<uint8_t> pixels = {0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1, 0, 1, 1};
     ImageBytes cmap = {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0};

@@ -23,6 +23,7 @@ ZD_MEMFILE* OpenFuzzInput(const uint8_t* data, size_t size) {
 
 void CheckImage8(uint8_t* pixels, int width, int height, const uint8_t* palette,
                  int checkedEntries) {
+    FuzzReached("a decoded image");
     FUZZ_CHECK(ZD_ImageSidesValid(width, height));
     unsigned sum = 0;
     for (long long i = 0; i < (long long)width * height; ++i) sum += pixels[i];
@@ -41,6 +42,7 @@ void CheckImage8(uint8_t* pixels, int width, int height, const uint8_t* palette,
 }
 
 void CheckImageRGBA(uint8_t* rgba, int width, int height) {
+    FuzzReached("a decoded image");
     FUZZ_CHECK(ZD_ImageSidesValid(width, height));
     unsigned sum = 0;
     for (long long i = 0; i < (long long)width * height * 4; ++i) sum += rgba[i];

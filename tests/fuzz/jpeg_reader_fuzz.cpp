@@ -10,6 +10,10 @@
 #include "image_fuzz.h"
 #include "zdtest/image_builders.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a decoded image"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<uint8_t> rgb(8 * 8 * 3), grey(8 * 8);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = (uint8_t)(i % 3 * 60 + i / 24 * 8);

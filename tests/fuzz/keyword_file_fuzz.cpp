@@ -41,8 +41,10 @@ void CheckLine(WalkState& s, const char* line) {
         if (has != 1) {
             FUZZ_CHECK(stored == 0 && field[0] == '#');
         } else if (strlen(word) >= size) {
+            FuzzReached("a word longer than its field");
             FUZZ_CHECK(stored == -1 && field[0] == '#');
         } else {
+            FuzzReached("a word within its field");
             FUZZ_CHECK(stored == 1 && strcmp(field, word) == 0);
         }
     }
@@ -70,10 +72,12 @@ int32_t Walk(ZD_MEMFILE* file, int32_t size) {
     WalkState state = {&reader, 0, 0};
     int whole = ZD_ReadKeywordFile(&reader, kTable, state);
     if (whole) {
+        if (state.lines > 0) FuzzReached("a walk of interpreted lines");
         FUZZ_CHECK(reader.error == nullptr);
         // Only the last line was left: nothing of the counted bytes follows it.
         FUZZ_CHECK(ZD_MemFileTell(file) >= reader.size);
     } else {
+        FuzzReached("a walk stopped by a refusal");
         FUZZ_CHECK(reader.error != nullptr && strcmp(reader.keyword, "STOP") == 0);
         FUZZ_CHECK(reader.lineNumber == state.lastLine && ZD_MemFileTell(file) < reader.size);
     }
@@ -82,6 +86,11 @@ int32_t Walk(ZD_MEMFILE* file, int32_t size) {
 }
 
 } // namespace
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a walk of interpreted lines", "a walk stopped by a refusal",
+                           "a word longer than its field", "a word within its field"});
+}
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     auto bytes = [](const std::string& text) {

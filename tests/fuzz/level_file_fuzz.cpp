@@ -6,13 +6,16 @@
 // What was read is written again, and that file reads back and writes to the same bytes: every
 // file taken (its settings within the ranges the editor's dialogs take) can be saved and opened
 // again.
-// Nothing is left behind.
+// Nothing is left behind. The replay fails when its seeds never draw the lines of a path, of a
+// camera and of an event link, or miss a trigger, a placement or a round trip of instances.
 #include <cstring>
 #include <string>
 
 #include "bsp_fuzz.h"
+#include "engine/core/engine_state.h"
 #include "engine/core/memory.h"
 #include "engine/device/d3d_driver.h"
+#include "engine/device/viewport.h"
 #include "engine/materials/material.h"
 #include "engine/scene/camera.h"
 #include "fuzz_support.h"
@@ -22,7 +25,9 @@
 #include "level/objects/object_instances.h"
 #include "level/objects/object_types.h"
 #include "level/world/entity_classes.h"
+#include "render/deferred.h"
 #include "render/renderer.h"
+#include "zdtest/bsp_first_frames.h"
 #include "zdtest/hostile_files.h"
 #include "zdtest/hostile_level.h"
 #include "zdtest/jmx_builder.h"
@@ -30,8 +35,8 @@
 
 namespace {
 
-// The engine of the BSP harnesses with the renderer's links, a material table and a camera, on
-// which the level's lines are drawn.
+// The engine of the BSP harnesses with the renderer's links, a material table, a viewport of the
+// whole device and a camera that sees the seeds' instances, on which the level's lines are drawn.
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
@@ -41,10 +46,54 @@ void SetUpOnce() {
     ZD_InstallD3DDriver();
     ZD_ResetMaterialState();
     ZD_InitMaterials(16);
+    ZD_VIEWPORT viewport;
+    ZD_InitViewport(&viewport, 0, 0, 15, 15, 0);
+    ZD_SetViewport(&viewport);
     ZD_CAMERA* camera = ZD_InitCamera(ZD_AllocCamera());
-    ZD_SetCameraPosition(camera, 0, 100, -500);
+    ZD_SetCameraPosition(camera, 0, 40, -150);
     ZD_SetCamera(camera);
     LoadHostileLevelTypes();
+}
+
+// The level's frame as the terrain editor draws it, counting the pixels of each kind of line:
+// a path's green and a camera's yellow from the render callbacks, the event links' white.
+void DrawLevelFrame() {
+    zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    ZD_BeginFrame();
+    DrawHostileLevel();
+    ZD_EndScene();
+    for (uint32_t pixel : EngineBackBufferPixels()) {
+        switch (pixel & 0xFFFFFF) {
+        case 0x00FF00:
+            FuzzReached("a path's line drawn");
+            break;
+        case 0xFFFF00:
+            FuzzReached("a camera's line drawn");
+            break;
+        case 0xFFFFFF:
+            FuzzReached("an event link's line drawn");
+            break;
+        }
+    }
+}
+
+// The instances' positions and parameter blocks, in list order: what a trigger may change.
+std::vector<uint8_t> InstanceState() {
+    std::vector<uint8_t> state;
+    for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        const uint8_t* position = (const uint8_t*)i->position;
+        state.insert(state.end(), position, position + sizeof i->position);
+        if (i->parameterBlock && i->type)
+            state.insert(state.end(), i->parameterBlock,
+                         i->parameterBlock + i->type->parameterBlockSize);
+    }
+    return state;
+}
+
+int CountInstances() {
+    int n = 0;
+    for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
+    return n;
 }
 
 bool Terminated(const char* field, size_t size) {
@@ -70,6 +119,7 @@ void CheckInstances() {
         FUZZ_CHECK(Terminated(i->eventName, 32) && Terminated(i->eventTag, 32));
         FUZZ_CHECK(i->flags == StoredInstanceFlags(i->flags));
         if (!i->parameterBlock) continue;
+        FuzzReached("an instance's parameters");
         FUZZ_CHECK(i->type != nullptr && i->type->parameterBlockSize > 0);
         for (int32_t t = 0; t < i->type->parameterTokenCount; ++t) {
             const PARAMETER_TOKEN& token = i->type->parameterTokens[t];
@@ -92,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char error[256] = "";
     FuzzBeginCost();
     if (!ReadHostileLevel(data, size, error, sizeof(error))) {
+        FuzzReached("a refused level");
         FUZZ_CHECK(error[0] != 0);
         // A refused file changes nothing.
         FUZZ_CHECK(memcmp(before, &levelSettings, sizeof before) == 0);
@@ -105,14 +156,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheckCost(size);
     // A trigger may visit up to its bound whatever the size: events that fan out at every step
     // of a chain reach that many with a few instances.
+    const std::vector<uint8_t> untriggered = InstanceState();
     FuzzBeginCost();
     TriggerHostileLevel();
     FuzzCheckCost(size, kFuzzBytesPerByte, kFuzzStepsPerByte, kFuzzFixedSteps + TRIGGER_MAX_VISITS);
+    if (InstanceState() != untriggered) FuzzReached("a trigger that changed an instance");
     FuzzBeginCost();
-    DrawHostileLevel();
+    DrawLevelFrame();
+    const int instances = CountInstances();
     EditHostileLevel();
     FuzzCheckCost(size);
+    if (CountInstances() > instances) FuzzReached("an object placed");
 
+    if (instanceList) FuzzReached("a level of instances written and read again");
     FUZZ_CHECK(WriteLevelFile("written.lvl") == 1);
     std::vector<uint8_t> first = ReadFileBytes("written.lvl");
     while (instanceList) RemoveInstanceAt(0, &instanceList);
@@ -124,6 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     FUZZ_CHECK(ZD_MemBlockCount() == blocks);
     return 0;
+}
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a refused level", "an instance's parameters",
+                           "a trigger that changed an instance", "a path's line drawn",
+                           "a camera's line drawn", "an event link's line drawn",
+                           "an object placed", "a level of instances written and read again"});
 }
 
 // Slow inputs (each writes two files): spread the variants of longer seeds.
@@ -144,15 +207,18 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     full.FloatParameter("d", 1.5f).IntegerParameter("b", 1);
     full.Instance("Sign", 2).Chunk(0x3019, LevelPayload().U8(2)).Instance("Other", 1);
     full.IntegerParameter("a", 9).End();
-    // A level whose classes act: a counter that fires a teleport, paths and a camera.
+    // A level whose classes act: a counter that fires a teleport, paths and a camera, placed
+    // apart before the harness's camera so that their lines are drawn.
     LevelFileBuilder play;
-    play.Objects().Instance("Counter", 1);
+    play.Objects().Instance("Counter", 1).Placement(-40, 0, 20);
     play.Chunk(0x3017, LevelPayload().Text("fire", 32).Text("go", 32)).IntegerParameter("limit", 1);
-    play.Instance("Teleport", 1).Chunk(0x3017, LevelPayload().Text("", 32).Text("fire", 32));
-    play.NodeParameter("to", "Path2").IntegerParameter("active", 1);
-    play.Instance("Path", 1).NodeParameter("next", "Path2");
-    play.Instance("Path", 2).NodeParameter("next", "Path1");
-    play.Instance("Camera", 1).IntegerParameter("show", 1).NodeParameter("target", "Teleport1");
+    play.Instance("Teleport", 1).Placement(40, 0, 20);
+    play.Chunk(0x3017, LevelPayload().Text("", 32).Text("fire", 32));
+    play.StringParameter("to", "Path1").IntegerParameter("active", 1);
+    play.Instance("Path", 1).Placement(-40, 0, 80).NodeParameter("next", "Path2");
+    play.Instance("Path", 2).Placement(40, 0, 80).NodeParameter("next", "Path1");
+    play.Instance("Camera", 1).Placement(0, 30, 0);
+    play.IntegerParameter("show", 1).NodeParameter("target", "Teleport1");
     return {
         full.bytes,
         play.End().bytes,

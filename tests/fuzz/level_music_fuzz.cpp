@@ -30,6 +30,10 @@ size_t FuzzReplayPositions() {
     return 96;
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a file played"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     WavSpec cut = Spec(1, 1, 22050, 16, 200);
     cut.dataSizeField = 100000;
@@ -59,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(played == 0 || played == MUS_FILE_UNPLAYABLE);
     FUZZ_CHECK(musState.playing == (played == 0));
     if (played == 0) {
+        FuzzReached("a file played");
         ZdMediaStream* stream = musState.filePlayer.get();
         const int64_t length = stream->Length();
         FUZZ_CHECK(length >= 0);

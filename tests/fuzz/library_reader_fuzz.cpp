@@ -14,6 +14,11 @@
 #include "zdtest/hostile_files.h"
 #include "zdtest/jmx_builder.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached(
+        {"an entry read", "an entry of a locked library refused", "an entry read by its name"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {
         JmxBuilder().bytes,
@@ -74,11 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(memchr(name, 0, 13) != nullptr);
         ZD_MEMFILE* file = ZD_MemFileOpenEntry(i);
         FUZZ_CHECK((file != nullptr) == granted);
+        FuzzReached(file ? "an entry read" : "an entry of a locked library refused");
         if (!file) continue;
         FUZZ_CHECK(file->size == ZD_LibraryEntrySizeAt(i) && (size_t)file->size <= size);
         std::string upper(name);
         for (char& c : upper) c = (char)toupper((unsigned char)c);
         if (named.insert(upper).second) {
+            FuzzReached("an entry read by its name");
             ZD_MEMFILE* byName = ZD_MemFileOpen(name);
             FUZZ_CHECK(byName != nullptr && byName->size == ZD_LibraryEntrySize(name));
             FUZZ_CHECK(

@@ -37,6 +37,10 @@ std::vector<uint8_t> Normalised(const uint8_t* data, size_t size) {
 
 } // namespace
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"lights read and written again", "a file of no light read"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const float position[3] = {1, 2, 3}, angles[3] = {0, 90, -45};
     const LIGHT_SLOT three[] = {Light(EDITOR_LIGHT_DIRECTIONAL, 5, 255), Light(0, 0, 0),
@@ -61,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const LIGHT_SLOT& slot : editor.lights) FUZZ_CHECK(slot.type == 7);
         return 0;
     }
+    FuzzReached(content.count > 0 ? "lights read and written again" : "a file of no light read");
     FUZZ_CHECK(content.count >= 0 && content.count <= MAX_EDITOR_LIGHTS);
     for (int32_t i = 0; i < content.count; ++i) {
         FUZZ_CHECK(editor.lights[i].type >= EDITOR_LIGHT_INACTIVE &&

@@ -45,16 +45,17 @@ LwoBlock Block(uint16_t projection, uint16_t axis, uint32_t image) {
 } // namespace
 
 // Seeds: tags, two layers with surface tags, a patch layer, clips, surfaces with every
-// projection and an old image; a triangle with indices in their 4-byte form.
+// projection and an old image; a triangle with indices in their 4-byte form. The polygons face
+// -z, where the first frames' camera looks from.
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     LwoFile f;
     f.tags = {"wood", "metal", "1 odd"};
     LwoLayer a = LwoPolygonLayer({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 2, 1}},
-                                 {{0, 1, 2, 3}, {2, 3, 4}, {0, 4}});
+                                 {{0, 3, 2, 1}, {4, 3, 2}, {0, 4}});
     a.surfaceTags = {{0, 0}, {1, 1}, {2, 2}};
-    LwoLayer b = LwoPolygonLayer({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {{0, 1, 2}});
+    LwoLayer b = LwoPolygonLayer({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}}, {{0, 2, 1}});
     b.surfaceTags = {{0, 1}};
-    LwoLayer patches = LwoPolygonLayer({{0, 0, 9}, {1, 0, 9}, {0, 1, 9}}, {{0, 1, 2}});
+    LwoLayer patches = LwoPolygonLayer({{0, 0, 9}, {1, 0, 9}, {0, 1, 9}}, {{0, 2, 1}});
     patches.polygonType = "PTCH";
     patches.surfaceTags = {{0, 0}};
     f.layers = {a, b, patches};
@@ -70,7 +71,7 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     f.surfaces = {wood, metal};
     LwoFile wide;
     wide.tags = {"wood"};
-    wide.layers = {LwoPolygonLayer({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})};
+    wide.layers = {LwoPolygonLayer({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 1}})};
     wide.layers[0].surfaceTags = {{0, 0}};
     wide.wideIndices = true;
     return {f.Build(), wide.Build()};

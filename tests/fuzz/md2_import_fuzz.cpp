@@ -59,6 +59,10 @@ void CheckWrittenFiles(const ZD_OBJECT* obj, const MD2_MODEL* model) {
 
 } // namespace
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"an object built and written"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     Md2Builder five;
     Md2Builder::Frame f;
@@ -91,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The skin is good: only GL commands that make no face refuse the model here.
         FUZZ_CHECK(obj != nullptr || error != nullptr);
         if (obj) {
+            FuzzReached("an object built and written");
             CheckObject(obj, model);
             ComputeMd2FrameNormals(model->frameCount, obj, model);
             FUZZ_CHECK(WriteMd2MorphFiles("INPUT", obj, model, &error));

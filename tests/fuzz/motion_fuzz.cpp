@@ -34,6 +34,8 @@ void CheckKeyData(CHR_MOTION_DATA* data, size_t size) {
         bytes += 33;
         for (int32_t t = 0; t < motion.trackCount; ++t) {
             const CHR_MOTION_TRACK& track = motion.tracks[t];
+            if (track.rotationCount + track.positionCount + track.scaleCount > 1)
+                FuzzReached("a track of keys");
             bytes += 12 + track.rotationCount * rotationSize +
                      (track.positionCount + track.scaleCount) * vectorSize;
             if (data->bones) {
@@ -108,9 +110,11 @@ void RunKeyInput(const uint8_t* data, size_t size, bool bones) {
     CHR_MOTION_DATA* keys = nullptr;
     int read = bones ? CHR_LoadANB(&keys, name) : CHR_LoadANM(&keys, name);
     FUZZ_CHECK(read == (keys != nullptr));
-    if (keys)
+    if (keys) {
+        FuzzReached("key tracks read");
         CheckKeyData(keys, size);
-    else
+    } else {
         CheckRefused(name);
+    }
     CheckNothingLeft(size);
 }

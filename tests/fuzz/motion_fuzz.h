@@ -15,7 +15,8 @@ void WriteMotionInput(const char* name, const uint8_t* data, size_t size);
 // A refused file: its reason and its name are reported.
 void CheckRefused(const char* name);
 // One ANM (bones false) or ANB input: read into key tracks whose counts fit the file, with names
-// terminated and frames rising, or refused with the file named; nothing is left allocated.
+// terminated and frames rising, or refused with the file named; nothing is left allocated. Counts
+// (FuzzReached) "key tracks read" and "a track of keys" when a track has more than one key.
 void RunKeyInput(const uint8_t* data, size_t size, bool bones);
 // Type 0 of a static table: one MRP layer whose mesh has two segments of 2 and 1 vertices; and a
 // bones object of 3 segments. Nothing is allocated.

@@ -15,6 +15,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     };
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a morph read", "a morph of frames"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
     return HostileInputs(HOSTILE_MRP);
 }
@@ -26,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int read = CHR_LoadMRP(&morph, "input.mrp", 0);
     FUZZ_CHECK(read == (morph != nullptr));
     if (morph) {
+        FuzzReached("a morph read");
+        if (morph->frameCount > 1) FuzzReached("a morph of frames");
         FUZZ_CHECK(morph->vertexCount == FuzzMesh()->segments[0].vertexCount);
         FUZZ_CHECK(11 + (long long)morph->frameCount * (4 + 9 * morph->vertexCount) <=
                    (long long)size);

@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
         return 0;
     }
+    FuzzReached("a type read");
     FUZZ_CHECK(objectTypeList == type && type->next == nullptr);
     FUZZ_CHECK(type->name[0] != 0 && strlen(type->name) <= 15);
     for (const char* file : type->fileNames) FUZZ_CHECK(memchr(file, 0, 32) != nullptr);
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t offset = 0;
     for (int32_t i = 0; i < type->parameterTokenCount; ++i) {
         const PARAMETER_TOKEN& token = type->parameterTokens[i];
+        FuzzReached("a type's parameters");
         FUZZ_CHECK(token.offset == offset);
         FUZZ_CHECK(token.name[0] != 0 && strlen(token.name) <= 31);
         FUZZ_CHECK(token.kind >= 1 && token.kind <= 4);
@@ -42,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RemoveTypeAt(0, &objectTypeList);
     FUZZ_CHECK(ZD_MemBlockCount() == blocks);
     return 0;
+}
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a type read", "a type's parameters"});
 }
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {

@@ -3,7 +3,9 @@
 // package makes types of unique names whose LOD meshes are shared by file name and whose BSP
 // model is the package's own; listed again it makes no type and gives no model to another
 // package's type. Types can be placed; loading costs in proportion to the package's size, and
-// nothing is left behind once the types are freed.
+// nothing is left behind once the types are freed. The replay fails when its seeds load no type,
+// share no mesh, build no BSP model, add no other package's type or place and copy no object of a
+// mesh and of a BSP model.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -38,6 +40,7 @@ void CheckTypes() {
     std::map<std::string, const ZD_OBJECT*> meshes;
     std::set<std::string> names;
     for (const OBJECT_TYPE* type = objectTypeList; type; type = type->next) {
+        FuzzReached("a type loaded");
         FUZZ_CHECK(type->name[0] != 0 && strlen(type->name) <= 15);
         FUZZ_CHECK(names.insert(type->name).second);
         FUZZ_CHECK(strcmp(type->package, "HOSTILE.DAT") == 0 && type->loaded == 1);
@@ -47,6 +50,7 @@ void CheckTypes() {
             std::string file = type->fileNames[k];
             for (char& c : file) c = (char)toupper((unsigned char)c);
             const auto [at, added] = meshes.emplace(file, type->lodMeshes[k]);
+            if (!added) FuzzReached("a mesh file of two LOD slots");
             FUZZ_CHECK(added || at->second == type->lodMeshes[k]);
         }
     }
@@ -58,11 +62,29 @@ int CountTypes() {
     return n;
 }
 
+// The instances placed: those showing a mesh and those showing a BSP model are counted apart.
+int CountInstances(int* meshes, int* models) {
+    int n = 0;
+    *meshes = *models = 0;
+    for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next) {
+        ++n;
+        *meshes += i->meshEntity != nullptr;
+        *models += i->bspEntity != nullptr;
+    }
+    return n;
+}
+
 } // namespace
 
 // Each input may load a BSP room: the replay varies at most this many positions of a seed.
 size_t FuzzReplayPositions() {
     return 200;
+}
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a type loaded", "a mesh file of two LOD slots", "a BSP model built",
+                           "another package's type added", "an object of a mesh placed",
+                           "an object of a BSP model placed", "placed objects copied"});
 }
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -103,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int own = CountTypes();
     OBJECT_TYPE* last = GetLastType(objectTypeList);
     BSP_MODEL* model = last ? last->bspModel : nullptr;
+    if (model) FuzzReached("a BSP model built");
     const bool treeWasOwn = FindTypeByName("Tree", objectTypeList) != nullptr;
 
     FuzzBeginCost();
@@ -112,7 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(CountTypes() == own + (treeWasOwn ? 0 : 1));
     OBJECT_TYPE* tree = FindTypeByName("Tree", objectTypeList);
     FUZZ_CHECK(tree != nullptr);
-    if (!treeWasOwn) FUZZ_CHECK(tree->bspModel == nullptr && tree->lodMeshes[0] != nullptr);
+    if (!treeWasOwn) {
+        FuzzReached("another package's type added");
+        FUZZ_CHECK(tree->bspModel == nullptr && tree->lodMeshes[0] != nullptr);
+    }
     if (last) FUZZ_CHECK(last->bspModel == model);
 
     // The first and the last types placed, as the editor places them one at a time, and copied:
@@ -124,9 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (OBJECT_TYPE* type = GetTypeByIndex(std::max(placed, CountTypes() - 64), objectTypeList);
          type; type = type->next)
         CreateInstance(type, 0, 0, 0);
+    int meshes, models;
+    const int instances = CountInstances(&meshes, &models);
+    if (meshes > 0) FuzzReached("an object of a mesh placed");
+    if (models > 0) FuzzReached("an object of a BSP model placed");
     SelectAllInstances();
     DuplicateSelectedInstances();
     FuzzCheckCost(size);
+    if (instances > 0 && CountInstances(&meshes, &models) > instances)
+        FuzzReached("placed objects copied");
     while (instanceList) RemoveInstanceAt(0, &instanceList);
     while (objectTypeList) RemoveTypeAt(0, &objectTypeList);
 

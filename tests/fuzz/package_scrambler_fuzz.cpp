@@ -38,6 +38,10 @@ std::vector<uint8_t> Input(uint32_t seed, const std::string& password,
 
 } // namespace
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a password checked", "an entry read back by its name"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {
         Input(JMX_PACKAGE_SEED, "", {"HERO.SCR", "body.zdo"}),
@@ -77,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string stored = password.substr(0, password.find(' '));
     bool open = stored.empty();
     if (!open) {
+        FuzzReached("a password checked");
         bool nul = stored.find('\0') != std::string::npos;
         FUZZ_CHECK(JMX_CheckLibraryPassword(stored.c_str()) == (nul ? 0 : 1));
         std::string lower = stored;
@@ -98,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZD_MEMFILE* file = ZD_MemFileOpen(name);
         FUZZ_CHECK((file != nullptr) == open);
         if (!file) continue;
+        FuzzReached("an entry read back by its name");
         std::string content = std::to_string(i + 1);
         FUZZ_CHECK(file->size == (int32_t)content.size() &&
                    memcmp(file->data, content.data(), content.size()) == 0);

@@ -12,6 +12,10 @@
 #include "platform/win32/files.h"
 #include "zdtest/jmx_builder.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"an entry added", "the added entry read back"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     return {
         JmxBuilder().bytes,
@@ -38,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(added == (size >= JMX_HEADER_SIZE ? 1 : 0));
     FUZZ_CHECK(!PathExists("input.dat.tmp"));
     if (!added) return 0;
+    FuzzReached("an entry added");
 
     ZD_OpenLibrary("input.dat");
     int32_t count = ZD_LibraryEntryCount();
@@ -51,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(ZD_LibraryEntrySize("new.bin") == (int32_t)sizeof(kFresh) - 1);
     if (JMX_CheckLibraryPassword(jmxLibraryPassword)) {
+        FuzzReached("the added entry read back");
         ZD_MEMFILE* file = ZD_MemFileOpen("NEW.BIN");
         FUZZ_CHECK(file != nullptr && file->size == (int32_t)sizeof(kFresh) - 1 &&
                    memcmp(file->data, kFresh, sizeof(kFresh) - 1) == 0);

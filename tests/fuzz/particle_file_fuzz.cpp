@@ -67,8 +67,10 @@ void RunSystem(const CHR_PARTICLE_SYSTEM* sys) {
     const float location[3] = {1, 2, 3}, velocity[3] = {0, 0.5f, 0};
     for (int32_t e = 0; e < sys->maxEmitterTypes && e < 8; ++e)
         CHR_SpawnEmitter(e, location, velocity, &orientation);
+    if (chrEmitterPool.liveCount > 0) FuzzReached("an emitter started");
     for (int tick = 0; tick < 4; ++tick) {
         CHR_UpdateEmitters(1);
+        if (chrParticlePool.liveCount > 0) FuzzReached("particles emitted");
         CHR_UpdateParticles(tick + 1);
     }
 }
@@ -78,6 +80,11 @@ void RunSystem(const CHR_PARTICLE_SYSTEM* sys) {
 // Each input builds and runs a particle system: the replay varies fewer positions of a seed.
 size_t FuzzReplayPositions() {
     return 256;
+}
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached(
+        {"a particle system built and run", "an emitter started", "particles emitted"});
 }
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
@@ -122,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CHR_LoadParticleFile(0, 0, "FX.ZDT")) {
         const CHR_PARTICLE_SYSTEM* sys = type.layers[0].particleSystem;
         FUZZ_CHECK(sys != nullptr && chrParticleState.system == sys);
+        FuzzReached("a particle system built and run");
         CheckSystem(sys);
         RunSystem(sys);
     } else {

@@ -4,6 +4,10 @@
 #include "image_fuzz.h"
 #include "zdtest/image_builders.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a decoded image"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     ImageBytes rgb(768);
     for (int i = 0; i < 768; ++i) rgb[i] = (uint8_t)(i * 5);

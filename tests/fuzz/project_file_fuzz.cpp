@@ -22,6 +22,10 @@ bool Same(const PROJECT_FILE& a, const PROJECT_FILE& b) {
 
 } // namespace
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a project read and written again"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const char* seeds[] = {
         "HERO\nC:\\Games\\Hero\n1\n",
@@ -50,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ZD_MemBlockCount() == blocks);
         return 0;
     }
+    FuzzReached("a project read and written again");
     FUZZ_CHECK(memchr(read.name, 0, sizeof read.name) &&
                memchr(read.folder, 0, sizeof read.folder));
     FUZZ_CHECK(read.name[0] != 0);

@@ -43,7 +43,12 @@ void ReadLayerParticles(const std::string& text) {
     }
     ZD_CloseLibrary();
     ReadProjectParticleFile();
-    if (taken) FUZZ_CHECK(ProjectOutsideLimits(characterEditor.project).empty());
+    if (taken) {
+        FuzzReached("a particle file taken");
+        FUZZ_CHECK(ProjectOutsideLimits(characterEditor.project).empty());
+    }
+    if (layer.particleCount > 0 && layer.emitterCount > 0)
+        FuzzReached("particles and emitters read");
     FUZZ_CHECK(zdLibrary.libraryOpen == 0);
     FUZZ_CHECK(layer.particleCount >= 0 && layer.particleCount <= PROJECT_MAX_PARTICLES);
     FUZZ_CHECK(layer.emitterCount >= 0 && layer.emitterCount <= PROJECT_MAX_EMITTERS);
@@ -55,6 +60,10 @@ void ReadLayerParticles(const std::string& text) {
 }
 
 } // namespace
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a particle file taken", "particles and emitters read"});
+}
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const char* seeds[] = {

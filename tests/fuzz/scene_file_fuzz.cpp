@@ -47,6 +47,10 @@ size_t FuzzReplayPositions() {
     return 48;
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a scene's object read"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const SCENE_CAMERA camera = {{0, 10, -50}, {15, 0, 0}};
     SCENE_ENTRY empty = {};
@@ -70,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reason) return 0;
     FUZZ_CHECK(entries.size() <= SCENE_MAX_INSTANCES);
     for (const SCENE_ENTRY& e : entries) {
+        if (e.used) FuzzReached("a scene's object read");
         FUZZ_CHECK(e.used == 0 || e.used == 1);
         FUZZ_CHECK(memchr(e.path, 0, sizeof(e.path)) != nullptr);
         FUZZ_CHECK(!e.used || e.path[0] != 0);

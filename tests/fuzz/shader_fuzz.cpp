@@ -40,14 +40,14 @@ struct Scene {
     }
 
     // Draws one triangle through a vertex shader, or a pre-transformed quad through a pixel
-    // shader, and reads the result back.
-    void Draw(const DWORD* code, bool vertex) {
+    // shader, and reads the result back; false when the device refuses the code.
+    bool Draw(const DWORD* code, bool vertex) {
         IDirect3DDevice8* d = device.device;
         DWORD handle = 0;
         HRESULT hr = vertex ? d->CreateVertexShader(declaration, code, &handle, 0)
                             : d->CreatePixelShader(code, &handle);
         FUZZ_CHECK(SUCCEEDED(hr) == (handle != 0));
-        if (FAILED(hr)) return;
+        if (FAILED(hr)) return false;
         const float constants[4] = {0.5f, -2.0f, 3.0f, 1.0f};
         if (vertex) {
             FUZZ_CHECK(d->SetVertexShader(handle) == D3D_OK);
@@ -64,10 +64,17 @@ struct Scene {
             FUZZ_CHECK(d->DeletePixelShader(handle) == D3D_OK);
         }
         device.Pixels();
+        return true;
     }
 };
 
 } // namespace
+
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"an assembled vertex shader drawn", "an assembled pixel shader drawn",
+                           "code words drawn as a vertex shader",
+                           "code words drawn as a pixel shader"});
+}
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     const char* texts[] = {
@@ -96,6 +103,15 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(code);
         seeds.emplace_back(bytes, bytes + count * sizeof(DWORD));
     }
+    // Code words the device takes and draws, of a vertex and of a pixel shader.
+    for (const char* text : {"vs.1.1\nmov oPos, v0\nmov oD0, v1\n", "ps.1.1\nmov r0, v0\n"}) {
+        LPD3DXBUFFER code = nullptr;
+        D3DXAssembleShader(text, (UINT)strlen(text), 0, nullptr, &code, nullptr);
+        if (!code) continue;
+        const uint8_t* bytes = static_cast<const uint8_t*>(code->GetBufferPointer());
+        seeds.emplace_back(bytes, bytes + code->GetBufferSize());
+        code->Release();
+    }
     return seeds;
 }
 
@@ -121,14 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     : d->CreatePixelShader(words, &handle)));
         FUZZ_CHECK(
             SUCCEEDED(vertex ? d->DeleteVertexShader(handle) : d->DeletePixelShader(handle)));
-        scene->Draw(words, vertex);
+        FUZZ_CHECK(scene->Draw(words, vertex));
+        FuzzReached(vertex ? "an assembled vertex shader drawn"
+                           : "an assembled pixel shader drawn");
         FUZZ_CHECK(code->Release() == 0);
     }
     // As code words, ended by an end token.
     std::vector<DWORD> words(size / 4 + 1);
     if (size >= 4) memcpy(words.data(), data, size / 4 * 4);
     words.back() = D3DSIO_END;
-    scene->Draw(words.data(), true);
-    scene->Draw(words.data(), false);
+    if (scene->Draw(words.data(), true)) FuzzReached("code words drawn as a vertex shader");
+    if (scene->Draw(words.data(), false)) FuzzReached("code words drawn as a pixel shader");
     return 0;
 }

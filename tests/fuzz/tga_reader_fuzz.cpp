@@ -6,6 +6,10 @@
 #include "image_fuzz.h"
 #include "zdtest/image_builders.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a decoded image"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     Rgba red = {200, 10, 20, 255}, blue = {1, 2, 250, 0};
     return {

@@ -10,6 +10,10 @@
 #include "level/terrain/tile_map.h"
 #include "zdtest/hostile_files.h"
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a map read and written again"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     std::vector<std::vector<uint8_t>> seeds;
     for (int side : {2, 16}) {
@@ -45,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ZD_MemBlockCount() == 0);
         return 0;
     }
+    FuzzReached("a map read and written again");
     const int columns = tileMapSizes[0].columns, rows = tileMapSizes[0].rows;
     FUZZ_CHECK(columns > 0 && rows > 0);
     FUZZ_CHECK(size >= 6 + 2 * (size_t)columns * (size_t)rows);

@@ -42,6 +42,10 @@ size_t FuzzReplayPositions() {
     return 64;
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"a sample played with 3D sound on", "a sample played"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     WavSpec odd = Spec(1, 22050, 8, 33);
     odd.extraChunk = true;
@@ -49,11 +53,11 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     late.dataBeforeFmt = true;
     WavSpec wide = Spec(1, 44100, 16, 20);
     wide.fmtSize = 18;
+    // Its last byte odd: read with 3D sound on.
+    WavSpec mono = Spec(1, 22050, 16, 64);
+    mono.data.back() = 0x41;
     return {
-        BuildWav(Spec(1, 22050, 16, 64)),
-        BuildWav(Spec(2, 44100, 16, 16)),
-        BuildWav(odd),
-        BuildWav(late),
+        BuildWav(mono), BuildWav(Spec(2, 44100, 16, 16)), BuildWav(odd), BuildWav(late),
         BuildWav(wide),
     };
 }
@@ -80,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    strcmp(sample.name, "input.wav") == 0);
         SND_INSTANCE* instance = SND_CreateInstance(slot, 1);
         if (instance) {
+            FuzzReached(snd3DSound ? "a sample played with 3D sound on" : "a sample played");
             SND_SetInstancePosition(instance, 1, 0, 1);
             SND_PlayInstance(instance);
             SND_UpdateSound();

@@ -16,6 +16,10 @@ std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
     };
 }
 
+std::string FuzzSeedsMissed() {
+    return FuzzNotReached({"weights that fit the objects", "weights that do not fit the objects"});
+}
+
 std::vector<std::vector<uint8_t>> FuzzHostileInputs() {
     return HostileInputs(HOSTILE_WEIGHTS);
 }
@@ -35,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(bytes <= (long long)size);
         // Whether they fit or not, checking them against the objects reads only what exists.
         int fits = CHR_CheckWeights(weights, FuzzMesh(), FuzzBones(), "input.wgt");
+        FuzzReached(fits ? "weights that fit the objects" : "weights that do not fit the objects");
         FUZZ_CHECK(fits == (chrLoadError.message[0] == 0));
         CHR_FreeWeights(weights);
     } else {

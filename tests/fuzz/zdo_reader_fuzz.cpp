@@ -107,8 +107,9 @@ ZdoObject SeedObject() {
 } // namespace
 
 std::vector<std::vector<uint8_t>> FuzzSeedInputs() {
-    // A textured quad, two-sided: the seed whose frames draw (the seed object's materials are
-    // wireframes of unflagged edges, the camera's object has no segment).
+    // A textured quad, two-sided: the seed whose frames draw in both pipelines (the seed object's
+    // materials are wireframes of unflagged edges, which the software pipeline does not draw; the
+    // camera's object has no segment).
     ZdoObject plain;
     ZdoMaterial textured;
     textured.name = "t";

@@ -489,6 +489,51 @@ TEST_F(TnlPicture, ASpriteObjectAfterAShadedObjectKeepsItsTexture) {
     ZD_DeletePixelShader(red);
 }
 
+// A wireframe material draws lines in its own colour, unlit, in either pipeline: the software
+// pipeline the faces' marked edges, the hardware pipeline the edges of its triangles; the faces
+// between them are not filled.
+TEST_F(TnlPicture, AWireframeMaterialDrawsItsEdgesInItsColourInEitherPipeline) {
+    ZdoObject description = ZdoCubeObject(T_WIREFRAME);
+    for (ZdoFace& face : description.segments[0].faces) {
+        face.flags = ZD_FACE_EDGE_01 | ZD_FACE_EDGE_12 | ZD_FACE_EDGE_20;
+        // Corner words the software methods read as intensities, which the hardware path takes
+        // as the vertices' colours.
+        for (uint32_t& colour : face.colour) colour = 0x3F800000u;
+    }
+    ZD_OBJECT* obj = Load(description);
+    ASSERT_TRUE(obj && obj->tnl);
+    ZD_ENTITY* e = Entity(obj);
+    ASSERT_TRUE(e);
+    ZD_SetEntityPosition(e, 0, 0, 4.5f);
+    ZD_SetEntityRotation(e, -30, 40, 0);
+    const DWORD colours[] = {0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFFFF00, 0x0000FF};
+    for (int pipeline : {0, 1}) {
+        SCOPED_TRACE(pipeline ? "hardware" : "software");
+        const std::vector<DWORD> frame = Frame(e, pipeline);
+        SaveFrame(pipeline ? ".hardware" : ".software");
+        int drawn = 0, materials = 0;
+        for (DWORD p : frame) {
+            if ((p & 0xFFFFFF) == 0x203040u) continue;
+            ++drawn;
+            materials += std::count(std::begin(colours), std::end(colours), p & 0xFFFFFF) > 0;
+        }
+        // The cube filled covers some 1,400 pixels of the frame, its edges some 300.
+        EXPECT_GT(drawn, 200);
+        EXPECT_LT(drawn, 700);
+        EXPECT_EQ(materials, drawn) << "pixels not of a material's colour";
+        // Inside the near (-z), the right (+x) and the top face, between their edges and
+        // diagonals, the background shows.
+        for (const auto& [x, y] : {std::pair{50, 70}, {80, 66}, {65, 50}})
+            EXPECT_EQ(frame[y * 128 + x] & 0xFFFFFF, 0x203040u) << x << ", " << y;
+    }
+    // What is drawn next is filled, in its vertices' colours as the method of its type sets.
+    DWORD fill = 0, argument = 0;
+    zdEngine.device->GetRenderState(D3DRS_FILLMODE, &fill);
+    zdEngine.device->GetTextureStageState(0, D3DTSS_COLORARG1, &argument);
+    EXPECT_EQ(fill, (DWORD)D3DFILL_SOLID);
+    EXPECT_EQ(argument, (DWORD)D3DTA_DIFFUSE);
+}
+
 TEST_F(TnlPicture, ALostDeviceRecoversWithTheObjectStillDrawn) {
     ZD_ENTITY* e = Cube();
     ASSERT_TRUE(e && e->object->tnl);

@@ -20,19 +20,9 @@ namespace {
 
 BspFirstFramesReach g_reach;
 
-// The back buffer as ARGB, once its queued drawing is done; empty when it cannot be read.
-std::vector<DWORD> BackBufferPixels() {
-    std::vector<DWORD> pixels;
-    IDirect3DSurface8* back = nullptr;
-    if (FAILED(zdEngine.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return pixels;
-    if (!ZdReadSurface(back, &pixels)) pixels.clear();
-    back->Release();
-    return pixels;
-}
-
 // The pixels of the back buffer that differ from `before`.
 int64_t ChangedPixels(const std::vector<DWORD>& before) {
-    const std::vector<DWORD> after = BackBufferPixels();
+    const std::vector<DWORD> after = EngineBackBufferPixels();
     int64_t changed = 0;
     for (size_t i = 0; i < after.size() && i < before.size(); ++i) changed += after[i] != before[i];
     return changed;
@@ -81,7 +71,7 @@ bool DrawBspFirstFrames(BSP_MODEL* m) {
     bspEngine.lights.lights[0] = {{eye[0], eye[1], eye[2]}, 200, 255, 128, 64, 1, 3};
     for (int frame = 0; frame < 2; ++frame) {
         zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
-        const std::vector<DWORD> cleared = BackBufferPixels();
+        const std::vector<DWORD> cleared = EngineBackBufferPixels();
         ZD_BeginFrame();
         RenderBspEntity(e);
         ZD_EndScene();
@@ -123,6 +113,15 @@ long long BspModelDeviceBytes(const BSP_MODEL* m) {
         if (const BSP_CURVE* c = m->surfaces[f].curve)
             bytes += (long long)c->vertexCount * c->stride + (long long)c->indexCount * 2;
     return bytes;
+}
+
+std::vector<DWORD> EngineBackBufferPixels() {
+    std::vector<DWORD> pixels;
+    IDirect3DSurface8* back = nullptr;
+    if (FAILED(zdEngine.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) return pixels;
+    if (!ZdReadSurface(back, &pixels)) pixels.clear();
+    back->Release();
+    return pixels;
 }
 
 const BspFirstFramesReach& BspFirstFramesReached() {

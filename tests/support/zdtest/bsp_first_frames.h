@@ -29,6 +29,9 @@ const BspFirstFramesReach& BspFirstFramesReached();
 // What no first frame reached so far: "" when frames drew pixels of faces and a light
 // brightened a lightmap, else what they missed.
 std::string BspFirstFramesMissed();
+// The engine device's back buffer as ARGB pixels once its queued drawing is done; empty when it
+// cannot be read. The harnesses on this device count with it what their frames drew.
+std::vector<uint32_t> EngineBackBufferPixels();
 // The bytes of the model's vertex and index buffers, which the device holds outside the memory
 // tracker.
 long long BspModelDeviceBytes(const BSP_MODEL* model);

@@ -46,27 +46,29 @@ LRESULT CALLBACK FirstFramesWindowProc(HWND window, UINT message, WPARAM wParam,
 
 ZD_CAMERA* g_camera = nullptr;
 
-// The centre and largest half extent of the object's box or, for an object read without one,
-// of its segments' vertices (where they rest in their segments): false when there is none of
-// finite, non-zero size.
-bool ObjectExtent(const ZD_OBJECT* obj, float centre[3], float* radius) {
-    const ZD_BOX& box = obj->box;
-    float low[3] = {box.minX, box.minY, box.minZ}, high[3] = {box.maxX, box.maxY, box.maxZ};
-    if (!(box.radius > 0)) {
-        bool any = false;
-        for (int32_t s = 0; s < obj->segmentCount; ++s)
-            for (int32_t v = 0; v < obj->segments[s].vertexCount; ++v) {
-                const float p[3] = {obj->segments[s].vertices[v].x, obj->segments[s].vertices[v].y,
-                                    obj->segments[s].vertices[v].z};
-                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-                for (int k = 0; k < 3; ++k) {
-                    low[k] = any ? std::min(low[k], p[k]) : p[k];
-                    high[k] = any ? std::max(high[k], p[k]) : p[k];
-                }
-                any = true;
+// The centre and largest half extent of the entity's vertices where its last transform put them
+// (their segments' world matrices): false when there is none of finite, non-zero size.
+bool PoseExtent(const ZD_ENTITY* e, float centre[3], float* radius) {
+    const ZD_OBJECT* obj = e->object;
+    float low[3] = {}, high[3] = {};
+    bool any = false;
+    for (int32_t s = 0; s < obj->segmentCount; ++s) {
+        const ZD_SEGMENT& seg = obj->segments[s];
+        const float* m = seg.world.m;
+        for (int32_t v = 0; v < seg.vertexCount; ++v) {
+            const ZD_VERTEX& vertex = seg.vertices[v];
+            float p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = vertex.x * m[k] + vertex.y * m[4 + k] + vertex.z * m[8 + k] + m[12 + k];
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+            for (int k = 0; k < 3; ++k) {
+                low[k] = any ? std::min(low[k], p[k]) : p[k];
+                high[k] = any ? std::max(high[k], p[k]) : p[k];
             }
-        if (!any) return false;
+            any = true;
+        }
     }
+    if (!any) return false;
     float middle[3], half = 0;
     for (int k = 0; k < 3; ++k) {
         middle[k] = (low[k] + high[k]) * 0.5f;
@@ -80,14 +82,13 @@ bool ObjectExtent(const ZD_OBJECT* obj, float centre[3], float* radius) {
     return true;
 }
 
-// Aims the camera at an object placed at (0, 0, 50): at its extent from in front of it (-z), a
-// little above and to the side so that no face lying in an axis plane is seen edge-on, near
-// enough that the extent fills about half the view and wholly before the far plane. An object
-// of no such extent is seen from 10 units before its origin.
-void AimAt(const ZD_OBJECT* obj) {
-    float centre[3] = {0, 0, 0}, radius = 5;
-    ObjectExtent(obj, centre, &radius);
-    centre[2] += 50;
+// Aims the camera at the posed entity: at its extent from in front of it (-z), a little above
+// and to the side so that no face lying in an axis plane is seen edge-on, near enough that the
+// extent fills about half the view and wholly before the far plane. An entity of no such extent
+// is seen from 10 units before its position.
+void AimAt(const ZD_ENTITY* e) {
+    float centre[3] = {e->position[0], e->position[1], e->position[2]}, radius = 5;
+    PoseExtent(e, centre, &radius);
     // The extent's corners lie within radius x sqrt(3) of its centre: beyond the near plane.
     const float distance = 1.9f * radius + 2 * g_camera->near;
     const float direction[3] = {0.36f, 0.44f, -0.82f}; // unit length
@@ -131,9 +132,12 @@ bool DrawFirstFrames(ZD_OBJECT* obj) {
     ZD_ENTITY* e = ZD_CreateEntity(obj, "first");
     if (!e) return false;
     ZD_SetEntityPosition(e, 0, 0, 50);
-    AimAt(obj);
     ZD_SetCamera(g_camera);
     for (int32_t frame : {-5, 3, 10, 1000}) ZD_SetEntityFrame(e, frame);
+    // The keys move the segments away from where they rest: the camera looks at the pose.
+    ZD_TransformEntity(e);
+    AimAt(e);
+    ZD_SetCamera(g_camera);
     for (int mode : {0, 1}) {
         ZD_SetTransformMode(mode);
         zdEngine.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);

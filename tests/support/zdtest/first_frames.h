@@ -13,10 +13,10 @@
 // renderer registered, the hardware pipeline on (so that objects read get their hardware data)
 // and a camera of its own, kept out of the engine's list.
 void StartFirstFrames(int width, int height);
-// Places an entity of the object, aims the camera at it (from before it, a little above and to
-// the side, near enough that it fills about half the view), poses it at a few frames (before,
-// inside and past its keys), draws a frame of it in each pipeline and frees it. False when no
-// entity could be made.
+// Places an entity of the object, poses it at a few frames (before, inside and past its keys),
+// aims the camera at it as posed (from before it, a little above and to the side, near enough
+// that it fills about half the view), draws a frame of it in each pipeline and frees it. False
+// when no entity could be made.
 bool DrawFirstFrames(ZD_OBJECT* obj);
 // What the first frames reached, added up over every call since the process started, by
 // pipeline (0 software, 1 hardware): a harness shows with it that its inputs run the drawing it

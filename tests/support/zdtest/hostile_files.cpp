@@ -769,7 +769,7 @@ std::vector<std::string> HostileLevelTypes() {
             "NAME: Counter\nINTEGER: count\nINTEGER: limit\nSTRING: note\nINTEGER: once\n"
             "INTEGER: done\n\n",
             "NAME: Path\nNODE: next\n\n", "NAME: Camera\nINTEGER: show\nNODE: target\n\n",
-            "NAME: Teleport\nNODE: to\nINTEGER: active\n\n"};
+            "NAME: Teleport\nSTRING: to\nINTEGER: active\n\n"};
 }
 
 std::vector<uint8_t> HostileCounterLevel(int counters) {

@@ -70,6 +70,12 @@ LevelFileBuilder& LevelFileBuilder::Instance(std::string_view typeName, int32_t 
     return Chunk(0x3016, LevelPayload().I32(number));
 }
 
+LevelFileBuilder& LevelFileBuilder::Placement(float x, float y, float z) {
+    LevelPayload placement;
+    placement.F32(x).F32(y).F32(z).F32(0).F32(0).F32(0).F32(1).F32(1).F32(1);
+    return Chunk(0x3013, placement.F32(0).F32(0).F32(0));
+}
+
 LevelFileBuilder& LevelFileBuilder::IntegerParameter(std::string_view name, int32_t value) {
     return Chunk(0x3020, LevelPayload().Text(name, 32).I32(value));
 }

@@ -35,6 +35,8 @@ struct LevelFileBuilder {
     LevelFileBuilder& Objects();
     // An instance group's first three chunks: 0x3110, the type name and the number.
     LevelFileBuilder& Instance(std::string_view typeName, int32_t number);
+    // The placement chunk 0x3013 of an instance at (x, y, z), unturned, of scale 1, not spinning.
+    LevelFileBuilder& Placement(float x, float y, float z);
     // Parameter chunks 0x3020 to 0x3023: the name and the value in its chunk's field.
     LevelFileBuilder& IntegerParameter(std::string_view name, int32_t value);
     LevelFileBuilder& FloatParameter(std::string_view name, float value);
