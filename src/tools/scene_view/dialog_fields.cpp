@@ -9,11 +9,7 @@
 
 #include "tools/scene_view/dialog_sliders.h"
 
-namespace {
-
-// A bound of a range as a message gives it: whole numbers with all their digits, others with the
-// decimals they have (0.000001, not 1e-06).
-std::string BoundText(double value) {
+std::string DialogBoundText(double value) {
     char text[64];
     if (value == std::trunc(value) && std::fabs(value) < 1e15) {
         snprintf(text, sizeof text, "%.0f", value);
@@ -25,6 +21,8 @@ std::string BoundText(double value) {
     }
     return text;
 }
+
+namespace {
 
 // The number a text holds as C atof (reals) or atoi (whole numbers) reads it: 0 where none
 // starts. A whole number too large for any integer comes back as the nearer end of the long
@@ -50,7 +48,7 @@ bool DialogNumberInRange(const DIALOG_FIELD& field, double value) {
 std::string DialogFieldRefusal(const DIALOG_FIELD& field) {
     const char* label = field.label ? field.label : "The value";
     const char* kind = field.kind == FIELD_REAL ? "a number" : "a whole number";
-    const std::string low = BoundText(field.low), high = BoundText(field.high);
+    const std::string low = DialogBoundText(field.low), high = DialogBoundText(field.high);
     char text[300];
     if (field.aboveLow)
         snprintf(text, sizeof text, "%s must be %s above %s and at most %s.", label, kind,

@@ -89,3 +89,6 @@ bool ReadDialogFields(HWND dialog, std::span<const DIALOG_FIELD> fields, void* r
 bool DialogNumberInRange(const DIALOG_FIELD& field, double value);
 // The message that refuses a number outside the field's range: it names the field and the range.
 std::string DialogFieldRefusal(const DIALOG_FIELD& field);
+// A bound of a range as a message gives it: whole numbers with all their digits, others with the
+// decimals they have (0.000001, not 1e-06).
+std::string DialogBoundText(double value);

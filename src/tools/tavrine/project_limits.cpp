@@ -26,16 +26,6 @@ void ValueText(double value, char* text, size_t size) {
         snprintf(text, size, "%g", value);
 }
 
-// A bound of a range: whole numbers with all their digits, others with the decimals they have.
-void BoundText(double value, char* text, size_t size) {
-    if (value == std::trunc(value)) {
-        ValueText(value, text, size);
-        return;
-    }
-    snprintf(text, size, "%.9f", value);
-    for (size_t end = strlen(text); end > 0 && text[end - 1] == '0'; --end) text[end - 1] = 0;
-}
-
 // ---- the numbers of a project
 
 // "layer 0, motion 1, event 2: holds 300 as R (red) in Edit Trail Color, where a whole number
@@ -264,11 +254,9 @@ PROJECT_LIMIT_WORDS ProjectLimitWords(const PROJECT_LIMIT& limit, double value) 
     PROJECT_LIMIT_WORDS words;
     snprintf(words.name, sizeof words.name, "%s %s", limit.label, limit.place);
     ValueText(value, words.value, sizeof words.value);
-    char low[32], high[32];
-    BoundText(limit.low, low, sizeof low);
-    BoundText(limit.high, high, sizeof high);
     snprintf(words.range, sizeof words.range, "%s from %s to %s",
-             limit.kind == PROJECT_WHOLE ? "a whole number" : "a number", low, high);
+             limit.kind == PROJECT_WHOLE ? "a whole number" : "a number",
+             DialogBoundText(limit.low).c_str(), DialogBoundText(limit.high).c_str());
     return words;
 }
 
