@@ -59,12 +59,14 @@ struct ListedFiles {
     std::vector<size_t> first;  // 2 x stems: leaves from stems.size() on, kGone once passed over
 };
 
+// Of two stems (kGone: none), the one whose file is listed first.
 size_t Earlier(const ListedFiles& files, size_t a, size_t b) {
     if (a == kGone) return b;
     if (b == kGone) return a;
     return files.places[a] < files.places[b] ? a : b;
 }
 
+// Lists the files of a wildcard pattern in the current folder.
 void ListFiles(ListedFiles* files, const char* pattern) {
     files->names = ListMatchingNames(pattern);
     const size_t n = files->names.size();
@@ -83,8 +85,8 @@ void ListFiles(ListedFiles* files, const char* pattern) {
         files->first[k] = Earlier(*files, files->first[2 * k], files->first[2 * k + 1]);
 }
 
-// The stem of the first listed file among the stems [lo, hi) that is a file to open, or kGone;
-// those that are not are passed over for the rest of the search.
+// Of the stems [lo, hi), the one whose file is listed first and can be opened, or kGone; those
+// that cannot are passed over for the rest of the search.
 size_t FirstFile(ListedFiles& files, size_t lo, size_t hi) {
     const size_t n = files.stems.size();
     for (;;) {
