@@ -14,6 +14,10 @@
 //                                  loaded from empty texture and material tables: every lightmap
 //                                  a texture and every face a material of its own; one core (run
 //                                  under taskset); items are lightmaps
+//   LoadBspPackage_500LevelTextures    the BSP room with 500 or 2,000 more plain shaders, each
+//   LoadBspPackage_2000LevelTextures   naming a level texture of its own among as many 8 x 8 TGAs
+//                                      of the level-texture folder, loaded as above; one core;
+//                                      items are level textures
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -104,24 +108,23 @@ void LoadBsp_20kFaces(benchmark::State& state) {
     state.counters["faces"] = scene.faces;
 }
 
-// The room of `lightmaps` run-length lightmaps in a package, in a folder of its own beside the
-// level textures, loaded again and again from empty tables, as the first package of a level is.
-void LoadBspPackage(benchmark::State& state, int lightmaps) {
+// A package made by `make` in a folder of its own beside the level textures `textures` (the
+// room's and as many numbered ones), loaded again and again from empty tables, as the first package
+// of a level is; `items` loads count for one iteration.
+template <typename Make>
+void LoadBspPackage(benchmark::State& state, int textures, int items, const char* counter,
+                    Make make) {
     const std::string previous = std::filesystem::current_path().string();
     std::string folder =
-        (std::filesystem::temp_directory_path() / "zd-bsp-lightmaps-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "zd-bsp-package-XXXXXX").string();
     if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) {
         state.SkipWithError("no folder for the package");
         return;
     }
     StartHeadlessEngine(64, 48);
     ZD_InitializePaths((folder + "/fellmor").c_str());
-    WriteBspLevelTextures(folder + "/leveltex");
-    const std::vector<std::vector<uint8_t>> images((size_t)lightmaps,
-                                                   BspRunLengthLightmapTga(128, 128, 128));
-    const std::string package =
-        WriteBspPackage(folder + "/lightmaps.zbs", BspLightmapRoom(lightmaps),
-                        BuildShadersDat(BspRoomShaders()), images);
+    WriteBspManyLevelTextures(folder + "/leveltex", textures);
+    const std::string package = make(folder + "/bench.zbs");
     for (auto _ : state) {
         state.PauseTiming();
         ZDGFX_InitTextures(100);
@@ -138,8 +141,8 @@ void LoadBspPackage(benchmark::State& state, int lightmaps) {
         FreeBspModel(m);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * lightmaps);
-    state.counters["lightmaps"] = lightmaps;
+    state.SetItemsProcessed(state.iterations() * items);
+    state.counters[counter] = items;
     ShutdownBspEngine();
     ZDGFX_FreeAllTextures();
     ZD_FreeMaterials();
@@ -148,12 +151,38 @@ void LoadBspPackage(benchmark::State& state, int lightmaps) {
     if (chdir(previous.c_str()) == 0 || chdir("/") == 0) std::filesystem::remove_all(folder, ec);
 }
 
+// The room of `lightmaps` run-length lightmaps.
+void LoadBspLightmapPackage(benchmark::State& state, int lightmaps) {
+    LoadBspPackage(state, 0, lightmaps, "lightmaps", [&](const std::string& path) {
+        const std::vector<std::vector<uint8_t>> images((size_t)lightmaps,
+                                                       BspRunLengthLightmapTga(128, 128, 128));
+        return WriteBspPackage(path, BspLightmapRoom(lightmaps), BuildShadersDat(BspRoomShaders()),
+                               images);
+    });
+}
+
 void LoadBspPackage_1000Lightmaps(benchmark::State& state) {
-    LoadBspPackage(state, 1000);
+    LoadBspLightmapPackage(state, 1000);
 }
 
 void LoadBspPackage_4000Lightmaps(benchmark::State& state) {
-    LoadBspPackage(state, 4000);
+    LoadBspLightmapPackage(state, 4000);
+}
+
+// The room of `textures` more shaders, each resolved to a level texture of its own.
+void LoadBspLevelTexturePackage(benchmark::State& state, int textures) {
+    LoadBspPackage(state, textures, textures, "textures", [&](const std::string& path) {
+        return WriteBspPackage(path, BspLevelTextureRoom(textures),
+                               BuildShadersDat(BspRoomShaders()));
+    });
+}
+
+void LoadBspPackage_500LevelTextures(benchmark::State& state) {
+    LoadBspLevelTexturePackage(state, 500);
+}
+
+void LoadBspPackage_2000LevelTextures(benchmark::State& state) {
+    LoadBspLevelTexturePackage(state, 2000);
 }
 
 // Raster threads of 1, 2, 4 and every core, each once (run under taskset to hold the whole
@@ -169,4 +198,6 @@ BENCHMARK(BspTrace)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadBsp_20kFaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadBspPackage_1000Lightmaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadBspPackage_4000Lightmaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadBspPackage_500LevelTextures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadBspPackage_2000LevelTextures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

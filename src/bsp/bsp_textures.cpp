@@ -1,9 +1,12 @@
 // Lightmaps, level textures and shader frames of BSP models.
 #include "bsp/bsp_textures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "bsp/bsp_engine.h"
@@ -44,10 +47,123 @@ std::string StemOf(const std::string& file) {
     return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
-// The first listed file of the pattern whose stem passes the test.
-template <typename Test> std::string FirstListed(const char* pattern, Test test) {
-    for (const std::string& file : ListMatchingNames(pattern))
-        if (test(StemOf(file)) && ZD_FileExists(file.c_str())) return file;
+constexpr size_t kGone = SIZE_MAX;
+
+// The files of one wildcard pattern in a folder, as listed, with their base names in byte order
+// (ties in listed order) and a tree of the first listed file over each run of them: the first
+// listed file of a base name, or of a start of one, is found without a walk over the folder.
+struct ListedFiles {
+    std::vector<std::string> names;
+    std::vector<std::string> stems;
+    std::vector<size_t> places; // of each stem's file in `names`
+    std::vector<size_t> first;  // 2 x stems: leaves from stems.size() on, kGone once passed over
+};
+
+// Of two stems (kGone: none), the one whose file is listed first.
+size_t Earlier(const ListedFiles& files, size_t a, size_t b) {
+    if (a == kGone) return b;
+    if (b == kGone) return a;
+    return files.places[a] < files.places[b] ? a : b;
+}
+
+// Lists the files of a wildcard pattern in the current folder.
+void ListFiles(ListedFiles* files, const char* pattern) {
+    files->names = ListMatchingNames(pattern);
+    const size_t n = files->names.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::vector<std::string> stems(n);
+    for (size_t i = 0; i < n; ++i) stems[i] = StemOf(files->names[i]);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return stems[a] < stems[b]; });
+    files->stems.resize(n);
+    files->places = order;
+    for (size_t i = 0; i < n; ++i) files->stems[i] = std::move(stems[order[i]]);
+    files->first.assign(2 * n, kGone);
+    for (size_t i = 0; i < n; ++i) files->first[n + i] = i;
+    for (size_t k = n; k-- > 1;)
+        files->first[k] = Earlier(*files, files->first[2 * k], files->first[2 * k + 1]);
+}
+
+// Of the stems [lo, hi), the one whose file is listed first and can be opened, or kGone; those
+// that cannot are passed over for the rest of the search.
+size_t FirstFile(ListedFiles& files, size_t lo, size_t hi) {
+    const size_t n = files.stems.size();
+    for (;;) {
+        size_t best = kGone;
+        for (size_t l = lo + n, h = hi + n; l < h; l >>= 1, h >>= 1) {
+            if (l & 1) best = Earlier(files, best, files.first[l++]);
+            if (h & 1) best = Earlier(files, best, files.first[--h]);
+        }
+        if (best == kGone || ZD_FileExists(files.names[files.places[best]].c_str())) return best;
+        files.first[n + best] = kGone;
+        for (size_t k = (n + best) / 2; k >= 1; k /= 2)
+            files.first[k] = Earlier(files, files.first[2 * k], files.first[2 * k + 1]);
+    }
+}
+
+// The first listed file whose base name is `stem`, or "".
+std::string FirstOfStem(ListedFiles& files, const std::string& stem) {
+    const auto run = std::equal_range(files.stems.begin(), files.stems.end(), stem);
+    const size_t found = FirstFile(files, (size_t)(run.first - files.stems.begin()),
+                                   (size_t)(run.second - files.stems.begin()));
+    return found == kGone ? std::string() : files.names[files.places[found]];
+}
+
+// The first listed file whose base name starts with `start`, or "".
+std::string FirstOfStart(ListedFiles& files, const std::string& start) {
+    const auto lo = std::lower_bound(files.stems.begin(), files.stems.end(), start);
+    const auto hi = std::partition_point(lo, files.stems.end(), [&](const std::string& stem) {
+        return stem.compare(0, start.size(), start) == 0;
+    });
+    const size_t found =
+        FirstFile(files, (size_t)(lo - files.stems.begin()), (size_t)(hi - files.stems.begin()));
+    return found == kGone ? std::string() : files.names[files.places[found]];
+}
+
+// The level-texture folder as one load sees it: its .tga and .jpg files, listed once.
+struct LevelTextureSearch {
+    dev_t device = 0;
+    ino_t inode = 0;
+    ListedFiles tga, jpg;
+};
+
+// Lists the current folder for a search; false when it cannot be looked at.
+bool ListLevelTextures(LevelTextureSearch* search) {
+    struct stat st;
+    if (stat(".", &st) != 0) return false;
+    search->device = st.st_dev;
+    search->inode = st.st_ino;
+    ListFiles(&search->tga, "*.tga");
+    ListFiles(&search->jpg, "*.jpg");
+    return true;
+}
+
+// The search of the load under way, while it lasts.
+LevelTextureSearch* loadSearch;
+
+// The load's search when the current folder is the one it listed, else null.
+LevelTextureSearch* LoadSearchHere() {
+    struct stat st;
+    if (!loadSearch || stat(".", &st) != 0) return nullptr;
+    return st.st_dev == loadSearch->device && st.st_ino == loadSearch->inode ? loadSearch : nullptr;
+}
+
+// The file a name resolves to in a search's folder (the current folder), or "".
+std::string SearchLevelTexture(LevelTextureSearch& search, const std::string& base) {
+    if (base.empty()) return "";
+    if (ZD_FileExists(base.c_str())) return base;
+    for (ListedFiles* files : {&search.tga, &search.jpg}) {
+        std::string found = FirstOfStem(*files, base);
+        if (!found.empty()) return found;
+    }
+    // A name of 3 characters would leave an empty prefix that takes any file: it is matched
+    // whole, as the shorter names are.
+    const size_t prefix = base.size() > kPrefixDrop ? base.size() - kPrefixDrop : base.size();
+    for (ListedFiles* files : {&search.tga, &search.jpg}) {
+        std::string found = FirstOfStart(*files, base.substr(0, prefix));
+        if (!found.empty()) return found;
+    }
     return "";
 }
 
@@ -134,19 +250,13 @@ int FindLevelTexture(const char* name, char* fileName, size_t size) {
     if (size > 0) fileName[0] = 0;
     const std::string base = BspBaseName(name);
     std::string found;
-    if (!base.empty() && ZD_FileExists(base.c_str())) found = base;
-    for (const char* pattern : {"*.tga", "*.jpg"}) {
-        if (!found.empty() || base.empty()) break;
-        found = FirstListed(pattern, [&](const std::string& stem) { return stem == base; });
-    }
-    // A name of 3 characters would leave an empty prefix that takes any file: it is matched
-    // whole, as the shorter names are.
-    const size_t prefix = base.size() > kPrefixDrop ? base.size() - kPrefixDrop : base.size();
-    for (const char* pattern : {"*.tga", "*.jpg"}) {
-        if (!found.empty() || prefix == 0) break;
-        found = FirstListed(pattern, [&](const std::string& stem) {
-            return stem.compare(0, prefix, base, 0, prefix) == 0 && stem.size() >= prefix;
-        });
+    if (LevelTextureSearch* search = LoadSearchHere()) {
+        found = SearchLevelTexture(*search, base);
+    } else {
+        // On its own, a search reads the folder once as well.
+        ZdHeldFolder folder(".");
+        LevelTextureSearch own;
+        if (ListLevelTextures(&own)) found = SearchLevelTexture(own, base);
     }
     if (found.empty() || found.size() >= size) return 0;
     memcpy(fileName, found.c_str(), found.size() + 1);
@@ -189,6 +299,16 @@ void LoadBspTextures(BSP_MODEL* m) {
     std::vector<int32_t> failed;
     char saved[_MAX_PATH];
     const bool hadFolder = _getcwd(saved, sizeof saved) != nullptr;
+    // Every name is looked for again from the start folder: both folders are read once for the
+    // whole load, and again by the next load, which may find other files.
+    ZD_SwitchToStartPath();
+    ZdFolderListing* startFolder = ZdHoldFolderListing(".");
+    ZdFolderListing* textureFolder = nullptr;
+    LevelTextureSearch search;
+    if (EnterLevelTextures()) {
+        textureFolder = ZdHoldFolderListing(".");
+        if (ListLevelTextures(&search)) loadSearch = &search;
+    }
     for (int32_t i = 0; i < m->shaderCount; ++i) {
         SetLoadOptions(0, 0);
         m->shaderEntries[i] = BSP_PLAIN_TEXTURE;
@@ -213,6 +333,9 @@ void LoadBspTextures(BSP_MODEL* m) {
             SetLoadOptions(0, 0);
         }
     }
+    loadSearch = nullptr;
+    ZdReleaseFolderListing(textureFolder);
+    ZdReleaseFolderListing(startFolder);
     if (hadFolder) _chdir(saved);
     // The log belongs in the folder the load started in, not in the texture folder.
     if (zdSettings.verbose)

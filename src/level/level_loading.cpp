@@ -214,10 +214,18 @@ int LoadLevelFromData(const uint8_t* levelFile, size_t size) {
     if (!s.bspOnly && !CreateLevelTerrain(levelLoadMessage, sizeof levelLoadMessage))
         return Refused(levelLoadMessage);
     CreateEnvironment();
+    // The packages are named one by one in their folder, which the level's files may name in
+    // another case: it and the start folder are read once for them all.
+    ZD_SwitchToStartPath();
+    ZdFolderListing* startFolder = ZdHoldFolderListing(".");
+    EnterStartFolder(terrainEngineConfig.packagesFolder);
+    ZdFolderListing* packagesFolder = ZdHoldFolderListing(".");
     for (int32_t i = 0; i < s.packageCount && i < LEVEL_MAX_PACKAGES; ++i) {
         EnterStartFolder(terrainEngineConfig.packagesFolder);
         LoadObjectPackage(s.packages[i]);
     }
+    ZdReleaseFolderListing(packagesFolder);
+    ZdReleaseFolderListing(startFolder);
     CreateInstanceEntities();
     SetNextInstanceNumbers();
     EnterStartFolder(s.levelFolder);

@@ -11,11 +11,41 @@
 #include "engine/core/memory.h"
 #include "engine/textures/texture_formats.h"
 #include "platform/win32/files.h"
+#include "zdtest/folder_opens.h"
 #include "zdtest/image_builders.h"
 
 namespace {
 
-class BspTextures : public BspFixture {};
+class BspTextures : public BspFixture {
+  protected:
+    // Loads the room with one more plain shader of that name from fresh tables (texture names
+    // match without regard to case, so twins would find each other's texture); the name of the
+    // texture it resolved to, "" for texture 0.
+    std::string LoadedTextureOf(const std::string& name) {
+        for (BSP_MODEL* m : models) FreeBspModel(m);
+        models.clear();
+        ZDGFX_InitTextures(16);
+        InitBspEngine(20000, 180000);
+        BspBuilder room = BspRoom();
+        const int shader = room.Shader(name);
+        BSP_MODEL* m = Load(room);
+        if (!m) return "refused: " + std::string(bspEngine.loadError.message);
+        const int texture = m->shaderTextures[shader];
+        if (texture == 0) return "";
+        if (texture < 0) return "not loaded";
+        return zdTextures.textureTable[texture].name;
+    }
+};
+
+// 8 x 8 images of one colour, as TGA and as JPEG.
+std::string TgaTexture() {
+    TgaBuilder tga(8, 8, 24);
+    for (int i = 0; i < 64; ++i) tga.Pixel({90, 120, 150, 255});
+    return std::string(AsText(tga.bytes));
+}
+std::string JpgTexture() {
+    return std::string(AsText(JpegBytes(8, 8, 3, 2, std::vector<uint8_t>(8 * 8 * 3, 100))));
+}
 
 TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenItsPrefixLessThreeCharacters) {
     const std::string folder = TestFolder() + "/names";
@@ -57,6 +87,128 @@ TEST_F(BspTextures, ANameResolvesToItsFileThenTgaThenJpgThenItsPrefixLessThreeCh
     char tiny[4];
     EXPECT_EQ(FindLevelTexture("wall1", tiny, sizeof tiny), 0);
     _chdir(saved);
+}
+
+// The search of a load finds what a search on its own finds, among twins that differ in case, a
+// base name of both kinds, a folder in the way of a file and names in capitals only.
+TEST_F(BspTextures, ALoadResolvesEachNameAsASearchOnItsOwnDoes) {
+    const std::string folder = TestFolder() + "/leveltex";
+    std::filesystem::create_directories(folder + "/pit.TGA");
+    for (const char* file : {"Twin.tga", "twin.tga", "both.tga", "pit.tga", "ROCK.TGA"})
+        WriteFileBytes(folder + "/" + file, TgaTexture());
+    for (const char* file : {"both.jpg", "dusk.jpg"})
+        WriteFileBytes(folder + "/" + file, JpgTexture());
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"twin", "twin.tga"},     // base names match in their case
+        {"Twin", "Twin.tga"},     //
+        {"twin_xx", "twin.tga"},  // and so do prefixes
+        {"Twin_xx", "Twin.tga"},  //
+        {"TWIN.TGA", "TWIN.TGA"}, // a file of that name in another case: the name as given
+        {"textures/Base/twin", "twin.tga"}, // folder parts are dropped
+        {"C:\\maps\\Twin", "Twin.tga"},     //
+        {"textures/base/", ""},             // which leaves nothing of this one
+        {"both", "both.tga"},               // tga before jpg
+        {"both_xx", "both.tga"},            // in the prefix rule too
+        {"dusk", "dusk.jpg"},               //
+        {"dusk_up", "dusk.jpg"},            //
+        {"pit", "pit.tga"},                 // past the folder of the same base name
+        {"pit_xy", "pit.tga"},              //
+        {"ROCK", "ROCK.TGA"},               //
+        {"rock", ""},                       // no base name starts with "r"
+        {"nothing", ""},                    //
+    };
+    char saved[_MAX_PATH];
+    ASSERT_NE(_getcwd(saved, sizeof saved), nullptr);
+    for (const auto& c : cases) {
+        ASSERT_EQ(_chdir(folder.c_str()), 0);
+        char file[_MAX_PATH] = "junk";
+        EXPECT_EQ(FindLevelTexture(c.name, file, sizeof file), c.file[0] ? 1 : 0) << c.name;
+        EXPECT_STREQ(file, c.file) << c.name;
+        ASSERT_EQ(_chdir(saved), 0);
+        EXPECT_EQ(LoadedTextureOf(c.name), c.file) << c.name;
+    }
+}
+
+// The folder of level textures in another case is found as any other folder is; without one, plain
+// shaders get texture 0 and scripts their entries with frames of texture 0.
+TEST_F(BspTextures, TheFolderOfLevelTexturesMayDifferInCaseOrBeMissing) {
+    const std::string folder = TestFolder() + "/leveltex";
+    for (const char* spelling : {"LevelTex", ""}) {
+        SCOPED_TRACE(spelling);
+        std::filesystem::remove_all(TestFolder() + "/LevelTex");
+        WriteBspLevelTextures(folder);
+        if (spelling[0])
+            std::filesystem::rename(folder, TestFolder() + "/" + spelling);
+        else
+            std::filesystem::remove_all(folder);
+        char before[_MAX_PATH], after[_MAX_PATH];
+        ASSERT_NE(_getcwd(before, sizeof before), nullptr);
+        BspRoomFaces f;
+        BSP_MODEL* m = Load(BspRoom(&f));
+        ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
+        ASSERT_NE(_getcwd(after, sizeof after), nullptr);
+        EXPECT_STREQ(after, before);
+        EXPECT_EQ(m->shaderEntries[3], 0);
+        EXPECT_EQ(m->shaderEntries[4], 1);
+        const BSP_COMPILED_SHADER* glow = bspEngine.shaders.entries[1].shader;
+        if (spelling[0]) {
+            ASSERT_GT(m->shaderTextures[0], 0);
+            EXPECT_STREQ(zdTextures.textureTable[m->shaderTextures[0]].name, "floor.tga");
+            ASSERT_GT(glow->stages[0].frameTextures[1], 0);
+            EXPECT_STREQ(zdTextures.textureTable[glow->stages[0].frameTextures[1]].name,
+                         "glow2.tga");
+        } else {
+            for (int shader : {0, 1, 2}) EXPECT_EQ(m->shaderTextures[shader], 0) << shader;
+            EXPECT_EQ(glow->stages[0].frameTextures[0], 0);
+            EXPECT_EQ(glow->stages[0].frameTextures[1], 0);
+        }
+        for (BSP_MODEL* loaded : models) FreeBspModel(loaded);
+        models.clear();
+        ZDGFX_InitTextures(16);
+        InitBspEngine(20000, 180000);
+    }
+    std::filesystem::remove_all(TestFolder() + "/LevelTex");
+    WriteBspLevelTextures(folder);
+}
+
+// However many names a package has, its load reads the folder of level textures once: a search
+// that read it for every name took time in the square of their number.
+TEST_F(BspTextures, ALoadReadsTheFolderOfLevelTexturesOnce) {
+    const std::string folder = TestFolder() + "/leveltex";
+    for (int textures : {1, 64}) {
+        SCOPED_TRACE(textures);
+        WriteBspManyLevelTextures(folder, textures);
+        const std::string package = WriteBspPackage("many.zbs", BspLevelTextureRoom(textures),
+                                                    BuildShadersDat(BspRoomShaders()));
+        FolderOpens opens(folder), startOpens(TestFolder());
+        BSP_MODEL* m = LoadBspModel(package.c_str());
+        ASSERT_NE(m, nullptr) << bspEngine.loadError.message;
+        models.push_back(m);
+        EXPECT_EQ(opens.Take(), 1);
+        EXPECT_LE(startOpens.Take(), 1);
+        // Every name was looked for, and found.
+        for (int i = 0; i < textures; ++i) {
+            const int texture = m->shaderTextures[m->shaderCount - textures + i];
+            ASSERT_GT(texture, 0) << i;
+            EXPECT_EQ(zdTextures.textureTable[texture].name, "t" + std::to_string(i) + ".tga");
+        }
+    }
+}
+
+// The listing a load reads is given back with its end: files made after a load are found by the
+// next one, and by any other lookup meanwhile.
+TEST_F(BspTextures, FilesMadeAfterALoadAreFoundByTheNext) {
+    const std::string folder = TestFolder() + "/leveltex";
+    std::filesystem::remove(folder + "/late.tga");
+    std::filesystem::remove(folder + "/Later.tga");
+    EXPECT_EQ(LoadedTextureOf("textures/room/late"), "");
+    WriteFileBytes(folder + "/late.tga", TgaTexture());
+    WriteFileBytes(folder + "/Later.tga", TgaTexture());
+    EXPECT_EQ(ResolvePath((folder + "/later.tga").c_str()), folder + "/Later.tga");
+    EXPECT_EQ(LoadedTextureOf("textures/room/late"), "late.tga");
 }
 
 TEST_F(BspTextures, LightmapsKeepTheirFilesAndLoadAsTexturesOfStageOne) {

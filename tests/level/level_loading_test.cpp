@@ -15,6 +15,7 @@
 #include "level/terrain/terrain.h"
 #include "level/world/instance_editing.h"
 #include "level_runtime_fixture.h"
+#include "zdtest/folder_opens.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/sound_support.h"
 
@@ -241,6 +242,33 @@ TEST_F(LevelLoading, TypesWithOnlyAnIconShowItInTheEditorAlone) {
         // An icon casts no shadow, whatever the file said; its collision flag stays.
         EXPECT_EQ(instanceList->flags & 0x20E0, 0x0020);
         FreeLevel();
+    }
+}
+
+// A level names its packages as it was made, on a system where case did not matter: each is
+// found in the packages folder, which is read once for them all however many there are.
+TEST_F(LevelLoading, PackagesNamedInAnotherCaseAreFoundFromOneReadOfTheirFolder) {
+    constexpr int kPackages = 12;
+    LevelFolder level = SmallLevel();
+    level.packages.clear();
+    for (int i = 0; i < kPackages; ++i) {
+        const std::string n = std::to_string(i);
+        level.packages.push_back(CubePackage("CUBES" + n + ".DAT", "Cube" + n));
+        level.objects.push_back({.type = "Cube" + n, .position = {10.0f * (float)i, 0, 10}});
+    }
+    const std::string packages = TestFolder() + "/packages";
+    ASSERT_TRUE(WriteLevelFolder(TestFolder() + "/cased", level));
+    for (int i = 0; i < kPackages; ++i)
+        std::filesystem::rename(packages + "/CUBES" + std::to_string(i) + ".DAT",
+                                packages + "/cubes" + std::to_string(i) + ".dat");
+    FolderOpens opens(packages);
+    ASSERT_EQ(LoadFrom(TestFolder() + "/cased"), 1) << levelLoadMessage;
+    EXPECT_EQ(opens.Take(), 1);
+    const std::vector<OBJECT_INSTANCE*> instances = Instances();
+    ASSERT_EQ(instances.size(), (size_t)kPackages);
+    for (int i = 0; i < kPackages; ++i) {
+        ASSERT_NE(instances[(size_t)i]->type, nullptr) << i;
+        EXPECT_NE(instances[(size_t)i]->meshEntity, nullptr) << i;
     }
 }
 

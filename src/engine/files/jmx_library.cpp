@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "engine/core/engine_state.h"
@@ -185,13 +186,15 @@ void JMX_OpenLibrary(const char* path) {
     jmxLibrary.directory = nullptr;
     if (!path) return;
 
-    size_t length = strlen(path);
-    jmxLibrary.path = (char*)ZD_MALLOC(length + 1);
+    // Every entry read opens the file again: by the name it has on disk, so that a package named
+    // in another case is not looked for in its folder once for each entry.
+    const std::string resolved = ResolvePath(path);
+    jmxLibrary.path = (char*)ZD_MALLOC(resolved.size() + 1);
     if (!jmxLibrary.path) return;
-    memcpy(jmxLibrary.path, path, length + 1);
+    memcpy(jmxLibrary.path, resolved.c_str(), resolved.size() + 1);
 
     CloseFile();
-    jmxLibrary.file = ZdFileOpen(path, "rb");
+    jmxLibrary.file = ZdFileOpen(jmxLibrary.path, "rb");
     if (!jmxLibrary.file) {
         // The caller learns it when the entries it asks for come back null.
         if (zdSettings.verbose) ZD_Log("Cannot find library file: %s", path);

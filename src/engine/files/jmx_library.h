@@ -54,7 +54,8 @@ struct ZD_LIBRARY_ENTRY {
 
 // The reader's state: one library is current at a time.
 struct JMX_LIBRARY_STATE {
-    char* path;                  // owned copy of the current library's path, null when none
+    char* path;                  // owned copy of the current library's path as it lies on disk
+                                 // (see ResolvePath), null when none
     ZD_LIBRARY_ENTRY* directory; // empty head node, then one node per entry in file order
     FILE* file;                  // open only inside a read (ours or a direct user's)
     uint32_t seed;               // scrambler seed of the last header read

@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "platform/win32/replacement_file.h"
 
@@ -37,9 +38,9 @@ bool NameLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-std::vector<std::string> ReadFolder(const std::string& folder) {
+// The names of an open folder, sorted; the folder is closed.
+std::vector<std::string> ReadOpenFolder(DIR* dir) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return names;
     while (dirent* entry = readdir(dir)) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
@@ -48,6 +49,53 @@ std::vector<std::string> ReadFolder(const std::string& folder) {
     closedir(dir);
     std::sort(names.begin(), names.end(), NameLess);
     return names;
+}
+
+// The name with its ASCII letters in lower case, as strcasecmp compares it.
+std::string FoldedName(const std::string& name) {
+    std::string folded(name);
+    for (char& c : folded) c = (char)std::tolower((unsigned char)c);
+    return folded;
+}
+
+} // namespace
+
+struct ZdFolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<std::string> names;
+    // The place in `names` of the first name of each spelling without regard to case.
+    std::unordered_map<std::string, size_t> firstOfFolded;
+};
+
+namespace {
+
+std::vector<ZdFolderListing*> heldListings;
+
+// The held listing of a folder ("" is the current one), or null.
+const ZdFolderListing* HeldListing(const std::string& folder) {
+    if (heldListings.empty()) return nullptr;
+    struct stat st;
+    if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return nullptr;
+    for (const ZdFolderListing* listing : heldListings)
+        if (listing->device == st.st_dev && listing->inode == st.st_ino) return listing;
+    return nullptr;
+}
+
+std::vector<std::string> ReadFolder(const std::string& folder) {
+    if (const ZdFolderListing* held = HeldListing(folder)) return held->names;
+    return ReadOpenFolder(opendir(folder.empty() ? "." : folder.c_str()));
+}
+
+// The first name of the folder that equals `part` without regard to case, or "".
+std::string FirstNameIgnoringCase(const std::string& folder, const std::string& part) {
+    if (const ZdFolderListing* held = HeldListing(folder)) {
+        const auto found = held->firstOfFolded.find(FoldedName(part));
+        return found == held->firstOfFolded.end() ? std::string() : held->names[found->second];
+    }
+    for (const std::string& name : ReadFolder(folder))
+        if (strcasecmp(name.c_str(), part.c_str()) == 0) return name;
+    return std::string();
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -114,12 +162,7 @@ std::string ResolvePath(const char* path) {
             continue;
         }
         // The exact name is missing: take the first name in the folder that differs only in case.
-        std::string found;
-        for (const std::string& name : ReadFolder(out))
-            if (strcasecmp(name.c_str(), part.c_str()) == 0) {
-                found = name;
-                break;
-            }
+        const std::string found = FirstNameIgnoringCase(out, part);
         if (found.empty()) {
             matching = false;
             out = exact;
@@ -129,6 +172,38 @@ std::string ResolvePath(const char* path) {
     }
     if (trailing && !out.empty() && out.back() != '/') out += '/';
     return out;
+}
+
+ZdFolderListing* ZdHoldFolderListing(const char* folder) {
+    const std::string resolved = ResolvePath(folder ? folder : "");
+    const int fd =
+        open(resolved.empty() ? "." : resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return nullptr;
+    }
+    auto* listing = new ZdFolderListing;
+    listing->device = st.st_dev;
+    listing->inode = st.st_ino;
+    listing->names = ReadOpenFolder(dir);
+    listing->firstOfFolded.reserve(listing->names.size());
+    for (size_t i = 0; i < listing->names.size(); ++i)
+        listing->firstOfFolded.emplace(FoldedName(listing->names[i]), i);
+    heldListings.push_back(listing);
+    return listing;
+}
+
+void ZdReleaseFolderListing(ZdFolderListing* listing) {
+    if (!listing) return;
+    heldListings.erase(std::remove(heldListings.begin(), heldListings.end(), listing),
+                       heldListings.end());
+    delete listing;
 }
 
 bool PathExists(const char* path) {

@@ -13,6 +13,23 @@
 // case (an exact match is always preferred). Parts that match nothing are kept as written.
 std::string ResolvePath(const char* path);
 
+// A folder's listing held while a load resolves many names in it: resolving a name of that
+// folder without regard to case, and listing it by wildcard, then use the names read when the hold
+// began instead of reading the folder again. Names that come or go while it is held are not seen,
+// so a hold lasts no longer than the load that made it. Null when the folder cannot be read.
+struct ZdFolderListing;
+ZdFolderListing* ZdHoldFolderListing(const char* folder);
+// Gives a held listing back (null is allowed); the folder is read again by the next lookup.
+void ZdReleaseFolderListing(ZdFolderListing* listing);
+// Holds a folder's listing for the length of a scope.
+struct ZdHeldFolder {
+    explicit ZdHeldFolder(const char* folder) : listing(ZdHoldFolderListing(folder)) {}
+    ~ZdHeldFolder() { ZdReleaseFolderListing(listing); }
+    ZdHeldFolder(const ZdHeldFolder&) = delete;
+    ZdHeldFolder& operator=(const ZdHeldFolder&) = delete;
+    ZdFolderListing* listing;
+};
+
 // True when the resolved path names an existing file or folder.
 bool PathExists(const char* path);
 

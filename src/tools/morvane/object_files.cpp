@@ -26,6 +26,7 @@
 #include "import/lws_importer.h"
 #include "import/object_fixups.h"
 #include "import/zdo_writer.h"
+#include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
 #include "shell/file_chooser.h"
 #include "shell/program_entry.h"
@@ -379,6 +380,9 @@ int LoadObjectFile(const char* path) {
     } else {
         ZD_OBJECT* object = nullptr;
         const char* failure = nullptr;
+        // A model names its textures one by one beside it, often in another case than they have
+        // there or not there at all: the folder is read once for them all.
+        ZdFolderListing* modelFolder = ZdHoldFolderListing(".");
         switch (kind) {
         case kZdo:
             object = LoadZDO(modelPath, 0);
@@ -397,6 +401,7 @@ int LoadObjectFile(const char* path) {
             failure = "Could not open the LWS file";
             break;
         }
+        ZdReleaseFolderListing(modelFolder);
         if (!object) {
             ReportFailedLoad(failure, kind == kZdo ? ZD_ZDOLoadError() : ZD_ImportError(),
                              modelPath, slotPath);

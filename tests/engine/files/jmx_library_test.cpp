@@ -8,6 +8,7 @@
 
 #include "engine/core/work_steps.h"
 #include "engine/files/memfile.h"
+#include "zdtest/folder_opens.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/library_fixture.h"
 
@@ -264,6 +265,30 @@ TEST_F(JmxLibraryTest, DirectReadThroughTheLibraryFileHandle) {
     EXPECT_EQ(std::string(data, 5), "tiles");
     fclose(jmxLibrary.file);
     jmxLibrary.file = nullptr;
+}
+
+// Each entry read opens the package again, by the name it has on disk: one named in another case
+// is looked for in its folder once, not once for every entry.
+TEST_F(JmxLibraryTest, APackageNamedInAnotherCaseIsLookedForOnce) {
+    constexpr int kEntries = 40;
+    JmxBuilder package;
+    for (int i = 0; i < kEntries; ++i)
+        package.Entry("E" + std::to_string(i), std::string((size_t)i + 1, 'x'));
+    package.Save("Cased.lib");
+    ZD_RegisterLibraryHandlers();
+    for (const char* name : {"Cased.lib", "CASED.LIB"}) {
+        SCOPED_TRACE(name);
+        FolderOpens opens(".");
+        ZD_OpenLibrary(name);
+        for (int i = 0; i < kEntries; ++i) {
+            ZD_MEMFILE* file = ZD_MemFileOpen(("e" + std::to_string(i)).c_str());
+            ASSERT_NE(file, nullptr) << i;
+            EXPECT_EQ(file->size, i + 1);
+            ZD_MemFileClose(file);
+        }
+        ZD_CloseLibrary();
+        EXPECT_LE(opens.Take(), 1);
+    }
 }
 
 TEST_F(JmxLibraryTest, ALargeDirectoryIsListedAndSearchedInStepsOfItsSize) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/files.h"
+#include "zdtest/folder_opens.h"
 #include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,52 @@ TEST_F(ResolverTest, FileOperationsGoThroughTheResolver) {
     EXPECT_TRUE(DeleteFile((r + "\\data\\out\\MOVED").c_str()));
     EXPECT_FALSE(DeleteFile((r + "\\data\\out\\MOVED").c_str()));
     EXPECT_FALSE(DeleteFile((r + "\\data\\out").c_str()));
+}
+
+// A held folder answers every lookup as the folder itself does, from the one read that began the
+// hold; names made meanwhile are seen once it is given back.
+TEST_F(ResolverTest, AHeldFolderAnswersAsTheFolderFromOneRead) {
+    const std::string r = root.string(), textures = r + "/Data/Textures";
+    const struct {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {r + "/data/textures/GRASS.tga", textures + "/GRASS.tga"}, // the exact name first
+        {r + "/data/textures/grass.tga", textures + "/grass.tga"},
+        {r + "/data/textures/Grass.TGA", textures + "/GRASS.tga"}, // then the first in order
+        {r + "/DATA/TEXTURES/rock.tga", textures + "/Rock.TGA"},
+        {r + "/data/textures/stone.tga", textures + "/stone.tga"}, // missing: kept
+        {r + "/data/textures/rock.tga/x", textures + "/Rock.TGA/x"},
+        {"ROCK.tga", "Rock.TGA"}, // from the current folder
+        {"Sky.Jpg", "sky.jpg"},
+        {"..\\EMPTY", "../Empty"},
+    };
+    ASSERT_EQ(_chdir(textures.c_str()), 0);
+    FolderOpens opens(textures), dataOpens(r + "/Data");
+    {
+        ZdHeldFolder held(".");
+        ZdHeldFolder data("..");
+        ASSERT_NE(held.listing, nullptr);
+        ASSERT_NE(data.listing, nullptr);
+        for (int round = 0; round < 3; ++round)
+            for (const auto& c : cases)
+                EXPECT_EQ(ResolvePath(c.input.c_str()), c.expected) << c.input;
+        EXPECT_EQ(ListMatchingNames("*.TGA"),
+                  (std::vector<std::string>{"GRASS.tga", "grass.tga", "Rock.TGA"}));
+        EXPECT_EQ(ListMatchingNames("../*"),
+                  (std::vector<std::string>{"Empty", "readme", "Textures"}));
+        WriteFile(root / "Data" / "Textures" / "Stone.tga", "stone");
+        EXPECT_EQ(ResolvePath("stone.tga"), "stone.tga");
+        EXPECT_EQ(opens.Take(), 1);
+        EXPECT_EQ(dataOpens.Take(), 1);
+    }
+    EXPECT_EQ(ResolvePath("stone.tga"), "Stone.tga");
+    EXPECT_EQ(ListMatchingNames("*.tga").size(), 4u);
+    EXPECT_EQ(opens.Take(), 2);
+    // A folder that is not there holds nothing, and does not stop lookups.
+    EXPECT_EQ(ZdHoldFolderListing((r + "/nowhere").c_str()), nullptr);
+    EXPECT_EQ(ResolvePath("ROCK.tga"), "Rock.TGA");
+    ASSERT_EQ(_chdir(TestFolder().c_str()), 0);
 }
 
 TEST(SplitPath, SplitsWindowsAndLinuxPaths) {

@@ -436,6 +436,25 @@ BspBuilder BspLightmapRoom(int lightmaps) {
     return b;
 }
 
+BspBuilder BspLevelTextureRoom(int textures) {
+    BspBuilder b = BspRoom();
+    for (int i = 0; i < textures; ++i) {
+        const int shader = b.Shader("textures/many/t" + std::to_string(i));
+        const float x = -128.0f + (float)(i % 16) * 16.0f,
+                    y = -128.0f + (float)(i / 16 % 16) * 16.0f;
+        b.Quad(shader, {{{x, y, 1}, {x + 16, y, 1}, {x + 16, y + 16, 1}, {x, y + 16, 1}}},
+               {0, 0, 1});
+    }
+    return b;
+}
+
+void WriteBspManyLevelTextures(const std::string& folder, int textures) {
+    WriteBspLevelTextures(folder);
+    for (int i = 0; i < textures; ++i)
+        WriteFileBytes(folder + "/t" + std::to_string(i) + ".tga",
+                       AsText(SmallTexture((uint8_t)i, (uint8_t)(i >> 8), 200)));
+}
+
 namespace {
 
 constexpr float kCell = 256, kWall = 8, kHeight = 128;

@@ -132,6 +132,12 @@ BspBuilder BspRoom(BspRoomFaces* faces = nullptr);
 // tiles of 16 units (past 256 tiles the grid starts again; faces of no leaf: loaded, never
 // drawn).
 BspBuilder BspLightmapRoom(int lightmaps);
+// The room with `textures` more plain shaders "textures/many/t<i>", each naming a level texture
+// of its own on an unlit tile of its own, on the grid of BspLightmapRoom.
+BspBuilder BspLevelTextureRoom(int textures);
+// Writes the level textures of BspLevelTextureRoom(textures) into `folder`: the room's, and an
+// 8 x 8 TGA "t<i>.tga" for each of the others.
+void WriteBspManyLevelTextures(const std::string& folder, int textures);
 // The room's SHADERS.DAT: "textures/room/sky" (sky) and "textures/room/glow" (two frames at 2
 // per second, then the lightmap multiplied in).
 std::vector<ShaderRecordSpec> BspRoomShaders();

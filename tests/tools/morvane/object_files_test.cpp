@@ -35,6 +35,7 @@
 #include "tools/morvane/object_files.h"
 #include "zdtest/character_fixture.h"
 #include "zdtest/editor_fixture.h"
+#include "zdtest/folder_opens.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/lwo_builder.h"
@@ -628,6 +629,44 @@ TEST_F(EditorFiles, TexturesThatDoNotLoadAreNamedOnceTheModelOpened) {
     // The loader is the engine's own again: the next model's textures are not reported.
     OpenThroughMenu(window, WriteZdo(ModelFolder("whole")), false);
     EXPECT_EQ(HeadlessBoxes().size(), 1u);
+}
+
+// A model names its textures as it was made, on a system where case did not matter: they are
+// found beside it, and the missing ones named, from one read of its folder however many it names.
+TEST_F(EditorFiles, TexturesNamedInAnotherCaseAreFoundFromOneReadOfTheFolder) {
+    constexpr int kTextures = 24;
+    const std::string folder = ModelFolder("cased_textures");
+    TgaBuilder tga(4, 4, 32);
+    for (int i = 0; i < 16; i++) tga.Pixel({40, 100, 200, 255});
+    ZdoObject object;
+    std::string missing;
+    for (int t = 0; t < kTextures; t++) {
+        ZdoTexture texture;
+        texture.name = "T" + std::to_string(t) + ".TGA";
+        object.textures.push_back(texture);
+        if (t % 4 == 3)
+            missing += texture.name + "\n";
+        else
+            WriteFileBytes(folder + "/t" + std::to_string(t) + ".tga", AsText(tga.bytes));
+        ZdoMaterial material;
+        material.name = "paint" + std::to_string(t);
+        material.type = 8;
+        material.textures[0] = (uint32_t)t;
+        object.materials.push_back(material);
+        object.segments.push_back(ZdoGridSegment("part" + std::to_string(t), 1, 1, (uint16_t)t));
+    }
+    const std::string path = ZdoSave(folder + "/cased.zdo", object.Build());
+    FolderOpens opens(folder);
+    ASSERT_GE(OpenObjectFile(path.c_str()), 0);
+    EXPECT_EQ(opens.Take(), 1);
+    for (int t = 0; t < kTextures; t++) {
+        const int index = ZD_FindTexture(("t" + std::to_string(t) + ".tga").c_str());
+        EXPECT_EQ(index >= 0 && zdTextures.textureTable[index].width > 0, t % 4 != 3) << t;
+    }
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text,
+              "These textures of the model could not be loaded; a save keeps their names:\n" +
+                  missing);
 }
 
 // A save that fails says so with the file and the reason: a folder in the way, a folder that is
