@@ -16,6 +16,12 @@
 
 namespace {
 
+// OpenAL Soft as Debian ships it (1.19) writes past the end of its reverb's buffers when a mix
+// stops inside the reverb's cross-fade to new settings at a frame that is not a multiple of four
+// and the next mix goes on from there; a new environment, and a new speed of sound, start such
+// a fade at any moment. Every mix is therefore a whole number of blocks of four frames.
+constexpr int kMixBlock = 4;
+
 struct AudioOutputState {
     ZdAudioOutputKind requested = ZD_AUDIO_OUTPUT_DEVICE;
     ZdAudioOutputKind kind = ZD_AUDIO_OUTPUT_DEVICE;
@@ -27,6 +33,9 @@ struct AudioOutputState {
     ZdEfxFunctions efx = {};
     bool hasEfx = false;
     bool hasFloat = false;
+    // Loopback frames mixed ahead of the caller: the rest of the last block, at most three.
+    float held[2 * kMixBlock] = {};
+    int heldFrames = 0;
     std::thread service;
     std::atomic<bool> stopService{false};
     std::vector<ZdAudioStreamClient*> streams;
@@ -123,6 +132,31 @@ void LoadEfx() {
                       f.DeleteFilters && f.Filteri && f.Filterf;
 }
 
+// Mixes whole blocks of the loopback device.
+void MixBlocks(float* stereo, int blocks) {
+    g_output.renderSamples(g_output.device, stereo, blocks * kMixBlock);
+}
+
+// Hands out the next frames of the loopback mix, mixing whole blocks only: the frames of the
+// last block that were not asked for are held for the next call, so the mix goes on unbroken.
+void MixLoopback(float* stereo, int frames) {
+    const int fromHeld = std::min(frames, g_output.heldFrames);
+    std::copy_n(g_output.held, 2 * fromHeld, stereo);
+    std::copy(g_output.held + 2 * fromHeld, g_output.held + 2 * g_output.heldFrames, g_output.held);
+    g_output.heldFrames -= fromHeld;
+    stereo += 2 * fromHeld;
+    frames -= fromHeld;
+    const int blocks = frames / kMixBlock;
+    if (blocks > 0) MixBlocks(stereo, blocks);
+    const int rest = frames - blocks * kMixBlock;
+    if (rest == 0) return;
+    float block[2 * kMixBlock];
+    MixBlocks(block, 1);
+    std::copy_n(block, 2 * rest, stereo + 2 * blocks * kMixBlock);
+    std::copy(block + 2 * rest, block + 2 * kMixBlock, g_output.held);
+    g_output.heldFrames = kMixBlock - rest;
+}
+
 void PumpStreams() {
     std::lock_guard<std::mutex> lock(g_streamsMutex);
     for (ZdAudioStreamClient* stream : g_output.streams) stream->Pump();
@@ -144,10 +178,10 @@ void ServiceLoop(bool mixNull) {
             last = now;
             // After a stall the clock jumps at most a second.
             owed = std::min(owed, double(ZD_AUDIO_LOOPBACK_RATE));
-            while (owed >= 1.0) {
-                int frames = std::min(int(owed), 1024);
-                g_output.renderSamples(g_output.device, scratch.data(), frames);
-                owed -= frames;
+            while (owed >= kMixBlock) {
+                const int blocks = std::min(int(owed), 1024) / kMixBlock;
+                MixBlocks(scratch.data(), blocks);
+                owed -= blocks * kMixBlock;
             }
         }
         if (++sincePump >= 2) {
@@ -182,6 +216,7 @@ void CloseOutput() {
     if (g_output.device) alcCloseDevice(g_output.device);
     g_output.context = nullptr;
     g_output.device = nullptr;
+    g_output.heldFrames = 0;
     g_output.hasEfx = false;
     g_output.efx = {};
 }
@@ -249,7 +284,7 @@ int ZdRenderAudio(float* stereo, int frames) {
         std::lock_guard<std::mutex> lock(g_outputMutex);
         if (g_output.users <= 0 || g_output.kind != ZD_AUDIO_OUTPUT_LOOPBACK || frames <= 0)
             return 0;
-        g_output.renderSamples(g_output.device, stereo, frames);
+        MixLoopback(stereo, frames);
     }
     PumpStreams();
     return frames;

@@ -60,7 +60,8 @@ const ZdEfxFunctions* ZdAudioEfx();
 bool ZdAudioHasFloatFormats();
 
 // Mixes frames of the loopback output as interleaved stereo floats and feeds the streams;
-// returns the frames mixed (0 unless a loopback output is open).
+// returns the frames mixed (0 unless a loopback output is open). The mix goes on unbroken from
+// one call to the next, whatever counts the calls ask for.
 int ZdRenderAudio(float* stereo, int frames);
 
 // Streams registered here are pumped about every 20 ms (after each ZdRenderAudio on loopback).

@@ -1,15 +1,21 @@
 // The DirectSound-style layer, heard through the loopback output: buffers, duplicates, volume,
-// 3D positions against the listener, rolloff, deferred settings and the EAX reverb.
+// 3D positions against the listener, rolloff, deferred settings and the EAX reverb; and the
+// output mixed in any pieces, on a thread of its own while the sound system starts and stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <thread>
 
 #include "platform/dsound/audio_output.h"
 #include "platform/dsound/dsound.h"
 #include "platform/dsound/eax.h"
+#include "platform/media/media_stream.h"
 #include "zdtest/sound_support.h"
 
 namespace {
@@ -27,6 +33,27 @@ WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate = 44100, WORD tag = WAV
     f.nBlockAlign = WORD(channels * bits / 8);
     f.nAvgBytesPerSec = rate * f.nBlockAlign;
     return f;
+}
+
+// A buffer of a sound object holding a sine of the given frames; 3D buffers are mono.
+IDirectSoundBuffer* CreateSineBuffer(LPDIRECTSOUND sound, DWORD flags, int frames,
+                                     float amplitude = 0.5f) {
+    WAVEFORMATEX f = Format(1, 16);
+    DSBUFFERDESC desc = {};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = flags;
+    desc.dwBufferBytes = DWORD(frames * 2);
+    desc.lpwfxFormat = &f;
+    IDirectSoundBuffer* buffer = nullptr;
+    EXPECT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+    if (!buffer) return nullptr;
+    std::vector<uint8_t> bytes = SampleBytes(SineSamples(frames, amplitude));
+    void* part = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(buffer->Lock(0, 0, &part, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    memcpy(part, bytes.data(), size);
+    EXPECT_EQ(buffer->Unlock(part, size, nullptr, 0), DS_OK);
+    return buffer;
 }
 
 class SoundLayer : public testing::Test {
@@ -51,24 +78,10 @@ class SoundLayer : public testing::Test {
         ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
     }
 
-    // A buffer holding a sine of the given frames; 3D buffers are mono.
+    // A buffer holding a sine of the given frames, released at the end of the test.
     IDirectSoundBuffer* SineBuffer(DWORD flags, int frames = 44100, float amplitude = 0.5f) {
-        WAVEFORMATEX f = Format(1, 16);
-        DSBUFFERDESC desc = {};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = flags;
-        desc.dwBufferBytes = DWORD(frames * 2);
-        desc.lpwfxFormat = &f;
-        IDirectSoundBuffer* buffer = nullptr;
-        EXPECT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
-        if (!buffer) return nullptr;
-        std::vector<uint8_t> bytes = SampleBytes(SineSamples(frames, amplitude));
-        void* part = nullptr;
-        DWORD size = 0;
-        EXPECT_EQ(buffer->Lock(0, 0, &part, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-        memcpy(part, bytes.data(), size);
-        EXPECT_EQ(buffer->Unlock(part, size, nullptr, 0), DS_OK);
-        made.push_back(buffer);
+        IDirectSoundBuffer* buffer = CreateSineBuffer(sound, flags, frames, amplitude);
+        if (buffer) made.push_back(buffer);
         return buffer;
     }
 
@@ -465,6 +478,218 @@ TEST(SoundOutput, DefaultOutputAlwaysOpens) {
     EXPECT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DSERR_NODRIVER);
     EXPECT_EQ(sound, nullptr);
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
+}
+
+HRESULT SetEnvironment(IKsPropertySet* properties, DWORD environment) {
+    return properties->Set(DSPROPSETID_EAX_ReverbProperties, DSPROPERTY_EAX_ENVIRONMENT, nullptr, 0,
+                           &environment, sizeof(environment));
+}
+
+// What a looping 3D sine sent into the reverb gives from a fresh loopback output, mixed in the
+// pieces given: once after a first environment (a reverb fading in from silence) and once after
+// a second (the reverb fading from one room to the other).
+struct ReverbMixes {
+    std::vector<float> first, second;
+};
+
+ReverbMixes MixAcrossEnvironments(const std::vector<int>& pieces) {
+    ReverbMixes mixes;
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_LOOPBACK);
+    LPDIRECTSOUND sound = nullptr;
+    EXPECT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
+    IDirectSoundBuffer* buffer =
+        sound ? CreateSineBuffer(sound, DSBCAPS_CTRL3D | DSBCAPS_STATIC, 44100) : nullptr;
+    IKsPropertySet* properties = nullptr;
+    if (buffer) buffer->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&properties));
+    EXPECT_NE(properties, nullptr) << "a 3D buffer of an output with EFX has the EAX set";
+    if (properties) {
+        buffer->Play(0, 0, DSBPLAY_LOOPING);
+        MixFrames(1024); // the start of the sine, mixed the same way every time
+        for (std::vector<float>* mix : {&mixes.first, &mixes.second}) {
+            const DWORD environment =
+                mix == &mixes.first ? EAX_ENVIRONMENT_QUARRY : EAX_ENVIRONMENT_CAVE;
+            EXPECT_EQ(SetEnvironment(properties, environment), S_OK);
+            for (int frames : pieces) {
+                std::vector<float> piece = MixFrames(frames);
+                mix->insert(mix->end(), piece.begin(), piece.end());
+            }
+        }
+        properties->Release();
+    }
+    if (buffer) buffer->Release();
+    if (sound) sound->Release();
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
+    return mixes;
+}
+
+// Whatever pieces the caller asks for, short ones and ones of odd length among them, the reverb
+// survives them and the caller gets the frames it asked for, in the order they were mixed: a
+// reverb fading in mixes alike in any pieces. (How a fade from one room to another comes out
+// depends on where the mixes cut it, so there only the frames are counted and heard.)
+TEST(SoundOutput, AMixInPiecesIsTheMixInOnePiece) {
+    const std::vector<int> cases[] = {
+        {75, 441},         // a short first piece, then one past the end of the fade
+        {1, 300},          // a single frame
+        {126, 130},        // just short of the fade
+        {2, 1024},         // a full block after two frames
+        {3, 5, 7, 9, 500}, // several odd ones in a row
+        {1023, 1},         // the odd one at the end
+        {4, 8, 128, 396},  // whole blocks of four only
+    };
+    for (const std::vector<int>& pieces : cases) {
+        const int total = std::accumulate(pieces.begin(), pieces.end(), 0);
+        SCOPED_TRACE(testing::PrintToString(pieces));
+        const ReverbMixes whole = MixAcrossEnvironments({total});
+        const ReverbMixes cut = MixAcrossEnvironments(pieces);
+        for (const std::vector<float>* mix :
+             {&whole.first, &whole.second, &cut.first, &cut.second}) {
+            ASSERT_EQ(mix->size(), size_t(2 * total));
+            EXPECT_GT(LevelsOf(*mix, 0, size_t(total)).Sum(), 0.01) << "the sine is heard";
+        }
+        float apart = 0.0f;
+        for (size_t i = 0; i < whole.first.size(); ++i)
+            apart = std::max(apart, std::fabs(whole.first[i] - cut.first[i]));
+        EXPECT_LT(apart, 1e-6f);
+    }
+}
+
+// A sine of a given length for a music stream.
+class SineDecoder final : public ZdAudioDecoder {
+  public:
+    explicit SineDecoder(int64_t frames) : frames_(frames) {}
+    int Channels() const override { return 2; }
+    int Rate() const override { return 44100; }
+    int64_t Length() const override { return frames_; }
+    int Read(int16_t* out, int frames) override {
+        int n = int(std::min<int64_t>(frames, frames_ - at_));
+        for (int i = 0; i < n; ++i, ++at_)
+            out[2 * i] = out[2 * i + 1] = int16_t(8000.0 * std::sin(0.05 * double(at_)));
+        return n;
+    }
+    bool Seek(int64_t frame) override {
+        if (frame < 0 || frame > frames_) return false;
+        at_ = frame;
+        return true;
+    }
+
+  private:
+    int64_t frames_;
+    int64_t at_ = 0;
+};
+
+// The mixer may run on a thread of its own while the program starts and stops its sound: what
+// the character editor does around a restart of its character system, with music streaming, all
+// while another thread mixes in the pieces a late output thread takes (whole blocks and what
+// the clock left over).
+TEST(SoundOutput, MixingOnAnotherThreadSurvivesTheSoundSystemsLife) {
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_LOOPBACK);
+    std::atomic<bool> stop{false};
+    std::atomic<long> mixedFrames{0};
+    std::atomic<float> loudest{0.0f};
+    std::thread mixer([&] {
+        const int pieces[] = {441, 1024, 78, 3, 441, 126, 1024, 302, 1, 75, 2, 441};
+        std::vector<float> out(2 * 1024);
+        for (size_t n = 0; !stop.load(); ++n) {
+            const int frames = pieces[n % std::size(pieces)];
+            if (ZdRenderAudio(out.data(), frames) != frames) {
+                std::this_thread::yield(); // no output open at the moment
+                continue;
+            }
+            mixedFrames += frames;
+            float peak = 0.0f;
+            for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::fabs(out[size_t(i)]));
+            if (peak > loudest.load()) loudest = peak;
+        }
+    });
+    const DS3DLISTENER startListener = {
+        sizeof(DS3DLISTENER), {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1.0f, 1.0f, 1.0f};
+    const DWORD environments[] = {EAX_ENVIRONMENT_QUARRY, EAX_ENVIRONMENT_CAVE,
+                                  EAX_ENVIRONMENT_HANGAR, EAX_ENVIRONMENT_SEWERPIPE};
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        // Start-up: the sound object, the primary buffer and its listener.
+        LPDIRECTSOUND sound = nullptr;
+        ASSERT_EQ(DirectSoundCreate(nullptr, &sound, nullptr), DS_OK);
+        sound->SetCooperativeLevel(FakeWindow(), DSSCL_EXCLUSIVE);
+        DSBUFFERDESC desc = {};
+        desc.dwSize = sizeof(desc);
+        desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+        IDirectSoundBuffer* primary = nullptr;
+        ASSERT_EQ(sound->CreateSoundBuffer(&desc, &primary, nullptr), DS_OK);
+        IDirectSound3DListener* listener = nullptr;
+        ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener,
+                                          reinterpret_cast<void**>(&listener)),
+                  DS_OK);
+        listener->SetAllParameters(&startListener, DS3D_IMMEDIATE);
+        primary->Play(0, 0, DSBPLAY_LOOPING);
+        // The EAX probe, whose property set is kept, then the listener's settings.
+        IDirectSoundBuffer* probe = CreateSineBuffer(sound, DSBCAPS_CTRL3D | DSBCAPS_STATIC, 512);
+        ASSERT_NE(probe, nullptr);
+        IKsPropertySet* eax = nullptr;
+        ASSERT_EQ(probe->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&eax)), S_OK);
+        probe->Release();
+        listener->SetDistanceFactor(0.03906f, DS3D_DEFERRED);
+        listener->SetPosition(0, 100, 500, DS3D_DEFERRED);
+        listener->SetDopplerFactor(1.0f, DS3D_DEFERRED);
+        EXPECT_EQ(SetEnvironment(eax, EAX_ENVIRONMENT_QUARRY), S_OK);
+        listener->CommitDeferredSettings();
+        auto music = std::make_unique<ZdMediaStream>(std::make_unique<SineDecoder>(44100));
+        ASSERT_TRUE(music->Valid());
+        music->Run();
+        // Frames: instances made from a sample, placed, played, moved, stopped and freed.
+        IDirectSoundBuffer* sample =
+            CreateSineBuffer(sound, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC, 4410);
+        ASSERT_NE(sample, nullptr);
+        std::vector<IDirectSoundBuffer*> instances;
+        for (int frame = 0; frame < 24; ++frame) {
+            IDirectSoundBuffer* instance = nullptr;
+            ASSERT_EQ(sound->DuplicateSoundBuffer(sample, &instance), DS_OK);
+            IDirectSound3DBuffer* b3 = nullptr;
+            ASSERT_EQ(
+                instance->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&b3)),
+                DS_OK);
+            b3->SetMode(DS3DMODE_NORMAL, DS3D_DEFERRED);
+            b3->SetMinDistance(100.0f, DS3D_DEFERRED);
+            b3->SetMaxDistance(30000.0f, DS3D_DEFERRED);
+            b3->SetPosition(float(frame * 10), 100, 400, DS3D_DEFERRED);
+            b3->Release();
+            instance->SetVolume(-100 * (frame % 8));
+            instance->Play(0, 0, frame % 3 == 0 ? DSBPLAY_LOOPING : 0);
+            instances.push_back(instance);
+            listener->SetPosition(float(frame), 100, 500 - float(frame), DS3D_DEFERRED);
+            listener->SetVelocity(1, 0, -1, DS3D_DEFERRED);
+            if (frame % 5 == 4) {
+                EXPECT_EQ(SetEnvironment(eax, environments[size_t(frame / 5) % 4]), S_OK);
+                listener->SetDistanceFactor(frame % 2 ? 0.03906f : 1.0f, DS3D_DEFERRED);
+            }
+            listener->CommitDeferredSettings();
+            if (frame % 4 == 3) {
+                instances.front()->Stop();
+                instances.front()->Release();
+                instances.erase(instances.begin());
+            }
+            if (frame == 12) music->Seek(1000);
+        }
+        // Shut-down in the module's order: instances, samples, the EAX set, listener, primary,
+        // the sound object; the music goes before or after it.
+        if (round % 2) music.reset();
+        for (IDirectSoundBuffer* instance : instances) {
+            instance->Stop();
+            instance->Release();
+        }
+        sample->Release();
+        eax->Release();
+        listener->Release();
+        primary->Stop();
+        primary->Release();
+        sound->Release();
+        music.reset();
+    }
+    stop = true;
+    mixer.join();
+    ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
+    EXPECT_GT(mixedFrames.load(), 0) << "the other thread mixed while the sound was running";
+    EXPECT_GT(loudest.load(), 0.01f) << "what was played was heard";
 }
 
 } // namespace
