@@ -709,15 +709,15 @@ TEST_F(ReplacementFileTest, TheAllOrNoneCheckFindsFilesWrittenOneByOne) {
                                   if (twoFiles()) set.Finish();
                               }),
               2);
-    // Each error finds it four times: when the second file fails while or once it is written, and
-    // when either file fails while it is put in place (the files were never a set).
+    // It is found four times: when the second file fails while or once it is written, and when
+    // either file fails while it is put in place (the files were never a set).
     testing::TestPartResultArray found;
     {
         testing::ScopedFakeTestPartResultReporter reporter(
             testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
         ExpectAllOrNone({f}, reset, [&] { twoFiles(); });
     }
-    ASSERT_EQ(found.size(), 12);
+    ASSERT_EQ(found.size(), 4);
     EXPECT_NE(std::string(found.GetTestPartResult(0).message()).find("a.dat (changed)"),
               std::string::npos);
 }

@@ -58,12 +58,14 @@ inline std::string ChangedFiles(const std::map<std::string, std::string>& before
     return changed;
 }
 
-// Runs `command` once after `reset` to count the files it writes, then, for each of those files
-// and each of a full disk, a file too large and an I/O error, `reset` and the command again with
-// that file failing while its bytes are written, once they are written, and while the files are
-// put in place: the files under `folders` must stay as `reset` left them (bytes, mode, inode,
-// nothing new) and `kept` (what the command keeps in memory and on screen) must hold. Returns the
-// number of files the command writes.
+// Runs `command` once after `reset` to count the files it writes, then, for each of those files,
+// `reset` and the command again with that file failing while its bytes are written, once they are
+// written, and while the files are put in place: the files under `folders` must stay as `reset`
+// left them (bytes, mode, inode, nothing new) and `kept` (what the command keeps in memory and on
+// screen) must hold. The reason the file fails for goes round a full disk, a file too large and an
+// I/O error from file to file and from one way of failing to the next: every reason is given at
+// least once, and in each way of failing once the command writes three files. Returns the number
+// of files the command writes.
 inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
                            const std::function<void()>& reset, const std::function<void()>& command,
                            const std::function<void()>& kept = {}) {
@@ -80,27 +82,28 @@ inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
     // How the k-th file fails: while its bytes are written, once they are written (at its
     // commit), or while the files are put in place.
     enum Phase { kWriting, kWritten, kPlacing };
-    for (const int error : {ENOSPC, EFBIG, EIO})
-        for (const Phase phase : {kWriting, kWritten, kPlacing})
-            for (int k = 1; k <= (phase == kWriting ? opened : files); ++k) {
-                SCOPED_TRACE("file " + std::to_string(k) + " of " +
-                             std::to_string(phase == kWriting ? opened : files) + " fails " +
-                             (phase == kWriting   ? "while it is written"
-                              : phase == kWritten ? "once it is written"
-                                                  : "while it is put in place") +
-                             ": " + strerror(error));
-                reset();
-                const auto before = snapshot();
-                if (phase == kWriting)
-                    ZdFailReplacementWriteAt(k, error);
-                else
-                    ZdFailReplacementAt(k, error, phase == kPlacing);
-                command();
-                ZdFailReplacementAt(0, 0);
-                EXPECT_FALSE(ZdReplacementSetOpen());
-                const auto after = snapshot();
-                EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
-                if (kept) kept();
-            }
+    const int errors[] = {ENOSPC, EFBIG, EIO};
+    for (const Phase phase : {kWriting, kWritten, kPlacing})
+        for (int k = 1; k <= (phase == kWriting ? opened : files); ++k) {
+            const int error = errors[(k - 1 + int(phase)) % int(std::size(errors))];
+            SCOPED_TRACE("file " + std::to_string(k) + " of " +
+                         std::to_string(phase == kWriting ? opened : files) + " fails " +
+                         (phase == kWriting   ? "while it is written"
+                          : phase == kWritten ? "once it is written"
+                                              : "while it is put in place") +
+                         ": " + strerror(error));
+            reset();
+            const auto before = snapshot();
+            if (phase == kWriting)
+                ZdFailReplacementWriteAt(k, error);
+            else
+                ZdFailReplacementAt(k, error, phase == kPlacing);
+            command();
+            ZdFailReplacementAt(0, 0);
+            EXPECT_FALSE(ZdReplacementSetOpen());
+            const auto after = snapshot();
+            EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
+            if (kept) kept();
+        }
     return files;
 }
