@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine_state.h"
@@ -517,19 +518,28 @@ void AddMatchingFilesToPackage(const char* pattern) {
     WIN32_FIND_DATA found;
     HANDLE find = FindFirstFile(pattern, &found);
     if (find == INVALID_HANDLE_VALUE) return;
+    // A file whose entry name the list has already takes that file's place at the end of the
+    // list. Where each entry stands, so that a folder of thousands of files is listed in one
+    // pass; a file that gave its place up is left empty until the list is closed up.
+    std::vector<std::string>& files = terrainEditor.packageContents.files;
+    std::unordered_map<std::string, size_t> at;
+    for (size_t i = 0; i < files.size(); ++i) at[Upper(files[i])] = i;
+    bool gaps = false;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const std::string name = found.cFileName;
-        const std::string entry = Upper(name);
-        std::vector<std::string>& files = terrainEditor.packageContents.files;
-        for (size_t i = 0; i < files.size(); ++i)
-            if (Upper(files[i]) == entry) {
-                files.erase(files.begin() + (long)i);
-                break;
-            }
-        files.push_back(name);
+        const auto [place, added] = at.try_emplace(Upper(found.cFileName), files.size());
+        if (!added) {
+            files[place->second].clear();
+            place->second = files.size();
+            gaps = true;
+        }
+        files.push_back(found.cFileName);
     } while (FindNextFile(find, &found));
     FindClose(find);
+    if (gaps)
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [](const std::string& file) { return file.empty(); }),
+                    files.end());
 }
 
 void BuildPackage() {

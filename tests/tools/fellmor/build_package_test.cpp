@@ -139,6 +139,34 @@ TEST_F(BuildPackageTest, AFolderIsPackedBesideItselfWithItsHeaderInside) {
     EXPECT_FALSE(fs::exists(folder + "/Trees.dat"));
 }
 
+// Files whose names differ only in case are one entry of the package, the file listed last,
+// whatever the patterns that list them; every other file keeps its place.
+TEST_F(BuildPackageTest, FilesWhoseNamesDifferOnlyInCaseAreOneEntry) {
+    const std::string folder = MakeFolder("Twins", {{"Bark.jpg", "first bark"},
+                                                    {"bark.JPG", "second bark"},
+                                                    {"leaf.jpg", "leaf"},
+                                                    {"BARK.jpg", "third bark"},
+                                                    {"stone.tga", "stone"},
+                                                    {"Tree.zdo", "mesh"},
+                                                    {"tree.ZDO", "other mesh"}});
+    Build(folder);
+    const std::vector<PackageEntry> entries = Entries(Packages() + "/Twins.dat");
+    std::vector<std::string> names;
+    for (const PackageEntry& entry : entries) names.push_back(entry.name);
+    ASSERT_EQ(names.size(), 4u) << testing::PrintToString(names);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "BARK.JPG"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "LEAF.JPG"), 1);
+    EXPECT_EQ(names[2], "STONE.TGA") << "the pictures of each pattern in turn";
+    EXPECT_EQ(names[3], "TREE.ZDO");
+    const std::vector<std::string> barks = {"first bark", "second bark", "third bark"};
+    for (const PackageEntry& entry : entries) {
+        if (entry.name == "BARK.JPG") {
+            EXPECT_NE(std::find(barks.begin(), barks.end(), entry.data), barks.end());
+        }
+    }
+    EXPECT_TRUE(entries[3].data == "mesh" || entries[3].data == "other mesh");
+}
+
 TEST_F(BuildPackageTest, TheHeaderCompilesAndMatchesTheParameterBlocksTheRuntimeLaysOut) {
     const std::string folder =
         MakeFolder("Trees", {{"Tree.FM", kTreeDescription}, {"Rock.fm", kRockDescription}});
