@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "platform/win32/replacement_file.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/other_user.h"
+#include "zdtest/second_disk.h"
 #include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -917,19 +917,9 @@ TEST_F(ReplacementFileTest, AFinishedFileReachesATargetOnAnotherFileSystem) {
 
 // The same on a real second file system, a tmpfs mounted for the test where the machine lets it.
 TEST_F(ReplacementFileTest, AFinishedFileReachesATargetOnARealSecondFileSystem) {
-    const fs::path other = fs::path(TestFolder()) / "tmpfs";
-    fs::create_directories(other);
-    if (mount("tmpfs", other.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
-    struct Unmount {
-        const fs::path& at;
-        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-    } unmount{other};
-    struct stat a, b;
-    ASSERT_EQ(stat(folder.c_str(), &a), 0);
-    ASSERT_EQ(stat(other.c_str(), &b), 0);
-    ASSERT_NE(a.st_dev, b.st_dev) << "the tmpfs is another file system";
-    ExpectFinishedFilesCrossFileSystems(folder, other);
+    const SecondDisk other(TestFolder() + "/tmpfs");
+    if (!other.why.empty()) GTEST_SKIP() << other.why;
+    ExpectFinishedFilesCrossFileSystems(folder, other.folder);
 }
 
 } // namespace

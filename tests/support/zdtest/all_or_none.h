@@ -58,6 +58,13 @@ inline std::string ChangedFiles(const std::map<std::string, std::string>& before
     return changed;
 }
 
+// Whether the run of ExpectAllOrNone's command going on now has a file failing, for a command that
+// checks its own outcome.
+inline bool& AllOrNoneRunFails() {
+    static bool fails = false;
+    return fails;
+}
+
 // The files of FilesUnder without their inodes: what a user sees of them.
 inline std::map<std::string, std::string> FilesSeen(std::map<std::string, std::string> files) {
     for (auto& [name, state] : files)
@@ -66,7 +73,8 @@ inline std::map<std::string, std::string> FilesSeen(std::map<std::string, std::s
     return files;
 }
 
-// Runs `command` once after `reset` to count the files it writes, then, for each of those files,
+// Runs `command` once after `reset` to count the files it writes (and once more as on a drive
+// without hard links, see below), then, for each of those files,
 // `reset` and the command again with that file failing while its bytes are written, once they are
 // written, and while the files are put in place: the files under `folders` must stay as `reset`
 // left them (bytes, mode, inode, nothing new) and `kept` (what the command keeps in memory and on
@@ -121,7 +129,9 @@ inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
                 else
                     ZdFailReplacementAt(k, error, phase == kPlacing);
                 ZdRefuseLinks(noLinks);
+                AllOrNoneRunFails() = true;
                 command();
+                AllOrNoneRunFails() = false;
                 ZdRefuseLinks(false);
                 ZdFailReplacementAt(0, 0);
                 EXPECT_FALSE(ZdReplacementSetOpen());
