@@ -496,11 +496,7 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     // The copy has the source's permissions, as the Windows call gives it the source's attributes.
     struct stat st;
     if (ok && fstat(fileno(in), &st) == 0) fchmod(fileno(copy.file), st.st_mode & 07777);
-    char buffer[65536];
-    size_t n;
-    while (ok && (n = fread(buffer, 1, sizeof(buffer), in)) > 0)
-        ok = ZdReplacementWrite(&copy, buffer, n);
-    if (ferror(in)) ok = false;
+    ok = ok && ZdReplacementCopy(&copy, in);
     fclose(in);
     if (ok) ok = ZdReplacementCommit(&copy);
     ZdReplacementAbandon(&copy);

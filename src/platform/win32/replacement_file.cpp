@@ -18,11 +18,21 @@ constexpr int kTemporaryNames = 100;
 
 bool g_sync = true;
 
+// How the drive behaves for the test hooks: whether it refuses hard links (and the exclusive
+// rename) as FAT does, and a folder that stands for another file system.
+struct DriveSeam {
+    bool noLinks = false;
+    std::string otherFileSystem;
+};
+DriveSeam g_drive;
+
 // A file of the open set, written and waiting to take its target's place.
 struct PendingFile {
     std::string temporary; // the written file, under its temporary name (or the finished file)
     std::string target;    // the file it replaces (links followed)
     bool finished = false; // a finished file of the caller's: left where it is when the set fails
+    std::string moved;     // a finished file copied to `temporary` from another file system:
+                           // it goes once the copy has taken its place
 };
 
 // The open set of files: how deep the sets nest, the files written so far, and the first failure
@@ -108,10 +118,10 @@ void AddToSet(const std::string& written, const std::string& destination, bool f
     for (PendingFile& file : g_set.files)
         if (file.target == target) {
             if (!file.finished) unlink(file.temporary.c_str());
-            file = PendingFile{temporary, target, finished};
+            file = PendingFile{temporary, target, finished, {}};
             return;
         }
-    g_set.files.push_back(PendingFile{temporary, target, finished});
+    g_set.files.push_back(PendingFile{temporary, target, finished, {}});
 }
 
 // Removes the written files of a set that failed; finished files of the caller's stay.
@@ -121,12 +131,83 @@ void DiscardSet(std::vector<PendingFile>& files) {
     files.clear();
 }
 
-// A new name for a second link to `target`, made beside it: "<target>.old", then ".old1" and on.
-bool LinkAside(const std::string& target, std::string* aside) {
+// Whether `path` is `folder` or lies under it; both absolute, folders as they exist.
+bool UnderFolder(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
+}
+
+// Whether the test hook puts one of two paths on another file system than the other.
+bool AcrossTheSeam(const std::string& a, const std::string& b) {
+    if (g_drive.otherFileSystem.empty()) return false;
+    return UnderFolder(AsItExists(a), g_drive.otherFileSystem) !=
+           UnderFolder(AsItExists(b), g_drive.otherFileSystem);
+}
+
+// The system's link(), as the drive of the test hooks answers it.
+int Link(const std::string& from, const std::string& to) {
+    if (g_drive.noLinks) return errno = EPERM, -1;
+    if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
+    return link(from.c_str(), to.c_str());
+}
+
+// The system's rename(), as the drive of the test hooks answers it.
+int Rename(const std::string& from, const std::string& to) {
+    if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
+    return rename(from.c_str(), to.c_str());
+}
+
+// A rename that never replaces a file already at `to`, as the drive of the test hooks answers it.
+int RenameToFreeName(const std::string& from, const std::string& to) {
+    if (g_drive.noLinks) return errno = EINVAL, -1;
+    if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+// Whether a rename can move a file from `file` into `folder`: both on one mounted file system
+// (a rename across two mounts of the same disk fails as well).
+bool OneFileSystem(const std::string& file, const std::string& folder) {
+    if (AcrossTheSeam(file, folder)) return false;
+    struct statx a, b;
+    if (statx(AT_FDCWD, file.c_str(), 0, STATX_MNT_ID, &a) != 0 ||
+        statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &b) != 0)
+        return true; // the rename itself will tell
+    if ((a.stx_mask & b.stx_mask & STATX_MNT_ID) && a.stx_mnt_id != b.stx_mnt_id) return false;
+    return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+}
+
+// How a set keeps the old file of a target while the new one takes its place.
+enum class Kept {
+    Nothing,  // there was no old file
+    Linked,   // a second link, the old file still under its own name too
+    Reserved, // a free name held by an empty file, for the rename that moves the old file there
+    Moved,    // the old file renamed to that name: its only name now
+};
+struct OldFile {
+    Kept how = Kept::Nothing;
+    std::string aside;
+};
+
+// Gives the old file at `target` a second name beside it, "<target>.old", then ".old1" and on:
+// a link where the drive has them, which takes no room for the bytes. A drive without links (FAT,
+// exFAT, many network and FUSE file systems) only gets the name reserved by an empty file of its
+// own, which the rename of the old file replaces just before the new one takes its place.
+bool KeepAside(const std::string& target, OldFile* old) {
+    bool links = true;
     for (int k = 0; k < kTemporaryNames; ++k) {
         std::string name = target + ".old" + (k ? std::to_string(k) : std::string());
-        if (link(target.c_str(), name.c_str()) == 0) {
-            *aside = name;
+        if (links) {
+            if (Link(target, name) == 0) {
+                *old = OldFile{Kept::Linked, name};
+                return true;
+            }
+            if (errno == EEXIST) continue;
+            links = false;
+        }
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            *old = OldFile{Kept::Reserved, name};
             return true;
         }
         if (errno != EEXIST) return false;
@@ -135,58 +216,94 @@ bool LinkAside(const std::string& target, std::string* aside) {
     return false;
 }
 
-// Puts every file of a set in its place, all or none: each old file first gets a second name
-// (a link, which takes no room for its bytes), then the renames run; a rename that fails puts the
-// old files back under their names. False with errno at the reason.
+// Puts a finished file of the caller's that took its target's place back where the caller left
+// it: by a second link where the drive has them, so that the target is never without a file,
+// else by a rename.
+void PutBackFinished(const PendingFile& file) {
+    if (Link(file.target, file.temporary) != 0) Rename(file.target, file.temporary);
+}
+
+// Undoes a set that failed once `placed` of its files took their places: each old file goes back
+// under its name (a target that had none goes), each finished file back where the caller left
+// it, and each reserved name goes. An old file that cannot go back keeps its second name, so it is
+// never lost.
+void RestoreOldFiles(const std::vector<PendingFile>& files, const std::vector<OldFile>& old,
+                     size_t placed) {
+    for (size_t k = files.size(); k-- > 0;) {
+        const PendingFile& file = files[k];
+        const bool inPlace = k < placed;
+        if (inPlace && file.finished) PutBackFinished(file);
+        switch (old[k].how) {
+        case Kept::Nothing:
+            if (inPlace) unlink(file.target.c_str());
+            break;
+        case Kept::Linked:
+            if (!inPlace || Rename(old[k].aside, file.target) != 0) unlink(old[k].aside.c_str());
+            break;
+        case Kept::Reserved:
+            unlink(old[k].aside.c_str());
+            break;
+        case Kept::Moved:
+            Rename(old[k].aside, file.target);
+            break;
+        }
+    }
+}
+
+// Puts every file of a set in its place, all or none. Before anything moves, each old file gets
+// a second name beside it (a folder in the way, or no free name, fails the set here); then, file
+// by file, the new file is renamed over its target (on a drive without links the old file is
+// first renamed to its second name, so the only gap is between those two renames, and a crash
+// there leaves the old file under its second name). Any failure puts every old file back. False
+// with errno at the reason.
 bool PlaceSet(std::vector<PendingFile>& files) {
-    std::vector<std::string> asides(files.size());
+    std::vector<OldFile> old(files.size());
     int why = 0;
-    size_t linked = 0;
-    for (; linked < files.size() && !why; ++linked) {
+    const auto fail = [&](int error, const std::string& target) {
+        why = error ? error : EIO;
+        g_lastFailed = AsItExists(target);
+        g_lastError = why;
+    };
+    for (size_t k = 0; k < files.size() && !why; ++k) {
         struct stat st;
-        if (lstat(files[linked].target.c_str(), &st) != 0) continue;
+        if (lstat(files[k].target.c_str(), &st) != 0) continue;
         // A folder in the way gets the reason its rename would give outside a set: the system
         // allows no second link to a folder, and "not permitted" would not say what to move.
         if (S_ISDIR(st.st_mode))
-            why = EISDIR;
-        else if (!LinkAside(files[linked].target, &asides[linked]))
-            why = errno ? errno : EIO;
-        if (why) {
-            g_lastFailed = AsItExists(files[linked].target);
-            g_lastError = why;
-        }
+            fail(EISDIR, files[k].target);
+        else if (!KeepAside(files[k].target, &old[k]))
+            fail(errno, files[k].target);
     }
     size_t placed = 0;
     for (; placed < files.size() && !why; ++placed) {
         const PendingFile& file = files[placed];
+        OldFile& kept = old[placed];
+        if (kept.how == Kept::Reserved) {
+            if (Rename(file.target, kept.aside) != 0) {
+                fail(errno, file.target);
+                break;
+            }
+            kept.how = Kept::Moved;
+        }
         const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
-        if (injected || rename(file.temporary.c_str(), file.target.c_str()) != 0) {
-            why = injected ? g_fail.error : errno ? errno : EIO;
-            g_lastFailed = AsItExists(file.target);
-            g_lastError = why;
+        if (injected || Rename(file.temporary, file.target) != 0) {
+            fail(injected ? g_fail.error : errno, file.target);
             break;
         }
     }
     if (why) {
-        // Back to the old files: each one placed goes back under its name (or goes, when there
-        // was none), each finished file back where the caller left it.
-        for (size_t k = placed; k-- > 0;) {
-            const PendingFile& file = files[k];
-            if (file.finished) link(file.target.c_str(), file.temporary.c_str());
-            if (!asides[k].empty())
-                rename(asides[k].c_str(), file.target.c_str());
-            else
-                unlink(file.target.c_str());
-        }
-        for (const std::string& aside : asides)
-            if (!aside.empty()) unlink(aside.c_str());
+        RestoreOldFiles(files, old, placed);
         DiscardSet(files);
         errno = why;
         return false;
     }
-    for (const std::string& aside : asides)
-        if (!aside.empty()) unlink(aside.c_str());
-    for (const PendingFile& file : files) SyncFolder(FolderOfPath(file.target));
+    for (const OldFile& kept : old)
+        if (!kept.aside.empty()) unlink(kept.aside.c_str());
+    for (const PendingFile& file : files) {
+        // A finished file copied from another file system has moved now.
+        if (!file.moved.empty()) unlink(file.moved.c_str());
+        SyncFolder(FolderOfPath(file.target));
+    }
     files.clear();
     return true;
 }
@@ -273,7 +390,11 @@ bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
     return !r->failed;
 }
 
-bool ZdReplacementCommit(ZdReplacement* r) {
+namespace {
+
+// ZdReplacementCommit; `counted` when the test hooks counted the file already (a finished file
+// copied from another file system counts once, as the finished file it is).
+bool CommitReplacement(ZdReplacement* r, bool counted) {
     if (!r || !r->file) return false;
     FILE* file = r->file;
     r->file = nullptr;
@@ -284,7 +405,8 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     if (!ok && !why) why = errno ? errno : EIO;
     // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
     if (ok && g_sync && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false, why = errno;
-    if (const int injected = CountCommit(); injected && ok) ok = false, why = injected;
+    if (const int injected = counted ? 0 : CountCommit(); injected && ok)
+        ok = false, why = injected;
     if (fclose(file) != 0 && ok) ok = false, why = errno;
     if (ok && g_set.depth > 0) {
         AddToSet(r->temporary, r->target, false);
@@ -292,7 +414,7 @@ bool ZdReplacementCommit(ZdReplacement* r) {
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
     }
-    if (ok && rename(r->temporary.c_str(), r->target.c_str()) == 0) {
+    if (ok && Rename(r->temporary, r->target) == 0) {
         r->temporary.clear();
         return true;
     }
@@ -302,6 +424,64 @@ bool ZdReplacementCommit(ZdReplacement* r) {
     FailSet(why, r->target);
     Discard(r);
     errno = why;
+    return false;
+}
+
+// Puts a finished file in the place of a target on another file system, where no rename reaches:
+// the file is copied to a temporary file beside the target, which then takes its place like any
+// written file (in the open set, with the others), and the finished file goes once its copy is in
+// place. On a failure it stays where it is, as a finished file that cannot be renamed does.
+bool ReplaceAcross(const std::string& from, const std::string& to, bool counted) {
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in) {
+        const int why = errno;
+        FailSet(why, to);
+        errno = why;
+        return false;
+    }
+    ZdReplacement copy;
+    struct stat st, old;
+    const bool replaces = stat(to.c_str(), &old) == 0;
+    bool ok = ZdReplacementOpen(&copy, to.c_str());
+    // A new target gets the finished file's permissions, as the rename would have given it.
+    if (ok && !replaces && fstat(fileno(in), &st) == 0)
+        fchmod(fileno(copy.file), st.st_mode & 07777);
+    ok = ok && ZdReplacementCopy(&copy, in);
+    fclose(in);
+    ok = ok && CommitReplacement(&copy, counted);
+    const int why = errno;
+    ZdReplacementAbandon(&copy);
+    if (!ok) {
+        errno = why;
+        return false;
+    }
+    if (g_set.depth == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    const std::string target = Absolute(to);
+    for (PendingFile& file : g_set.files)
+        if (file.target == target) file.moved = Absolute(from);
+    return true;
+}
+
+} // namespace
+
+bool ZdReplacementCommit(ZdReplacement* r) {
+    return CommitReplacement(r, false);
+}
+
+bool ZdReplacementCopy(ZdReplacement* r, FILE* in) {
+    if (!r || !r->file || r->failed || !in) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0)
+        if (!ZdReplacementWrite(r, buffer, n)) return false;
+    if (!ferror(in)) return true;
+    r->failed = true;
+    r->error = errno ? errno : EIO;
+    FailSet(r->error, r->target);
+    errno = r->error;
     return false;
 }
 
@@ -325,6 +505,7 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
         if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL) why = errno;
         if (fd >= 0) close(fd);
     }
+    if (!why && !OneFileSystem(from, FolderOfPath(to))) return ReplaceAcross(from, to, false);
     if (!why) why = CountCommit();
     if (why) {
         FailSet(why, to.empty() ? std::string(target) : to);
@@ -339,7 +520,9 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
     }
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (Rename(from, to) == 0) return true;
+    // Two mounts of one disk, on a system that cannot tell them apart beforehand.
+    if (errno == EXDEV) return ReplaceAcross(from, to, true);
     const int failed = errno;
     FailSet(failed, to);
     errno = failed;
@@ -370,13 +553,32 @@ bool ZdMoveToFreeName(const char* from, const char* to) {
         return false;
     }
     const std::string source = ResolvePath(from), target = ResolvePath(to);
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+    if (RenameToFreeName(source, target) == 0) return true;
     // A file system without the exclusive rename: a link takes only a free name, then the old
     // name goes.
     if (errno != EINVAL && errno != ENOSYS) return false;
-    if (link(source.c_str(), target.c_str()) != 0) return false;
-    return unlink(source.c_str()) == 0;
+    if (Link(source, target) == 0) return unlink(source.c_str()) == 0;
+    if (errno == EEXIST) return false;
+    // Nor links (FAT, many network and FUSE file systems, or a folder): an empty file of the
+    // same kind takes the free name first, and the rename replaces it.
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0) return false;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (folder) {
+        if (mkdir(target.c_str(), 0700) != 0) return false;
+    } else {
+        const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        close(fd);
+    }
+    if (Rename(source, target) == 0) return true;
+    const int why = errno;
+    if (folder)
+        rmdir(target.c_str());
+    else
+        unlink(target.c_str());
+    errno = why;
+    return false;
 }
 
 FILE* ZdAppendOpen(const char* path) {
@@ -512,6 +714,16 @@ int ZdReplacementsOpened() {
 
 void ZdSetReplacementSync(bool sync) {
     g_sync = sync;
+}
+
+void ZdRefuseLinks(bool refuse) {
+    g_drive.noLinks = refuse;
+}
+
+void ZdTreatAsOtherFileSystem(const char* folder) {
+    char real[PATH_MAX];
+    const bool given = folder && *folder && realpath(ResolvePath(folder).c_str(), real);
+    g_drive.otherFileSystem = given ? real : "";
 }
 
 bool ZdFileIsReadOnly(const char* path) {

@@ -4,7 +4,7 @@
 // engine and the tools saves through it. A target that is a symbolic link is the file the link
 // names (followed link by link): that file is replaced, its temporary file beside it, and the
 // link stays. A command that writes several files writes them as one set: all of them take their
-// places, or none does.
+// places, or none does, also on a drive without hard links.
 #pragma once
 
 #include <cstddef>
@@ -38,17 +38,22 @@ bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t co
 bool ZdReplacementCommit(ZdReplacement* replacement);
 // Closes and removes the temporary file; the target stays as it was.
 void ZdReplacementAbandon(ZdReplacement* replacement);
+// Writes the rest of the open file `in` to the replacement; false, remembered for the commit, when
+// it cannot be read or written.
+bool ZdReplacementCopy(ZdReplacement* replacement, FILE* in);
 // Puts `file`, a finished file the program wrote itself (a package built beside its target), in
 // the place of `target` by one rename, with the target's permissions when there is one; a
-// read-only target is refused as by ZdReplacementOpen, and `file` then stays where it is. False
-// with errno at the reason.
+// read-only target is refused as by ZdReplacementOpen, and `file` then stays where it is. A
+// target on another file system, where no rename reaches, gets a copy written beside it like any
+// replacement, and `file` goes once the copy is in place. False with errno at the reason.
 bool ZdReplaceWithFile(const char* file, const char* target);
 // Creates `path` for writing where no file or link of that name is, never writing through or
 // over one: for a finished file the program writes itself in a folder of its own and then puts in
 // place with ZdReplaceWithFile. Null with errno at the reason (EEXIST when the name is taken).
 FILE* ZdCreateNewFile(const char* path);
-// Renames `from` to `to` where no file or link of that name is; never replaces one. False with
-// errno at the reason (EEXIST when `to` is taken).
+// Renames `from` to `to` where no file or link of that name is; never replaces one, also on a
+// drive that has neither the exclusive rename nor links. False with errno at the reason (EEXIST
+// when `to` is taken).
 bool ZdMoveToFreeName(const char* from, const char* to);
 // Opens a text log for appending lines, created when missing; null with errno EACCES when the log
 // is read-only, so a read-only log stays as it was.
@@ -115,6 +120,14 @@ void ZdFailReplacementWriteAt(int k, int error);
 // Test hook: how many files were opened for writing since the last call to ZdFailReplacementAt or
 // ZdFailReplacementWriteAt.
 int ZdReplacementsOpened();
+// Test hook: makes the file layer act as on a drive that has no hard links (FAT, exFAT, most FUSE
+// and many network file systems): its links fail with EPERM and its exclusive renames with
+// EINVAL, as such a drive fails them; false gives the drive its own behaviour back.
+void ZdRefuseLinks(bool refuse);
+// Test hook: makes `folder` and all under it stand for another file system, so that the file
+// layer's renames and links between it and any other folder fail with EXDEV; null or empty turns
+// it off.
+void ZdTreatAsOtherFileSystem(const char* folder);
 // Whether a commit syncs the temporary file to the disk before the rename: on unless turned off.
 // The test and fuzz programs turn it off: their files last no longer than the test, and a sync
 // for each of the thousands of files they write waits on a busy disk longer than the tests run.

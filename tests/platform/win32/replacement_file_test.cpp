@@ -21,6 +21,7 @@
 #include "platform/win32/replacement_file.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/other_user.h"
+#include "zdtest/second_disk.h"
 #include "zdtest/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,14 @@ class ReplacementFileTest : public testing::Test {
         fs::create_directories(folder);
         target = (folder / "scene.dat").string();
     }
-    void TearDown() override { ZdSetReplacementSync(false); }
+    void TearDown() override {
+        ZdSetReplacementSync(false);
+        ZdRefuseLinks(false);
+        ZdTreatAsOtherFileSystem(nullptr);
+        ZdFailReplacementAt(0, 0);
+    }
+    // A set of two written files and a finished one, failing at each file in each way.
+    void ExpectASetWritesAllOrNone();
     fs::path folder;
     std::string target;
 };
@@ -462,6 +470,15 @@ TEST_F(ReplacementFileTest, AFailedWriteKeepsTheOldFile) {
 // file too large, an I/O error) or while the set puts the files in place, leaves every old file
 // of the folder as it was and no temporary file; with no failure every file is new.
 TEST_F(ReplacementFileTest, ASetWritesAllOfItsFilesOrNone) {
+    for (const bool noLinks : {false, true}) {
+        SCOPED_TRACE(noLinks ? "on a drive without hard links" : "on this drive");
+        ZdRefuseLinks(noLinks);
+        ExpectASetWritesAllOrNone();
+        ZdRefuseLinks(false);
+    }
+}
+
+void ReplacementFileTest::ExpectASetWritesAllOrNone() {
     const std::map<std::string, std::string> before = {{"a.dat", "old a"}, {"b.dat", "old b"}};
     const auto reset = [&] {
         fs::remove_all(folder);
@@ -604,27 +621,30 @@ TEST_F(ReplacementFileTest, ASetsFilesAreReadWhereTheyWait) {
 // file of the set and the finished file stay as they were.
 TEST_F(ReplacementFileTest, AFolderInTheWayFailsASetWithItsReason) {
     const fs::path taken = folder / "taken", built = folder / "built.pkg";
-    for (const bool finished : {false, true}) {
-        SCOPED_TRACE(finished ? "a finished file" : "a written file");
-        fs::remove_all(folder);
-        fs::create_directories(taken);
-        WriteText(taken / "inside", "kept");
-        WriteText(folder / "a.dat", "old a");
-        if (finished) WriteText(built, "new package");
-        const auto before = FilesUnder(folder);
-        ZdReplacementSetScope set;
-        const bool written = Replace((folder / "a.dat").string(), "new a") &&
-                             (finished ? ZdReplaceWithFile(built.c_str(), taken.c_str())
-                                       : Replace(taken.string(), "in the way"));
-        EXPECT_TRUE(written) << "in a set the files wait to be put in place";
-        const bool placed = set.Finish(written);
-        const int why = errno;
-        EXPECT_FALSE(placed);
-        EXPECT_EQ(why, EISDIR) << strerror(why);
-        EXPECT_EQ(ZdReplacementFailure(taken.c_str(), EISDIR), strerror(EISDIR));
-        const auto after = FilesUnder(folder);
-        EXPECT_TRUE(after == before) << "changed: " << ChangedFiles(before, after);
-    }
+    for (const bool noLinks : {false, true})
+        for (const bool finished : {false, true}) {
+            SCOPED_TRACE(finished ? "a finished file" : "a written file");
+            SCOPED_TRACE(noLinks ? "on a drive without hard links" : "on this drive");
+            ZdRefuseLinks(noLinks);
+            fs::remove_all(folder);
+            fs::create_directories(taken);
+            WriteText(taken / "inside", "kept");
+            WriteText(folder / "a.dat", "old a");
+            if (finished) WriteText(built, "new package");
+            const auto before = FilesUnder(folder);
+            ZdReplacementSetScope set;
+            const bool written = Replace((folder / "a.dat").string(), "new a") &&
+                                 (finished ? ZdReplaceWithFile(built.c_str(), taken.c_str())
+                                           : Replace(taken.string(), "in the way"));
+            EXPECT_TRUE(written) << "in a set the files wait to be put in place";
+            const bool placed = set.Finish(written);
+            const int why = errno;
+            EXPECT_FALSE(placed);
+            EXPECT_EQ(why, EISDIR) << strerror(why);
+            EXPECT_EQ(ZdReplacementFailure(taken.c_str(), EISDIR), strerror(EISDIR));
+            const auto after = FilesUnder(folder);
+            EXPECT_TRUE(after == before) << "changed: " << ChangedFiles(before, after);
+        }
 }
 
 // A target that is a symbolic link, absolute or relative, through a chain of links too: the file
@@ -709,15 +729,15 @@ TEST_F(ReplacementFileTest, TheAllOrNoneCheckFindsFilesWrittenOneByOne) {
                                   if (twoFiles()) set.Finish();
                               }),
               2);
-    // It is found four times: when the second file fails while or once it is written, and when
-    // either file fails while it is put in place (the files were never a set).
+    // It is found four times on each drive: when the second file fails while or once it is
+    // written, and when either file fails while it is put in place (the files were never a set).
     testing::TestPartResultArray found;
     {
         testing::ScopedFakeTestPartResultReporter reporter(
             testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &found);
         ExpectAllOrNone({f}, reset, [&] { twoFiles(); });
     }
-    ASSERT_EQ(found.size(), 4);
+    ASSERT_EQ(found.size(), 8) << "four on this drive, four on one without hard links";
     EXPECT_NE(std::string(found.GetTestPartResult(0).message()).find("a.dat (changed)"),
               std::string::npos);
 }
@@ -749,6 +769,157 @@ TEST_F(ReplacementFileTest, AFailedWriteFailsItsSetEvenWhenTheWriterOnlyAbandons
     EXPECT_EQ(fs::path(ZdReplacementSetFailure(&why)), fs::weakly_canonical(folder / "copy.jpg"));
     EXPECT_EQ(why, ENOSPC);
     EXPECT_EQ(Contents(folder), before);
+}
+
+// On a drive without hard links a set keeps each old file by a rename to a free name beside it:
+// when no such name is free, or a later file's folder is in the way, the set fails before any
+// file moves, and every file and name of the user's stays; when one file fails while the set puts
+// it in place, the old files already moved aside go back. With links the names taken are passed
+// over the same way.
+TEST_F(ReplacementFileTest, ASetWithoutLinksFindsAFreeNameForEachOldFileOrChangesNothing) {
+    for (const bool noLinks : {false, true}) {
+        SCOPED_TRACE(noLinks ? "on a drive without hard links" : "on this drive");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteText(folder / "a.dat", "old a");
+        WriteText(folder / "b.dat", "old b");
+        // The first names a second name of b.dat would take are the user's.
+        WriteText(folder / "b.dat.old", "the user's");
+        fs::create_symlink("b.dat", folder / "b.dat.old1");
+        const auto twoFiles = [&] {
+            ZdReplacementSetScope set;
+            return Replace((folder / "a.dat").string(), "new a") &&
+                   Replace((folder / "b.dat").string(), "new b") && set.Finish();
+        };
+        ZdRefuseLinks(noLinks);
+        ZdFailReplacementAt(2, EIO, true);
+        const auto before = FilesUnder(folder);
+        EXPECT_FALSE(twoFiles());
+        EXPECT_EQ(errno, EIO);
+        EXPECT_TRUE(FilesUnder(folder) == before)
+            << "changed: " << ChangedFiles(before, FilesUnder(folder));
+
+        // No free name at all for b.dat's old file.
+        for (int k = 2; k < 100; ++k) WriteText(folder / ("b.dat.old" + std::to_string(k)), "x");
+        ZdFailReplacementAt(0, 0);
+        const auto full = FilesUnder(folder);
+        EXPECT_FALSE(twoFiles());
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(fs::path(ZdReplacementSetFailure()), fs::weakly_canonical(folder / "b.dat"));
+        EXPECT_TRUE(FilesUnder(folder) == full)
+            << "changed: " << ChangedFiles(full, FilesUnder(folder));
+
+        fs::remove(folder / "b.dat.old50");
+        EXPECT_TRUE(twoFiles());
+        EXPECT_EQ(ReadText(folder / "a.dat"), "new a");
+        EXPECT_EQ(ReadText(folder / "b.dat"), "new b");
+        EXPECT_EQ(ReadText(folder / "b.dat.old"), "the user's");
+        EXPECT_TRUE(fs::is_symlink(folder / "b.dat.old1"));
+        EXPECT_FALSE(fs::exists(folder / "b.dat.old50")) << "the second name goes with the set";
+        EXPECT_FALSE(fs::exists(folder / "a.dat.old"));
+        ZdRefuseLinks(false);
+    }
+}
+
+// A move to a free name on a drive that has neither the exclusive rename nor links: a name that
+// is taken (a file, a link, a folder) is never replaced, and a file or a folder moves to a free
+// one, leaving nothing at its old name.
+TEST_F(ReplacementFileTest, AMoveToAFreeNameNeedsNoLinks) {
+    for (const bool noLinks : {false, true}) {
+        SCOPED_TRACE(noLinks ? "on a drive without hard links" : "on this drive");
+        fs::remove_all(folder);
+        fs::create_directories(folder / "sub");
+        WriteText(folder / "sub" / "inside", "inside");
+        WriteText(folder / "file.dat", "moved");
+        WriteText(folder / "taken.dat", "taken");
+        fs::create_symlink("nowhere", folder / "link.dat");
+        fs::create_directories(folder / "taken folder");
+        ZdRefuseLinks(noLinks);
+        const auto before = FilesUnder(folder);
+        for (const char* taken : {"taken.dat", "link.dat", "taken folder"}) {
+            errno = 0;
+            EXPECT_FALSE(ZdMoveToFreeName((folder / "file.dat").c_str(), (folder / taken).c_str()))
+                << taken;
+            EXPECT_EQ(errno, EEXIST) << taken;
+        }
+        EXPECT_TRUE(FilesUnder(folder) == before);
+        EXPECT_TRUE(ZdMoveToFreeName((folder / "file.dat").c_str(), (folder / "free.dat").c_str()));
+        EXPECT_TRUE(ZdMoveToFreeName((folder / "sub").c_str(), (folder / "moved sub").c_str()));
+        ZdRefuseLinks(false);
+        EXPECT_EQ(ReadText(folder / "free.dat"), "moved");
+        EXPECT_EQ(ReadText(folder / "moved sub" / "inside"), "inside");
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{"free.dat", "link.dat", "moved sub",
+                                                           "taken folder", "taken.dat"}));
+    }
+}
+
+// Puts a finished file in the place of files on another file system, `other`, where no rename
+// reaches: directly, through an absolute link, and inside a set with a file of this folder; then
+// the same set with each of its files failing. The target gets the bytes and keeps its mode, the
+// link stays, the finished file goes once its copy is in place and stays when the set fails, and
+// neither folder keeps anything else.
+void ExpectFinishedFilesCrossFileSystems(const fs::path& here, const fs::path& other) {
+    const auto reset = [&] {
+        for (const fs::path& f : {here, other}) {
+            for (const auto& entry : fs::directory_iterator(f)) fs::remove_all(entry.path());
+        }
+        WriteText(other / "hero.chr", "old package");
+        chmod((other / "hero.chr").c_str(), 0640);
+        fs::create_symlink(other / "hero.chr", here / "linked.chr");
+        WriteText(here / "hero.cpj", "old project");
+        WriteText(here / "built.chr", "new package");
+    };
+    const std::string built = (here / "built.chr").string();
+    const struct {
+        const char* what;
+        fs::path target;
+    } targets[] = {{"directly", other / "hero.chr"}, {"through a link", here / "linked.chr"}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.what);
+        reset();
+        ASSERT_TRUE(ZdReplaceWithFile(built.c_str(), t.target.c_str())) << strerror(errno);
+        EXPECT_EQ(ReadText(other / "hero.chr"), "new package");
+        struct stat st;
+        ASSERT_EQ(stat((other / "hero.chr").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(Names(other), std::vector<std::string>{"hero.chr"});
+        EXPECT_EQ(Names(here), (std::vector<std::string>{"hero.cpj", "linked.chr"}));
+        EXPECT_TRUE(fs::is_symlink(here / "linked.chr"));
+    }
+    const auto command = [&] {
+        ZdReplacementSetScope set;
+        if (Replace((here / "hero.cpj").string(), "new project") &&
+            ZdReplaceWithFile(built.c_str(), (here / "linked.chr").c_str()))
+            set.Finish();
+    };
+    reset();
+    command();
+    EXPECT_EQ(ReadText(here / "hero.cpj"), "new project");
+    EXPECT_EQ(ReadText(other / "hero.chr"), "new package");
+    EXPECT_EQ(Names(here), (std::vector<std::string>{"hero.cpj", "linked.chr"}));
+    EXPECT_EQ(Names(other), std::vector<std::string>{"hero.chr"});
+    EXPECT_EQ(ExpectAllOrNone({here, other}, reset, command), 2);
+}
+
+// A finished file on another file system than its target, as the file layer's hook makes it.
+TEST_F(ReplacementFileTest, AFinishedFileReachesATargetOnAnotherFileSystem) {
+    const fs::path other = fs::path(TestFolder()) / "other disk";
+    fs::remove_all(other);
+    fs::create_directories(other);
+    ZdTreatAsOtherFileSystem(other.c_str());
+    // The hook holds: a plain rename across fails as it would between two disks.
+    WriteText(folder / "probe", "x");
+    EXPECT_FALSE(ZdMoveToFreeName((folder / "probe").c_str(), (other / "probe").c_str()));
+    EXPECT_EQ(errno, EXDEV);
+    fs::remove(folder / "probe");
+    ExpectFinishedFilesCrossFileSystems(folder, other);
+}
+
+// The same on a real second file system, a tmpfs mounted for the test where the machine lets it.
+TEST_F(ReplacementFileTest, AFinishedFileReachesATargetOnARealSecondFileSystem) {
+    const SecondDisk other(TestFolder() + "/tmpfs");
+    if (!other.why.empty()) GTEST_SKIP() << other.why;
+    ExpectFinishedFilesCrossFileSystems(folder, other.folder);
 }
 
 } // namespace

@@ -58,14 +58,32 @@ inline std::string ChangedFiles(const std::map<std::string, std::string>& before
     return changed;
 }
 
-// Runs `command` once after `reset` to count the files it writes, then, for each of those files,
+// Whether the run of ExpectAllOrNone's command going on now has a file failing, for a command that
+// checks its own outcome.
+inline bool& AllOrNoneRunFails() {
+    static bool fails = false;
+    return fails;
+}
+
+// The files of FilesUnder without their inodes: what a user sees of them.
+inline std::map<std::string, std::string> FilesSeen(std::map<std::string, std::string> files) {
+    for (auto& [name, state] : files)
+        if (const size_t inode = state.find(" inode "); inode != std::string::npos)
+            state.erase(inode, state.find(':', inode) - inode);
+    return files;
+}
+
+// Runs `command` once after `reset` to count the files it writes (and once more as on a drive
+// without hard links, see below), then, for each of those files,
 // `reset` and the command again with that file failing while its bytes are written, once they are
 // written, and while the files are put in place: the files under `folders` must stay as `reset`
 // left them (bytes, mode, inode, nothing new) and `kept` (what the command keeps in memory and on
 // screen) must hold. The reason the file fails for goes round a full disk, a file too large and an
 // I/O error from file to file and from one way of failing to the next: every reason is given at
-// least once, and in each way of failing once the command writes three files. Returns the number
-// of files the command writes.
+// least once, and in each way of failing once the command writes three files. Every case runs
+// twice: on this drive, and as on a drive without hard links (FAT), where the command must also
+// leave the same files as here when nothing fails. Returns the number of files the command
+// writes.
 inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
                            const std::function<void()>& reset, const std::function<void()>& command,
                            const std::function<void()>& kept = {}) {
@@ -75,35 +93,52 @@ inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
         return all;
     };
     reset();
+    ZdRefuseLinks(false);
     ZdFailReplacementAt(0, 0);
     command();
     const int files = ZdReplacementsCounted(), opened = ZdReplacementsOpened();
     EXPECT_GT(files, 0) << "the command wrote no file, so no failure reaches it";
-    // How the k-th file fails: while its bytes are written, once they are written (at its
-    // commit), or while the files are put in place.
-    enum Phase { kWriting, kWritten, kPlacing };
-    const int errors[] = {ENOSPC, EFBIG, EIO};
-    for (const Phase phase : {kWriting, kWritten, kPlacing})
-        for (int k = 1; k <= (phase == kWriting ? opened : files); ++k) {
-            const int error = errors[(k - 1 + int(phase)) % int(std::size(errors))];
-            SCOPED_TRACE("file " + std::to_string(k) + " of " +
-                         std::to_string(phase == kWriting ? opened : files) + " fails " +
-                         (phase == kWriting   ? "while it is written"
-                          : phase == kWritten ? "once it is written"
-                                              : "while it is put in place") +
-                         ": " + strerror(error));
-            reset();
-            const auto before = snapshot();
-            if (phase == kWriting)
-                ZdFailReplacementWriteAt(k, error);
-            else
-                ZdFailReplacementAt(k, error, phase == kPlacing);
-            command();
-            ZdFailReplacementAt(0, 0);
-            EXPECT_FALSE(ZdReplacementSetOpen());
-            const auto after = snapshot();
-            EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
-            if (kept) kept();
-        }
+    const auto written = FilesSeen(snapshot());
+    reset();
+    ZdRefuseLinks(true);
+    command();
+    ZdRefuseLinks(false);
+    const auto writtenWithoutLinks = FilesSeen(snapshot());
+    EXPECT_TRUE(written == writtenWithoutLinks)
+        << "without hard links the command left other files: "
+        << ChangedFiles(written, writtenWithoutLinks);
+    for (const bool noLinks : {false, true}) {
+        SCOPED_TRACE(noLinks ? "on a drive without hard links" : "on this drive");
+        // How the k-th file fails: while its bytes are written, once they are written (at its
+        // commit), or while the files are put in place.
+        enum Phase { kWriting, kWritten, kPlacing };
+        const int errors[] = {ENOSPC, EFBIG, EIO};
+        for (const Phase phase : {kWriting, kWritten, kPlacing})
+            for (int k = 1; k <= (phase == kWriting ? opened : files); ++k) {
+                const int error = errors[(k - 1 + int(phase)) % int(std::size(errors))];
+                SCOPED_TRACE("file " + std::to_string(k) + " of " +
+                             std::to_string(phase == kWriting ? opened : files) + " fails " +
+                             (phase == kWriting   ? "while it is written"
+                              : phase == kWritten ? "once it is written"
+                                                  : "while it is put in place") +
+                             ": " + strerror(error));
+                reset();
+                const auto before = snapshot();
+                if (phase == kWriting)
+                    ZdFailReplacementWriteAt(k, error);
+                else
+                    ZdFailReplacementAt(k, error, phase == kPlacing);
+                ZdRefuseLinks(noLinks);
+                AllOrNoneRunFails() = true;
+                command();
+                AllOrNoneRunFails() = false;
+                ZdRefuseLinks(false);
+                ZdFailReplacementAt(0, 0);
+                EXPECT_FALSE(ZdReplacementSetOpen());
+                const auto after = snapshot();
+                EXPECT_TRUE(before == after) << "changed: " << ChangedFiles(before, after);
+                if (kept) kept();
+            }
+    }
     return files;
 }

@@ -3,6 +3,7 @@
 // preview of what was built, and a whole session ending without a leak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,7 @@
 #include "zdtest/tds_builder.h"
 #include "zdtest/sound_support.h"
 #include "zdtest/other_user.h"
+#include "zdtest/second_disk.h"
 #include "tools/scene_view/background_fog.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/png_writer.h"
@@ -1685,18 +1687,20 @@ TEST_F(CharacterEditor, NewCharacterOverACharacterWritesAllOfItsFilesOrNone) {
         Command(IDM_OPEN);
         ASSERT_EQ(ShownCharacter(), "HERO");
         const auto open = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
-        int runs = 0;
+        bool made = false;
         const auto reset = [&] {
             PutFolderBack(folder, saved);
-            if (runs == 1) {
-                // The first run made the new character: the built one is opened again.
+            if (made) {
+                // A run that did not fail made the new character: the built one is opened again.
                 HeadlessAnswerNextChooser(folder + "/HERO.cpj");
                 Command(IDM_OPEN);
+                made = false;
             }
             *open = characterEditor.project;
         };
         const auto command = [&] {
-            const bool failing = runs++ > 0;
+            const bool failing = AllOrNoneRunFails();
+            made = !failing;
             HeadlessAnswerNextFolder(folder);
             HeadlessAnswerNextBox(IDYES);
             std::vector<HeadlessStep> steps = {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
@@ -1752,19 +1756,18 @@ TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
         SCOPED_TRACE(measured ? "boxes measured before" : "boxes measured by the build");
         if (!measured) characterEditor.project.boxesComputed = 0;
         const auto project = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
-        bool failing = false;
         const auto reset = [&] {
             PutFolderBack(folder, saved);
             characterEditor.project = *project;
         };
         const auto command = [&] {
+            const bool failing = AllOrNoneRunFails();
             const size_t before = HeadlessBoxes().size();
             const bool built = BuildCharacter();
             EXPECT_EQ(built, !failing);
             if (failing)
                 ExpectOneWriteFailure(BoxesSince(before), folder,
                                       ". The character was not built; nothing was changed.");
-            failing = true;
         };
         const auto kept = [&] {
             EXPECT_EQ(memcmp(&characterEditor.project, project.get(), sizeof(CHARACTER_PROJECT)), 0)
@@ -1829,6 +1832,58 @@ TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
     std::ofstream(folder + "/HERO.ch$/HERO.chr") << "left by a build that was cut short";
     ASSERT_TRUE(BuildCharacter());
     EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+}
+
+// A package whose name is a link to a file on another disk is built into that file: the build
+// copies the package beside it, where it takes the file's place as on any disk; the link stays,
+// the character the package holds is shown, and nothing of the build is left in either folder.
+void ExpectABuildThroughALinkToAnotherDisk(const std::string& folder, const std::string& other,
+                                           const std::function<bool()>& build) {
+    fs::create_directories(other);
+    fs::copy_file(folder + "/HERO.chr", other + "/HERO.chr");
+    fs::remove(folder + "/HERO.chr");
+    fs::create_symlink(other + "/HERO.chr", folder + "/HERO.chr");
+    const std::string old = ReadText(other + "/HERO.chr");
+    const auto listing = [](const std::string& path) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(path))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto here = listing(folder);
+    const size_t boxes = HeadlessBoxes().size();
+    ASSERT_TRUE(build()) << (HeadlessBoxes().size() > boxes ? HeadlessBoxes().back().text : "");
+    EXPECT_TRUE(fs::is_symlink(folder + "/HERO.chr"));
+    EXPECT_EQ(fs::read_symlink(folder + "/HERO.chr"), other + "/HERO.chr");
+    EXPECT_NE(ReadText(other + "/HERO.chr"), old) << "the new package is in the linked file";
+    EXPECT_EQ(listing(folder), here);
+    EXPECT_EQ(listing(other), std::vector<std::string>{"HERO.chr"});
+}
+
+TEST_F(CharacterEditor, BuildReachesAPackageLinkedOnAnotherDisk) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::string other = folder + ".other disk";
+    ExpectABuildThroughALinkToAnotherDisk(folder, other, [&] {
+        ZdTreatAsOtherFileSystem(other.c_str());
+        characterEditor.project.maxHealth += 1;
+        return BuildCharacter();
+    });
+    ZdTreatAsOtherFileSystem(nullptr);
+    EXPECT_EQ(ShownCharacter(), "HERO");
+}
+
+TEST_F(CharacterEditor, BuildReachesAPackageLinkedOnARealSecondDisk) {
+    const SecondDisk disk(folder + ".disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    ExpectABuildThroughALinkToAnotherDisk(folder, disk.folder, [&] {
+        characterEditor.project.maxHealth += 1;
+        return BuildCharacter();
+    });
+    EXPECT_EQ(ShownCharacter(), "HERO");
 }
 
 // An MD2 model whose frame has a scale or translation that is no number is said to be damaged
