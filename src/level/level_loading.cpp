@@ -138,7 +138,7 @@ void FreeLevelCharactersAndSounds() {
 
 } // namespace
 
-int CreateLevelTerrain(char* message, size_t messageSize) {
+int CreateLevelTerrain(char* message, size_t messageSize, const LEVEL_MAPS* maps) {
     const LEVEL_SETTINGS& s = levelSettings;
     ZD_SetTextureStage(1);
     ZD_SetTextureMultiFlag(1);
@@ -166,7 +166,11 @@ int CreateLevelTerrain(char* message, size_t messageSize) {
                      s.visibilityRadius, TERRAIN_MAX_VIEW_RANGE, s.tileScale);
         return 0;
     }
-    if (!LoadTerrainMaps(levelTerrain, 1, "height.tga", "map1.jmm", "shade1.pcx", 32, message,
+    if (maps && !SetTerrainMaps(levelTerrain, maps->heights, maps->tiles, maps->rows, maps->columns,
+                                message, messageSize))
+        return 0;
+    if (!LoadTerrainMaps(levelTerrain, 1, maps ? nullptr : "height.tga",
+                         maps && maps->tiles ? nullptr : "map1.jmm", "shade1.pcx", 32, message,
                          messageSize))
         return 0;
     if (!CreateTerrainPages(message, messageSize)) return 0;
@@ -207,11 +211,11 @@ int LoadLevel() {
     return LoadLevelFromData(nullptr, 0);
 }
 
-int LoadLevelFromData(const uint8_t* levelFile, size_t size) {
+int LoadLevelFromData(const uint8_t* levelFile, size_t size, const LEVEL_MAPS* maps) {
     levelLoadMessage[0] = 0;
     LEVEL_SETTINGS& s = levelSettings;
     if (!ReadLevelFileSettings(levelFile, size)) return Refused(levelLoadMessage);
-    if (!s.bspOnly && !CreateLevelTerrain(levelLoadMessage, sizeof levelLoadMessage))
+    if (!s.bspOnly && !CreateLevelTerrain(levelLoadMessage, sizeof levelLoadMessage, maps))
         return Refused(levelLoadMessage);
     CreateEnvironment();
     // The packages are named one by one in their folder, which the level's files may name in

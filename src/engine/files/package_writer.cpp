@@ -136,14 +136,16 @@ void MakePackageHeader(JMX_LIBRARY_HEADER* header) {
         header->password[i] = (char)(' ' + NextPackageScrambleOffset());
 }
 
-std::vector<std::string> PackageEntryNames(const char* path) {
+std::vector<std::string> PackageEntryNames(const char* path, bool* whole) {
     std::vector<std::string> names;
+    if (whole) *whole = false;
     FILE* package = path ? ZdFileOpen(path, "rb") : nullptr;
     if (!package) return names;
-    JMX_LIBRARY_HEADER header;
+    JMX_LIBRARY_HEADER header = {};
     const long long fileSize = FileSize(package);
     long long position = JMX_HEADER_SIZE;
-    if (fread(&header, sizeof(header), 1, package) != 1) position = fileSize;
+    const bool headed = fread(&header, sizeof(header), 1, package) == 1;
+    if (!headed) position = fileSize;
     while (position + JMX_ENTRY_HEADER_SIZE <= fileSize) {
         JMX_LIBRARY_ENTRY_HEADER entry;
         if (fseeko(package, (off_t)position, SEEK_SET) != 0 ||
@@ -154,6 +156,7 @@ std::vector<std::string> PackageEntryNames(const char* path) {
         names.push_back(EntryName(entry, header.seed));
         position = end;
     }
+    if (whole) *whole = headed && header.first == 1 && header.second == 1 && position == fileSize;
     fclose(package);
     return names;
 }

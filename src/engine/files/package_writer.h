@@ -18,8 +18,10 @@ extern char packageShownPath[260];
 // after telling the user that it could not be written.
 int CreatePackageFile(const char* path);
 // The names of a package's entries, upper-cased, in file order; the walk ends where the library
-// reader's ends. Empty for a file that cannot be read or holds no entry.
-std::vector<std::string> PackageEntryNames(const char* path);
+// reader's ends. Empty for a file that cannot be read or holds no entry. *whole, when given, says
+// whether the file is a package from end to end: the header the writer makes, then entries that
+// fill the rest of the file exactly (not so for a file cut short or any other file).
+std::vector<std::string> PackageEntryNames(const char* path, bool* whole = nullptr);
 // Fills the 21-byte header of a new package (no password).
 void MakePackageHeader(JMX_LIBRARY_HEADER* header);
 // Appends the file name (opened from the current folder) as one entry to library, which the

@@ -427,6 +427,40 @@ int LoadTerrainMaps(TERRAIN* t, int layer, const char* heightFile, const char* t
     return 1;
 }
 
+int SetTerrainMaps(TERRAIN* t, const uint8_t* heights, const uint16_t* tiles, int32_t rows,
+                   int32_t columns, char* message, size_t messageSize) {
+    if (!t || !heights) return Refuse(message, messageSize, "No terrain height map");
+    char text[512];
+    if (!CheckTerrainMapSize("The height field", columns, rows, text, sizeof text))
+        return Refuse(message, messageSize, text);
+    const size_t cells = (size_t)rows * (size_t)columns;
+    IDirect3DSurface8* surface = ZD_CreateSurface(columns, rows, D3DFMT_P8);
+    uint16_t* tileMap = tiles ? (uint16_t*)ZD_MALLOC(cells * sizeof(uint16_t)) : nullptr;
+    int pitch = 0;
+    uint8_t* bits = surface ? (uint8_t*)ZD_LockSurface(surface, &pitch) : nullptr;
+    if (!bits || (tiles && !tileMap)) {
+        ZD_FreeSurface(surface);
+        if (tileMap) ZD_FREE(tileMap);
+        return Refuse(message, messageSize, "Out of memory for the terrain's maps");
+    }
+    for (int32_t r = 0; r < rows; ++r)
+        memcpy(bits + (size_t)r * pitch, heights + (size_t)r * columns, (size_t)columns);
+    ZD_UnlockSurface(surface);
+    ZD_FreeSurface(t->heightSurface);
+    t->heightSurface = surface;
+    if (tiles) {
+        memcpy(tileMap, tiles, cells * sizeof(uint16_t));
+        if (t->tileMap) ZD_FREE(t->tileMap);
+        t->tileMap = tileMap;
+        tileMapSizes[0] = {(int16_t)columns, (int16_t)rows};
+    }
+    t->width = columns;
+    t->height = rows;
+    t->worldSizeX = (float)t->spacing * (float)columns;
+    t->worldSizeZ = (float)t->spacing * (float)rows;
+    return 1;
+}
+
 void UpdateTerrainWindow(TERRAIN* t) {
     const ZD_CAMERA* camera = zdCameraState.currentCamera;
     if (!t || !camera || t->width <= 0 || t->height <= 0 || !t->tileMap || !t->heightSurface)

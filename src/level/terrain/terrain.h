@@ -121,6 +121,12 @@ TERRAIN* CreateTerrain(int32_t viewRange, uint32_t flags, int32_t spacing, int32
 int LoadTerrainMaps(TERRAIN* terrain, int layer, const char* heightFile, const char* tileFile,
                     const char* shadeFile, int32_t stepDivisor, char* message = nullptr,
                     size_t messageSize = 0);
+// Gives layer 1 the height map `heights` (rows x columns bytes, row by row) and, when given, the
+// tile map `tiles` (as many values) held in memory, in place of their files: a terrain put back
+// as it stood, whatever its files now hold. The maps must be a level's. 1, or 0 with the reason in
+// `message`.
+int SetTerrainMaps(TERRAIN* terrain, const uint8_t* heights, const uint16_t* tiles, int32_t rows,
+                   int32_t columns, char* message = nullptr, size_t messageSize = 0);
 // Why a height map that a layer (1 to 3) cannot load does not load, in the one message every
 // command that reads it gives: "Cannot open heightfield NAME: the reason.", NAME being the file
 // as it lies in its folder.

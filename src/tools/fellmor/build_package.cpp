@@ -226,6 +226,12 @@ std::string GuardName(const char* packageName) {
     return guard;
 }
 
+// The lines every header the build writes begins with: its guard.
+std::string HeaderGuardLines(const char* packageName) {
+    const std::string guard = GuardName(packageName);
+    return "#ifndef _" + guard + "_H_\n" + "#define _" + guard + "_H_\n";
+}
+
 // Reads a whole (small) file; false when it cannot be read.
 bool ReadSmallFile(const char* path, std::string* text) {
     FILE* file = ZdFileOpen(path, "rb");
@@ -277,35 +283,66 @@ bool WritePackage() {
     return ZdReplacementCommit(&package);
 }
 
-// Asks the user before the build replaces a package (found without regard to case) that holds
+// The last part of a path.
+std::string LastPart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Asks the user before the build replaces a file of the package's name (found without regard to
+// case, named `shownPath` as the folder has it) that is no whole package, or a package that holds
 // entries the folder does not give it, which the new package would lose. False when the user
-// keeps the package.
+// keeps the file.
 bool MayReplacePackage(HWND owner, const std::string& shownPath) {
     const std::string existing = ResolvePath(packageFilePath);
     if (existing.empty() || !PathExists(existing.c_str())) return true;
-    std::set<std::string> packed;
-    for (const std::string& file : terrainEditor.packageContents.files) packed.insert(Upper(file));
-    std::vector<std::string> lost;
-    for (const std::string& entry : PackageEntryNames(existing.c_str()))
-        if (packed.insert(entry).second) lost.push_back(entry);
-    if (lost.empty()) return true;
-    // The package as the folder has it, which may differ in case from the name the build gives.
-    const std::string package = shownPath.substr(0, shownPath.find_last_of('/') + 1) +
-                                existing.substr(existing.find_last_of('/') == std::string::npos
-                                                    ? 0
-                                                    : existing.find_last_of('/') + 1);
-    constexpr size_t kNamed = 5;
-    std::string names;
-    for (size_t i = 0; i < lost.size() && i < kNamed; ++i) names += (i ? ", " : "") + lost[i];
-    if (lost.size() > kNamed) names += " and " + std::to_string(lost.size() - kNamed) + " more";
-    char folder[_MAX_PATH] = "";
-    GetCurrentDirectory(sizeof folder, folder);
-    const std::string text = "The package " + package + " holds " + std::to_string(lost.size()) +
-                             (lost.size() == 1 ? " entry" : " entries") + " that the folder " +
-                             folder + " does not have: " + names +
-                             ".\n\nBuilding the package replaces it, and " +
-                             (lost.size() == 1 ? "that entry is" : "those entries are") +
-                             " lost. Replace " + package + "?";
+    bool whole = false;
+    const std::vector<std::string> entries = PackageEntryNames(existing.c_str(), &whole);
+    std::string text;
+    if (!whole) {
+        text = "The file " + shownPath +
+               " is no package the editor can read: a damaged package, or another file of the "
+               "package's name.\n\nBuilding the package replaces it, and what it holds is lost. "
+               "Replace " +
+               shownPath + "?";
+    } else {
+        std::set<std::string> packed;
+        for (const std::string& file : terrainEditor.packageContents.files)
+            packed.insert(Upper(file));
+        std::vector<std::string> lost;
+        for (const std::string& entry : entries)
+            if (packed.insert(entry).second) lost.push_back(entry);
+        if (lost.empty()) return true;
+        constexpr size_t kNamed = 5;
+        std::string names;
+        for (size_t i = 0; i < lost.size() && i < kNamed; ++i) names += (i ? ", " : "") + lost[i];
+        if (lost.size() > kNamed) names += " and " + std::to_string(lost.size() - kNamed) + " more";
+        char folder[_MAX_PATH] = "";
+        GetCurrentDirectory(sizeof folder, folder);
+        text = "The package " + shownPath + " holds " + std::to_string(lost.size()) +
+               (lost.size() == 1 ? " entry" : " entries") + " that the folder " + folder +
+               " does not have: " + names + ".\n\nBuilding the package replaces it, and " +
+               (lost.size() == 1 ? "that entry is" : "those entries are") + " lost. Replace " +
+               shownPath + "?";
+    }
+    return MessageBox(owner, text.c_str(), "Build Package", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Asks the user before the build replaces or removes a file of the header's name (found without
+// regard to case, named `shownPath` as the folder has it) that no build wrote: one that does not
+// begin with the guard a build writes. False when the user keeps the file.
+bool MayReplaceHeader(HWND owner, const std::string& headerPath, const std::string& shownPath) {
+    const std::string existing = ResolvePath(headerPath.c_str());
+    if (!PathExists(existing.c_str())) return true;
+    std::string text;
+    if (ReadSmallFile(existing.c_str(), &text) &&
+        text.rfind(HeaderGuardLines(terrainEditor.userHeader.packageName), 0) == 0)
+        return true;
+    text = "The file " + shownPath +
+           " is no header that Build Package wrote.\n\nBuilding the package writes its header in "
+           "its place, or removes it when no description declares variables, and what it holds "
+           "is lost. Replace " +
+           shownPath + "?";
     return MessageBox(owner, text.c_str(), "Build Package", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -475,8 +512,7 @@ void BeginUserVariableHeader(const char* path) {
     terrainEditor.userHeader.typeNames.clear();
     terrainEditor.userHeader.omissions.clear();
     if (!terrainEditor.userHeader.open) return;
-    const std::string guard = GuardName(terrainEditor.userHeader.packageName);
-    std::string text = "#ifndef _" + guard + "_H_\n" + "#define _" + guard + "_H_\n\n" +
+    std::string text = HeaderGuardLines(terrainEditor.userHeader.packageName) + "\n" +
                        "#ifdef __cplusplus\n extern \"C\" {\n#endif\n\n";
     ZdReplacementWrite(&terrainEditor.userHeader.file, text.data(), text.size());
 }
@@ -565,18 +601,21 @@ void BuildPackage() {
     snprintf(terrainEditor.userHeader.packageName, sizeof terrainEditor.userHeader.packageName,
              "%s", name.c_str());
     const std::string headerPath = name + ".h";
-    // The user sees the package's path as the system has it: beside the package folder.
+    // The user sees the package's path as the system has it: beside the package folder, under
+    // the name the folder's listing gives a package there already (NATURE.DAT for NATURE.dat).
     char folder[_MAX_PATH] = "";
     GetCurrentDirectory(sizeof folder, folder);
     std::string shownPath = folder;
-    shownPath = shownPath.substr(0, shownPath.find_last_of('/') + 1) + name + ".dat";
+    shownPath = shownPath.substr(0, shownPath.find_last_of('/') + 1) +
+                LastPart(ResolvePath(packageFilePath));
+    const std::string headerName = LastPart(ResolvePath(headerPath.c_str()));
+    const std::string shownHeader = std::string(folder) + "/" + headerName;
     // The package and its header are one build's: neither is written unless both can be.
     std::string refused;
     if (!ZdReplacementsPossible({packageFilePath, headerPath}, &refused)) {
         const bool header = refused == headerPath;
-        const std::string message = "Could not write " +
-                                    (header ? std::string(folder) + "/" + headerPath : shownPath) +
-                                    ": " + ZdReplacementFailure(refused.c_str(), errno) +
+        const std::string message = "Could not write " + (header ? shownHeader : shownPath) + ": " +
+                                    ZdReplacementFailure(refused.c_str(), errno) +
                                     (header ? ". The package and its header stay as they were."
                                             : ". The old package stays as it was.");
         Tell(owner, message.c_str(), "Build Package");
@@ -584,7 +623,7 @@ void BuildPackage() {
     }
     terrainEditor.packageContents.files.clear();
     for (const char* pattern : kPackagePatterns) AddMatchingFilesToPackage(pattern);
-    if (!MayReplacePackage(owner, shownPath)) {
+    if (!MayReplacePackage(owner, shownPath) || !MayReplaceHeader(owner, headerPath, shownHeader)) {
         terrainEditor.packageContents.files.clear();
         return;
     }
@@ -617,7 +656,7 @@ void BuildPackage() {
         int error = 0;
         const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
         const std::string shown = file == packageFilePath ? shownPath
-                                  : file == headerPath    ? std::string(folder) + "/" + headerPath
+                                  : file == headerPath    ? shownHeader
                                                           : file;
         const std::string message = "Could not write " + shown + ": " +
                                     ZdReplacementFailure(file.c_str(), error) +
@@ -629,7 +668,7 @@ void BuildPackage() {
     // A header without structures is not left behind, nor one of an earlier build.
     if (!header) DeleteFile(headerPath.c_str());
     if (!terrainEditor.userHeader.omissions.empty()) {
-        const std::string omitted = "The header " + headerPath +
+        const std::string omitted = "The header " + headerName +
                                     " leaves out these descriptions:\n" +
                                     terrainEditor.userHeader.omissions;
         Tell(owner, omitted.c_str(), "Build Package");

@@ -1,6 +1,7 @@
 // Saving and reloading the open level.
 #include "tools/fellmor/level_reload.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,11 +16,63 @@
 #include "level/objects/object_types.h"
 #include "level/terrain/terrain.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "platform/win32/windows.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/terrain_editor_state.h"
+
+namespace {
+
+// Lays the kept level's edits over the level just loaded from its files: the heights, the objects
+// selected and the current type; the shadows follow them. False when the kept heights do not fit
+// the terrain loaded, which then keeps the heights its file gave.
+bool LayKeptEdits(const KEPT_LEVEL& kept) {
+    const bool fit =
+        kept.heights.empty() || PutTerrainHeights(kept.heights, kept.rows, kept.columns);
+    size_t next = 0;
+    int32_t place = 0;
+    for (OBJECT_INSTANCE* i = instanceList; i && next < kept.selected.size(); i = i->next, ++place)
+        if (kept.selected[next] == place) {
+            i->flags |= OBJECT_SELECTED;
+            ++next;
+        }
+    if (levelTerrain) BakeStaticShadows();
+    if (OBJECT_TYPE* type = GetTypeByIndex(kept.currentType, objectTypeList)) {
+        CurrentObjectType = type;
+        CurrentObjectTypeIndex = kept.currentType;
+    }
+    return fit;
+}
+
+// Loads the kept level from the current folder, its level file, heights and tile map from memory
+// (the terrain is made from them, whatever height.tga and map1.jmm now hold), with its edits. 1,
+// or 0 with the reason in levelLoadMessage and nothing loaded.
+int LoadKeptLevel(const KEPT_LEVEL& kept) {
+    const LEVEL_MAPS maps = {kept.heights.data(), kept.tiles.empty() ? nullptr : kept.tiles.data(),
+                             kept.rows, kept.columns};
+    if (!LoadLevelFromData(kept.levelFile.data(), kept.levelFile.size(),
+                           kept.heights.empty() ? nullptr : &maps))
+        return 0;
+    LayKeptEdits(kept);
+    return 1;
+}
+
+} // namespace
+
+int WriteEditedLevelFile() {
+    errno = 0;
+    if (WriteLevelFile("terrain.lvl")) return 1;
+    const int error = errno ? errno : EIO;
+    const std::string file = ResolvePath("terrain.lvl");
+    const std::string text = "Error saving the level: " + std::string(levelSettings.levelFolder) +
+                             "/" + file.substr(file.find_last_of('/') + 1) +
+                             " could not be written: " + ZdReplacementFailure(file.c_str(), error) +
+                             ". Nothing was changed: the level keeps the level file it had.";
+    MessageBox(nullptr, text.c_str(), "File Creation Error", MB_OK);
+    return 0;
+}
 
 int ReloadEditedLevel() {
     if (!SetCurrentDirectory(levelSettings.levelFolder)) {
@@ -27,28 +80,52 @@ int ReloadEditedLevel() {
                    "File Creation Error", MB_OK);
         return 0;
     }
-    if (!WriteLevelFile("terrain.lvl")) {
-        const std::string text = "Error saving the level file " + ResolvePath("terrain.lvl") +
-                                 SystemReason("terrain.lvl") + ": the level keeps the one it had.";
-        MessageBox(nullptr, text.c_str(), "File Creation Error", MB_OK);
+    if (!WriteEditedLevelFile()) return 0;
+    // The level as it stands stays in memory until it has loaded again: a level whose files no
+    // longer load is put back from memory as it was, unsaved edits included. The edits since the
+    // last save are laid over what loads, and reach the files only when the user saves.
+    KEPT_LEVEL kept;
+    if (!KeepOpenLevel(&kept)) {
+        MessageBox(nullptr,
+                   "The level cannot be kept in memory while it loads again, so it is not "
+                   "loaded again: it stays open as it was.",
+                   "File Open Error", MB_OK);
         return 0;
     }
-    // The terrain is loaded from height.tga as saved: the edits since stay in memory and are
-    // laid over it again, and reach the file only when the user saves.
-    int32_t rows = 0, columns = 0;
-    const std::vector<uint8_t> heights = CopyTerrainHeights(&rows, &columns);
     FreePointerIcon();
-    if (!ReloadLevel()) {
-        const std::string text =
-            std::string("The level could not be loaded again.\n\n") + levelLoadMessage;
-        MessageBox(nullptr, text.c_str(), "File Open Error", MB_OK);
-        CloseLevel();
-        return 0;
+    if (ReloadLevel()) {
+        // A height field the user gave another size on disk is the one the level now has (the
+        // texture and tile map the generator made from it fit it): edits of the old one cannot
+        // be laid over it.
+        if (!LayKeptEdits(kept) && kept.heightfieldChanged) {
+            char text[_MAX_PATH + 300];
+            snprintf(text, sizeof text,
+                     "The level was loaded again with its height field %s, which is now %i x %i "
+                     "cells: the unsaved height edits of the %i x %i height field it had could "
+                     "not be laid over it, and are lost.",
+                     ResolvePath("height.tga").c_str(), levelTerrain ? levelTerrain->width : 0,
+                     levelTerrain ? levelTerrain->height : 0, (int)kept.columns, (int)kept.rows);
+            MessageBox(nullptr, text, "File Open Error", MB_OK);
+        }
+        SetCurrentDirectory(levelSettings.levelFolder);
+        CreatePointerIcon();
+        return 1;
     }
-    if (!heights.empty() && PutTerrainHeights(heights, rows, columns)) BakeStaticShadows();
-    SetCurrentDirectory(levelSettings.levelFolder);
-    CreatePointerIcon();
-    return 1;
+    std::string text = std::string("The level could not be loaded again.\n\n") + levelLoadMessage;
+    // The failed load may have read settings of the file it could not finish.
+    memcpy(levelSettings.levelName, kept.levelName, sizeof levelSettings.levelName);
+    memcpy(levelSettings.levelFolder, kept.levelFolder, sizeof levelSettings.levelFolder);
+    if (kept.held && SetCurrentDirectory(levelSettings.levelFolder) && LoadKeptLevel(kept)) {
+        SetCurrentDirectory(levelSettings.levelFolder);
+        CreatePointerIcon();
+        text += "\n\nThe level stays open as it was: its unsaved edits are kept.";
+    } else {
+        text += std::string("\n\nIt could not be put back as it was either: ") + levelLoadMessage +
+                "\n\nThe level is closed, and its unsaved edits are lost.";
+        CloseLevel();
+    }
+    MessageBox(nullptr, text.c_str(), "File Open Error", MB_OK);
+    return 0;
 }
 
 bool KeepOpenLevel(KEPT_LEVEL* kept) {
@@ -56,6 +133,9 @@ bool KeepOpenLevel(KEPT_LEVEL* kept) {
     if (!terrainEditor.levelOpen) return true;
     if (!WriteLevelFileData(&kept->levelFile)) return false;
     kept->heights = CopyTerrainHeights(&kept->rows, &kept->columns);
+    if (!kept->heights.empty() && levelTerrain->tileMap)
+        kept->tiles.assign(levelTerrain->tileMap,
+                           levelTerrain->tileMap + (size_t)kept->rows * kept->columns);
     kept->heightfieldChanged = terrainEditor.heightEdit.heightfieldChanged;
     int32_t place = 0;
     for (const OBJECT_INSTANCE* i = instanceList; i; i = i->next, ++place)
@@ -78,23 +158,7 @@ int ReopenKeptLevel(KEPT_LEVEL* kept) {
     if (!SetCurrentDirectory(s.levelFolder)) {
         snprintf(levelLoadMessage, sizeof levelLoadMessage, "Its folder %s is gone.",
                  s.levelFolder);
-    } else if (LoadLevelFromData(kept->levelFile.data(), kept->levelFile.size())) {
-        // The terrain came from height.tga as saved: the edits since are laid over it again,
-        // and the objects selected are again; the shadows follow both.
-        if (!kept->heights.empty()) PutTerrainHeights(kept->heights, kept->rows, kept->columns);
-        size_t next = 0;
-        int32_t place = 0;
-        for (OBJECT_INSTANCE* i = instanceList; i && next < kept->selected.size();
-             i = i->next, ++place)
-            if (kept->selected[next] == place) {
-                i->flags |= OBJECT_SELECTED;
-                ++next;
-            }
-        if (levelTerrain) BakeStaticShadows();
-        if (OBJECT_TYPE* type = GetTypeByIndex(kept->currentType, objectTypeList)) {
-            CurrentObjectType = type;
-            CurrentObjectTypeIndex = kept->currentType;
-        }
+    } else if (LoadKeptLevel(*kept)) {
         StartLevelEditing();
         memcpy(terrainEditor.projectFile, kept->projectFile, sizeof terrainEditor.projectFile);
         terrainEditor.heightEdit.heightfieldChanged = kept->heightfieldChanged;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/memory.h"
@@ -27,8 +28,8 @@
 namespace {
 
 // The engine as the content writers need it, around one writer.
-bool WithEngine(bool (*writer)(const std::string&, std::string*), const std::string& folder,
-                std::string* why) {
+bool WithEngine(const std::function<bool(const std::string&, std::string*)>& writer,
+                const std::string& folder, std::string* why) {
     ZD_MemInit();
     ZD_InstallMathSet(false);
     ZD_InitMaterials(1);
@@ -79,13 +80,20 @@ int main(int argc, char** argv) {
     }
     // The writers' messages, should one fail, go nowhere but the exit code.
     HeadlessInstall();
-    const std::string folder = argv[1];
-    std::string why;
-    const bool written = WithEngine(WriteCharacterSources, folder, &why) &&
-                         BuildDemoCharacter(folder, &why) &&
-                         WithEngine(WriteStartFolderContent, folder, &why);
+    // A full path: the character editor started on the way changes the current folder.
     std::error_code ignored;
-    std::filesystem::remove_all(CharacterSourceFolder(folder), ignored);
+    std::filesystem::path path = std::filesystem::absolute(argv[1], ignored).lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    const std::string folder = path.string();
+    std::string why;
+    bool made = false;
+    const auto sources = [&made](const std::string& start, std::string* reason) {
+        return WriteCharacterSources(start, reason, &made);
+    };
+    const bool written = WithEngine(sources, folder, &why) && BuildDemoCharacter(folder, &why) &&
+                         WithEngine(WriteStartFolderContent, folder, &why);
+    // Only a sources folder this run made goes, with what the run wrote into it.
+    if (made) std::filesystem::remove_all(CharacterSourceFolder(folder), ignored);
     if (!written) {
         fprintf(stderr, "make_start_folder: %s\n", why.c_str());
         return 1;

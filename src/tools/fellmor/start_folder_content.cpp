@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -129,8 +130,8 @@ bool WritePcxFile(const std::string& path, int width, int height,
 }
 
 bool MakeFolder(const std::string& path, std::string* why) {
-    // The work folders are emptied and removed once their files are packed: one that is a link
-    // would lead that to another folder's files.
+    // The content is written only into folders of its own: one that is a link would lead the
+    // writes to another folder's files.
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         *why = "the folder " + path +
@@ -1092,10 +1093,24 @@ bool WriteDefaultLevel(const std::string& startFolder, std::string* why) {
     return written;
 }
 
+bool MakeWorkFolder(const std::string& path, std::string* why) {
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    const int error = errno;
+    struct stat st;
+    if (error == EEXIST && lstat(path.c_str(), &st) == 0)
+        *why = "the folder " + path +
+               (S_ISLNK(st.st_mode) ? " is a symbolic link" : " is there already") +
+               ", and the start folder's content is made only in work folders of its own, "
+               "which are removed with all they hold once their files are packed: move it away";
+    else
+        *why = "cannot make the folder " + path + ": " + strerror(error);
+    return false;
+}
+
 bool WriteObjectPackage(const std::string& startFolder, std::string* why) {
     const std::string folder = startFolder + "/" + CONTENT_PACKAGES;
     const std::string work = folder + "/nature.parts";
-    if (!MakeFolder(startFolder, why) || !MakeFolder(folder, why) || !MakeFolder(work, why))
+    if (!MakeFolder(startFolder, why) || !MakeFolder(folder, why) || !MakeWorkFolder(work, why))
         return false;
     bool written = WritePine(work + "/PINE.ZDO", why) && WriteBoulder(work + "/BOULDER.ZDO", why) &&
                    WriteHut(work + "/HUT.ZDO", why) && WritePathIcon(work + "/PATH.JPG", why);
@@ -1106,20 +1121,22 @@ bool WriteObjectPackage(const std::string& startFolder, std::string* why) {
                   ZdReplacementWrite(&file, d.text, strlen(d.text)) && ZdReplacementCommit(&file);
         if (!written) *why = std::string("cannot write ") + d.entry;
     }
-    if (!written) return false;
-    // The package writer takes its files from the current folder.
-    char kept[_MAX_PATH] = "";
-    GetCurrentDirectory(sizeof kept, kept);
-    SetCurrentDirectory(work.c_str());
-    snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", folder.c_str(),
-             CONTENT_OBJECT_PACKAGE);
-    written = CreatePackageFile(packageFilePath);
     const char* entries[] = {"PINE.ZDO", "BOULDER.ZDO", "HUT.ZDO", "PATH.JPG"};
-    for (const char* entry : entries) written = written && AddOrReplacePackageEntry(entry);
-    for (const DESCRIPTION& d : kDescriptions)
-        written = written && AddOrReplacePackageEntry(d.entry);
-    SetCurrentDirectory(kept);
-    if (!written) *why = std::string("cannot write the package ") + packageFilePath;
+    if (written) {
+        // The package writer takes its files from the current folder.
+        char kept[_MAX_PATH] = "";
+        GetCurrentDirectory(sizeof kept, kept);
+        SetCurrentDirectory(work.c_str());
+        snprintf(packageFilePath, sizeof packageFilePath, "%s/%s", folder.c_str(),
+                 CONTENT_OBJECT_PACKAGE);
+        written = CreatePackageFile(packageFilePath);
+        for (const char* entry : entries) written = written && AddOrReplacePackageEntry(entry);
+        for (const DESCRIPTION& d : kDescriptions)
+            written = written && AddOrReplacePackageEntry(d.entry);
+        SetCurrentDirectory(kept);
+        if (!written) *why = std::string("cannot write the package ") + packageFilePath;
+    }
+    // The work folder is this call's own: it goes again, also after a failure.
     for (const char* entry : entries) DeleteFile((work + "/" + entry).c_str());
     for (const DESCRIPTION& d : kDescriptions) DeleteFile((work + "/" + d.entry).c_str());
     RemoveDirectory(work.c_str());
@@ -1130,11 +1147,12 @@ std::string CharacterSourceFolder(const std::string& startFolder) {
     return startFolder + "/" + CONTENT_PACKAGES + "/" + CONTENT_CHARACTER_SOURCES;
 }
 
-bool WriteCharacterSources(const std::string& startFolder, std::string* why) {
+bool WriteCharacterSources(const std::string& startFolder, std::string* why, bool* made) {
     const std::string folder = CharacterSourceFolder(startFolder);
     if (!MakeFolder(startFolder, why) || !MakeFolder(startFolder + "/" + CONTENT_PACKAGES, why) ||
-        !MakeFolder(folder, why))
+        !MakeWorkFolder(folder, why))
         return false;
+    if (made) *made = true;
     const std::string mesh = folder + "/" CONTENT_CHARACTER ".zdo";
     return WriteCharacterMesh(mesh, why) && WriteCharacterBones(folder + "/bones.zdo", why) &&
            WriteCharacterWeights(mesh, folder + "/weights.dat", why) &&

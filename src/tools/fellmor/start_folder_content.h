@@ -27,6 +27,11 @@
 int DefaultLevelHeightAt(int row, int column);
 int DemoHeightAt(int row, int column);
 
+// Makes the work folder `path` (its parent must exist), into which a writer puts the files it
+// packs and which it removes again: the folder must be new, since one that is there already (a
+// folder, a file or a link) may hold files of the user's, which its removal would take along.
+// False with the reason in `why`.
+bool MakeWorkFolder(const std::string& path, std::string* why);
 // Each writer makes its part inside `startFolder` (created as needed); false with the reason in
 // `why` when a file cannot be written. The engine's memory, math table and material table must
 // be up (the build tool starts them).
@@ -36,8 +41,10 @@ bool WriteObjectPackage(const std::string& startFolder, std::string* why);
 // The sources of the demo's skinned character in the packages folder's CONTENT_CHARACTER_SOURCES
 // folder, as the character editor's New Character takes them: the mesh "WALKER.zdo" (a figure of
 // a few hundred triangles), its one bone in bones.zdo, weights.dat binding every vertex to it,
-// and the motions IDLE (a bob) and STEP (a step forward and back) as ".zdb" files.
-bool WriteCharacterSources(const std::string& startFolder, std::string* why);
+// and the motions IDLE (a bob) and STEP (a step forward and back) as ".zdb" files. The folder is
+// a work folder (MakeWorkFolder), which the caller removes with all it holds once the character
+// is built: *made is set once this call has made it.
+bool WriteCharacterSources(const std::string& startFolder, std::string* why, bool* made = nullptr);
 // The folder of those sources.
 std::string CharacterSourceFolder(const std::string& startFolder);
 bool WriteDemoLevel(const std::string& startFolder, std::string* why);

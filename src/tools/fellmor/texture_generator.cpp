@@ -639,9 +639,7 @@ void ShowTextureGeneratorDialog(HWND owner) {
     // terrain is loaded again to show its new texture.
     if (levelTerrain) {
         ReloadEditedLevel();
-    } else if (levelSettings.levelFolder[0] && SetCurrentDirectory(levelSettings.levelFolder) &&
-               !WriteLevelFile("terrain.lvl")) {
-        Tell(owner, "Error saving the level file terrain.lvl: the level keeps the one it had.",
-             "File Creation Error");
+    } else if (levelSettings.levelFolder[0] && SetCurrentDirectory(levelSettings.levelFolder)) {
+        WriteEditedLevelFile();
     }
 }

@@ -186,6 +186,63 @@ TEST_F(TerrainTest, HeightMapsOfEveryReadableTypeLoad) {
     EXPECT_EQ(ZD_MemBlockCount(), blocksAtStart);
 }
 
+// Maps held in memory take the files' place: a terrain put back as it stood whatever its files
+// now hold. They are checked as a file's maps are, and the tile map is optional.
+TEST_F(TerrainTest, MapsHeldInMemoryTakeTheFilesPlace) {
+    std::vector<uint8_t> heights(32 * 32);
+    std::vector<uint16_t> tiles(32 * 32);
+    for (size_t i = 0; i < heights.size(); ++i) {
+        heights[i] = (uint8_t)(i * 5);
+        tiles[i] = (uint16_t)(i % 7 + 1);
+    }
+    WriteFileBytes("height.tga", "no height map");
+    WriteTileMapFile("map16.jmm", 16, OneTile);
+    WriteTileMapFile("map32.jmm", 32, OneTile);
+    for (const bool withTiles : {true, false}) {
+        SCOPED_TRACE(withTiles ? "both maps" : "the heights alone");
+        TERRAIN* t = CreateTerrain(8, 1, 100, 1, 0);
+        ASSERT_NE(t, nullptr);
+        char message[512] = "";
+        ASSERT_EQ(SetTerrainMaps(t, heights.data(), withTiles ? tiles.data() : nullptr, 32, 32,
+                                 message, sizeof message),
+                  1)
+            << message;
+        ASSERT_EQ(LoadTerrainMaps(t, 1, nullptr, withTiles ? nullptr : "map32.jmm", nullptr, 32,
+                                  message, sizeof message),
+                  1)
+            << message;
+        EXPECT_EQ(t->width, 32);
+        EXPECT_EQ(t->height, 32);
+        EXPECT_EQ(t->worldSizeX, 3200.0f);
+        EXPECT_EQ(tileMapSizes[0].columns, 32);
+        for (int cell : {0, 1, 33, 1023}) {
+            EXPECT_EQ(GetTerrainHeightByte(t, cell / 32, cell % 32, t->heightSurface),
+                      heights[(size_t)cell]);
+            EXPECT_EQ(GetTerrainTile(t, cell / 32, cell % 32, t->tileMap),
+                      withTiles ? tiles[(size_t)cell] : 1);
+        }
+        // A tile map file of another size is refused as beside a height file.
+        if (!withTiles) {
+            EXPECT_EQ(
+                LoadTerrainMaps(t, 1, nullptr, "map16.jmm", nullptr, 32, message, sizeof message),
+                0);
+            EXPECT_EQ(std::string(message),
+                      "map16.jmm is 16 x 16 cells; the height map is 32 x 32.");
+        }
+        FreeTerrain(t);
+    }
+    TERRAIN* t = CreateTerrain(8, 1, 100, 1, 0);
+    char message[512] = "";
+    EXPECT_EQ(SetTerrainMaps(t, heights.data(), tiles.data(), 24, 24, message, sizeof message), 0);
+    EXPECT_EQ(std::string(message),
+              "The height field is 24 x 24 cells; a terrain needs a square map "
+              "of 16, 32, 64, 128, 256, 512, 1024 or 2048 cells.");
+    EXPECT_EQ(t->heightSurface, nullptr);
+    EXPECT_EQ(t->tileMap, nullptr);
+    FreeTerrain(t);
+    EXPECT_EQ(ZD_MemBlockCount(), blocksAtStart);
+}
+
 TEST_F(TerrainTest, MapsThatAreNotALevelsAreRefusedWithTheirReason) {
     WriteHeightTga("square.tga", 16, Flat);
     WriteHeightTga("big.tga", 32, Flat);

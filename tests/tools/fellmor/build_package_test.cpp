@@ -59,6 +59,12 @@ const char kTreesHeader[] = "#ifndef _Trees_H_\n"
                             "#endif\n\n"
                             "#endif\n";
 
+// A header an earlier build of the package Rocks left: it begins with the guard a build writes.
+const char kEarlierRocksHeader[] = "#ifndef _Rocks_H_\n"
+                                   "#define _Rocks_H_\n\n"
+                                   "// from an earlier build\n\n"
+                                   "#endif\n";
+
 struct PackageEntry {
     std::string name;
     std::string data;
@@ -248,7 +254,7 @@ TEST_F(BuildPackageTest, TheStructureOfADescriptionTable) {
 TEST_F(BuildPackageTest, NoVariablesLeaveNoHeaderAndRemoveAnOldOne) {
     const std::string folder = MakeFolder("Rocks", {{"rock.zdo", "mesh"},
                                                     {"rock.fm", "NAME: Rock\nLODBIAS: 1\n\n"},
-                                                    {"Rocks.h", "from an earlier build"}});
+                                                    {"Rocks.h", kEarlierRocksHeader}});
     Build(folder);
     EXPECT_FALSE(fs::exists(folder + "/Rocks.h"));
     EXPECT_EQ(Entries(Packages() + "/Rocks.dat").size(), 2u);
@@ -324,7 +330,7 @@ TEST_F(BuildPackageTest, APackageAndItsHeaderAreWrittenBothOrNeither) {
         Build(folder);
         WriteFileBytes(folder + "/" + c.files[0].first, "changed since");
         const std::string header = folder + "/" + c.name + ".h";
-        const std::string earlier = c.written == 1 ? "from an earlier build" : Text(header);
+        const std::string earlier = c.written == 1 ? kEarlierRocksHeader : Text(header);
         const std::string shown[] = {fs::canonical(Packages()).string() + "/" + c.name + ".dat",
                                      fs::canonical(folder).string() + "/" + c.name + ".h"};
         const auto reset = [&] {
@@ -352,7 +358,8 @@ TEST_F(BuildPackageTest, APackageAndItsHeaderAreWrittenBothOrNeither) {
 // A package that holds entries the folder does not have, found in any case (NATURE.DAT for the
 // folder NATURE.v2, whose package is NATURE.dat), is replaced only when the user says so: the
 // question names the package, how many entries it would lose and the first of them. No leaves
-// every file as it was; Yes builds the package in its place.
+// every file as it was; Yes builds the package in its place. Every message names the package as
+// the folder has it.
 TEST_F(BuildPackageTest, APackageThatWouldLoseEntriesIsReplacedOnlyWhenTheUserSaysSo) {
     const std::string folder =
         MakeFolder("NATURE.v2", {{"crate.zdo", "crate mesh"}, {"crate.fm", "NAME: Crate\n\n"}});
@@ -399,7 +406,7 @@ TEST_F(BuildPackageTest, APackageThatWouldLoseEntriesIsReplacedOnlyWhenTheUserSa
             }
             ASSERT_EQ(HeadlessBoxes().size(), 2u);
             EXPECT_EQ(HeadlessBoxes()[1].text,
-                      fs::canonical(Packages()).string() + "/NATURE.dat package created.");
+                      fs::canonical(Packages()).string() + "/NATURE.DAT package created.");
             EXPECT_EQ(Entries(package),
                       (std::vector<PackageEntry>{{"CRATE.ZDO", "crate mesh"},
                                                  {"CRATE.FM", "NAME: Crate\n\n"}}));
@@ -409,7 +416,91 @@ TEST_F(BuildPackageTest, APackageThatWouldLoseEntriesIsReplacedOnlyWhenTheUserSa
     HeadlessReset();
     Build(folder);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{fs::canonical(Packages()).string() +
-                                                   "/NATURE.dat package created."});
+                                                   "/NATURE.DAT package created."});
+}
+
+// A file of the package's name that is no whole package (another file, or a package damaged) is
+// replaced only when the user says so, and so is a file of the header's name that no build
+// wrote: the question names the file as the folder has it. No leaves every file byte for byte;
+// Yes builds the package and its header (or removes the header when no description declares
+// variables) in their places.
+TEST_F(BuildPackageTest, FilesOfThePackagesNamesThatNoBuildWroteAreReplacedOnlyWhenTheUserSaysSo) {
+    const std::string folder =
+        MakeFolder("NATURE", {{"crate.zdo", "crate mesh"}, {"crate.fm", "NAME: Crate\n\n"}});
+    // The test's own NATURE.DAT in place of the build's, which the start folder links.
+    fs::remove(Packages() + "/NATURE.DAT");
+    const std::string package = fs::canonical(Packages()).string() + "/NATURE.DAT";
+    const std::string header = fs::canonical(folder).string() + "/NATURE.H";
+    // A whole package of the entries the folder has, which the build replaces without a question.
+    JmxBuilder whole;
+    whole.Entry("CRATE.ZDO", "old crate mesh").Entry("CRATE.FM", "NAME: Crate\n\n");
+    const std::string wholeBytes(whole.bytes.begin(), whole.bytes.end());
+    const std::string packageQuestion =
+        "The file " + package +
+        " is no package the editor can read: a damaged package, or another file of the "
+        "package's name.\n\nBuilding the package replaces it, and what it holds is lost. "
+        "Replace " +
+        package + "?";
+    const std::string headerQuestion =
+        "The file " + header +
+        " is no header that Build Package wrote.\n\nBuilding the package writes its header in "
+        "its place, or removes it when no description declares variables, and what it holds is "
+        "lost. Replace " +
+        header + "?";
+    const struct {
+        const char* what;
+        std::string file; // NATURE.DAT, or NATURE.H when header is set
+        bool header;
+        std::string description; // of crate.fm
+    } cases[] = {
+        {"a text file", "notes on the nature package\n", false, "NAME: Crate\n\n"},
+        {"an empty file", "", false, "NAME: Crate\n\n"},
+        {"shorter than a package's header", wholeBytes.substr(0, 10), false, "NAME: Crate\n\n"},
+        {"a package cut short", wholeBytes.substr(0, wholeBytes.size() - 3), false,
+         "NAME: Crate\n\n"},
+        {"a package with bytes after its last entry", wholeBytes + "more", false,
+         "NAME: Crate\n\n"},
+        {"a header of the user's, replaced", "// my own declarations\n", true,
+         "NAME: Crate\nINTEGER: lid\n\n"},
+        {"a header of the user's, removed", "#ifndef NATURE_H\n#define NATURE_H\n#endif\n", true,
+         "NAME: Crate\n\n"},
+    };
+    for (const auto& c : cases)
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == IDYES ? ": yes" : ": no"));
+            fs::remove(Packages() + "/NATURE.DAT");
+            fs::remove(folder + "/NATURE.H");
+            WriteFileBytes(folder + "/crate.fm", c.description);
+            if (c.header) {
+                whole.Save(package);
+                WriteFileBytes(folder + "/NATURE.H", c.file);
+            } else {
+                WriteFileBytes(package, c.file);
+            }
+            const auto before = FilesUnder(Packages());
+            HeadlessReset();
+            HeadlessAnswerNextBox(answer);
+            Build(folder);
+            ASSERT_GE(HeadlessBoxes().size(), 1u);
+            const HeadlessBox& question = HeadlessBoxes()[0];
+            EXPECT_EQ(question.caption, "Build Package");
+            EXPECT_EQ(question.flags & MB_YESNO, (UINT)MB_YESNO);
+            EXPECT_EQ(question.text, c.header ? headerQuestion : packageQuestion);
+            if (answer == IDNO) {
+                EXPECT_EQ(HeadlessBoxes().size(), 1u);
+                EXPECT_EQ(ChangedFiles(before, FilesUnder(Packages())), "");
+                continue;
+            }
+            ASSERT_EQ(HeadlessBoxes().size(), 2u);
+            EXPECT_EQ(HeadlessBoxes()[1].text, package + " package created.");
+            EXPECT_EQ(Entries(package), (std::vector<PackageEntry>{{"CRATE.ZDO", "crate mesh"},
+                                                                   {"CRATE.FM", c.description}}));
+            EXPECT_FALSE(fs::exists(Packages() + "/NATURE.dat")) << "one package, in its case";
+            if (c.header && c.description.find("INTEGER") != std::string::npos)
+                EXPECT_EQ(Text(folder + "/NATURE.H").rfind("#ifndef _NATURE_H_\n", 0), 0u);
+            else
+                EXPECT_FALSE(fs::exists(folder + "/NATURE.H"));
+        }
 }
 
 TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {

@@ -265,6 +265,63 @@ TEST_F(LevelProjectTest, ALevelThatCannotLoadIsReportedAndTheOpenLevelStaysAsItW
     }
 }
 
+// The open level is put back from memory when another level fails to open, its height field and
+// tile map too: it stays open with its edits also when its own height.tga or map1.jmm went bad on
+// disk after it was opened, and Save then writes the edits.
+TEST_F(LevelProjectTest, TheOpenLevelIsPutBackWhenItsOwnMapsWentBadOnDisk) {
+    const std::string project = MakeLevel("Valley");
+    const std::string valley = startFolder + "/Valley";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"its height field cut short",
+         [&] {
+             std::vector<uint8_t> bytes = ReadFileBytes(valley + "/height.tga");
+             bytes.resize(1000);
+             WriteFileBytes(valley + "/height.tga", std::string(bytes.begin(), bytes.end()));
+         }},
+        {"its height field gone", [&] { fs::remove(valley + "/height.tga"); }},
+        {"its tile map damaged", [&] { WriteFileBytes(valley + "/map1.jmm", "x"); }},
+    };
+    // The level that fails to open: a folder without a level file.
+    const std::string broken = startFolder + "/Broken";
+    fs::create_directories(broken);
+    WriteFileBytes(broken + "/Broken.fmx", "Broken\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(valley);
+        MakeLevel("Valley");
+        ASSERT_EQ(LoadProject(project.c_str()), 1);
+        const int raised =
+            GetTerrainHeightByte(levelTerrain, 7, 3, levelTerrain->heightSurface) + 60;
+        AddHeightCell(7, 3, 60);
+        c.damage();
+        HeadlessReset();
+        EXPECT_EQ(LoadProject((broken + "/Broken.fmx").c_str()), 0);
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        const std::string& text = HeadlessBoxes().back().text;
+        EXPECT_NE(text.find("Cannot open terrain.lvl"), std::string::npos) << text;
+        EXPECT_NE(text.find("Valley stays open as it was"), std::string::npos) << text;
+        EXPECT_EQ(terrainEditor.levelOpen, 1);
+        EXPECT_STREQ(levelSettings.levelName, "Valley");
+        ASSERT_NE(levelTerrain, nullptr);
+        EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 7, 3, levelTerrain->heightSurface), raised);
+        EXPECT_EQ(GetTerrainTile(levelTerrain, 9, 17, levelTerrain->tileMap),
+                  DefaultLevelTile(9, 17, 128));
+        EXPECT_EQ(InstanceCount(), 2);
+        EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
+        TerrainEditorFrame();
+
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+        const std::vector<uint8_t> tga = ReadFileBytes(valley + "/height.tga");
+        ASSERT_EQ(tga.size(), (size_t)HEIGHT_TGA_HEADER_SIZE + 128 * 128 * 3);
+        EXPECT_EQ(tga[HEIGHT_TGA_HEADER_SIZE + 3 * (7 * 128 + 3)], raised);
+    }
+}
+
 // A copy of a level whose terrain.lvl holds one setting outside the range its dialog takes (the
 // table of every limited setting) is refused as damaged, naming the chunk, the value, the
 // setting and its range, and the open level stays as it was, its unsaved edits included.

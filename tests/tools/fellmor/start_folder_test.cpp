@@ -514,4 +514,24 @@ TEST(StartFolderWriters, AWorkFolderThatIsALinkIsNotEmptied) {
     EXPECT_EQ(std::distance(fs::directory_iterator(users), fs::directory_iterator()), 3);
 }
 
+// The package's work folder is the writer's own: a folder of its name that is there already, the
+// user's, is refused, and it keeps every file, also those of the names the writer packs.
+TEST(StartFolderWriters, AWorkFolderThatIsThereAlreadyIsNotUsed) {
+    const fs::path start = fs::path(TestFolder()) / "users_start";
+    const fs::path parts = start / "packages" / "nature.parts";
+    fs::remove_all(start);
+    fs::create_directories(parts);
+    for (const char* name : {"PINE.ZDO", "mine.txt"})
+        WriteFileBytes((parts / name).string(), std::string("the user's ") + name);
+    std::string why;
+    EXPECT_FALSE(WriteObjectPackage(start.string(), &why));
+    EXPECT_NE(why.find(parts.string() + " is there already"), std::string::npos) << why;
+    for (const char* name : {"PINE.ZDO", "mine.txt"}) {
+        const std::vector<uint8_t> bytes = ReadFileBytes((parts / name).string());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("the user's ") + name);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(parts), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(start / "packages" / CONTENT_OBJECT_PACKAGE));
+}
+
 } // namespace

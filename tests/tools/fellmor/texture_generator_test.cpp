@@ -13,11 +13,15 @@
 #include "engine/core/memory.h"
 #include "engine/images/jpeg_files.h"
 #include "level/files/level_file.h"
+#include "level/objects/object_instances.h"
+#include "level/objects/object_types.h"
 #include "level/terrain/terrain.h"
 #include "level/terrain/tile_map.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
+#include "tools/fellmor/height_tga.h"
+#include "tools/fellmor/terrain_properties.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
 #include "zdtest/all_or_none.h"
@@ -35,12 +39,16 @@ void WriteRangeTexture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
 
 class TextureGeneratorTest : public TerrainEditorTest {
   protected:
-    // Opens a level of `side` cells with the new-level ranges and their three textures.
-    void OpenRangedLevel(int side, int multiplier = 16) {
+    // Opens a level of `side` cells with the new-level ranges and their three textures, and these
+    // packages and objects.
+    void OpenRangedLevel(int side, int multiplier = 16, std::vector<LevelPackage> packages = {},
+                         std::vector<LevelObject> objects = {}) {
         LevelFolder level;
         level.side = side;
+        level.packages = std::move(packages);
+        level.objects = std::move(objects);
+        // The settings of a new level, with the packages given, come first.
         level.settings = [multiplier](LEVEL_SETTINGS& s) {
-            NewLevelSettings(&s);
             s.fractalMultiplier = multiplier;
             // The ranges of a new level.
             const int bounds[3][2] = {{0, 99}, {100, 199}, {200, 255}};
@@ -477,6 +485,199 @@ TEST_F(TextureGeneratorTest, ExitSavesAndReloadsTheLevelKeepingItsHeightEdits) {
     EXPECT_EQ(stored, std::min(255, DefaultLevelHeight(10, 20) + 77));
     TerrainEditorFrame();
     EXPECT_TRUE(ExitWithoutLeak());
+}
+
+// The commands that load the open level again from its files (Texture Generator Exit, Terrain
+// Properties with new dimensions), when a file of the level no longer loads: the level stays
+// open as it was, put back from memory with its unsaved height edits, objects, selection and
+// current type (its height field and tile map from memory too), and one message gives the
+// loader's reason and says so. Save then writes the edits. With a terrain texture that no longer
+// reads, which only the folder holds, the level cannot be put back, and the message says so.
+TEST_F(TextureGeneratorTest, ALevelThatDoesNotLoadAgainStaysOpenWithItsEdits) {
+    const auto cut = [](const std::string& path, size_t size) {
+        std::vector<uint8_t> bytes = ReadFileBytes(path);
+        bytes.resize(size);
+        WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        const char* says;
+        bool putBack;
+    } damages[] = {
+        {"a height field cut short", [&](const std::string& f) { cut(f + "/height.tga", 1000); },
+         "Cannot open heightfield height.tga: it is cut short", true},
+        {"no height field", [](const std::string& f) { fs::remove(f + "/height.tga"); },
+         "Cannot open heightfield height.tga: No such file or directory.", true},
+        {"a height field of another size",
+         [](const std::string& f) { WriteHeightTga(f + "/height.tga", 64, DefaultLevelHeight); },
+         "map1.jmm is 128 x 128 cells; the height map is 64 x 64.", true},
+        {"a damaged tile map", [](const std::string& f) { WriteFileBytes(f + "/map1.jmm", "x"); },
+         "map1.jmm: Invalid map header", true},
+        {"a terrain texture that is no picture",
+         [](const std::string& f) { WriteFileBytes(f + "/terrain.jpg", "not a picture"); },
+         "Cannot open terrain.jpg: it is no JPEG picture that can be read", false},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } commands[] = {
+        {"Texture Generator Exit", [this] { Generator({HeadlessStep::PressCancel()}); }},
+        {"Terrain Properties",
+         [this] {
+             Command(IDM_TERRAIN_PROPERTIES);
+             HWND dialog = terrainEditor.terrainPropertiesDialog;
+             ASSERT_NE(dialog, nullptr);
+             ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::SetTextOf(IDC_TILE_SCALE, "512")));
+             ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(IDOK)));
+         }},
+    };
+    for (const auto& command : commands)
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(std::string(command.what) + ", " + damage.what);
+            HeadlessReset();
+            OpenRangedLevel(128, 16,
+                            {CubePackage("Moor.dat", "Cube"), CubePackage("Rocks.dat", "Rock")},
+                            {{.type = "Cube", .number = 1, .position = {500, 0, 700}},
+                             {.type = "Rock", .number = 2, .position = {900, 0, 700}}});
+            ASSERT_NE(levelTerrain, nullptr);
+            const int raised = std::min(
+                255, GetTerrainHeightByte(levelTerrain, 10, 20, levelTerrain->heightSurface) + 77);
+            AddHeightCell(10, 20, 77);
+            ASSERT_NE(instanceList, nullptr);
+            ASSERT_NE(instanceList->next, nullptr);
+            instanceList->next->flags |= OBJECT_SELECTED;
+            CurrentObjectType = GetTypeByIndex(1, objectTypeList);
+            CurrentObjectTypeIndex = 1;
+            ASSERT_NE(CurrentObjectType, nullptr);
+            const std::string type = CurrentObjectType->name;
+            damage.damage(folder);
+
+            command.run();
+            ASSERT_EQ(HeadlessBoxes().size(), 1u);
+            const std::string& text = HeadlessBoxes()[0].text;
+            EXPECT_EQ(HeadlessBoxes()[0].caption, "File Open Error");
+            EXPECT_EQ(text.find("The level could not be loaded again.\n\n"), 0u) << text;
+            EXPECT_NE(text.find(damage.says), std::string::npos) << text;
+            if (!damage.putBack) {
+                EXPECT_NE(text.find("The level is closed, and its unsaved edits are lost."),
+                          std::string::npos)
+                    << text;
+                EXPECT_EQ(terrainEditor.levelOpen, 0);
+                EXPECT_EQ(levelTerrain, nullptr);
+                continue;
+            }
+            EXPECT_NE(text.find("The level stays open as it was: its unsaved edits are kept."),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(terrainEditor.levelOpen, 1);
+            EXPECT_STREQ(levelSettings.levelName, "Moor");
+            ASSERT_NE(levelTerrain, nullptr);
+            EXPECT_EQ(levelTerrain->width, 128);
+            EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 10, 20, levelTerrain->heightSurface),
+                      raised);
+            EXPECT_EQ(GetTerrainTile(levelTerrain, 9, 17, levelTerrain->tileMap),
+                      DefaultLevelTile(9, 17, 128));
+            EXPECT_EQ(terrainEditor.heightEdit.heightfieldChanged, 1);
+            int objects = 0;
+            for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++objects;
+            EXPECT_EQ(objects, 2);
+            EXPECT_EQ(CountSelectedInstances(instanceList), 1);
+            ASSERT_NE(instanceList->next, nullptr);
+            EXPECT_TRUE(instanceList->next->flags & OBJECT_SELECTED);
+            ASSERT_NE(CurrentObjectType, nullptr);
+            EXPECT_EQ(CurrentObjectType->name, type);
+            EXPECT_EQ(fs::current_path(), fs::canonical(folder));
+            for (int frame = 0; frame < 2; ++frame) TerrainEditorFrame();
+
+            // Save writes the edits: the height field is whole again, with the raised cell.
+            HeadlessReset();
+            Command(IDM_SAVE_LEVEL);
+            EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
+            const std::vector<uint8_t> heights = ReadFileBytes(folder + "/height.tga");
+            ASSERT_EQ(heights.size(), (size_t)HEIGHT_TGA_HEADER_SIZE + 128 * 128 * 3);
+            EXPECT_EQ(heights[HEIGHT_TGA_HEADER_SIZE + 3 * (10 * 128 + 20)], raised);
+        }
+}
+
+// A height field and tile map the user gave another size on disk are what the level loads again:
+// the height edits of the old size cannot be laid over them, and the user hears that they are
+// lost; without edits nothing is said.
+TEST_F(TextureGeneratorTest, MapsOfAnotherSizeOnDiskAreWhatTheLevelLoadsAgain) {
+    for (const bool edited : {true, false}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        HeadlessReset();
+        OpenRangedLevel(128);
+        if (edited) AddHeightCell(10, 20, 50);
+        ASSERT_TRUE(WriteHeightTga(folder + "/height.tga", 64, [](int, int) { return 33; }));
+        ASSERT_TRUE(WriteTileMapFile(folder + "/map1.jmm", 64,
+                                     [](int r, int c) { return DefaultLevelTile(r, c, 64); }));
+        Generator({HeadlessStep::PressCancel()});
+        EXPECT_EQ(terrainEditor.levelOpen, 1);
+        ASSERT_NE(levelTerrain, nullptr);
+        EXPECT_EQ(levelTerrain->width, 64);
+        EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 10, 20, levelTerrain->heightSurface), 33);
+        if (!edited) {
+            EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
+            continue;
+        }
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessBoxes()[0].text,
+                  "The level was loaded again with its height field height.tga, which is now 64 x "
+                  "64 cells: the unsaved height edits of the 128 x 128 height field it had could "
+                  "not be laid over it, and are lost.");
+    }
+}
+
+// Exit writes the level file, and a disk that refuses it, while it is written or once it is,
+// gets one message naming the file and the system's reason, as every other save says it: the
+// level file stays as it was, and the open level stays open with its edits. So it is when New
+// Level runs the generator before its level is open.
+TEST_F(TextureGeneratorTest, ALevelFileExitCannotWriteIsNamedWithTheReason) {
+    OpenRangedLevel(128);
+    AddHeightCell(10, 20, 50);
+    const int raised = GetTerrainHeightByte(levelTerrain, 10, 20, levelTerrain->heightSurface);
+    const std::string nothing = ". Nothing was changed: the level keeps the level file it had.";
+    const struct {
+        bool writing; // fails while it is written, else once it is written
+        int error;
+    } cases[] = {{true, ENOSPC}, {false, ENOSPC}, {true, EFBIG}, {false, EIO}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.writing ? "while written: " : "once written: ") +
+                     strerror(c.error));
+        HeadlessReset();
+        const auto before = FilesUnder(folder);
+        if (c.writing)
+            ZdFailReplacementWriteAt(1, c.error);
+        else
+            ZdFailReplacementAt(1, c.error);
+        Generator({HeadlessStep::PressCancel()});
+        ZdFailReplacementAt(0, 0);
+        EXPECT_EQ(ChangedFiles(before, FilesUnder(folder)), "");
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_EQ(HeadlessBoxes()[0].caption, "File Creation Error");
+        EXPECT_EQ(HeadlessBoxes()[0].text,
+                  "Error saving the level: " + fs::canonical(folder).string() +
+                      "/terrain.lvl could not be written: " + strerror(c.error) + nothing);
+        EXPECT_EQ(terrainEditor.levelOpen, 1);
+        ASSERT_NE(levelTerrain, nullptr);
+        EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 10, 20, levelTerrain->heightSurface), raised);
+    }
+
+    // New Level: the generator's Exit saves the new level's file before the level opens.
+    HeadlessReset();
+    HeadlessScriptDialog(IDD_TEXTURE_GENERATOR,
+                         {HeadlessStep::Call([](HWND) { ZdFailReplacementAt(1, ENOSPC); }),
+                          HeadlessStep::PressCancel()});
+    HeadlessScriptDialog(IDD_NEW_LEVEL, {HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Valley"),
+                                         HeadlessStep::PressOk()});
+    Command(IDM_NEW_LEVEL);
+    ZdFailReplacementAt(0, 0);
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes()[0].text,
+              "Error saving the level: " + fs::canonical(startFolder).string() +
+                  "/Valley/terrain.lvl could not be written: " + strerror(ENOSPC) + nothing);
+    EXPECT_EQ(terrainEditor.levelOpen, 1) << "the level opens from the files it has";
 }
 
 } // namespace
