@@ -12,9 +12,7 @@
 
 #include "level/objects/level_settings.h"
 #include "level/objects/object_instances.h"
-#include "level/objects/object_types.h"
 #include "level/terrain/terrain.h"
-#include "level/world/instance_editing.h"
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
@@ -60,14 +58,15 @@ class LevelOnAFatDrive : public TerrainEditorTest {
     }
 };
 
-// Save of a level in a folder of the drive, opened from it, after a height and an object were
-// added: the level file, the height map and the project file.
+// Save of a level in a folder of the drive, opened from it, after a height was raised and an
+// object moved: the level file, the height map and the project file.
 TEST_F(LevelOnAFatDrive, SaveOfALevelOpenedFromTheDrive) {
     const std::string drive = std::filesystem::canonical(startFolder).string() + "/stick";
     const std::string folder = drive + "/Levels/Valley";
     const std::string project = WriteHills("Valley", folder);
     size_t boxes = 0;
     int edited = 0;
+    float moved = 0;
     ExpectCommandOnFatDrive({
         .at = drive,
         .open =
@@ -75,8 +74,9 @@ TEST_F(LevelOnAFatDrive, SaveOfALevelOpenedFromTheDrive) {
                 HeadlessReset();
                 ASSERT_EQ(LoadProject(project.c_str()), 1);
                 AddHeightCell(5, 9, 40);
-                CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+                instanceList->position[0] += 333.0f;
                 edited = GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface);
+                moved = instanceList->position[0];
             },
         .command =
             [&](bool) {
@@ -87,7 +87,8 @@ TEST_F(LevelOnAFatDrive, SaveOfALevelOpenedFromTheDrive) {
             [&](bool full) {
                 const auto shown = BoxesSince(boxes);
                 EXPECT_EQ(terrainEditor.levelOpen, 1);
-                EXPECT_EQ(InstanceCount(), 3);
+                ASSERT_EQ(InstanceCount(), 2);
+                EXPECT_EQ(moved, instanceList->position[0]);
                 EXPECT_EQ(GetTerrainHeightByte(levelTerrain, 5, 9, levelTerrain->heightSurface),
                           edited);
                 if (!full) {

@@ -121,7 +121,8 @@ TEST(FatDriveWatchdog, AStepOnADriveThatNoLongerAnswersFailsWithItsReason) {
         drive.failure.rfind("fusefat did not answer within 1 s while a file was looked up", 0), 0u)
         << drive.failure;
     EXPECT_EQ(answer, -1);
-    EXPECT_EQ(error, ENOTCONN) << strerror(error);
+    // ENOTCONN once fusefat is gone, ECONNABORTED when the abort of the connection came first.
+    EXPECT_TRUE(error == ENOTCONN || error == ECONNABORTED) << strerror(error);
     EXPECT_FALSE(drive.Unmount());
     EXPECT_FALSE(drive.Mounted());
     EXPECT_EQ(drive.Fusefat(), -1);
