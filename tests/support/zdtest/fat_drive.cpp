@@ -321,8 +321,15 @@ bool FatDrive::Mount(const std::string& at) {
         return false;
     }
     killed_ = false;
-    fusefat_ =
-        Spawn(FindTool("fusefat"), {"-f", "-o", "rw+", image_, at_}, image_ + ".fusefat.log");
+    // Should the test program end before it unmounts (a crash), nothing stays mounted: fusefat
+    // is killed when its parent ends (setpriv, of util-linux), and FUSE's auto_unmount unmounts
+    // the drive when fusefat ends.
+    std::vector<std::string> command;
+    if (const std::string setpriv = FindTool("setpriv"); !setpriv.empty())
+        command = {setpriv, "--pdeathsig", "KILL"};
+    command.insert(command.end(),
+                   {FindTool("fusefat"), "-f", "-o", "rw+,auto_unmount", image_, at_});
+    fusefat_ = Spawn(command[0], {command.begin() + 1, command.end()}, image_ + ".fusefat.log");
     if (fusefat_ < 0) {
         failure = std::string("fusefat could not be started: ") + strerror(errno);
         return false;
@@ -536,14 +543,18 @@ void ExpectCommandOnFatDrive(const FatDriveCommand& c) {
     const FatFiles starting = FilesAsOnFat(start);
 
     // On the ordinary disk: what the command writes.
-    c.open();
-    c.command(false);
-    c.check(false);
-    const FatFiles written = FilesAsOnFat(at);
-    for (const std::string& file : c.changes) {
-        ASSERT_TRUE(written.count(file)) << file << " is not written on the ordinary disk";
-        EXPECT_NE(written.at(file), starting.count(file) ? starting.at(file) : "")
-            << file << " is not changed by the command";
+    FatFiles written;
+    {
+        SCOPED_TRACE("on the ordinary disk");
+        c.open();
+        c.command(false);
+        c.check(false);
+        written = FilesAsOnFat(at);
+        for (const std::string& file : c.changes) {
+            ASSERT_TRUE(written.count(file)) << file << " is not written on the ordinary disk";
+            EXPECT_NE(written.at(file), starting.count(file) ? starting.at(file) : "")
+                << file << " is not changed by the command";
+        }
     }
 
     for (const bool full : {false, true}) {
