@@ -353,9 +353,9 @@ TEST_F(LevelFileTest, TextsAreWrittenUpToTheirTerminatorOnly) {
     }
     const std::vector<uint8_t> file = ReadFileBytes("terrain.lvl");
     ASSERT_GE(file.size(), (size_t)LEVEL_FILE_HEADER_SIZE);
-    EXPECT_EQ(std::string((const char*)file.data() + LEVEL_FILE_SIGNATURE_SIZE + 4,
-                          LEVEL_FILE_NAME_SIZE),
-              expected(LEVEL_FILE_NAME_SIZE))
+    EXPECT_EQ(
+        std::string((const char*)file.data() + LEVEL_FILE_SIGNATURE_SIZE + 4, LEVEL_FILE_NAME_SIZE),
+        expected(LEVEL_FILE_NAME_SIZE))
         << "the level's name in the header";
     const std::vector<uint8_t> packages = PayloadOf(written, CHUNK_PACKAGES);
     ASSERT_EQ(packages.size(), 4u + 2 * PACKAGE_NAME_SIZE);
