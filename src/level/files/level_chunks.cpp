@@ -170,9 +170,12 @@ void PackChunk(const LEVEL_CHUNK_LAYOUT& layout, const void* record, uint8_t* pa
     const uint8_t* bytes = (const uint8_t*)record;
     for (int32_t f = 0; f < layout.fieldCount; ++f) {
         const LEVEL_CHUNK_FIELD& field = layout.fields[f];
-        for (int r = 0; r < field.repeat; ++r)
-            memcpy(payload + field.payloadOffset + r * field.payloadStride,
-                   bytes + field.member + r * field.memberStride, field.size);
+        for (int r = 0; r < field.repeat; ++r) {
+            const uint8_t* from = bytes + field.member + r * field.memberStride;
+            // A text ends at its terminator: what lies past it in memory stays out of the file.
+            const size_t size = field.text ? strnlen((const char*)from, field.size) : field.size;
+            memcpy(payload + field.payloadOffset + r * field.payloadStride, from, size);
+        }
     }
 }
 

@@ -395,15 +395,24 @@ bool WriteInstanceChunks(OBJECT_INSTANCE* head, FILE* file, uint16_t groupId) {
 
 namespace {
 
+// Copies a text into a field of `size` bytes up to its terminator, zeros after it: what lies past
+// the terminator in memory stays out of the file.
+void CopyText(void* field, const char* text, size_t size) {
+    const size_t length = strnlen(text, size);
+    memcpy(field, text, length);
+    memset((char*)field + length, 0, size - length);
+}
+
 // The whole level file (header, level chunks, instances, end chunk) to an open file; false when
 // a write failed.
 bool WriteLevelTo(FILE* file) {
     uint32_t version = LEVEL_FILE_VERSION;
-    bool written =
-        fwrite(LEVEL_FILE_SIGNATURE, 1, LEVEL_FILE_SIGNATURE_SIZE, file) ==
-            LEVEL_FILE_SIGNATURE_SIZE &&
-        fwrite(&version, 1, 4, file) == 4 &&
-        fwrite(levelSettings.levelName, 1, LEVEL_FILE_NAME_SIZE, file) == LEVEL_FILE_NAME_SIZE;
+    char name[LEVEL_FILE_NAME_SIZE] = {};
+    CopyText(name, levelSettings.levelName, sizeof name);
+    bool written = fwrite(LEVEL_FILE_SIGNATURE, 1, LEVEL_FILE_SIGNATURE_SIZE, file) ==
+                       LEVEL_FILE_SIGNATURE_SIZE &&
+                   fwrite(&version, 1, 4, file) == 4 &&
+                   fwrite(name, 1, LEVEL_FILE_NAME_SIZE, file) == LEVEL_FILE_NAME_SIZE;
     uint8_t* payload = levelFilesState.chunkPayload;
     for (int32_t c = 0; written && c < levelChunkCount; ++c) {
         const LEVEL_CHUNK_LAYOUT& layout = levelChunks[c];
@@ -413,7 +422,9 @@ bool WriteLevelTo(FILE* file) {
                 levelSettings.packageCount < 0 ? 0 : (uint32_t)levelSettings.packageCount;
             if (count > LEVEL_MAX_PACKAGES) count = LEVEL_MAX_PACKAGES;
             memcpy(payload, &count, 4);
-            memcpy(payload + 4, levelSettings.packages, count * PACKAGE_NAME_SIZE);
+            for (uint32_t k = 0; k < count; ++k)
+                CopyText(payload + 4 + k * PACKAGE_NAME_SIZE, levelSettings.packages[k],
+                         PACKAGE_NAME_SIZE);
             length = 4 + count * PACKAGE_NAME_SIZE;
         } else {
             PackChunk(layout, &levelSettings, payload);

@@ -49,7 +49,8 @@ void StoreFloats(const char* line, float* values, int count) {
 
 const char* Name(DescriptionState& s, const char* line) {
     if (s.named) return nullptr;
-    char name[16];
+    // Zeros after the name: the type's name is copied whole, into the saved level too.
+    char name[16] = {};
     int stored = ZD_ScriptWord(line, name, sizeof(name));
     if (stored < 0) {
         LogRefusal(kNameTooLong, line);

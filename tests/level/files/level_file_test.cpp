@@ -306,6 +306,71 @@ TEST_F(LevelFileTest, TheSelectionAndTheLastFramesViewFlagsAreNotSaved) {
     }
 }
 
+// A text is written up to its terminator, with zeros after it: what lies past the terminator in
+// memory (an earlier, longer name, whatever the buffer held before) never reaches the file, so a
+// level is saved as the same bytes each time. Every text of the chunk tables, the level's name in
+// the header and the package names.
+TEST_F(LevelFileTest, TextsAreWrittenUpToTheirTerminatorOnly) {
+    // "ab", its terminator, then bytes that are no part of the text.
+    const auto fill = [](void* text, size_t size) {
+        memset(text, 0xEE, size);
+        memcpy(text, "ab", 3);
+    };
+    const auto expected = [](size_t size) { return "ab" + std::string(size - 2, '\0'); };
+    OBJECT_INSTANCE* rock = AppendInstance(&instanceList);
+    const auto record = [&](const LEVEL_CHUNK_LAYOUT& layout) {
+        return layout.record == CHUNK_OF_SETTINGS ? (uint8_t*)&levelSettings : (uint8_t*)rock;
+    };
+    std::vector<const LEVEL_CHUNK_LAYOUT*> layouts;
+    for (int32_t c = 0; c < levelChunkCount; ++c) layouts.push_back(&levelChunks[c]);
+    for (int32_t c = 0; c < instanceChunkCount; ++c) layouts.push_back(&instanceChunks[c]);
+    int texts = 0;
+    for (const LEVEL_CHUNK_LAYOUT* layout : layouts)
+        for (int32_t f = 0; f < layout->fieldCount; ++f) {
+            const LEVEL_CHUNK_FIELD& field = layout->fields[f];
+            for (int r = 0; field.text && r < field.repeat; ++r, ++texts)
+                fill(record(*layout) + field.member + r * field.memberStride, field.size);
+        }
+    ASSERT_GE(texts, 10) << "the tables' texts were found";
+    fill(levelSettings.levelName, sizeof levelSettings.levelName);
+    levelSettings.packageCount = 2;
+    fill(levelSettings.packages[0], PACKAGE_NAME_SIZE);
+    fill(levelSettings.packages[1], PACKAGE_NAME_SIZE);
+
+    const Chunks written = Written();
+    for (const LEVEL_CHUNK_LAYOUT* layout : layouts) {
+        const std::vector<uint8_t> payload = PayloadOf(written, layout->id);
+        for (int32_t f = 0; f < layout->fieldCount; ++f) {
+            const LEVEL_CHUNK_FIELD& field = layout->fields[f];
+            for (int r = 0; field.text && r < field.repeat; ++r) {
+                const size_t at = field.payloadOffset + r * field.payloadStride;
+                ASSERT_LE(at + field.size, payload.size()) << std::hex << layout->id;
+                EXPECT_EQ(std::string((const char*)payload.data() + at, field.size),
+                          expected(field.size))
+                    << "chunk " << std::hex << layout->id << " at " << std::dec << at;
+            }
+        }
+    }
+    const std::vector<uint8_t> file = ReadFileBytes("terrain.lvl");
+    ASSERT_GE(file.size(), (size_t)LEVEL_FILE_HEADER_SIZE);
+    EXPECT_EQ(
+        std::string((const char*)file.data() + LEVEL_FILE_SIGNATURE_SIZE + 4, LEVEL_FILE_NAME_SIZE),
+        expected(LEVEL_FILE_NAME_SIZE))
+        << "the level's name in the header";
+    const std::vector<uint8_t> packages = PayloadOf(written, CHUNK_PACKAGES);
+    ASSERT_EQ(packages.size(), 4u + 2 * PACKAGE_NAME_SIZE);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(std::string((const char*)packages.data() + 4 + k * PACKAGE_NAME_SIZE,
+                              PACKAGE_NAME_SIZE),
+                  expected(PACKAGE_NAME_SIZE))
+            << "package " << k;
+    // Read back, the texts are what they were.
+    ASSERT_EQ(ReadLevelSettings("terrain.lvl"), 1);
+    EXPECT_STREQ(levelSettings.levelName, "ab");
+    EXPECT_STREQ(levelSettings.packages[1], "ab");
+    EXPECT_STREQ(levelSettings.bspFile, "ab");
+}
+
 // The marks a running level sets (selected, on screen, in range, removed at the next update) are
 // not taken from a file: objects stored with the removal mark stay through the first frame and
 // are saved again, and every other bit reads as stored.

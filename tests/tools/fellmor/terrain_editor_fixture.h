@@ -83,11 +83,12 @@ class TerrainEditorTest : public testing::Test {
     }
     // Sends a menu, pop-up menu or tool-bar command to the main window.
     void Command(int id) { SendMessage(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-    // Writes a level made in code into the folder `name` of the start folder, its packages into
-    // the start folder's packages and a project file naming the folder; the project's path.
-    std::string WriteLevel(const std::string& name, LevelFolder level) {
+    // Writes a level made in code into the folder `name` of the start folder (or into `in`, when
+    // given), its packages into the start folder's packages and a project file naming the folder;
+    // the project's path.
+    std::string WriteLevel(const std::string& name, LevelFolder level, std::string in = "") {
         level.packagesFolder = startFolder + "/packages";
-        const std::string folder = startFolder + "/" + name;
+        const std::string folder = in.empty() ? startFolder + "/" + name : in;
         auto settings = level.settings;
         level.settings = [settings, name, folder](LEVEL_SETTINGS& s) {
             if (settings) settings(s);

@@ -1,0 +1,131 @@
+// The object editor's Save on a real FAT drive (an image mounted through fusefat), which has no
+// second link for a file: a model opened from a folder of the drive, its material's colour
+// changed, saved over its ZDO. With room the ZDO has what Save writes on an ordinary disk and
+// nothing is left beside it; on a full drive Save fails with its message and the ZDO stays as it
+// was.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/materials/material.h"
+#include "platform/win32/headless/headless.h"
+#include "tools/morvane/editor_state.h"
+#include "tools/morvane/morvane_resources.h"
+#include "tools/morvane/object_files.h"
+#include "tools/morvane/object_editor_window.h"
+#include "zdtest/editor_fixture.h"
+#include "zdtest/fat_drive.h"
+#include "zdtest/zdo_builder.h"
+
+namespace {
+
+// A model of 2 x 2 quads with one named material.
+std::vector<uint8_t> GridBytes() {
+    ZdoObject object;
+    ZdoMaterial grey;
+    grey.name = "grey";
+    object.materials.push_back(grey);
+    object.segments.push_back(ZdoGridSegment("grid", 2, 2));
+    return object.Build();
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+    return text;
+}
+
+using ModelOnAFatDrive = ObjectEditorTest;
+
+TEST_F(ModelOnAFatDrive, SaveOverTheModelsZdo) {
+    const std::string drive = TestFolder() + "/ModelOnAFatDrive";
+    const std::string model = drive + "/models/grid.zdo";
+    std::filesystem::remove_all(drive);
+    std::filesystem::create_directories(drive + "/models");
+    ZdoSave(model, GridBytes());
+    size_t boxes = 0;
+    std::string title;
+    ExpectCommandOnFatDrive({
+        .at = drive,
+        .open =
+            [&] {
+                HeadlessReset();
+                HeadlessAnswerNextChooser(model);
+                Command(IDM_OPEN);
+                ASSERT_TRUE(sceneView.instances[0].used);
+                const int32_t grey = ZD_FindMaterial("grey");
+                ASSERT_GE(grey, 0);
+                ZD_SetMaterialColor(&zdMaterials.materials[grey], 200, 10, 10);
+                char text[256] = "";
+                GetWindowText(window, text, sizeof text);
+                title = text;
+            },
+        .command =
+            [&](bool) {
+                boxes = HeadlessBoxes().size();
+                HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+                Command(IDM_SAVE);
+            },
+        .check =
+            [&](bool full) {
+                const int32_t grey = ZD_FindMaterial("grey");
+                ASSERT_GE(grey, 0);
+                EXPECT_EQ(zdMaterials.materials[grey].colour[0], 200.0f) << "the edit stays";
+                EXPECT_EQ(std::string(sceneView.currentFilePath), model);
+                std::vector<std::string> reports;
+                for (size_t b = boxes; b < HeadlessBoxes().size(); ++b)
+                    reports.push_back(HeadlessBoxes()[b].text);
+                if (!full) {
+                    EXPECT_TRUE(reports.empty()) << reports.back();
+                    return;
+                }
+                ASSERT_EQ(reports.size(), 1u);
+                const std::string text = Upper(reports[0]);
+                EXPECT_NE(text.find("GRID.ZDO"), std::string::npos) << reports[0];
+                bool reason = false;
+                for (const int error : kFullFatDrive)
+                    reason = reason || text.find(Upper(strerror(error))) != std::string::npos;
+                EXPECT_TRUE(reason) << reports[0];
+                EXPECT_NE(text.find("NOTHING WAS CHANGED"), std::string::npos) << reports[0];
+                char now[256] = "";
+                GetWindowText(window, now, sizeof now);
+                EXPECT_EQ(now, title);
+            },
+        .changes = {"models/grid.zdo"},
+    });
+}
+
+// A step that waits on a drive that no longer answers (its fusefat stopped) ends at the time
+// limit with its reason: fusefat is killed, which fails the request the step waited on, and the
+// drive is unmounted all the same.
+TEST(FatDriveWatchdog, AStepOnADriveThatNoLongerAnswersFailsWithItsReason) {
+    if (const std::string why = WhyNoFatDrive(); !why.empty()) GTEST_SKIP() << why;
+    const std::string at = TestFolder() + "/FatDriveWatchdog";
+    FatDrive drive(at + ".img");
+    ASSERT_TRUE(drive.Make(4)) << drive.failure;
+    ZD_MOUNT_FAT_DRIVE(drive, at);
+    drive.LimitStepsTo(1);
+    ASSERT_EQ(kill(drive.Fusefat(), SIGSTOP), 0) << strerror(errno);
+    int answer = 0, error = 0;
+    EXPECT_FALSE(drive.Within("a file was looked up", [&] {
+        answer = access((at + "/none.txt").c_str(), F_OK);
+        error = errno;
+    }));
+    EXPECT_EQ(
+        drive.failure.rfind("fusefat did not answer within 1 s while a file was looked up", 0), 0u)
+        << drive.failure;
+    EXPECT_EQ(answer, -1);
+    // ENOTCONN once fusefat is gone, ECONNABORTED when the abort of the connection came first.
+    EXPECT_TRUE(error == ENOTCONN || error == ECONNABORTED) << strerror(error);
+    EXPECT_FALSE(drive.Unmount());
+    EXPECT_FALSE(drive.Mounted());
+    EXPECT_EQ(drive.Fusefat(), -1);
+}
+
+} // namespace
