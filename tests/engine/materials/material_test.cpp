@@ -299,7 +299,7 @@ TEST_F(MaterialTest, AFullTableGrowsByItsOwnSizeKeepingEveryRecord) {
     ZD_MATERIAL again = Named("again");
     EXPECT_EQ(ZD_AddMaterial(&again), 150);
     ASSERT_EQ(ZD_GrowMaterialTable(), 1);
-    EXPECT_EQ(zdMaterials.materialCount, 6464);
+    ASSERT_EQ(zdMaterials.materialCount, 6464);
     EXPECT_EQ(ZD_FindMaterial("m2999"), 2999);
     EXPECT_EQ(zdMaterials.materials[6463].name[0], 0);
     EXPECT_EQ(ZD_CheckMaterialNames(), 0);
