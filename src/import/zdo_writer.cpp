@@ -711,7 +711,7 @@ bool ZD_WriteZDOSegments(Writer& w) {
         o.String(seg->name);
         o.End();
         o.Begin(ZD_ZDO_SEGMENT_FLAGS);
-        o.U32(seg->flags);
+        o.U32(ZD_StoredSegmentFlags(seg->flags));
         o.End();
         // A camera-facing segment keeps its centre and corners in every file: only they turn
         // it to the camera, in either pipeline.
@@ -739,7 +739,9 @@ bool ZD_WriteZDOSegments(Writer& w) {
         for (int k = 0; k < 3; k++) o.I32(links[(size_t)s * 3 + (size_t)k]);
         o.End();
         o.Begin(ZD_ZDO_LOD_TABLES);
-        const bool lod = seg->collapseMap && seg->collapseOrder && seg->vertexCount > 0;
+        // The tables belong to the segment's vertices: without them in the file they would be
+        // tables of nothing, which the next save of the file would not write again.
+        const bool lod = geometry && seg->collapseMap && seg->collapseOrder && seg->vertexCount > 0;
         if (lod && !CollapseMapFits(seg->collapseMap, seg->vertexCount))
             return Refuse("The level-of-detail tables of segment \"%s\" (chunk 0x%04X) name a "
                           "vertex outside the segment.",
@@ -768,6 +770,15 @@ void WriteCameraKey(ZdoOut& o, const ZD_CAMERA_KEY& k) {
     o.Number(k.fov);
 }
 
+// The last key frame of a camera's keys, as the reader finds it again from them: an importer
+// may have given the camera the length of the whole scene instead, which no file keeps.
+int32_t LastCameraKeyFrame(const ZD_CAMERA* cam) {
+    int32_t last = 0;
+    for (int32_t i = 0; i < cam->keyCount; i++)
+        if (i == 0 || cam->keys[i].frame > last) last = cam->keys[i].frame;
+    return last;
+}
+
 // The camera and its keys. A camera without keys is written with one key made of its pose; the
 // camera itself is not changed.
 void ZD_WriteZDOCamera(ZdoOut& o, const ZD_CAMERA* cam) {
@@ -789,7 +800,7 @@ void ZD_WriteZDOCamera(ZdoOut& o, const ZD_CAMERA* cam) {
     o.Number(cam->far);
     o.I32(0); // the target entity's slot, cleared by the reader
     o.I32(cam->reserved[1]);
-    o.I32(hasKeys ? cam->lastKeyFrame : 0);
+    o.I32(hasKeys ? LastCameraKeyFrame(cam) : 0);
     o.U32(hasKeys ? (uint32_t)cam->keyCount : 1);
     o.U32(0); // the key list's slot
     if (hasKeys) {
@@ -887,6 +898,10 @@ const ZD_CAMERA* LastCamera() {
 }
 
 } // namespace
+
+uint32_t ZD_StoredSegmentFlags(uint32_t flags) {
+    return flags & ~(uint32_t)(ZD_SEGMENT_VISIBLE | ZD_SEGMENT_INSIDE_VIEW | ZD_SEGMENT_HARDWARE);
+}
 
 int32_t SaveZDO(const char* name, ZD_OBJECT* obj, int32_t option) {
     saveError[0] = 0;

@@ -36,6 +36,10 @@ bool ZD_BuildZDOFile(ZD_OBJECT* obj, int32_t option, std::vector<uint8_t>* bytes
 bool ZD_CheckZDOObject(ZD_OBJECT* obj, const ZD_CAMERA* camera);
 // The same for a camera alone.
 bool ZD_CheckZDOCamera(const ZD_CAMERA* camera);
+// The part of a segment's flags that an object file holds: what the segment is, never what the
+// last frame made of it (visible, inside the view, drawn by the hardware path), so that a model
+// saved, opened and saved again is the same file whatever was drawn in between.
+uint32_t ZD_StoredSegmentFlags(uint32_t flags);
 // Why the last save or check refused its object, in a sentence for the user that names the chunk
 // (and the segment) concerned; "" after one that succeeded or failed on the file alone.
 const char* ZD_ZDOSaveError();

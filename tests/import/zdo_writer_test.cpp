@@ -430,6 +430,31 @@ TEST_F(ZdoWriterTest, CameraChunk) {
         EXPECT_EQ(last->keyCount, 0);
         EXPECT_EQ(last->keys, nullptr);
     }
+
+    // A camera with keys stores the last frame of its keys, which the reader finds again from
+    // them, not a longer scene's length that an importer gave it: saved, read and saved again,
+    // the file is the same.
+    last->keys = (ZD_CAMERA_KEY*)ZD_MALLOC(3 * sizeof(ZD_CAMERA_KEY));
+    memset(last->keys, 0, 3 * sizeof(ZD_CAMERA_KEY));
+    last->keyCount = 3;
+    last->keys[0].frame = 0;
+    last->keys[1].frame = 100;
+    last->keys[2].frame = 60;
+    last->lastKeyFrame = 120;
+    const std::vector<Entry> entries = Save(obj, 0);
+    const Entry* c = Find(entries, 0x3000);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(At<int32_t>(bytes, c->offset + 6 + 101), 100); // last key frame
+    EXPECT_EQ(last->lastKeyFrame, 120) << "the camera itself is not changed";
+    const std::vector<uint8_t> saved = bytes;
+    while (ZD_GetCameraList()) ZD_DeleteCamera(ZD_GetCameraList());
+    ZD_OBJECT* read = LoadZDO(path.c_str(), ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+    ASSERT_NE(read, nullptr) << ZD_ZDOLoadError();
+    objects.push_back(read);
+    ASSERT_NE(ZD_GetCameraList(), nullptr);
+    EXPECT_EQ(ZD_GetCameraList()->lastKeyFrame, 100);
+    Save(read, 0);
+    EXPECT_TRUE(bytes == saved);
 }
 
 // The boxes keep their extent, corners, centre and radius; their corners and centre in camera
@@ -465,6 +490,59 @@ TEST_F(ZdoWriterTest, BoxesAreWrittenWithoutTheView) {
         }
     }
     EXPECT_EQ(saved[0], saved[1]);
+}
+
+// A segment's flags are stored without what the last frame made of it (visible 0x40, inside the
+// view 0x400, drawn by the hardware path 0x800), every other bit as it is, known or not; the
+// software level-of-detail tables go only with the vertices they belong to. So a file read and
+// saved again is the same file, whatever was drawn before either save.
+TEST_F(ZdoWriterTest, SegmentsAreWrittenWithoutWhatTheLastFrameDrew) {
+    const int32_t m = AddMaterial("mat", 5);
+    struct Case {
+        uint32_t flags, stored;
+    };
+    const Case cases[] = {
+        {0x040 | 0x400 | 0x800, 0},
+        {0x002 | 0x040 | 0x400, 0x002},
+        {0x020 | 0x080 | 0x200 | 0x800, 0x020 | 0x080 | 0x200},
+        {0x001 | 0x004 | 0x1000 | 0x80000000u | 0x040, 0x001 | 0x004 | 0x1000 | 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(ZD_StoredSegmentFlags(c.flags), c.stored);
+        ZdoObject d;
+        d.segments = {Quad("a", (uint16_t)m, (uint16_t)m, true),
+                      Quad("b", (uint16_t)m, (uint16_t)m, true)};
+        d.segments[0].child = 1;
+        d.segments[1].parent = 0;
+        d.segments[1].flags = ZD_SEGMENT_HAS_PARENT;
+        d.segments[0].collapseMap = {0, 0, 1, 2};
+        d.segments[0].collapseOrder = {3, 2, 1, 0};
+        d.segments[0].lodValue = 1;
+        ZD_OBJECT* obj = Object(d);
+        ASSERT_NE(obj, nullptr) << ZD_ZDOLoadError();
+        for (int s = 0; s < 2; s++) obj->segments[s].flags = c.flags | (s ? 0x002 : 0);
+        for (int32_t option : {ZD_SAVE_BOTH, ZD_SAVE_HARDWARE, ZD_SAVE_SOFTWARE}) {
+            SCOPED_TRACE(option);
+            std::vector<Entry> entries = Save(obj, option);
+            for (int s = 0; s < 2; s++) {
+                const Entry* flags = Find(entries, 0x1020, s);
+                ASSERT_NE(flags, nullptr);
+                EXPECT_EQ(At<uint32_t>(bytes, flags->offset + 6), c.stored | (s ? 0x002 : 0));
+            }
+            const Entry* lod = Find(entries, 0x1060);
+            ASSERT_NE(lod, nullptr);
+            EXPECT_EQ(At<uint32_t>(bytes, lod->offset + 6), option == ZD_SAVE_HARDWARE ? 0u : 4u);
+            // Read and saved again: the same bytes.
+            const std::vector<uint8_t> first = bytes;
+            ZD_OBJECT* read = LoadZDO(path.c_str(), ZD_ZDO_SKIP_MATERIALS | ZD_ZDO_SKIP_TEXTURES);
+            ASSERT_NE(read, nullptr) << ZD_ZDOLoadError();
+            objects.push_back(read);
+            for (int s = 0; s < 2; s++) read->segments[s].flags |= 0x040 | 0x400;
+            Save(read, option);
+            EXPECT_TRUE(bytes == first);
+        }
+    }
 }
 
 // One record per written material whose shader exists, in material order: a shader two

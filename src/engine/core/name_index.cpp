@@ -56,6 +56,27 @@ void Report(const ZD_NAME_TABLE& table, const char* name, int32_t indexed, int32
     zdNameIndexCheck(message);
 }
 
+// What is wrong with the filing of a slot, or null when it is filed as its record says.
+const char* Misfiling(const ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, int32_t slot) {
+    const ZD_NAME_CHAINS& c = *table.chains;
+    const char* name = table.slotName(slot);
+    if (!name)
+        return c.links[slot] != kNotFiled ? "is free but still filed under a name"
+               : slot < index->firstFree  ? "is free below the first free slot"
+                                          : nullptr;
+    if (c.links[slot] == kNotFiled) return "is not filed under its name";
+    if (c.hashes[slot] != NameHash(table, name)) return "is filed under another name than its own";
+    return nullptr;
+}
+
+void ReportMisfiled(const ZD_NAME_TABLE& table, int32_t slot, const char* what) {
+    const char* name = table.slotName(slot);
+    char message[200];
+    snprintf(message, sizeof message, "%s index out of step with its table: slot %d%s%.40s%s %s",
+             table.what, (int)slot, name ? " \"" : "", name ? name : "", name ? "\"" : "", what);
+    zdNameIndexCheck(message);
+}
+
 // Makes an array hold at least `count` elements; false when memory runs out (the array is then
 // as it was).
 template <typename T> bool Reserve(T*& array, int32_t* capacity, int64_t count) {
@@ -121,9 +142,23 @@ bool Ready(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, int32_t* slotCount)
 
 } // namespace
 
+int32_t ZD_CheckNameIndex(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table) {
+    int32_t slotCount = 0;
+    if (!Ready(index, table, &slotCount)) return 0;
+    int32_t misfiled = 0;
+    for (int32_t s = 0; s < slotCount; ++s) {
+        const char* what = Misfiling(index, table, s);
+        if (!what) continue;
+        // One report names the first: a table that went wrong once goes on being wrong.
+        if (misfiled++ == 0 && zdNameIndexCheck) ReportMisfiled(table, s, what);
+    }
+    return misfiled;
+}
+
 int32_t ZD_FindIndexedName(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, const char* name) {
     if (!name) return -1;
     int32_t slotCount = 0;
+    if (zdNameIndexCheck) ZD_CheckNameIndex(index, table);
     if (!Ready(index, table, &slotCount))
         return slotCount > 0 ? WalkForName(table, slotCount, name) : -1;
     const ZD_NAME_CHAINS& c = *table.chains;
@@ -144,6 +179,7 @@ int32_t ZD_FindIndexedName(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, con
 
 int32_t ZD_FirstFreeIndexedSlot(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table) {
     int32_t slotCount = 0;
+    if (zdNameIndexCheck) ZD_CheckNameIndex(index, table);
     if (!Ready(index, table, &slotCount)) return slotCount > 0 ? WalkForFree(table, slotCount) : -1;
     int32_t s = index->firstFree;
     while (s < slotCount && table.slotName(s)) ++s;

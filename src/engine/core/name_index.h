@@ -51,13 +51,19 @@ int32_t ZD_FindIndexedName(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, con
 int32_t ZD_FirstFreeIndexedSlot(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table);
 // Files a slot again after its name was given, changed or cleared.
 void ZD_IndexNamedSlot(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, int32_t slot);
+// Walks the whole table and its index: the number of slots filed otherwise than their records say
+// (a name changed or cleared with the index not told), the first of them reported through the
+// check below when one is set.
+int32_t ZD_CheckNameIndex(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table);
 // Forgets every slot: the records were rewritten wholesale. The next use indexes them afresh.
 void ZD_ReindexNames(ZD_NAME_INDEX* index);
 // Gives the chains' memory back and forgets every slot (the table's free-all).
 void ZD_FreeNameIndex(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table);
 
-// With a report set (the test programs set one), every lookup and free-slot search is also
-// answered by walking the whole table, and an answer of the index that differs from the walk's is
-// reported: a writer that changes a table's names behind its owner's back shows at once. Inline,
+// With a report set (the test programs set one), every lookup and free-slot search first checks
+// the filing of every slot (ZD_CheckNameIndex) and is also answered by walking the whole table;
+// a misfiled slot, and an answer of the index that differs from the walk's, are reported: a
+// writer that changes a table's names behind its owner's back shows at the next use of the
+// table, whatever name that use looks for. Inline,
 // so that a program may set it whether or not it links the tables.
 inline void (*zdNameIndexCheck)(const char* message) = nullptr;

@@ -103,14 +103,24 @@ int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
 
 int32_t ZD_GrowMaterialTable() {
     ZD_MATERIAL_STATE& s = zdMaterials;
-    ZD_MATERIAL* table = AllocateRecords((int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH);
-    if (!table) return 0;
+    // By as many records as the table holds (at least the fixed growth), so that the copies and
+    // the refiling of the index that each growth costs add up to a constant time per addition;
+    // when that much memory cannot be had, by the fixed growth alone.
+    const int64_t fixed = (int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH;
+    int64_t count = (int64_t)s.materialCount * 2;
+    if (count < fixed || count > INT32_MAX) count = fixed;
+    ZD_MATERIAL* table = AllocateRecords(count);
+    if (!table && count > fixed) table = AllocateRecords(count = fixed);
+    if (!table || count > INT32_MAX) {
+        if (table) ZD_FREE(table);
+        return 0;
+    }
     if (s.materials) {
         memcpy(table, s.materials, sizeof(ZD_MATERIAL) * (size_t)s.materialCount);
         ZD_FREE(s.materials);
     }
     s.materials = table;
-    s.materialCount += ZD_MATERIAL_TABLE_GROWTH;
+    s.materialCount = (int32_t)count;
     return 1;
 }
 
@@ -124,6 +134,11 @@ int32_t ZD_DeleteMaterial(const char* name) {
     zdMaterials.materials[index].name[0] = 0;
     Refile(index);
     return ZD_MATERIAL_DELETED;
+}
+
+int32_t ZD_CheckMaterialNames() {
+    if (!zdMaterials.materials) return 0;
+    return ZD_CheckNameIndex(&zdMaterials.nameIndex, kMaterialNames);
 }
 
 void ZD_MaterialRecordsChanged() {

@@ -13,7 +13,8 @@
 #define ZD_MATERIAL_NAME_LENGTH 19
 // Longest shader name in characters.
 #define ZD_SHADER_NAME_LENGTH 31
-// Records the table grows by when it is full.
+// The fewest records the table grows by when it is full. It grows by as many records as it
+// holds when it holds more, so that a table of many materials is not copied at every hundredth.
 #define ZD_MATERIAL_TABLE_GROWTH 100
 
 // Engine codes of the material lookups.
@@ -61,11 +62,11 @@ void ZD_ResetMaterialState();
 void ZD_InitMaterials(int32_t count);
 // Frees the table; pointer and count 0.
 void ZD_FreeMaterials();
-// Grows the table by 100 free records (old records copied to its start); 0 when memory runs out,
-// the table then unchanged, else 1.
+// Grows the table by as many free records as it holds, at least 100 (old records copied to its
+// start, each in its slot); 0 when memory runs out, the table then unchanged, else 1.
 int32_t ZD_GrowMaterialTable();
-// Copies the record into the first free slot, growing the table by 100 records when none is
-// free, and returns its index; -1 when memory runs out.
+// Copies the record into the first free slot, growing the table when none is free, and returns
+// its index; -1 when memory runs out.
 int32_t ZD_AddMaterial(const ZD_MATERIAL* material);
 // The index of the first used record of that name in any case; -14 for none (an empty or null
 // name, an empty table).
@@ -76,6 +77,10 @@ int32_t ZD_DeleteMaterial(const char* name);
 // Tells the table that records were written in place other than through these routines (a
 // restore, a discard): lookups and additions read every name afresh.
 void ZD_MaterialRecordsChanged();
+// The number of records whose name the table's index does not know them by (a name written or
+// cleared in place with the table not told); the first is reported to the index check when one
+// is set (engine/core/name_index.h).
+int32_t ZD_CheckMaterialNames();
 
 // Setters of one record's fields. A name set on a record of the table is filed under it at once.
 void ZD_SetMaterialName(ZD_MATERIAL* material, const char* name);

@@ -46,28 +46,60 @@ ZD_NAME_CHAINS textureChains;
 constexpr ZD_NAME_TABLE kTextureNames = {"texture", TableRecords, SlotName,
                                          SIZE_MAX,  FoldLower,    &textureChains};
 
+// A zeroed table of `capacity` records holding the current table's records at its start, or null
+// when memory runs out.
+ZD_TEXTURE* CopiedTable(int64_t capacity) {
+    const int64_t bytes = capacity * (int64_t)sizeof(ZD_TEXTURE);
+    if (bytes > ZD_MEM_MAX_BLOCK) return nullptr;
+    auto* table = (ZD_TEXTURE*)ZD_MALLOC(bytes);
+    if (!table) return nullptr;
+    memset(table, 0, (size_t)bytes);
+    if (zdTextures.textureTable)
+        memcpy(table, zdTextures.textureTable,
+               sizeof(ZD_TEXTURE) * (size_t)zdTextures.textureCapacity);
+    return table;
+}
+
+// Grows a full table. It grows by as many records as it holds (at least the fixed growth), so
+// that the copies and the refiling of the index that each growth costs add up to a constant
+// time per add; when that much memory cannot be had, by the fixed growth alone. The records
+// keep their slots. False when memory runs out (the table then unchanged).
+bool GrowTable() {
+    ZD_TEXTURE_STATE& s = zdTextures;
+    const int64_t fixed = (int64_t)s.textureCapacity + ZD_TEXTURE_TABLE_GROWTH;
+    int64_t capacity = (int64_t)s.textureCapacity * 2;
+    if (capacity < fixed || capacity > INT32_MAX) capacity = fixed;
+    ZD_TEXTURE* table = CopiedTable(capacity);
+    if (!table && capacity > fixed) table = CopiedTable(capacity = fixed);
+    if (!table || capacity > INT32_MAX) {
+        if (table) ZD_FREE(table);
+        return false;
+    }
+    if (s.textureTable) ZD_FREE(s.textureTable);
+    s.textureTable = table;
+    s.textureCapacity = (int32_t)capacity;
+    return true;
+}
+
+// A tracked copy of a name (null names the empty one); null when memory runs out.
+char* CopyName(const char* name) {
+    const size_t length = strlen(name ? name : "");
+    char* copy = (char*)ZD_MALLOC(length + 1);
+    if (copy) memcpy(copy, name ? name : "", length + 1);
+    return copy;
+}
+
 // Takes the first free slot, growing the table when it is full, and names it; -1 when memory
 // runs out.
 int AllocateSlot(const char* name) {
     ZD_TEXTURE_STATE& s = zdTextures;
     int index = ZD_FirstFreeIndexedSlot(&s.nameIndex, kTextureNames);
     if (index < 0) {
-        int capacity = s.textureCapacity + ZD_TEXTURE_TABLE_GROWTH;
-        auto* table = (ZD_TEXTURE*)ZD_MALLOC(sizeof(ZD_TEXTURE) * (size_t)capacity);
-        if (!table) return -1;
-        memset(table, 0, sizeof(ZD_TEXTURE) * (size_t)capacity);
-        if (s.textureTable) {
-            memcpy(table, s.textureTable, sizeof(ZD_TEXTURE) * (size_t)s.textureCapacity);
-            ZD_FREE(s.textureTable);
-        }
         index = s.textureCapacity;
-        s.textureTable = table;
-        s.textureCapacity = capacity;
+        if (!GrowTable()) return -1;
     }
-    size_t length = strlen(name ? name : "");
-    char* copy = (char*)ZD_MALLOC(length + 1);
+    char* copy = CopyName(name);
     if (!copy) return -1;
-    memcpy(copy, name ? name : "", length + 1);
     ZD_TEXTURE& record = s.textureTable[index];
     record = {};
     record.name = copy;
@@ -354,6 +386,11 @@ int ZDGFX_LoadTexture(const char* name) {
     if (!name) return ZD_ERR_TEXTURE_NOT_FOUND;
     int found = ZD_FindTexture(name);
     if (found >= 0) return found;
+    return ZD_ReadTextureFile(name);
+}
+
+int ZD_ReadTextureFile(const char* name) {
+    if (!name) return ZD_ERR_TEXTURE_NOT_FOUND;
     char path[ZD_MAX_TEXTURE_PATH + 1];
     int index = TexturePath(name, path) ? LoadFile(name, path) : ZD_ERR_TEXTURE_NOT_FOUND;
     if (index == ZD_ERR_TEXTURE_NOT_FOUND && zdSettings.missingTextureFatal)
@@ -383,6 +420,23 @@ int ZD_FindTexture(const char* name) {
     if (!name || !s.textureTable || s.textureCapacity == 0) return ZD_ERR_TEXTURE_NOT_FOUND;
     const int index = ZD_FindIndexedName(&s.nameIndex, kTextureNames, name);
     return index >= 0 ? index : ZD_ERR_TEXTURE_NOT_FOUND;
+}
+
+bool ZD_RenameTexture(int index, const char* name) {
+    ZD_TEXTURE_STATE& s = zdTextures;
+    if (!s.textureTable || index < 0 || index >= s.textureCapacity || !s.textureTable[index].name)
+        return false;
+    char* copy = CopyName(name);
+    if (!copy) return false;
+    ZD_FREE(s.textureTable[index].name);
+    s.textureTable[index].name = copy;
+    ZD_IndexNamedSlot(&s.nameIndex, kTextureNames, index);
+    return true;
+}
+
+int ZD_CheckTextureNames() {
+    if (!zdTextures.textureTable) return 0;
+    return ZD_CheckNameIndex(&zdTextures.nameIndex, kTextureNames);
 }
 
 int ZD_DeleteTexture(const char* name) {

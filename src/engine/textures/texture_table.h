@@ -27,7 +27,8 @@ struct ZD_TEXTURE {
     uint8_t multiTexture;
 };
 
-// Records the table grows by when it is full.
+// The fewest records the table grows by when it is full. It grows by as many records as it
+// holds when it holds more, so that a table of many textures is not copied at every hundredth.
 #define ZD_TEXTURE_TABLE_GROWTH 100
 // Longest texture path (folder and file name) in characters.
 #define ZD_MAX_TEXTURE_PATH 255
@@ -82,8 +83,20 @@ int ZDGFX_LoadTexture(const char* name);
 // The texture of the colour name, loaded with the alpha image beside it; -4 when the colour
 // image cannot be read. A missing alpha image reads as opaque.
 int ZDGFX_LoadAlphaTexture(const char* colourName, const char* alphaName);
+// Reads the file of that name into a new record even when the table holds a texture of that
+// name already (a texture loaded again with other options, the old record still in use); -4
+// when the file cannot be read (fatal when missing textures are).
+int ZD_ReadTextureFile(const char* name);
 // The index of the texture of that name in any case, or -4.
 int ZD_FindTexture(const char* name);
+// Gives the texture at an index a copy of another name, filed under it for every later lookup:
+// the one way to rename a texture of the table. False, the name unchanged, for a free slot or
+// one outside the table, or when memory runs out.
+bool ZD_RenameTexture(int index, const char* name);
+// The number of textures whose name the table's index does not know them by (a name written
+// into a record behind the table's back); the first is reported to the index check when one is
+// set (engine/core/name_index.h).
+int ZD_CheckTextureNames();
 // Releases the named texture and frees its slot: -6, or -4 when there is none.
 int ZD_DeleteTexture(const char* name);
 // Whether the index holds a named record without device texture.

@@ -117,8 +117,11 @@ BOOL Choose(LPOPENFILENAME request, bool save) {
         if ((request->Flags & OFN_PATHMUSTEXIST) && !folder.empty() && !PathExists(folder.c_str()))
             continue;
         if (save && (request->Flags & OFN_OVERWRITEPROMPT) && PathExists(path.c_str())) {
-            std::string question =
-                path.substr(NameStart(path)) + " already exists.\nDo you want to replace it?";
+            // The file replaced is named as it is on the disk: a name typed in another case
+            // finds it too.
+            const std::string existing = ResolvePath(path.c_str());
+            std::string question = existing.substr(NameStart(existing)) +
+                                   " already exists.\nDo you want to replace it?";
             if (MessageBox(request->hwndOwner, question.c_str(), ask.title.c_str(),
                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 continue;

@@ -135,14 +135,13 @@ void CopyToLocal(HWND dialog) {
     const int index = editor.currentTexture;
     if (!LoadedTexture(index)) return;
     if (sceneView.openFolder[0]) SetCurrentDirectory(sceneView.openFolder);
-    const std::string name = zdTextures.textureTable[index].name;
-    char file[_MAX_FNAME], extension[_MAX_EXT];
-    _splitpath(name.c_str(), nullptr, nullptr, file, extension);
-    const std::string local =
-        std::string(sceneView.openFolder[0] ? sceneView.openFolder : ".") + "/" + file + extension;
-    CopyTextureToLocal(index, sceneView.openFolder);
-    if (!PathExists(local.c_str()))
-        Report(dialog, "The texture's file could not be copied beside the model:", name.c_str());
+    std::string why;
+    CopyTextureToLocal(index, sceneView.openFolder, &why);
+    if (!why.empty())
+        Report(dialog,
+               "The texture's file could not be copied beside the model; the texture keeps its "
+               "name:",
+               why.c_str());
     Refill(dialog);
 }
 

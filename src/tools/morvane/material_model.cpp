@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
@@ -166,17 +167,12 @@ void RemapTexture(int oldIndex, int newIndex) {
 
 int ReloadTextureWithStage(int index, int stage, int format) {
     if (!LoadedTexture(index)) return -4;
-    ZD_TEXTURE* old = &zdTextures.textureTable[index];
-    // The old record steps aside under a name no file has while the new one loads, so the
-    // load reads the file instead of finding the old record.
-    char* name = old->name;
-    char aside[] = "\x01reloading";
-    old->name = aside;
+    // The file is read into a record of its own while the old one stays as it is: a load by
+    // name would find the old record. The name is copied, for the table may grow meanwhile.
+    const std::string name = zdTextures.textureTable[index].name;
     ZD_SetTextureStage(stage);
     ZD_SetTextureFormat(format);
-    const int loaded = ZDGFX_LoadTexture(name);
-    old = &zdTextures.textureTable[index]; // the table may have grown
-    old->name = name;
+    const int loaded = ZD_ReadTextureFile(name.c_str());
     if (loaded < 0) return loaded;
     ZDGFX_FreeTexture(index);
     ZD_DeleteTextureIndex(index);

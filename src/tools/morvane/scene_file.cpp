@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/win32/files.h"
@@ -70,6 +71,29 @@ bool Finite(const float* values, int count) {
     return true;
 }
 
+// The folder of a path as it exists on the disk: resolved like every open, every link on the way
+// followed; empty when it is not there.
+std::string ExistingFolder(const SPLIT_PATH& path) {
+    std::string folder = path.rooted ? "/" : ".";
+    for (const std::string& name : path.folders) folder += (folder.back() == '/' ? "" : "/") + name;
+    std::error_code error;
+    const std::filesystem::path real =
+        std::filesystem::canonical(ResolvePath((path.drive + folder).c_str()), error);
+    return error ? std::string() : real.string();
+}
+
+// The object's path from the scene's folder when the object's folder, as it exists, is that
+// folder or lies below it, however either was reached (a link to a folder, a link in the way);
+// empty otherwise.
+std::string RelativeOnDisk(const SPLIT_PATH& scene, const SPLIT_PATH& object) {
+    const std::string sceneFolder = ExistingFolder(scene), objectFolder = ExistingFolder(object);
+    if (sceneFolder.empty() || objectFolder.empty()) return "";
+    if (objectFolder == sceneFolder) return object.file;
+    const std::string prefix = sceneFolder == "/" ? sceneFolder : sceneFolder + "/";
+    if (objectFolder.compare(0, prefix.size(), prefix) != 0) return "";
+    return objectFolder.substr(prefix.size()) + "/" + object.file;
+}
+
 } // namespace
 
 void MakeRelativePath(const char* sceneFile, const char* objectPath, char* out) {
@@ -82,7 +106,9 @@ void MakeRelativePath(const char* sceneFile, const char* objectPath, char* out) 
     for (size_t i = 0; inside && i < scene.folders.size(); i++)
         inside = SameName(scene.folders[i], object.folders[i]);
     if (!inside) {
-        CopyField(out, objectPath);
+        // Compared as written the paths part; the folders they lead to may still be one.
+        const std::string onDisk = sceneFile && sceneFile[0] ? RelativeOnDisk(scene, object) : "";
+        CopyField(out, onDisk.empty() ? objectPath : onDisk.c_str());
         return;
     }
     // the object's own separator joins the names it keeps

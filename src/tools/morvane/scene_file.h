@@ -29,8 +29,10 @@ struct SCENE_CAMERA {
 };
 
 // The path an entry stores for an object: relative to the scene file's folder when the object
-// lies in that folder or below it (compared by whole folder names in any case, either slash),
-// else the object's path as it is. `out` holds SCENE_FILE_PATH_SIZE bytes; a path that does
+// lies in that folder or below it, else the object's path as it is. The paths are compared by
+// whole folder names in any case, either slash, and when they part, by the folders they lead
+// to on the disk (links followed): a scene saved in a folder reached through a link keeps a
+// model of that folder relative too. `out` holds SCENE_FILE_PATH_SIZE bytes; a path that does
 // not fit is cut at the field's end with its terminator.
 void MakeRelativePath(const char* sceneFile, const char* objectPath, char* out);
 

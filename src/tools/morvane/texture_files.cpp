@@ -1,11 +1,11 @@
 #include "tools/morvane/texture_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/core/memory.h"
 #include "engine/textures/texture_table.h"
 #include "platform/win32/files.h"
 #include "platform/win32/replacement_file.h"
@@ -13,6 +13,7 @@
 
 namespace {
 
+// The whole file; false with errno at the reason when it cannot be read.
 bool ReadWhole(const std::string& path, std::vector<char>* bytes) {
     FILE* file = ZdFileOpen(path.c_str(), "rb");
     if (!file) return false;
@@ -22,52 +23,70 @@ bool ReadWhole(const std::string& path, std::vector<char>* bytes) {
     while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
         bytes->insert(bytes->end(), buffer, buffer + n);
     const bool failed = ferror(file) != 0;
+    const int why = errno ? errno : EIO;
     fclose(file);
+    if (failed) errno = why;
     return !failed;
 }
 
-bool Rename(ZD_TEXTURE* record, const std::string& name) {
-    char* copy = (char*)ZD_MALLOC(name.size() + 1);
-    if (!copy) return false;
-    memcpy(copy, name.c_str(), name.size() + 1);
-    ZD_FREE(record->name);
-    record->name = copy;
-    return true;
+// Writes the bytes as the file `target` (which is not there yet); the reason when that fails,
+// else empty.
+std::string WriteCopy(const std::string& target, const std::vector<char>& bytes) {
+    errno = 0;
+    ZdReplacement replacement;
+    bool written = ZdReplacementOpen(&replacement, target.c_str());
+    if (written && !ZdReplacementWrite(&replacement, bytes.data(), bytes.size())) {
+        const int why = errno;
+        ZdReplacementAbandon(&replacement);
+        errno = why;
+        written = false;
+    }
+    if (written) written = ZdReplacementCommit(&replacement);
+    if (!written)
+        return target + " could not be written: " +
+               ZdReplacementFailure(target.c_str(), errno ? errno : EIO);
+    std::vector<char> back;
+    if (!ReadWhole(target, &back) || back != bytes) {
+        remove(ResolvePath(target.c_str()).c_str());
+        return target + " did not read back as it was written: the disk may be failing";
+    }
+    return "";
 }
 
 } // namespace
 
-int CopyTextureToLocal(int texture, const char* folder) {
-    if (texture < 0 || texture >= zdTextures.textureCapacity) return 0;
-    ZD_TEXTURE* record = &zdTextures.textureTable[texture];
-    if (!record->name) return 0;
+int CopyTextureToLocal(int texture, const char* folder, std::string* why) {
+    std::string failure;
+    if (!why) why = &failure;
+    why->clear();
+    if (!LoadedTexture(texture)) return 0;
+    const ZD_TEXTURE* record = &zdTextures.textureTable[texture];
     char drive[_MAX_DRIVE], dir[_MAX_DIR], file[_MAX_FNAME], extension[_MAX_EXT];
     _splitpath(record->name, drive, dir, file, extension);
     const std::string local = std::string(file) + extension;
     std::string target = folder && folder[0] ? folder : ".";
     if (target.back() != '/' && target.back() != '\\') target += '/';
     target += local;
-    if (PathExists(target.c_str())) {
-        Rename(record, local);
+    const bool there = PathExists(target.c_str());
+    if (!there) {
+        // the file as the texture names it: from the start folder the table loads from
+        std::vector<char> bytes;
+        const std::string source =
+            std::string(zdTextures.textureFolder ? zdTextures.textureFolder : "") + record->name;
+        errno = 0;
+        if (!ReadWhole(source, &bytes)) {
+            *why = source + " could not be read: " + strerror(errno ? errno : EIO);
+            return 0;
+        }
+        *why = WriteCopy(target, bytes);
+        if (!why->empty()) return 0;
+    }
+    // Through the table, which files the texture under its new name for every later lookup.
+    if (!ZD_RenameTexture(texture, local.c_str())) {
+        *why = "The texture could not be renamed " + local + ": out of memory";
         return 0;
     }
-    // the file as the texture names it: from the start folder the table loads from
-    std::vector<char> bytes, written;
-    const std::string source =
-        std::string(zdTextures.textureFolder ? zdTextures.textureFolder : "") + record->name;
-    if (!ReadWhole(source, &bytes)) return 0;
-    ZdReplacement replacement;
-    if (!ZdReplacementOpen(&replacement, target.c_str())) return 0;
-    if (!ZdReplacementWrite(&replacement, bytes.data(), bytes.size())) {
-        ZdReplacementAbandon(&replacement);
-        return 0;
-    }
-    if (!ZdReplacementCommit(&replacement)) return 0;
-    if (!ReadWhole(target, &written) || written != bytes) {
-        remove(ResolvePath(target.c_str()).c_str());
-        return 0;
-    }
-    return Rename(record, local) ? 1 : 0;
+    return there ? 0 : 1;
 }
 
 int ReplaceTextureImage(int index, const char* file) {

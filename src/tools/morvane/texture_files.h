@@ -2,11 +2,15 @@
 // the image of another file.
 #pragma once
 
+#include <string>
+
 // Copies the file of texture `texture` into `folder` under its file name and extension and
 // renames the texture to that local name. A file of that name already in the folder is kept
 // and only the name changes. The name changes only once the copy is written and reads back
-// equal; otherwise the texture keeps its name. 1 when a file was copied, else 0.
-int CopyTextureToLocal(int texture, const char* folder);
+// equal; otherwise the texture keeps its name. 1 when a file was copied, else 0; `why` (when
+// given) is then empty when nothing failed, else names the file that could not be read or
+// written with the system's reason.
+int CopyTextureToLocal(int texture, const char* folder, std::string* why = nullptr);
 
 // Gives texture `index` the image of `file`, with the texture's stage, format and multitexturing
 // flag. The new image is loaded before the old texture is let go, so a file that cannot be read

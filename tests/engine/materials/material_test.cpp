@@ -229,11 +229,18 @@ TEST_F(MaterialTest, NamesChangedBehindTheTablesBackAreReportedByTheCheck) {
     zdMaterials.materials[0].name[0] = 0;
     ZD_AddMaterial(&b);
     zdNameIndexCheck = installed;
-    ASSERT_EQ(g_checkReports.size(), 2u);
+    // The whole table's check names the first misfiled slot at each use; the lookups' own check
+    // says what each answer should have been.
+    ASSERT_EQ(g_checkReports.size(), 4u);
+    EXPECT_EQ(g_checkReports[0], "material index out of step with its table: slot 2 \"hidden\" "
+                                 "is not filed under its name");
     EXPECT_EQ(
-        g_checkReports[0],
+        g_checkReports[1],
         "material index out of step with its table: \"hidden\" at -1, the table's walk finds 2");
-    EXPECT_EQ(g_checkReports[1], "material index out of step with its table: the first free slot "
+    EXPECT_EQ(g_checkReports[2],
+              "material index out of step with its table: slot 0 is free but still filed under a "
+              "name");
+    EXPECT_EQ(g_checkReports[3], "material index out of step with its table: the first free slot "
                                  "at 3, the table's walk finds 0");
 }
 
@@ -270,6 +277,32 @@ TEST_F(MaterialTest, FullTableGrowsByOneHundredKeepingItsRecords) {
     // The new records after the one added are free.
     EXPECT_EQ(zdMaterials.materials[101].name[0], 0);
     EXPECT_EQ(ZD_FindMaterial("EXTRA"), 100);
+}
+
+// A full table grows by as many records as it holds, at least 100: adding 3,000 materials to a
+// table of one record grows it six times, not thirty, and an explicit growth doubles it too.
+// Every record keeps its slot, and freed slots are still filled first.
+TEST_F(MaterialTest, AFullTableGrowsByItsOwnSizeKeepingEveryRecord) {
+    ZD_InitMaterials(1);
+    std::vector<int32_t> counts = {zdMaterials.materialCount};
+    for (int i = 0; i < 3000; i++) {
+        ZD_MATERIAL m = Named(("m" + std::to_string(i)).c_str(), i);
+        ASSERT_EQ(ZD_AddMaterial(&m), i);
+        if (zdMaterials.materialCount != counts.back()) counts.push_back(zdMaterials.materialCount);
+    }
+    EXPECT_EQ(counts, (std::vector<int32_t>{1, 101, 202, 404, 808, 1616, 3232}));
+    for (int i : {0, 1, 100, 101, 1615, 2999}) {
+        EXPECT_EQ(ZD_FindMaterial(("M" + std::to_string(i)).c_str()), i) << i;
+        EXPECT_EQ(zdMaterials.materials[i].shadingType, i);
+    }
+    EXPECT_EQ(ZD_DeleteMaterial("m150"), ZD_MATERIAL_DELETED);
+    ZD_MATERIAL again = Named("again");
+    EXPECT_EQ(ZD_AddMaterial(&again), 150);
+    ASSERT_EQ(ZD_GrowMaterialTable(), 1);
+    ASSERT_EQ(zdMaterials.materialCount, 6464);
+    EXPECT_EQ(ZD_FindMaterial("m2999"), 2999);
+    EXPECT_EQ(zdMaterials.materials[6463].name[0], 0);
+    EXPECT_EQ(ZD_CheckMaterialNames(), 0);
 }
 
 TEST_F(MaterialTest, GrowingKeepsTheRecordsAndAddsZeroedOnes) {

@@ -285,6 +285,115 @@ TEST_F(TextureTableTest, SlotsGrowByAHundredAndFreedSlotsAreReused) {
     EXPECT_EQ(ZD_FindTexture("c"), 2);
 }
 
+// A full table grows by as many slots as it holds, at least 100: adding 3,000 textures to a
+// table of 2 slots grows it six times, not thirty. Every texture keeps its slot, and freed slots
+// are still filled first.
+TEST_F(TextureTableTest, AFullTableGrowsByItsOwnSizeKeepingEverySlot) {
+    ZDGFX_InitTextures(2);
+    std::vector<int> capacities = {zdTextures.textureCapacity};
+    for (int i = 0; i < 3000; i++) {
+        ASSERT_EQ(ZDGFX_AddRGBATexture(("t" + std::to_string(i)).c_str(), nullptr, 0, 0), i);
+        if (zdTextures.textureCapacity != capacities.back())
+            capacities.push_back(zdTextures.textureCapacity);
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{2, 102, 204, 408, 816, 1632, 3264}));
+    for (int i : {0, 1, 2, 101, 102, 1631, 2999})
+        EXPECT_EQ(ZD_FindTexture(("T" + std::to_string(i)).c_str()), i) << i;
+    ZD_DeleteTextureIndex(150);
+    EXPECT_EQ(ZDGFX_AddRGBATexture("again", nullptr, 0, 0), 150);
+    EXPECT_EQ(ZDGFX_AddRGBATexture("next", nullptr, 0, 0), 3000);
+}
+
+// A texture renamed through the table is found by its new name in any case and no longer by
+// its old one, and a load of the new name is served from its slot instead of reading the file
+// into a second record. A free slot or one outside the table is not renamed.
+TEST_F(TextureTableTest, ARenamedTextureIsFoundByItsNewNameOnly) {
+    WriteBmp("brick.bmp", 8, 8, 1);
+    ASSERT_EQ(ZDGFX_AddRGBATexture("first", nullptr, 0, 0), 0);
+    const int brick = ZDGFX_AddRGBATexture("maps/brick.bmp", Buffer(8, 8, {9, 9, 9, 9}), 8, 8);
+    ASSERT_EQ(brick, 1);
+    ASSERT_EQ(ZD_FindTexture("maps/brick.bmp"), brick);
+    ASSERT_TRUE(ZD_RenameTexture(brick, "brick.bmp"));
+    EXPECT_STREQ(Record(brick).name, "brick.bmp");
+    EXPECT_NE(Record(brick).texture, nullptr) << "the record keeps its image";
+    EXPECT_EQ(ZD_FindTexture("Brick.BMP"), brick);
+    EXPECT_EQ(ZD_FindTexture("maps/brick.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZDGFX_LoadTexture("brick.bmp"), brick);
+    EXPECT_EQ(Record(2).name, nullptr) << "no second record of the name";
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
+
+    // Renamed again, and once more to a name of another texture: the lower slot wins.
+    ASSERT_TRUE(ZD_RenameTexture(brick, "first"));
+    EXPECT_EQ(ZD_FindTexture("brick.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZD_FindTexture("FIRST"), 0);
+    ZD_DeleteTextureIndex(0);
+    EXPECT_EQ(ZD_FindTexture("first"), brick);
+
+    EXPECT_FALSE(ZD_RenameTexture(0, "free"));
+    EXPECT_EQ(Record(0).name, nullptr);
+    EXPECT_FALSE(ZD_RenameTexture(-1, "outside"));
+    EXPECT_FALSE(ZD_RenameTexture(zdTextures.textureCapacity, "outside"));
+    EXPECT_EQ(ZD_FindTexture("free"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
+}
+
+// Reading a file anew gives a record of its own beside the one of the same name, which stays as
+// it was and is still the one found until it goes.
+TEST_F(TextureTableTest, AFileReadAnewTakesARecordOfItsOwn) {
+    WriteBmp("slate.bmp", 8, 8, 1);
+    ZD_SetTextureStage(0);
+    const int first = ZDGFX_LoadTexture("slate.bmp");
+    ASSERT_GE(first, 0);
+    ZD_SetTextureStage(2);
+    const int again = ZD_ReadTextureFile("Slate.bmp");
+    ASSERT_GE(again, 0);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(Record(first).stage, 0);
+    EXPECT_EQ(Record(again).stage, 2);
+    EXPECT_EQ(ZD_FindTexture("slate.bmp"), first);
+    ZD_DeleteTextureIndex(first);
+    EXPECT_EQ(ZD_FindTexture("slate.bmp"), again);
+    EXPECT_EQ(ZD_ReadTextureFile("none.bmp"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZD_ReadTextureFile(nullptr), ZD_ERR_TEXTURE_NOT_FOUND);
+}
+
+// What the test programs' check of the name index reported.
+std::vector<std::string> g_checkReports;
+
+// A name written into a record, or cleared, behind the table's back leaves the record filed under
+// what it was: the check of the whole table finds it at the next use of the table, whichever
+// name that use looks for, and names the slot.
+TEST_F(TextureTableTest, NamesChangedBehindTheTablesBackAreReportedByTheCheck) {
+    g_checkReports.clear();
+    auto* const installed = zdNameIndexCheck;
+    zdNameIndexCheck = [](const char* message) { g_checkReports.push_back(message); };
+    ASSERT_EQ(ZDGFX_AddRGBATexture("a", nullptr, 0, 0), 0);
+    ASSERT_EQ(ZDGFX_AddRGBATexture("maps/brick.tga", nullptr, 0, 0), 1);
+    ASSERT_EQ(ZDGFX_AddRGBATexture("c", nullptr, 0, 0), 2);
+    EXPECT_EQ(ZD_FindTexture("c"), 2);
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
+    EXPECT_TRUE(g_checkReports.empty());
+
+    char renamed[] = "brick.tga";
+    char* kept = Record(1).name;
+    Record(1).name = renamed;
+    ZD_FindTexture("a");
+    const int misfiled = ZD_CheckTextureNames();
+    char* cleared = Record(2).name;
+    Record(2).name = nullptr;
+    const int afterClearing = ZD_CheckTextureNames();
+    Record(1).name = kept;
+    Record(2).name = cleared;
+    zdNameIndexCheck = installed;
+    EXPECT_EQ(misfiled, 1);
+    EXPECT_EQ(afterClearing, 2);
+    ASSERT_EQ(g_checkReports.size(), 3u);
+    EXPECT_EQ(g_checkReports[0], "texture index out of step with its table: slot 1 \"brick.tga\" "
+                                 "is filed under another name than its own");
+    EXPECT_EQ(g_checkReports[1], g_checkReports[0]);
+    EXPECT_EQ(g_checkReports[2], g_checkReports[0]) << "the first misfiled slot is named";
+}
+
 TEST_F(TextureTableTest, FindByNameInAnyCase) {
     EXPECT_EQ(ZD_FindTexture("wall.pcx"), ZD_ERR_TEXTURE_NOT_FOUND);
     ZDGFX_AddSurfaceTexture("first", nullptr);

@@ -122,6 +122,27 @@ TEST_F(Choosers, SaveAsksBeforeReplacingAndKeepsTheFolderWhenTold) {
     EXPECT_EQ(fs::current_path(), fs::path(TestFolder()));
 }
 
+// A name typed in another case than the file it finds asks about the file as it is named on the
+// disk, also when a folder on the way is typed in another case.
+TEST_F(Choosers, TheReplaceQuestionNamesTheFileAsItIsOnTheDisk) {
+    fs::create_directories("Models");
+    std::ofstream("Models/COPY.ZDO") << "old";
+    const char* typed[] = {"models/copy.zdo", "MODELS/Copy.Zdo", "Models/COPY.ZDO"};
+    for (const char* name : typed) {
+        SCOPED_TRACE(name);
+        char file[256] = "";
+        HeadlessAnswerNextChooser(name);
+        HeadlessAnswerNextBox(IDYES);
+        OPENFILENAME ofn = Request(file, 255, "ZDO Files (*.zdo)\0*.zdo\0", "Save As ZDO file",
+                                   OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
+        ASSERT_TRUE(GetSaveFileName(&ofn));
+        ASSERT_FALSE(HeadlessBoxes().empty());
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  "COPY.ZDO already exists.\nDo you want to replace it?");
+    }
+    fs::remove_all("Models");
+}
+
 // A chooser starts in the folder it is given (in its initial name, as its initial folder, or as
 // the current folder); once that folder is gone, in the nearest folder left of it, or the user's
 // home when only the root is, never the root. A bare name typed there lands in that folder.

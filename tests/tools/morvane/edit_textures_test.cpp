@@ -3,11 +3,14 @@
 // of texture files beside the model.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
+#include "platform/win32/replacement_file.h"
 #include "texture_dialogs_fixture.h"
 #include "tools/morvane/edit_textures.h"
 #include "tools/morvane/material_dialog.h"
@@ -220,15 +223,22 @@ TEST_F(EditTexturesDialog, CopyToLocalBringsTheFileBesideTheModel) {
     for (const Case& c : cases) {
         HeadlessAnswerNextChooser(c.file);
         ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+        const int copied = editor.currentTexture;
         ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
+        EXPECT_EQ(editor.currentTexture, copied);
         EXPECT_STREQ(Current().name, c.name);
         EXPECT_TRUE(fs::exists(folder + "/" + c.name));
         EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), c.name);
+        // Found by its new name, not by its old one; a load of the new name is the same
+        // texture, not a second one read from the copy.
+        EXPECT_EQ(ZD_FindTexture(c.name), copied);
+        EXPECT_EQ(ZD_FindTexture(c.file.c_str()), ZD_ERR_TEXTURE_NOT_FOUND);
+        EXPECT_EQ(ZDGFX_LoadTexture(c.name), copied);
     }
     EXPECT_EQ(fs::file_size(folder + "/far.tga"), fs::file_size(far));
     EXPECT_TRUE(HeadlessBoxes().empty());
 
-    // The file is gone: reported, the name stays.
+    // The file is gone: reported with the file and the system's reason, the name stays.
     const std::string gone = Folder("gone") + "/gone.tga";
     WriteTga(gone, 4, {1, 2, 3, 255});
     HeadlessAnswerNextChooser(gone);
@@ -236,8 +246,98 @@ TEST_F(EditTexturesDialog, CopyToLocalBringsTheFileBesideTheModel) {
     fs::remove(gone);
     ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
     ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text,
+              "The texture's file could not be copied beside the model; the texture keeps its "
+              "name:\n" +
+                  gone + " could not be read: No such file or directory");
     EXPECT_EQ(Current().name, gone);
     EXPECT_FALSE(fs::exists(folder + "/gone.tga"));
+
+    // The copy cannot be written (the disk is full): the file it could not write, and why.
+    const std::string full = Folder("full") + "/full.tga";
+    WriteTga(full, 4, {3, 2, 1, 255});
+    HeadlessAnswerNextChooser(full);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+    ZdFailReplacementAt(1, ENOSPC);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
+    ZdFailReplacementAt(0, 0);
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_EQ(HeadlessBoxes()[1].text,
+              "The texture's file could not be copied beside the model; the texture keeps its "
+              "name:\n" +
+                  folder + "/full.tga could not be written: No space left on device");
+    EXPECT_EQ(Current().name, full);
+    EXPECT_EQ(ZD_FindTexture(full.c_str()), editor.currentTexture);
+    EXPECT_FALSE(fs::exists(folder + "/full.tga"));
+}
+
+// Every name of the table is found at its slot (the lowest of its name) and at no other, and the
+// table's index files every slot as its record says.
+void ExpectTableAndIndexInStep(const std::string& after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
+    for (int t = 0; t < zdTextures.textureCapacity; t++) {
+        const char* name = zdTextures.textureTable[t].name;
+        if (!name) continue;
+        int lowest = t;
+        for (int u = 0; u < t; u++)
+            if (zdTextures.textureTable[u].name &&
+                _stricmp(zdTextures.textureTable[u].name, name) == 0) {
+                lowest = u;
+                break;
+            }
+        EXPECT_EQ(ZD_FindTexture(name), lowest) << name;
+    }
+}
+
+// Each command of the editor that adds, replaces, renames or frees a texture leaves the table
+// and its name index in step: a name written behind the table's back shows here, whichever
+// command wrote it.
+TEST_F(EditTexturesDialog, EveryTextureCommandLeavesTheTableAndItsIndexInStep) {
+    HWND dialog = Open("in_step");
+    const std::string far = Folder("in_step_far") + "/far.tga";
+    const std::string other = Folder("in_step_other") + "/other.tga";
+    const std::string sky = folder + "/sky.tga";
+    WriteTga(far, 4, {10, 200, 10, 255});
+    WriteTga(other, 8, {200, 10, 10, 255});
+    WriteTga(sky, 4, {100, 150, 255, 255});
+    ExpectTableAndIndexInStep("Open");
+    struct Edit {
+        const char* what;
+        std::string chosen; // the file the command's chooser is answered with, if any
+        HeadlessStep step;
+    };
+    const Edit edits[] = {
+        {"a stage", "", HeadlessStep::SelectIndex(1055, 2)},
+        {"a format", "", HeadlessStep::SelectIndex(1054, 16)},
+        {"the multitexturing flag", "", HeadlessStep::CheckBox(1058, true)},
+        {"Load a new texture", far, HeadlessStep::ClickOn(1059)},
+        {"Copy to local of a texture from elsewhere", "", HeadlessStep::ClickOn(1060)},
+        {"a stage of the copied texture", "", HeadlessStep::SelectIndex(1055, 1)},
+        {"Copy to local of a texture beside the model", "", HeadlessStep::ClickOn(1060)},
+        {"Change Texture Image", other, HeadlessStep::ClickOn(1061)},
+        {"Copy to local of the changed image", "", HeadlessStep::ClickOn(1060)},
+        {"another texture chosen", "", HeadlessStep::SelectEntry(1053, "stone.tga")},
+        {"Change Texture Image of that one", sky, HeadlessStep::ClickOn(1061)},
+    };
+    for (const Edit& c : edits) {
+        if (!c.chosen.empty()) HeadlessAnswerNextChooser(c.chosen);
+        ASSERT_TRUE(HeadlessDo(dialog, c.step)) << c.what;
+        ExpectTableAndIndexInStep(c.what);
+    }
+    ASSERT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().front().text;
+    EXPECT_EQ(zdTextures.textureTable[MaterialTexture("stone")].name, sky);
+
+    Command(IDM_BACKGROUND_PROPERTIES);
+    ASSERT_NE(sceneView.backgroundDialog, nullptr);
+    HeadlessAnswerNextChooser(sky);
+    ASSERT_TRUE(HeadlessDo(sceneView.backgroundDialog, HeadlessStep::ClickOn(IDC_CHOOSE_IMAGE)));
+    ExpectTableAndIndexInStep("the background's Choose Image");
+    HeadlessAnswerNextChooser(model);
+    Command(IDM_OPEN);
+    ExpectTableAndIndexInStep("Open again");
+    Command(IDM_NEW_SCENE);
+    ExpectTableAndIndexInStep("New Scene");
 }
 
 // The loader gives an image already in the table its record, so the background and a material

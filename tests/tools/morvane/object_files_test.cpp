@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -555,6 +556,30 @@ TEST_F(EditorFiles, SaveChoosersFilterAddTheExtensionAndAskBeforeReplacing) {
     ASSERT_EQ(lights.filters.size(), 1u);
     EXPECT_EQ(lights.filters[0].second, "*.lgt");
     EXPECT_TRUE(lights.flags & OFN_OVERWRITEPROMPT);
+
+    // A name typed in another case than the file it replaces: each save command's question
+    // names the file as it is on the disk.
+    fs::rename(folder + "/typed.zdo", folder + "/COPY.ZDO");
+    std::ofstream(folder + "/LIGHTS.LGT") << "old";
+    std::ofstream(folder + "/SCENE.SCN") << "old";
+    const struct {
+        int command;
+        const char* typed;
+        const char* onDisk;
+    } commands[] = {{IDM_SAVE_AS, "copy.zdo", "COPY.ZDO"},
+                    {IDM_SAVE_LIGHTS, "lights.lgt", "LIGHTS.LGT"},
+                    {IDM_SAVE_SCENE, "Scene.scn", "SCENE.SCN"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(folder + "/" + c.typed);
+        HeadlessAnswerNextBox(IDNO);
+        HeadlessCancelNextChooser();
+        Command(c.command);
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  std::string(c.onDisk) + " already exists.\nDo you want to replace it?");
+    }
 }
 
 // Save As offers the current object's name as a ZDO file in the object's own folder (not its

@@ -29,6 +29,14 @@ namespace {
 
 using Step = HeadlessStep;
 
+// Where two files first differ, for a failure's message.
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+    return "the files differ from byte " + std::to_string(at) + " of " + std::to_string(a.size()) +
+           " and " + std::to_string(b.size());
+}
+
 // A Save Options choice: the boxes ticked, and which data the file holds.
 struct SaveChoice {
     const char* name;
@@ -196,6 +204,19 @@ class RoundTrip : public TextureDialogTest {
         return {row[first + span / 4], row[first + 3 * span / 4]};
     }
 
+    // Frames of the current object drawn in the software and then the hardware transform
+    // pipeline, each leaving in the segments what it drew; the editor is left in the pipeline
+    // it was in.
+    void DrawInBothPipelines() {
+        const int was = zdRenderState.transformMode;
+        for (int hardware : {0, 1}) {
+            if (zdRenderState.transformMode != hardware) Command(IDM_USE_D3D_PIPELINE);
+            ObjectEditorFrame();
+            ObjectEditorFrame();
+        }
+        if (zdRenderState.transformMode != was) Command(IDM_USE_D3D_PIPELINE);
+    }
+
     // A frame of the current object from a fixed camera.
     std::vector<DWORD> Frame(const std::string& tag) {
         ZD_SetCameraPosition(sceneView.userCamera, 1, 0.5f, 12);
@@ -210,9 +231,8 @@ class RoundTrip : public TextureDialogTest {
 };
 
 // Each Save Options choice keeps what it saves: the reopened object has every setting and is
-// drawn as before; saving it and what that save reopens to write the same bytes. (The first
-// save may differ from the second in what the object's last frame left: segment flags, and
-// for a hardware-only file the software tables that no saved vertex belongs to.)
+// drawn as before; the first save, saving what it reopens to, and saving that again write the
+// same bytes.
 TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
     HeadlessInstallFrames();
     // A small view keeps the nine frames quick.
@@ -247,9 +267,93 @@ TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
             EXPECT_TRUE(before == after) << "the reopened object is drawn as it was";
             SaveAs(saves[reopen], choice);
         }
+        EXPECT_TRUE(ReadFileBytes(saves[0]) == ReadFileBytes(saves[1]));
         EXPECT_TRUE(ReadFileBytes(saves[1]) == ReadFileBytes(saves[2]));
         EXPECT_TRUE(HeadlessBoxes().empty());
     }
+}
+
+// A saved model opened and saved again is the same file, whatever the frames drawn before each
+// save left in its segments, in either pipeline: for each Save Options choice, from a model
+// with a sprite, coordinate sets and progressive-mesh data of both pipelines.
+TEST_F(RoundTrip, OpenAndSaveOfASavedModelWritesTheSameBytesAfterFramesInBothPipelines) {
+    HeadlessInstallFrames();
+    ASSERT_TRUE(ZdUserResize(window, 160, 130));
+    ObjectEditorPumpMessages();
+    const SaveChoice choices[] = {
+        {"both", false, false}, {"software", true, false}, {"hardware", false, true}};
+    for (const SaveChoice& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        Command(IDM_NEW_SCENE);
+        const std::string folder = Folder(std::string("drawn_") + choice.name);
+        OpenModel(folder);
+        SetEverything();
+        DrawInBothPipelines();
+        const std::string first = folder + "/first.zdo", second = folder + "/second.zdo";
+        SaveAs(first, choice);
+        Command(IDM_NEW_SCENE);
+        Open(first);
+        ASSERT_NE(CurrentObjectFile(), nullptr);
+        DrawInBothPipelines();
+        bool drawn = false;
+        for (int32_t s = 0; s < Current()->segmentCount; s++)
+            drawn |= (Current()->segments[s].flags & ZD_SEGMENT_VISIBLE) != 0;
+        EXPECT_TRUE(drawn) << "the frames reached the segments";
+        SaveAs(second, choice);
+        const std::vector<uint8_t> a = ReadFileBytes(first), b = ReadFileBytes(second);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << FirstDifference(a, b);
+        EXPECT_TRUE(HeadlessBoxes().empty());
+    }
+}
+
+// The same with models of other programs (Debian's assimp-testmodels, 3DS and LWO files):
+// each that imports is saved, opened and saved again, with frames of both pipelines drawn before
+// each save, and the two files are the same. Skipped when the package is not installed.
+TEST_F(RoundTrip, ModelsOfOtherProgramsSaveTheSameBytesTwice) {
+    namespace fs = std::filesystem;
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models)) GTEST_SKIP() << models << " (assimp-testmodels) is absent";
+    HeadlessInstallFrames();
+    ASSERT_TRUE(ZdUserResize(window, 96, 80));
+    ObjectEditorPumpMessages();
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(models, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if ((extension == ".3ds" || extension == ".lwo") && it->is_regular_file())
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    const std::string folder = Folder("other_programs");
+    int saved = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        Command(IDM_NEW_SCENE);
+        std::string extension = file.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension == ".3ds") HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {Step::PressOk()});
+        Open(file.string());
+        if (!CurrentObjectFile()) continue; // refused with its reason
+        DrawInBothPipelines();
+        const std::string first = folder + "/first.zdo", second = folder + "/second.zdo";
+        fs::remove(first);
+        fs::remove(second);
+        SaveAs(first, {"both", false, false});
+        if (!fs::exists(first)) continue; // a model no ZDO file holds, refused with its reason
+        Command(IDM_NEW_SCENE);
+        Open(first);
+        ASSERT_NE(CurrentObjectFile(), nullptr);
+        DrawInBothPipelines();
+        SaveAs(second, {"both", false, false});
+        const std::vector<uint8_t> a = ReadFileBytes(first), b = ReadFileBytes(second);
+        EXPECT_TRUE(a == b) << FirstDifference(a, b);
+        saved++;
+    }
+    EXPECT_GT(saved, 10);
 }
 
 // A segment replaced by a sprite gives the object boxes that hold the sprite's corners, so it

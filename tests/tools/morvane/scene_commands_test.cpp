@@ -143,6 +143,42 @@ TEST_F(SceneCommands, ASavedSceneLoadsBackFromItsMovedFolder) {
     EXPECT_EQ(choosers.back().filters[0].second, "*.scn");
 }
 
+// Save Scene in a folder reached through a link stores a model of that folder relative to it,
+// and so does a scene in the folder itself with the model opened through the link: either
+// scene loads back from the folder moved elsewhere.
+TEST_F(SceneCommands, AModelOfTheScenesOwnFolderReachedThroughALinkIsStoredRelative) {
+    const struct {
+        const char* name;
+        bool sceneThroughLink, modelThroughLink;
+    } cases[] = {{"the scene through the link", true, false},
+                 {"the model through the link", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string real = TestFolder() + "/real_scenes", link = TestFolder() + "/linked";
+        for (const std::string& folder : {real, link, TestFolder() + "/moved_scenes"})
+            fs::remove_all(folder);
+        WriteGrid(real + "/cars/red.zdo");
+        fs::create_directory_symlink(real, link);
+        Command(IDM_NEW_SCENE);
+        Open((c.modelThroughLink ? link : real) + "/cars/red.zdo");
+        ASSERT_TRUE(sceneView.instances[0].used);
+        const std::string scene = (c.sceneThroughLink ? link : real) + "/a.scn";
+        SaveScene(scene);
+        const std::vector<uint8_t> bytes = ReadBytes(scene);
+        ASSERT_EQ(bytes.size(), 4u + SCENE_FILE_ENTRY_SIZE + SCENE_FILE_CAMERA_SIZE);
+        EXPECT_STREQ((const char*)&bytes[8], "cars/red.zdo");
+
+        Command(IDM_NEW_SCENE);
+        fs::remove(link);
+        fs::rename(real, TestFolder() + "/moved_scenes");
+        LoadScene(TestFolder() + "/moved_scenes/a.scn");
+        ASSERT_TRUE(sceneView.instances[0].used && sceneView.instances[0].entity);
+        EXPECT_EQ(std::string(sceneView.instances[0].path),
+                  TestFolder() + "/moved_scenes/cars/red.zdo");
+        EXPECT_TRUE(HeadlessBoxes().empty());
+    }
+}
+
 // A two-entry scene loaded over five instances replaces slots 0 and 1 (an empty entry empties its
 // slot) and leaves 2 to 4 as they were; what the replaced slots held is freed, so the session
 // ends without a block left in the tracked allocator.

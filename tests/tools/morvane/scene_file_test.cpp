@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/morvane/scene_file.h"
+#include "zdtest/test_folder.h"
 
 namespace {
 
@@ -48,6 +50,51 @@ TEST(SceneFile, MakeRelativePathTable) {
     const std::string longPath = "/other/" + std::string(400, 'x') + ".zdo";
     MakeRelativePath("/s/a.scn", longPath.c_str(), out);
     EXPECT_EQ(strlen(out), (size_t)SCENE_FILE_PATH_SIZE - 1);
+}
+
+// Paths that part as written but lead to one folder on the disk: a scene saved in a folder
+// reached through a link, a model reached through one, a link on the way to a subfolder, and a
+// name in another case. The model stays relative to the scene; a model of another folder keeps
+// its whole path, however it was reached.
+TEST(SceneFile, RelativePathsOfFoldersReachedThroughLinks) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(TestFolder()) / "linked_scenes";
+    fs::remove_all(root);
+    fs::create_directories(root / "real" / "cars");
+    fs::create_directories(root / "other");
+    fs::create_directory_symlink(root / "real", root / "link");
+    fs::create_directory_symlink("../real/cars", root / "other" / "to_cars");
+    fs::create_directory_symlink(root / "other", root / "real" / "to_other");
+    const std::string r = root.string();
+    struct LinkedCase {
+        std::string scene, object;
+        const char* stored; // "" for the object's whole path
+    };
+    const LinkedCase cases[] = {
+        // the scene through the link, the model by the real folder
+        {r + "/link/a.scn", r + "/real/red.zdo", "red.zdo"},
+        {r + "/link/a.scn", r + "/real/cars/red.zdo", "cars/red.zdo"},
+        // the model through the link, the scene in the real folder
+        {r + "/real/a.scn", r + "/link/red.zdo", "red.zdo"},
+        {r + "/real/a.scn", r + "/link/cars/red.zdo", "cars/red.zdo"},
+        {r + "/real/a.scn", r + "/other/to_cars/red.zdo", "cars/red.zdo"},
+        // a folder name in another case leads to the same folder
+        {r + "/LINK/a.scn", r + "/real/CARS/red.zdo", "cars/red.zdo"},
+        // as written, inside the scene's folder: kept as written, the link in it too
+        {r + "/real/a.scn", r + "/real/to_other/red.zdo", "to_other/red.zdo"},
+        // another folder on the disk, reached through a link or not
+        {r + "/link/a.scn", r + "/other/red.zdo", ""},
+        {r + "/real/cars/a.scn", r + "/link/red.zdo", ""},
+        // a folder that is not there
+        {r + "/link/a.scn", r + "/gone/red.zdo", ""},
+    };
+    for (const LinkedCase& c : cases) {
+        SCOPED_TRACE(c.scene + " + " + c.object);
+        char out[SCENE_FILE_PATH_SIZE];
+        MakeRelativePath(c.scene.c_str(), c.object.c_str(), out);
+        EXPECT_EQ(out, c.stored[0] ? c.stored : c.object);
+    }
+    fs::remove_all(root);
 }
 
 SCENE_ENTRY Entry(const char* path, float x, int32_t motion) {

@@ -1,11 +1,15 @@
 // Replacing a segment with a sprite, and copying a texture beside the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/memory.h"
 #include "engine/core/render_state.h"
 #include "engine/materials/material.h"
@@ -16,8 +20,10 @@
 #include "engine/zdo_reader.h"
 #include "import/zdo_writer.h"
 #include "platform/win32/files.h"
+#include "platform/win32/replacement_file.h"
 #include "tools/morvane/sprite_segment.h"
 #include "tools/morvane/texture_files.h"
+#include "zdtest/image_builders.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/recording_engine_fixture.h"
 #include "zdtest/zdo_builder.h"
@@ -142,7 +148,9 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
     ZDGFX_AddRGBATexture("maps/brick.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
     const int brick = ZD_FindTexture("maps/brick.tga");
     WriteFileBytes("maps/brick.tga", "brick bytes");
-    EXPECT_EQ(CopyTextureToLocal(brick, "model"), 1);
+    std::string why = "left over";
+    EXPECT_EQ(CopyTextureToLocal(brick, "model", &why), 1);
+    EXPECT_EQ(why, "");
     EXPECT_STREQ(zdTextures.textureTable[brick].name, "brick.tga");
     FILE* copied = ZdFileOpen("model/brick.tga", "rb");
     ASSERT_NE(copied, nullptr);
@@ -150,18 +158,61 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
     EXPECT_EQ(fread(text, 1, sizeof text, copied), 11u);
     fclose(copied);
     EXPECT_STREQ(text, "brick bytes");
+    // The table knows the texture by its new name alone: a later load of that name is served
+    // from its slot, never read into a second record (a readable brick.tga is where the load
+    // would look).
+    EXPECT_EQ(ZD_FindTexture("brick.tga"), brick);
+    EXPECT_EQ(ZD_FindTexture("maps/brick.tga"), ZD_ERR_TEXTURE_NOT_FOUND);
+    TgaBuilder tga(2, 2, 32);
+    for (int i = 0; i < 4; i++) tga.Pixel({1, 2, 3, 255});
+    WriteFileBytes("brick.tga", AsText(tga.bytes));
+    EXPECT_EQ(ZDGFX_LoadTexture("brick.tga"), brick);
+    remove("brick.tga");
     // already there: nothing copied, the name still shortened
     ZDGFX_AddRGBATexture("maps/again/brick2.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
     const int again = ZD_FindTexture("maps/again/brick2.tga");
     WriteFileBytes("model/brick2.tga", "old");
-    EXPECT_EQ(CopyTextureToLocal(again, "model"), 0);
+    EXPECT_EQ(CopyTextureToLocal(again, "model", &why), 0);
+    EXPECT_EQ(why, "");
     EXPECT_STREQ(zdTextures.textureTable[again].name, "brick2.tga");
-    // a file that cannot be read: the texture keeps its name
-    ZDGFX_AddRGBATexture("gone/lost.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
-    const int lost = ZD_FindTexture("gone/lost.tga");
-    EXPECT_EQ(CopyTextureToLocal(lost, "model"), 0);
-    EXPECT_STREQ(zdTextures.textureTable[lost].name, "gone/lost.tga");
-    EXPECT_FALSE(PathExists("model/lost.tga"));
+    EXPECT_EQ(ZD_FindTexture("BRICK2.TGA"), again);
+    EXPECT_EQ(ZD_FindTexture("maps/again/brick2.tga"), ZD_ERR_TEXTURE_NOT_FOUND);
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
+
+    // What goes wrong is said: the file that could not be read or written, and why. The
+    // texture keeps its name and nothing is left in the folder.
+    WriteFileBytes("maps/slate.tga", "slate bytes");
+    struct Failure {
+        const char* texture;
+        const char* folder;
+        int full; // a full disk at the commit
+        const char* why;
+    };
+    const Failure failures[] = {
+        {"gone/lost.tga", "model", 0, "gone/lost.tga could not be read: No such file or directory"},
+        {"maps/slate.tga", "model/none", 0,
+         "model/none/slate.tga could not be written: No such file or directory"},
+        {"maps/slate.tga", "model", ENOSPC,
+         "model/slate.tga could not be written: No space left on device"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.why);
+        const int index = ZDGFX_AddRGBATexture(f.texture, (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
+        ASSERT_GE(index, 0);
+        if (f.full) ZdFailReplacementAt(1, f.full);
+        EXPECT_EQ(CopyTextureToLocal(index, f.folder, &why), 0);
+        ZdFailReplacementAt(0, 0);
+        EXPECT_EQ(why, f.why);
+        EXPECT_STREQ(zdTextures.textureTable[index].name, f.texture);
+        EXPECT_EQ(ZD_FindTexture(f.texture), index);
+        ZD_DeleteTextureIndex(index);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("model"))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"brick.tga", "brick2.tga"}));
+    EXPECT_EQ(CopyTextureToLocal(999, "model", &why), 0);
     EXPECT_EQ(CopyTextureToLocal(999, "model"), 0);
     for (const char* folder : {"maps", "model"}) std::filesystem::remove_all(folder);
 }
