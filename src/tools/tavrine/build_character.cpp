@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iterator>
 #include <cstring>
-#include <dirent.h>
 #include <list>
 #include <memory>
 #include <sys/stat.h>
@@ -186,35 +185,13 @@ MADE_FILE& Make(CHARACTER_BUILD& build, const std::string& name, std::string byt
     return *file;
 }
 
-// Whether a folder (not a link to one) holds nothing but the entry `name`.
-bool HoldsOnly(const std::string& folder, const std::string& name) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    bool only = true;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string found = entry->d_name;
-        if (found != "." && found != ".." && found != name) only = false;
-    }
-    closedir(dir);
-    return only;
-}
-
 // Makes a new folder for the build beside the project's files, "%s.ch$" (or "%s.ch$1" and on when
-// that name is taken), and names the package in it; false with errno at the reason. What an older
-// build left under the first name (its temporary package, or its folder holding that package
-// alone) is cleared first; anything else there, a symbolic link above all, is the user's: it is
-// neither followed nor removed, and the build takes the next name.
+// that name is taken), and names the package in it; false with errno at the reason. Whatever
+// bears one of those names before the build, a file, a folder (also one an older build that was
+// cut short left) or a symbolic link, is the user's: it is neither followed nor removed, and the
+// build takes the next free name.
 bool MakeBuildFolder(CHARACTER_BUILD& build) {
     const std::string base = ProjectFile(".ch$");
-    struct stat st;
-    if (lstat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        unlink(base.c_str());
-    } else if (lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-               HoldsOnly(base, ProjectFile(".chr"))) {
-        const std::string left = base + "/" + ProjectFile(".chr");
-        if (lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(left.c_str());
-        rmdir(base.c_str());
-    }
     for (int k = 0; k < 100; ++k) {
         const std::string name = base + (k ? std::to_string(k) : std::string());
         if (mkdir(name.c_str(), 0777) == 0) {
@@ -812,7 +789,7 @@ bool BuildCharacter() {
         Tell(refusal + "\nThe character was not built.", "Build Error");
         return false;
     }
-    if (!ProjectFilesWritable(BuildTargets(), "The character was not built.")) return false;
+    if (!ProjectFilesWritable(BuildTargets(), kNotBuilt)) return false;
     ShowBusy(true);
     // Boxes measured on another mesh are measured again on this one.
     if (!BoxesFitTheMeshes()) characterEditor.project.boxesComputed = 0;

@@ -87,7 +87,7 @@ bool SetUpFilesWritable(std::initializer_list<const char*> extensions) {
     std::vector<std::string> files;
     for (const char* extension : extensions)
         files.push_back(std::string(characterEditor.project.name) + extension);
-    return ProjectFilesWritable(files, "Nothing was written.");
+    return ProjectFilesWritable(files, "Nothing was changed.");
 }
 
 bool EnterProjectFolder() {

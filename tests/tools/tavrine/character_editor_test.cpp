@@ -1359,7 +1359,7 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
     EXPECT_FALSE(BuildCharacter());
     ASSERT_EQ(HeadlessBoxes().size(), at + 1) << "one message";
     EXPECT_EQ(lastBox(), "Could not write HERO.anm in " + folder + ": " + isFolder +
-                             ". The character was not built.");
+                             ". The character was not built; nothing was changed.");
     fs::remove_all(folder + "/HERO.anm");
     fs::remove(folder + "/HERO.cpj");
     fs::create_directories(folder + "/HERO.cpj/in");
@@ -1375,7 +1375,7 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
     Command(IDM_NEW_CHARACTER);
     ASSERT_EQ(HeadlessBoxes().size(), at + 2) << "the question and one message";
     EXPECT_EQ(lastBox(), "Error saving project file.\nHERO.cpj in " + folder + ": " + isFolder +
-                             ". Nothing was written.");
+                             ". Nothing was changed.");
     fs::remove_all(folder + "/HERO.cpj");
     std::ofstream(folder + "/HERO.cpj") << "HERO\n" << folder << "\n1\n";
 
@@ -1425,9 +1425,11 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
 
 // Build with a read-only file among those it writes names that file, the user's, with the
 // reason, once, and writes none: every file of the folder stays as it was and no build folder is
-// left. A package that cannot grow (a disk full, here a limit on the size of files) is named as
-// the user's package with the system's reason, once, not as the build's copy of it, in the words
-// of every file a build could not write.
+// left. A file reached through a symbolic link (relative, absolute, or a link to a link) is named
+// as it exists, by the file the link leads to, which is the one that is read-only; New Character
+// names it so too. A package that cannot grow (a disk full, here a limit on the size of files) is
+// named as the user's package with the system's reason, once, not as the build's copy of it, in
+// the words of every file a build could not write.
 TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -1453,20 +1455,66 @@ TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
         {"HERO.mot", "Error saving motion file.\n"},
         {"HERO.zdt", "Error saving particle file.\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = folder + "/" + c.file;
-        chmod(path.c_str(), 0444);
-        const auto before = state();
-        const size_t boxes = HeadlessBoxes().size();
-        EXPECT_FALSE(BuildCharacter());
-        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
-        EXPECT_EQ(HeadlessBoxes().back().text, std::string(c.heading) + c.file + " in " + folder +
-                                                   ": the file is read-only. The character was "
-                                                   "not built.");
-        EXPECT_TRUE(state() == before) << "every file as it was";
-        chmod(path.c_str(), 0644);
-    }
+    // How the project's name reaches the read-only file.
+    enum Reach { kItself, kRelativeLink, kAbsoluteLink, kLinkToALink };
+    const std::string elsewhere = folder + ".elsewhere";
+    fs::create_directories(elsewhere);
+    for (const auto& c : cases)
+        for (Reach reach : {kItself, kRelativeLink, kAbsoluteLink, kLinkToALink}) {
+            SCOPED_TRACE(std::string(c.file) + ", reached " + std::to_string(reach));
+            const std::string path = folder + "/" + c.file;
+            std::string readOnly = path, named = std::string(c.file) + " in " + folder;
+            if (reach != kItself) {
+                readOnly = named = elsewhere + "/" + c.file;
+                fs::rename(path, readOnly);
+                const std::string linked = reach == kLinkToALink ? readOnly + ".link" : readOnly;
+                if (reach == kLinkToALink) fs::create_symlink(readOnly, linked);
+                fs::create_symlink(reach == kRelativeLink
+                                       ? "../" + fs::path(elsewhere).filename().string() + "/" +
+                                             c.file
+                                       : linked,
+                                   path);
+            }
+            chmod(readOnly.c_str(), 0444);
+            const auto before = state();
+            const size_t boxes = HeadlessBoxes().size();
+            EXPECT_FALSE(BuildCharacter());
+            ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
+            EXPECT_EQ(HeadlessBoxes().back().text,
+                      std::string(c.heading) + named +
+                          ": the file is read-only. The character was not built; nothing was "
+                          "changed.");
+            EXPECT_TRUE(state() == before) << "every file as it was";
+            chmod(readOnly.c_str(), 0644);
+            if (reach != kItself) {
+                fs::remove(path);
+                fs::remove(readOnly + ".link");
+                fs::rename(readOnly, path);
+            }
+        }
+
+    // New Character over the character, its motion script a link to a read-only file.
+    fs::rename(folder + "/HERO.mot", elsewhere + "/HERO.mot");
+    fs::create_symlink(elsewhere + "/HERO.mot", folder + "/HERO.mot");
+    chmod((elsewhere + "/HERO.mot").c_str(), 0444);
+    const auto before = state();
+    const size_t boxes = HeadlessBoxes().size();
+    HeadlessAnswerNextFolder(folder);
+    HeadlessAnswerNextBox(IDYES); // replace the character's files
+    HeadlessScriptDialog(IDD_NEW_CHARACTER, {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                                             HeadlessStep::ClickOn(IDC_TYPE_SEGMENTED),
+                                             HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                                             HeadlessStep::PressOk(), HeadlessStep::PressCancel()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessBoxes().size(), boxes + 2) << "the question and one message";
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving motion file.\n" + elsewhere +
+                                               "/HERO.mot: the file is read-only. Nothing was "
+                                               "changed.");
+    EXPECT_TRUE(state() == before) << "every file as it was";
+    chmod((elsewhere + "/HERO.mot").c_str(), 0644);
+    fs::remove(folder + "/HERO.mot");
+    fs::rename(elsewhere + "/HERO.mot", folder + "/HERO.mot");
+    fs::remove_all(elsewhere);
 
     // The package written anew, its size beyond the limit while every other file is within it.
     size_t largest = 0;
@@ -1777,11 +1825,13 @@ TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
     fs::remove_all(saved);
 }
 
-// A build folder name that is a symbolic link, to a folder full of files or to a file, or one
-// that leads nowhere, is the user's: the build neither follows nor removes it, builds in a
-// folder of another name and leaves nothing of it behind, and every file the link leads to stays
-// as it was. So is a folder of that name that holds the user's files.
-TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
+// Whatever bears the build folder's name before a build is the user's: a file, a folder of the
+// user's files, an empty folder, a folder holding only a package as a build that was cut short
+// leaves one, or a symbolic link to a folder, to a file or to nothing. The build neither follows
+// nor removes it and builds in a folder of the next free name (past a second name the user holds
+// too), of which it leaves nothing behind; everything the user had, and everything a link leads
+// to, stays as it was.
+TEST_F(CharacterEditor, BuildLeavesWhatBearsItsFolderNameAsItIs) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
     const std::string elsewhere = folder + ".elsewhere";
@@ -1789,46 +1839,52 @@ TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
     // What a build folder holds, and more.
     for (const char* file : {"HERO.chr", "HERO.scr", "HERO.chr.tmp", "notes.txt"})
         std::ofstream(elsewhere + "/" + file) << "the user's " << file;
+    const std::string base = folder + "/HERO.ch$";
     const struct {
         const char* what;
-        std::string target;
-    } links[] = {
-        {"a link to a folder", elsewhere},
-        {"a link to a file", elsewhere + "/notes.txt"},
-        {"a link that leads nowhere", elsewhere + "/gone"},
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a file", [](const std::string& at) { std::ofstream(at) << "the user's notes"; }},
+        {"an empty file", [](const std::string& at) { std::ofstream{at}; }},
+        {"a folder of the user's files", [&](const std::string& at) { fs::copy(elsewhere, at); }},
+        {"an empty folder", [](const std::string& at) { fs::create_directory(at); }},
+        {"a folder holding only a package, as a build cut short leaves it",
+         [](const std::string& at) {
+             fs::create_directory(at);
+             std::ofstream(at + "/HERO.chr") << "left by a build that was cut short";
+         }},
+        {"a link to a folder", [&](const std::string& at) { fs::create_symlink(elsewhere, at); }},
+        {"a link to a file",
+         [&](const std::string& at) { fs::create_symlink(elsewhere + "/notes.txt", at); }},
+        {"a link that leads nowhere",
+         [&](const std::string& at) { fs::create_symlink(elsewhere + "/gone", at); }},
     };
-    for (const auto& link : links) {
-        SCOPED_TRACE(link.what);
-        fs::create_symlink(link.target, folder + "/HERO.ch$");
-        const auto before = FilesUnder(elsewhere);
-        characterEditor.project.maxHealth += 1;
-        ASSERT_TRUE(BuildCharacter());
-        EXPECT_TRUE(FilesUnder(elsewhere) == before)
-            << "changed: " << ChangedFiles(before, FilesUnder(elsewhere));
-        EXPECT_TRUE(fs::is_symlink(folder + "/HERO.ch$"));
-        EXPECT_EQ(fs::read_symlink(folder + "/HERO.ch$"), link.target);
-        EXPECT_NE(ReadText(folder + "/HERO.scr")
-                      .find("MAX_HEALTH " + std::to_string(characterEditor.project.maxHealth)),
-                  std::string::npos)
-            << "the build went through";
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_EQ(entry.path().filename().string().find("HERO.ch$1"), std::string::npos)
-                << "nothing of the build is left";
-        fs::remove(folder + "/HERO.ch$");
-    }
-
-    // A folder of that name holding files of the user's stays as it is; one holding only the
-    // package an interrupted build left is cleared away.
-    fs::copy(elsewhere, folder + "/HERO.ch$");
-    const auto users = FilesUnder(folder + "/HERO.ch$");
-    ASSERT_TRUE(BuildCharacter());
-    EXPECT_TRUE(FilesUnder(folder + "/HERO.ch$") == users);
-    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$1"));
-    fs::remove_all(folder + "/HERO.ch$");
-    fs::create_directories(folder + "/HERO.ch$");
-    std::ofstream(folder + "/HERO.ch$/HERO.chr") << "left by a build that was cut short";
-    ASSERT_TRUE(BuildCharacter());
-    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+    // The build folder's names under the project folder (links not followed), and what the links
+    // lead to.
+    const auto usersThings = [&] {
+        std::map<std::string, std::string> things = FilesUnder(elsewhere);
+        for (const auto& [path, state] : FilesUnder(folder))
+            if (path.compare(0, base.size(), base) == 0) things[path] = state;
+        return things;
+    };
+    for (const auto& c : cases)
+        for (int taken : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", names taken: " + std::to_string(taken));
+            c.make(base);
+            if (taken == 2) c.make(base + "1");
+            const auto before = usersThings();
+            characterEditor.project.maxHealth += 1;
+            ASSERT_TRUE(BuildCharacter());
+            EXPECT_TRUE(usersThings() == before)
+                << "changed: " << ChangedFiles(before, usersThings());
+            EXPECT_NE(ReadText(folder + "/HERO.scr")
+                          .find("MAX_HEALTH " + std::to_string(characterEditor.project.maxHealth)),
+                      std::string::npos)
+                << "the build went through";
+            EXPECT_EQ(ShownCharacter(), "HERO") << "the package built is the one shown";
+            fs::remove_all(base);
+            fs::remove_all(base + "1");
+        }
 }
 
 // An MD2 model whose frame has a scale or translation that is no number is said to be damaged
