@@ -1825,6 +1825,33 @@ TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
     fs::remove_all(saved);
 }
 
+// Pick Data Folder takes the folder the browser answers, a folder below the one the editor is
+// in given by its full path, and New Character writes there and nowhere above it. The browser
+// shown again opens at the folder picked: answered at once (Return held as the browser closed
+// presses Pick Data Folder again), it gives that folder again, not the folder above.
+TEST_F(CharacterEditor, PickDataFolderTakesTheFolderChosen) {
+    const std::string below = folder + "/chars/hero";
+    fs::create_directories(below);
+    project_sources::WriteSegmentedSources(below, "HERO");
+    SetCurrentDirectory(folder.c_str());
+    const auto above = FolderFiles(folder);
+    const size_t browsers = HeadlessFolderBrowsers().size();
+    HeadlessAnswerNextFolder(below);
+    HeadlessCancelNextFolder();
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                          HeadlessStep::ClickOn(IDC_TYPE_SEGMENTED),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessFolderBrowsers().size(), browsers + 2);
+    EXPECT_EQ(HeadlessFolderBrowsers()[browsers + 1].initialSelection, below)
+        << "shown again, the browser opens at the folder picked";
+    EXPECT_STREQ(characterEditor.project.folder, below.c_str());
+    EXPECT_TRUE(fs::exists(below + "/HERO.cpj"));
+    EXPECT_TRUE(FolderFiles(folder) == above) << "nothing is written in the folder above";
+}
+
 // Whatever bears the build folder's name before a build is the user's: a file, a folder of the
 // user's files, an empty folder, a folder holding only a package as a build that was cut short
 // leaves one, or a symbolic link to a folder, to a file or to nothing. The build neither follows
