@@ -395,12 +395,34 @@ std::string LayerFileRefusal(int l) {
     return "";
 }
 
-// Why a motion's name would not come back whole from the files the build writes.
+// The kind of file a motion of layer `l` is read from, named after the motion, when the build
+// assembles the motion data from such files; null when it does not.
+const char* MotionSourceKind(int l) {
+    const int type = characterEditor.project.type;
+    if (type == PROJECT_TYPE_SEGMENTED) return "3DS";
+    if (type == PROJECT_TYPE_SKINNED && l == 0) return "zdb";
+    return nullptr;
+}
+
+// Why a motion's name would not come back whole from the files the build writes, or names no
+// motion at all.
 std::string MotionNameRefusal(int l) {
     const PROJECT_LAYER& layer = characterEditor.project.layers[l];
     for (int m = 0; m < layer.motionCount && m < PROJECT_MAX_MOTIONS; ++m) {
         const std::string name(layer.motions[m].name,
                                strnlen(layer.motions[m].name, sizeof layer.motions[m].name));
+        // The motion data is read from a file named after the motion, and the character finds
+        // its motions by their names: a motion without one has neither.
+        if (name.empty()) {
+            const char* source = MotionSourceKind(l);
+            return "Motion " + std::to_string(m) + " of layer " + std::to_string(l) +
+                   " has no name (Edit Motions)" +
+                   (source ? std::string(", so it names no source file: its key frames are read "
+                                         "from the ") +
+                                 source + " file named after it. Give it the name of its file."
+                           : std::string(": the character finds its motions by their names. "
+                                         "Give it a name."));
+        }
         const std::string why =
             NameRefusal("The name of a motion (Edit Motions)", name, PROJECT_MOTION_NAME_MAX);
         if (!why.empty())
@@ -452,7 +474,9 @@ std::string ProjectRefusal() {
             if (!(why = PackedNameRefusal(MaterialName(l, m) + " names the file", file)).empty())
                 return why;
             if (material.isMesh) {
-                if (material.meshFile[0] && !PathExists(material.meshFile))
+                if (!material.meshFile[0])
+                    return MaterialName(l, m) + " has no mesh: choose one with Pick Mesh.";
+                if (!PathExists(material.meshFile))
                     return MaterialName(l, m) + " names the mesh " + material.meshFile +
                            ", which is not in the character's folder.";
                 continue;

@@ -328,8 +328,9 @@ TEST_F(CharacterEditor, ASkinnedBuildAssemblesTheZdbMotions) {
                                         "HERO.MOT", "HERO.ZDT", "HERO.ANB", "HERO.SCR"}));
 }
 
-// A motion whose source is missing or damaged stops the build with a message before anything is
-// written; the editor goes on and the old package stays as it was.
+// A motion whose source is missing or damaged, or that has no name to find its source by, stops
+// the build with a message before anything is written; the editor goes on and the old package
+// stays as it was.
 TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) {
     project_sources::WriteSkinnedSources(folder, "HERO");
     NewCharacter("HERO", IDC_TYPE_SKINNED, folder);
@@ -352,6 +353,10 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
          "The zdb file WALK.zdb is damaged: its counts run past its end"},
         {"cut short", [&] { fs::resize_file(folder + "/WALK.zdb", 10); },
          "The zdb file WALK.zdb is damaged: its counts run past its end"},
+        {"a motion without a name",
+         [] { characterEditor.project.layers[0].motions[1].name[0] = 0; },
+         "Motion 1 of layer 0 has no name (Edit Motions), so it names no source file: its key "
+         "frames are read from the zdb file named after it. Give it the name of its file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,10 +417,12 @@ TEST_F(CharacterEditor, MotionNamesComeBackWholeFromTheFilesTheyAreWrittenTo) {
             << layer.motions->motions[m].name << " has its key frames";
 }
 
-// A segmented project whose motion has no 3DS file, or one that is not a 3DS scene, stops before
-// anything is built with a message that says which; it goes on once the file is back.
+// A segmented project whose motion has no 3DS file, or one that is not a 3DS scene, or that has
+// no name to find its 3DS file by, stops before anything is built with a message that says which;
+// it goes on once the file (or the name) is back.
 TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
     NewSegmentedHero();
+    const PROJECT_MOTION walk = characterEditor.project.layers[0].motions[1];
     const struct {
         const char* what;
         std::function<void()> spoil;
@@ -430,6 +437,11 @@ TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
          [&] { std::ofstream(folder + "/RUN.3ds", std::ios::binary) << "BM not a scene at all"; },
          "The 3DS file RUN.3ds cannot be read: it is damaged or not a 3DS scene\nThe character "
          "was not built."},
+        {"a motion without a name",
+         [] { characterEditor.project.layers[0].motions[1].name[0] = 0; },
+         "Motion 1 of layer 0 has no name (Edit Motions), so it names no source file: its key "
+         "frames are read from the 3DS file named after it. Give it the name of its file.\nThe "
+         "character was not built."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,6 +455,7 @@ TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
         EXPECT_FALSE(fs::exists(folder + "/HERO.anm"));
         EXPECT_EQ(sceneView.quitRequested, 0);
     }
+    characterEditor.project.layers[0].motions[1] = walk;
     project_sources::WriteSegmentedSources(folder, "HERO");
     EXPECT_TRUE(BuildCharacter());
 }
@@ -1134,8 +1147,9 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
     ASSERT_TRUE(BuildCharacter()) << "the trail's ends are on the mesh";
 }
 
-// Particle textures that the package would lack or that do not load stop the build before
-// anything is written, naming the material, the file and what is wrong with it.
+// Particle textures that the package would lack or that do not load, and a material without its
+// texture or mesh, stop the build before anything is written, naming the material, the file and
+// what is wrong with it.
 TEST_F(CharacterEditor, ParticleTexturesTheBuildCannotPackOrLoadStopIt) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -1174,6 +1188,16 @@ TEST_F(CharacterEditor, ParticleTexturesTheBuildCannotPackOrLoadStopIt) {
                       "\nThe character was not built.");
         EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
     }
+    // A mesh material without its mesh: the particle file would give the material's name in
+    // the mesh's place.
+    layer.particleMaterials[0].isMesh = 1;
+    layer.particleMaterials[0].meshFile[0] = 0;
+    EXPECT_FALSE(BuildCharacter());
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().text, "Particle material 0 (spark) of layer 0 has no mesh: "
+                                           "choose one with Pick Mesh.\nThe character was not "
+                                           "built.");
+    EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
 }
 
 // A WAV of the folder that does not load is named to the user when the wizard loads the
@@ -1609,6 +1633,10 @@ TEST_F(CharacterEditor, NamesTheFilesCannotGiveBackWholeAreRefusedWhereTheyAreTy
         {"a motion name with a blank", IDM_EDIT_MOTIONS, IDC_MOTION_NAME, "SLOW WALK",
          "Motion Name cannot hold a blank: SLOW WALK would be read back only up to its first "
          "blank.",
+         [] { return std::string(characterEditor.project.layers[0].motions[0].name); }},
+        {"no motion name", IDM_EDIT_MOTIONS, IDC_MOTION_NAME, "",
+         "Motion Name cannot be empty: the motion's source file is named after it, and the "
+         "character finds the motion by its name.",
          [] { return std::string(characterEditor.project.layers[0].motions[0].name); }},
         {"a mesh file of 13 characters", IDM_EDIT_LAYER, IDC_LAYER_MESH_FILE, "HERO_BODY.zdo",
          "Mesh File holds at most 12 characters: HERO_BODY.zdo has 13. Give it a shorter name.",
