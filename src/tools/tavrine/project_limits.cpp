@@ -316,6 +316,9 @@ PROJECT_LIMIT_WORDS ProjectLimitWords(const PROJECT_LIMIT& limit, double value, 
     const std::string low = DialogBoundText(limit.low), high = DialogBoundText(limit.high);
     const char* elements =
         limit.list == LIMIT_PICKS_MATERIAL ? "particle materials" : "particle types";
+    // The choices of a list the file gave: its length is known.
+    if (limit.list != LIMIT_PICKS_MATERIAL && limit.list != LIMIT_PICKS_PARTICLE_TYPE)
+        listLength = -1;
     if (limit.kind == PROJECT_CHECK) {
         snprintf(words.range, sizeof words.range, "%s (not checked) or %s (checked)", low.c_str(),
                  high.c_str());
