@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iterator>
 #include <cstring>
-#include <dirent.h>
 #include <list>
 #include <memory>
 #include <sys/stat.h>
@@ -186,35 +185,13 @@ MADE_FILE& Make(CHARACTER_BUILD& build, const std::string& name, std::string byt
     return *file;
 }
 
-// Whether a folder (not a link to one) holds nothing but the entry `name`.
-bool HoldsOnly(const std::string& folder, const std::string& name) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    bool only = true;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string found = entry->d_name;
-        if (found != "." && found != ".." && found != name) only = false;
-    }
-    closedir(dir);
-    return only;
-}
-
 // Makes a new folder for the build beside the project's files, "%s.ch$" (or "%s.ch$1" and on when
-// that name is taken), and names the package in it; false with errno at the reason. What an older
-// build left under the first name (its temporary package, or its folder holding that package
-// alone) is cleared first; anything else there, a symbolic link above all, is the user's: it is
-// neither followed nor removed, and the build takes the next name.
+// that name is taken), and names the package in it; false with errno at the reason. Whatever
+// bears one of those names before the build, a file, a folder (also one an older build that was
+// cut short left) or a symbolic link, is the user's: it is neither followed nor removed, and the
+// build takes the next free name.
 bool MakeBuildFolder(CHARACTER_BUILD& build) {
     const std::string base = ProjectFile(".ch$");
-    struct stat st;
-    if (lstat(base.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        unlink(base.c_str());
-    } else if (lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-               HoldsOnly(base, ProjectFile(".chr"))) {
-        const std::string left = base + "/" + ProjectFile(".chr");
-        if (lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(left.c_str());
-        rmdir(base.c_str());
-    }
     for (int k = 0; k < 100; ++k) {
         const std::string name = base + (k ? std::to_string(k) : std::string());
         if (mkdir(name.c_str(), 0777) == 0) {
@@ -418,12 +395,34 @@ std::string LayerFileRefusal(int l) {
     return "";
 }
 
-// Why a motion's name would not come back whole from the files the build writes.
+// The kind of file a motion of layer `l` is read from, named after the motion, when the build
+// assembles the motion data from such files; null when it does not.
+const char* MotionSourceKind(int l) {
+    const int type = characterEditor.project.type;
+    if (type == PROJECT_TYPE_SEGMENTED) return "3DS";
+    if (type == PROJECT_TYPE_SKINNED && l == 0) return "zdb";
+    return nullptr;
+}
+
+// Why a motion's name would not come back whole from the files the build writes, or names no
+// motion at all.
 std::string MotionNameRefusal(int l) {
     const PROJECT_LAYER& layer = characterEditor.project.layers[l];
     for (int m = 0; m < layer.motionCount && m < PROJECT_MAX_MOTIONS; ++m) {
         const std::string name(layer.motions[m].name,
                                strnlen(layer.motions[m].name, sizeof layer.motions[m].name));
+        // The motion data is read from a file named after the motion, and the character finds
+        // its motions by their names: a motion without one has neither.
+        if (name.empty()) {
+            const char* source = MotionSourceKind(l);
+            return "Motion " + std::to_string(m) + " of layer " + std::to_string(l) +
+                   " has no name (Edit Motions)" +
+                   (source ? std::string(", so it names no source file: its key frames are read "
+                                         "from the ") +
+                                 source + " file named after it. Give it the name of its file."
+                           : std::string(": the character finds its motions by their names. "
+                                         "Give it a name."));
+        }
         const std::string why =
             NameRefusal("The name of a motion (Edit Motions)", name, PROJECT_MOTION_NAME_MAX);
         if (!why.empty())
@@ -475,7 +474,9 @@ std::string ProjectRefusal() {
             if (!(why = PackedNameRefusal(MaterialName(l, m) + " names the file", file)).empty())
                 return why;
             if (material.isMesh) {
-                if (material.meshFile[0] && !PathExists(material.meshFile))
+                if (!material.meshFile[0])
+                    return MaterialName(l, m) + " has no mesh: choose one with Pick Mesh.";
+                if (!PathExists(material.meshFile))
                     return MaterialName(l, m) + " names the mesh " + material.meshFile +
                            ", which is not in the character's folder.";
                 continue;
@@ -812,7 +813,7 @@ bool BuildCharacter() {
         Tell(refusal + "\nThe character was not built.", "Build Error");
         return false;
     }
-    if (!ProjectFilesWritable(BuildTargets(), "The character was not built.")) return false;
+    if (!ProjectFilesWritable(BuildTargets(), kNotBuilt)) return false;
     ShowBusy(true);
     // Boxes measured on another mesh are measured again on this one.
     if (!BoxesFitTheMeshes()) characterEditor.project.boxesComputed = 0;

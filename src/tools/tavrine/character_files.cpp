@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <locale.h>
 
 #include "chars/character.h"
@@ -209,18 +210,31 @@ std::string FileFailure(const char* fileName, int error) {
            ZdReplacementFailure(fileName, error ? error : EIO) + ".";
 }
 
+namespace {
+
+// A file given by its resolved path (whole, or from the current folder as a link may give it) as
+// the messages name it: one of the current folder by its name, as the other messages name it,
+// another by its whole path.
+std::string ShownFile(const std::string& path) {
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    const std::string resolved =
+        path[0] == '/' || !folder[0]
+            ? path
+            : (std::filesystem::path(folder) / path).lexically_normal().string();
+    const size_t slash = resolved.find_last_of('/');
+    const bool here = slash != std::string::npos && folder[0] &&
+                      resolved.compare(0, slash, folder) == 0 && strlen(folder) == slash;
+    return here ? resolved.substr(slash + 1) : resolved;
+}
+
+} // namespace
+
 std::string WriteFailureText(const char* after) {
     int error = 0;
     const std::string failed = ZdReplacementSetFailure(&error);
     if (failed.empty()) return "";
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectory(sizeof folder, folder);
-    const size_t slash = failed.find_last_of('/');
-    // The failed path is whole and resolved: a file of the current folder is named as the other
-    // messages name it.
-    const bool here = slash != std::string::npos && folder[0] &&
-                      failed.compare(0, slash, folder) == 0 && strlen(folder) == slash;
-    const std::string file = here ? failed.substr(slash + 1) : failed;
+    const std::string file = ShownFile(failed);
     std::string text = "Could not write " + FileFailure(file.c_str(), error);
     if (after && *after) text += std::string(" ") + after;
     return text;
@@ -230,6 +244,10 @@ bool ProjectFilesWritable(const std::vector<std::string>& files, const char* aft
     std::string refused;
     if (ZdReplacementsPossible(files, &refused)) return true;
     const int error = errno;
+    // The file refused as it exists: a link is named by the file it leads to, which stays
+    // read-only or in the way whatever the link is called.
+    const std::string target = ZdReplacementTarget(refused.c_str());
+    const std::string file = target.empty() ? refused : ShownFile(target);
     // The writers' own messages for the files they write.
     static constexpr struct {
         const char* extension;
@@ -240,10 +258,10 @@ bool ProjectFilesWritable(const std::vector<std::string>& files, const char* aft
                         {".zdt", "Error saving particle file."},
                         {".fm", "Error saving FM file."}};
     const char* dot = strrchr(refused.c_str(), '.');
-    std::string text = "Could not write " + FileFailure(refused.c_str(), error);
+    std::string text = "Could not write " + FileFailure(file.c_str(), error);
     for (const auto& writer : kWriterTexts)
         if (dot && _stricmp(dot, writer.extension) == 0)
-            text = std::string(writer.text) + "\n" + FileFailure(refused.c_str(), error);
+            text = std::string(writer.text) + "\n" + FileFailure(file.c_str(), error);
     if (after && *after) text += std::string(" ") + after;
     MessageBox(shellState.mainWindow, text.c_str(), "File Creation Error", MB_OK);
     return false;

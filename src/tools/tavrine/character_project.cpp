@@ -189,7 +189,7 @@ bool ReadProjectFile(const char* path, PROJECT_FILE* out, std::string* why) {
         ProjectLimit(LIMIT_IN_PROJECT, offsetof(CHARACTER_PROJECT, type));
     if (!ProjectValueInLimit(typeLimit, (double)projectType)) {
         const PROJECT_LIMIT_WORDS w = ProjectLimitWords(typeLimit, (double)projectType);
-        char text[400];
+        char text[500];
         snprintf(text, sizeof text, "line %d holds %s as %s, where %s belongs",
                  typeLimit.argument + 1, w.value, w.name, w.range);
         *why = text;

@@ -466,6 +466,16 @@ bool StoreEditMotionsDlg(HWND dialog) {
     if (!layer || selected < 0 || selected >= MotionCount(*layer)) return true;
     PROJECT_MOTION& motion = layer->motions[selected];
     MOTION_EDITS edited = MotionEdits(motion);
+    // The build finds the motion's source file by its name, and the character the motion: a name
+    // typed away leaves the motion with neither.
+    if (motion.name[0] && DialogItemText(dialog, IDC_MOTION_NAME).empty()) {
+        MessageBox(dialog,
+                   "Motion Name cannot be empty: the motion's source file is named after it, and "
+                   "the character finds the motion by its name.",
+                   "Edit Motions", MB_OK | MB_ICONEXCLAMATION);
+        SetFocus(GetDlgItem(dialog, IDC_MOTION_NAME));
+        return false;
+    }
     // The motion data keeps 24 characters of a name, and the build finds the motion's source
     // file by it.
     if (!EditedNameComesBack(dialog, kMotionFields[0], &edited, "Motion Name",

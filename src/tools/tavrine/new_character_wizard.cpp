@@ -87,7 +87,7 @@ bool SetUpFilesWritable(std::initializer_list<const char*> extensions) {
     std::vector<std::string> files;
     for (const char* extension : extensions)
         files.push_back(std::string(characterEditor.project.name) + extension);
-    return ProjectFilesWritable(files, "Nothing was written.");
+    return ProjectFilesWritable(files, "Nothing was changed.");
 }
 
 bool EnterProjectFolder() {
@@ -295,6 +295,15 @@ bool SetUpParticleProject() {
     return WriteNewProjectFiles(CHR_ANIM_ANM, ".anm", false);
 }
 
+namespace {
+// Opens the browser at the folder picked so far, when there is one.
+int CALLBACK SelectPickedFolder(HWND browser, UINT message, LPARAM, LPARAM) {
+    if (message == BFFM_INITIALIZED && characterEditor.pickedFolder[0])
+        SendMessage(browser, BFFM_SETSELECTION, TRUE, (LPARAM)characterEditor.pickedFolder);
+    return 0;
+}
+} // namespace
+
 char* PickDataFolder(HWND owner, char* out) {
     char display[MAX_PATH] = "";
     BROWSEINFO info = {};
@@ -302,6 +311,10 @@ char* PickDataFolder(HWND owner, char* out) {
     info.pszDisplayName = display;
     info.lpszTitle = "Select folder";
     info.ulFlags = BIF_RETURNONLYFSDIRS;
+    // Shown again (a second Pick, or Return held down as the browser closed and pressing the
+    // button once more), the browser starts at the folder picked: answered at once, it gives
+    // that folder again rather than the one it would otherwise open in.
+    info.lpfn = SelectPickedFolder;
     LPITEMIDLIST chosen = SHBrowseForFolder(&info);
     if (!chosen) return nullptr;
     const BOOL got = SHGetPathFromIDList(chosen, out);

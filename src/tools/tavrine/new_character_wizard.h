@@ -20,8 +20,8 @@ extern const ZdDialogTemplate newCharacterDialogTemplate;
 // File > New Character: the wizard, modal.
 void ShowNewCharacterWizard(HWND owner);
 INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// The folder browser "Select folder": the chosen folder into out (MAX_PATH characters), or null
-// when the user cancelled.
+// The folder browser "Select folder", opened at the folder picked so far: the chosen folder into
+// out (MAX_PATH characters), or null when the user cancelled.
 char* PickDataFolder(HWND owner, char* out);
 
 // The set-ups of the project types 0, 1, 2 and 4, run on the record's name and folder; false when

@@ -1,7 +1,8 @@
 // The limits of the character project's numbers: the range of every number a character-editor
-// dialog edits (Character Settings, Edit Motions, the six event dialogs, Edit Particle
-// Definitions and Edit Emitter Definitions), of the counts of the project's lists and of the
-// element numbers its files give. The dialogs take their ranges from this one table, and File >
+// dialog edits (Character Settings, Edit Layer, Edit Motions, the six event dialogs, Edit Particle
+// Materials, Edit Particle Definitions and Edit Emitter Definitions), its check boxes and the
+// lists its choices pick from, of the counts of the project's lists and of the element numbers
+// its files give. The dialogs take their ranges from this one table, and File >
 // Open holds the project file and the package's script, motion and particle files to the same
 // ranges, so that no value a dialog would refuse enters a project by way of a file.
 #pragma once
@@ -26,13 +27,14 @@
 
 // The record a limited number lies in.
 enum PROJECT_LIMIT_RECORD {
-    LIMIT_IN_PROJECT,   // CHARACTER_PROJECT
-    LIMIT_IN_LAYER,     // PROJECT_LAYER
-    LIMIT_IN_MOTION,    // PROJECT_MOTION
-    LIMIT_IN_EVENT,     // PROJECT_EVENT
-    LIMIT_IN_PARTICLE,  // PROJECT_PARTICLE
-    LIMIT_IN_EMITTER,   // PROJECT_EMITTER
-    LIMIT_IN_FILE_ONLY, // a number of a file that names an element: no field keeps it
+    LIMIT_IN_PROJECT,           // CHARACTER_PROJECT
+    LIMIT_IN_LAYER,             // PROJECT_LAYER
+    LIMIT_IN_MOTION,            // PROJECT_MOTION
+    LIMIT_IN_EVENT,             // PROJECT_EVENT
+    LIMIT_IN_PARTICLE,          // PROJECT_PARTICLE
+    LIMIT_IN_EMITTER,           // PROJECT_EMITTER
+    LIMIT_IN_PARTICLE_MATERIAL, // PROJECT_PARTICLE_MATERIAL
+    LIMIT_IN_FILE_ONLY,         // a number of a file that names an element: no field keeps it
 };
 
 // The file that gives a limited number.
@@ -48,6 +50,18 @@ enum PROJECT_LIMIT_FILE {
 enum PROJECT_LIMIT_KIND {
     PROJECT_WHOLE, // an i32
     PROJECT_REAL,  // an f32, which must also be a finite number
+    PROJECT_CHECK, // an i32 a check box keeps: 0 or 1
+};
+
+// The list a number chooses an element of, beside its range.
+enum PROJECT_LIMIT_LIST {
+    LIMIT_NO_LIST,
+    // One of the layer's particle materials or particle types, as many as the particle file
+    // describes, or -1 for none (0 too while the list is empty: the number a new element holds).
+    LIMIT_PICKS_MATERIAL,
+    LIMIT_PICKS_PARTICLE_TYPE,
+    // A shading type the Method list of Edit Particle Materials shows.
+    LIMIT_PICKS_METHOD,
 };
 
 // One number of the project and the range it takes.
@@ -63,6 +77,7 @@ struct PROJECT_LIMIT {
     const char* keyword; // the line that gives it; the project file gives it by line, `argument`
     int argument;        // which of the line's numbers, from 0
     char conversion;     // how the readers take it from the line: 'd' a whole number, 'f' a real
+    PROJECT_LIMIT_LIST list;
 };
 
 #define PROJECT_ANY_EVENT -1
@@ -71,9 +86,10 @@ struct PROJECT_LIMIT {
     {                                                                                              \
         .record = rec, .offset = at, .kind = kind_, .label = label_, .place = place_, .low = low_, \
         .high = high_, .eventType = event, .file = file_, .keyword = keyword_,                     \
-        .argument = argument_, .conversion = conversion_                                           \
+        .argument = argument_, .conversion = conversion_, .list = LIMIT_NO_LIST                    \
     }
 #define SETTINGS_PLACE "in Character Settings"
+#define LAYER_PLACE "in Edit Layer"
 #define MOTIONS_PLACE "in Edit Motions"
 #define SOUND_PLACE "in Edit Sound Effect"
 #define EMITTER_EVENT_PLACE "in Edit Emitter of an emitter event"
@@ -81,6 +97,7 @@ struct PROJECT_LIMIT {
 #define SPEED_PLACE "in Edit Speed"
 #define TRAIL_COLOR_PLACE "in Edit Trail Color"
 #define TRAIL_STATE_PLACE "in Edit Trail State"
+#define MATERIAL_PLACE "in Edit Particle Materials"
 #define PARTICLE_PLACE "in Edit Particle Definitions"
 #define EMITTER_PLACE "in Edit Emitter Definitions"
 // A real of a dialog: any number a line of the character's files holds as written.
@@ -96,6 +113,7 @@ struct PROJECT_LIMIT {
 #define EVENT_AT(member) offsetof(PROJECT_EVENT, member)
 #define PARTICLE_AT(member) offsetof(PROJECT_PARTICLE, member)
 #define EMITTER_AT(member) offsetof(PROJECT_EMITTER, member)
+#define MATERIAL_AT(member) offsetof(PROJECT_PARTICLE_MATERIAL, member)
 #define SETTING_REAL(member, label, low, keyword, argument)                                        \
     PROJECT_LIMIT_ENTRY(LIMIT_IN_PROJECT, SETTINGS_AT(member), PROJECT_REAL, label,                \
                         SETTINGS_PLACE, low, DIALOG_REAL_LIMIT, PROJECT_ANY_EVENT,                 \
@@ -129,6 +147,18 @@ struct PROJECT_LIMIT {
 #define ELEMENT_NUMBER(label, place, capacity, file, keyword)                                      \
     PROJECT_WHOLE_ENTRY(LIMIT_IN_FILE_ONLY, 0, label, place, 0, (capacity)-1, PROJECT_ANY_EVENT,   \
                         file, keyword, 0)
+// A check box, kept in a field or, for a flag of the particle file, in the file only.
+#define CHECK_BOX(rec, at, label, place, event, file, keyword, argument)                           \
+    PROJECT_LIMIT_ENTRY(rec, at, PROJECT_CHECK, label, place, 0, 1, event, file, keyword,          \
+                        argument, 'd')
+// A choice of an element of a list of the particle file, or of the Method list: the range holds
+// every choice any layer could offer, and the list the ones this layer's file does.
+#define LIST_CHOICE(rec, at, label_, place_, low_, high_, keyword_, list_)                         \
+    {                                                                                              \
+        .record = rec, .offset = at, .kind = PROJECT_WHOLE, .label = label_, .place = place_,      \
+        .low = low_, .high = high_, .eventType = PROJECT_ANY_EVENT, .file = LIMIT_FROM_PARTICLES,  \
+        .keyword = keyword_, .argument = 0, .conversion = 'd', .list = list_                       \
+    }
 
 inline constexpr PROJECT_LIMIT projectLimits[] = {
     // The project file's third line: the choice of New Character Project.
@@ -145,6 +175,8 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
     SETTING_REAL(rotation[0], "Rotation x", -DIALOG_REAL_LIMIT, "ROTATION", 0),
     SETTING_REAL(rotation[1], "Rotation y", -DIALOG_REAL_LIMIT, "ROTATION", 1),
     SETTING_REAL(rotation[2], "Rotation z", -DIALOG_REAL_LIMIT, "ROTATION", 2),
+    CHECK_BOX(LIMIT_IN_LAYER, LAYER_AT(active), "Visible", LAYER_PLACE, PROJECT_ANY_EVENT,
+              LIMIT_FROM_SCRIPT, "LAYER_ACTIVE", 0),
 
     // The lists' counts: a list holds no more than its arrays. A character without layers is
     // refused for that reason of its own.
@@ -169,6 +201,11 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
                    "PARTICLE_NUMBER"),
     ELEMENT_NUMBER("Emitter Number", EMITTER_PLACE, PROJECT_MAX_EMITTERS, LIMIT_FROM_PARTICLES,
                    "EMITTER_NUMBER"),
+    ELEMENT_NUMBER("Layer Number", LAYER_PLACE, PROJECT_MAX_LAYERS, LIMIT_FROM_SCRIPT,
+                   "MESH_LAYER"),
+    ELEMENT_NUMBER("Motion", MOTIONS_PLACE, PROJECT_MAX_MOTIONS, LIMIT_FROM_MOTIONS, "MOTION"),
+    ELEMENT_NUMBER("the number of an event", "of a motion", PROJECT_MAX_EVENTS, LIMIT_FROM_MOTIONS,
+                   "EVENT_NUMBER"),
 
     // A motion plays from its start frame to its end frame, both 0 or more.
     PROJECT_WHOLE_ENTRY(LIMIT_IN_MOTION, MOTION_AT(startFrame), "Start Frame", MOTIONS_PLACE, 0,
@@ -184,6 +221,9 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
                0),
     EVENT_REAL(soundMaxDistance, "Max Distance", SOUND_PLACE, PROJECT_EVENT_SOUND, "SOUND_DISTANCE",
                1),
+    // The engine refuses a character whose event names an emitter type its layer lacks.
+    EVENT_WHOLE(emitter.emitterType, "Emitter Name", EMITTER_EVENT_PLACE, 0,
+                PROJECT_MAX_EMITTERS - 1, PROJECT_EVENT_EMITTER, "EMITTER_NUMBER", 0),
     EVENT_REAL(emitter.location[0], "Emitter Location x", EMITTER_EVENT_PLACE,
                PROJECT_EVENT_EMITTER, "EMITTER_LOCATION", 0),
     EVENT_REAL(emitter.location[1], "Emitter Location y", EMITTER_EVENT_PLACE,
@@ -212,6 +252,8 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
                 "EVENT_COLOR", 1),
     EVENT_WHOLE(trailColor.blue, "B (blue)", TRAIL_COLOR_PLACE, 0, 255, PROJECT_EVENT_TRAIL_COLOR,
                 "EVENT_COLOR", 2),
+    CHECK_BOX(LIMIT_IN_EVENT, EVENT_AT(trail.active), "Trails Active", TRAIL_STATE_PLACE,
+              PROJECT_EVENT_TRAIL, LIMIT_FROM_MOTIONS, "EVENT_TRAIL", 0),
     EVENT_WHOLE(trail.segment1, "Segment 1", TRAIL_STATE_PLACE, DIALOG_INT32_LOW, DIALOG_INT32_HIGH,
                 PROJECT_EVENT_TRAIL, "EVENT_TRAIL", 1),
     EVENT_WHOLE(trail.vertex1, "Vertex 1", TRAIL_STATE_PLACE, DIALOG_INT32_LOW, DIALOG_INT32_HIGH,
@@ -221,6 +263,12 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
     EVENT_WHOLE(trail.vertex2, "Vertex 2", TRAIL_STATE_PLACE, DIALOG_INT32_LOW, DIALOG_INT32_HIGH,
                 PROJECT_EVENT_TRAIL, "EVENT_TRAIL", 4),
 
+    LIST_CHOICE(LIMIT_IN_PARTICLE_MATERIAL, MATERIAL_AT(method), "Method", MATERIAL_PLACE, 0,
+                DIALOG_INT32_HIGH, "PARTICLE_MATERIAL_METHOD", LIMIT_PICKS_METHOD),
+    LIST_CHOICE(LIMIT_IN_PARTICLE, PARTICLE_AT(material), "Material", PARTICLE_PLACE, -1,
+                PROJECT_MAX_PARTICLE_MATERIALS - 1, "PARTICLE_MATERIAL", LIMIT_PICKS_MATERIAL),
+    CHECK_BOX(LIMIT_IN_FILE_ONLY, 0, "Enable Movement", PARTICLE_PLACE, PROJECT_ANY_EVENT,
+              LIMIT_FROM_PARTICLES, "PARTICLE_MOVEMENT", 0),
     PARTICLE_WHOLE(timeLimit, "Time Limit", 0, PROJECT_SHORT_MAX, "PARTICLE_TIME_LIMIT", 0),
     PARTICLE_REAL(gravity, "Gravity", "PARTICLE_GRAVITY", 0),
     PARTICLE_REAL(drag, "Drag Factor", "PARTICLE_DRAG", 0),
@@ -236,6 +284,13 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
     PARTICLE_WHOLE(lastAnimationMaterial, "Last Material", 0, PROJECT_MAX_PARTICLE_MATERIALS - 1,
                    "PARTICLE_ANIMATION", 1),
     PARTICLE_WHOLE(animationDelay, "Delay", 0, PROJECT_SHORT_MAX, "PARTICLE_ANIMATION", 2),
+    CHECK_BOX(LIMIT_IN_FILE_ONLY, 0, "Looping Animation", PARTICLE_PLACE, PROJECT_ANY_EVENT,
+              LIMIT_FROM_PARTICLES, "PARTICLE_ANIMATION", 3),
+
+    LIST_CHOICE(LIMIT_IN_EMITTER, EMITTER_AT(particleType), "Particle Type", EMITTER_PLACE, -1,
+                PROJECT_MAX_PARTICLES - 1, "EMITTER_PARTICLE_TYPE", LIMIT_PICKS_PARTICLE_TYPE),
+    CHECK_BOX(LIMIT_IN_FILE_ONLY, 0, "Enable Movement", EMITTER_PLACE, PROJECT_ANY_EVENT,
+              LIMIT_FROM_PARTICLES, "EMITTER_MOVEMENT", 0),
 
     EMITTER_WHOLE(numberOfParticles, "Number of Particles", 0, PROJECT_SHORT_MAX,
                   "EMITTER_NUM_PARTICLES", 0),
@@ -266,6 +321,8 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
 
 #undef PROJECT_LIMIT_ENTRY
 #undef SETTINGS_PLACE
+#undef LAYER_PLACE
+#undef MATERIAL_PLACE
 #undef MOTIONS_PLACE
 #undef SOUND_PLACE
 #undef EMITTER_EVENT_PLACE
@@ -283,6 +340,7 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
 #undef EVENT_AT
 #undef PARTICLE_AT
 #undef EMITTER_AT
+#undef MATERIAL_AT
 #undef SETTING_REAL
 #undef EVENT_REAL
 #undef EVENT_WHOLE
@@ -293,6 +351,8 @@ inline constexpr PROJECT_LIMIT projectLimits[] = {
 #undef SPRAY_REAL
 #undef PROJECT_COUNT
 #undef ELEMENT_NUMBER
+#undef CHECK_BOX
+#undef LIST_CHOICE
 
 // The limit of the number at `offset` of a record (of an event, of the type whose field it is:
 // the types share the event's data words). Used in constant expressions by the dialogs' field
@@ -328,18 +388,22 @@ constexpr DIALOG_FIELD ProjectLimitField(int control, size_t at, const PROJECT_L
 }
 
 // Whether a value lies inside the limit's range, a real's as the f32 it is kept as; NaN and the
-// infinities lie in none.
-bool ProjectValueInLimit(const PROJECT_LIMIT& limit, double value);
+// infinities lie in none, and a fraction in no range of whole numbers or check box. A choice of an
+// element of a list of the particle file lies also among the `listLength` elements of the layer's
+// list, when its length is known (not -1); a method, in the Method list.
+bool ProjectValueInLimit(const PROJECT_LIMIT& limit, double value, int listLength = -1);
 // The number the limit names in its record, as a number.
 double ProjectLimitValue(const PROJECT_LIMIT& limit, const void* record);
 // How messages give a number: its name ("R (red) in Edit Trail Color"), a value (whole numbers
-// with all their digits, others short) and the range ("a whole number from 0 to 255").
+// with all their digits, others short) and the range ("a whole number from 0 to 255"; for a
+// choice of a list of `listLength` elements, the choices the list offers).
 struct PROJECT_LIMIT_WORDS {
     char name[160];
     char value[64];
-    char range[96];
+    char range[160];
 };
-PROJECT_LIMIT_WORDS ProjectLimitWords(const PROJECT_LIMIT& limit, double value);
+PROJECT_LIMIT_WORDS ProjectLimitWords(const PROJECT_LIMIT& limit, double value,
+                                      int listLength = -1);
 
 // The first number of the project outside its limit: where it lies ("layer 0, motion 1, event
 // 2"), its value, the number and its range; empty when every number of the project's lists in
@@ -347,9 +411,12 @@ PROJECT_LIMIT_WORDS ProjectLimitWords(const PROJECT_LIMIT& limit, double value);
 std::string ProjectOutsideLimits(const CHARACTER_PROJECT& project);
 
 // Why a text file of a package, read as the readers read it (up to `size` bytes), would give the
-// project a number outside its limit, or more or fewer elements of a list than the file's count
-// announces: the file, the line, its keyword, the value, the number with its dialog and the
-// range. Empty when the file gives none.
+// project a number outside its limit (a fraction where a whole number belongs, which the readers
+// would cut, among them), a choice beyond the list it chooses from, or more or fewer elements of
+// a list than the file's count announces: the file, the line, its keyword, the value, the number
+// with its dialog and the range. A motion script without its count of motions (an empty one
+// among them) gives the layer no motions, which the next build would write: it is damaged too.
+// Empty when the file gives none of these.
 std::string CharacterFileDamage(PROJECT_LIMIT_FILE kind, ZD_MEMFILE* file, int32_t size,
                                 const char* fileName);
 // The same for the package "%s.chr" of the current folder, whose character type `typeIndex` was

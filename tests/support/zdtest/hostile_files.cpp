@@ -973,6 +973,7 @@ const char kInRangeParticles[] = "# Particle Definition File\n"
                                  "PARTICLE_MATERIAL_ENTITY 0\n"
                                  "PARTICLE_MATERIAL_TYPE MESH\n"
                                  "PARTICLE_MATERIAL_MESH BODY.ZDO SPARK\n"
+                                 "PARTICLE_MATERIAL_METHOD 5\n"
                                  "PARTICLE_NUMBER 0\n"
                                  "PARTICLE_MATERIAL 0\n"
                                  "PARTICLE_ALPHA 200 -3\n"
@@ -1026,6 +1027,8 @@ std::string MoreLayers(int last) {
 #define CASE_CHANNELS "a whole number from 0 to 255 belongs"
 #define CASE_SCALES "a number from 0.000001 to 1000000 belongs"
 #define CASE_HEALTHS "a whole number from -16777216 to 16777216 belongs"
+#define CASE_CHECKS "0 (not checked) or 1 (checked) belongs"
+#define CASE_ALPHA_CHANGES "a whole number from -32768 to 32767 belongs"
 
 } // namespace
 
@@ -1203,6 +1206,103 @@ std::vector<CharacterLimitCase> OutOfLimitCharacterCases() {
          "EMITTER_SPRAY holds inf as Spread" CASE_IN_EMITTER CASE_SPRAYS},
         {"spray velocity 12345.5", "BODY.ZDT", "EMITTER_SPRAY 0 45 0 10 12345.5",
          "EMITTER_SPRAY holds 12345.5 as Velocity" CASE_IN_EMITTER CASE_SPRAYS},
+
+        // Fractions where whole numbers belong, which the readers would cut (12 of 12.7), and
+        // words that are more than a whole number.
+        {"max health 12.7", "HERO.SCR", "MAX_HEALTH 12.7",
+         "MAX_HEALTH holds 12.7 as Max Health" CASE_IN_SETTINGS CASE_HEALTHS},
+        {"layer number 0.5", "HERO.SCR", "MESH_LAYER 0.5",
+         "MESH_LAYER holds 0.5 as Layer Number in Edit Layer, where a whole number from 0 to 9 "
+         "belongs"},
+        {"1.5 layers", "HERO.SCR", "NUM_LAYERS 1.5",
+         "NUM_LAYERS holds 1.5 as the number of layers of a character, where a whole number from "
+         "0 to 10 belongs"},
+        {"motion number 0.5", "BODY.MOT", "MOTION 0.5",
+         "MOTION holds 0.5 as Motion" CASE_IN_MOTIONS "a whole number from 0 to 127 belongs"},
+        {"start frame 0.5, which leaves the end frame unread", "BODY.MOT", "MOTION_FRAMES 0.5 6",
+         "MOTION_FRAMES holds 0.5 as Start Frame" CASE_IN_MOTIONS
+         "a whole number from 0 to 2147483647 belongs"},
+        {"end frame 6.5", "BODY.MOT", "MOTION_FRAMES 0 6.5",
+         "MOTION_FRAMES holds 6.5 as End Frame" CASE_IN_MOTIONS
+         "a whole number from 0 to 2147483647 belongs"},
+        {"6.5 events", "BODY.MOT", "NUM_EVENTS 6.5",
+         "NUM_EVENTS holds 6.5 as the number of events of a motion, where a whole number from 0 "
+         "to 64 belongs"},
+        {"event number 0.5", "BODY.MOT", "EVENT_NUMBER 0.5",
+         "EVENT_NUMBER holds 0.5 as the number of an event of a motion, where a whole number "
+         "from 0 to 63 belongs"},
+        {"event frame 1.5", "BODY.MOT", "EVENT_FRAME 1.5",
+         "EVENT_FRAME holds 1.5 as Frame Number" CASE_IN_EVENTS CASE_INT32S},
+        {"emitter of an emitter event 0.5", "BODY.MOT", "EMITTER_NUMBER 0.5",
+         "EMITTER_NUMBER holds 0.5 as Emitter Name" CASE_IN_EMITTER_EVENT
+         "a whole number from 0 to 15 belongs"},
+        {"damage 25.5", "BODY.MOT", "EVENT_DAMAGE 25.5",
+         "EVENT_DAMAGE holds 25.5 as Damage" CASE_IN_COLLISION CASE_HEALTHS},
+        {"trail green 128.5", "BODY.MOT", "EVENT_COLOR 255 128.5 0",
+         "EVENT_COLOR holds 128.5 as G (green)" CASE_IN_TRAIL_COLOR CASE_CHANNELS},
+        {"trail vertex 2 of 2.5", "BODY.MOT", "EVENT_TRAIL 1 0 0 0 2.5",
+         "EVENT_TRAIL holds 2.5 as Vertex 2" CASE_IN_TRAIL_STATE CASE_INT32S},
+        {"1.5 particle types", "BODY.ZDT", "MAX_PARTICLE_TYPES 1.5",
+         "MAX_PARTICLE_TYPES holds 1.5 as the number of particle types of a layer, where a whole "
+         "number from 0 to 16 belongs"},
+        {"material number 0.5", "BODY.ZDT", "PARTICLE_MATERIAL_ENTITY 0.5",
+         "PARTICLE_MATERIAL_ENTITY holds 0.5 as Material Number in Edit Particle Materials, "
+         "where a whole number from 0 to 63 belongs"},
+        {"particle number 0.5", "BODY.ZDT", "PARTICLE_NUMBER 0.5",
+         "PARTICLE_NUMBER holds 0.5 as Particle Number" CASE_IN_PARTICLE
+         "a whole number from 0 to 15 belongs"},
+        {"particle time limit 30.5", "BODY.ZDT", "PARTICLE_TIME_LIMIT 30.5",
+         "PARTICLE_TIME_LIMIT holds 30.5 as Time Limit" CASE_IN_PARTICLE CASE_SHORTS},
+        {"alpha change -3e1", "BODY.ZDT", "PARTICLE_ALPHA 200 -3e1",
+         "PARTICLE_ALPHA holds -3e1 as Alpha Change" CASE_IN_PARTICLE CASE_ALPHA_CHANGES},
+        {"animation delay 2.5", "BODY.ZDT", "PARTICLE_ANIMATION 0 0 2.5 1",
+         "PARTICLE_ANIMATION holds 2.5 as Delay" CASE_IN_PARTICLE CASE_SHORTS},
+        {"emitter number 0.5", "BODY.ZDT", "EMITTER_NUMBER 0.5",
+         "EMITTER_NUMBER holds 0.5 as Emitter Number" CASE_IN_EMITTER
+         "a whole number from 0 to 15 belongs"},
+        {"emitter delay 2.5", "BODY.ZDT", "EMITTER_DELAY 2.5",
+         "EMITTER_DELAY holds 2.5 as Delay" CASE_IN_EMITTER CASE_SHORTS},
+        {"5.5 particles an emission", "BODY.ZDT", "EMITTER_NUM_PARTICLES 5.5",
+         "EMITTER_NUM_PARTICLES holds 5.5 as Number of Particles" CASE_IN_EMITTER CASE_SHORTS},
+        {"random distance 0x10", "BODY.ZDT", "EMITTER_RANDOM_DISTANCE 0x10",
+         "EMITTER_RANDOM_DISTANCE holds 0x10 as Random Distance" CASE_IN_EMITTER CASE_INT32S},
+
+        // Check boxes holding other than 0 and 1.
+        {"layer shown 5", "HERO.SCR", "LAYER_ACTIVE 5",
+         "LAYER_ACTIVE holds 5 as Visible in Edit Layer, where " CASE_CHECKS},
+        {"trails active 7", "BODY.MOT", "EVENT_TRAIL 7 0 0 0 2",
+         "EVENT_TRAIL holds 7 as Trails Active" CASE_IN_TRAIL_STATE CASE_CHECKS},
+        {"particle movement 5", "BODY.ZDT", "PARTICLE_MOVEMENT 5",
+         "PARTICLE_MOVEMENT holds 5 as Enable Movement" CASE_IN_PARTICLE CASE_CHECKS},
+        {"looping animation 7", "BODY.ZDT", "PARTICLE_ANIMATION 0 0 2 7",
+         "PARTICLE_ANIMATION holds 7 as Looping Animation" CASE_IN_PARTICLE CASE_CHECKS},
+        {"emitter movement -1", "BODY.ZDT", "EMITTER_MOVEMENT -1",
+         "EMITTER_MOVEMENT holds -1 as Enable Movement" CASE_IN_EMITTER CASE_CHECKS},
+
+        // Choices past the lists they choose from: the layer has one material and one particle
+        // type, and the Method list its shading types.
+        {"particle material 999 of 1", "BODY.ZDT", "PARTICLE_MATERIAL 999",
+         "PARTICLE_MATERIAL holds 999 as Material" CASE_IN_PARTICLE
+         "-1 (none) or 0, the layer's only particle material belongs"},
+        {"particle material 1 of 1", "BODY.ZDT", "PARTICLE_MATERIAL 1",
+         "PARTICLE_MATERIAL holds 1 as Material" CASE_IN_PARTICLE
+         "-1 (none) or 0, the layer's only particle material belongs"},
+        {"particle material -2", "BODY.ZDT", "PARTICLE_MATERIAL -2",
+         "PARTICLE_MATERIAL holds -2 as Material" CASE_IN_PARTICLE
+         "-1 (none) or 0, the layer's only particle material belongs"},
+        {"emitted particle type 77 of 1", "BODY.ZDT", "EMITTER_PARTICLE_TYPE 77",
+         "EMITTER_PARTICLE_TYPE holds 77 as Particle Type" CASE_IN_EMITTER
+         "-1 (none) or 0, the layer's only particle type belongs"},
+        {"method 99999 of 74", "BODY.ZDT", "PARTICLE_MATERIAL_METHOD 99999",
+         "PARTICLE_MATERIAL_METHOD holds 99999 as Method in Edit Particle Materials, where one of "
+         "the shading types its list offers (74 methods) belongs"},
+        {"method 68, which the list neither offers nor shows as another", "BODY.ZDT",
+         "PARTICLE_MATERIAL_METHOD 68",
+         "PARTICLE_MATERIAL_METHOD holds 68 as Method in Edit Particle Materials, where one of "
+         "the shading types its list offers (74 methods) belongs"},
+        {"method 131, past the list's end", "BODY.ZDT", "PARTICLE_MATERIAL_METHOD 131",
+         "PARTICLE_MATERIAL_METHOD holds 131 as Method in Edit Particle Materials, where one of "
+         "the shading types its list offers (74 methods) belongs"},
     };
 }
 
@@ -1224,6 +1324,8 @@ std::vector<CharacterLimitCase> OutOfLimitCharacterCases() {
 #undef CASE_CHANNELS
 #undef CASE_SCALES
 #undef CASE_HEALTHS
+#undef CASE_CHECKS
+#undef CASE_ALPHA_CHANGES
 
 std::vector<CharacterLimitCase> AtLimitCharacterCases() {
     return {
@@ -1263,6 +1365,10 @@ std::vector<CharacterLimitCase> AtLimitCharacterCases() {
          "1000000",
          ""},
         {"spray at the bounds", "BODY.ZDT", "EMITTER_SPRAY -9999 9999 0 9999 -9999", ""},
+        {"hidden layer", "HERO.SCR", "LAYER_ACTIVE 0", ""},
+        {"animation without looping", "BODY.ZDT", "PARTICLE_ANIMATION 0 0 2 0", ""},
+        {"particle without material", "BODY.ZDT", "PARTICLE_MATERIAL -1", ""},
+        {"emitter without particle type", "BODY.ZDT", "EMITTER_PARTICLE_TYPE -1", ""},
     };
 }
 

@@ -330,8 +330,9 @@ TEST_F(CharacterEditor, ASkinnedBuildAssemblesTheZdbMotions) {
                                         "HERO.MOT", "HERO.ZDT", "HERO.ANB", "HERO.SCR"}));
 }
 
-// A motion whose source is missing or damaged stops the build with a message before anything is
-// written; the editor goes on and the old package stays as it was.
+// A motion whose source is missing or damaged, or that has no name to find its source by, stops
+// the build with a message before anything is written; the editor goes on and the old package
+// stays as it was.
 TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) {
     project_sources::WriteSkinnedSources(folder, "HERO");
     NewCharacter("HERO", IDC_TYPE_SKINNED, folder);
@@ -354,6 +355,10 @@ TEST_F(CharacterEditor, AMissingOrDamagedMotionStopsTheBuildWithNothingWritten) 
          "The zdb file WALK.zdb is damaged: its counts run past its end"},
         {"cut short", [&] { fs::resize_file(folder + "/WALK.zdb", 10); },
          "The zdb file WALK.zdb is damaged: its counts run past its end"},
+        {"a motion without a name",
+         [] { characterEditor.project.layers[0].motions[1].name[0] = 0; },
+         "Motion 1 of layer 0 has no name (Edit Motions), so it names no source file: its key "
+         "frames are read from the zdb file named after it. Give it the name of its file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,10 +419,12 @@ TEST_F(CharacterEditor, MotionNamesComeBackWholeFromTheFilesTheyAreWrittenTo) {
             << layer.motions->motions[m].name << " has its key frames";
 }
 
-// A segmented project whose motion has no 3DS file, or one that is not a 3DS scene, stops before
-// anything is built with a message that says which; it goes on once the file is back.
+// A segmented project whose motion has no 3DS file, or one that is not a 3DS scene, or that has
+// no name to find its 3DS file by, stops before anything is built with a message that says which;
+// it goes on once the file (or the name) is back.
 TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
     NewSegmentedHero();
+    const PROJECT_MOTION walk = characterEditor.project.layers[0].motions[1];
     const struct {
         const char* what;
         std::function<void()> spoil;
@@ -432,6 +439,11 @@ TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
          [&] { std::ofstream(folder + "/RUN.3ds", std::ios::binary) << "BM not a scene at all"; },
          "The 3DS file RUN.3ds cannot be read: it is damaged or not a 3DS scene\nThe character "
          "was not built."},
+        {"a motion without a name",
+         [] { characterEditor.project.layers[0].motions[1].name[0] = 0; },
+         "Motion 1 of layer 0 has no name (Edit Motions), so it names no source file: its key "
+         "frames are read from the 3DS file named after it. Give it the name of its file.\nThe "
+         "character was not built."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,6 +457,7 @@ TEST_F(CharacterEditor, AMissingOrDamaged3dsMotionStopsTheBuild) {
         EXPECT_FALSE(fs::exists(folder + "/HERO.anm"));
         EXPECT_EQ(sceneView.quitRequested, 0);
     }
+    characterEditor.project.layers[0].motions[1] = walk;
     project_sources::WriteSegmentedSources(folder, "HERO");
     EXPECT_TRUE(BuildCharacter());
 }
@@ -1136,8 +1149,9 @@ TEST_F(CharacterEditor, SettingsThatMakeABrokenCharacterAreRefusedInTheirDialog)
     ASSERT_TRUE(BuildCharacter()) << "the trail's ends are on the mesh";
 }
 
-// Particle textures that the package would lack or that do not load stop the build before
-// anything is written, naming the material, the file and what is wrong with it.
+// Particle textures that the package would lack or that do not load, and a material without its
+// texture or mesh, stop the build before anything is written, naming the material, the file and
+// what is wrong with it.
 TEST_F(CharacterEditor, ParticleTexturesTheBuildCannotPackOrLoadStopIt) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -1176,6 +1190,16 @@ TEST_F(CharacterEditor, ParticleTexturesTheBuildCannotPackOrLoadStopIt) {
                       "\nThe character was not built.");
         EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
     }
+    // A mesh material without its mesh: the particle file would give the material's name in
+    // the mesh's place.
+    layer.particleMaterials[0].isMesh = 1;
+    layer.particleMaterials[0].meshFile[0] = 0;
+    EXPECT_FALSE(BuildCharacter());
+    ASSERT_FALSE(HeadlessBoxes().empty());
+    EXPECT_EQ(HeadlessBoxes().back().text, "Particle material 0 (spark) of layer 0 has no mesh: "
+                                           "choose one with Pick Mesh.\nThe character was not "
+                                           "built.");
+    EXPECT_TRUE(ReadText(folder + "/HERO.chr") == package) << "the package is as it was";
 }
 
 // A WAV of the folder that does not load is named to the user when the wizard loads the
@@ -1361,7 +1385,7 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
     EXPECT_FALSE(BuildCharacter());
     ASSERT_EQ(HeadlessBoxes().size(), at + 1) << "one message";
     EXPECT_EQ(lastBox(), "Could not write HERO.anm in " + folder + ": " + isFolder +
-                             ". The character was not built.");
+                             ". The character was not built; nothing was changed.");
     fs::remove_all(folder + "/HERO.anm");
     fs::remove(folder + "/HERO.cpj");
     fs::create_directories(folder + "/HERO.cpj/in");
@@ -1377,7 +1401,7 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
     Command(IDM_NEW_CHARACTER);
     ASSERT_EQ(HeadlessBoxes().size(), at + 2) << "the question and one message";
     EXPECT_EQ(lastBox(), "Error saving project file.\nHERO.cpj in " + folder + ": " + isFolder +
-                             ". Nothing was written.");
+                             ". Nothing was changed.");
     fs::remove_all(folder + "/HERO.cpj");
     std::ofstream(folder + "/HERO.cpj") << "HERO\n" << folder << "\n1\n";
 
@@ -1427,9 +1451,11 @@ TEST_F(CharacterEditor, FailuresNameTheirFileAndTheSystemsReason) {
 
 // Build with a read-only file among those it writes names that file, the user's, with the
 // reason, once, and writes none: every file of the folder stays as it was and no build folder is
-// left. A package that cannot grow (a disk full, here a limit on the size of files) is named as
-// the user's package with the system's reason, once, not as the build's copy of it, in the words
-// of every file a build could not write.
+// left. A file reached through a symbolic link (relative, absolute, or a link to a link) is named
+// as it exists, by the file the link leads to, which is the one that is read-only; New Character
+// names it so too. A package that cannot grow (a disk full, here a limit on the size of files) is
+// named as the user's package with the system's reason, once, not as the build's copy of it, in
+// the words of every file a build could not write.
 TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
@@ -1455,20 +1481,66 @@ TEST_F(CharacterEditor, BuildNamesTheUsersFileAndTheReasonOnce) {
         {"HERO.mot", "Error saving motion file.\n"},
         {"HERO.zdt", "Error saving particle file.\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = folder + "/" + c.file;
-        chmod(path.c_str(), 0444);
-        const auto before = state();
-        const size_t boxes = HeadlessBoxes().size();
-        EXPECT_FALSE(BuildCharacter());
-        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
-        EXPECT_EQ(HeadlessBoxes().back().text, std::string(c.heading) + c.file + " in " + folder +
-                                                   ": the file is read-only. The character was "
-                                                   "not built.");
-        EXPECT_TRUE(state() == before) << "every file as it was";
-        chmod(path.c_str(), 0644);
-    }
+    // How the project's name reaches the read-only file.
+    enum Reach { kItself, kRelativeLink, kAbsoluteLink, kLinkToALink };
+    const std::string elsewhere = folder + ".elsewhere";
+    fs::create_directories(elsewhere);
+    for (const auto& c : cases)
+        for (Reach reach : {kItself, kRelativeLink, kAbsoluteLink, kLinkToALink}) {
+            SCOPED_TRACE(std::string(c.file) + ", reached " + std::to_string(reach));
+            const std::string path = folder + "/" + c.file;
+            std::string readOnly = path, named = std::string(c.file) + " in " + folder;
+            if (reach != kItself) {
+                readOnly = named = elsewhere + "/" + c.file;
+                fs::rename(path, readOnly);
+                const std::string linked = reach == kLinkToALink ? readOnly + ".link" : readOnly;
+                if (reach == kLinkToALink) fs::create_symlink(readOnly, linked);
+                fs::create_symlink(reach == kRelativeLink
+                                       ? "../" + fs::path(elsewhere).filename().string() + "/" +
+                                             c.file
+                                       : linked,
+                                   path);
+            }
+            chmod(readOnly.c_str(), 0444);
+            const auto before = state();
+            const size_t boxes = HeadlessBoxes().size();
+            EXPECT_FALSE(BuildCharacter());
+            ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
+            EXPECT_EQ(HeadlessBoxes().back().text,
+                      std::string(c.heading) + named +
+                          ": the file is read-only. The character was not built; nothing was "
+                          "changed.");
+            EXPECT_TRUE(state() == before) << "every file as it was";
+            chmod(readOnly.c_str(), 0644);
+            if (reach != kItself) {
+                fs::remove(path);
+                fs::remove(readOnly + ".link");
+                fs::rename(readOnly, path);
+            }
+        }
+
+    // New Character over the character, its motion script a link to a read-only file.
+    fs::rename(folder + "/HERO.mot", elsewhere + "/HERO.mot");
+    fs::create_symlink(elsewhere + "/HERO.mot", folder + "/HERO.mot");
+    chmod((elsewhere + "/HERO.mot").c_str(), 0444);
+    const auto before = state();
+    const size_t boxes = HeadlessBoxes().size();
+    HeadlessAnswerNextFolder(folder);
+    HeadlessAnswerNextBox(IDYES); // replace the character's files
+    HeadlessScriptDialog(IDD_NEW_CHARACTER, {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                                             HeadlessStep::ClickOn(IDC_TYPE_SEGMENTED),
+                                             HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                                             HeadlessStep::PressOk(), HeadlessStep::PressCancel()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessBoxes().size(), boxes + 2) << "the question and one message";
+    EXPECT_EQ(HeadlessBoxes().back().text, "Error saving motion file.\n" + elsewhere +
+                                               "/HERO.mot: the file is read-only. Nothing was "
+                                               "changed.");
+    EXPECT_TRUE(state() == before) << "every file as it was";
+    chmod((elsewhere + "/HERO.mot").c_str(), 0644);
+    fs::remove(folder + "/HERO.mot");
+    fs::rename(elsewhere + "/HERO.mot", folder + "/HERO.mot");
+    fs::remove_all(elsewhere);
 
     // The package written anew, its size beyond the limit while every other file is within it.
     size_t largest = 0;
@@ -1563,6 +1635,10 @@ TEST_F(CharacterEditor, NamesTheFilesCannotGiveBackWholeAreRefusedWhereTheyAreTy
         {"a motion name with a blank", IDM_EDIT_MOTIONS, IDC_MOTION_NAME, "SLOW WALK",
          "Motion Name cannot hold a blank: SLOW WALK would be read back only up to its first "
          "blank.",
+         [] { return std::string(characterEditor.project.layers[0].motions[0].name); }},
+        {"no motion name", IDM_EDIT_MOTIONS, IDC_MOTION_NAME, "",
+         "Motion Name cannot be empty: the motion's source file is named after it, and the "
+         "character finds the motion by its name.",
          [] { return std::string(characterEditor.project.layers[0].motions[0].name); }},
         {"a mesh file of 13 characters", IDM_EDIT_LAYER, IDC_LAYER_MESH_FILE, "HERO_BODY.zdo",
          "Mesh File holds at most 12 characters: HERO_BODY.zdo has 13. Give it a shorter name.",
@@ -1780,11 +1856,40 @@ TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
     fs::remove_all(saved);
 }
 
-// A build folder name that is a symbolic link, to a folder full of files or to a file, or one
-// that leads nowhere, is the user's: the build neither follows nor removes it, builds in a
-// folder of another name and leaves nothing of it behind, and every file the link leads to stays
-// as it was. So is a folder of that name that holds the user's files.
-TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
+// Pick Data Folder takes the folder the browser answers, a folder below the one the editor is
+// in given by its full path, and New Character writes there and nowhere above it. The browser
+// shown again opens at the folder picked: answered at once (Return held as the browser closed
+// presses Pick Data Folder again), it gives that folder again, not the folder above.
+TEST_F(CharacterEditor, PickDataFolderTakesTheFolderChosen) {
+    const std::string below = folder + "/chars/hero";
+    fs::create_directories(below);
+    project_sources::WriteSegmentedSources(below, "HERO");
+    SetCurrentDirectory(folder.c_str());
+    const auto above = FolderFiles(folder);
+    const size_t browsers = HeadlessFolderBrowsers().size();
+    HeadlessAnswerNextFolder(below);
+    HeadlessCancelNextFolder();
+    HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                         {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                          HeadlessStep::ClickOn(IDC_TYPE_SEGMENTED),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                          HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk()});
+    Command(IDM_NEW_CHARACTER);
+    ASSERT_EQ(HeadlessFolderBrowsers().size(), browsers + 2);
+    EXPECT_EQ(HeadlessFolderBrowsers()[browsers + 1].initialSelection, below)
+        << "shown again, the browser opens at the folder picked";
+    EXPECT_STREQ(characterEditor.project.folder, below.c_str());
+    EXPECT_TRUE(fs::exists(below + "/HERO.cpj"));
+    EXPECT_TRUE(FolderFiles(folder) == above) << "nothing is written in the folder above";
+}
+
+// Whatever bears the build folder's name before a build is the user's: a file, a folder of the
+// user's files, an empty folder, a folder holding only a package as a build that was cut short
+// leaves one, or a symbolic link to a folder, to a file or to nothing. The build neither follows
+// nor removes it and builds in a folder of the next free name (past a second name the user holds
+// too), of which it leaves nothing behind; everything the user had, and everything a link leads
+// to, stays as it was.
+TEST_F(CharacterEditor, BuildLeavesWhatBearsItsFolderNameAsItIs) {
     NewSegmentedHero();
     ASSERT_TRUE(BuildCharacter());
     const std::string elsewhere = folder + ".elsewhere";
@@ -1792,46 +1897,52 @@ TEST_F(CharacterEditor, BuildNeverFollowsALinkWhereItsFolderGoes) {
     // What a build folder holds, and more.
     for (const char* file : {"HERO.chr", "HERO.scr", "HERO.chr.tmp", "notes.txt"})
         std::ofstream(elsewhere + "/" + file) << "the user's " << file;
+    const std::string base = folder + "/HERO.ch$";
     const struct {
         const char* what;
-        std::string target;
-    } links[] = {
-        {"a link to a folder", elsewhere},
-        {"a link to a file", elsewhere + "/notes.txt"},
-        {"a link that leads nowhere", elsewhere + "/gone"},
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a file", [](const std::string& at) { std::ofstream(at) << "the user's notes"; }},
+        {"an empty file", [](const std::string& at) { std::ofstream{at}; }},
+        {"a folder of the user's files", [&](const std::string& at) { fs::copy(elsewhere, at); }},
+        {"an empty folder", [](const std::string& at) { fs::create_directory(at); }},
+        {"a folder holding only a package, as a build cut short leaves it",
+         [](const std::string& at) {
+             fs::create_directory(at);
+             std::ofstream(at + "/HERO.chr") << "left by a build that was cut short";
+         }},
+        {"a link to a folder", [&](const std::string& at) { fs::create_symlink(elsewhere, at); }},
+        {"a link to a file",
+         [&](const std::string& at) { fs::create_symlink(elsewhere + "/notes.txt", at); }},
+        {"a link that leads nowhere",
+         [&](const std::string& at) { fs::create_symlink(elsewhere + "/gone", at); }},
     };
-    for (const auto& link : links) {
-        SCOPED_TRACE(link.what);
-        fs::create_symlink(link.target, folder + "/HERO.ch$");
-        const auto before = FilesUnder(elsewhere);
-        characterEditor.project.maxHealth += 1;
-        ASSERT_TRUE(BuildCharacter());
-        EXPECT_TRUE(FilesUnder(elsewhere) == before)
-            << "changed: " << ChangedFiles(before, FilesUnder(elsewhere));
-        EXPECT_TRUE(fs::is_symlink(folder + "/HERO.ch$"));
-        EXPECT_EQ(fs::read_symlink(folder + "/HERO.ch$"), link.target);
-        EXPECT_NE(ReadText(folder + "/HERO.scr")
-                      .find("MAX_HEALTH " + std::to_string(characterEditor.project.maxHealth)),
-                  std::string::npos)
-            << "the build went through";
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_EQ(entry.path().filename().string().find("HERO.ch$1"), std::string::npos)
-                << "nothing of the build is left";
-        fs::remove(folder + "/HERO.ch$");
-    }
-
-    // A folder of that name holding files of the user's stays as it is; one holding only the
-    // package an interrupted build left is cleared away.
-    fs::copy(elsewhere, folder + "/HERO.ch$");
-    const auto users = FilesUnder(folder + "/HERO.ch$");
-    ASSERT_TRUE(BuildCharacter());
-    EXPECT_TRUE(FilesUnder(folder + "/HERO.ch$") == users);
-    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$1"));
-    fs::remove_all(folder + "/HERO.ch$");
-    fs::create_directories(folder + "/HERO.ch$");
-    std::ofstream(folder + "/HERO.ch$/HERO.chr") << "left by a build that was cut short";
-    ASSERT_TRUE(BuildCharacter());
-    EXPECT_FALSE(fs::exists(folder + "/HERO.ch$"));
+    // The build folder's names under the project folder (links not followed), and what the links
+    // lead to.
+    const auto usersThings = [&] {
+        std::map<std::string, std::string> things = FilesUnder(elsewhere);
+        for (const auto& [path, state] : FilesUnder(folder))
+            if (path.compare(0, base.size(), base) == 0) things[path] = state;
+        return things;
+    };
+    for (const auto& c : cases)
+        for (int taken : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", names taken: " + std::to_string(taken));
+            c.make(base);
+            if (taken == 2) c.make(base + "1");
+            const auto before = usersThings();
+            characterEditor.project.maxHealth += 1;
+            ASSERT_TRUE(BuildCharacter());
+            EXPECT_TRUE(usersThings() == before)
+                << "changed: " << ChangedFiles(before, usersThings());
+            EXPECT_NE(ReadText(folder + "/HERO.scr")
+                          .find("MAX_HEALTH " + std::to_string(characterEditor.project.maxHealth)),
+                      std::string::npos)
+                << "the build went through";
+            EXPECT_EQ(ShownCharacter(), "HERO") << "the package built is the one shown";
+            fs::remove_all(base);
+            fs::remove_all(base + "1");
+        }
 }
 
 // A package whose name is a link to a file on another disk is built into that file: the build

@@ -255,6 +255,54 @@ TEST_F(CharacterProject, APackageGivingANumberItsDialogRefusesIsRefusedAndTheOpe
     }
 }
 
+// A motion script without its count of motions (an empty one, one holding only its heading, one
+// whose motions lack the count) would give the layer no motions, and the next build would write
+// that: Open refuses it as damaged, naming the file and the count it lacks, and the project open
+// before stays. One that announces no motions is taken.
+TEST_F(CharacterProject, AMotionScriptWithoutItsCountOfMotionsIsRefused) {
+    const std::string good = WriteHeroProject(folder + "/good", InRangeCharacterPackage());
+    ASSERT_TRUE(OpenCharacterProjectFile(good.c_str()));
+    const auto kept = std::make_unique<CHARACTER_PROJECT>(characterEditor.project);
+    std::string motions;
+    for (const auto& [name, text] : InRangeCharacterPackage())
+        if (name == "BODY.MOT") motions = text;
+    const size_t count = motions.find("NUM_MOTIONS 1\n");
+    ASSERT_NE(count, std::string::npos);
+    const struct {
+        const char* what;
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"an empty motion script", "", false},
+        {"its heading alone", "# Motion Definition File\n\n", false},
+        {"motions without their count", std::string(motions).erase(count, 14), false},
+        {"no motions announced", "# Motion Definition File\nNUM_MOTIONS 0\n" DASH_LINE "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostilePackage package = InRangeCharacterPackage();
+        for (auto& [name, text] : package)
+            if (name == "BODY.MOT") text = c.text;
+        const std::string project = WriteHeroProject(folder + "/motions", package);
+        const size_t boxes = HeadlessBoxes().size();
+        EXPECT_EQ(OpenCharacterProjectFile(project.c_str()), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(HeadlessBoxes().size(), boxes);
+            EXPECT_EQ(characterEditor.project.layers[0].motionCount, 0);
+            ASSERT_TRUE(OpenCharacterProjectFile(good.c_str()));
+            continue;
+        }
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  "The character HERO could not be opened: its package HERO.chr is damaged: "
+                  "BODY.MOT holds no NUM_MOTIONS line, which gives the number of motions of a "
+                  "layer (a whole number from 0 to 128) before the motions.\nThe project open "
+                  "before stays open.");
+        EXPECT_EQ(memcmp(kept.get(), &characterEditor.project, sizeof characterEditor.project), 0)
+            << "the record is as it was";
+    }
+}
+
 // The numbers of a line after its keyword.
 std::vector<double> LineNumbers(const std::string& line) {
     std::vector<double> numbers;

@@ -1,14 +1,16 @@
 // The user's input as Qt delivers it, before any widget sees it: input to a window the core has
 // disabled (the owner of a modal dialog) is refused and the modal dialog comes forward; Tab,
 // Enter and Escape in a dialog go to the dialog manager as keys; keys pressed in the program's
-// own windows arrive as key messages; focus, activation, closing, moving, sizing and minimising
-// by the user are handed to the core. Every such act is queued (see qt_state.h).
+// own windows arrive as key messages, and a held Return, Enter or Escape repeats only in the window
+// it was first pressed in; focus, activation, closing, moving, sizing and minimising by the user
+// are handed to the core. Every such act is queued (see qt_state.h).
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 #include <strings.h>
@@ -62,6 +64,27 @@ void BringModalForward() {
 bool DialogKey(int key) {
     return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
            key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+// Return, Enter and Escape: the keys that answer a dialog, a box or a chooser.
+bool AnswerKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+// The window the last first press of an answer key went to.
+QPointer<QWidget> g_answerPressedIn;
+
+// A key held down repeats, and its repeats go to whatever has the keyboard: once the first press
+// closed a chooser or a box, to the window below it. An answer key's repeats count only in the
+// window of its first press; elsewhere they would answer for the user (press again the button
+// that showed the chooser, then answer the chooser shown again with the folder it opens in).
+bool StrayRepeat(QWidget* widget, QKeyEvent* key) {
+    if (!AnswerKey(key->key())) return false;
+    if (!key->isAutoRepeat()) {
+        if (key->type() == QEvent::KeyPress) g_answerPressedIn = widget->window();
+        return false;
+    }
+    return widget->window() != g_answerPressedIn;
 }
 
 // Shift, Ctrl and Alt.
@@ -130,6 +153,9 @@ class InputFilter : public QObject {
 
   private:
     static bool Input(QWidget* widget, QEvent* event) {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            StrayRepeat(widget, static_cast<QKeyEvent*>(event)))
+            return true;
         HWND top = TopLevelShown(widget);
         if (!top) return false;
         if (!IsWindowEnabled(top)) {

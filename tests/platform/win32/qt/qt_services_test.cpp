@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTest>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +207,134 @@ TEST_F(QtServices, TheFolderBrowserReturnsAFolder) {
     EXPECT_STREQ(name, "city");
     EXPECT_EQ(std::filesystem::path(shownFolder.toStdString()), std::filesystem::path(start))
         << "the callback's selection is where it opens";
+}
+
+// The folders a dialog's Browse button chose, in order, and where its browser opens.
+std::vector<std::string> g_browsed;
+std::string g_browseStart;
+
+// A dialog whose focused button shows the folder browser, as a wizard's Pick Folder does.
+INT_PTR CALLBACK BrowseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    constexpr int kBrowse = 20;
+    if (message == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, kBrowse));
+        return FALSE;
+    }
+    if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == kBrowse) {
+        BROWSEINFO info{};
+        info.hwndOwner = dialog;
+        info.ulFlags = BIF_RETURNONLYFSDIRS;
+        info.lParam = (LPARAM)g_browseStart.c_str();
+        info.lpfn = [](HWND browser, UINT message, LPARAM, LPARAM data) {
+            if (message == BFFM_INITIALIZED) SendMessage(browser, BFFM_SETSELECTION, TRUE, data);
+            return 0;
+        };
+        if (LPITEMIDLIST list = SHBrowseForFolder(&info)) {
+            char folder[MAX_PATH] = "";
+            SHGetPathFromIDList(list, folder);
+            CoTaskMemFree(list);
+            g_browsed.push_back(folder);
+        }
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+}
+
+// The folder typed in full in the browser's name edit and chosen with Return is the folder
+// chosen, once, also while Return is held: the key repeats, and its repeats reach the dialog the
+// browser returned to. There they must neither press the button that showed the browser (showing
+// it again) nor answer the browser shown again with the folder it opens in, the folder above the
+// one typed.
+TEST_F(QtServices, AHeldReturnChoosesTheFolderTypedOnce) {
+    static constexpr ZdDialogItem kItems[] = {
+        DlgPushButton("Browse", 20, 7, 7, 60, 14),
+        DlgDefPushButton("OK", IDOK, 7, 26, 50, 14),
+        DlgPushButton("Cancel", IDCANCEL, 60, 26, 50, 14),
+    };
+    static constexpr ZdDialogTemplate kDialogs[] = {{702, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0,
+                                                     0, 0, 120, 50, "Pick", "MS Sans Serif", 8,
+                                                     kItems}};
+    static constexpr ZdResources kResources = {kDialogs, {}, {}, {}, {}};
+    HINSTANCE module = ZdRegisterModule("qt-browse-test", &kResources);
+    const std::string top = TestFolder() + "/typed";
+    std::filesystem::create_directories(top + "/levels/city");
+    const struct {
+        const char* what;
+        std::string start;
+        std::string typed;
+        std::string chosen;
+    } cases[] = {
+        {"a folder below the one shown", top, top + "/levels", top + "/levels"},
+        {"a folder two below", top, top + "/levels/city", top + "/levels/city"},
+        {"with a slash at its end", top, top + "/levels/city/", top + "/levels/city"},
+        {"a name in the folder shown", top + "/levels", "city", top + "/levels/city"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_browsed.clear();
+        g_browseStart = c.start;
+        int browsers = 0, repeats = 0, turns = 0;
+        // Once the first press of Return chose, the key repeats as the system repeats a held key:
+        // a release and a press marked as repeated, to the focused control of the window on top,
+        // until six reached one (or a few thousand turns of the loop went by without one). Then any
+        // browser shown again is closed, and the dialog is ended.
+        QTimer held;
+        QObject::connect(&held, &QTimer::timeout, [&] {
+            if (repeats < 6 && ++turns < 5000) {
+                // The keys go to the window on top: a browser shown again, else the dialog.
+                QWidget* top = Active<QFileDialog>();
+                if (!top && !ZdModalWindows().empty()) top = QtWidgetOf(ZdModalWindows().back());
+                QWidget* focus = top && top->isVisible() ? top->focusWidget() : nullptr;
+                if (!focus) return;
+                ++repeats;
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r", true);
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+                QApplication::sendEvent(focus, &up);
+                QApplication::sendEvent(focus, &down);
+                return;
+            }
+            if (QFileDialog* again = Active<QFileDialog>()) {
+                again->reject();
+                return;
+            }
+            held.stop();
+            if (!ZdModalWindows().empty()) EndDialog(ZdModalWindows().back(), IDCANCEL);
+        });
+        // The user clicks Browse, types the folder in the browser and presses Return.
+        const auto typeAndChoose = [&] {
+            ++browsers;
+            QFileDialog* dialog = Active<QFileDialog>();
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QTest::keyClicks(edit, QString::fromStdString(c.typed));
+            QTest::keyPress(edit, Qt::Key_Return);
+            held.start(0);
+        };
+        WhenReady(
+            [] {
+                return !ZdModalWindows().empty() && QtWidgetOf(ZdModalWindows().back()) &&
+                       QtWidgetOf(ZdModalWindows().back())->isVisible();
+            },
+            [&] {
+                HWND dialog = ZdModalWindows().back();
+                QTest::mouseClick(WidgetOf<QPushButton>(GetDlgItem(dialog, 20)), Qt::LeftButton);
+                WhenReady(
+                    [] {
+                        QFileDialog* browser = Active<QFileDialog>();
+                        return browser && QApplication::activeWindow() == browser &&
+                               QApplication::focusWidget() ==
+                                   browser->findChild<QLineEdit*>("fileNameEdit");
+                    },
+                    typeAndChoose);
+            });
+        DialogBox(module, MAKEINTRESOURCE(702), main_, BrowseDialogProc);
+        EXPECT_EQ(repeats, 6) << "the key repeated in the dialog";
+        EXPECT_EQ(browsers, 1);
+        const std::vector<std::filesystem::path> chosen(g_browsed.begin(), g_browsed.end());
+        EXPECT_EQ(chosen, std::vector<std::filesystem::path>{c.chosen})
+            << "the browser was shown and answered once, with the folder typed";
+    }
 }
 
 TEST_F(QtServices, PopupMenusAnswerWithTheChosenCommand) {
