@@ -1,5 +1,6 @@
-// The texture and material tables filled from empty. Items are records added; a table that
-// grows by a constant share of its size takes about as long per record at either size.
+// The texture and material tables filled from empty. Items are records added; a table whose
+// block grows by a constant share of its size (the table itself by 100 records at a time) takes
+// about as long per record at either size.
 //   AddTextures/N    N textures without image ("t0", "t1", ...) added to a table of 1 slot,
 //                    then the table freed
 //   AddMaterials/N   N materials ("m0", "m1", ...) added to a table of 1 record, then freed

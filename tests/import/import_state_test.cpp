@@ -206,8 +206,7 @@ TEST_F(ImportStateTest, PaletteMaterialsWithoutASlotNeverOverwrite) {
 
     zdImport.materialBase = 250;
     EXPECT_EQ(ZD_MakePaletteMaterial(1, 10, 1, 2, 3), 1);
-    // Each growth doubles the table: 200 records are too few, 400 hold slot 251.
-    ASSERT_EQ(zdMaterials.materialCount, 400);
+    ASSERT_EQ(zdMaterials.materialCount, 300);
     EXPECT_EQ(zdMaterials.materials[251].shadingType, 5);
     EXPECT_EQ(zdMaterials.materials[251].colour[2], 12.0f);
     EXPECT_EQ(ZD_MakePaletteMaterial(ZD_IMPORT_MATERIALS, 10, 1, 2, 3), 1); // no such material

@@ -1,6 +1,7 @@
 // Hashed lookups by name for the engine's tables of named slots.
 #include "engine/core/name_index.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,15 +78,27 @@ void ReportMisfiled(const ZD_NAME_TABLE& table, int32_t slot, const char* what) 
     zdNameIndexCheck(message);
 }
 
-// Makes an array hold at least `count` elements; false when memory runs out (the array is then
-// as it was).
+// Makes an array hold at least `count` elements, doubling it (or more) so that a table growing a
+// step at a time costs a constant time per slot; false when memory runs out (the array is then as
+// it was).
 template <typename T> bool Reserve(T*& array, int32_t* capacity, int64_t count) {
     if (count <= *capacity) return true;
-    T* grown = (T*)realloc(array, (size_t)count * sizeof(T));
-    if (!grown) return false;
-    array = grown;
-    *capacity = (int32_t)count;
+    int64_t grown = std::min<int64_t>(std::max<int64_t>(count, (int64_t)*capacity * 2), INT32_MAX);
+    T* larger = (T*)realloc(array, (size_t)grown * sizeof(T));
+    if (!larger && grown > count) larger = (T*)realloc(array, (size_t)(grown = count) * sizeof(T));
+    if (!larger) return false;
+    array = larger;
+    *capacity = (int32_t)grown;
     return true;
+}
+
+// Makes the per-slot arrays hold at least `count` slots; false when memory runs out.
+bool ReserveSlots(ZD_NAME_CHAINS& c, int64_t count) {
+    int32_t links = c.slotCapacity, hashes = c.slotCapacity;
+    const bool reserved = Reserve(c.links, &links, count) && Reserve(c.hashes, &hashes, count);
+    // Either array may have had less than doubling; the smaller is what both hold.
+    if (reserved) c.slotCapacity = std::min(links, hashes);
+    return reserved;
 }
 
 void File(ZD_NAME_CHAINS& c, const ZD_NAME_TABLE& table, int32_t slot, const char* name) {
@@ -111,16 +124,24 @@ bool Ready(ZD_NAME_INDEX* index, const ZD_NAME_TABLE& table, int32_t* slotCount)
     ZD_NAME_CHAINS& c = *table.chains;
     const void* records = table.records(slotCount);
     if (!records || *slotCount <= 0) return false;
-    if (index->records == records && index->slotCount == *slotCount && c.heads &&
-        index->generation == c.generation)
-        return true;
+    if (index->records == records && c.heads && index->generation == c.generation) {
+        if (index->slotCount == *slotCount) return true;
+        // The table grew in place (its block had room): the new slots are filed on their own,
+        // while the chains' heads still number at least the slots.
+        if (*slotCount > index->slotCount && *slotCount <= (int64_t)c.bucketMask + 1 &&
+            ReserveSlots(c, *slotCount)) {
+            for (int32_t s = index->slotCount; s < *slotCount; ++s) {
+                c.links[s] = kNotFiled;
+                if (const char* name = table.slotName(s)) File(c, table, s, name);
+            }
+            index->slotCount = *slotCount;
+            return true;
+        }
+    }
     index->records = nullptr;
     int64_t buckets = kFewestBuckets;
     while (buckets < *slotCount) buckets *= 2;
-    int32_t slotCapacity = c.slotCapacity;
-    if (!Reserve(c.heads, &c.bucketCapacity, buckets) ||
-        !Reserve(c.links, &slotCapacity, *slotCount) ||
-        !Reserve(c.hashes, &c.slotCapacity, *slotCount))
+    if (!Reserve(c.heads, &c.bucketCapacity, buckets) || !ReserveSlots(c, *slotCount))
         return false;
     c.bucketMask = (int32_t)(buckets - 1);
     for (int64_t b = 0; b < buckets; ++b) c.heads[b] = kChainEnd;

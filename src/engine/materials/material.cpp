@@ -1,6 +1,7 @@
 // The material table and the material setters.
 #include "engine/materials/material.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -78,6 +79,8 @@ void ZD_InitMaterials(int32_t count) {
     // A table that could not be allocated holds nothing: a count beside a null table would send
     // every later lookup and addition past it.
     zdMaterials.materialCount = table ? count : 0;
+    zdMaterials.heldTable = table;
+    zdMaterials.heldRecords = zdMaterials.materialCount;
     for (int32_t i = 0; table && i < count; i++)
         table[i].colour[0] = table[i].colour[1] = table[i].colour[2] = 255.0f;
 }
@@ -86,6 +89,8 @@ void ZD_FreeMaterials() {
     if (zdMaterials.materials) ZD_FREE(zdMaterials.materials);
     zdMaterials.materials = nullptr;
     zdMaterials.materialCount = 0;
+    zdMaterials.heldTable = nullptr;
+    zdMaterials.heldRecords = 0;
     ZD_FreeNameIndex(&zdMaterials.nameIndex, kMaterialNames);
 }
 
@@ -103,23 +108,26 @@ int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
 
 int32_t ZD_GrowMaterialTable() {
     ZD_MATERIAL_STATE& s = zdMaterials;
-    // By as many records as the table holds (at least the fixed growth), so that the copies and
-    // the refiling of the index that each growth costs add up to a constant time per addition;
-    // when that much memory cannot be had, by the fixed growth alone.
-    const int64_t fixed = (int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH;
-    int64_t count = (int64_t)s.materialCount * 2;
-    if (count < fixed || count > INT32_MAX) count = fixed;
-    ZD_MATERIAL* table = AllocateRecords(count);
-    if (!table && count > fixed) table = AllocateRecords(count = fixed);
-    if (!table || count > INT32_MAX) {
-        if (table) ZD_FREE(table);
-        return 0;
+    const int64_t count = (int64_t)s.materialCount + ZD_MATERIAL_TABLE_GROWTH;
+    if (count > INT32_MAX) return 0;
+    // The block under the table doubles (at least by the step) when the table outgrows it, so
+    // that the copies and the refiling of the index that growth costs add up to a constant time
+    // per addition; when that much memory cannot be had, it is just large enough. A table put in
+    // place by another hand has no room beyond its records.
+    const int64_t held = s.materials && s.heldTable == s.materials ? s.heldRecords : 0;
+    if (count > held) {
+        int64_t records = std::min<int64_t>(std::max(count, held * 2), INT32_MAX);
+        ZD_MATERIAL* table = AllocateRecords(records);
+        if (!table && records > count) table = AllocateRecords(records = count);
+        if (!table) return 0;
+        if (s.materials) {
+            memcpy(table, s.materials, sizeof(ZD_MATERIAL) * (size_t)s.materialCount);
+            ZD_FREE(s.materials);
+        }
+        s.materials = table;
+        s.heldTable = table;
+        s.heldRecords = (int32_t)records;
     }
-    if (s.materials) {
-        memcpy(table, s.materials, sizeof(ZD_MATERIAL) * (size_t)s.materialCount);
-        ZD_FREE(s.materials);
-    }
-    s.materials = table;
     s.materialCount = (int32_t)count;
     return 1;
 }

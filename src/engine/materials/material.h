@@ -50,6 +50,10 @@ struct ZD_MATERIAL_STATE {
     ZD_MATERIAL* materials;
     int32_t materialCount;
     ZD_NAME_INDEX nameIndex; // the records by name, for lookups and the first free record
+    // The block the table lies at the start of, and how many records it holds: the block doubles
+    // when the table outgrows it, while the table grows by its fixed step within it.
+    const ZD_MATERIAL* heldTable;
+    int32_t heldRecords;
 };
 
 extern ZD_MATERIAL_STATE zdMaterials;

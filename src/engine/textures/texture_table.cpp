@@ -1,6 +1,7 @@
 // The texture table and texture loading.
 #include "engine/textures/texture_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,7 @@ ZD_NAME_CHAINS textureChains;
 constexpr ZD_NAME_TABLE kTextureNames = {"texture", TableRecords, SlotName,
                                          SIZE_MAX,  FoldLower,    &textureChains};
 
-// A zeroed table of `capacity` records holding the current table's records at its start, or null
+// A zeroed block of `capacity` records holding the current table's records at its start, or null
 // when memory runs out.
 ZD_TEXTURE* CopiedTable(int64_t capacity) {
     const int64_t bytes = capacity * (int64_t)sizeof(ZD_TEXTURE);
@@ -60,23 +61,27 @@ ZD_TEXTURE* CopiedTable(int64_t capacity) {
     return table;
 }
 
-// Grows a full table. It grows by as many records as it holds (at least the fixed growth), so
-// that the copies and the refiling of the index that each growth costs add up to a constant
-// time per add; when that much memory cannot be had, by the fixed growth alone. The records
-// keep their slots. False when memory runs out (the table then unchanged).
+// Grows a full table by its fixed step. The block under it doubles (at least by the step) when
+// the table outgrows it, so that the copies of the records and the refiling of the index add up
+// to a constant time per add however large the table gets; when that much memory cannot be had,
+// the block is just large enough. The records keep their slots. False when memory runs out (the
+// table then unchanged).
 bool GrowTable() {
     ZD_TEXTURE_STATE& s = zdTextures;
-    const int64_t fixed = (int64_t)s.textureCapacity + ZD_TEXTURE_TABLE_GROWTH;
-    int64_t capacity = (int64_t)s.textureCapacity * 2;
-    if (capacity < fixed || capacity > INT32_MAX) capacity = fixed;
-    ZD_TEXTURE* table = CopiedTable(capacity);
-    if (!table && capacity > fixed) table = CopiedTable(capacity = fixed);
-    if (!table || capacity > INT32_MAX) {
-        if (table) ZD_FREE(table);
-        return false;
+    const int64_t capacity = (int64_t)s.textureCapacity + ZD_TEXTURE_TABLE_GROWTH;
+    if (capacity > INT32_MAX) return false;
+    // A table put in place by another hand than the table's own has no room beyond its records.
+    const int64_t held = s.textureTable && s.heldTable == s.textureTable ? s.heldRecords : 0;
+    if (capacity > held) {
+        int64_t records = std::min<int64_t>(std::max(capacity, held * 2), INT32_MAX);
+        ZD_TEXTURE* table = CopiedTable(records);
+        if (!table && records > capacity) table = CopiedTable(records = capacity);
+        if (!table) return false;
+        if (s.textureTable) ZD_FREE(s.textureTable);
+        s.textureTable = table;
+        s.heldTable = table;
+        s.heldRecords = (int32_t)records;
     }
-    if (s.textureTable) ZD_FREE(s.textureTable);
-    s.textureTable = table;
     s.textureCapacity = (int32_t)capacity;
     return true;
 }
@@ -253,6 +258,8 @@ void ZDGFX_InitTextures(int n) {
     memset(table, 0, sizeof(ZD_TEXTURE) * (size_t)n);
     zdTextures.textureTable = table;
     zdTextures.textureCapacity = n;
+    zdTextures.heldTable = table;
+    zdTextures.heldRecords = n;
     ZD_ReindexNames(&zdTextures.nameIndex);
 }
 
@@ -269,6 +276,8 @@ void ZDGFX_FreeAllTextures() {
     ZD_FREE(s.textureTable);
     s.textureTable = nullptr;
     s.textureCapacity = 0;
+    s.heldTable = nullptr;
+    s.heldRecords = 0;
     ZD_FreeNameIndex(&s.nameIndex, kTextureNames);
 }
 

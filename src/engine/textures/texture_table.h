@@ -45,6 +45,10 @@ struct ZD_TEXTURE_STATE {
     uint8_t currentPalette[768];
     int32_t frameCounter;
     ZD_NAME_INDEX nameIndex; // the slots by name, for lookups and the first free slot
+    // The block the table lies at the start of, and how many records it holds: the block doubles
+    // when the table outgrows it, while the table grows by its fixed step within it.
+    const ZD_TEXTURE* heldTable;
+    int32_t heldRecords;
 };
 
 extern ZD_TEXTURE_STATE zdTextures;

@@ -279,18 +279,23 @@ TEST_F(MaterialTest, FullTableGrowsByOneHundredKeepingItsRecords) {
     EXPECT_EQ(ZD_FindMaterial("EXTRA"), 100);
 }
 
-// A full table grows by as many records as it holds, at least 100: adding 3,000 materials to a
-// table of one record grows it six times, not thirty, and an explicit growth doubles it too.
-// Every record keeps its slot, and freed slots are still filled first.
-TEST_F(MaterialTest, AFullTableGrowsByItsOwnSizeKeepingEveryRecord) {
+// A full table grows by exactly 100 records, while the block under it doubles: adding 3,000
+// materials to a table of one record grows the table thirty times but moves its records only a
+// handful of times. Every record keeps its slot, freed slots are still filled first, and an
+// explicit growth adds 100 records too.
+TEST_F(MaterialTest, AFullTableGrowsBy100RecordsInABlockThatDoubles) {
     ZD_InitMaterials(1);
     std::vector<int32_t> counts = {zdMaterials.materialCount};
+    std::vector<const ZD_MATERIAL*> blocks = {zdMaterials.materials};
     for (int i = 0; i < 3000; i++) {
         ZD_MATERIAL m = Named(("m" + std::to_string(i)).c_str(), i);
         ASSERT_EQ(ZD_AddMaterial(&m), i);
         if (zdMaterials.materialCount != counts.back()) counts.push_back(zdMaterials.materialCount);
+        if (zdMaterials.materials != blocks.back()) blocks.push_back(zdMaterials.materials);
     }
-    EXPECT_EQ(counts, (std::vector<int32_t>{1, 101, 202, 404, 808, 1616, 3232}));
+    ASSERT_EQ(counts.size(), 31u);
+    for (size_t k = 0; k < counts.size(); k++) EXPECT_EQ(counts[k], 1 + 100 * (int)k) << k;
+    EXPECT_EQ(blocks.size(), 7u) << "blocks of 1, 101, 202, 404, 808, 1616 and 3232 records";
     for (int i : {0, 1, 100, 101, 1615, 2999}) {
         EXPECT_EQ(ZD_FindMaterial(("M" + std::to_string(i)).c_str()), i) << i;
         EXPECT_EQ(zdMaterials.materials[i].shadingType, i);
@@ -299,9 +304,14 @@ TEST_F(MaterialTest, AFullTableGrowsByItsOwnSizeKeepingEveryRecord) {
     ZD_MATERIAL again = Named("again");
     EXPECT_EQ(ZD_AddMaterial(&again), 150);
     ASSERT_EQ(ZD_GrowMaterialTable(), 1);
-    ASSERT_EQ(zdMaterials.materialCount, 6464);
+    ASSERT_EQ(zdMaterials.materialCount, 3101);
     EXPECT_EQ(ZD_FindMaterial("m2999"), 2999);
-    EXPECT_EQ(zdMaterials.materials[6463].name[0], 0);
+    const ZD_MATERIAL zero = {};
+    for (int i : {3001, 3100})
+        EXPECT_EQ(memcmp(&zdMaterials.materials[i], &zero, sizeof zero), 0) << i;
+    ZD_MATERIAL last = Named("last");
+    EXPECT_EQ(ZD_AddMaterial(&last), 3000);
+    EXPECT_EQ(ZD_FindMaterial("LAST"), 3000);
     EXPECT_EQ(ZD_CheckMaterialNames(), 0);
 }
 

@@ -285,23 +285,31 @@ TEST_F(TextureTableTest, SlotsGrowByAHundredAndFreedSlotsAreReused) {
     EXPECT_EQ(ZD_FindTexture("c"), 2);
 }
 
-// A full table grows by as many slots as it holds, at least 100: adding 3,000 textures to a
-// table of 2 slots grows it six times, not thirty. Every texture keeps its slot, and freed slots
-// are still filled first.
-TEST_F(TextureTableTest, AFullTableGrowsByItsOwnSizeKeepingEverySlot) {
+// A full table grows by exactly 100 slots, while the block under it doubles: adding 3,000
+// textures to a table of 2 slots grows the table thirty times but moves its records only a
+// handful of times. Every texture keeps its slot, and freed slots are still filled first.
+TEST_F(TextureTableTest, AFullTableGrowsBy100SlotsInABlockThatDoubles) {
     ZDGFX_InitTextures(2);
     std::vector<int> capacities = {zdTextures.textureCapacity};
+    std::vector<const ZD_TEXTURE*> blocks = {zdTextures.textureTable};
     for (int i = 0; i < 3000; i++) {
         ASSERT_EQ(ZDGFX_AddRGBATexture(("t" + std::to_string(i)).c_str(), nullptr, 0, 0), i);
         if (zdTextures.textureCapacity != capacities.back())
             capacities.push_back(zdTextures.textureCapacity);
+        if (zdTextures.textureTable != blocks.back()) blocks.push_back(zdTextures.textureTable);
     }
-    EXPECT_EQ(capacities, (std::vector<int>{2, 102, 204, 408, 816, 1632, 3264}));
+    ASSERT_EQ(capacities.size(), 31u);
+    for (size_t k = 0; k < capacities.size(); k++)
+        EXPECT_EQ(capacities[k], 2 + 100 * (int)k) << k;
+    EXPECT_EQ(blocks.size(), 7u) << "blocks of 2, 102, 204, 408, 816, 1632 and 3264 slots";
     for (int i : {0, 1, 2, 101, 102, 1631, 2999})
         EXPECT_EQ(ZD_FindTexture(("T" + std::to_string(i)).c_str()), i) << i;
     ZD_DeleteTextureIndex(150);
     EXPECT_EQ(ZDGFX_AddRGBATexture("again", nullptr, 0, 0), 150);
     EXPECT_EQ(ZDGFX_AddRGBATexture("next", nullptr, 0, 0), 3000);
+    EXPECT_EQ(ZD_FindTexture("NEXT"), 3000);
+    EXPECT_EQ(Record(3001).name, nullptr);
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
 }
 
 // A texture renamed through the table is found by its new name in any case and no longer by
