@@ -23,6 +23,7 @@
 #include "import/importer_3ds.h"
 #include "import_fixture.h"
 #include "zdtest/hostile_files.h"
+#include "zdtest/other_programs_models.h"
 #include "zdtest/tds_builder.h"
 #include "zdtest/test_folder.h"
 
@@ -743,17 +744,9 @@ TEST_F(Import3dsTest, CutFilesAreRefused) {
 // whole or is refused with a reason. Skipped when the package is not installed.
 TEST_F(Import3dsTest, FilesOfOtherPrograms) {
     namespace fs = std::filesystem;
-    const fs::path models = "/usr/share/assimp/models";
-    if (!fs::is_directory(models)) GTEST_SKIP() << models << " (assimp-testmodels) is absent";
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(models, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == ".3ds") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
+    if (!fs::is_directory(kOtherProgramsModels))
+        GTEST_SKIP() << kOtherProgramsModels << " (assimp-testmodels) is absent";
+    const std::vector<fs::path> files = OtherProgramsModels({".3ds"});
     ASSERT_FALSE(files.empty());
     int imported = 0;
     for (const fs::path& path : files) {
@@ -803,7 +796,8 @@ TEST_F(Import3dsTest, FilesOfOtherPrograms) {
     }
     EXPECT_GE(imported, 9);
     // A file of no bytes is refused as no 3DS file.
-    EXPECT_EQ(ZD_Load3DS((models / "invalid/empty.3ds").c_str(), 1, 0), nullptr);
+    EXPECT_EQ(ZD_Load3DS((fs::path(kOtherProgramsModels) / "invalid/empty.3ds").c_str(), 1, 0),
+              nullptr);
     EXPECT_NE(std::string(ZD_ImportError()).find("not a 3DS file"), std::string::npos);
 }
 

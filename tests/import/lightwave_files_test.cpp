@@ -3,7 +3,6 @@
 // package is not installed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,26 +10,11 @@
 #include "import/lwo_importer.h"
 #include "import/lws_importer.h"
 #include "import_fixture.h"
+#include "zdtest/other_programs_models.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kModels = "/usr/share/assimp/models";
-
-// The files of a kind under the models' folder, sorted.
-std::vector<fs::path> Files(const char* folder, const char* extension) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(fs::path(kModels) / folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-        if (ext == extension) found.push_back(it->path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 void ExpectWhole(const ZD_OBJECT* obj, const std::string& what) {
     for (int32_t s = 0; s < obj->segmentCount; s++) {
@@ -50,14 +34,15 @@ class LightWaveFilesTest : public ImportFixture {
   protected:
     void SetUp() override {
         ImportFixture::SetUp();
-        if (!fs::is_directory(kModels)) GTEST_SKIP() << kModels << " (assimp-testmodels) is absent";
+        if (!fs::is_directory(kOtherProgramsModels))
+            GTEST_SKIP() << kOtherProgramsModels << " (assimp-testmodels) is absent";
     }
 };
 
 // LWO2 objects import with faces (an empty file is refused); the older LWOB form is refused as
 // such.
 TEST_F(LightWaveFilesTest, Objects) {
-    const std::vector<fs::path> files = Files("LWO", ".lwo");
+    const std::vector<fs::path> files = OtherProgramsModels({".lwo"}, "LWO");
     ASSERT_FALSE(files.empty());
     int imported = 0;
     for (const fs::path& path : files) {
@@ -82,7 +67,8 @@ TEST_F(LightWaveFilesTest, Objects) {
         ZD_FreeObject(loaded);
     }
     EXPECT_GT(imported, 0);
-    ZD_OBJECT* empty = ZD_LoadLWO((std::string(kModels) + "/invalid/empty.lwo").c_str(), 1, 0);
+    ZD_OBJECT* empty =
+        ZD_LoadLWO((std::string(kOtherProgramsModels) + "/invalid/empty.lwo").c_str(), 1, 0);
     EXPECT_EQ(empty, nullptr);
     EXPECT_NE(ZD_ImportError()[0], 0);
 }
@@ -90,7 +76,7 @@ TEST_F(LightWaveFilesTest, Objects) {
 // Scenes import or are refused with a reason (those of LightWave 5.6 and later are refused as
 // such).
 TEST_F(LightWaveFilesTest, Scenes) {
-    const std::vector<fs::path> files = Files("LWS", ".lws");
+    const std::vector<fs::path> files = OtherProgramsModels({".lws"}, "LWS");
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) {
         const std::string name = path.string();

@@ -112,6 +112,28 @@ class BuildPackageTest : public TerrainEditorTest {
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
         return std::string(bytes.begin(), bytes.end());
     }
+    // Runs Build Package on `folder` answering `answer` to the question it asks first, and checks
+    // that question: its caption, Yes and No, and `text`. No leaves every file of the packages
+    // folder as it was and shows nothing more; Yes goes on and says that `package` was created.
+    void BuildAnswering(const std::string& folder, int answer, const std::string& text,
+                        const std::string& package) {
+        const auto before = FilesUnder(Packages());
+        HeadlessReset();
+        HeadlessAnswerNextBox(answer);
+        Build(folder);
+        ASSERT_GE(HeadlessBoxes().size(), 1u);
+        const HeadlessBox& question = HeadlessBoxes()[0];
+        EXPECT_EQ(question.caption, "Build Package");
+        EXPECT_EQ(question.flags & MB_YESNO, (UINT)MB_YESNO);
+        EXPECT_EQ(question.text, text);
+        if (answer == IDNO) {
+            EXPECT_EQ(HeadlessBoxes().size(), 1u);
+            EXPECT_EQ(ChangedFiles(before, FilesUnder(Packages())), "");
+            return;
+        }
+        ASSERT_EQ(HeadlessBoxes().size(), 2u);
+        EXPECT_EQ(HeadlessBoxes()[1].text, package + " package created.");
+    }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
         for (const HeadlessBox& box : HeadlessBoxes()) texts.push_back(box.text);
@@ -389,24 +411,11 @@ TEST_F(BuildPackageTest, APackageThatWouldLoseEntriesIsReplacedOnlyWhenTheUserSa
             JmxBuilder old;
             for (const std::string& entry : c.entries) old.Entry(entry, "bytes of " + entry);
             old.Save(package);
-            const auto before = FilesUnder(Packages());
-            HeadlessReset();
-            HeadlessAnswerNextBox(answer);
-            Build(folder);
-            ASSERT_GE(HeadlessBoxes().size(), 1u);
-            const HeadlessBox& question = HeadlessBoxes()[0];
-            EXPECT_EQ(question.caption, "Build Package");
-            EXPECT_EQ(question.flags & MB_YESNO, (UINT)MB_YESNO);
-            EXPECT_EQ(question.text,
-                      "The package " + package + " holds " + c.lost + " Replace " + package + "?");
-            if (answer == IDNO) {
-                EXPECT_EQ(HeadlessBoxes().size(), 1u);
-                EXPECT_EQ(ChangedFiles(before, FilesUnder(Packages())), "");
-                continue;
-            }
-            ASSERT_EQ(HeadlessBoxes().size(), 2u);
-            EXPECT_EQ(HeadlessBoxes()[1].text,
-                      fs::canonical(Packages()).string() + "/NATURE.DAT package created.");
+            ASSERT_NO_FATAL_FAILURE(BuildAnswering(folder, answer,
+                                                   "The package " + package + " holds " + c.lost +
+                                                       " Replace " + package + "?",
+                                                   package));
+            if (answer == IDNO) continue;
             EXPECT_EQ(Entries(package),
                       (std::vector<PackageEntry>{{"CRATE.ZDO", "crate mesh"},
                                                  {"CRATE.FM", "NAME: Crate\n\n"}}));
@@ -477,22 +486,9 @@ TEST_F(BuildPackageTest, FilesOfThePackagesNamesThatNoBuildWroteAreReplacedOnlyW
             } else {
                 WriteFileBytes(package, c.file);
             }
-            const auto before = FilesUnder(Packages());
-            HeadlessReset();
-            HeadlessAnswerNextBox(answer);
-            Build(folder);
-            ASSERT_GE(HeadlessBoxes().size(), 1u);
-            const HeadlessBox& question = HeadlessBoxes()[0];
-            EXPECT_EQ(question.caption, "Build Package");
-            EXPECT_EQ(question.flags & MB_YESNO, (UINT)MB_YESNO);
-            EXPECT_EQ(question.text, c.header ? headerQuestion : packageQuestion);
-            if (answer == IDNO) {
-                EXPECT_EQ(HeadlessBoxes().size(), 1u);
-                EXPECT_EQ(ChangedFiles(before, FilesUnder(Packages())), "");
-                continue;
-            }
-            ASSERT_EQ(HeadlessBoxes().size(), 2u);
-            EXPECT_EQ(HeadlessBoxes()[1].text, package + " package created.");
+            ASSERT_NO_FATAL_FAILURE(BuildAnswering(
+                folder, answer, c.header ? headerQuestion : packageQuestion, package));
+            if (answer == IDNO) continue;
             EXPECT_EQ(Entries(package), (std::vector<PackageEntry>{{"CRATE.ZDO", "crate mesh"},
                                                                    {"CRATE.FM", c.description}}));
             EXPECT_FALSE(fs::exists(Packages() + "/NATURE.dat")) << "one package, in its case";

@@ -26,21 +26,6 @@ namespace {
 
 class LevelOnAFatDrive : public TerrainEditorTest {
   protected:
-    // A level of 128 cells with two cubes on it in `folder`; the project's path.
-    std::string WriteHills(const std::string& name, const std::string& folder) {
-        LevelFolder level;
-        level.side = 128;
-        level.height = [](int row, int column) { return (row * 7 + column * 3) % 200; };
-        level.packages = {CubePackage(name + ".dat", "Cube")};
-        level.objects = {{.type = "Cube", .number = 1, .position = {500, 0, 700}},
-                         {.type = "Cube", .number = 2, .position = {900, 0, 300}}};
-        return WriteLevel(name, level, folder);
-    }
-    static int InstanceCount() {
-        int n = 0;
-        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
-        return n;
-    }
     // The boxes shown since `from`.
     static std::vector<HeadlessBox> BoxesSince(size_t from) {
         const auto& boxes = HeadlessBoxes();

@@ -47,11 +47,6 @@ class LevelProjectTest : public TerrainEditorTest {
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
         return std::string(bytes.begin(), bytes.end());
     }
-    static int InstanceCount() {
-        int n = 0;
-        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
-        return n;
-    }
 };
 
 // The name is the whole first line, blanks inside it and all, so that Save writes back what was

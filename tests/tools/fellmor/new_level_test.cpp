@@ -53,11 +53,6 @@ class NewLevelTest : public TerrainEditorTest {
         std::sort(names.begin(), names.end());
         return names;
     }
-    static int InstanceCount() {
-        int n = 0;
-        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
-        return n;
-    }
     // The open level as the user sees it: its name, its objects' types and places, its heights
     // and whether they wait to be saved, and the terrain texture's pages.
     struct ShownLevel {
@@ -84,16 +79,6 @@ class NewLevelTest : public TerrainEditorTest {
             if (const uint16_t* texels = terrainPages.pages[k].cleanPixels)
                 shown.texels.insert(shown.texels.end(), texels, texels + page);
         return shown;
-    }
-    // A level of 128 cells with two cubes on it, in the start folder.
-    std::string WriteHills(const std::string& name) {
-        LevelFolder level;
-        level.side = 128;
-        level.height = [](int row, int column) { return (row * 7 + column * 3) % 200; };
-        level.packages = {CubePackage(name + ".dat", "Cube")};
-        level.objects = {{.type = "Cube", .number = 1, .position = {500, 0, 700}},
-                         {.type = "Cube", .number = 2, .position = {900, 0, 300}}};
-        return WriteLevel(name, level);
     }
 };
 

@@ -1,7 +1,7 @@
 // The terrain editor's suites: the editor started on the headless screen (terrain_editor_start.h)
 // in a start folder of each test's own that holds the build's default level, object package and
-// pointer icon, and can copy the build's demo level into it; mouse messages to its view; a flat
-// level with objects on it.
+// pointer icon, and can copy the build's demo level into it; mouse messages to its view; a level
+// of hills with two cubes, and a flat level with objects on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "engine/scene/camera.h"
 #include "level/level_loading.h"
 #include "level/objects/level_settings.h"
+#include "level/objects/object_instances.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/windows.h"
 #include "shell/shell_resources.h"
@@ -98,6 +99,23 @@ class TerrainEditorTest : public testing::Test {
         EXPECT_TRUE(WriteLevelFolder(folder, level));
         WriteFileBytes(folder + "/" + name + ".fmx", name + "\r\n" + folder + "\r\n");
         return folder + "/" + name + ".fmx";
+    }
+    // Writes a level of 128 cells of rolling heights with two cubes on it, like WriteLevel; the
+    // project's path.
+    std::string WriteHills(const std::string& name, const std::string& in = "") {
+        LevelFolder level;
+        level.side = 128;
+        level.height = [](int row, int column) { return (row * 7 + column * 3) % 200; };
+        level.packages = {CubePackage(name + ".dat", "Cube")};
+        level.objects = {{.type = "Cube", .number = 1, .position = {500, 0, 700}},
+                         {.type = "Cube", .number = 2, .position = {900, 0, 300}}};
+        return WriteLevel(name, level, in);
+    }
+    // The objects placed in the open level.
+    static int InstanceCount() {
+        int n = 0;
+        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
+        return n;
     }
     // Writes a level made in code and opens it; true when it opened.
     bool OpenLevel(const std::string& name, const LevelFolder& level) {

@@ -59,11 +59,6 @@ class ViewMouseTest : public FlatLevelTest {
     static OBJECT_INSTANCE* Cube(int number) {
         return FindInstanceByName(("Cube" + std::to_string(number)).c_str(), instanceList);
     }
-    static int InstanceCount() {
-        int n = 0;
-        for (OBJECT_INSTANCE* i = instanceList; i; i = i->next) ++n;
-        return n;
-    }
 };
 
 // Each sequence of mouse messages leaves the view in a drag state, and moves the camera or not.

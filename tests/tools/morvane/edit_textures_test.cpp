@@ -238,37 +238,39 @@ TEST_F(EditTexturesDialog, CopyToLocalBringsTheFileBesideTheModel) {
     EXPECT_EQ(fs::file_size(folder + "/far.tga"), fs::file_size(far));
     EXPECT_TRUE(HeadlessBoxes().empty());
 
-    // The file is gone: reported with the file and the system's reason, the name stays.
-    const std::string gone = Folder("gone") + "/gone.tga";
-    WriteTga(gone, 4, {1, 2, 3, 255});
-    HeadlessAnswerNextChooser(gone);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
-    fs::remove(gone);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
-    ASSERT_EQ(HeadlessBoxes().size(), 1u);
-    EXPECT_EQ(HeadlessBoxes()[0].text,
-              "The texture's file could not be copied beside the model; the texture keeps its "
-              "name:\n" +
-                  gone + " could not be read: No such file or directory");
-    EXPECT_EQ(Current().name, gone);
-    EXPECT_FALSE(fs::exists(folder + "/gone.tga"));
-
-    // The copy cannot be written (the disk is full): the file it could not write, and why.
-    const std::string full = Folder("full") + "/full.tga";
-    WriteTga(full, 4, {3, 2, 1, 255});
-    HeadlessAnswerNextChooser(full);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
-    ZdFailReplacementAt(1, ENOSPC);
-    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
-    ZdFailReplacementAt(0, 0);
-    ASSERT_EQ(HeadlessBoxes().size(), 2u);
-    EXPECT_EQ(HeadlessBoxes()[1].text,
-              "The texture's file could not be copied beside the model; the texture keeps its "
-              "name:\n" +
-                  folder + "/full.tga could not be written: No space left on device");
-    EXPECT_EQ(Current().name, full);
-    EXPECT_EQ(ZD_FindTexture(full.c_str()), editor.currentTexture);
-    EXPECT_FALSE(fs::exists(folder + "/full.tga"));
+    // Copies that fail, the file gone before the copy or the disk full while the copy is written:
+    // one box gives the file that could not be read or written, and why; the texture keeps its
+    // name and nothing is left beside the model.
+    struct Failing {
+        const char* name;
+        Rgba colour;
+        bool full; // the disk is full, else the file is gone
+    };
+    const Failing failing[] = {{"gone", {1, 2, 3, 255}, false}, {"full", {3, 2, 1, 255}, true}};
+    for (const Failing& c : failing) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Folder(c.name) + "/" + c.name + ".tga";
+        const std::string copy = folder + "/" + c.name + ".tga";
+        WriteTga(file, 4, c.colour);
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(file);
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+        if (c.full)
+            ZdFailReplacementAt(1, ENOSPC);
+        else
+            fs::remove(file);
+        ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
+        if (c.full) ZdFailReplacementAt(0, 0);
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  "The texture's file could not be copied beside the model; the texture keeps its "
+                  "name:\n" +
+                      (c.full ? copy + " could not be written: No space left on device"
+                              : file + " could not be read: No such file or directory"));
+        EXPECT_EQ(Current().name, file);
+        EXPECT_EQ(ZD_FindTexture(file.c_str()), editor.currentTexture);
+        EXPECT_FALSE(fs::exists(copy));
+    }
 }
 
 // Every name of the table is found at its slot (the lowest of its name) and at no other, and the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/scene/camera.h"
+#include "grey_grid.h"
 #include "platform/win32/files.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/menus.h"
@@ -44,16 +45,6 @@ constexpr SavingCommand kSavingCommands[] = {
     {"Save Scene", IDM_SAVE_SCENE, "room.scn"},
     {"Save Lights", IDM_SAVE_LIGHTS, "lamps.lgt"},
 };
-
-// A model of 2 x 2 quads with one named material.
-std::vector<uint8_t> GridBytes() {
-    ZdoObject object;
-    ZdoMaterial grey;
-    grey.name = "grey";
-    object.materials.push_back(grey);
-    object.segments.push_back(ZdoGridSegment("grid", 2, 2));
-    return object.Build();
-}
 
 // What the user has open, as far as a save could touch it: instances, loaded files, lights,
 // camera, the names the editor remembers and the window's title.
@@ -109,7 +100,7 @@ class FailedSaves : public ObjectEditorTest {
         folder = TestFolder() + "/failed_saves";
         fs::remove_all(folder);
         fs::create_directories(folder);
-        ZdoSave(folder + "/grid.zdo", GridBytes());
+        ZdoSave(folder + "/grid.zdo", GreyGridBytes(2, 2));
         HeadlessAnswerNextChooser(folder + "/grid.zdo");
         Command(IDM_OPEN);
         ASSERT_TRUE(sceneView.instances[0].used);
@@ -118,7 +109,7 @@ class FailedSaves : public ObjectEditorTest {
     // The folder as the user had it: the model, and an older file of every name a command writes.
     void Reset() {
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
-        ZdoSave(folder + "/grid.zdo", GridBytes());
+        ZdoSave(folder + "/grid.zdo", GreyGridBytes(2, 2));
         for (const SavingCommand& c : kSavingCommands)
             if (strcmp(c.file, "grid.zdo") != 0)
                 ZdoSave(folder + "/" + c.file, {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/materials/material.h"
+#include "grey_grid.h"
 #include "platform/win32/headless/headless.h"
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/morvane_resources.h"
@@ -25,16 +26,6 @@
 #include "zdtest/zdo_builder.h"
 
 namespace {
-
-// A model of 2 x 2 quads with one named material.
-std::vector<uint8_t> GridBytes() {
-    ZdoObject object;
-    ZdoMaterial grey;
-    grey.name = "grey";
-    object.materials.push_back(grey);
-    object.segments.push_back(ZdoGridSegment("grid", 2, 2));
-    return object.Build();
-}
 
 std::string Upper(std::string text) {
     for (char& c : text) c = (char)toupper((unsigned char)c);
@@ -48,7 +39,7 @@ TEST_F(ModelOnAFatDrive, SaveOverTheModelsZdo) {
     const std::string model = drive + "/models/grid.zdo";
     std::filesystem::remove_all(drive);
     std::filesystem::create_directories(drive + "/models");
-    ZdoSave(model, GridBytes());
+    ZdoSave(model, GreyGridBytes(2, 2));
     size_t boxes = 0;
     std::string title;
     ExpectCommandOnFatDrive({

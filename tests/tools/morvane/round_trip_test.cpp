@@ -23,6 +23,7 @@
 #include "tools/morvane/progressive_mesh_dialog.h"
 #include "tools/morvane/shader_model.h"
 #include "tools/morvane/sprite_dialog.h"
+#include "zdtest/other_programs_models.h"
 #include "zdtest/png_writer.h"
 
 namespace {
@@ -44,6 +45,8 @@ struct SaveChoice {
     bool software() const { return !hardwareOnly; }
     bool hardware() const { return !softwareOnly; }
 };
+const SaveChoice kSaveChoices[] = {
+    {"both", false, false}, {"software", true, false}, {"hardware", false, true}};
 
 class RoundTrip : public TextureDialogTest {
   protected:
@@ -117,6 +120,16 @@ class RoundTrip : public TextureDialogTest {
         ASSERT_TRUE(HeadlessDo(pm, Step::ClickOn(1160)));
         ASSERT_TRUE(HeadlessDo(pm, Step::PressOk()));
         ASSERT_TRUE(HeadlessBoxes().empty()) << HeadlessBoxes().front().text;
+    }
+
+    // A new scene with the model opened from a folder of its own (`name`) and everything set
+    // on it; the folder.
+    std::string EverythingSetIn(const std::string& name) {
+        Command(IDM_NEW_SCENE);
+        const std::string folder = Folder(name);
+        OpenModel(folder);
+        SetEverything();
+        return folder;
     }
 
     // What SetEverything set, found again in the tables and the current object.
@@ -204,6 +217,14 @@ class RoundTrip : public TextureDialogTest {
         return {row[first + span / 4], row[first + 3 * span / 4]};
     }
 
+    // Keeps the frames the editor draws from now on, in a view of `width` x `height`: a small
+    // view keeps a test of many frames quick.
+    void KeepFrames(int width, int height) {
+        HeadlessInstallFrames();
+        ASSERT_TRUE(ZdUserResize(window, width, height));
+        ObjectEditorPumpMessages();
+    }
+
     // Frames of the current object drawn in the software and then the hardware transform
     // pipeline, each leaving in the segments what it drew; the editor is left in the pipeline
     // it was in.
@@ -234,18 +255,11 @@ class RoundTrip : public TextureDialogTest {
 // drawn as before; the first save, saving what it reopens to, and saving that again write the
 // same bytes.
 TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
-    HeadlessInstallFrames();
     // A small view keeps the nine frames quick.
-    ASSERT_TRUE(ZdUserResize(window, 320, 260));
-    ObjectEditorPumpMessages();
-    const SaveChoice choices[] = {
-        {"both", false, false}, {"software", true, false}, {"hardware", false, true}};
-    for (const SaveChoice& choice : choices) {
+    ASSERT_NO_FATAL_FAILURE(KeepFrames(320, 260));
+    for (const SaveChoice& choice : kSaveChoices) {
         SCOPED_TRACE(choice.name);
-        Command(IDM_NEW_SCENE);
-        const std::string folder = Folder(choice.name);
-        OpenModel(folder);
-        SetEverything();
+        const std::string folder = EverythingSetIn(choice.name);
         const std::vector<DWORD> before = Frame(std::string(choice.name) + "-set");
         EXPECT_GT(std::count_if(before.begin(), before.end(),
                                 [](DWORD pixel) { return (pixel & 0xFFFFFF) != 0; }),
@@ -277,17 +291,10 @@ TEST_F(RoundTrip, EverySettingComesBackFromEachSaveChoice) {
 // save left in its segments, in either pipeline: for each Save Options choice, from a model
 // with a sprite, coordinate sets and progressive-mesh data of both pipelines.
 TEST_F(RoundTrip, OpenAndSaveOfASavedModelWritesTheSameBytesAfterFramesInBothPipelines) {
-    HeadlessInstallFrames();
-    ASSERT_TRUE(ZdUserResize(window, 160, 130));
-    ObjectEditorPumpMessages();
-    const SaveChoice choices[] = {
-        {"both", false, false}, {"software", true, false}, {"hardware", false, true}};
-    for (const SaveChoice& choice : choices) {
+    ASSERT_NO_FATAL_FAILURE(KeepFrames(160, 130));
+    for (const SaveChoice& choice : kSaveChoices) {
         SCOPED_TRACE(choice.name);
-        Command(IDM_NEW_SCENE);
-        const std::string folder = Folder(std::string("drawn_") + choice.name);
-        OpenModel(folder);
-        SetEverything();
+        const std::string folder = EverythingSetIn(std::string("drawn_") + choice.name);
         DrawInBothPipelines();
         const std::string first = folder + "/first.zdo", second = folder + "/second.zdo";
         SaveAs(first, choice);
@@ -312,30 +319,18 @@ TEST_F(RoundTrip, OpenAndSaveOfASavedModelWritesTheSameBytesAfterFramesInBothPip
 // each save, and the two files are the same. Skipped when the package is not installed.
 TEST_F(RoundTrip, ModelsOfOtherProgramsSaveTheSameBytesTwice) {
     namespace fs = std::filesystem;
-    const fs::path models = "/usr/share/assimp/models";
-    if (!fs::is_directory(models)) GTEST_SKIP() << models << " (assimp-testmodels) is absent";
-    HeadlessInstallFrames();
-    ASSERT_TRUE(ZdUserResize(window, 96, 80));
-    ObjectEditorPumpMessages();
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(models, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if ((extension == ".3ds" || extension == ".lwo") && it->is_regular_file())
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
+    if (!fs::is_directory(kOtherProgramsModels))
+        GTEST_SKIP() << kOtherProgramsModels << " (assimp-testmodels) is absent";
+    ASSERT_NO_FATAL_FAILURE(KeepFrames(96, 80));
+    const std::vector<fs::path> files = OtherProgramsModels({".3ds", ".lwo"});
     ASSERT_FALSE(files.empty());
     const std::string folder = Folder("other_programs");
     int saved = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
         Command(IDM_NEW_SCENE);
-        std::string extension = file.extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if (extension == ".3ds") HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {Step::PressOk()});
+        if (LowerExtension(file) == ".3ds")
+            HeadlessScriptDialog(IDD_IMPORT_SETTINGS, {Step::PressOk()});
         Open(file.string());
         if (!CurrentObjectFile()) continue; // refused with its reason
         DrawInBothPipelines();
@@ -390,9 +385,7 @@ TEST_F(RoundTrip, ASpriteSavesTheBoxesOfItsCorners) {
 // A texture whose image did not load draws its faces in the material's colour, in both
 // pipelines, whatever image the device held before: here the brick of a model opened first.
 TEST_F(RoundTrip, ATextureWithoutImageShowsTheMaterialsColour) {
-    HeadlessInstallFrames();
-    ASSERT_TRUE(ZdUserResize(window, 320, 260));
-    ObjectEditorPumpMessages();
+    ASSERT_NO_FATAL_FAILURE(KeepFrames(320, 260));
     const std::string folder = Folder("without_image");
     const Rgba brickColour = {200, 40, 30, 255};
     WriteTga(folder + "/brick.tga", 8, brickColour);
@@ -441,9 +434,7 @@ TEST_F(RoundTrip, ATextureWithoutImageShowsTheMaterialsColour) {
 // other part with its image; saving the reopened model writes the same bytes, and giving the
 // texture an image through Edit Textures draws the part with it.
 TEST_F(RoundTrip, ATextureThatDidNotLoadKeepsItsNameThroughASave) {
-    HeadlessInstallFrames();
-    ASSERT_TRUE(ZdUserResize(window, 320, 260));
-    ObjectEditorPumpMessages();
+    ASSERT_NO_FATAL_FAILURE(KeepFrames(320, 260));
     const struct {
         const char* name;
         bool folderInTheWay;

@@ -16,6 +16,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/object.h"
+#include "grey_grid.h"
 #include "platform/win32/files.h"
 #include "tools/morvane/morvane_resources.h"
 #include "tools/morvane/object_editor_window.h"
@@ -41,12 +42,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 // A model of 3 x 2 quads (12 vertices, 12 faces) with one named material.
 std::string WriteGrid(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
-    ZdoObject object;
-    ZdoMaterial grey;
-    grey.name = "grey";
-    object.materials.push_back(grey);
-    object.segments.push_back(ZdoGridSegment("grid", 3, 2));
-    return ZdoSave(path, object.Build());
+    return ZdoSave(path, GreyGridBytes(3, 2));
 }
 
 SCENE_ENTRY Entry(const char* path, float x) {
