@@ -455,13 +455,14 @@ TEST(SoundOutput, NullOutputPlaysInRealTime) {
     ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
     buffer->Play(0, 0, 0);
     // However long a busy machine keeps the output's thread waiting, the sound ends: only an
-    // output that never moves on keeps it playing (and the test run's time limit ends that).
+    // output that never moves on keeps it playing, for a minute, six hundred times its length.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     DWORD status = DSBSTATUS_PLAYING;
-    while (status & DSBSTATUS_PLAYING) {
+    while (status & DSBSTATUS_PLAYING && std::chrono::steady_clock::now() < bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         buffer->GetStatus(&status);
     }
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(status, 0u) << "a sound of 0.1 s still played after 60 s";
     buffer->Release();
     sound->Release();
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
