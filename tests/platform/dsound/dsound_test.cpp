@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numeric>
+#include <stop_token>
 #include <thread>
 
 #include "platform/dsound/audio_output.h"
@@ -453,13 +455,14 @@ TEST(SoundOutput, NullOutputPlaysInRealTime) {
     ASSERT_EQ(sound->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
     buffer->Play(0, 0, 0);
     // However long a busy machine keeps the output's thread waiting, the sound ends: only an
-    // output that never moves on keeps it playing (and the test run's time limit ends that).
+    // output that never moves on keeps it playing, for a minute, six hundred times its length.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     DWORD status = DSBSTATUS_PLAYING;
-    while (status & DSBSTATUS_PLAYING) {
+    while (status & DSBSTATUS_PLAYING && std::chrono::steady_clock::now() < bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         buffer->GetStatus(&status);
     }
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(status, 0u) << "a sound of 0.1 s still played after 60 s";
     buffer->Release();
     sound->Release();
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
@@ -577,28 +580,51 @@ class SineDecoder final : public ZdAudioDecoder {
     int64_t at_ = 0;
 };
 
+// What a thread that mixes the output has done so far, told to whoever waits for it.
+struct MixerProgress {
+    std::mutex mutex;
+    std::condition_variable mixed;
+    long mixes = 0;
+    float loudest = 0.0f;
+};
+
+// The pieces a late output thread takes: whole blocks and what the clock left over.
+constexpr int kMixerPieces[] = {441, 1024, 78, 3, 441, 126, 1024, 302, 1, 75, 2, 441};
+
+// Waits until the mixing thread has mixed every piece once more, for as long as a busy machine
+// or a single processor keeps it from running and far longer; false if it never did.
+bool WaitForAllPieces(MixerProgress& progress) {
+    std::unique_lock<std::mutex> lock(progress.mutex);
+    const long until = progress.mixes + long(std::size(kMixerPieces));
+    return progress.mixed.wait_for(lock, std::chrono::seconds(60),
+                                   [&] { return progress.mixes >= until; });
+}
+
 // The mixer may run on a thread of its own while the program starts and stops its sound: what
 // the character editor does around a restart of its character system, with music streaming, all
-// while another thread mixes in the pieces a late output thread takes (whole blocks and what
-// the clock left over).
+// while another thread mixes in the pieces a late output thread takes. The test waits for that
+// thread at each stage of every round, so the mixes fall among the sounds however the system
+// shares out its processors.
 TEST(SoundOutput, MixingOnAnotherThreadSurvivesTheSoundSystemsLife) {
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_LOOPBACK);
-    std::atomic<bool> stop{false};
-    std::atomic<long> mixedFrames{0};
-    std::atomic<float> loudest{0.0f};
-    std::thread mixer([&] {
-        const int pieces[] = {441, 1024, 78, 3, 441, 126, 1024, 302, 1, 75, 2, 441};
+    MixerProgress progress;
+    // Joined however the test ends, a failed assertion in the middle included.
+    std::jthread mixer([&](std::stop_token stop) {
         std::vector<float> out(2 * 1024);
-        for (size_t n = 0; !stop.load(); ++n) {
-            const int frames = pieces[n % std::size(pieces)];
+        for (size_t n = 0; !stop.stop_requested(); ++n) {
+            const int frames = kMixerPieces[n % std::size(kMixerPieces)];
             if (ZdRenderAudio(out.data(), frames) != frames) {
                 std::this_thread::yield(); // no output open at the moment
                 continue;
             }
-            mixedFrames += frames;
             float peak = 0.0f;
             for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::fabs(out[size_t(i)]));
-            if (peak > loudest.load()) loudest = peak;
+            {
+                std::lock_guard<std::mutex> lock(progress.mutex);
+                ++progress.mixes;
+                progress.loudest = std::max(progress.loudest, peak);
+            }
+            progress.mixed.notify_all();
         }
     });
     const DS3DLISTENER startListener = {
@@ -636,6 +662,8 @@ TEST(SoundOutput, MixingOnAnotherThreadSurvivesTheSoundSystemsLife) {
         auto music = std::make_unique<ZdMediaStream>(std::make_unique<SineDecoder>(44100));
         ASSERT_TRUE(music->Valid());
         music->Run();
+        ASSERT_TRUE(WaitForAllPieces(progress))
+            << "the other thread did not mix within 60 s of the sound system's start";
         // Frames: instances made from a sample, placed, played, moved, stopped and freed.
         IDirectSoundBuffer* sample =
             CreateSineBuffer(sound, DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC, 4410);
@@ -668,8 +696,14 @@ TEST(SoundOutput, MixingOnAnotherThreadSurvivesTheSoundSystemsLife) {
                 instances.front()->Release();
                 instances.erase(instances.begin());
             }
-            if (frame == 12) music->Seek(1000);
+            if (frame == 12) {
+                music->Seek(1000);
+                ASSERT_TRUE(WaitForAllPieces(progress))
+                    << "the other thread did not mix within 60 s while the frames played";
+            }
         }
+        ASSERT_TRUE(WaitForAllPieces(progress))
+            << "the other thread did not mix within 60 s before the shut-down";
         // Shut-down in the module's order: instances, samples, the EAX set, listener, primary,
         // the sound object; the music goes before or after it.
         if (round % 2) music.reset();
@@ -685,11 +719,10 @@ TEST(SoundOutput, MixingOnAnotherThreadSurvivesTheSoundSystemsLife) {
         sound->Release();
         music.reset();
     }
-    stop = true;
+    mixer.request_stop();
     mixer.join();
     ZdSelectAudioOutput(ZD_AUDIO_OUTPUT_DEVICE);
-    EXPECT_GT(mixedFrames.load(), 0) << "the other thread mixed while the sound was running";
-    EXPECT_GT(loudest.load(), 0.01f) << "what was played was heard";
+    EXPECT_GT(progress.loudest, 0.01f) << "what was played was heard";
 }
 
 } // namespace

@@ -214,7 +214,15 @@ TEST(MusicOutput, ProgramEndsWithMusicStillPlaying) {
             static std::unique_ptr<ZdMediaStream> music = ZdOpenMediaFile("end.wav");
             if (!music) exit(3);
             music->Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The program ends while the output's thread is at work: it has mixed some music.
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (music->Position() == 0) {
+                if (std::chrono::steady_clock::now() > bound) {
+                    fprintf(stderr, "the output's thread mixed no music in 60 s\n");
+                    exit(4);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             fprintf(stderr, "ended\n");
             exit(0);
         },

@@ -642,20 +642,31 @@ void ZdFrameQueue::FinishBatch(uint64_t index, bool waitFirst) {
     BatchJob& job = jobs_[index % kBatchJobs];
     if (BatchFinished(job)) return;
     Workers& k = *workers_;
-    bool mine = false;
+    bool mine = false, leftToWorkers = false;
     {
         std::unique_lock<std::mutex> lock(k.mutex, std::defer_lock);
         LockCounted(lock, 0);
         // Batches are begun in order, and every one before this is begun.
         if (k.jobNext == index) {
-            ++k.jobNext;
-            k.Changed();
-            mine = true;
+            if (batchHold.load(std::memory_order_relaxed)) {
+                leftToWorkers = true;
+            } else {
+                ++k.jobNext;
+                k.Changed();
+                mine = true;
+            }
         }
     }
     if (mine) {
         RunBatch(job, 0);
         return;
+    }
+    if (leftToWorkers) {
+        // Held for tests: a worker begins the batch (and is held up in it) however long the
+        // system keeps the workers from running; no earlier batch still holds one.
+        k.wake.notify_all();
+        while (job.state.load(std::memory_order_acquire) == BatchJob::kWaiting)
+            std::this_thread::yield();
     }
     // A worker has the batch: a running one finishes it in a few microseconds.
     if (waitFirst) {

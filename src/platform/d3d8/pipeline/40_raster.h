@@ -51,8 +51,9 @@ using ZdBatchSetup = void (*)(const void* header, const BYTE* items, uint32_t co
 
 // For tests: each raster thread other than the calling one that has begun a batch is held up,
 // as a thread the system stops would be, until the calling thread has set that batch up again;
-// false (the default) for none. However the system shares out the processors, a batch a raster
-// thread begins is then set up again.
+// false (the default) for none. The calling thread then leaves every batch handed to the raster
+// threads for one of them to begin, however long the system keeps them from running: each such
+// batch is set up again, on any number of processors.
 void ZdHoldBatchesForTests(bool hold);
 // For tests: the batches the calling thread has set up again since the process started.
 uint64_t ZdBatchesRedone();
