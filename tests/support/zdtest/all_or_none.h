@@ -42,6 +42,13 @@ inline std::map<std::string, std::string> FilesUnder(const std::filesystem::path
     return files;
 }
 
+// The inode of a file (links not followed), 0 when there is none: a file written again through
+// the replacement is a new file, whatever the clock says of its time.
+inline ino_t InodeOf(const std::filesystem::path& path) {
+    struct stat st = {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 // The paths that differ between two states of the folders, for a failure's message.
 inline std::string ChangedFiles(const std::map<std::string, std::string>& before,
                                 const std::map<std::string, std::string>& after) {

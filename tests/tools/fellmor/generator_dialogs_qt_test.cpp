@@ -23,6 +23,7 @@
 #include "tools/fellmor/terrain_editor_state.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/dialog_photograph.h"
 #include "zdtest/test_folder.h"
 
@@ -101,7 +102,8 @@ TEST_F(FellmorDialogsOnQt, TextureGeneratorOnTheDemoLevel) {
     levelSettings.fractalMultiplier = 8;
     SetCurrentDirectory(level.c_str());
     ASSERT_EQ(LoadGeneratorHeightfield("height.tga"), 1);
-    const auto before = fs::last_write_time(level / "terrain.jpg");
+    // A file written anew is a new file (a rewrite is told by that, not by the clock).
+    const auto before = InodeOf(level / "terrain.jpg");
 
     dialog = CreateDialog(module, MAKEINTRESOURCE(IDD_TEXTURE_GENERATOR), nullptr,
                           TextureGeneratorDlgProc);
@@ -114,7 +116,7 @@ TEST_F(FellmorDialogsOnQt, TextureGeneratorOnTheDemoLevel) {
     EXPECT_GT(Colours(shot.image), 8) << shot.png;
     EXPECT_TRUE(ShowsText<QLabel>(dialog, "Terrain Generated..."));
     EXPECT_EQ(QtWidgetOf(dialog)->findChild<QProgressBar*>(), nullptr) << "the bar is gone";
-    EXPECT_NE(fs::last_write_time(level / "terrain.jpg"), before);
+    EXPECT_NE(InodeOf(level / "terrain.jpg"), before);
 
     // The generated ground, a quarter of its size, beside the dialog's picture.
     int width = 0, height = 0;

@@ -115,7 +115,8 @@ TEST_F(TextureGeneratorTest, TheDialogShowsTheLevelsRangesAndTheGeneratorsSettin
 
 TEST_F(TextureGeneratorTest, AWholeRunWritesTheTextureAndTheTileMapOfItsPages) {
     OpenRangedLevel(128);
-    const auto before = fs::last_write_time(folder + "/terrain.jpg");
+    // A file written anew is a new file (a rewrite is told by that, not by the clock).
+    const auto before = InodeOf(folder + "/terrain.jpg");
     terrainEditor.generator.random.seed = 42;
     Generator({HeadlessStep::ClickOn(IDC_GENERATE_IMAGE),
                Shows(IDC_GENERATOR_STATUS, "Terrain Generated..."), HeadlessStep::Call([](HWND) {
@@ -127,7 +128,7 @@ TEST_F(TextureGeneratorTest, AWholeRunWritesTheTextureAndTheTileMapOfItsPages) {
                }),
                HeadlessStep::PressCancel()});
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts()[0];
-    EXPECT_NE(fs::last_write_time(folder + "/terrain.jpg"), before);
+    EXPECT_NE(InodeOf(folder + "/terrain.jpg"), before);
 
     // The tile map: 128 x 128 cells, 8 x 8 cells a page, pages 1 to 256 row by row.
     SetCurrentDirectory(folder.c_str());
