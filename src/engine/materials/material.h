@@ -13,8 +13,8 @@
 #define ZD_MATERIAL_NAME_LENGTH 19
 // Longest shader name in characters.
 #define ZD_SHADER_NAME_LENGTH 31
-// The fewest records the table grows by when it is full. It grows by as many records as it
-// holds when it holds more, so that a table of many materials is not copied at every hundredth.
+// Records the table grows by when it is full (inside a block that doubles when the table
+// outgrows it, so that a large table is not copied at every growth).
 #define ZD_MATERIAL_TABLE_GROWTH 100
 
 // Engine codes of the material lookups.

@@ -27,8 +27,8 @@ struct ZD_TEXTURE {
     uint8_t multiTexture;
 };
 
-// The fewest records the table grows by when it is full. It grows by as many records as it
-// holds when it holds more, so that a table of many textures is not copied at every hundredth.
+// Records the table grows by when it is full (inside a block that doubles when the table
+// outgrows it, so that a large table is not copied at every growth).
 #define ZD_TEXTURE_TABLE_GROWTH 100
 // Longest texture path (folder and file name) in characters.
 #define ZD_MAX_TEXTURE_PATH 255
