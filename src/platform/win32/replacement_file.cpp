@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/win32/files.h"
@@ -47,6 +48,8 @@ ReplacementSet g_set;
 // The file that made the last set fail and why, for the message of a command that ended its set.
 std::string g_lastFailed;
 int g_lastError = 0;
+// The old files the last set left under a second name.
+std::vector<ZdKeptOldFile> g_kept;
 
 // The test hook's failure: which file fails (counted from 1), when and how.
 struct InjectedFailure {
@@ -238,13 +241,17 @@ void RestoreOldFiles(const std::vector<PendingFile>& files, const std::vector<Ol
             if (inPlace) unlink(file.target.c_str());
             break;
         case Kept::Linked:
-            if (!inPlace || Rename(old[k].aside, file.target) != 0) unlink(old[k].aside.c_str());
+            if (!inPlace)
+                unlink(old[k].aside.c_str());
+            else if (Rename(old[k].aside, file.target) != 0)
+                g_kept.push_back({AsItExists(file.target), AsItExists(old[k].aside), false});
             break;
         case Kept::Reserved:
             unlink(old[k].aside.c_str());
             break;
         case Kept::Moved:
-            Rename(old[k].aside, file.target);
+            if (Rename(old[k].aside, file.target) != 0)
+                g_kept.push_back({AsItExists(file.target), AsItExists(old[k].aside), false});
             break;
         }
     }
@@ -297,8 +304,9 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         errno = why;
         return false;
     }
-    for (const OldFile& kept : old)
-        if (!kept.aside.empty()) unlink(kept.aside.c_str());
+    for (size_t k = 0; k < files.size(); ++k)
+        if (!old[k].aside.empty() && unlink(old[k].aside.c_str()) != 0)
+            g_kept.push_back({AsItExists(files[k].target), AsItExists(old[k].aside), true});
     for (const PendingFile& file : files) {
         // A finished file copied from another file system has moved now.
         if (!file.moved.empty()) unlink(file.moved.c_str());
@@ -337,8 +345,8 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         return false;
     }
     // The rename would replace a read-only file as readily as any other: it is refused here.
-    if (ZdFileIsReadOnly(r->target.c_str())) {
-        errno = EACCES;
+    if (ZdOnReadOnlyDisk(r->target.c_str()) || ZdFileIsReadOnly(r->target.c_str())) {
+        errno = ZdOnReadOnlyDisk(r->target.c_str()) ? EROFS : EACCES;
         return false;
     }
     for (int k = 0; k < kTemporaryNames; ++k) {
@@ -497,6 +505,7 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     const std::string from = ResolvePath(file);
     const std::string to = ZdReplacementTarget(target);
     int why = to.empty() ? (errno ? errno : ENOENT) : to.back() == '/' ? EISDIR : 0;
+    if (!why && ZdOnReadOnlyDisk(to.c_str())) why = EROFS;
     if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
     // A finished file takes its place as synced as a written one, so that a crash after the
     // rename finds its bytes.
@@ -586,8 +595,8 @@ FILE* ZdAppendOpen(const char* path) {
         errno = ENOENT;
         return nullptr;
     }
-    if (ZdFileIsReadOnly(path)) {
-        errno = EACCES;
+    if (ZdOnReadOnlyDisk(path) || ZdFileIsReadOnly(path)) {
+        errno = ZdOnReadOnlyDisk(path) ? EROFS : EACCES;
         return nullptr;
     }
     const std::string resolved = ResolvePath(path);
@@ -605,6 +614,8 @@ bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string
             why = errno ? errno : ENOENT;
         else if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             why = EISDIR;
+        else if (ZdOnReadOnlyDisk(resolved.c_str()))
+            why = EROFS;
         else if (ZdFileIsReadOnly(resolved.c_str()))
             why = EACCES;
         else if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
@@ -624,6 +635,7 @@ void ZdBeginReplacementSet() {
         g_set.failed.clear();
         g_lastFailed.clear();
         g_lastError = 0;
+        g_kept.clear();
     }
 }
 
@@ -656,6 +668,22 @@ bool ZdReplacementSetOpen() {
 std::string ZdReplacementSetFailure(int* error) {
     if (error) *error = g_set.depth > 0 ? (g_set.failed.empty() ? 0 : g_set.error) : g_lastError;
     return g_set.depth > 0 ? g_set.failed : g_lastFailed;
+}
+
+std::vector<ZdKeptOldFile> ZdReplacementSetKept() {
+    return g_kept;
+}
+
+std::string ZdKeptOldFilesText() {
+    std::string text;
+    for (const ZdKeptOldFile& file : g_kept) {
+        if (!text.empty()) text += " ";
+        text += file.placed ? file.target + " was written, but its old bytes stay as " + file.kept +
+                                  ", which could not be removed."
+                            : "The old bytes of " + file.target +
+                                  " could not be put back: they are kept as " + file.kept + ".";
+    }
+    return text;
 }
 
 std::string ZdReplacementTarget(const char* path) {
@@ -736,7 +764,20 @@ bool ZdFileIsReadOnly(const char* path) {
     return !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+bool ZdOnReadOnlyDisk(const char* path) {
+    if (!path || !*path) return false;
+    const std::string resolved = ResolvePath(path);
+    if (resolved.empty()) return false;
+    struct statvfs disk;
+    if (statvfs(resolved.c_str(), &disk) != 0 &&
+        statvfs(FolderOfPath(Absolute(resolved)).c_str(), &disk) != 0)
+        return false;
+    return (disk.f_flag & ST_RDONLY) != 0;
+}
+
 std::string ZdReplacementFailure(const char* path, int error) {
+    if (error == EROFS || ((error == EACCES || error == EPERM) && ZdOnReadOnlyDisk(path)))
+        return "the disk is read-only";
     if (error == EACCES && ZdFileIsReadOnly(path)) return "the file is read-only";
     return strerror(error);
 }

@@ -27,7 +27,7 @@ struct ZdReplacement {
 
 // Creates a new temporary file beside target (resolved like every open), never reusing a file or
 // link that is already there; false when none can be made. A target that is read-only is not
-// replaced: false with errno EACCES, and nothing is made.
+// replaced: false with errno EACCES (EROFS when the disk is read-only), and nothing is made.
 bool ZdReplacementOpen(ZdReplacement* replacement, const char* target);
 // Writes count bytes to the temporary file; false, and remembered for the commit, when it fails.
 bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t count);
@@ -60,7 +60,8 @@ bool ZdMoveToFreeName(const char* from, const char* to);
 FILE* ZdAppendOpen(const char* path);
 // Whether every one of `targets` could be replaced now, checked before a command writes any of
 // them so that it never leaves some written and others not: false at the first that cannot, with
-// *refused naming it (as given) and errno at the reason: EACCES for a read-only file, or for a
+// *refused naming it (as given) and errno at the reason: EROFS for a disk mounted read-only;
+// EACCES for a read-only file, or for a
 // folder in which the user may not make the temporary file; EISDIR for a folder in the way;
 // ENOENT for a folder that is missing. Empty names are passed over.
 bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string* refused);
@@ -80,6 +81,21 @@ bool ZdReplacementSetOpen();
 // last set fail (resolved, links followed), with the reason in *error when given, for the
 // command's one message; empty when no file failed (the set succeeded or its command gave it up).
 std::string ZdReplacementSetFailure(int* error = nullptr);
+// An old file that the last set left under a second name beside its target (NAME.old or the
+// like): one it could not put back after the set failed, or one it could not remove once every
+// file had taken its place. Its bytes are then the only copy of what the file held before.
+struct ZdKeptOldFile {
+    std::string target; // the file (resolved, links followed)
+    std::string kept;   // the name its old bytes are kept under
+    bool placed = false; // whether the target holds its new file
+};
+// The old files the last set left under a second name; empty when it left none. A failed set that
+// left one has changed something after all: its command says so (ZdKeptOldFilesText) instead of
+// saying that nothing was changed, and a command that succeeded says where the old bytes stay.
+std::vector<ZdKeptOldFile> ZdReplacementSetKept();
+// For a command's message: empty when the last set left no old file aside, else one sentence a
+// file, naming it and the name its old bytes are kept under.
+std::string ZdKeptOldFilesText();
 // A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
 // Finish ends it discarding them, so every early return of a command leaves the old files.
 struct ZdReplacementSetScope {
@@ -137,6 +153,9 @@ void ZdSetReplacementSync(bool sync);
 // permission on it, or the user running the program may not write it. Such a file is left as it
 // is, also by root, whom the system lets write anything.
 bool ZdFileIsReadOnly(const char* path);
-// Why replacing path failed with the errno `error`, for a message: that the file is read-only
-// when it is, else the system's own text.
+// Whether path (or, when it is missing, the folder it would be made in) lies on a disk mounted
+// read-only, where nothing can be written whatever the files' own marks say.
+bool ZdOnReadOnlyDisk(const char* path);
+// Why replacing path failed with the errno `error`, for a message: that the disk is read-only when
+// it is (EROFS), that the file is read-only when it is, else the system's own text.
 std::string ZdReplacementFailure(const char* path, int error);

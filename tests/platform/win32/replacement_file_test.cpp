@@ -853,6 +853,39 @@ TEST_F(ReplacementFileTest, AMoveToAFreeNameNeedsNoLinks) {
     }
 }
 
+// A disk mounted read-only refuses every way of writing a file on it, before anything is made,
+// and the reason names the disk, not the file: its files may well be marked writable.
+TEST_F(ReplacementFileTest, ADiskMountedReadOnlyIsTheReasonGiven) {
+    SecondDisk disk(TestFolder() + "/read-only disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const fs::path there = disk.folder;
+    WriteText(there / "old.dat", "old");
+    WriteText(folder / "built.pkg", "built");
+    ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+    const auto before = FilesUnder(there);
+    for (const char* name : {"old.dat", "new.dat"}) {
+        SCOPED_TRACE(name);
+        const std::string target = (there / name).string();
+        ZdReplacement r;
+        errno = 0;
+        EXPECT_FALSE(ZdReplacementOpen(&r, target.c_str()));
+        EXPECT_EQ(errno, EROFS);
+        EXPECT_EQ(ZdReplacementFailure(target.c_str(), errno), "the disk is read-only");
+        EXPECT_EQ(ZdReplacementFailure(target.c_str(), EACCES), "the disk is read-only");
+        std::string refused;
+        EXPECT_FALSE(ZdReplacementsPossible({target}, &refused));
+        EXPECT_EQ(errno, EROFS);
+        EXPECT_EQ(refused, target);
+        EXPECT_FALSE(ZdReplaceWithFile((folder / "built.pkg").c_str(), target.c_str()));
+        EXPECT_EQ(errno, EROFS);
+        EXPECT_EQ(ZdAppendOpen(target.c_str()), nullptr);
+        EXPECT_EQ(errno, EROFS);
+    }
+    EXPECT_TRUE(FilesUnder(there) == before);
+    EXPECT_EQ(ReadText(folder / "built.pkg"), "built");
+    EXPECT_NE(ZdReplacementFailure((folder / "built.pkg").c_str(), EACCES), "the disk is read-only");
+}
+
 // Puts a finished file in the place of files on another file system, `other`, where no rename
 // reaches: directly, through an absolute link, and inside a set with a file of this folder; then
 // the same set with each of its files failing. The target gets the bytes and keeps its mode, the

@@ -26,6 +26,13 @@ struct SecondDisk {
         if (stat(folder.c_str(), &a) != 0 || stat(parent.c_str(), &b) != 0 || a.st_dev == b.st_dev)
             why = "the tmpfs did not become another file system";
     }
+    // Mounts the disk again read-only, as a locked card or a disk the system found damaged is;
+    // false when the machine does not let the test.
+    bool MakeReadOnly() {
+        return mounted && why.empty() &&
+               mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                     nullptr) == 0;
+    }
     ~SecondDisk() {
         if (mounted) umount2(folder.c_str(), MNT_DETACH);
     }
