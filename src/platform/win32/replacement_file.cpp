@@ -115,25 +115,6 @@ std::string AsItExists(const std::string& path) {
     return std::string(folder) + absolute.substr(slash);
 }
 
-// Adds a written file to the open set; a second file for the same target takes the first's place.
-void AddToSet(const std::string& written, const std::string& destination, bool finished) {
-    const std::string temporary = Absolute(written), target = Absolute(destination);
-    for (PendingFile& file : g_set.files)
-        if (file.target == target) {
-            if (!file.finished) unlink(file.temporary.c_str());
-            file = PendingFile{temporary, target, finished, {}};
-            return;
-        }
-    g_set.files.push_back(PendingFile{temporary, target, finished, {}});
-}
-
-// Removes the written files of a set that failed; finished files of the caller's stay.
-void DiscardSet(std::vector<PendingFile>& files) {
-    for (const PendingFile& file : files)
-        if (!file.finished) unlink(file.temporary.c_str());
-    files.clear();
-}
-
 // Whether `path` is `folder` or lies under it; both absolute, folders as they exist.
 bool UnderFolder(const std::string& path, const std::string& folder) {
     return path.compare(0, folder.size(), folder) == 0 &&
@@ -147,24 +128,107 @@ bool AcrossTheSeam(const std::string& a, const std::string& b) {
            UnderFolder(AsItExists(b), g_drive.otherFileSystem);
 }
 
+// The failures the test hook gives the system's calls, and how many of each kind were made.
+struct CallFailure {
+    ZdSystemCall kind;
+    int at;
+    int error;
+    bool performed;
+};
+struct CallSeam {
+    int made[6] = {};
+    std::vector<CallFailure> failures;
+    std::vector<std::string> failedPaths;
+};
+CallSeam g_calls;
+
+// Counts a call of `kind` on `path`: the failure the test hook gives it, else null.
+const CallFailure* CallFails(ZdSystemCall kind, const std::string& path) {
+    const int made = ++g_calls.made[int(kind)];
+    for (const CallFailure& failure : g_calls.failures)
+        if (failure.kind == kind && failure.at == made) {
+            g_calls.failedPaths.push_back(path);
+            return &failure;
+        }
+    return nullptr;
+}
+
+// Makes a counted call: `call` unless the test hook fails it first; a failure of the hook's that
+// lets the call do its work still reports it failed.
+template <class Call>
+int Counted(ZdSystemCall kind, const std::string& path, Call call) {
+    const CallFailure* failure = CallFails(kind, path);
+    if (failure && !failure->performed) return errno = failure->error, -1;
+    const int result = call();
+    if (failure && result >= 0) {
+        if (kind == ZdSystemCall::Open) close(result);
+        return errno = failure->error, -1;
+    }
+    return result;
+}
+
 // The system's link(), as the drive of the test hooks answers it.
 int Link(const std::string& from, const std::string& to) {
-    if (g_drive.noLinks) return errno = EPERM, -1;
-    if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
-    return link(from.c_str(), to.c_str());
+    return Counted(ZdSystemCall::Link, from, [&] {
+        if (g_drive.noLinks) return errno = EPERM, -1;
+        if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
+        return link(from.c_str(), to.c_str());
+    });
 }
 
 // The system's rename(), as the drive of the test hooks answers it.
 int Rename(const std::string& from, const std::string& to) {
-    if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
-    return rename(from.c_str(), to.c_str());
+    return Counted(ZdSystemCall::Rename, from, [&] {
+        if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
+        return rename(from.c_str(), to.c_str());
+    });
 }
 
 // A rename that never replaces a file already at `to`, as the drive of the test hooks answers it.
 int RenameToFreeName(const std::string& from, const std::string& to) {
-    if (g_drive.noLinks) return errno = EINVAL, -1;
-    if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
-    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    return Counted(ZdSystemCall::Rename, from, [&] {
+        if (g_drive.noLinks) return errno = EINVAL, -1;
+        if (AcrossTheSeam(from, to)) return errno = EXDEV, -1;
+        return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    });
+}
+
+// The system's unlink().
+int Unlink(const std::string& path) {
+    return Counted(ZdSystemCall::Unlink, path, [&] { return ::unlink(path.c_str()); });
+}
+
+// Creates a new file where no file or link of that name is: the descriptor, else -1.
+int OpenNew(const std::string& path, mode_t mode) {
+    return Counted(ZdSystemCall::Open, path, [&] {
+        return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    });
+}
+
+// Syncs an open file when syncs are on (a file system that cannot sync one passes).
+int SyncFile(int fd, const std::string& path) {
+    return Counted(ZdSystemCall::Fsync, path, [&] {
+        return !g_sync || fsync(fd) == 0 || errno == EINVAL ? 0 : -1;
+    });
+}
+
+// Adds a written file to the open set; a second file for the same target takes the first's place.
+void AddToSet(const std::string& written, const std::string& destination, bool finished) {
+    const std::string temporary = Absolute(written), target = Absolute(destination);
+    for (PendingFile& file : g_set.files)
+        if (file.target == target) {
+            if (!file.finished) Unlink(file.temporary);
+            file = PendingFile{temporary, target, finished, {}};
+            return;
+        }
+    g_set.files.push_back(PendingFile{temporary, target, finished, {}});
+}
+
+// Removes the written files of a set that failed; finished files of the caller's stay.
+void DiscardSet(std::vector<PendingFile>& files) {
+    for (const PendingFile& file : files)
+        if (!file.finished) Unlink(file.temporary);
+    files.clear();
 }
 
 // Whether a rename can move a file from `file` into `folder`: both on one mounted file system
@@ -207,7 +271,7 @@ bool KeepAside(const std::string& target, OldFile* old) {
             if (errno == EEXIST) continue;
             links = false;
         }
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = OpenNew(name, 0600);
         if (fd >= 0) {
             close(fd);
             *old = OldFile{Kept::Reserved, name};
@@ -238,16 +302,16 @@ void RestoreOldFiles(const std::vector<PendingFile>& files, const std::vector<Ol
         if (inPlace && file.finished) PutBackFinished(file);
         switch (old[k].how) {
         case Kept::Nothing:
-            if (inPlace) unlink(file.target.c_str());
+            if (inPlace) Unlink(file.target);
             break;
         case Kept::Linked:
             if (!inPlace)
-                unlink(old[k].aside.c_str());
+                Unlink(old[k].aside);
             else if (Rename(old[k].aside, file.target) != 0)
                 g_kept.push_back({AsItExists(file.target), AsItExists(old[k].aside), false});
             break;
         case Kept::Reserved:
-            unlink(old[k].aside.c_str());
+            Unlink(old[k].aside);
             break;
         case Kept::Moved:
             if (Rename(old[k].aside, file.target) != 0)
@@ -305,11 +369,11 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         return false;
     }
     for (size_t k = 0; k < files.size(); ++k)
-        if (!old[k].aside.empty() && unlink(old[k].aside.c_str()) != 0)
+        if (!old[k].aside.empty() && Unlink(old[k].aside) != 0)
             g_kept.push_back({AsItExists(files[k].target), AsItExists(old[k].aside), true});
     for (const PendingFile& file : files) {
         // A finished file copied from another file system has moved now.
-        if (!file.moved.empty()) unlink(file.moved.c_str());
+        if (!file.moved.empty()) Unlink(file.moved);
         SyncFolder(FolderOfPath(file.target));
     }
     files.clear();
@@ -322,7 +386,7 @@ void Discard(ZdReplacement* r) {
     const int why = errno;
     if (r->file) fclose(r->file);
     r->file = nullptr;
-    if (!r->temporary.empty()) unlink(r->temporary.c_str());
+    if (!r->temporary.empty()) Unlink(r->temporary);
     r->temporary.clear();
     errno = why;
 }
@@ -353,7 +417,7 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         std::string name = r->target + ".tmp" + (k ? std::to_string(k) : std::string());
         // Exclusive creation: a file or link already of that name (a user's, or one left by a
         // crash) is neither written through nor removed.
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = OpenNew(name, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
@@ -365,7 +429,7 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         if (!r->file) {
             const int why = errno;
             close(fd);
-            unlink(name.c_str());
+            Unlink(name);
             errno = why;
             return false;
         }
@@ -388,6 +452,8 @@ bool ZdReplacementOpen(ZdReplacement* r, const char* target) {
 
 bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
     if (!r || !r->file || r->failed) return false;
+    const CallFailure* failure = CallFails(ZdSystemCall::Write, r->temporary);
+    if (failure && !r->injected) r->injected = failure->error;
     if (r->injected || (count && fwrite(bytes, 1, count, r->file) != count)) {
         r->failed = true;
         r->error = r->injected ? r->injected : errno ? errno : EIO;
@@ -412,7 +478,7 @@ bool CommitReplacement(ZdReplacement* r, bool counted) {
     bool ok = !r->failed && fflush(file) == 0 && !ferror(file);
     if (!ok && !why) why = errno ? errno : EIO;
     // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
-    if (ok && g_sync && fsync(fileno(file)) != 0 && errno != EINVAL) ok = false, why = errno;
+    if (ok && SyncFile(fileno(file), r->temporary) != 0) ok = false, why = errno;
     if (const int injected = counted ? 0 : CountCommit(); injected && ok)
         ok = false, why = injected;
     if (fclose(file) != 0 && ok) ok = false, why = errno;
@@ -440,7 +506,8 @@ bool CommitReplacement(ZdReplacement* r, bool counted) {
 // written file (in the open set, with the others), and the finished file goes once its copy is in
 // place. On a failure it stays where it is, as a finished file that cannot be renamed does.
 bool ReplaceAcross(const std::string& from, const std::string& to, bool counted) {
-    FILE* in = fopen(from.c_str(), "rb");
+    const CallFailure* failure = CallFails(ZdSystemCall::Open, from);
+    FILE* in = failure ? (errno = failure->error, nullptr) : fopen(from.c_str(), "rb");
     if (!in) {
         const int why = errno;
         FailSet(why, to);
@@ -464,7 +531,7 @@ bool ReplaceAcross(const std::string& from, const std::string& to, bool counted)
         return false;
     }
     if (g_set.depth == 0) {
-        unlink(from.c_str());
+        Unlink(from);
         return true;
     }
     const std::string target = Absolute(to);
@@ -509,9 +576,9 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
     // A finished file takes its place as synced as a written one, so that a crash after the
     // rename finds its bytes.
-    if (!why && g_sync) {
+    if (!why) {
         const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL) why = errno;
+        if (fd >= 0 && SyncFile(fd, from) != 0) why = errno;
         if (fd >= 0) close(fd);
     }
     if (!why && !OneFileSystem(from, FolderOfPath(to))) return ReplaceAcross(from, to, false);
@@ -550,7 +617,7 @@ FILE* ZdCreateNewFile(const char* path) {
     if (!file) {
         const int why = errno;
         close(fd);
-        unlink(resolved.c_str());
+        Unlink(resolved);
         errno = why;
     }
     return file;
@@ -566,7 +633,7 @@ bool ZdMoveToFreeName(const char* from, const char* to) {
     // A file system without the exclusive rename: a link takes only a free name, then the old
     // name goes.
     if (errno != EINVAL && errno != ENOSYS) return false;
-    if (Link(source, target) == 0) return unlink(source.c_str()) == 0;
+    if (Link(source, target) == 0) return Unlink(source) == 0;
     if (errno == EEXIST) return false;
     // Nor links (FAT, many network and FUSE file systems, or a folder): an empty file of the
     // same kind takes the free name first, and the rename replaces it.
@@ -576,7 +643,7 @@ bool ZdMoveToFreeName(const char* from, const char* to) {
     if (folder) {
         if (mkdir(target.c_str(), 0700) != 0) return false;
     } else {
-        const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = OpenNew(target, 0600);
         if (fd < 0) return false;
         close(fd);
     }
@@ -585,7 +652,7 @@ bool ZdMoveToFreeName(const char* from, const char* to) {
     if (folder)
         rmdir(target.c_str());
     else
-        unlink(target.c_str());
+        Unlink(target);
     errno = why;
     return false;
 }
@@ -738,6 +805,22 @@ void ZdFailReplacementWriteAt(int k, int error) {
 
 int ZdReplacementsOpened() {
     return g_fail.opened;
+}
+
+void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed) {
+    g_calls.failures.push_back(CallFailure{kind, k, error, performed});
+}
+
+void ZdClearCallFailures() {
+    g_calls = CallSeam{};
+}
+
+int ZdCallsMade(ZdSystemCall kind) {
+    return g_calls.made[int(kind)];
+}
+
+std::vector<std::string> ZdFailedCallPaths() {
+    return g_calls.failedPaths;
 }
 
 void ZdSetReplacementSync(bool sync) {

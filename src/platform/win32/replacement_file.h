@@ -140,6 +140,21 @@ int ZdReplacementsOpened();
 // and many network file systems): its links fail with EPERM and its exclusive renames with
 // EINVAL, as such a drive fails them; false gives the drive its own behaviour back.
 void ZdRefuseLinks(bool refuse);
+// The calls the file layer makes to the system, by kind, for the test hook below.
+enum class ZdSystemCall { Rename, Unlink, Link, Open, Write, Fsync };
+// Test hook: makes the k-th call of `kind` from now on (1 is the next) fail with `error`; with
+// `performed`, the call does its work and still reports the failure, as a drive whose answer is
+// lost on the way (a network drive). Several failures can be set at once, each counting from the
+// last ZdClearCallFailures. The calls counted are those that make, move, link or remove a file,
+// write its bytes or sync it (a sync is counted, and can fail, also while syncs are turned off).
+void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed = false);
+// Test hook: turns every failure of ZdFailCallAt off and starts the counts again.
+void ZdClearCallFailures();
+// Test hook: how many calls of `kind` the file layer made since the last ZdClearCallFailures.
+int ZdCallsMade(ZdSystemCall kind);
+// Test hook: the path each call that ZdFailCallAt made fail was given (a rename's or link's
+// source), in the order they failed.
+std::vector<std::string> ZdFailedCallPaths();
 // Test hook: makes `folder` and all under it stand for another file system, so that the file
 // layer's renames and links between it and any other folder fail with EXDEV; null or empty turns
 // it off.
