@@ -27,30 +27,6 @@ struct DriveSeam {
 };
 DriveSeam g_drive;
 
-// A file of the open set, written and waiting to take its target's place.
-struct PendingFile {
-    std::string temporary; // the written file, under its temporary name (or the finished file)
-    std::string target;    // the file it replaces (links followed)
-    bool finished = false; // a finished file of the caller's: left where it is when the set fails
-    std::string moved;     // a finished file copied to `temporary` from another file system:
-                           // it goes once the copy has taken its place
-};
-
-// The open set of files: how deep the sets nest, the files written so far, and the first failure
-// with the file it befell.
-struct ReplacementSet {
-    int depth = 0;
-    std::vector<PendingFile> files;
-    int error = 0;
-    std::string failed;
-};
-ReplacementSet g_set;
-// The file that made the last set fail and why, for the message of a command that ended its set.
-std::string g_lastFailed;
-int g_lastError = 0;
-// The old files the last set left under a second name.
-std::vector<ZdKeptOldFile> g_kept;
-
 // The test hook's failure: which file fails (counted from 1), when and how.
 struct InjectedFailure {
     int at = 0;
@@ -88,13 +64,6 @@ void SyncFolder(const std::string& folder) {
 // change folders before the set ends.
 std::string Absolute(const std::string& path);
 std::string AsItExists(const std::string& path);
-
-// Marks the open set failed with the first reason and the file it befell.
-void FailSet(int why, const std::string& file = std::string()) {
-    if (g_set.depth <= 0 || g_set.error) return;
-    g_set.error = why ? why : EIO;
-    g_set.failed = file.empty() ? file : AsItExists(file);
-}
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -212,12 +181,229 @@ int SyncFile(int fd, const std::string& path) {
     });
 }
 
+// Which file a name holds: its device and inode (0 when the name holds none), and its size.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+};
+
+FileId IdOf(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return FileId{};
+    return FileId{st.st_dev, st.st_ino, st.st_size};
+}
+
+// Whether `path` names the file `id` stands for.
+bool Holds(const std::string& path, const FileId& id) {
+    if (!id.inode) return false;
+    const FileId now = IdOf(path);
+    return now.inode == id.inode && now.device == id.device;
+}
+
+// Whether nothing at all bears the name `path`.
+bool Missing(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// A rename judged by what the disk holds after it: a drive may do the work and lose its answer
+// (a network drive), so a failure is believed only while `from` still bears its name or `to` does
+// not hold the file `id` stands for. True when the file has moved.
+bool MoveName(const std::string& from, const std::string& to, const FileId& id) {
+    if (Rename(from, to) == 0) return true;
+    const int why = errno;
+    if (Holds(to, id) && Missing(from)) return true;
+    errno = why;
+    return false;
+}
+
+// A removal judged the same way: true when nothing bears the name any more.
+bool RemoveName(const std::string& path) {
+    if (Unlink(path) == 0) return true;
+    const int why = errno;
+    if (Missing(path)) return true;
+    errno = why;
+    return false;
+}
+
+// Removes `path` only while it still names the file `id` stands for: a name of the layer's own
+// that something else took meanwhile stays.
+void RemoveIfHolds(const std::string& path, const FileId& id) {
+    if (Holds(path, id)) RemoveName(path);
+}
+
+// A file of the open set, written and waiting to take its target's place. Paths are as they exist
+// (absolute, folders without links), so that two names of one file are one target.
+struct PendingFile {
+    std::string temporary; // the written file, under its temporary name (or the finished file)
+    std::string target;    // the file it replaces (links followed)
+    bool finished = false; // a finished file of the caller's: left where it is when the set fails
+    std::string moved;     // a finished file copied to `temporary` from another file system:
+                           // it goes once the copy has taken its place
+};
+
+// The open set of files: how deep the sets nest, the files written so far, and the first failure
+// with the file it befell.
+struct ReplacementSet {
+    int depth = 0;
+    std::vector<PendingFile> files;
+    int error = 0;
+    std::string failed;
+};
+ReplacementSet g_set;
+// The file that made the last set fail and why, for the message of a command that ended its set.
+std::string g_lastFailed;
+int g_lastError = 0;
+// The files the last set could not leave as they should be.
+std::vector<ZdKeptOldFile> g_kept;
+
+// Marks the open set failed with the first reason and the file it befell.
+void FailSet(int why, const std::string& file = std::string()) {
+    if (g_set.depth <= 0 || g_set.error) return;
+    g_set.error = why ? why : EIO;
+    g_set.failed = file.empty() ? file : AsItExists(file);
+}
+
+
+// A file open for writing and not yet committed: its temporary file and target, as they exist.
+// Found by its stream, which stays the same whatever the caller does with its record.
+struct LiveFile {
+    FILE* file;
+    std::string temporary;
+    std::string target;
+};
+std::vector<LiveFile> g_live;
+
+// How a set keeps the old file of a target while the new one takes its place, and where each of
+// its files stands while they are put in place.
+enum class Kept {
+    Nothing,  // there was no old file
+    Linked,   // a second link, the old file still under its own name too
+    Reserved, // a free name held by an empty file, for the rename that moves the old file there
+    Moved,    // the old file renamed to that name: its only name now
+};
+struct Placing {
+    FileId fresh;   // the new file: the written one, or the caller's finished file
+    FileId old;     // the old file at the target
+    Kept how = Kept::Nothing;
+    std::string aside;       // the old file's second name
+    FileId reserved;         // the empty file that holds `aside` until the old file moves there
+    bool placed = false;     // the new file bears the target's name
+    std::string copy;        // a finished file's copy beside its target, where no rename reached
+};
+// The set being put in place, whose names no other file may take meanwhile.
+const std::vector<PendingFile>* g_placingFiles = nullptr;
+const std::vector<Placing>* g_placing = nullptr;
+
+// Whether the layer holds the name `path` (as it exists) for a file of its own: the temporary
+// file or the target of a file being written, of the open set or of the set being put in place,
+// and the second names and copies of that set. No temporary file or second name takes such a
+// name, whether or not a file bears it yet.
+bool NameHeld(const std::string& path) {
+    for (const LiveFile& live : g_live)
+        if (live.temporary == path || live.target == path) return true;
+    const auto heldBy = [&](const std::vector<PendingFile>& files) {
+        for (const PendingFile& file : files)
+            if (file.temporary == path || file.target == path || file.moved == path) return true;
+        return false;
+    };
+    if (heldBy(g_set.files) || (g_placingFiles && heldBy(*g_placingFiles))) return true;
+    if (g_placing)
+        for (const Placing& placing : *g_placing)
+            if (placing.aside == path || placing.copy == path) return true;
+    return false;
+}
+
+// The k-th name tried beside `base` for a file of the layer's own: "<base><suffix>", then
+// "<base><suffix>1" and on.
+std::string NameBeside(const std::string& base, const char* suffix, int k) {
+    return base + suffix + (k ? std::to_string(k) : std::string());
+}
+
+// A move that never replaces a file already at `to`, also on a drive that has neither the
+// exclusive rename nor links: false with errno EEXIST when `to` is taken.
+bool MoveToFreeName(const std::string& source, const std::string& target) {
+    const FileId id = IdOf(source);
+    if (RenameToFreeName(source, target) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        const int why = errno;
+        if (why != EEXIST && Holds(target, id) && Missing(source)) return true;
+        errno = why;
+        return false;
+    }
+    // A file system without the exclusive rename: a link takes only a free name, then the old
+    // name goes (and when it cannot, the new one, so that the file keeps one name).
+    if (Link(source, target) == 0 || (errno != EEXIST && Holds(target, id))) {
+        if (RemoveName(source)) return true;
+        const int why = errno;
+        if (!RemoveName(target)) return true; // the file is at `to`, and `from` is a second name
+        errno = why;
+        return false;
+    }
+    if (errno == EEXIST) return false;
+    // Nor links (FAT, many network and FUSE file systems, or a folder): an empty file of the
+    // same kind takes the free name first, and the rename replaces it.
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0) return false;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (folder) {
+        if (mkdir(target.c_str(), 0700) != 0) return false;
+    } else {
+        const int fd = OpenNew(target, 0600);
+        if (fd < 0) return false;
+        close(fd);
+    }
+    const FileId reserved = IdOf(target);
+    if (MoveName(source, target, id)) return true;
+    const int why = errno;
+    // The empty stand-in goes only while it is still what bears the name.
+    if (Holds(target, reserved)) {
+        if (folder)
+            rmdir(target.c_str());
+        else if (IdOf(target).size == 0)
+            RemoveName(target);
+    }
+    errno = why;
+    return false;
+}
+
+// Moves a temporary file of the layer's own, `temporary`, to a free name beside `target` that the
+// layer does not hold either; false with errno when none can be taken.
+bool MoveTemporaryAside(std::string* temporary, const std::string& target) {
+    for (int k = 0; k < kTemporaryNames; ++k) {
+        const std::string name = NameBeside(target, ".tmp", k);
+        if (NameHeld(name)) continue;
+        if (MoveToFreeName(*temporary, name)) {
+            *temporary = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Makes way for a target that bears the name of one of the layer's own temporary files (a
+// command writing a.tmp after a): that file moves to another free name first. A finished file
+// of the caller's that waits in the set is not moved: writing over it fails with EBUSY.
+bool MakeWayFor(const std::string& target) {
+    for (LiveFile& live : g_live)
+        if (live.temporary == target) return MoveTemporaryAside(&live.temporary, live.target);
+    for (PendingFile& file : g_set.files) {
+        if ((file.temporary == target && file.finished) || file.moved == target)
+            return errno = EBUSY, false;
+        if (file.temporary == target) return MoveTemporaryAside(&file.temporary, file.target);
+    }
+    return true;
+}
+
 // Adds a written file to the open set; a second file for the same target takes the first's place.
 void AddToSet(const std::string& written, const std::string& destination, bool finished) {
-    const std::string temporary = Absolute(written), target = Absolute(destination);
+    const std::string temporary = AsItExists(written), target = AsItExists(destination);
     for (PendingFile& file : g_set.files)
         if (file.target == target) {
-            if (!file.finished) Unlink(file.temporary);
+            if (!file.finished) RemoveName(file.temporary);
             file = PendingFile{temporary, target, finished, {}};
             return;
         }
@@ -227,7 +413,7 @@ void AddToSet(const std::string& written, const std::string& destination, bool f
 // Removes the written files of a set that failed; finished files of the caller's stay.
 void DiscardSet(std::vector<PendingFile>& files) {
     for (const PendingFile& file : files)
-        if (!file.finished) Unlink(file.temporary);
+        if (!file.finished) RemoveName(file.temporary);
     files.clear();
 }
 
@@ -243,29 +429,29 @@ bool OneFileSystem(const std::string& file, const std::string& folder) {
     return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
 }
 
-// How a set keeps the old file of a target while the new one takes its place.
-enum class Kept {
-    Nothing,  // there was no old file
-    Linked,   // a second link, the old file still under its own name too
-    Reserved, // a free name held by an empty file, for the rename that moves the old file there
-    Moved,    // the old file renamed to that name: its only name now
-};
-struct OldFile {
-    Kept how = Kept::Nothing;
-    std::string aside;
-};
+// Notes a file that a set could not leave as it should be, for the command's message: the second
+// name of its old bytes (if any), and what the target holds, as the disk tells.
+void Keep(const std::string& target, const std::string& aside, const FileId& old) {
+    const ZdKeptOldFile::Holds holds = Missing(target)       ? ZdKeptOldFile::Holds::Nothing
+                                       : Holds(target, old) ? ZdKeptOldFile::Holds::OldFile
+                                                            : ZdKeptOldFile::Holds::NewFile;
+    g_kept.push_back(ZdKeptOldFile{target, aside, holds});
+}
 
-// Gives the old file at `target` a second name beside it, "<target>.old", then ".old1" and on:
-// a link where the drive has them, which takes no room for the bytes. A drive without links (FAT,
-// exFAT, many network and FUSE file systems) only gets the name reserved by an empty file of its
-// own, which the rename of the old file replaces just before the new one takes its place.
-bool KeepAside(const std::string& target, OldFile* old) {
+// Gives the old file at `file.target` a second name beside it, "<target>.old", then ".old1" and
+// on, passing over names the user has and names the set holds: a link where the drive has them,
+// which takes no room for the bytes. A drive without links (FAT, exFAT, many network and FUSE
+// file systems) only gets the name reserved by an empty file of its own, which the rename of the
+// old file replaces just before the new one takes its place.
+bool KeepAside(const PendingFile& file, Placing* placing) {
     bool links = true;
     for (int k = 0; k < kTemporaryNames; ++k) {
-        std::string name = target + ".old" + (k ? std::to_string(k) : std::string());
+        const std::string name = NameBeside(file.target, ".old", k);
+        if (NameHeld(name)) continue;
         if (links) {
-            if (Link(target, name) == 0) {
-                *old = OldFile{Kept::Linked, name};
+            if (Link(file.target, name) == 0 || (errno != EEXIST && Holds(name, placing->old))) {
+                placing->how = Kept::Linked;
+                placing->aside = name;
                 return true;
             }
             if (errno == EEXIST) continue;
@@ -274,7 +460,9 @@ bool KeepAside(const std::string& target, OldFile* old) {
         const int fd = OpenNew(name, 0600);
         if (fd >= 0) {
             close(fd);
-            *old = OldFile{Kept::Reserved, name};
+            placing->how = Kept::Reserved;
+            placing->aside = name;
+            placing->reserved = IdOf(name);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -283,117 +471,196 @@ bool KeepAside(const std::string& target, OldFile* old) {
     return false;
 }
 
+// Copies a finished file to a synced file of the layer's own beside its target, for a target that
+// no rename from the finished file reaches; the copy's name in placing->copy, else false with errno.
+bool CopyBeside(const PendingFile& file, Placing* placing);
+
 // Puts a finished file of the caller's that took its target's place back where the caller left
-// it: by a second link where the drive has them, so that the target is never without a file,
-// else by a rename.
-void PutBackFinished(const PendingFile& file) {
-    if (Link(file.target, file.temporary) != 0) Rename(file.target, file.temporary);
+// it: by a second link where the drive has them, so that the target is never without a file, else
+// by a rename. True when the caller's name holds it again; *linked when the target still does too.
+bool PutBackFinished(const PendingFile& file, const Placing& placing, bool* linked) {
+    *linked = true;
+    if (Link(file.target, file.temporary) == 0 ||
+        (errno != EEXIST && Holds(file.temporary, placing.fresh)))
+        return true;
+    *linked = false;
+    return Missing(file.temporary) && MoveName(file.target, file.temporary, placing.fresh);
 }
 
-// Undoes a set that failed once `placed` of its files took their places: each old file goes back
-// under its name (a target that had none goes), each finished file back where the caller left
-// it, and each reserved name goes. An old file that cannot go back keeps its second name, so it is
-// never lost.
-void RestoreOldFiles(const std::vector<PendingFile>& files, const std::vector<OldFile>& old,
-                     size_t placed) {
-    for (size_t k = files.size(); k-- > 0;) {
-        const PendingFile& file = files[k];
-        const bool inPlace = k < placed;
-        if (inPlace && file.finished) PutBackFinished(file);
-        switch (old[k].how) {
-        case Kept::Nothing:
-            if (inPlace) Unlink(file.target);
-            break;
-        case Kept::Linked:
-            if (!inPlace)
-                Unlink(old[k].aside);
-            else if (Rename(old[k].aside, file.target) != 0)
-                g_kept.push_back({AsItExists(file.target), AsItExists(old[k].aside), false});
-            break;
-        case Kept::Reserved:
-            Unlink(old[k].aside);
-            break;
-        case Kept::Moved:
-            if (Rename(old[k].aside, file.target) != 0)
-                g_kept.push_back({AsItExists(file.target), AsItExists(old[k].aside), false});
-            break;
+// Undoes what a set that failed did to one of its files, by what the disk holds: the old file goes
+// back under its name (a target that had none loses the new file), a finished file goes back where
+// the caller left it, and whatever the set made for the file goes. Where a step fails, nothing is
+// removed that may be the last copy of a file: the old file keeps its second name, the caller's
+// file stays in the target, and the command is told (Keep).
+void UndoFile(const PendingFile& file, Placing& placing) {
+    const std::string& target = file.target;
+    // Whether the target bears the new file, and may lose that name.
+    bool fresh = placing.placed;
+    if (placing.placed && file.finished && placing.copy.empty()) {
+        bool linked = false;
+        if (!PutBackFinished(file, placing, &linked)) {
+            Keep(target, placing.how == Kept::Nothing ? std::string() : placing.aside, placing.old);
+            return;
         }
+        fresh = linked;
     }
+    switch (placing.how) {
+    case Kept::Nothing:
+        if (fresh && Holds(target, placing.fresh) && !RemoveName(target))
+            Keep(target, "", placing.old);
+        break;
+    case Kept::Linked:
+        if (fresh) {
+            if (!MoveName(placing.aside, target, placing.old))
+                Keep(target, placing.aside, placing.old);
+        } else if (!Holds(target, placing.old) || !RemoveName(placing.aside)) {
+            // A second name only, while the old file keeps its own; said when it stays.
+            Keep(target, placing.aside, placing.old);
+        }
+        break;
+    case Kept::Reserved:
+        if (Holds(placing.aside, placing.reserved) && IdOf(placing.aside).size == 0)
+            RemoveName(placing.aside);
+        break;
+    case Kept::Moved:
+        if (!MoveName(placing.aside, target, placing.old)) Keep(target, placing.aside, placing.old);
+        break;
+    }
+    if (!placing.placed && !file.finished) RemoveIfHolds(file.temporary, placing.fresh);
+    if (!placing.copy.empty() && !placing.placed) RemoveName(placing.copy);
 }
 
 // Puts every file of a set in its place, all or none. Before anything moves, each old file gets
 // a second name beside it (a folder in the way, or no free name, fails the set here); then, file
 // by file, the new file is renamed over its target (on a drive without links the old file is
 // first renamed to its second name, so the only gap is between those two renames, and a crash
-// there leaves the old file under its second name). Any failure puts every old file back. False
-// with errno at the reason.
+// there leaves the old file under its second name). Any failure undoes every file, the last
+// first. False with errno at the reason.
 bool PlaceSet(std::vector<PendingFile>& files) {
-    std::vector<OldFile> old(files.size());
+    std::vector<Placing> placing(files.size());
+    g_placingFiles = &files;
+    g_placing = &placing;
     int why = 0;
     const auto fail = [&](int error, const std::string& target) {
         why = error ? error : EIO;
-        g_lastFailed = AsItExists(target);
+        g_lastFailed = target;
         g_lastError = why;
     };
+    for (size_t k = 0; k < files.size(); ++k) {
+        placing[k].fresh = IdOf(files[k].temporary);
+        if (!placing[k].fresh.inode && !why) fail(errno ? errno : ENOENT, files[k].target);
+    }
     for (size_t k = 0; k < files.size() && !why; ++k) {
         struct stat st;
         if (lstat(files[k].target.c_str(), &st) != 0) continue;
+        placing[k].old = IdOf(files[k].target);
         // A folder in the way gets the reason its rename would give outside a set: the system
         // allows no second link to a folder, and "not permitted" would not say what to move.
         if (S_ISDIR(st.st_mode))
             fail(EISDIR, files[k].target);
-        else if (!KeepAside(files[k].target, &old[k]))
+        else if (!KeepAside(files[k], &placing[k]))
             fail(errno, files[k].target);
     }
-    size_t placed = 0;
-    for (; placed < files.size() && !why; ++placed) {
-        const PendingFile& file = files[placed];
-        OldFile& kept = old[placed];
-        if (kept.how == Kept::Reserved) {
-            if (Rename(file.target, kept.aside) != 0) {
+    for (size_t k = 0; k < files.size() && !why; ++k) {
+        const PendingFile& file = files[k];
+        Placing& p = placing[k];
+        if (p.how == Kept::Reserved) {
+            if (!MoveName(file.target, p.aside, p.old)) {
                 fail(errno, file.target);
                 break;
             }
-            kept.how = Kept::Moved;
+            p.how = Kept::Moved;
         }
-        const bool injected = g_fail.atPlacing && g_fail.at == (int)placed + 1;
-        if (injected || Rename(file.temporary, file.target) != 0) {
-            fail(injected ? g_fail.error : errno, file.target);
+        if (g_fail.atPlacing && g_fail.at == int(k) + 1) {
+            fail(g_fail.error, file.target);
             break;
         }
+        if (MoveName(file.temporary, file.target, p.fresh)) {
+            p.placed = true;
+            continue;
+        }
+        // Two mounts of one disk that the system could not tell apart beforehand: the finished
+        // file is copied beside its target, and the copy takes its place.
+        if (file.finished && errno == EXDEV && CopyBeside(file, &p)) {
+            const FileId copy = IdOf(p.copy);
+            if (MoveName(p.copy, file.target, copy)) {
+                p.placed = true;
+                p.fresh = copy;
+                continue;
+            }
+        }
+        fail(errno, file.target);
     }
     if (why) {
-        RestoreOldFiles(files, old, placed);
-        DiscardSet(files);
+        for (size_t k = files.size(); k-- > 0;) UndoFile(files[k], placing[k]);
+        files.clear();
+        g_placingFiles = nullptr;
+        g_placing = nullptr;
         errno = why;
         return false;
     }
-    for (size_t k = 0; k < files.size(); ++k)
-        if (!old[k].aside.empty() && Unlink(old[k].aside) != 0)
-            g_kept.push_back({AsItExists(files[k].target), AsItExists(old[k].aside), true});
-    for (const PendingFile& file : files) {
-        // A finished file copied from another file system has moved now.
-        if (!file.moved.empty()) Unlink(file.moved);
-        SyncFolder(FolderOfPath(file.target));
+    for (size_t k = 0; k < files.size(); ++k) {
+        const Placing& p = placing[k];
+        if (!p.aside.empty() && !RemoveName(p.aside)) Keep(files[k].target, p.aside, p.old);
+        // A finished file copied from another file system, or copied at placing, has moved now.
+        if (!files[k].moved.empty()) RemoveName(files[k].moved);
+        if (!p.copy.empty()) RemoveName(files[k].temporary);
+        SyncFolder(FolderOfPath(files[k].target));
     }
     files.clear();
+    g_placingFiles = nullptr;
+    g_placing = nullptr;
     return true;
 }
 
 // Closes the temporary file, if open, and removes it. errno keeps the reason of the failure that
 // led here, for the caller to report.
+void Discard(ZdReplacement* r);
+
+// Takes a file off the list of files being written, with the temporary name it bears now (a
+// target of the same name may have moved it).
+void EndLive(ZdReplacement* r) {
+    for (size_t k = 0; k < g_live.size(); ++k)
+        if (g_live[k].file == r->file) {
+            r->temporary = g_live[k].temporary;
+            g_live.erase(g_live.begin() + long(k));
+            return;
+        }
+}
+
 void Discard(ZdReplacement* r) {
     const int why = errno;
-    if (r->file) fclose(r->file);
+    if (r->file) {
+        EndLive(r);
+        fclose(r->file);
+    }
     r->file = nullptr;
-    if (!r->temporary.empty()) Unlink(r->temporary);
+    if (!r->temporary.empty()) RemoveName(r->temporary);
     r->temporary.clear();
     errno = why;
 }
 
-} // namespace
+// Whether the system forbids the user to replace `target` though the user may write it: another
+// user's file in a folder shared with the sticky bit (such as /tmp), where only the file's or the
+// folder's owner may rename or remove it.
+bool OwnerOnlyFolder(const std::string& target) {
+    if (geteuid() == 0) return false; // root may rename anything
+    struct stat file, folder;
+    if (lstat(target.c_str(), &file) != 0 || stat(FolderOfPath(target).c_str(), &folder) != 0)
+        return false;
+    return (folder.st_mode & S_ISVTX) && file.st_uid != geteuid() && folder.st_uid != geteuid();
+}
 
-namespace {
+// Why `target` (resolved, links followed) cannot be replaced at all, before anything is made:
+// EROFS on a disk mounted read-only, EACCES for a read-only file, EPERM for another user's file in
+// a folder that lets only the owner replace it; 0 when it can be.
+int WhyNotReplaceable(const std::string& target) {
+    if (ZdOnReadOnlyDisk(target.c_str())) return EROFS;
+    // The rename would replace a read-only file as readily as any other: it is refused here.
+    if (ZdFileIsReadOnly(target.c_str())) return EACCES;
+    if (OwnerOnlyFolder(target)) return EPERM;
+    return 0;
+}
 
 // ZdReplacementOpen but for the set, which a file that cannot be opened makes fail.
 bool OpenReplacement(ZdReplacement* r, const char* target) {
@@ -408,15 +675,17 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         if (!r->target.empty() || !errno) errno = r->target.empty() ? ENOENT : EISDIR;
         return false;
     }
-    // The rename would replace a read-only file as readily as any other: it is refused here.
-    if (ZdOnReadOnlyDisk(r->target.c_str()) || ZdFileIsReadOnly(r->target.c_str())) {
-        errno = ZdOnReadOnlyDisk(r->target.c_str()) ? EROFS : EACCES;
+    const std::string key = AsItExists(r->target);
+    if (!MakeWayFor(key)) return false;
+    if (const int why = WhyNotReplaceable(r->target)) {
+        errno = why;
         return false;
     }
     for (int k = 0; k < kTemporaryNames; ++k) {
-        std::string name = r->target + ".tmp" + (k ? std::to_string(k) : std::string());
+        const std::string name = NameBeside(key, ".tmp", k);
         // Exclusive creation: a file or link already of that name (a user's, or one left by a
-        // crash) is neither written through nor removed.
+        // crash) is neither written through nor removed; nor is a name the layer holds taken.
+        if (NameHeld(name)) continue;
         int fd = OpenNew(name, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -429,14 +698,16 @@ bool OpenReplacement(ZdReplacement* r, const char* target) {
         if (!r->file) {
             const int why = errno;
             close(fd);
-            Unlink(name);
+            RemoveName(name);
             errno = why;
             return false;
         }
         r->temporary = name;
+        g_live.push_back(LiveFile{r->file, name, key});
         if (++g_fail.opened == g_fail.writeAt) r->injected = g_fail.writeError;
         return true;
     }
+    errno = EEXIST;
     return false;
 }
 
@@ -466,29 +737,42 @@ bool ZdReplacementWrite(ZdReplacement* r, const void* bytes, size_t count) {
 
 namespace {
 
-// ZdReplacementCommit; `counted` when the test hooks counted the file already (a finished file
-// copied from another file system counts once, as the finished file it is).
-bool CommitReplacement(ZdReplacement* r, bool counted) {
-    if (!r || !r->file) return false;
+// Flushes, syncs and closes a written file under its temporary name: the file's identity in
+// *fresh, or false with the reason in *why (the file stays, for the caller to discard). `counted`
+// when the test hooks counted the file already (a finished file copied from another file system
+// counts once, as the finished file it is).
+bool FinishWriting(ZdReplacement* r, bool counted, FileId* fresh, int* why) {
     FILE* file = r->file;
+    EndLive(r);
     r->file = nullptr;
     // The first failure's errno is the one reported.
     if (r->injected && !r->failed) r->failed = true, r->error = r->injected;
-    int why = r->failed ? r->error : 0;
+    *why = r->failed ? r->error : 0;
     bool ok = !r->failed && fflush(file) == 0 && !ferror(file);
-    if (!ok && !why) why = errno ? errno : EIO;
+    if (!ok && !*why) *why = errno ? errno : EIO;
     // Synced before the rename, so a crash cannot leave an empty file in the old one's place.
-    if (ok && SyncFile(fileno(file), r->temporary) != 0) ok = false, why = errno;
+    if (ok && SyncFile(fileno(file), r->temporary) != 0) ok = false, *why = errno;
     if (const int injected = counted ? 0 : CountCommit(); injected && ok)
-        ok = false, why = injected;
-    if (fclose(file) != 0 && ok) ok = false, why = errno;
+        ok = false, *why = injected;
+    struct stat st;
+    if (ok && fstat(fileno(file), &st) == 0) *fresh = FileId{st.st_dev, st.st_ino, st.st_size};
+    if (fclose(file) != 0 && ok) ok = false, *why = errno;
+    return ok;
+}
+
+// ZdReplacementCommit, see FinishWriting for `counted`.
+bool CommitReplacement(ZdReplacement* r, bool counted) {
+    if (!r || !r->file) return false;
+    FileId fresh;
+    int why = 0;
+    const bool ok = FinishWriting(r, counted, &fresh, &why);
     if (ok && g_set.depth > 0) {
         AddToSet(r->temporary, r->target, false);
         r->temporary.clear();
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
     }
-    if (ok && Rename(r->temporary, r->target) == 0) {
+    if (ok && MoveName(r->temporary, r->target, fresh)) {
         r->temporary.clear();
         return true;
     }
@@ -501,13 +785,19 @@ bool CommitReplacement(ZdReplacement* r, bool counted) {
     return false;
 }
 
+// Opens a finished file of the caller's for reading, as a counted call.
+FILE* OpenToRead(const std::string& path) {
+    const CallFailure* failure = CallFails(ZdSystemCall::Open, path);
+    if (failure) return errno = failure->error, nullptr;
+    return fopen(path.c_str(), "rb");
+}
+
 // Puts a finished file in the place of a target on another file system, where no rename reaches:
 // the file is copied to a temporary file beside the target, which then takes its place like any
 // written file (in the open set, with the others), and the finished file goes once its copy is in
 // place. On a failure it stays where it is, as a finished file that cannot be renamed does.
 bool ReplaceAcross(const std::string& from, const std::string& to, bool counted) {
-    const CallFailure* failure = CallFails(ZdSystemCall::Open, from);
-    FILE* in = failure ? (errno = failure->error, nullptr) : fopen(from.c_str(), "rb");
+    FILE* in = OpenToRead(from);
     if (!in) {
         const int why = errno;
         FailSet(why, to);
@@ -531,12 +821,33 @@ bool ReplaceAcross(const std::string& from, const std::string& to, bool counted)
         return false;
     }
     if (g_set.depth == 0) {
-        Unlink(from);
+        RemoveName(from);
         return true;
     }
-    const std::string target = Absolute(to);
+    const std::string target = AsItExists(to);
     for (PendingFile& file : g_set.files)
-        if (file.target == target) file.moved = Absolute(from);
+        if (file.target == target) file.moved = AsItExists(from);
+    return true;
+}
+
+bool CopyBeside(const PendingFile& file, Placing* placing) {
+    FILE* in = OpenToRead(file.temporary);
+    if (!in) return false;
+    ZdReplacement copy;
+    bool ok = OpenReplacement(&copy, file.target.c_str());
+    struct stat st;
+    if (ok && fstat(fileno(in), &st) == 0) fchmod(fileno(copy.file), st.st_mode & 07777);
+    ok = ok && ZdReplacementCopy(&copy, in);
+    fclose(in);
+    FileId fresh;
+    int why = errno;
+    if (ok && copy.file) ok = FinishWriting(&copy, true, &fresh, &why);
+    if (!ok) {
+        Discard(&copy);
+        errno = why ? why : EIO;
+        return false;
+    }
+    placing->copy = copy.temporary;
     return true;
 }
 
@@ -572,8 +883,8 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     const std::string from = ResolvePath(file);
     const std::string to = ZdReplacementTarget(target);
     int why = to.empty() ? (errno ? errno : ENOENT) : to.back() == '/' ? EISDIR : 0;
-    if (!why && ZdOnReadOnlyDisk(to.c_str())) why = EROFS;
-    if (!why && ZdFileIsReadOnly(to.c_str())) why = EACCES;
+    if (!why && !MakeWayFor(AsItExists(to))) why = errno;
+    if (!why) why = WhyNotReplaceable(to);
     // A finished file takes its place as synced as a written one, so that a crash after the
     // rename finds its bytes.
     if (!why) {
@@ -596,7 +907,7 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
         if (g_set.error) errno = g_set.error;
         return !g_set.error;
     }
-    if (Rename(from, to) == 0) return true;
+    if (MoveName(from, to, IdOf(from))) return true;
     // Two mounts of one disk, on a system that cannot tell them apart beforehand.
     if (errno == EXDEV) return ReplaceAcross(from, to, true);
     const int failed = errno;
@@ -617,7 +928,7 @@ FILE* ZdCreateNewFile(const char* path) {
     if (!file) {
         const int why = errno;
         close(fd);
-        Unlink(resolved);
+        RemoveName(resolved);
         errno = why;
     }
     return file;
@@ -628,33 +939,7 @@ bool ZdMoveToFreeName(const char* from, const char* to) {
         errno = ENOENT;
         return false;
     }
-    const std::string source = ResolvePath(from), target = ResolvePath(to);
-    if (RenameToFreeName(source, target) == 0) return true;
-    // A file system without the exclusive rename: a link takes only a free name, then the old
-    // name goes.
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (Link(source, target) == 0) return Unlink(source) == 0;
-    if (errno == EEXIST) return false;
-    // Nor links (FAT, many network and FUSE file systems, or a folder): an empty file of the
-    // same kind takes the free name first, and the rename replaces it.
-    struct stat st;
-    if (lstat(source.c_str(), &st) != 0) return false;
-    const bool folder = S_ISDIR(st.st_mode);
-    if (folder) {
-        if (mkdir(target.c_str(), 0700) != 0) return false;
-    } else {
-        const int fd = OpenNew(target, 0600);
-        if (fd < 0) return false;
-        close(fd);
-    }
-    if (Rename(source, target) == 0) return true;
-    const int why = errno;
-    if (folder)
-        rmdir(target.c_str());
-    else
-        Unlink(target);
-    errno = why;
-    return false;
+    return MoveToFreeName(ResolvePath(from), ResolvePath(to));
 }
 
 FILE* ZdAppendOpen(const char* path) {
@@ -681,10 +966,8 @@ bool ZdReplacementsPossible(const std::vector<std::string>& targets, std::string
             why = errno ? errno : ENOENT;
         else if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             why = EISDIR;
-        else if (ZdOnReadOnlyDisk(resolved.c_str()))
-            why = EROFS;
-        else if (ZdFileIsReadOnly(resolved.c_str()))
-            why = EACCES;
+        else if (const int refusal = WhyNotReplaceable(resolved))
+            why = refusal;
         else if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
             why = errno;
         if (!why) continue;
@@ -742,13 +1025,23 @@ std::vector<ZdKeptOldFile> ZdReplacementSetKept() {
 }
 
 std::string ZdKeptOldFilesText() {
+    using Holds = ZdKeptOldFile::Holds;
     std::string text;
     for (const ZdKeptOldFile& file : g_kept) {
         if (!text.empty()) text += " ";
-        text += file.placed ? file.target + " was written, but its old bytes stay as " + file.kept +
-                                  ", which could not be removed."
-                            : "The old bytes of " + file.target +
-                                  " could not be put back: they are kept as " + file.kept + ".";
+        if (file.kept.empty())
+            text += file.target + " holds its new bytes: they could not be taken back.";
+        else if (file.holds == Holds::OldFile)
+            text += file.target + " is as it was, but its second name " + file.kept +
+                    " could not be removed.";
+        else if (g_lastFailed.empty())
+            text += file.target + " was written, but its old bytes stay as " + file.kept +
+                    ", which could not be removed.";
+        else
+            text += std::string(file.holds == Holds::NewFile
+                                    ? file.target + " holds its new bytes, and its old ones"
+                                    : "The old bytes of " + file.target) +
+                    " could not be put back: they are kept as " + file.kept + ".";
     }
     return text;
 }
@@ -782,9 +1075,9 @@ std::string ZdReplacementSource(const char* path) {
     const std::string target = ZdReplacementTarget(path);
     if (target.empty()) return ResolvePath(path);
     if (g_set.depth > 0) {
-        const std::string absolute = Absolute(target);
+        const std::string key = AsItExists(target);
         for (const PendingFile& file : g_set.files)
-            if (file.target == absolute) return file.temporary;
+            if (file.target == key) return file.temporary;
     }
     return target;
 }
@@ -862,5 +1155,7 @@ std::string ZdReplacementFailure(const char* path, int error) {
     if (error == EROFS || ((error == EACCES || error == EPERM) && ZdOnReadOnlyDisk(path)))
         return "the disk is read-only";
     if (error == EACCES && ZdFileIsReadOnly(path)) return "the file is read-only";
+    if (error == EPERM && path && OwnerOnlyFolder(ZdReplacementTarget(path)))
+        return "the file is another user's, in a folder that lets only its owner replace it";
     return strerror(error);
 }

@@ -81,20 +81,24 @@ bool ZdReplacementSetOpen();
 // last set fail (resolved, links followed), with the reason in *error when given, for the
 // command's one message; empty when no file failed (the set succeeded or its command gave it up).
 std::string ZdReplacementSetFailure(int* error = nullptr);
-// An old file that the last set left under a second name beside its target (NAME.old or the
-// like): one it could not put back after the set failed, or one it could not remove once every
-// file had taken its place. Its bytes are then the only copy of what the file held before.
+// A file that the last set could not leave as it should be: after it failed, one whose old file
+// could not be put back (it stays under its second name beside the target, NAME.old or the like)
+// or whose new file could not be taken back; after it succeeded, one whose old file could not be
+// freed of its second name. Where the old bytes stay under `kept` alone, that file is their only
+// copy.
 struct ZdKeptOldFile {
-    std::string target; // the file (resolved, links followed)
-    std::string kept;   // the name its old bytes are kept under
-    bool placed = false; // whether the target holds its new file
+    enum class Holds { OldFile, NewFile, Nothing };
+    std::string target; // the file (as it exists, links followed)
+    std::string kept;   // the second name its old bytes stay under; empty when there is none
+    Holds holds = Holds::OldFile; // what the target holds now
 };
-// The old files the last set left under a second name; empty when it left none. A failed set that
-// left one has changed something after all: its command says so (ZdKeptOldFilesText) instead of
-// saying that nothing was changed, and a command that succeeded says where the old bytes stay.
+// What the last set could not leave as it should be; empty when all went as it should. A failed
+// set with such a file has changed something after all: its command says so (ZdKeptOldFilesText)
+// instead of saying that nothing was changed, and a command that succeeded says where the old
+// bytes stay.
 std::vector<ZdKeptOldFile> ZdReplacementSetKept();
-// For a command's message: empty when the last set left no old file aside, else one sentence a
-// file, naming it and the name its old bytes are kept under.
+// For a command's message: empty when the last set left every file as it should, else one
+// sentence a file, naming it, what it holds and where its old bytes are kept.
 std::string ZdKeptOldFilesText();
 // A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
 // Finish ends it discarding them, so every early return of a command leaves the old files.

@@ -669,7 +669,8 @@ TEST_F(ReplacementFileTest, ALinkLeadsToTheFileItNames) {
         const std::string bytes = "level " + std::to_string(++n);
         ZdReplacement r;
         ASSERT_TRUE(ZdReplacementOpen(&r, (folder / name).string().c_str()));
-        EXPECT_EQ(fs::path(r.temporary).parent_path(), fs::path(r.target).parent_path());
+        EXPECT_EQ(fs::canonical(fs::path(r.temporary).parent_path()),
+                  fs::canonical(fs::path(r.target).parent_path()));
         EXPECT_EQ(fs::canonical(fs::path(r.target).parent_path()), fs::canonical(other));
         ZdReplacementWrite(&r, bytes.data(), bytes.size());
         ASSERT_TRUE(ZdReplacementCommit(&r));
