@@ -26,8 +26,12 @@ struct ZdReplacement {
 // caller to report.
 
 // Creates a new temporary file beside target (resolved like every open), never reusing a file or
-// link that is already there; false when none can be made. A target that is read-only is not
-// replaced: false with errno EACCES (EROFS when the disk is read-only), and nothing is made.
+// link that is already there, nor a name the layer holds for a file of its own (a target or a
+// temporary file of the open set); false when none can be made. A target that bears the name of
+// such a temporary file gets it: that file moves to another free name first. A target that cannot
+// be replaced is refused before anything is made: EACCES for a read-only file, EROFS on a disk
+// mounted read-only, EPERM for another user's file in a folder shared with the sticky bit (the
+// system lets the user write it but not replace it).
 bool ZdReplacementOpen(ZdReplacement* replacement, const char* target);
 // Writes count bytes to the temporary file; false, and remembered for the commit, when it fails.
 bool ZdReplacementWrite(ZdReplacement* replacement, const void* bytes, size_t count);
@@ -43,9 +47,11 @@ void ZdReplacementAbandon(ZdReplacement* replacement);
 bool ZdReplacementCopy(ZdReplacement* replacement, FILE* in);
 // Puts `file`, a finished file the program wrote itself (a package built beside its target), in
 // the place of `target` by one rename, with the target's permissions when there is one; a
-// read-only target is refused as by ZdReplacementOpen, and `file` then stays where it is. A
-// target on another file system, where no rename reaches, gets a copy written beside it like any
-// replacement, and `file` goes once the copy is in place. False with errno at the reason.
+// target that cannot be replaced is refused as by ZdReplacementOpen, and `file` then stays where
+// it is. A target on another file system, where no rename reaches (also one the system could
+// not tell apart beforehand, whose rename fails while a set puts it in place), gets a copy written
+// beside it like any replacement, and `file` goes once the copy is in place. A target that is a
+// finished file waiting in the open set is refused with EBUSY. False with errno at the reason.
 bool ZdReplaceWithFile(const char* file, const char* target);
 // Creates `path` for writing where no file or link of that name is, never writing through or
 // over one: for a finished file the program writes itself in a folder of its own and then puts in
@@ -72,7 +78,12 @@ void ZdBeginReplacementSet();
 // Ends the set begun last. The outermost end puts every file of the set in place when `keep` is
 // true and none of them failed, else removes every temporary file: true when every file took its
 // place, false with errno at the reason (of the first failure) and every target of the set as it
-// was before the set began. An inner end only says whether the set can still succeed (no file has
+// was before the set began. Two names of one file (through "..", or a link to a folder) are one
+// target. What moved is judged by the disk, not by the system's answers alone (a drive may do
+// the work and lose the answer). Where undoing a step fails too, nothing that may be the last copy
+// of a file is removed: an old file stays under its second name, a finished file in its target,
+// and ZdReplacementSetKept says so; the same for a second name that cannot be removed once every
+// file took its place. An inner end only says whether the set can still succeed (no file has
 // failed), and a false `keep` there makes the whole set fail.
 bool ZdEndReplacementSet(bool keep);
 // Whether a set is open, so that a commit only prepares its file.

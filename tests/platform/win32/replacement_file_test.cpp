@@ -435,6 +435,56 @@ TEST_F(ReplacementFileTest, FilesTheRunningUserMayNotWriteAreNotReplaced) {
     EXPECT_EQ(Names(folder), names);
 }
 
+// In a folder shared with the sticky bit (mode 1777, as /tmp), a user may write another user's
+// file of mode 0666 but not rename or remove it: replacing it is refused before anything is made,
+// alone or in a set, with the reason, and no temporary file or second name is left that the user
+// could not remove. The user's own file there is replaced as anywhere.
+TEST_F(ReplacementFileTest, AnotherUsersFileInASharedStickyFolderIsRefusedBeforeAnythingIsMade) {
+    const std::string why = WhyNotAsNobody();
+    if (!why.empty()) GTEST_SKIP() << "needs the user nobody: " << why;
+    OpenFolderToNobody(folder.string());
+    chmod(folder.c_str(), 01777);
+    const std::string theirs = (folder / "theirs.dat").string();
+    const std::string mine = (folder / "mine.dat").string();
+    WriteText(theirs, "old theirs");
+    chmod(theirs.c_str(), 0666);
+    WriteText(mine, "old mine");
+    GiveToNobody(mine);
+    WriteText(folder / "built.dat", "built");
+    GiveToNobody((folder / "built.dat").string());
+    const auto before = Contents(folder);
+    const std::string failures = RunAsNobody([&] {
+        std::string said;
+        const auto expectRefused = [&](bool refused, const char* what) {
+            if (!refused) said += std::string(what) + " was not refused\n";
+            else if (errno != EPERM) said += std::string(what) + ": " + strerror(errno) + "\n";
+        };
+        ZdReplacement r;
+        errno = 0;
+        expectRefused(!ZdReplacementOpen(&r, theirs.c_str()), "the open");
+        if (ZdReplacementFailure(theirs.c_str(), EPERM) !=
+            "the file is another user's, in a folder that lets only its owner replace it")
+            said += "the reason is " + ZdReplacementFailure(theirs.c_str(), EPERM) + "\n";
+        std::string refused;
+        expectRefused(!ZdReplacementsPossible({mine, theirs}, &refused), "the check");
+        if (refused != theirs) said += "the check named " + refused + "\n";
+        expectRefused(!ZdReplaceWithFile((folder / "built.dat").c_str(), theirs.c_str()),
+                      "the finished file");
+        {
+            ZdReplacementSetScope set;
+            const bool first = Replace(mine, "new mine");
+            expectRefused(!Replace(theirs, "new theirs"), "the set's file");
+            if (!first || set.Finish()) said += "the set did not fail as one\n";
+        }
+        if (!Replace(mine, "mine again")) said += "the user's own file was not replaced\n";
+        return said;
+    });
+    EXPECT_EQ(failures, "");
+    auto expected = before;
+    expected["mine.dat"] = "mine again";
+    EXPECT_EQ(Contents(folder), expected);
+}
+
 // Writes past a file size limit, once through the helper and once straight to the file as a
 // library would; says so and exits 0 when both commits failed, the old file is intact and
 // nothing is left.
