@@ -103,6 +103,7 @@ struct CallFailure {
     int at;
     int error;
     bool performed;
+    bool onward; // every call from the at-th on
 };
 struct CallSeam {
     int made[6] = {};
@@ -115,7 +116,7 @@ CallSeam g_calls;
 const CallFailure* CallFails(ZdSystemCall kind, const std::string& path) {
     const int made = ++g_calls.made[int(kind)];
     for (const CallFailure& failure : g_calls.failures)
-        if (failure.kind == kind && failure.at == made) {
+        if (failure.kind == kind && (failure.onward ? made >= failure.at : made == failure.at)) {
             g_calls.failedPaths.push_back(path);
             return &failure;
         }
@@ -1046,6 +1047,11 @@ std::string ZdKeptOldFilesText() {
     return text;
 }
 
+std::string ZdUnchangedText(const std::string& unchanged) {
+    const std::string kept = ZdKeptOldFilesText();
+    return kept.empty() ? unchanged : kept;
+}
+
 std::string ZdReplacementTarget(const char* path) {
     std::string resolved = ResolvePath(path);
     if (resolved.empty()) {
@@ -1101,7 +1107,11 @@ int ZdReplacementsOpened() {
 }
 
 void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed) {
-    g_calls.failures.push_back(CallFailure{kind, k, error, performed});
+    g_calls.failures.push_back(CallFailure{kind, k, error, performed, false});
+}
+
+void ZdFailCallsFrom(ZdSystemCall kind, int k, int error) {
+    g_calls.failures.push_back(CallFailure{kind, k, error, false, true});
 }
 
 void ZdClearCallFailures() {

@@ -111,6 +111,9 @@ std::vector<ZdKeptOldFile> ZdReplacementSetKept();
 // For a command's message: empty when the last set left every file as it should, else one
 // sentence a file, naming it, what it holds and where its old bytes are kept.
 std::string ZdKeptOldFilesText();
+// The end of a failed command's message: `unchanged` (that nothing was changed) when the last set
+// left every file as it was, else what ZdKeptOldFilesText says instead.
+std::string ZdUnchangedText(const std::string& unchanged);
 // A set for the length of a scope: Finish ends it keeping the files; leaving the scope without
 // Finish ends it discarding them, so every early return of a command leaves the old files.
 struct ZdReplacementSetScope {
@@ -163,7 +166,11 @@ enum class ZdSystemCall { Rename, Unlink, Link, Open, Write, Fsync };
 // last ZdClearCallFailures. The calls counted are those that make, move, link or remove a file,
 // write its bytes or sync it (a sync is counted, and can fail, also while syncs are turned off).
 void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed = false);
-// Test hook: turns every failure of ZdFailCallAt off and starts the counts again.
+// Test hook: makes every call of `kind` fail with `error` from the k-th on (1 is the next), as a
+// drive that stops answering does.
+void ZdFailCallsFrom(ZdSystemCall kind, int k, int error);
+// Test hook: turns every failure of ZdFailCallAt and ZdFailCallsFrom off and starts the counts
+// again.
 void ZdClearCallFailures();
 // Test hook: how many calls of `kind` the file layer made since the last ZdClearCallFailures.
 int ZdCallsMade(ZdSystemCall kind);
