@@ -672,7 +672,7 @@ bool WriteObjectDescription(const char* fileName) {
     if (WriteTextFile(fileName, ObjectDescriptionText())) return true;
     // Inside a set the command that opened it tells.
     if (ZdReplacementSetOpen()) return false;
-    Tell("Error saving FM file.\n" + FileFailure(fileName, errno), "File Creation Error");
+    Tell("Error saving FM file.\n" + TargetFailure(fileName, errno), "File Creation Error");
     return false;
 }
 
