@@ -2067,6 +2067,79 @@ TEST_F(CharacterEditor, BuildReplacesAFileOfThePackagesNameThatIsNoPackageOnlyWh
     EXPECT_EQ(ShownCharacter(), "");
 }
 
+// On a disk mounted read-only, Build and New Character refuse before they write anything, with one
+// message that names the file (a link by the file it leads to, on that disk) and says that the
+// disk is read-only, not that the file is, whatever the file's own mark; a package there that is
+// damaged is not asked about, since nothing can replace it. Every file stays as it was.
+TEST_F(CharacterEditor, OnADiskMountedReadOnlyTheMessagesSayTheDiskIsReadOnly) {
+    SecondDisk disk(folder + ".disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const std::string there = disk.folder;
+    // A built character on the disk, and one here whose package is a link to a damaged package
+    // on the disk.
+    project_sources::WriteSegmentedSources(there, "HERO");
+    NewCharacter("HERO", IDC_TYPE_SEGMENTED, there);
+    ASSERT_TRUE(BuildCharacter());
+    WriteFileBytes(there + "/old.chr", "notes on the hero\n");
+    chmod((there + "/HERO.scr").c_str(), 0444);
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    fs::remove(folder + "/HERO.chr");
+    fs::create_symlink(there + "/old.chr", folder + "/HERO.chr");
+    ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+    const auto everyFile = [&] {
+        std::map<std::string, std::string> files = FilesUnder(folder);
+        files.merge(FilesUnder(there));
+        return files;
+    };
+    const auto before = everyFile();
+    const std::string notBuilt = " The character was not built; nothing was changed.";
+
+    size_t boxes = HeadlessBoxes().size();
+    EXPECT_FALSE(BuildCharacter());
+    auto shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u) << "one message, no question";
+    EXPECT_EQ(shown[0].text, "Could not write " + there + "/old.chr: the disk is read-only." +
+                                 notBuilt);
+
+    HeadlessAnswerNextChooser(there + "/HERO.cpj");
+    Command(IDM_OPEN);
+    ASSERT_EQ(fs::path(characterEditor.project.folder), fs::path(there));
+    boxes = HeadlessBoxes().size();
+    EXPECT_FALSE(BuildCharacter());
+    shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Error saving script file.\nHERO.scr in " + there +
+                                 ": the disk is read-only." + notBuilt);
+
+    // New Character of every kind over the character on the disk.
+    const struct {
+        int button;
+        std::string message;
+    } kinds[] = {
+        {IDC_TYPE_SKINNED, "Error saving project file.\nHERO.cpj in " + there},
+        {IDC_TYPE_SEGMENTED, "Error saving project file.\nHERO.cpj in " + there},
+        {IDC_TYPE_MD2, "Error saving project file.\nHERO.cpj in " + there},
+        {IDC_TYPE_PARTICLE, "Could not write HERO.anm in " + there},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.button);
+        boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextFolder(there);
+        HeadlessAnswerNextBox(IDYES); // replace the character's files
+        HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                             {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                              HeadlessStep::ClickOn(kind.button),
+                              HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                              HeadlessStep::PressCancel()});
+        Command(IDM_NEW_CHARACTER);
+        shown = BoxesSince(boxes);
+        ASSERT_EQ(shown.size(), 2u) << "the question and one message";
+        EXPECT_EQ(shown[1].text, kind.message + ": the disk is read-only. Nothing was changed.");
+    }
+    EXPECT_EQ(ChangedFiles(before, everyFile()), "") << "every file as it was";
+}
+
 // A package whose name is a link to a file on another disk is built into that file: the build
 // copies the package beside it, where it takes the file's place as on any disk; the link stays,
 // the character the package holds is shown, and nothing of the build is left in either folder.
