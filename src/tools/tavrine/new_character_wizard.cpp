@@ -164,10 +164,9 @@ bool CopyTemplate(const char* templateName, const char* extension) {
     // A copy written but not kept (a full disk) is the set's failure, which the wizard tells.
     if (copied || (ZdReplacementSetOpen() && !ZdReplacementSetFailure().empty())) return copied;
     // A link is named by the file it leads to, the one the copy was to replace.
-    const std::string text = std::string("Could not copy ") + templateName + " as " +
-                             TargetFailure((characterEditor.project.name + std::string(extension))
-                                               .c_str(),
-                                           error);
+    const std::string text =
+        std::string("Could not copy ") + templateName + " as " +
+        TargetFailure((characterEditor.project.name + std::string(extension)).c_str(), error);
     Tell(shellState.mainWindow, text.c_str(), "File Creation Error");
     return false;
 }

@@ -2099,8 +2099,8 @@ TEST_F(CharacterEditor, OnADiskMountedReadOnlyTheMessagesSayTheDiskIsReadOnly) {
     EXPECT_FALSE(BuildCharacter());
     auto shown = BoxesSince(boxes);
     ASSERT_EQ(shown.size(), 1u) << "one message, no question";
-    EXPECT_EQ(shown[0].text, "Could not write " + there + "/old.chr: the disk is read-only." +
-                                 notBuilt);
+    EXPECT_EQ(shown[0].text,
+              "Could not write " + there + "/old.chr: the disk is read-only." + notBuilt);
 
     HeadlessAnswerNextChooser(there + "/HERO.cpj");
     Command(IDM_OPEN);

@@ -295,8 +295,8 @@ TEST_F(CharacterFiles, AWriteThatFailsThroughALinkNamesTheFileTheLinkLeadsTo) {
             ZdFailReplacementAt(0, 0);
             ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
             EXPECT_EQ(HeadlessBoxes().back().caption, "File Creation Error");
-            EXPECT_EQ(HeadlessBoxes().back().text, std::string(w.heading) + "\n" + target + ": " +
-                                                       strerror(ENOSPC) + ".");
+            EXPECT_EQ(HeadlessBoxes().back().text,
+                      std::string(w.heading) + "\n" + target + ": " + strerror(ENOSPC) + ".");
             EXPECT_EQ(ChangedFiles(before, FilesUnder(folder)), "");
         }
 }
