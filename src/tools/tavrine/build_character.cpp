@@ -18,6 +18,7 @@
 #include "engine/files/byte_cursor.h"
 #include "engine/files/byte_fields.h"
 #include "engine/files/jmx_library.h"
+#include "engine/files/package_writer.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object.h"
@@ -161,6 +162,9 @@ struct CHARACTER_BUILD {
     std::vector<PACKAGE_ADDITION> additions; // the package's files in order
     std::string folder;                      // the build's own folder beside the project's files
     std::string package;                     // the package in that folder
+    // Whether the package takes the entries of the package it replaces; not from a file of its
+    // name that is no whole package, which the user let the build replace.
+    bool carryOldPackage = true;
 };
 
 // The build under way, for the package writer variants.
@@ -273,7 +277,9 @@ bool WriteBuiltPackage(CHARACTER_BUILD& build) {
     unlink(build.package.c_str());
     const std::string target = ProjectFile(".chr");
     PACKAGE_FAILURE failure;
-    if (WriteCharacterPackage(build.package.c_str(), target.c_str(), build.additions, &failure))
+    if (WriteCharacterPackage(build.package.c_str(),
+                              build.carryOldPackage ? target.c_str() : nullptr, build.additions,
+                              &failure))
         return true;
     if (failure.error)
         Tell("Could not write " + FileFailure(target.c_str(), failure.error) + " " + kNotBuilt,
@@ -519,12 +525,50 @@ bool LoadBuiltPackage(const CHARACTER_BUILD& build, std::string* why) {
     return loaded;
 }
 
+// Whether the file a write to the project's package replaces is there and is no whole package (a
+// damaged package, or another file of the package's name), the file as the messages name it in
+// *shown. A link is followed to the file it leads to.
+bool PackageIsDamaged(std::string* shown) {
+    const std::string package = ProjectFile(".chr");
+    const std::string target = ZdReplacementTarget(package.c_str());
+    if (target.empty() || !PathExists(target.c_str())) return false;
+    bool whole = false;
+    PackageEntryNames(target.c_str(), &whole);
+    if (whole) return false;
+    if (shown) *shown = ShownTargetFile(package.c_str());
+    return true;
+}
+
+// Asks the user before the build replaces a file of the package's name that is no whole package;
+// true when there is none or the user lets the build replace it (what it holds is then not
+// carried into the new package). No changes nothing: the question says so.
+bool MayReplaceDamagedPackage(CHARACTER_BUILD& build) {
+    std::string file;
+    if (!PackageIsDamaged(&file)) return true;
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectory(sizeof folder, folder);
+    const std::string named = file[0] == '/' ? file : file + " in " + folder;
+    const std::string text =
+        "The file " + named +
+        " is no package the editor can read: a damaged package, or another file of the "
+        "package's name.\n\nBuilding the character replaces it, and what it holds is lost. "
+        "Replace " +
+        file + "? No builds nothing and changes nothing.";
+    if (MessageBox(shellState.mainWindow, text.c_str(), "Build Character",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    build.carryOldPackage = false;
+    return true;
+}
+
 // The preview of the project's package as it now is, from a fresh character system with the
-// folder's sounds; a package that is not there shows nothing, without a message.
+// folder's sounds; a package that is not there, or that is no whole package (which loads no
+// character), shows nothing, without a message.
 void ShowProjectPackage() {
     ResetPreviewScene();
     LoadProjectSounds();
-    if (PathExists(ProjectFile(".chr").c_str())) LoadPreviewCharacter();
+    if (PathExists(ProjectFile(".chr").c_str()) && !PackageIsDamaged(nullptr))
+        LoadPreviewCharacter();
 }
 
 // The segments of the object file `name` of the current folder; -1 when it does not load (the load
@@ -672,7 +716,7 @@ bool WriteObjectDescription(const char* fileName) {
     if (WriteTextFile(fileName, ObjectDescriptionText())) return true;
     // Inside a set the command that opened it tells.
     if (ZdReplacementSetOpen()) return false;
-    Tell("Error saving FM file.\n" + FileFailure(fileName, errno), "File Creation Error");
+    Tell("Error saving FM file.\n" + TargetFailure(fileName, errno), "File Creation Error");
     return false;
 }
 
@@ -814,6 +858,8 @@ bool BuildCharacter() {
         return false;
     }
     if (!ProjectFilesWritable(BuildTargets(), kNotBuilt)) return false;
+    CHARACTER_BUILD build;
+    if (!MayReplaceDamagedPackage(build)) return false;
     ShowBusy(true);
     // Boxes measured on another mesh are measured again on this one.
     if (!BoxesFitTheMeshes()) characterEditor.project.boxesComputed = 0;
@@ -825,7 +871,6 @@ bool BuildCharacter() {
         ShowBusy(false);
         return false;
     };
-    CHARACTER_BUILD build;
     if (!PlanBuild(build)) return stop();
     if (!MakeBuildFolder(build)) {
         const int error = errno;

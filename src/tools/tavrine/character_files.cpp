@@ -62,7 +62,7 @@ int MeasuredSegmentCount(int layer) {
 // set the command that opened it tells.
 void Report(const char* text, const char* fileName, int error) {
     if (ZdReplacementSetOpen()) return;
-    const std::string shown = std::string(text) + "\n" + FileFailure(fileName, error);
+    const std::string shown = std::string(text) + "\n" + TargetFailure(fileName, error);
     MessageBox(shellState.mainWindow, shown.c_str(), "File Creation Error", MB_OK);
 }
 
@@ -230,6 +230,15 @@ std::string ShownFile(const std::string& path) {
 
 } // namespace
 
+std::string ShownTargetFile(const char* fileName) {
+    const std::string target = ZdReplacementTarget(fileName);
+    return target.empty() ? std::string(fileName) : ShownFile(target);
+}
+
+std::string TargetFailure(const char* fileName, int error) {
+    return FileFailure(ShownTargetFile(fileName).c_str(), error);
+}
+
 std::string WriteFailureText(const char* after) {
     int error = 0;
     const std::string failed = ZdReplacementSetFailure(&error);
@@ -246,8 +255,7 @@ bool ProjectFilesWritable(const std::vector<std::string>& files, const char* aft
     const int error = errno;
     // The file refused as it exists: a link is named by the file it leads to, which stays
     // read-only or in the way whatever the link is called.
-    const std::string target = ZdReplacementTarget(refused.c_str());
-    const std::string file = target.empty() ? refused : ShownFile(target);
+    const std::string file = ShownTargetFile(refused.c_str());
     // The writers' own messages for the files they write.
     static constexpr struct {
         const char* extension;

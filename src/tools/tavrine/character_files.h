@@ -28,6 +28,14 @@ bool WriteTextFile(const char* fileName, const std::string& text);
 // "FILE in FOLDER: reason." for a file of the current folder that could not be read or written,
 // `error` an errno value (a read-only file is said to be one).
 std::string FileFailure(const char* fileName, int error);
+// The file a write to `fileName` (of the current folder) replaces, named as the messages name it:
+// by its name when it lies in the current folder, else by its whole path (a symbolic link is
+// followed to the file it leads to, which is the one written). `fileName` when it cannot be
+// followed.
+std::string ShownTargetFile(const char* fileName);
+// FileFailure for the file a write to `fileName` replaces: a link is named by the file it leads
+// to, on whose disk the write failed.
+std::string TargetFailure(const char* fileName, int error);
 // "Could not write FILE in FOLDER: reason." for the file that made the last replacement set
 // fail, named as the current folder sees it (with its whole path when it lies elsewhere, as a
 // file a link names may), then `after`; empty when no file made it fail.

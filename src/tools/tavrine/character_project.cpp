@@ -139,7 +139,7 @@ bool WriteProjectFile(const char* path) {
     if (WriteTextFile(path, text)) return true;
     // Inside a set the command that opened it tells.
     if (ZdReplacementSetOpen()) return false;
-    const std::string shown = "Error saving project file.\n" + FileFailure(path, errno);
+    const std::string shown = "Error saving project file.\n" + TargetFailure(path, errno);
     MessageBox(shellState.mainWindow, shown.c_str(), "File Creation Error", MB_OK);
     return false;
 }

@@ -22,6 +22,7 @@
 #include "platform/win32/replacement_file.h"
 #include "render/shading_types.h"
 #include "render/tnl_object.h"
+#include "tools/tavrine/character_files.h"
 #include "tools/tavrine/texture_files.h"
 
 namespace {
@@ -462,11 +463,13 @@ std::vector<uint8_t> BuildMd2MorphData(const MD2_MODEL* model) {
     return out;
 }
 
-// The failure to write `file`, with the system's reason, as the error of the import.
+// The failure to write `file`, with the system's reason, as the error of the import. A link is
+// named by the file it leads to, which is the one written.
 static bool FailToWrite(const char** error, const char* what, const char* file, int reason) {
     static thread_local char text[400];
-    snprintf(text, sizeof text, "The %s %.300s cannot be written: %s.", what, file,
-             ZdReplacementFailure(file, reason ? reason : EIO).c_str());
+    const std::string shown = ShownTargetFile(file);
+    snprintf(text, sizeof text, "The %s %.300s cannot be written: %s.", what, shown.c_str(),
+             ZdReplacementFailure(shown.c_str(), reason ? reason : EIO).c_str());
     return Fail(error, text);
 }
 

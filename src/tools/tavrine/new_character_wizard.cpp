@@ -163,9 +163,10 @@ bool CopyTemplate(const char* templateName, const char* extension) {
     SetCurrentDirectory(characterEditor.project.folder);
     // A copy written but not kept (a full disk) is the set's failure, which the wizard tells.
     if (copied || (ZdReplacementSetOpen() && !ZdReplacementSetFailure().empty())) return copied;
-    const std::string text = std::string("Could not copy ") + templateName +
-                             " into the data folder as " + characterEditor.project.name +
-                             extension + ": " + ZdReplacementFailure(target.c_str(), error) + ".";
+    // A link is named by the file it leads to, the one the copy was to replace.
+    const std::string text =
+        std::string("Could not copy ") + templateName + " as " +
+        TargetFailure((characterEditor.project.name + std::string(extension)).c_str(), error);
     Tell(shellState.mainWindow, text.c_str(), "File Creation Error");
     return false;
 }

@@ -20,6 +20,7 @@
 #include "chars/character_types.h"
 #include "engine/core/driver_table.h"
 #include "engine/core/memory.h"
+#include "engine/files/jmx_library.h"
 #include "engine/files/library_handlers.h"
 #include "engine/math/matrix.h"
 #include "engine/scene/camera.h"
@@ -1943,6 +1944,200 @@ TEST_F(CharacterEditor, BuildLeavesWhatBearsItsFolderNameAsItIs) {
             fs::remove_all(base);
             fs::remove_all(base + "1");
         }
+}
+
+// A file of the package's name that is no whole package (a text file, an empty file, a package
+// cut short or with bytes after its end, one a link leads to) is replaced only when the user says
+// so: the question names the file (a link by the file it leads to) and says that No changes
+// nothing. No leaves every file as it was and builds nothing; Yes builds the package afresh,
+// carrying nothing of the file (neither its entries nor its header), shows the character, and the
+// project opens from its package again. New Character over such a file leaves it to Build, which
+// asks the same and builds.
+TEST_F(CharacterEditor, BuildReplacesAFileOfThePackagesNameThatIsNoPackageOnlyWhenTheUserSaysSo) {
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    const std::vector<std::string> entries = Entries(folder + "/HERO.chr");
+    const std::string header = ReadText(folder + "/HERO.chr").substr(0, JMX_HEADER_SIZE);
+    // A package of another seed with an entry no build adds: a build that carried anything of it
+    // would show that entry or that header.
+    JmxBuilder theUsers(JMX_PACKAGE_SEED + 7);
+    theUsers.Entry("NOTES.TXT", "the user's notes").Entry("HERO.SCR", "# an old script\n\n");
+    const std::string usersBytes(theUsers.bytes.begin(), theUsers.bytes.end());
+    const std::string cut = usersBytes.substr(0, usersBytes.size() - 3);
+    const std::string elsewhere = folder + ".elsewhere";
+    fs::create_directories(elsewhere);
+    const auto everyFile = [&] {
+        std::map<std::string, std::string> files = FilesUnder(folder);
+        files.merge(FilesUnder(elsewhere));
+        return files;
+    };
+    const auto expectBuiltAndOpens = [&](const std::string& package) {
+        EXPECT_EQ(Entries(folder + "/HERO.chr"), entries);
+        EXPECT_EQ(ReadText(package).substr(0, JMX_HEADER_SIZE), header) << "a header of its own";
+        EXPECT_EQ(ShownCharacter(), "HERO");
+        const int health = characterEditor.project.maxHealth;
+        const size_t boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextChooser(folder + "/HERO.cpj");
+        Command(IDM_OPEN);
+        EXPECT_EQ(HeadlessBoxes().size(), boxes) << HeadlessBoxes().back().text;
+        EXPECT_EQ(characterEditor.project.maxHealth, health) << "the project read back";
+        EXPECT_EQ(ShownCharacter(), "HERO");
+    };
+    const auto expectQuestion = [&](const HeadlessBox& box, const std::string& file) {
+        const bool here = file.rfind(folder + "/", 0) == 0;
+        const std::string shown = here ? file.substr(folder.size() + 1) : file;
+        EXPECT_EQ(box.caption, "Build Character");
+        EXPECT_EQ(box.flags & MB_YESNO, (UINT)MB_YESNO);
+        EXPECT_EQ(box.text, "The file " + (here ? shown + " in " + folder : file) +
+                                " is no package the editor can read: a damaged package, or "
+                                "another file of the package's name.\n\nBuilding the character "
+                                "replaces it, and what it holds is lost. Replace " +
+                                shown + "? No builds nothing and changes nothing.");
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool linked; // HERO.chr is a link to the file in another folder
+    } cases[] = {
+        {"a text file", "notes on the hero, longer than a package's header\n", false},
+        {"an empty file", "", false},
+        {"shorter than a package's header", usersBytes.substr(0, 10), false},
+        {"a package cut short", cut, false},
+        {"a package with bytes after its end", usersBytes + "more", false},
+        {"a package cut short that a link leads to", cut, true},
+    };
+    for (const auto& c : cases)
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == IDYES ? ": yes" : ": no"));
+            fs::remove(folder + "/HERO.chr");
+            const std::string file = (c.linked ? elsewhere : folder) + "/HERO.chr";
+            WriteFileBytes(file, c.bytes);
+            if (c.linked) fs::create_symlink(file, folder + "/HERO.chr");
+            characterEditor.project.maxHealth += 1;
+            const auto before = everyFile();
+            const size_t boxes = HeadlessBoxes().size();
+            HeadlessAnswerNextBox(answer);
+            const bool built = BuildCharacter();
+            const auto shown = BoxesSince(boxes);
+            ASSERT_EQ(shown.size(), 1u) << "the question alone: " << shown.back().text;
+            expectQuestion(shown[0], file);
+            if (answer == IDNO) {
+                EXPECT_FALSE(built);
+                EXPECT_EQ(ChangedFiles(before, everyFile()), "") << "every file as it was";
+                continue;
+            }
+            ASSERT_TRUE(built);
+            EXPECT_EQ(fs::is_symlink(folder + "/HERO.chr"), c.linked);
+            expectBuiltAndOpens(file);
+        }
+
+    // New Character over a text file of the package's name: Build then asks, and builds.
+    fs::remove(folder + "/HERO.chr");
+    WriteFileBytes(folder + "/HERO.chr", "notes on the hero\n");
+    HeadlessAnswerNextBox(IDYES); // the files of the character HERO are replaced
+    NewCharacter("HERO", IDC_TYPE_SEGMENTED, folder);
+    ASSERT_STREQ(characterEditor.project.name, "HERO");
+    EXPECT_EQ(ReadText(folder + "/HERO.chr"), "notes on the hero\n") << "left to Build";
+    const size_t boxes = HeadlessBoxes().size();
+    HeadlessAnswerNextBox(IDYES);
+    ASSERT_TRUE(BuildCharacter());
+    const auto shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text;
+    expectQuestion(shown[0], folder + "/HERO.chr");
+    expectBuiltAndOpens(folder + "/HERO.chr");
+
+    // Yes, and a character that does not load: the file stays, and its failure is told once,
+    // without a second message from a preview of the file, which holds no character.
+    WriteFileBytes(folder + "/HERO.chr", "notes on the hero\n");
+    PROJECT_MOTION& walk = characterEditor.project.layers[0].motions[1];
+    walk.eventCount = 1;
+    walk.events[0] = PROJECT_EVENT{};
+    walk.events[0].type = PROJECT_EVENT_TRAIL;
+    walk.events[0].trail = {1, 2, 0, 0, 0};
+    const auto before = everyFile();
+    const size_t atFailure = HeadlessBoxes().size();
+    HeadlessAnswerNextBox(IDYES);
+    EXPECT_FALSE(BuildCharacter());
+    const auto told = BoxesSince(atFailure);
+    ASSERT_EQ(told.size(), 2u) << told.back().text;
+    expectQuestion(told[0], folder + "/HERO.chr");
+    EXPECT_EQ(told[1].text, "The built character does not load: Event 0 of motion WALK names no "
+                            "segment (HERO.mot).\nHERO.chr was kept as it was.");
+    EXPECT_EQ(ChangedFiles(before, everyFile()), "") << "every file as it was";
+    EXPECT_EQ(ShownCharacter(), "");
+}
+
+// On a disk mounted read-only, Build and New Character refuse before they write anything, with one
+// message that names the file (a link by the file it leads to, on that disk) and says that the
+// disk is read-only, not that the file is, whatever the file's own mark; a package there that is
+// damaged is not asked about, since nothing can replace it. Every file stays as it was.
+TEST_F(CharacterEditor, OnADiskMountedReadOnlyTheMessagesSayTheDiskIsReadOnly) {
+    SecondDisk disk(folder + ".disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const std::string there = disk.folder;
+    // A built character on the disk, and one here whose package is a link to a damaged package
+    // on the disk.
+    project_sources::WriteSegmentedSources(there, "HERO");
+    NewCharacter("HERO", IDC_TYPE_SEGMENTED, there);
+    ASSERT_TRUE(BuildCharacter());
+    WriteFileBytes(there + "/old.chr", "notes on the hero\n");
+    chmod((there + "/HERO.scr").c_str(), 0444);
+    NewSegmentedHero();
+    ASSERT_TRUE(BuildCharacter());
+    fs::remove(folder + "/HERO.chr");
+    fs::create_symlink(there + "/old.chr", folder + "/HERO.chr");
+    ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+    const auto everyFile = [&] {
+        std::map<std::string, std::string> files = FilesUnder(folder);
+        files.merge(FilesUnder(there));
+        return files;
+    };
+    const auto before = everyFile();
+    const std::string notBuilt = " The character was not built; nothing was changed.";
+
+    size_t boxes = HeadlessBoxes().size();
+    EXPECT_FALSE(BuildCharacter());
+    auto shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u) << "one message, no question";
+    EXPECT_EQ(shown[0].text,
+              "Could not write " + there + "/old.chr: the disk is read-only." + notBuilt);
+
+    HeadlessAnswerNextChooser(there + "/HERO.cpj");
+    Command(IDM_OPEN);
+    ASSERT_EQ(fs::path(characterEditor.project.folder), fs::path(there));
+    boxes = HeadlessBoxes().size();
+    EXPECT_FALSE(BuildCharacter());
+    shown = BoxesSince(boxes);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Error saving script file.\nHERO.scr in " + there +
+                                 ": the disk is read-only." + notBuilt);
+
+    // New Character of every kind over the character on the disk.
+    const struct {
+        int button;
+        std::string message;
+    } kinds[] = {
+        {IDC_TYPE_SKINNED, "Error saving project file.\nHERO.cpj in " + there},
+        {IDC_TYPE_SEGMENTED, "Error saving project file.\nHERO.cpj in " + there},
+        {IDC_TYPE_MD2, "Error saving project file.\nHERO.cpj in " + there},
+        {IDC_TYPE_PARTICLE, "Could not write HERO.anm in " + there},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.button);
+        boxes = HeadlessBoxes().size();
+        HeadlessAnswerNextFolder(there);
+        HeadlessAnswerNextBox(IDYES); // replace the character's files
+        HeadlessScriptDialog(IDD_NEW_CHARACTER,
+                             {HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                              HeadlessStep::ClickOn(kind.button),
+                              HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER), HeadlessStep::PressOk(),
+                              HeadlessStep::PressCancel()});
+        Command(IDM_NEW_CHARACTER);
+        shown = BoxesSince(boxes);
+        ASSERT_EQ(shown.size(), 2u) << "the question and one message";
+        EXPECT_EQ(shown[1].text, kind.message + ": the disk is read-only. Nothing was changed.");
+    }
+    EXPECT_EQ(ChangedFiles(before, everyFile()), "") << "every file as it was";
 }
 
 // A package whose name is a link to a file on another disk is built into that file: the build

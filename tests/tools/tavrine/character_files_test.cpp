@@ -2,12 +2,17 @@
 // happens when one cannot be written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "platform/win32/replacement_file.h"
+#include "tools/tavrine/build_character.h"
 #include "tools/tavrine/character_files.h"
 #include "tools/tavrine/character_project.h"
+#include "zdtest/all_or_none.h"
 #include "zdtest/character_editor_fixture.h"
 
 namespace {
@@ -249,6 +254,51 @@ TEST_F(CharacterFiles, AFileThatCannotBeWrittenIsReportedAndKept) {
     EXPECT_FALSE(WriteParticleFile(blocked.c_str(), 0));
     EXPECT_EQ(HeadlessBoxes().back().text, "Error saving particle file." + reason);
     EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+}
+
+// A file whose name is a link to a file in another folder, on a disk that fills (or fails) while
+// the file is written or once it is, is named by the file the link leads to, on whose disk the
+// write failed, with the system's reason; the link and the file it leads to stay as they were.
+TEST_F(CharacterFiles, AWriteThatFailsThroughALinkNamesTheFileTheLinkLeadsTo) {
+    characterEditor.project.layerCount = 1;
+    strcpy(characterEditor.project.name, "HERO");
+    const std::string elsewhere = folder + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    SetCurrentDirectory(folder.c_str());
+    const struct {
+        const char* file;
+        const char* heading; // the writer's message before the file's name
+        std::function<bool()> write;
+    } writers[] = {
+        {"HERO.scr", "Error saving script file.", [] { return WriteCharacterScript("HERO.scr"); }},
+        {"HERO.mot", "Error saving motion file.", [] { return WriteMotionScript("HERO.mot", 0); }},
+        {"HERO.zdt", "Error saving particle file.",
+         [] { return WriteParticleFile("HERO.zdt", 0); }},
+        {"HERO.cpj", "Error saving project file.", [] { return WriteProjectFile("HERO.cpj"); }},
+        {"HERO.fm", "Error saving FM file.", [] { return WriteObjectDescription("HERO.fm"); }},
+    };
+    for (const auto& w : writers)
+        for (const bool atCommit : {false, true}) {
+            SCOPED_TRACE(std::string(w.file) + (atCommit ? " once written" : " while written"));
+            const std::string target = elsewhere + "/" + w.file;
+            std::ofstream(target) << "the old file";
+            std::filesystem::remove(folder + "/" + w.file);
+            std::filesystem::create_symlink("elsewhere/" + std::string(w.file),
+                                            folder + "/" + w.file);
+            const auto before = FilesUnder(folder);
+            if (atCommit)
+                ZdFailReplacementAt(1, ENOSPC);
+            else
+                ZdFailReplacementWriteAt(1, ENOSPC);
+            const size_t boxes = HeadlessBoxes().size();
+            EXPECT_FALSE(w.write());
+            ZdFailReplacementAt(0, 0);
+            ASSERT_EQ(HeadlessBoxes().size(), boxes + 1) << "one message";
+            EXPECT_EQ(HeadlessBoxes().back().caption, "File Creation Error");
+            EXPECT_EQ(HeadlessBoxes().back().text,
+                      std::string(w.heading) + "\n" + target + ": " + strerror(ENOSPC) + ".");
+            EXPECT_EQ(ChangedFiles(before, FilesUnder(folder)), "");
+        }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/materials/material.h"
 #include "engine/shaders/shaders.h"
 #include "engine/zdo_reader.h"
+#include "platform/win32/replacement_file.h"
 #include "zdtest/image_builders.h"
 #include "zdtest/md2_builder.h"
 #include "zdtest/png_writer.h"
@@ -414,6 +416,43 @@ TEST_F(Md2Import, AnObjectTheReaderWouldRefuseLeavesBothFilesAsTheyWere) {
     EXPECT_EQ(ReadText(folder + "/PAIR.zdo"), object);
     ZD_FreeObject(obj);
     FreeMd2Model(m);
+}
+
+// A morph file or object whose name is a link to a file in another folder, on a disk that fills
+// while it is written, is named by the file the link leads to, and that file stays as it was.
+TEST_F(Md2Import, AWriteThatFailsThroughALinkNamesTheFileTheLinkLeadsTo) {
+    const std::string elsewhere = folder + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    SetCurrentDirectory(folder.c_str());
+    const struct {
+        const char* file;
+        const char* what;
+    } files[] = {{"PAIR.mrp", "morph file"}, {"PAIR.zdo", "object file"}};
+    for (const auto& f : files) {
+        const std::string target = elsewhere + "/" + f.file;
+        WriteFile(target, {'o', 'l', 'd'});
+        std::filesystem::create_symlink(target, folder + "/" + f.file);
+    }
+    for (int k = 1; k <= 2; ++k) {
+        const auto& f = files[k - 1];
+        SCOPED_TRACE(f.file);
+        const std::string target = elsewhere + "/" + f.file;
+        const std::string old = ReadText(target);
+        MD2_MODEL* m = nullptr;
+        ZD_OBJECT* obj = Import(Square(), &m);
+        ASSERT_NE(obj, nullptr);
+        ZdFailReplacementWriteAt(k, ENOSPC);
+        const char* error = nullptr;
+        EXPECT_FALSE(WriteMd2MorphFiles("PAIR", obj, m, &error));
+        ZdFailReplacementAt(0, 0);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(std::string(error), std::string("The ") + f.what + " " + target +
+                                          " cannot be written: " + strerror(ENOSPC) + ".");
+        EXPECT_EQ(ReadText(target), old);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder + "/" + f.file));
+        ZD_FreeObject(obj);
+        FreeMd2Model(m);
+    }
 }
 
 // Skins the PCX reader refuses stop the import with a reason that names the file and says what
