@@ -10,6 +10,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -283,6 +285,39 @@ bool WritePackage() {
     return ZdReplacementCommit(&package);
 }
 
+// A file the command removes, moved to a free name beside it until the command's other files have
+// taken their places: removed then, or put back when they did not.
+struct SET_ASIDE_FILE {
+    std::string file;  // the file, as WrittenFile names it
+    std::string aside; // the free name it waits under
+};
+
+// Moves the file that `path` leads to aside (through a link the user made, the file the link
+// names: that is what the user reads through it, and the link stays for the next write to follow
+// again). Nothing is moved, and true, when there is no such file; false, with errno at the
+// reason, when it cannot be moved.
+bool SetAside(const std::string& path, SET_ASIDE_FILE* set) {
+    *set = SET_ASIDE_FILE{};
+    const std::string file = WrittenFile(path);
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0) return true;
+    for (int k = 0; k < 100; ++k) {
+        const std::string aside = file + ".old" + (k ? std::to_string(k) : std::string());
+        if (ZdMoveToFreeName(file.c_str(), aside.c_str())) {
+            *set = {file, aside};
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Puts a file set aside back in its place; false when it stays under its free name.
+bool PutBack(const SET_ASIDE_FILE& set) {
+    return set.aside.empty() || ZdMoveToFreeName(set.aside.c_str(), set.file.c_str());
+}
+
 // The last part of a path.
 std::string LastPart(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -294,7 +329,8 @@ std::string LastPart(const std::string& path) {
 // entries the folder does not give it, which the new package would lose. False when the user
 // keeps the file.
 bool MayReplacePackage(HWND owner, const std::string& shownPath) {
-    const std::string existing = ResolvePath(packageFilePath);
+    // The file the build replaces: a link that leads to no file holds nothing to lose.
+    const std::string existing = WrittenFile(packageFilePath);
     if (existing.empty() || !PathExists(existing.c_str())) return true;
     bool whole = false;
     const std::vector<std::string> entries = PackageEntryNames(existing.c_str(), &whole);
@@ -332,7 +368,8 @@ bool MayReplacePackage(HWND owner, const std::string& shownPath) {
 // regard to case, named `shownPath` as the folder has it) that no build wrote: one that does not
 // begin with the guard a build writes. False when the user keeps the file.
 bool MayReplaceHeader(HWND owner, const std::string& headerPath, const std::string& shownPath) {
-    const std::string existing = ResolvePath(headerPath.c_str());
+    // The file the build writes or removes: a link that leads to no file holds nothing to lose.
+    const std::string existing = WrittenFile(headerPath);
     if (!PathExists(existing.c_str())) return true;
     std::string text;
     if (ReadSmallFile(existing.c_str(), &text) &&
@@ -613,9 +650,12 @@ void BuildPackage() {
     // The package and its header are one build's: neither is written unless both can be.
     std::string refused;
     if (!ZdReplacementsPossible({packageFilePath, headerPath}, &refused)) {
+        // Named as the file the name leads to: a full or read-only disk refuses that one.
+        const int error = errno;
         const bool header = refused == headerPath;
-        const std::string message = "Could not write " + (header ? shownHeader : shownPath) + ": " +
-                                    ZdReplacementFailure(refused.c_str(), errno) +
+        const std::string file = WrittenFile(refused);
+        const std::string message = "Could not write " + file + ": " +
+                                    ZdReplacementFailure(file.c_str(), error) +
                                     (header ? ". The package and its header stay as they were."
                                             : ". The old package stays as it was.");
         Tell(owner, message.c_str(), "Build Package");
@@ -627,10 +667,12 @@ void BuildPackage() {
         terrainEditor.packageContents.files.clear();
         return;
     }
-    // The package and its header take their places together, or neither does.
+    // The package and its header take their places together, or neither does; so does the
+    // removal of an old header when no description declares variables.
     std::string writing;
     int writerError = 0, setError = 0;
     bool written = false, header = false;
+    SET_ASIDE_FILE oldHeader;
     {
         ZdReplacementSetScope set;
         BeginUserVariableHeader(headerPath.c_str());
@@ -648,25 +690,37 @@ void BuildPackage() {
             writerError = errno;
         }
         header = terrainEditor.userHeader.hasContent;
+        if (written && !header) {
+            errno = 0;
+            written = SetAside(headerPath, &oldHeader);
+            if (!written) writing = headerPath, writerError = errno;
+        }
         written = set.Finish(written);
         setError = errno;
     }
     terrainEditor.packageContents.files.clear();
     if (!written) {
+        // Without a header to write, only the old one's removal can have failed at the header.
+        const bool removing = writing == headerPath && !header;
         int error = 0;
         const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
-        const std::string shown = file == packageFilePath ? shownPath
-                                  : file == headerPath    ? shownHeader
-                                                          : file;
-        const std::string message = "Could not write " + shown + ": " +
-                                    ZdReplacementFailure(file.c_str(), error) +
-                                    ". Nothing was changed: the package and its header stay as "
-                                    "they were.";
+        std::string message = std::string(removing ? "Could not remove " : "Could not write ") +
+                              file + ": " + ZdReplacementFailure(file.c_str(), error);
+        if (PutBack(oldHeader))
+            message += ". Nothing was changed: the package and its header stay as they were.";
+        else
+            message += ". The package stays as it was, but the old header " + oldHeader.file +
+                       " could not be put back: it is kept as " + oldHeader.aside + ".";
         Tell(owner, message.c_str(), "Build Package");
         return;
     }
     // A header without structures is not left behind, nor one of an earlier build.
-    if (!header) DeleteFile(headerPath.c_str());
+    if (!oldHeader.aside.empty() && unlink(oldHeader.aside.c_str()) != 0) {
+        const std::string message = "The package has no header now, but the old header " +
+                                    oldHeader.file + " could not be removed: it stays as " +
+                                    oldHeader.aside + ".";
+        Tell(owner, message.c_str(), "Build Package");
+    }
     if (!terrainEditor.userHeader.omissions.empty()) {
         const std::string omitted = "The header " + headerName +
                                     " leaves out these descriptions:\n" +

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -95,12 +96,13 @@ bool SaveTargetsWritable(std::initializer_list<const char*> files) {
         if (file) targets.push_back(file);
     std::string refused;
     if (ZdReplacementsPossible(targets, &refused)) return true;
-    const std::string why =
-        ZdFileIsReadOnly(refused.c_str())
-            ? std::string("is read-only")
-            : "cannot be written: " + ZdReplacementFailure(refused.c_str(), errno);
-    const std::string text = "Error saving the level: " + std::string(levelSettings.levelFolder) +
-                             "/" + ResolvePath(refused.c_str()) + " " + why +
+    const int error = errno;
+    const std::string file = WrittenFile(refused);
+    // A disk mounted read-only refuses every file on it, whatever the file's own mark says.
+    const std::string why = error == EACCES && ZdFileIsReadOnly(file.c_str())
+                                ? std::string("is read-only")
+                                : "cannot be written: " + ZdReplacementFailure(file.c_str(), error);
+    const std::string text = "Error saving the level: " + file + " " + why +
                              ", so Save leaves it and the level's other files as they were.";
     Tell(text.c_str(), "File Creation Error");
     return false;
@@ -394,15 +396,29 @@ bool WriteProjectFiles(const char* name, std::string* failed) {
     return true;
 }
 
+std::string WrittenFile(const std::string& path) {
+    std::string file = ZdReplacementTarget(path.c_str());
+    if (file.empty()) file = ResolvePath(path.c_str());
+    if (file.empty()) return path;
+    if (file[0] != '/') file = CurrentFolder() + "/" + file;
+    const size_t slash = file.find_last_of('/');
+    if (slash == 0) return file;
+    char* folder = realpath(file.substr(0, slash).c_str(), nullptr);
+    if (!folder) return file;
+    const std::string whole = std::string(folder) + file.substr(slash);
+    free(folder);
+    return whole;
+}
+
 std::string FailedFileOfSet(const std::string& writing, int writerError, int setError, int* error) {
     const std::string failed = ZdReplacementSetFailure();
     if (!failed.empty()) {
         *error = setError ? setError : EIO;
-        return failed;
+        return WrittenFile(failed);
     }
     // The writer gave up before the set knew of a failure: its own file and reason.
     *error = writerError ? writerError : EIO;
-    return writing;
+    return writing.empty() ? writing : WrittenFile(writing);
 }
 
 namespace {
@@ -424,11 +440,9 @@ int WriteLevelFiles(const char* name, bool height) {
     const int setError = errno;
     int error = 0;
     const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
-    const std::string message =
-        "Error saving the level: " + std::string(levelSettings.levelFolder) + "/" +
-        FileNameOf(ResolvePath(file.c_str()).c_str()) +
-        " could not be written: " + ZdReplacementFailure(file.c_str(), error) +
-        ". Nothing was changed: the level's files stay as they were.";
+    const std::string message = "Error saving the level: " + file + " could not be written: " +
+                                ZdReplacementFailure(file.c_str(), error) +
+                                ". Nothing was changed: the level's files stay as they were.";
     Tell(message.c_str(), "File Creation Error");
     return 0;
 }

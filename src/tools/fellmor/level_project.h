@@ -38,10 +38,14 @@ bool ProjectFilesSavable(const char* name, const char* more = nullptr);
 // Writes the project file `name` and terrain.lvl in the current folder, into the caller's set of
 // files. False at the first that cannot be written, named in *failed, with errno at the reason.
 bool WriteProjectFiles(const char* name, std::string* failed);
-// After a set of files failed: the file that failed as its writer named it, else `writing`, the
-// file the command was writing when it gave up; *error is the reason (the set's `setError`, else
-// the writer's `writerError`).
+// After a set of files failed: the file that failed, else the one `writing` reaches, the file the
+// command was writing when it gave up, named as WrittenFile names it; *error is the reason (the
+// set's `setError`, else the writer's `writerError`).
 std::string FailedFileOfSet(const std::string& writing, int writerError, int setError, int* error);
+// The file a write to `path` (from the current folder) reaches, for a message: a link the user
+// made is followed to the file it names, which is where a full or read-only disk refuses the
+// bytes; the path is whole, its folders as they exist.
+std::string WrittenFile(const std::string& path);
 
 // The project file's text for the level settings' name and folder, each line ended as the
 // Windows tools end them.

@@ -65,9 +65,8 @@ int WriteEditedLevelFile() {
     errno = 0;
     if (WriteLevelFile("terrain.lvl")) return 1;
     const int error = errno ? errno : EIO;
-    const std::string file = ResolvePath("terrain.lvl");
-    const std::string text = "Error saving the level: " + std::string(levelSettings.levelFolder) +
-                             "/" + file.substr(file.find_last_of('/') + 1) +
+    const std::string file = WrittenFile("terrain.lvl");
+    const std::string text = "Error saving the level: " + file +
                              " could not be written: " + ZdReplacementFailure(file.c_str(), error) +
                              ". Nothing was changed: the level keeps the level file it had.";
     MessageBox(nullptr, text.c_str(), "File Creation Error", MB_OK);

@@ -115,12 +115,17 @@ int EnterNewLevelFolder() {
     const char* name = levelSettings.levelName;
     const DWORD attributes = GetFileAttributes(name);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if ((exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) ||
-        (!exists && !CreateDirectory(name, nullptr)) || !SetCurrentDirectory(name)) {
-        char text[512];
-        snprintf(text, sizeof text, "The folder %s for the new level cannot be made.",
-                 StartFolderEntry(name).c_str());
-        Tell(text, "Creation Error");
+    errno = 0;
+    const bool inTheWay = exists && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (inTheWay || (!exists && !CreateDirectory(name, nullptr)) || !SetCurrentDirectory(name)) {
+        // A start folder on a disk mounted read-only takes no new folder: the reason says so.
+        const int error = errno ? errno : EIO;
+        const std::string folder = StartFolderEntry(name);
+        const std::string why = inTheWay ? std::string("a file of that name is in the way")
+                                         : ZdReplacementFailure(folder.c_str(), error);
+        const std::string text =
+            "The folder " + folder + " for the new level cannot be made: " + why + ".";
+        Tell(text.c_str(), "Creation Error");
         return 0;
     }
     const std::string folder = CurrentFolder();
@@ -236,10 +241,8 @@ int MakeLandscapeLevel() {
     // A refusal before any write was told already.
     if (!writing.empty() || !ZdReplacementSetFailure().empty()) {
         int error = 0;
-        const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
-        // The folder as it exists, whatever case the name was typed in.
-        const std::string path =
-            file.find('/') == std::string::npos ? ResolvePath(folder.c_str()) + "/" + file : file;
+        // The file as it exists (the one a link leads to), whatever case the name was typed in.
+        const std::string path = FailedFileOfSet(writing, writerError, setError, &error);
         const std::string text =
             "The level " + std::string(levelSettings.levelName) + " could not be made: " + path +
             " could not be written: " + ZdReplacementFailure(path.c_str(), error) +
@@ -324,9 +327,10 @@ int CopyDefaultLevel(std::string* failed) {
     targets.push_back("terrain.lvl");
     std::string refused;
     if (!ZdReplacementsPossible(targets, &refused)) {
-        const std::string text = "The new level's file " + refused + " cannot be written in " +
-                                 levelSettings.levelFolder + ": " +
-                                 ZdReplacementFailure(refused.c_str(), errno) +
+        const int error = errno;
+        const std::string file = WrittenFile(refused);
+        const std::string text = "The new level's file " + file + " cannot be written: " +
+                                 ZdReplacementFailure(file.c_str(), error) +
                                  ". Nothing was written.";
         Tell(text.c_str(), "Creation Error");
         return 0;

@@ -519,10 +519,14 @@ int ChooseRangeTexture(HWND dialog, char* textureName) {
             Tell(dialog, text, "Choose JPEG File");
             return 0;
         }
+        errno = 0;
         if (!CopyFile(path.c_str(), copy.c_str(), TRUE)) {
-            snprintf(text, sizeof text, "%s could not be copied into the level folder.",
-                     path.c_str());
-            Tell(dialog, text, "Choose JPEG File");
+            const int error = errno ? errno : EIO;
+            const std::string file = WrittenFile(copy);
+            const std::string message = path + " could not be copied into the level folder as " +
+                                        file + ": " + ZdReplacementFailure(file.c_str(), error) +
+                                        ".";
+            Tell(dialog, message.c_str(), "Choose JPEG File");
             return 0;
         }
     }
@@ -536,8 +540,10 @@ int WriteGeneratorOutputs(HWND owner) {
     // The texture and the tile map over it go together: neither is written unless both can be.
     std::string refused;
     if (!ZdReplacementsPossible({"terrain.jpg", "map1.jmm"}, &refused)) {
-        const std::string text = "Could not write " + refused + ": " +
-                                 ZdReplacementFailure(refused.c_str(), errno) +
+        const int error = errno;
+        const std::string file = WrittenFile(refused);
+        const std::string text = "Could not write " + file + ": " +
+                                 ZdReplacementFailure(file.c_str(), error) +
                                  ". The level keeps the texture and the tile map it had.";
         Tell(owner, text.c_str());
         return 0;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 struct SecondDisk {
     // Mounts the tmpfs over `folder` (made when missing); `why` says why it could not.
@@ -33,6 +35,22 @@ struct SecondDisk {
                mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
                      nullptr) == 0;
     }
+    // Fills the disk to its last byte with a file of its own, "filler", as other files fill a
+    // disk: every write to the disk then fails with ENOSPC. False when it could not.
+    bool Fill() {
+        if (!mounted || !why.empty()) return false;
+        const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return false;
+        static const char block[65536] = {};
+        for (size_t size = sizeof block; size > 0; size /= 16)
+            while (write(fd, block, size) == (ssize_t)size) {
+            }
+        const bool full = errno == ENOSPC;
+        close(fd);
+        return full;
+    }
+    // Gives the room the filler took back.
+    void Free() { unlink((folder + "/filler").c_str()); }
     ~SecondDisk() {
         if (mounted) umount2(folder.c_str(), MNT_DETACH);
     }

@@ -20,6 +20,7 @@
 #include "tools/fellmor/fellmor_resources.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
+#include "zdtest/second_disk.h"
 
 namespace {
 
@@ -497,6 +498,155 @@ TEST_F(BuildPackageTest, FilesOfThePackagesNamesThatNoBuildWroteAreReplacedOnlyW
             else
                 EXPECT_FALSE(fs::exists(folder + "/NATURE.H"));
         }
+}
+
+// NAME.h may be a link the user made (into the game's own include folder, say): the build writes
+// the header through it, and once no description declares variables the header the link names
+// goes and the link stays, so that the game no longer reads a stale header and the next build
+// with variables writes it there again. A relative and an absolute link, and a link to a link.
+TEST_F(BuildPackageTest, AHeaderThatIsALinkIsWrittenAndRemovedWhereTheLinkLeads) {
+    const std::string folder = MakeFolder("Rocks", {{"rock.zdo", "mesh"}});
+    const std::string include = startFolder + "/game/include";
+    const std::string package = fs::canonical(Packages()).string() + "/Rocks.dat package created.";
+    const struct {
+        const char* what;
+        fs::path link;      // Rocks.h in the package folder
+        std::string second; // a link in the include folder that the first names, or empty
+    } cases[] = {
+        {"a relative link", "../../game/include/Rocks.h", ""},
+        {"an absolute link", include + "/Rocks.h", ""},
+        {"a link to a link", include + "/current.h", "Rocks.h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(include);
+        fs::create_directories(include);
+        fs::remove(folder + "/Rocks.h");
+        fs::create_symlink(c.link, folder + "/Rocks.h");
+        if (!c.second.empty()) fs::create_symlink(c.second, include + "/current.h");
+        const auto linksStay = [&] {
+            EXPECT_TRUE(fs::is_symlink(folder + "/Rocks.h"));
+            EXPECT_EQ(fs::read_symlink(folder + "/Rocks.h"), c.link);
+            if (!c.second.empty()) {
+                EXPECT_EQ(fs::read_symlink(include + "/current.h"), c.second);
+            }
+        };
+        for (const bool variables : {true, false, true}) {
+            SCOPED_TRACE(variables ? "with variables" : "without variables");
+            WriteFileBytes(folder + "/rock.fm",
+                           variables ? "NAME: Rock\nFLOAT: weight\n\n" : "NAME: Rock\n\n");
+            HeadlessReset();
+            Build(folder);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{package});
+            linksStay();
+            if (variables) {
+                EXPECT_NE(Text(include + "/Rocks.h").find("} Rock_Data;"), std::string::npos);
+            } else {
+                EXPECT_FALSE(fs::exists(include + "/Rocks.h")) << "the header the link names goes";
+                EXPECT_FALSE(fs::exists(folder + "/Rocks.h")) << "nothing is read through it";
+            }
+            // Nothing else is left beside the header, such as the old one under another name.
+            std::vector<std::string> there;
+            for (const auto& entry : fs::directory_iterator(include))
+                there.push_back(entry.path().filename());
+            std::sort(there.begin(), there.end());
+            std::vector<std::string> expected;
+            if (!c.second.empty()) expected.push_back("current.h");
+            if (variables) expected.insert(expected.begin(), "Rocks.h");
+            EXPECT_EQ(there, expected);
+        }
+    }
+}
+
+// The old header that a build without variables removes through a link goes with the package:
+// whichever file fails, while it is written or put in place, the header the link names stays as
+// it was, and so does the link.
+TEST_F(BuildPackageTest, AHeaderRemovedThroughALinkGoesOnlyWithThePackage) {
+    const std::string folder =
+        MakeFolder("Rocks", {{"rock.zdo", "mesh"}, {"rock.fm", "NAME: Rock\nLODBIAS: 1\n\n"}});
+    const std::string include = startFolder + "/include";
+    fs::create_directories(include);
+    fs::create_symlink("../../include/Rocks.h", folder + "/Rocks.h");
+    const auto reset = [&] {
+        HeadlessReset();
+        WriteFileBytes(include + "/Rocks.h", kEarlierRocksHeader);
+    };
+    const auto nothingChanged = [&] {
+        ASSERT_EQ(HeadlessBoxes().size(), 1u);
+        EXPECT_NE(HeadlessBoxes()[0].text.find(
+                      "Nothing was changed: the package and its header stay as they were."),
+                  std::string::npos)
+            << HeadlessBoxes()[0].text;
+    };
+    EXPECT_EQ(ExpectAllOrNone(
+                  {Packages(), include}, reset, [&] { Build(folder); }, nothingChanged),
+              1);
+    reset();
+    Build(folder);
+    EXPECT_FALSE(fs::exists(include + "/Rocks.h"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/Rocks.h"));
+    EXPECT_TRUE(fs::is_empty(include));
+}
+
+// A package or header reached through a link onto another disk that is full or mounted read-only
+// is named by the file on that disk, where the bytes cannot go, with that disk's reason (a disk
+// mounted read-only is no read-only file), and nothing changes on either disk: the package lies
+// beside its folder through the link, and the header of Rocks inside its folder.
+TEST_F(BuildPackageTest, AFullOrReadOnlyDiskBehindALinkIsNamedByTheFileOnIt) {
+    SecondDisk disk(startFolder + ".disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const std::string there = fs::canonical(disk.folder).string();
+    // The test's own link in place of the build's package, which the start folder links.
+    fs::remove(Packages() + "/NATURE.DAT");
+    fs::create_symlink(disk.folder + "/NATURE.DAT", Packages() + "/NATURE.DAT");
+    // More than a write's buffer, so that the disk refuses the package while it is written.
+    MakeFolder("NATURE",
+               {{"big.tga", std::string(64 << 10, 'x')}, {"crate.fm", "NAME: Crate\n\n"}});
+    const std::string rocks = MakeFolder("Rocks", {{"rock.zdo", "mesh"}});
+    fs::create_symlink(disk.folder + "/Rocks.h", rocks + "/Rocks.h");
+    const std::string withVariables = "NAME: Rock\nFLOAT: weight\n\n";
+    const std::string nothing =
+        ". Nothing was changed: the package and its header stay as they were.";
+    const struct {
+        const char* what;
+        const char* folder;
+        std::string description; // of rock.fm
+        bool readOnly;           // else full
+        std::string said;
+    } cases[] = {
+        {"a package on a full disk", "NATURE", "", false,
+         "Could not write " + there + "/NATURE.DAT: " + strerror(ENOSPC) + nothing},
+        {"a header on a full disk", "Rocks", withVariables, false,
+         "Could not write " + there + "/Rocks.h: " + strerror(ENOSPC) + nothing},
+        {"a package on a read-only disk", "NATURE", "", true,
+         "Could not write " + there +
+             "/NATURE.DAT: the disk is read-only. The old package stays as it was."},
+        {"a header on a read-only disk", "Rocks", withVariables, true,
+         "Could not write " + there +
+             "/Rocks.h: the disk is read-only. The package and its header stay as they were."},
+        {"a header to remove on a read-only disk", "Rocks", "NAME: Rock\n\n", true,
+         "Could not write " + there +
+             "/Rocks.h: the disk is read-only. The package and its header stay as they were."},
+    };
+    ASSERT_TRUE(disk.Fill());
+    bool readOnly = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnly && !readOnly) {
+            disk.Free();
+            WriteFileBytes(disk.folder + "/Rocks.h", kEarlierRocksHeader);
+            ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+            readOnly = true;
+        }
+        if (!c.description.empty()) WriteFileBytes(rocks + "/rock.fm", c.description);
+        const auto before = FilesUnder(Packages());
+        const auto onDisk = FilesUnder(disk.folder);
+        HeadlessReset();
+        Build(Packages() + "/" + c.folder);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.said});
+        EXPECT_EQ(ChangedFiles(before, FilesUnder(Packages())), "");
+        EXPECT_EQ(ChangedFiles(onDisk, FilesUnder(disk.folder)), "");
+    }
 }
 
 TEST_F(BuildPackageTest, ARootFolderOrNoFolderBuildsNothing) {

@@ -25,6 +25,7 @@
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_builder.h"
 #include "zdtest/level_folder.h"
+#include "zdtest/second_disk.h"
 
 namespace {
 
@@ -32,16 +33,17 @@ namespace fs = std::filesystem;
 
 class LevelProjectTest : public TerrainEditorTest {
   protected:
-    // A level made in code in the start folder: a 128-cell map, one package of a cube type and
-    // two cubes placed, with its project file naming the folder it lies in.
-    std::string MakeLevel(const std::string& name, int cubes = 2) {
+    // A level made in code in the start folder (or in the folder `in`): a 128-cell map, one
+    // package of a cube type and two cubes placed, with its project file naming the folder it
+    // lies in.
+    std::string MakeLevel(const std::string& name, int cubes = 2, const std::string& in = "") {
         LevelFolder level;
         level.side = 128;
         level.packages = {CubePackage(name + ".dat", "Cube")};
         for (int i = 0; i < cubes; ++i)
             level.objects.push_back(
                 {.type = "Cube", .number = i + 1, .position = {500.0f * (float)(i + 1), 0, 700}});
-        return WriteLevel(name, level);
+        return WriteLevel(name, level, in);
     }
     static std::string Text(const std::string& path) {
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
@@ -709,6 +711,63 @@ TEST_F(LevelProjectTest, SaveThroughALinkWritesTheFileItNames) {
         EXPECT_EQ(left, std::vector<std::string>{"terrain.lvl"});
         ASSERT_EQ(LoadProject(project.c_str()), 1);
         EXPECT_EQ(InstanceCount(), 3);
+    }
+}
+
+// Save on another disk that is full or mounted read-only, of a level whose level file is a link
+// onto that disk and of a level that lies on it: the message names the file on that disk and the
+// disk's reason (a disk mounted read-only is no read-only file: its files may well be writable),
+// and every file stays as it was.
+TEST_F(LevelProjectTest, SaveOnAFullOrReadOnlyDiskNamesTheFileThereAndTheDisksReason) {
+    SecondDisk disk(startFolder + ".disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const std::string there = fs::canonical(disk.folder).string();
+    const std::string valley = MakeLevel("Valley");
+    fs::copy_file(startFolder + "/Valley/terrain.lvl", disk.folder + "/terrain.lvl");
+    fs::remove(startFolder + "/Valley/terrain.lvl");
+    fs::create_symlink(disk.folder + "/terrain.lvl", startFolder + "/Valley/terrain.lvl");
+    const std::string hills = MakeLevel("Hills", 2, disk.folder + "/Hills");
+    const std::string full = ". Nothing was changed: the level's files stay as they were.";
+    const std::string readOnly =
+        " cannot be written: the disk is read-only, so Save leaves it and the level's other files "
+        "as they were.";
+    const struct {
+        const char* what;
+        std::string project;
+        bool readOnly; // else full
+        std::string said;
+    } cases[] = {
+        {"a linked level file on a full disk", valley, false,
+         "Error saving the level: " + there +
+             "/terrain.lvl could not be written: " + strerror(ENOSPC) + full},
+        {"a level on a full disk", hills, false,
+         "Error saving the level: " + there +
+             "/Hills/Hills.fmx could not be written: " + strerror(ENOSPC) + full},
+        {"a linked level file on a read-only disk", valley, true,
+         "Error saving the level: " + there + "/terrain.lvl" + readOnly},
+        {"a level on a read-only disk", hills, true,
+         "Error saving the level: " + there + "/Hills/Hills.fmx" + readOnly},
+    };
+    ASSERT_TRUE(disk.Fill());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnly && !ZdOnReadOnlyDisk(disk.folder.c_str())) {
+            disk.Free();
+            ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+        }
+        ASSERT_EQ(LoadProject(c.project.c_str()), 1);
+        CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+        const auto before = FilesUnder(startFolder + "/Valley");
+        const auto onDisk = FilesUnder(disk.folder);
+        HeadlessReset();
+        Command(IDM_SAVE_LEVEL);
+        EXPECT_EQ(HeadlessBoxes().size(), 1u);
+        for (const HeadlessBox& box : HeadlessBoxes()) {
+            EXPECT_EQ(box.text, c.said);
+            EXPECT_EQ(box.caption, "File Creation Error");
+        }
+        EXPECT_EQ(ChangedFiles(before, FilesUnder(startFolder + "/Valley")), "");
+        EXPECT_EQ(ChangedFiles(onDisk, FilesUnder(disk.folder)), "");
     }
 }
 

@@ -28,6 +28,7 @@
 #include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_folder.h"
+#include "zdtest/second_disk.h"
 
 namespace {
 
@@ -246,7 +247,8 @@ TEST_F(NewLevelTest, MessagesNameTheFolderAsItIsOnDisk) {
         const char* not_;
     } cases[] = {
         {"demo", IDNO, "/Demo exists already.", "/demo"},
-        {"hills", IDYES, "/Hills for the new level cannot be made.", "/hills"},
+        {"hills", IDYES,
+         "/Hills for the new level cannot be made: a file of that name is in the way.", "/hills"},
         {"defaultlevel", 0, "DefaultLevel is a folder of the program itself", "defaultlevel"},
         {"Packages", 0, "packages is a folder of the program itself", "Packages"},
     };
@@ -437,6 +439,46 @@ TEST_F(NewLevelTest, ANewLevelWritesAllOfItsFilesOrNone) {
         EXPECT_EQ(heights[18 + (5 * 128 + 9) * 3], (5 * 7 + 9 * 3) % 200 + 40);
     }
     fs::remove_all(kept);
+}
+
+// New Level where a disk mounted read-only takes no file: a file of a reused level folder that
+// is a link onto such a disk is named by the file on that disk, and a start folder on such a disk
+// takes no level folder; each message gives the disk as the reason, and nothing is made.
+TEST_F(NewLevelTest, ANewLevelOnAReadOnlyDiskSaysTheDiskIsReadOnly) {
+    SecondDisk linked(startFolder + ".disk");
+    if (!linked.why.empty()) GTEST_SKIP() << linked.why;
+    fs::create_directories(startFolder + "/Hills");
+    WriteFileBytes(linked.folder + "/height.tga", "heights of my own");
+    fs::create_symlink(linked.folder + "/height.tga", startFolder + "/Hills/height.tga");
+    ASSERT_TRUE(linked.MakeReadOnly()) << strerror(errno);
+    const auto files = FilesUnder(startFolder + "/Hills");
+    HeadlessAnswerNextBox(IDYES);
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Hills"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 2u);
+    EXPECT_EQ(HeadlessBoxes()[1].text, "The new level's file " +
+                                           fs::canonical(linked.folder).string() +
+                                           "/height.tga cannot be written: the disk is read-only. "
+                                           "Nothing was written.");
+    EXPECT_EQ(ChangedFiles(files, FilesUnder(startFolder + "/Hills")), "");
+    EXPECT_EQ(terrainEditor.levelOpen, 0);
+
+    // The start folder itself on a read-only disk, with the default level it links.
+    SecondDisk start(startFolder);
+    if (!start.why.empty()) GTEST_SKIP() << start.why;
+    fs::create_directory_symlink(fs::path(FELLMOR_PROGRAM_DIR) / CONTENT_DEFAULT_LEVEL,
+                                 fs::path(startFolder) / CONTENT_DEFAULT_LEVEL);
+    fs::create_directories(startFolder + "/packages");
+    ASSERT_TRUE(start.MakeReadOnly()) << strerror(errno);
+    HeadlessReset();
+    NewLevel({HeadlessStep::SetTextOf(IDC_LEVEL_NAME, "Hills"), HeadlessStep::PressOk(),
+              HeadlessStep::PressCancel()});
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    EXPECT_EQ(HeadlessBoxes()[0].text, "The folder " + std::string(startPath) +
+                                           "/Hills for the new level cannot be made: the disk is "
+                                           "read-only.");
+    EXPECT_FALSE(fs::exists(startFolder + "/Hills"));
+    EXPECT_EQ(terrainEditor.levelOpen, 0);
 }
 
 // New Level over the open level's own folder, on a disk that fills up at terrain.jpg: after the

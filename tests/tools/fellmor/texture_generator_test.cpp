@@ -25,6 +25,7 @@
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
 #include "zdtest/all_or_none.h"
+#include "zdtest/second_disk.h"
 
 namespace {
 
@@ -628,6 +629,56 @@ TEST_F(TextureGeneratorTest, MapsOfAnotherSizeOnDiskAreWhatTheLevelLoadsAgain) {
                   "64 cells: the unsaved height edits of the 128 x 128 height field it had could "
                   "not be laid over it, and are lost.");
     }
+}
+
+// A level on a disk of its own that fills up, or is mounted read-only: the texture and the tile
+// map, a range texture copied into the level folder and the level file Exit writes are each named
+// by their file there with the disk's reason (a disk mounted read-only is no read-only file), and
+// the level keeps every file it had.
+TEST_F(TextureGeneratorTest, ALevelOnAFullOrReadOnlyDiskNamesItsFilesWithTheDisksReason) {
+    SecondDisk disk(startFolder + "/Moor");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    OpenRangedLevel(128);
+    const std::string there = fs::canonical(folder).string();
+    // A small source, so that the outputs are made at once.
+    ASSERT_TRUE(WriteHeightTga(folder + "/height.tga", 16, [](int r, int c) { return r + c; }));
+    levelSettings.fractalMultiplier = 8;
+    ASSERT_EQ(LoadGeneratorHeightfield("height.tga"), 1);
+    TERRAIN_GENERATOR& g = terrainEditor.generator;
+    ASSERT_EQ(g.outputSize, 128);
+    g.colours = (uint32_t*)ZD_MALLOC((size_t)128 * 128 * sizeof(uint32_t));
+    for (size_t p = 0; p < (size_t)128 * 128; ++p) g.colours[p] = (uint32_t)(p * 2654435761u);
+    const std::string chosen = startFolder + "/rock.jpg";
+    WriteRangeTexture(chosen, 90, 90, 90);
+    ASSERT_TRUE(disk.Fill());
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        if (readOnly) {
+            disk.Free();
+            ASSERT_TRUE(disk.MakeReadOnly()) << strerror(errno);
+        }
+        const std::string reason = readOnly ? "the disk is read-only" : strerror(ENOSPC);
+        const auto before = FilesUnder(folder);
+        HeadlessReset();
+        EXPECT_EQ(WriteGeneratorOutputs(window), 0);
+        HeadlessAnswerNextChooser(chosen);
+        Generator({HeadlessStep::ClickOn(rangeControls[3].choose), HeadlessStep::PressCancel()});
+        const std::vector<std::string> said = {
+            "Could not write " + there + "/terrain.jpg: " + reason +
+                (readOnly ? ". The level keeps the texture and the tile map it had."
+                          : ". Nothing was changed: the level keeps the texture and the tile map "
+                            "it had."),
+            chosen + " could not be copied into the level folder as " + there +
+                "/ROCK.JPG: " + reason + ".",
+            "Error saving the level: " + there + "/terrain.lvl could not be written: " + reason +
+                ". Nothing was changed: the level keeps the level file it had."};
+        EXPECT_EQ(BoxTexts(), said);
+        EXPECT_EQ(ChangedFiles(before, FilesUnder(folder)), "");
+        EXPECT_EQ(levelSettings.ranges[3].textureFile[0], 0);
+        EXPECT_EQ(terrainEditor.levelOpen, 1);
+    }
+    ZD_FREE(g.colours);
+    g.colours = nullptr;
 }
 
 // Exit writes the level file, and a disk that refuses it, while it is written or once it is,
