@@ -237,7 +237,8 @@ void RemoveIfHolds(const std::string& path, const FileId& id) {
 // A file of the open set, written and waiting to take its target's place. Paths are as they exist
 // (absolute, folders without links), so that two names of one file are one target.
 struct PendingFile {
-    std::string temporary; // the written file, under its temporary name (or the finished file)
+    std::string temporary; // the written file, under its temporary name (or the finished file);
+                           // empty for a file the set removes
     std::string target;    // the file it replaces (links followed)
     bool finished = false; // a finished file of the caller's: left where it is when the set fails
     std::string moved;     // a finished file copied to `temporary` from another file system:
@@ -401,10 +402,11 @@ bool MakeWayFor(const std::string& target) {
 
 // Adds a written file to the open set; a second file for the same target takes the first's place.
 void AddToSet(const std::string& written, const std::string& destination, bool finished) {
-    const std::string temporary = AsItExists(written), target = AsItExists(destination);
+    const std::string temporary = written.empty() ? written : AsItExists(written);
+    const std::string target = AsItExists(destination);
     for (PendingFile& file : g_set.files)
         if (file.target == target) {
-            if (!file.finished) RemoveName(file.temporary);
+            if (!file.finished && !file.temporary.empty()) RemoveName(file.temporary);
             file = PendingFile{temporary, target, finished, {}};
             return;
         }
@@ -414,7 +416,7 @@ void AddToSet(const std::string& written, const std::string& destination, bool f
 // Removes the written files of a set that failed; finished files of the caller's stay.
 void DiscardSet(std::vector<PendingFile>& files) {
     for (const PendingFile& file : files)
-        if (!file.finished) RemoveName(file.temporary);
+        if (!file.finished && !file.temporary.empty()) RemoveName(file.temporary);
     files.clear();
 }
 
@@ -514,8 +516,11 @@ void UndoFile(const PendingFile& file, Placing& placing) {
         if (fresh) {
             if (!MoveName(placing.aside, target, placing.old))
                 Keep(target, placing.aside, placing.old);
-        } else if (!Holds(target, placing.old) || !RemoveName(placing.aside)) {
+        } else if (Holds(target, placing.old)) {
             // A second name only, while the old file keeps its own; said when it stays.
+            if (!RemoveName(placing.aside)) Keep(target, placing.aside, placing.old);
+        } else if (!Missing(target) || !MoveName(placing.aside, target, placing.old)) {
+            // The old file lost its own name (the set removed it): it goes back there.
             Keep(target, placing.aside, placing.old);
         }
         break;
@@ -527,7 +532,8 @@ void UndoFile(const PendingFile& file, Placing& placing) {
         if (!MoveName(placing.aside, target, placing.old)) Keep(target, placing.aside, placing.old);
         break;
     }
-    if (!placing.placed && !file.finished) RemoveIfHolds(file.temporary, placing.fresh);
+    if (!placing.placed && !file.finished && !file.temporary.empty())
+        RemoveIfHolds(file.temporary, placing.fresh);
     if (!placing.copy.empty() && !placing.placed) RemoveName(placing.copy);
 }
 
@@ -548,6 +554,7 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         g_lastError = why;
     };
     for (size_t k = 0; k < files.size(); ++k) {
+        if (files[k].temporary.empty()) continue; // a removal brings no new file
         placing[k].fresh = IdOf(files[k].temporary);
         if (!placing[k].fresh.inode && !why) fail(errno ? errno : ENOENT, files[k].target);
     }
@@ -575,6 +582,15 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         if (g_fail.atPlacing && g_fail.at == int(k) + 1) {
             fail(g_fail.error, file.target);
             break;
+        }
+        // A removal: the old file, moved aside already or linked there, loses its own name.
+        if (file.temporary.empty()) {
+            if (p.how == Kept::Linked && !RemoveName(file.target)) {
+                fail(errno, file.target);
+                break;
+            }
+            p.placed = p.how != Kept::Nothing;
+            continue;
         }
         if (MoveName(file.temporary, file.target, p.fresh)) {
             p.placed = true;
@@ -917,6 +933,47 @@ bool ZdReplaceWithFile(const char* file, const char* target) {
     return false;
 }
 
+bool ZdReplacementRemove(const char* target) {
+    if (!target || !*target) {
+        errno = ENOENT;
+        return false;
+    }
+    const std::string file = ZdReplacementTarget(target);
+    int why = file.empty() ? (errno ? errno : ENOENT) : 0;
+    struct stat st;
+    if (!why && lstat(file.c_str(), &st) != 0) {
+        // Nothing to remove, unless the set writes the file: then it writes it no more.
+        if (g_set.depth > 0) {
+            const std::string key = AsItExists(file);
+            for (size_t k = 0; k < g_set.files.size(); ++k)
+                if (g_set.files[k].target == key && !g_set.files[k].finished) {
+                    RemoveName(g_set.files[k].temporary);
+                    g_set.files.erase(g_set.files.begin() + long(k));
+                    break;
+                }
+        }
+        return true;
+    }
+    if (!why && S_ISDIR(st.st_mode)) why = EISDIR;
+    if (!why && !MakeWayFor(AsItExists(file))) why = errno;
+    if (!why) why = WhyNotReplaceable(file);
+    if (why) {
+        FailSet(why, file.empty() ? std::string(target) : file);
+        errno = why;
+        return false;
+    }
+    if (g_set.depth > 0) {
+        AddToSet(std::string(), file, false);
+        if (g_set.error) errno = g_set.error;
+        return !g_set.error;
+    }
+    if (RemoveName(file)) return true;
+    why = errno;
+    FailSet(why, file);
+    errno = why;
+    return false;
+}
+
 FILE* ZdCreateNewFile(const char* path) {
     const std::string resolved = path && *path ? ResolvePath(path) : std::string();
     if (resolved.empty()) {
@@ -1036,8 +1093,10 @@ std::string ZdKeptOldFilesText() {
             text += file.target + " is as it was, but its second name " + file.kept +
                     " could not be removed.";
         else if (g_lastFailed.empty())
-            text += file.target + " was written, but its old bytes stay as " + file.kept +
-                    ", which could not be removed.";
+            text += file.target +
+                    (file.holds == Holds::Nothing ? " was removed, but its bytes stay as "
+                                                  : " was written, but its old bytes stay as ") +
+                    file.kept + ", which could not be removed.";
         else
             text += std::string(file.holds == Holds::NewFile
                                     ? file.target + " holds its new bytes, and its old ones"

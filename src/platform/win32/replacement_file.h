@@ -53,6 +53,12 @@ bool ZdReplacementCopy(ZdReplacement* replacement, FILE* in);
 // beside it like any replacement, and `file` goes once the copy is in place. A target that is a
 // finished file waiting in the open set is refused with EBUSY. False with errno at the reason.
 bool ZdReplaceWithFile(const char* file, const char* target);
+// Removes the file `target` names (a link followed to the file it names; the link stays) as one
+// file of the open set: the file goes only when the set puts its files in place, and stays when
+// the set fails, like any old file. Outside a set it goes at once. True when there is no such
+// file (a file the set was to write there is then not written). A file that cannot be replaced
+// cannot be removed either: false, with errno as ZdReplacementOpen gives it (EISDIR for a folder).
+bool ZdReplacementRemove(const char* target);
 // Creates `path` for writing where no file or link of that name is, never writing through or
 // over one: for a finished file the program writes itself in a folder of its own and then puts in
 // place with ZdReplaceWithFile. Null with errno at the reason (EEXIST when the name is taken).

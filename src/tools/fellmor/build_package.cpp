@@ -10,8 +10,6 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -283,39 +281,6 @@ bool WritePackage() {
         if (WildcardMatch(kDescriptionPattern, file.c_str())) AddUserVariableStruct(file.c_str());
     }
     return ZdReplacementCommit(&package);
-}
-
-// A file the command removes, moved to a free name beside it until the command's other files have
-// taken their places: removed then, or put back when they did not.
-struct SET_ASIDE_FILE {
-    std::string file;  // the file, as WrittenFile names it
-    std::string aside; // the free name it waits under
-};
-
-// Moves the file that `path` leads to aside (through a link the user made, the file the link
-// names: that is what the user reads through it, and the link stays for the next write to follow
-// again). Nothing is moved, and true, when there is no such file; false, with errno at the
-// reason, when it cannot be moved.
-bool SetAside(const std::string& path, SET_ASIDE_FILE* set) {
-    *set = SET_ASIDE_FILE{};
-    const std::string file = WrittenFile(path);
-    struct stat st;
-    if (lstat(file.c_str(), &st) != 0) return true;
-    for (int k = 0; k < 100; ++k) {
-        const std::string aside = file + ".old" + (k ? std::to_string(k) : std::string());
-        if (ZdMoveToFreeName(file.c_str(), aside.c_str())) {
-            *set = {file, aside};
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    errno = EEXIST;
-    return false;
-}
-
-// Puts a file set aside back in its place; false when it stays under its free name.
-bool PutBack(const SET_ASIDE_FILE& set) {
-    return set.aside.empty() || ZdMoveToFreeName(set.aside.c_str(), set.file.c_str());
 }
 
 // The last part of a path.
@@ -672,7 +637,6 @@ void BuildPackage() {
     std::string writing;
     int writerError = 0, setError = 0;
     bool written = false, header = false;
-    SET_ASIDE_FILE oldHeader;
     {
         ZdReplacementSetScope set;
         BeginUserVariableHeader(headerPath.c_str());
@@ -692,7 +656,8 @@ void BuildPackage() {
         header = terrainEditor.userHeader.hasContent;
         if (written && !header) {
             errno = 0;
-            written = SetAside(headerPath, &oldHeader);
+            // Through a link, the file the link names goes: what the user reads through it.
+            written = ZdReplacementRemove(headerPath.c_str());
             if (!written) writing = headerPath, writerError = errno;
         }
         written = set.Finish(written);
@@ -706,21 +671,14 @@ void BuildPackage() {
         const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
         std::string message = std::string(removing ? "Could not remove " : "Could not write ") +
                               file + ": " + ZdReplacementFailure(file.c_str(), error);
-        if (PutBack(oldHeader))
-            message += ". Nothing was changed: the package and its header stay as they were.";
-        else
-            message += ". The package stays as it was, but the old header " + oldHeader.file +
-                       " could not be put back: it is kept as " + oldHeader.aside + ".";
+        message += ". " + ZdUnchangedText("Nothing was changed: the package and its header stay "
+                                          "as they were.");
         Tell(owner, message.c_str(), "Build Package");
         return;
     }
-    // A header without structures is not left behind, nor one of an earlier build.
-    if (!oldHeader.aside.empty() && unlink(oldHeader.aside.c_str()) != 0) {
-        const std::string message = "The package has no header now, but the old header " +
-                                    oldHeader.file + " could not be removed: it stays as " +
-                                    oldHeader.aside + ".";
-        Tell(owner, message.c_str(), "Build Package");
-    }
+    // An old file the set could not free of its second name is named: its bytes stay there.
+    if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+        Tell(owner, kept.c_str(), "Build Package");
     if (!terrainEditor.userHeader.omissions.empty()) {
         const std::string omitted = "The header " + headerName +
                                     " leaves out these descriptions:\n" +

@@ -36,11 +36,12 @@ std::string ReadText(const fs::path& path) {
 }
 
 // One file of a set: written with `bytes`, or a finished file (`finished`, with `bytes`) put in
-// the place of `target`. Paths are relative to the test's folder.
+// the place of `target`, or (`finished` "-") removed. Paths are relative to the test's folder.
 struct Step {
     std::string target;
     std::string bytes;
     std::string finished;
+    bool removes() const { return finished == "-"; }
 };
 
 // What a folder holds before the set, and the set's files in the order they come. A name ending
@@ -78,6 +79,12 @@ const Shape kShapes[] = {
     {"a finished file from another file system",
      {{"here/a", "old a"}, {"here/c", "old c"}, {"other/c", "built c"}},
      {{"here/a", "new a", ""}, {"here/c", "built c", "other/c"}}},
+    {"a file written and one removed",
+     {{"here/a", "old a"}, {"here/h", "old h"}},
+     {{"here/a", "new a", ""}, {"here/h", "", "-"}}},
+    {"a file removed through a link, and one written",
+     {{"here/a", "old a"}, {"here/x/", ""}, {"here/x/h", "old h"}, {"here/hl", "->x/h"}},
+     {{"here/hl", "", "-"}, {"here/a", "new a", ""}}},
     {"the same file under three names",
      {{"here/a", "old a"}, {"here/x/", ""}, {"here/l", "->x"}, {"here/al", "->a"}},
      {{"here/a", "first", ""},
@@ -206,6 +213,10 @@ class ReplacementFaultsTest : public testing::Test {
             if (shape.steps[k].finished.empty()) ok = open(k);
         for (size_t k = 0; k < shape.steps.size() && ok; ++k) {
             const Step& step = shape.steps[k];
+            if (step.removes()) {
+                ok = ZdReplacementRemove((root / step.target).c_str());
+                continue;
+            }
             if (!step.finished.empty()) {
                 ok = ZdReplaceWithFile((root / step.finished).c_str(), (root / step.target).c_str());
                 continue;
@@ -238,6 +249,7 @@ class ReplacementFaultsTest : public testing::Test {
         struct Target {
             bool hadOld = false;
             std::string old, now;
+            bool removed = false; // new is no file at all
         };
         std::map<std::string, Target> targets;
         std::map<std::string, std::pair<std::string, std::string>> finished;
@@ -248,7 +260,8 @@ class ReplacementFaultsTest : public testing::Test {
                 targets[file].old = targets[file].hadOld ? ReadText(file) : "";
             }
             targets[file].now = step.bytes;
-            if (!step.finished.empty())
+            targets[file].removed = step.removes();
+            if (!step.finished.empty() && !step.removes())
                 finished[(root / step.finished).string()] = {step.bytes, file};
         }
         const auto before = Files();
@@ -288,7 +301,7 @@ class ReplacementFaultsTest : public testing::Test {
             const bool right = k.holds == ZdKeptOldFile::Holds::Nothing ? !after.count(file)
                                : k.holds == ZdKeptOldFile::Holds::OldFile
                                    ? holds(file, t->second.old)
-                                   : holds(file, t->second.now);
+                                   : holds(file, t->second.now) && !t->second.removed;
             if (!right) wrong += file + " is said to hold what it does not; ";
             if (keptText.find(k.target) == std::string::npos)
                 wrong += file + " is not named in the message; ";
@@ -302,7 +315,7 @@ class ReplacementFaultsTest : public testing::Test {
             accounted.insert(file);
             const ZdKeptOldFile* aside = keptFor.count(file) ? keptFor[file] : nullptr;
             const bool isOld = t.hadOld ? holds(file, t.old) : !after.count(file);
-            const bool isNew = holds(file, t.now);
+            const bool isNew = t.removed ? !after.count(file) : holds(file, t.now);
             // A success replaces the old bytes; after a failure they are somewhere.
             if (!ok && t.hadOld && !isOld && !(aside && holds(aside->kept, t.old)))
                 lost += file + "'s old bytes; ";
