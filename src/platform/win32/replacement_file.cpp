@@ -103,7 +103,6 @@ struct CallFailure {
     int at;
     int error;
     bool performed;
-    bool onward; // every call from the at-th on
 };
 struct CallSeam {
     int made[6] = {};
@@ -112,11 +111,28 @@ struct CallSeam {
 };
 CallSeam g_calls;
 
+// What a set is doing, for the test hook that fails its way back: putting its files in place,
+// undoing them after a failure, or freeing the old files of their second names after a success.
+enum class SetStep { Placing, Undoing, CleaningUp };
+SetStep g_step = SetStep::Placing;
+struct PuttingBackFailure {
+    bool undo = false;
+    int error = 0;
+};
+PuttingBackFailure g_puttingBack;
+
 // Counts a call of `kind` on `path`: the failure the test hook gives it, else null.
 const CallFailure* CallFails(ZdSystemCall kind, const std::string& path) {
     const int made = ++g_calls.made[int(kind)];
+    static CallFailure puttingBack;
+    if (g_puttingBack.error && (kind == ZdSystemCall::Rename || kind == ZdSystemCall::Unlink) &&
+        g_step == (g_puttingBack.undo ? SetStep::Undoing : SetStep::CleaningUp)) {
+        g_calls.failedPaths.push_back(path);
+        puttingBack = CallFailure{kind, made, g_puttingBack.error, false};
+        return &puttingBack;
+    }
     for (const CallFailure& failure : g_calls.failures)
-        if (failure.kind == kind && (failure.onward ? made >= failure.at : made == failure.at)) {
+        if (failure.kind == kind && failure.at == made) {
             g_calls.failedPaths.push_back(path);
             return &failure;
         }
@@ -579,8 +595,10 @@ bool PlaceSet(std::vector<PendingFile>& files) {
             }
             p.how = Kept::Moved;
         }
-        if (g_fail.atPlacing && g_fail.at == int(k) + 1) {
-            fail(g_fail.error, file.target);
+        if ((g_fail.atPlacing && g_fail.at == int(k) + 1) ||
+            (g_puttingBack.error && g_puttingBack.undo && k + 1 == files.size())) {
+            fail(g_puttingBack.error && g_puttingBack.undo ? g_puttingBack.error : g_fail.error,
+                 file.target);
             break;
         }
         // A removal: the old file, moved aside already or linked there, loses its own name.
@@ -609,13 +627,16 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         fail(errno, file.target);
     }
     if (why) {
+        g_step = SetStep::Undoing;
         for (size_t k = files.size(); k-- > 0;) UndoFile(files[k], placing[k]);
+        g_step = SetStep::Placing;
         files.clear();
         g_placingFiles = nullptr;
         g_placing = nullptr;
         errno = why;
         return false;
     }
+    g_step = SetStep::CleaningUp;
     for (size_t k = 0; k < files.size(); ++k) {
         const Placing& p = placing[k];
         if (!p.aside.empty() && !RemoveName(p.aside)) Keep(files[k].target, p.aside, p.old);
@@ -624,6 +645,7 @@ bool PlaceSet(std::vector<PendingFile>& files) {
         if (!p.copy.empty()) RemoveName(files[k].temporary);
         SyncFolder(FolderOfPath(files[k].target));
     }
+    g_step = SetStep::Placing;
     files.clear();
     g_placingFiles = nullptr;
     g_placing = nullptr;
@@ -1166,11 +1188,12 @@ int ZdReplacementsOpened() {
 }
 
 void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed) {
-    g_calls.failures.push_back(CallFailure{kind, k, error, performed, false});
+    g_calls.failures.push_back(CallFailure{kind, k, error, performed});
 }
 
-void ZdFailCallsFrom(ZdSystemCall kind, int k, int error) {
-    g_calls.failures.push_back(CallFailure{kind, k, error, false, true});
+
+void ZdFailPuttingBack(bool undo, int error) {
+    g_puttingBack = PuttingBackFailure{undo, error};
 }
 
 void ZdClearCallFailures() {

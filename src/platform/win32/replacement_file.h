@@ -172,11 +172,12 @@ enum class ZdSystemCall { Rename, Unlink, Link, Open, Write, Fsync };
 // last ZdClearCallFailures. The calls counted are those that make, move, link or remove a file,
 // write its bytes or sync it (a sync is counted, and can fail, also while syncs are turned off).
 void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed = false);
-// Test hook: makes every call of `kind` fail with `error` from the k-th on (1 is the next), as a
-// drive that stops answering does.
-void ZdFailCallsFrom(ZdSystemCall kind, int k, int error);
-// Test hook: turns every failure of ZdFailCallAt and ZdFailCallsFrom off and starts the counts
-// again.
+// Test hook, for the messages of commands whose set cannot leave every file as it should: with
+// `undo`, the last file of every set fails with `error` as the set puts it in place, and so does
+// every rename and removal that puts the set's other files back; without, every removal of the
+// old files' second names after a set succeeded fails. 0 turns it off.
+void ZdFailPuttingBack(bool undo, int error);
+// Test hook: turns every failure of ZdFailCallAt off and starts the counts again.
 void ZdClearCallFailures();
 // Test hook: how many calls of `kind` the file layer made since the last ZdClearCallFailures.
 int ZdCallsMade(ZdSystemCall kind);

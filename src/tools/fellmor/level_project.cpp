@@ -436,13 +436,19 @@ int WriteLevelFiles(const char* name, bool height) {
         if (!written) writing = "height.tga";
     }
     const int writerError = errno;
-    if (set.Finish(written)) return 1;
+    if (set.Finish(written)) {
+        // Saved, but an old file the set could not free of its second name is named.
+        if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+            Tell(kept.c_str(), "Save Level");
+        return 1;
+    }
     const int setError = errno;
     int error = 0;
     const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
     const std::string message = "Error saving the level: " + file + " could not be written: " +
-                                ZdReplacementFailure(file.c_str(), error) +
-                                ". Nothing was changed: the level's files stay as they were.";
+                                ZdReplacementFailure(file.c_str(), error) + ". " +
+                                ZdUnchangedText("Nothing was changed: the level's files stay as "
+                                                "they were.");
     Tell(message.c_str(), "File Creation Error");
     return 0;
 }

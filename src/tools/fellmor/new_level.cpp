@@ -232,6 +232,8 @@ int MakeLandscapeLevel() {
         setError = errno;
     }
     if (made) {
+        if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+            Tell(kept.c_str(), "New Level");
         // The copies are the new level's own, which Save writes: a read-only default stays so,
         // its copies do not.
         for (const std::string& file : DefaultLevelFiles())
@@ -245,8 +247,8 @@ int MakeLandscapeLevel() {
         const std::string path = FailedFileOfSet(writing, writerError, setError, &error);
         const std::string text =
             "The level " + std::string(levelSettings.levelName) + " could not be made: " + path +
-            " could not be written: " + ZdReplacementFailure(path.c_str(), error) +
-            ". Nothing was changed.";
+            " could not be written: " + ZdReplacementFailure(path.c_str(), error) + ". " +
+            ZdUnchangedText("Nothing was changed.");
         Tell(text.c_str(), "Creation Error");
     }
     ZD_SwitchToStartPath();

@@ -579,12 +579,13 @@ int WriteGeneratorOutputs(HWND owner) {
         int error = 0;
         const std::string file = FailedFileOfSet(writing, writerError, setError, &error);
         const std::string text = "Could not write " + file + ": " +
-                                 ZdReplacementFailure(file.c_str(), error) +
-                                 ". Nothing was changed: the level keeps the texture and the tile "
-                                 "map it had.";
+                                 ZdReplacementFailure(file.c_str(), error) + ". " +
+                                 ZdUnchangedText("Nothing was changed: the level keeps the "
+                                                 "texture and the tile map it had.");
         Tell(owner, text.c_str());
         return 0;
     }
+    if (const std::string kept = ZdKeptOldFilesText(); !kept.empty()) Tell(owner, kept.c_str());
     if (levelTerrain) {
         const int step = TerrainPageStep(W);
         terrainState.pageStep = step;

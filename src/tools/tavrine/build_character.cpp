@@ -919,9 +919,11 @@ bool BuildCharacter() {
     if (!placed) {
         stop();
         const std::string failure = WriteFailureText(kNotBuilt);
-        Tell(failure.empty() ? std::string("Could not write the character's files. ") + kNotBuilt
+        Tell(failure.empty() ? "Could not write the character's files. " + ZdUnchangedText(kNotBuilt)
                              : failure,
              "File Creation Error");
+    } else if (const std::string kept = ZdKeptOldFilesText(); !kept.empty()) {
+        Tell(kept, "Build Character");
     }
     ShowBusy(false);
     ShowProjectPackage();

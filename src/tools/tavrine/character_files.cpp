@@ -245,7 +245,7 @@ std::string WriteFailureText(const char* after) {
     if (failed.empty()) return "";
     const std::string file = ShownFile(failed);
     std::string text = "Could not write " + FileFailure(file.c_str(), error);
-    if (after && *after) text += std::string(" ") + after;
+    if (after && *after) text += " " + ZdUnchangedText(after);
     return text;
 }
 

@@ -428,6 +428,8 @@ INT_PTR CALLBACK NewCharacterDlgProc(HWND dialog, UINT message, WPARAM wParam, L
                 ShowOpenProjectAgain(previousFolder, "", shown);
                 return TRUE;
             }
+            if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+                Tell(shellState.mainWindow, kept.c_str(), "New Character");
             // The view showed the project before: the new one starts with an empty preview
             // (until it is built) and the sounds of its own folder, those that did not load
             // named by the set-up already.

@@ -150,32 +150,25 @@ inline int ExpectAllOrNone(const std::vector<std::filesystem::path>& folders,
     return files;
 }
 
-// What a command says when its set cannot leave every file as it should: run once as it is, to
-// count the renames it makes; then with its last rename failing and every rename after it (those
-// that would put the old files back), so that the old files stay under their second names; then
-// with every removal failing, so that a set that succeeds keeps the old files' second names. Each
-// time, the set must have kept a file (so the check reaches the message), every file it kept
-// holds what the set says, and the command's message (`said`, whatever it showed the user) names
-// each file kept and never says that nothing was changed. `reset` puts the folders back first.
+// What a command says when its set cannot leave every file as it should: run with the last file
+// of its set failing as it is put in place and every step that puts the other files back failing
+// too, so that the old files stay under their second names; then with every removal of those
+// names failing after a set that succeeds. Each time, the set must have kept a file (so the check
+// reaches the message), every file it kept aside is there, and the command's message (`said`,
+// whatever it showed the user) names each file kept and never says that nothing was changed.
+// `reset` puts the folders back first; AllOrNoneRunFails tells the command whether its run fails.
 inline void ExpectKeptOldFilesAreNamed(const std::function<void()>& reset,
                                        const std::function<void()>& command,
                                        const std::function<std::string()>& said) {
-    reset();
-    ZdClearCallFailures();
-    command();
-    const int renames = ZdCallsMade(ZdSystemCall::Rename);
-    ASSERT_GT(renames, 0) << "the command renamed no file";
     for (const bool undoFails : {true, false}) {
         SCOPED_TRACE(undoFails ? "putting the old files back fails"
                                : "removing the old files' second names fails");
         reset();
-        ZdClearCallFailures();
-        if (undoFails)
-            ZdFailCallsFrom(ZdSystemCall::Rename, renames, EIO);
-        else
-            ZdFailCallsFrom(ZdSystemCall::Unlink, 1, EIO);
+        ZdFailPuttingBack(undoFails, EIO);
+        AllOrNoneRunFails() = undoFails;
         command();
-        ZdClearCallFailures();
+        AllOrNoneRunFails() = false;
+        ZdFailPuttingBack(false, 0);
         EXPECT_FALSE(ZdReplacementSetOpen());
         const std::vector<ZdKeptOldFile> kept = ZdReplacementSetKept();
         EXPECT_FALSE(kept.empty()) << "the set kept no file, so no message could name one";

@@ -18,6 +18,7 @@
 #include "terrain_editor_fixture.h"
 #include "tools/fellmor/build_package.h"
 #include "tools/fellmor/fellmor_resources.h"
+#include "zdtest/box_texts.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/second_disk.h"
@@ -375,6 +376,7 @@ TEST_F(BuildPackageTest, APackageAndItsHeaderAreWrittenBothOrNeither) {
         EXPECT_EQ(ExpectAllOrNone(
                       {Packages()}, reset, [&] { Build(folder); }, nothingChanged),
                   c.written);
+        ExpectKeptOldFilesAreNamed(reset, [&] { Build(folder); }, HeadlessBoxTexts);
     }
 }
 

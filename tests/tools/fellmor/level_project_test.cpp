@@ -21,6 +21,7 @@
 #include "tools/fellmor/fellmor_resources.h"
 #include "tools/fellmor/height_editing.h"
 #include "tools/fellmor/height_tga.h"
+#include "zdtest/box_texts.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_builder.h"
@@ -642,6 +643,10 @@ TEST_F(LevelProjectTest, SaveWritesAllOfItsFilesOrNone) {
                       edited);
         });
     EXPECT_EQ(files, 3);
+    // Where putting the old files back fails too, or removing their second names after a Save
+    // that succeeded, the message names where the old bytes stay.
+    ExpectKeptOldFilesAreNamed([] { HeadlessReset(); }, [this] { Command(IDM_SAVE_LEVEL); },
+                               HeadlessBoxTexts);
     HeadlessReset();
     Command(IDM_SAVE_LEVEL);
     EXPECT_TRUE(HeadlessBoxes().empty());

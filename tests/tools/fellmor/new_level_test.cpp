@@ -25,6 +25,7 @@
 #include "tools/fellmor/level_project.h"
 #include "tools/fellmor/new_level.h"
 #include "tools/fellmor/texture_generator.h"
+#include "zdtest/box_texts.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_folder.h"
@@ -431,6 +432,13 @@ TEST_F(NewLevelTest, ANewLevelWritesAllOfItsFilesOrNone) {
             {startFolder}, reset, [&] { made = CreateNewLevel(c.name, 0, "") == 1; }, stillShown);
         EXPECT_EQ(files, (int)copied.size() + 2) << "each file is written once";
         if (!c.open) continue;
+        // Over the open level's files: where putting them back fails too, or removing their
+        // second names after a success, the message names where the old bytes stay.
+        made = true;
+        ExpectKeptOldFilesAreNamed(
+            reset, [&] { made = CreateNewLevel(c.name, 0, "") == 1 || made; }, HeadlessBoxTexts);
+        made = true;
+        reset();
         HeadlessReset();
         Command(IDM_SAVE_LEVEL);
         EXPECT_TRUE(HeadlessBoxes().empty());

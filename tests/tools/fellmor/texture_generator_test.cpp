@@ -24,6 +24,7 @@
 #include "tools/fellmor/terrain_properties.h"
 #include "tools/fellmor/terrain_texture_synthesis.h"
 #include "tools/fellmor/texture_generator.h"
+#include "zdtest/box_texts.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/second_disk.h"
 
@@ -457,6 +458,7 @@ TEST_F(TextureGeneratorTest, TheTextureAndTheTileMapAreWrittenBothOrNeither) {
     EXPECT_EQ(ExpectAllOrNone(
                   {folder}, reset, [this] { WriteGeneratorOutputs(window); }, stillAsItWas),
               2);
+    ExpectKeptOldFilesAreNamed(reset, [this] { WriteGeneratorOutputs(window); }, HeadlessBoxTexts);
     ZD_FREE(g.colours);
     g.colours = nullptr;
 }

@@ -29,6 +29,7 @@
 #include "import/zdo_writer.h"
 #include "render/deferred.h"
 #include "render/fog.h"
+#include "zdtest/box_texts.h"
 #include "zdtest/jmx_builder.h"
 #include "zdtest/png_writer.h"
 #include "tools/tavrine/build_character.h"
@@ -1805,6 +1806,24 @@ TEST_F(CharacterEditor, NewCharacterOverACharacterWritesAllOfItsFilesOrNone) {
             EXPECT_EQ(ShownCharacter(), "HERO") << "and still shown";
         };
         EXPECT_EQ(ExpectAllOrNone({folder}, reset, command, kept), kind.files);
+        ExpectKeptOldFilesAreNamed(
+            [&] {
+                reset();
+                HeadlessReset();
+            },
+            [&] {
+                made = !AllOrNoneRunFails();
+                HeadlessAnswerNextFolder(folder);
+                HeadlessAnswerNextBox(IDYES);
+                std::vector<HeadlessStep> steps = {
+                    HeadlessStep::SetTextOf(IDC_CHARACTER_NAME, "HERO"),
+                    HeadlessStep::ClickOn(kind.button), HeadlessStep::ClickOn(IDC_PICK_DATA_FOLDER),
+                    HeadlessStep::PressOk()};
+                if (AllOrNoneRunFails()) steps.push_back(HeadlessStep::PressCancel());
+                HeadlessScriptDialog(IDD_NEW_CHARACTER, steps);
+                Command(IDM_NEW_CHARACTER);
+            },
+            HeadlessBoxTexts);
         PutFolderBack(folder, saved);
         HeadlessAnswerNextChooser(folder + "/HERO.cpj");
         Command(IDM_OPEN);
@@ -1853,6 +1872,12 @@ TEST_F(CharacterEditor, BuildWritesAllOfItsFilesOrNone) {
         };
         EXPECT_EQ(ExpectAllOrNone({folder}, reset, command, kept), 6)
             << "HERO.scr, .fm, .anm, .mot, .zdt and the package";
+        ExpectKeptOldFilesAreNamed(
+            [&] {
+                reset();
+                HeadlessReset();
+            },
+            [&] { BuildCharacter(); }, HeadlessBoxTexts);
     }
     fs::remove_all(saved);
 }
