@@ -37,6 +37,7 @@
 #include "tools/morvane/object_editor_main.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
+#include "tools/morvane/save_failure.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/shader_model.h"
 #include "tools/scene_view/background_fog.h"
@@ -205,14 +206,23 @@ void SaveCurrentObject(const char* name) {
     // One set, so that whatever the save writes takes its place together or not at all.
     ZdReplacementSetScope set;
     if (SaveZDO(name, object, editor.saveOption) && set.Finish()) return;
-    std::string failure = ZD_ZDOSaveError()[0] ? std::string(ZD_ZDOSaveError())
-                          : errno              ? ZdReplacementFailure(name, errno)
-                                               : std::string("The object cannot be saved.");
-    failure += "\nNothing was changed.";
-    const char* reason = failure.c_str();
-    char path[MAX_PATH + 16];
-    if (!AbsolutePath(name, path, sizeof(path))) snprintf(path, sizeof(path), "%s", name);
-    ReportFailedLoad("Could not save the ZDO file", reason, path, name);
+    const int error = errno;
+    std::string reason;
+    std::string file;
+    if (ZD_ZDOSaveError()[0]) {
+        // The object, not the disk: the file as the user named it.
+        reason = ZD_ZDOSaveError();
+        char path[MAX_PATH + 16];
+        file = AbsolutePath(name, path, sizeof(path)) ? path : name;
+    } else {
+        // The file that could not be written, links followed: a full or read-only disk is the
+        // one that file lies on.
+        const SAVE_FAILURE failure = DescribeSaveFailure(name, error);
+        reason = SaveFailureReason(failure, "The object cannot be saved.");
+        file = failure.shown;
+    }
+    reason += "\nNothing was changed.";
+    ReportFailedLoad("Could not save the ZDO file", reason.c_str(), file.c_str(), name);
 }
 
 } // namespace

@@ -78,6 +78,11 @@ std::string SamePicture(const std::string& source, const std::string& target) {
     if (!ReadWhole(source, &ours))
         return source + " could not be read: " + strerror(errno ? errno : EIO) + ", so " +
                there + ", which is already there, cannot be told to be the same picture";
+    struct stat link, file;
+    if (lstat(there.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        stat(there.c_str(), &file) != 0)
+        return there + " is already there, a link to " + ZdReplacementTarget(there.c_str()) +
+               ", which is not there; it cannot be told to be the same picture as " + source;
     errno = 0;
     if (!ReadWhole(target, &theirs))
         return there + " is already there and could not be read: " +

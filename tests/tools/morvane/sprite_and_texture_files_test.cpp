@@ -215,26 +215,33 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
     // model stays as it was.
     struct Beside {
         const char* what;
-        const char* texture;      // its name, with the file written at `bytes` when they are given
-        const char* bytes;        // null: the texture's file is gone
-        const char* besideName;   // the file beside the model, in the case it is stored in
-        const char* besideBytes;  // null: a link to the texture's own file
-        const char* why;          // empty: the texture takes its local name
+        const char* texture;     // its name, with the file written at `bytes` when they are given
+        const char* bytes;       // null: the texture's file is gone
+        const char* besideName;  // the file beside the model, in the case it is stored in
+        const char* besideBytes; // null: a link to `linkTo`, or else to the texture's own file
+        const char* linkTo;
+        std::string why; // empty: the texture takes its local name
     };
+    const std::string gone = std::filesystem::absolute("maps/again").string() + "/gone.tga";
     const Beside beside[] = {
-        {"another picture", "maps/wall.tga", "new wall", "wall.tga", "old wall",
+        {"another picture", "maps/wall.tga", "new wall", "wall.tga", "old wall", nullptr,
          "model/wall.tga is already there and is another picture than maps/wall.tga, which the "
          "texture names; rename one of them to copy it"},
         {"another picture stored in another case", "maps/roof.tga", "new roof", "ROOF.TGA",
-         "old roof",
+         "old roof", nullptr,
          "model/ROOF.TGA is already there and is another picture than maps/roof.tga, which the "
          "texture names; rename one of them to copy it"},
-        {"the texture's file gone", "maps/door.tga", nullptr, "door.tga", "a door",
+        {"the texture's file gone", "maps/door.tga", nullptr, "door.tga", "a door", nullptr,
          "maps/door.tga could not be read: No such file or directory, so model/door.tga, which "
          "is already there, cannot be told to be the same picture"},
-        {"the same bytes in another case", "maps/step.tga", "step", "STEP.TGA", "step", ""},
-        {"the very file", "model/slab.tga", nullptr, "slab.tga", "slab", ""},
-        {"a link to the texture's file", "maps/tile.tga", "tile", "tile.tga", nullptr, ""},
+        {"a link whose file is gone", "maps/gate.tga", "gate", "gate.tga", nullptr, gone.c_str(),
+         "model/gate.tga is already there, a link to " + gone +
+             ", which is not there; it cannot be told to be the same picture as maps/gate.tga"},
+        {"the same bytes in another case", "maps/step.tga", "step", "STEP.TGA", "step", nullptr,
+         ""},
+        {"the very file", "model/slab.tga", nullptr, "slab.tga", "slab", nullptr, ""},
+        {"a link to the texture's file", "maps/tile.tga", "tile", "tile.tga", nullptr, nullptr,
+         ""},
     };
     for (const Beside& c : beside) {
         SCOPED_TRACE(c.what);
@@ -243,13 +250,15 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
         if (c.besideBytes)
             WriteFileBytes(there, c.besideBytes);
         else
-            std::filesystem::create_symlink(std::filesystem::absolute(c.texture), there);
+            std::filesystem::create_symlink(
+                c.linkTo ? std::filesystem::path(c.linkTo) : std::filesystem::absolute(c.texture),
+                there);
         const int index = ZDGFX_AddRGBATexture(c.texture, (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
         ASSERT_GE(index, 0);
         EXPECT_EQ(CopyTextureToLocal(index, "model", &why), 0);
         EXPECT_EQ(why, c.why);
         const std::string local = std::filesystem::path(c.texture).filename().string();
-        const std::string name = c.why[0] ? c.texture : local;
+        const std::string name = c.why.empty() ? local : c.texture;
         EXPECT_EQ(zdTextures.textureTable[index].name, name);
         EXPECT_EQ(ZD_FindTexture(name.c_str()), index);
         if (c.besideBytes) {
