@@ -334,8 +334,9 @@ int LoadObjectFile(const char* path) {
     }
     // The slot keeps the path with the case the file has on disk: it titles messages and names
     // the ZDO file a save proposes, which on a case-sensitive file system would otherwise be a
-    // second file beside the user's.
-    const std::string onDisk = PathExists(modelPath) ? ResolvePath(modelPath) : modelPath;
+    // second file beside the user's. On a drive that ignores case the name typed finds the file
+    // as it is typed: the folder's entry gives the case the file has.
+    const std::string onDisk = PathExists(modelPath) ? StoredPath(modelPath) : modelPath;
     if (onDisk.size() >= sizeof(slotPath)) {
         Report("The file's path is too long to open", path);
         return -1;

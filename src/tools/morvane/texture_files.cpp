@@ -72,7 +72,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // of the same bytes. When it is not, or when that cannot be told, the reason naming both files.
 std::string SamePicture(const std::string& source, const std::string& target) {
     if (SameFile(source, target)) return "";
-    const std::string there = ResolvePath(target.c_str());
+    const std::string there = StoredPath(target.c_str());
     std::vector<char> ours, theirs;
     errno = 0;
     if (!ReadWhole(source, &ours))
