@@ -95,10 +95,12 @@ bool SaveTargetsWritable(std::initializer_list<const char*> files) {
         if (file) targets.push_back(file);
     std::string refused;
     if (ZdReplacementsPossible(targets, &refused)) return true;
+    const int error = errno;
+    // On a disk mounted read-only every file reads as read-only: the disk is what to change.
     const std::string why =
-        ZdFileIsReadOnly(refused.c_str())
+        error != EROFS && ZdFileIsReadOnly(refused.c_str())
             ? std::string("is read-only")
-            : "cannot be written: " + ZdReplacementFailure(refused.c_str(), errno);
+            : "cannot be written: " + ZdReplacementFailure(refused.c_str(), error);
     const std::string text = "Error saving the level: " + std::string(levelSettings.levelFolder) +
                              "/" + ResolvePath(refused.c_str()) + " " + why +
                              ", so Save leaves it and the level's other files as they were.";

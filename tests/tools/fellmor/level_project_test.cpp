@@ -25,6 +25,7 @@
 #include "zdtest/jmx_builder.h"
 #include "zdtest/level_builder.h"
 #include "zdtest/level_folder.h"
+#include "zdtest/second_disk.h"
 
 namespace {
 
@@ -815,6 +816,31 @@ TEST_F(LevelProjectTest, SaveLeavesReadOnlyFilesAsTheyWere) {
     Command(IDM_SAVE_LEVEL);
     EXPECT_TRUE(HeadlessBoxes().empty());
     EXPECT_NE(ReadFileBytes(folder + "/terrain.lvl"), level) << "the new cubes are saved";
+}
+
+// A level on a disk mounted read-only: Save says that the disk is read-only, not that the file
+// is (its own mark lets it be written), and leaves every file as it was.
+TEST_F(LevelProjectTest, SaveOnAReadOnlyDiskSaysTheDiskIsReadOnly) {
+    SecondDisk disk(startFolder + "/Valley");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const std::string project = MakeLevel("Valley");
+    const std::string folder = startFolder + "/Valley";
+    ASSERT_EQ(LoadProject(project.c_str()), 1);
+    AddHeightCell(2, 2, 40);
+    CreateInstance(FindTypeByName("Cube", objectTypeList), 10, 0, 10);
+    const std::vector<uint8_t> level = ReadFileBytes(folder + "/terrain.lvl");
+    if (!disk.MakeReadOnly()) GTEST_SKIP() << "the test's disk cannot be made read-only";
+    HeadlessReset();
+    Command(IDM_SAVE_LEVEL);
+    ASSERT_EQ(HeadlessBoxes().size(), 1u);
+    const std::string& text = HeadlessBoxes()[0].text;
+    EXPECT_NE(text.find(fs::canonical(folder).string() + "/Valley.fmx cannot be written: the disk "
+                                                         "is read-only"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Valley.fmx is read-only"), std::string::npos) << text;
+    EXPECT_EQ(ReadFileBytes(folder + "/terrain.lvl"), level);
+    SetCurrentDirectory(TestFolder().c_str());
 }
 
 // A level whose files lie in another case than the editor names them (as copied from another
