@@ -2,6 +2,7 @@
 #include "tools/morvane/object_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +221,8 @@ void SaveCurrentObject(const char* name) {
         const SAVE_FAILURE failure = DescribeSaveFailure(name, error);
         reason = SaveFailureReason(failure, "The object cannot be saved.");
         file = failure.shown;
+        // The reason stands on a line of its own, as a sentence.
+        if (!reason.empty()) reason[0] = (char)toupper((unsigned char)reason[0]);
     }
     reason += "\nNothing was changed.";
     ReportFailedLoad("Could not save the ZDO file", reason.c_str(), file.c_str(), name);

@@ -253,8 +253,8 @@ TEST_F(FailedSaves, TheMessageNamesTheFileOnTheDiskThatRefusedIt) {
                 way.way == kOnReadOnlyDisk ? written
                                            : written + " (where the link " + named + " leads)";
             EXPECT_NE(text.find(file), std::string::npos) << text;
-            EXPECT_NE(text.find(way.reason), std::string::npos) << text;
-            EXPECT_EQ(text.find("the file is read-only"), std::string::npos) << text;
+            EXPECT_TRUE(Names(text, way.reason)) << text;
+            EXPECT_FALSE(Names(text, "the file is read-only")) << text;
             EXPECT_TRUE(Names(text, "nothing was changed")) << text;
         }
     }
