@@ -59,10 +59,11 @@ void Refile(int32_t index) {
     ZD_IndexNamedSlot(&zdMaterials.nameIndex, kMaterialNames, index);
 }
 
-// Copies at most `size` - 1 characters of a name into a field and terminates it.
+// Copies at most `size` - 1 characters of a name into a field and terminates it. The name may
+// lie in the field itself (a name shortened from its own start).
 void CopyName(char* field, size_t size, const char* name) {
     size_t length = name ? strnlen(name, size - 1) : 0;
-    memcpy(field, name ? name : "", length);
+    memmove(field, name ? name : "", length);
     memset(field + length, 0, size - length);
 }
 
@@ -96,12 +97,15 @@ void ZD_FreeMaterials() {
 
 int32_t ZD_AddMaterial(const ZD_MATERIAL* material) {
     if (!material) return -1;
+    // The record may be one of the table's own, which a growth moves and frees: it is copied
+    // before the table can grow.
+    const ZD_MATERIAL record = *material;
     int32_t index = FirstFree();
     if (index < 0) {
         if (!ZD_GrowMaterialTable()) return -1;
         index = FirstFree();
     }
-    zdMaterials.materials[index] = *material;
+    zdMaterials.materials[index] = record;
     Refile(index);
     return index;
 }

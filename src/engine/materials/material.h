@@ -66,11 +66,13 @@ void ZD_ResetMaterialState();
 void ZD_InitMaterials(int32_t count);
 // Frees the table; pointer and count 0.
 void ZD_FreeMaterials();
-// Grows the table by as many free records as it holds, at least 100 (old records copied to its
-// start, each in its slot); 0 when memory runs out, the table then unchanged, else 1.
+// Grows the table by 100 free records (ZD_MATERIAL_TABLE_GROWTH), each old record in its slot;
+// the block under the table doubles when the table outgrows it, and then the records move to
+// the new block: pointers into the table do not last past a growth. 0 when memory runs out, the
+// table then unchanged, else 1.
 int32_t ZD_GrowMaterialTable();
 // Copies the record into the first free slot, growing the table when none is free, and returns
-// its index; -1 when memory runs out.
+// its index; -1 when memory runs out. The record may be one of the table's own.
 int32_t ZD_AddMaterial(const ZD_MATERIAL* material);
 // The index of the first used record of that name in any case; -14 for none (an empty or null
 // name, an empty table).
@@ -87,6 +89,7 @@ void ZD_MaterialRecordsChanged();
 int32_t ZD_CheckMaterialNames();
 
 // Setters of one record's fields. A name set on a record of the table is filed under it at once.
+// A name or shader name may be taken from the record's own field (part of it, say).
 void ZD_SetMaterialName(ZD_MATERIAL* material, const char* name);
 void ZD_SetMaterialType(ZD_MATERIAL* material, int32_t type);
 void ZD_SetMaterialTexture(ZD_MATERIAL* material, int32_t texture); // stage 0

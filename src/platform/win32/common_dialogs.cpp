@@ -118,8 +118,9 @@ BOOL Choose(LPOPENFILENAME request, bool save) {
             continue;
         if (save && (request->Flags & OFN_OVERWRITEPROMPT) && PathExists(path.c_str())) {
             // The file replaced is named as it is on the disk: a name typed in another case
-            // finds it too.
-            const std::string existing = ResolvePath(path.c_str());
+            // finds it too, also on a drive that ignores case, where the typed name exists as
+            // written.
+            const std::string existing = StoredPath(path.c_str());
             std::string question = existing.substr(NameStart(existing)) +
                                    " already exists.\nDo you want to replace it?";
             if (MessageBox(request->hwndOwner, question.c_str(), ask.title.c_str(),

@@ -206,6 +206,42 @@ void ZdReleaseFolderListing(ZdFolderListing* listing) {
     delete listing;
 }
 
+std::string StoredPath(const char* path) {
+    const std::string resolved = ResolvePath(path);
+    const size_t slash = resolved.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? ""
+                               : slash == 0               ? "/"
+                                                          : resolved.substr(0, slash);
+    const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+    struct stat self;
+    if (name.empty() || name == "." || name == ".." || lstat(resolved.c_str(), &self) != 0)
+        return resolved;
+    // A folder that tells case apart has no entry for the name in the other case: the name
+    // found as it is written is then the one stored, and the folder need not be read.
+    std::string flipped = name;
+    for (char& c : flipped)
+        c = std::isupper((unsigned char)c)   ? (char)std::tolower((unsigned char)c)
+            : std::islower((unsigned char)c) ? (char)std::toupper((unsigned char)c)
+                                             : c;
+    if (flipped == name || !Exists(JoinPath(folder, flipped))) return resolved;
+    const std::vector<std::string> names = ReadFolder(folder);
+    if (std::find(names.begin(), names.end(), name) != names.end()) return resolved;
+    // A drive of FUSE gives each name its own inode unless it keeps the disk's numbers: the one
+    // entry of the name in another case is the file then.
+    std::string only;
+    int matches = 0;
+    for (const std::string& entry : names) {
+        if (strcasecmp(entry.c_str(), name.c_str()) != 0) continue;
+        struct stat st;
+        if (lstat(JoinPath(folder, entry).c_str(), &st) == 0 && st.st_dev == self.st_dev &&
+            st.st_ino == self.st_ino)
+            return JoinPath(folder, entry);
+        only = entry;
+        ++matches;
+    }
+    return matches == 1 ? JoinPath(folder, only) : resolved;
+}
+
 bool PathExists(const char* path) {
     std::string resolved = ResolvePath(path);
     return !resolved.empty() && Exists(resolved);

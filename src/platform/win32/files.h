@@ -30,6 +30,13 @@ struct ZdHeldFolder {
     ZdFolderListing* listing;
 };
 
+// The path resolved as ResolvePath does, its last part as the folder lists it: the name the
+// file has on the disk. A drive that ignores case (FAT) finds a name typed in any case as it is
+// written, so that the resolver keeps it as typed; the folder's entry for the same file (the
+// same inode, else the one entry that differs only in case) gives its name. A path that names
+// nothing is resolved only.
+std::string StoredPath(const char* path);
+
 // True when the resolved path names an existing file or folder.
 bool PathExists(const char* path);
 

@@ -25,6 +25,7 @@
 #include "tools/morvane/editor_state.h"
 #include "tools/morvane/light_file.h"
 #include "tools/morvane/light_icon_model.h"
+#include "tools/morvane/save_failure.h"
 #include "tools/scene_view/dialog_sliders.h"
 #include "tools/scene_view/view_camera.h"
 
@@ -135,13 +136,15 @@ void ReportLightFile(const char* name, const char* reason) {
     MessageBox(zdEngine.windowHandle, text, "Light File", MB_OK | MB_ICONEXCLAMATION);
 }
 
-// A light file that was not written, with the system's reason: a full disk and a read-only file
-// call for different remedies.
+// A light file that was not written, with the system's reason: a full disk, a read-only disk
+// and a read-only file call for different remedies. The file named is the one the failure
+// befell: through a link, the file the link leads to.
 void ReportLightFileFailure(const char* name, const char* what, int error) {
-    const std::string reason = std::string(what) + ": " +
-                               ZdReplacementFailure(name, error ? error : ENOENT) +
-                               ". Nothing was changed.";
-    ReportLightFile(name, reason.c_str());
+    SAVE_FAILURE failure = DescribeSaveFailure(name, error ? error : ENOENT);
+    if (!failure.error) failure.error = ENOENT;
+    const std::string reason =
+        std::string(what) + ": " + SaveFailureReason(failure, "") + ". Nothing was changed.";
+    ReportLightFile(name && name[0] ? failure.shown.c_str() : "", reason.c_str());
 }
 
 } // namespace

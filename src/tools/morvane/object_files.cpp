@@ -2,6 +2,7 @@
 #include "tools/morvane/object_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "tools/morvane/object_editor_main.h"
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
+#include "tools/morvane/save_failure.h"
 #include "tools/morvane/scene_manager.h"
 #include "tools/morvane/shader_model.h"
 #include "tools/scene_view/background_fog.h"
@@ -205,14 +207,25 @@ void SaveCurrentObject(const char* name) {
     // One set, so that whatever the save writes takes its place together or not at all.
     ZdReplacementSetScope set;
     if (SaveZDO(name, object, editor.saveOption) && set.Finish()) return;
-    std::string failure = ZD_ZDOSaveError()[0] ? std::string(ZD_ZDOSaveError())
-                          : errno              ? ZdReplacementFailure(name, errno)
-                                               : std::string("The object cannot be saved.");
-    failure += "\nNothing was changed.";
-    const char* reason = failure.c_str();
-    char path[MAX_PATH + 16];
-    if (!AbsolutePath(name, path, sizeof(path))) snprintf(path, sizeof(path), "%s", name);
-    ReportFailedLoad("Could not save the ZDO file", reason, path, name);
+    const int error = errno;
+    std::string reason;
+    std::string file;
+    if (ZD_ZDOSaveError()[0]) {
+        // The object, not the disk: the file as the user named it.
+        reason = ZD_ZDOSaveError();
+        char path[MAX_PATH + 16];
+        file = AbsolutePath(name, path, sizeof(path)) ? path : name;
+    } else {
+        // The file that could not be written, links followed: a full or read-only disk is the
+        // one that file lies on.
+        const SAVE_FAILURE failure = DescribeSaveFailure(name, error);
+        reason = SaveFailureReason(failure, "The object cannot be saved.");
+        file = failure.shown;
+        // The reason stands on a line of its own, as a sentence.
+        if (!reason.empty()) reason[0] = (char)toupper((unsigned char)reason[0]);
+    }
+    reason += "\nNothing was changed.";
+    ReportFailedLoad("Could not save the ZDO file", reason.c_str(), file.c_str(), name);
 }
 
 } // namespace
@@ -324,8 +337,9 @@ int LoadObjectFile(const char* path) {
     }
     // The slot keeps the path with the case the file has on disk: it titles messages and names
     // the ZDO file a save proposes, which on a case-sensitive file system would otherwise be a
-    // second file beside the user's.
-    const std::string onDisk = PathExists(modelPath) ? ResolvePath(modelPath) : modelPath;
+    // second file beside the user's. On a drive that ignores case the name typed finds the file
+    // as it is typed: the folder's entry gives the case the file has.
+    const std::string onDisk = PathExists(modelPath) ? StoredPath(modelPath) : modelPath;
     if (onDisk.size() >= sizeof(slotPath)) {
         Report("The file's path is too long to open", path);
         return -1;

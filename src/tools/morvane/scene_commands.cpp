@@ -22,6 +22,7 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/progressive_mesh_dialog.h"
+#include "tools/morvane/save_failure.h"
 #include "tools/morvane/scene_file.h"
 #include "tools/morvane/scene_manager.h"
 
@@ -134,12 +135,14 @@ void SaveSceneFile() {
     const bool written = WriteSceneFile(sceneFile, entries, camera);
     const int writeError = errno;
     if (!set.Finish(written)) {
-        // A full disk and a read-only file call for different remedies: the reason is said.
+        // A full disk, a read-only disk and a read-only file call for different remedies: the
+        // reason is said, with the file it befell (through a link, the file the link leads to).
         const int why = !written && writeError ? writeError : errno ? errno : EIO;
-        const std::string reason =
-            "The scene file could not be written: " + ZdReplacementFailure(sceneFile, why) +
-            ". Nothing was changed.";
-        ReportScene(sceneFile, reason.c_str());
+        SAVE_FAILURE failure = DescribeSaveFailure(sceneFile, why);
+        if (!failure.error) failure.error = why;
+        const std::string reason = "The scene file could not be written: " +
+                                   SaveFailureReason(failure, "") + ". Nothing was changed.";
+        ReportScene(failure.shown.c_str(), reason.c_str());
         return;
     }
     memcpy(editor.currentSceneFile, sceneFile, sizeof(editor.currentSceneFile));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "engine/textures/texture_table.h"
@@ -42,14 +43,54 @@ std::string WriteCopy(const std::string& target, const std::vector<char>& bytes)
         written = false;
     }
     if (written) written = ZdReplacementCommit(&replacement);
-    if (!written)
-        return target + " could not be written: " +
-               ZdReplacementFailure(target.c_str(), errno ? errno : EIO);
+    if (!written) {
+        // Named as the file that could not be written: a link left where the copy goes is
+        // written through, and the disk that refused is the one its file lies on.
+        const int why = errno ? errno : EIO;
+        std::string file = ZdReplacementTarget(target.c_str());
+        if (file.empty()) file = target;
+        return file + " could not be written: " + ZdReplacementFailure(file.c_str(), why);
+    }
     std::vector<char> back;
     if (!ReadWhole(target, &back) || back != bytes) {
         remove(ResolvePath(target.c_str()).c_str());
         return target + " did not read back as it was written: the disk may be failing";
     }
+    return "";
+}
+
+// Whether two paths name the very same file (the same one through a link, another case on a
+// drive that ignores case, another folder path).
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(ResolvePath(a.c_str()).c_str(), &first) == 0 &&
+           stat(ResolvePath(b.c_str()).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Whether the file already at `target` is the texture's own picture: the same file, or a copy
+// of the same bytes. When it is not, or when that cannot be told, the reason naming both files.
+std::string SamePicture(const std::string& source, const std::string& target) {
+    if (SameFile(source, target)) return "";
+    const std::string there = StoredPath(target.c_str());
+    std::vector<char> ours, theirs;
+    errno = 0;
+    if (!ReadWhole(source, &ours))
+        return source + " could not be read: " + strerror(errno ? errno : EIO) + ", so " +
+               there + ", which is already there, cannot be told to be the same picture";
+    struct stat link, file;
+    if (lstat(there.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        stat(there.c_str(), &file) != 0)
+        return there + " is already there, a link to " + ZdReplacementTarget(there.c_str()) +
+               ", which is not there; it cannot be told to be the same picture as " + source;
+    errno = 0;
+    if (!ReadWhole(target, &theirs))
+        return there + " is already there and could not be read: " +
+               strerror(errno ? errno : EIO) + ", so it cannot be told to be the same picture as " +
+               source;
+    if (ours != theirs)
+        return there + " is already there and is another picture than " + source +
+               ", which the texture names; rename one of them to copy it";
     return "";
 }
 
@@ -67,12 +108,17 @@ int CopyTextureToLocal(int texture, const char* folder, std::string* why) {
     std::string target = folder && folder[0] ? folder : ".";
     if (target.back() != '/' && target.back() != '\\') target += '/';
     target += local;
+    // the file as the texture names it: from the start folder the table loads from
+    const std::string source =
+        std::string(zdTextures.textureFolder ? zdTextures.textureFolder : "") + record->name;
     const bool there = PathExists(target.c_str());
-    if (!there) {
-        // the file as the texture names it: from the start folder the table loads from
+    if (there) {
+        // The local name would name the file beside the model: only the texture's own picture
+        // may take it, else the model would show another picture after its next open.
+        *why = SamePicture(source, target);
+        if (!why->empty()) return 0;
+    } else {
         std::vector<char> bytes;
-        const std::string source =
-            std::string(zdTextures.textureFolder ? zdTextures.textureFolder : "") + record->name;
         errno = 0;
         if (!ReadWhole(source, &bytes)) {
             *why = source + " could not be read: " + strerror(errno ? errno : EIO);

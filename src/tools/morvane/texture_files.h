@@ -5,11 +5,13 @@
 #include <string>
 
 // Copies the file of texture `texture` into `folder` under its file name and extension and
-// renames the texture to that local name. A file of that name already in the folder is kept
-// and only the name changes. The name changes only once the copy is written and reads back
-// equal; otherwise the texture keeps its name. 1 when a file was copied, else 0; `why` (when
-// given) is then empty when nothing failed, else names the file that could not be read or
-// written with the system's reason.
+// renames the texture to that local name. A file of that name already in the folder is kept:
+// when it is the texture's own file or holds the same bytes, only the name changes; when it is
+// another picture (or cannot be compared), the texture keeps its name, which still names its
+// own picture. The name changes only once the copy is written and reads back equal; otherwise
+// the texture keeps its name. 1 when a file was copied, else 0; `why` (when given) is then empty
+// when nothing failed, else names the file that could not be read or written with the system's
+// reason, or both files when the one already in the folder is another picture.
 int CopyTextureToLocal(int texture, const char* folder, std::string* why = nullptr);
 
 // Gives texture `index` the image of `file`, with the texture's stage, format and multitexturing

@@ -315,6 +315,88 @@ TEST_F(MaterialTest, AFullTableGrowsBy100RecordsInABlockThatDoubles) {
     EXPECT_EQ(ZD_CheckMaterialNames(), 0);
 }
 
+// A record of the table itself added again when the table is full: the growth moves the table
+// to a new block and frees the old one, and the copy is the record as it was, not what the freed
+// block holds. Each case fills a table whose block is just full (the first growth, and a later
+// one where the block doubles) and adds one of its records.
+TEST_F(MaterialTest, AddingATablesOwnRecordToAFullTableCopiesItBeforeTheTableMoves) {
+    struct Case {
+        int32_t initial; // records of the first table
+        int32_t filled;  // records added: a full block
+        int32_t copied;  // the record added again
+    };
+    const Case cases[] = {{100, 100, 37}, {1, 101, 0}, {1, 101, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filled);
+        ZD_FreeMaterials();
+        ZD_InitMaterials(c.initial);
+        for (int32_t i = 0; i < c.filled; i++) {
+            ZD_MATERIAL m = Named(("m" + std::to_string(i)).c_str(), i);
+            m.colour[3] = (float)i;
+            ZD_SetMaterialPixelShader(&m, ("ps" + std::to_string(i)).c_str());
+            ASSERT_EQ(ZD_AddMaterial(&m), i);
+        }
+        ASSERT_EQ(zdMaterials.materialCount, c.filled);
+        ASSERT_EQ(zdMaterials.heldRecords, c.filled) << "the block is full: the next add moves it";
+        const ZD_MATERIAL* block = zdMaterials.materials;
+        const ZD_MATERIAL* own = &zdMaterials.materials[c.copied];
+        EXPECT_EQ(ZD_AddMaterial(own), c.filled);
+        ASSERT_NE(zdMaterials.materials, block) << "the table moved";
+        const ZD_MATERIAL& added = zdMaterials.materials[c.filled];
+        const ZD_MATERIAL& original = zdMaterials.materials[c.copied];
+        EXPECT_EQ(memcmp(&added, &original, sizeof added), 0);
+        EXPECT_EQ(added.name, "m" + std::to_string(c.copied));
+        EXPECT_EQ(added.shadingType, c.copied);
+        EXPECT_EQ(added.colour[3], (float)c.copied);
+        EXPECT_EQ(added.pixelShaderName, "ps" + std::to_string(c.copied));
+        EXPECT_EQ(ZD_FindMaterial(("M" + std::to_string(c.copied)).c_str()), c.copied)
+            << "the first of the two records of the name";
+        EXPECT_EQ(ZD_CheckMaterialNames(), 0);
+    }
+}
+
+// A name taken from the record's own field: the tail of its name (a prefix cut off) of any
+// length, the whole name; and shader names from their own fields. On a record of the table the
+// new name is filed at once.
+TEST_F(MaterialTest, ANameSetFromItsOwnFieldIsCopiedWhole) {
+    struct Case {
+        const char* before;
+        size_t from; // where in the field the new name starts
+        const char* after;
+    };
+    const Case cases[] = {
+        {"old_wood_floor_dark", 4, "wood_floor_dark"},
+        {"old_wood_floor_dark", 1, "ld_wood_floor_dark"},
+        {"stone", 0, "stone"},
+        {"abcdefghijklmnopqrs", 9, "jklmnopqrs"},
+    };
+    ZD_InitMaterials(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ZD_MATERIAL m = Named(c.before, 5);
+        ZD_SetMaterialName(&m, m.name + c.from);
+        EXPECT_STREQ(m.name, c.after);
+        EXPECT_EQ(m.shadingType, 5);
+        // The same on a record of the table, which files it under its new name.
+        ZD_MATERIAL n = Named(c.before);
+        const int32_t index = ZD_AddMaterial(&n);
+        ASSERT_GE(index, 0);
+        ZD_MATERIAL& record = zdMaterials.materials[index];
+        ZD_SetMaterialName(&record, record.name + c.from);
+        EXPECT_STREQ(record.name, c.after);
+        EXPECT_EQ(ZD_FindMaterial(c.after), index);
+        EXPECT_EQ(ZD_CheckMaterialNames(), 0);
+        ZD_DeleteMaterial(c.after);
+    }
+    ZD_MATERIAL m = {};
+    ZD_SetMaterialVertexShader(&m, "shaders_tween_shade");
+    ZD_SetMaterialVertexShader(&m, m.vertexShaderName + 8);
+    EXPECT_STREQ(m.vertexShaderName, "tween_shade");
+    ZD_SetMaterialPixelShader(&m, "lit/bump_specular_two");
+    ZD_SetMaterialPixelShader(&m, m.pixelShaderName + 4);
+    EXPECT_STREQ(m.pixelShaderName, "bump_specular_two");
+}
+
 TEST_F(MaterialTest, GrowingKeepsTheRecordsAndAddsZeroedOnes) {
     ZD_InitMaterials(100);
     ZD_MATERIAL m = Named("first", 3);

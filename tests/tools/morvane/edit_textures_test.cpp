@@ -271,6 +271,29 @@ TEST_F(EditTexturesDialog, CopyToLocalBringsTheFileBesideTheModel) {
         EXPECT_EQ(ZD_FindTexture(file.c_str()), editor.currentTexture);
         EXPECT_FALSE(fs::exists(copy));
     }
+
+    // Another picture of the same name already beside the model: nothing is copied, the texture
+    // keeps the name of its own picture (the model would show the other one after its next
+    // open), and one box names both files.
+    const std::string brick = Folder("bricks") + "/wall.tga";
+    const std::string wall = folder + "/wall.tga";
+    WriteTga(brick, 4, {200, 60, 20, 255});
+    WriteTga(wall, 4, {90, 90, 90, 255});
+    const uintmax_t wallSize = fs::file_size(wall);
+    const size_t boxes = HeadlessBoxes().size();
+    HeadlessAnswerNextChooser(brick);
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1059)));
+    ASSERT_TRUE(HeadlessDo(dialog, HeadlessStep::ClickOn(1060)));
+    ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+    EXPECT_EQ(HeadlessBoxes().back().text,
+              "The texture's file could not be copied beside the model; the texture keeps its "
+              "name:\n" +
+                  wall + " is already there and is another picture than " + brick +
+                  ", which the texture names; rename one of them to copy it");
+    EXPECT_EQ(Current().name, brick);
+    EXPECT_EQ(Selected(HeadlessReadControl(dialog, 1053)), brick);
+    EXPECT_EQ(ZD_FindTexture(brick.c_str()), editor.currentTexture);
+    EXPECT_EQ(fs::file_size(wall), wallSize);
 }
 
 // Every name of the table is found at its slot (the lowest of its name) and at no other, and the

@@ -26,6 +26,7 @@
 #include "tools/morvane/scene_file.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/editor_fixture.h"
+#include "zdtest/second_disk.h"
 #include "zdtest/zdo_builder.h"
 
 namespace {
@@ -157,6 +158,105 @@ TEST_F(FailedSaves, EverySavingCommandWritesAllOrNone) {
                 EXPECT_TRUE(Names(text, "nothing was changed")) << text;
             });
         EXPECT_EQ(files, 1) << "each of these commands writes one file";
+    }
+}
+
+// The bytes of a file, or "(none)".
+std::string Bytes(const fs::path& file) {
+    FILE* in = fopen(file.c_str(), "rb");
+    if (!in) return "(none)";
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+    fclose(in);
+    return bytes;
+}
+
+// Saves whose file lies on another disk than the name the user gave: through a link to a file
+// on a disk that is full, through a link to a file on a disk mounted read-only, and straight
+// onto that read-only disk. The one box names the file on the disk that refused it (with the
+// link the user named, when there is one) and why: the disk is full, or the disk is read-only
+// (not the file). That file keeps its bytes and the document stays as it was.
+TEST_F(FailedSaves, TheMessageNamesTheFileOnTheDiskThatRefusedIt) {
+    SecondDisk disk(TestFolder() + "/failed_saves_disk");
+    if (!disk.why.empty()) GTEST_SKIP() << disk.why;
+    const std::string other = fs::canonical(disk.folder).string();
+    const std::string old = "old file";
+    enum Way { kLinkToFullDisk, kLinkToReadOnlyDisk, kOnReadOnlyDisk };
+    struct Case {
+        const char* what;
+        Way way;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"through a link to a full disk", kLinkToFullDisk, "No space left on device"},
+        {"through a link to a read-only disk", kLinkToReadOnlyDisk, "the disk is read-only"},
+        {"on a read-only disk", kOnReadOnlyDisk, "the disk is read-only"},
+    };
+    // Every file on the other disk holds the old bytes: the real file of each link, and each
+    // command's own file for the saves made there (the model among them).
+    ZdoSave(other + "/grid.zdo", GreyGridBytes(2, 2));
+    for (const SavingCommand& c : kSavingCommands) {
+        ZdoSave(other + "/real_" + c.file, {old.begin(), old.end()});
+        if (strcmp(c.file, "grid.zdo") != 0)
+            ZdoSave(other + "/" + c.file, {old.begin(), old.end()});
+    }
+    bool readOnly = false;
+    for (const Case& way : cases) {
+        if (way.way != kLinkToFullDisk && !readOnly) {
+            if (!disk.MakeReadOnly()) GTEST_SKIP() << "the test's disk cannot be made read-only";
+            readOnly = true;
+        }
+        if (way.way == kOnReadOnlyDisk) {
+            // The model itself is opened from the read-only disk, for Save to write beside it.
+            HeadlessAnswerNextChooser(other + "/grid.zdo");
+            Command(IDM_OPEN);
+            ASSERT_TRUE(CurrentModel());
+            ASSERT_EQ(std::string(sceneView.currentFilePath), other + "/grid.zdo");
+        }
+        for (const SavingCommand& c : kSavingCommands) {
+            SCOPED_TRACE(std::string(c.name) + " " + way.what);
+            std::string named, written;
+            if (way.way == kOnReadOnlyDisk) {
+                named = written = other + "/" + c.file;
+            } else {
+                Reset();
+                named = folder + "/" + c.file;
+                written = other + "/real_" + c.file;
+                fs::remove(named);
+                fs::create_symlink(written, named);
+            }
+            const std::string before = Bytes(written);
+            const std::string document = Document(window);
+            const size_t boxes = HeadlessBoxes().size();
+            if (way.way == kLinkToFullDisk) ZdFailReplacementAt(1, ENOSPC);
+            if (way.way == kOnReadOnlyDisk && c.id != IDM_SAVE) {
+                HeadlessAnswerNextChooser(named);
+                HeadlessAnswerNextBox(IDYES);
+                if (c.id == IDM_SAVE_AS)
+                    HeadlessScriptDialog(IDD_SAVE_OPTIONS, {HeadlessStep::PressOk()});
+                Command(c.id);
+            } else {
+                Run(c.id, c.file);
+            }
+            ZdFailReplacementAt(0, 0);
+            EXPECT_EQ(Document(window), document);
+            EXPECT_EQ(Bytes(written), before);
+            std::vector<std::string> reports;
+            for (size_t b = boxes; b < HeadlessBoxes().size(); ++b)
+                if ((HeadlessBoxes()[b].flags & 0xF) == MB_OK)
+                    reports.push_back(HeadlessBoxes()[b].text);
+            ASSERT_EQ(reports.size(), 1u);
+            const std::string& text = reports[0];
+            const std::string file =
+                way.way == kOnReadOnlyDisk ? written
+                                           : written + " (where the link " + named + " leads)";
+            EXPECT_NE(text.find(file), std::string::npos) << text;
+            EXPECT_TRUE(Names(text, way.reason)) << text;
+            EXPECT_FALSE(Names(text, "the file is read-only")) << text;
+            EXPECT_TRUE(Names(text, "nothing was changed")) << text;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // second link for a file: a model opened from a folder of the drive, its material's colour
 // changed, saved over its ZDO. With room the ZDO has what Save writes on an ordinary disk and
 // nothing is left beside it; on a full drive Save fails with its message and the ZDO stays as it
-// was.
+// was. On the drive, which ignores case, names typed in another case are shown as it stores
+// them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -90,6 +92,68 @@ TEST_F(ModelOnAFatDrive, SaveOverTheModelsZdo) {
             },
         .changes = {"models/grid.zdo"},
     });
+}
+
+// Save As answered with the name of a file of a FAT drive typed in another case: the drive finds
+// the file whatever the case, and the question before replacing it names the file as the drive
+// stores it, not as typed; so does the model opened by such a name. The answer No leaves the
+// drive as it was.
+TEST_F(ModelOnAFatDrive, TheReplaceQuestionNamesTheFileAsTheDriveStoresIt) {
+    if (const std::string why = WhyNoFatDrive(); !why.empty()) GTEST_SKIP() << why;
+    const std::string at = TestFolder() + "/ReplaceOnAFatDrive";
+    const std::string start = at + ".start";
+    std::filesystem::remove_all(start);
+    std::filesystem::create_directories(start);
+    struct Case {
+        const char* stored; // the name the drive keeps (a long name, as the case is kept)
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"other_model.zdo", "OTHER_MODEL.ZDO"},
+        {"Other.zdo", "OTHER.ZDO"},
+        {"Other.zdo", "other.zdo"},
+    };
+    for (const Case& c : cases) ZdoSave(start + "/" + c.stored, GreyGridBytes(1, 1));
+    // The model lies on the ordinary disk, so that no folder of the drive is current.
+    const std::string model = TestFolder() + "/ReplaceOnAFatDriveModel/grid.zdo";
+    std::filesystem::create_directories(std::filesystem::path(model).parent_path());
+    ZdoSave(model, GreyGridBytes(2, 2));
+    HeadlessReset();
+    HeadlessAnswerNextChooser(model);
+    Command(IDM_OPEN);
+    ASSERT_TRUE(sceneView.instances[0].used);
+
+    FatDrive drive(at + ".img");
+    ASSERT_TRUE(drive.Make(4)) << drive.failure;
+    ASSERT_TRUE(drive.PutIn(start)) << drive.failure;
+    ZD_MOUNT_FAT_DRIVE(drive, at);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxes = HeadlessBoxes().size();
+        ASSERT_TRUE(drive.Within("Save As was answered", [&] {
+            HeadlessAnswerNextChooser(at + "/" + c.typed);
+            HeadlessAnswerNextBox(IDNO);
+            HeadlessCancelNextChooser();
+            Command(IDM_SAVE_AS);
+        })) << drive.failure;
+        ASSERT_EQ(HeadlessBoxes().size(), boxes + 1);
+        EXPECT_EQ(HeadlessBoxes().back().text,
+                  std::string(c.stored) + " already exists.\nDo you want to replace it?");
+    }
+    // A model opened by a name typed in another case keeps the name the drive gives it, for the
+    // messages it titles and the name Save gives its ZDO file.
+    ASSERT_TRUE(drive.Within("a model was opened", [&] {
+        HeadlessAnswerNextChooser(at + "/OTHER_MODEL.ZDO");
+        Command(IDM_OPEN);
+    })) << drive.failure;
+    ASSERT_EQ(sceneView.objectFiles[sceneView.currentObjectSlot].kind, OBJECT_FILE_OBJECT);
+    EXPECT_EQ(std::string(sceneView.objectFiles[sceneView.currentObjectSlot].path),
+              at + "/other_model.zdo");
+    ASSERT_EQ(chdir(TestFolder().c_str()), 0);
+    ASSERT_TRUE(drive.Unmount()) << drive.failure;
+    const std::map<std::string, std::string> files = drive.Files();
+    EXPECT_TRUE(files == FilesAsOnFat(start)) << "the answer No wrote nothing";
+    std::filesystem::remove_all(start);
 }
 
 // A step that waits on a drive that no longer answers (its fusefat stopped) ends at the time

@@ -168,9 +168,10 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
     WriteFileBytes("brick.tga", AsText(tga.bytes));
     EXPECT_EQ(ZDGFX_LoadTexture("brick.tga"), brick);
     remove("brick.tga");
-    // already there: nothing copied, the name still shortened
+    // already there with the same bytes: nothing copied, the name still shortened
     ZDGFX_AddRGBATexture("maps/again/brick2.tga", (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
     const int again = ZD_FindTexture("maps/again/brick2.tga");
+    WriteFileBytes("maps/again/brick2.tga", "old");
     WriteFileBytes("model/brick2.tga", "old");
     EXPECT_EQ(CopyTextureToLocal(again, "model", &why), 0);
     EXPECT_EQ(why, "");
@@ -207,6 +208,72 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
         EXPECT_EQ(ZD_FindTexture(f.texture), index);
         ZD_DeleteTextureIndex(index);
     }
+    // A file of the local name already beside the model: the texture takes the local name only
+    // when that file is its own picture (the very file, through a link too, or the same bytes);
+    // another picture, or one that cannot be compared, is said with both files, and the texture
+    // keeps the name of its own picture. Nothing is copied either way, and the file beside the
+    // model stays as it was.
+    struct Beside {
+        const char* what;
+        const char* texture;     // its name, with the file written at `bytes` when they are given
+        const char* bytes;       // null: the texture's file is gone
+        const char* besideName;  // the file beside the model, in the case it is stored in
+        const char* besideBytes; // null: a link to `linkTo`, or else to the texture's own file
+        const char* linkTo;
+        std::string why; // empty: the texture takes its local name
+    };
+    const std::string gone = std::filesystem::absolute("maps/again").string() + "/gone.tga";
+    const Beside beside[] = {
+        {"another picture", "maps/wall.tga", "new wall", "wall.tga", "old wall", nullptr,
+         "model/wall.tga is already there and is another picture than maps/wall.tga, which the "
+         "texture names; rename one of them to copy it"},
+        {"another picture stored in another case", "maps/roof.tga", "new roof", "ROOF.TGA",
+         "old roof", nullptr,
+         "model/ROOF.TGA is already there and is another picture than maps/roof.tga, which the "
+         "texture names; rename one of them to copy it"},
+        {"the texture's file gone", "maps/door.tga", nullptr, "door.tga", "a door", nullptr,
+         "maps/door.tga could not be read: No such file or directory, so model/door.tga, which "
+         "is already there, cannot be told to be the same picture"},
+        {"a link whose file is gone", "maps/gate.tga", "gate", "gate.tga", nullptr, gone.c_str(),
+         "model/gate.tga is already there, a link to " + gone +
+             ", which is not there; it cannot be told to be the same picture as maps/gate.tga"},
+        {"the same bytes in another case", "maps/step.tga", "step", "STEP.TGA", "step", nullptr,
+         ""},
+        {"the very file", "model/slab.tga", nullptr, "slab.tga", "slab", nullptr, ""},
+        {"a link to the texture's file", "maps/tile.tga", "tile", "tile.tga", nullptr, nullptr,
+         ""},
+    };
+    for (const Beside& c : beside) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes) WriteFileBytes(c.texture, c.bytes);
+        const std::string there = std::string("model/") + c.besideName;
+        if (c.besideBytes)
+            WriteFileBytes(there, c.besideBytes);
+        else
+            std::filesystem::create_symlink(
+                c.linkTo ? std::filesystem::path(c.linkTo) : std::filesystem::absolute(c.texture),
+                there);
+        const int index = ZDGFX_AddRGBATexture(c.texture, (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(CopyTextureToLocal(index, "model", &why), 0);
+        EXPECT_EQ(why, c.why);
+        const std::string local = std::filesystem::path(c.texture).filename().string();
+        const std::string name = c.why.empty() ? local : c.texture;
+        EXPECT_EQ(zdTextures.textureTable[index].name, name);
+        EXPECT_EQ(ZD_FindTexture(name.c_str()), index);
+        if (c.besideBytes) {
+            FILE* kept = ZdFileOpen(there.c_str(), "rb");
+            ASSERT_NE(kept, nullptr);
+            char bytes[32] = {};
+            EXPECT_EQ(fread(bytes, 1, sizeof bytes, kept), strlen(c.besideBytes));
+            fclose(kept);
+            EXPECT_STREQ(bytes, c.besideBytes) << "the file beside the model stays as it was";
+        }
+        ZD_DeleteTextureIndex(index);
+        std::filesystem::remove(there);
+    }
+    EXPECT_EQ(ZD_CheckTextureNames(), 0);
+
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator("model"))
         left.push_back(entry.path().filename().string());
