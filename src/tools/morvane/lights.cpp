@@ -143,7 +143,8 @@ void ReportLightFileFailure(const char* name, const char* what, int error) {
     SAVE_FAILURE failure = DescribeSaveFailure(name, error ? error : ENOENT);
     if (!failure.error) failure.error = ENOENT;
     const std::string reason =
-        std::string(what) + ": " + SaveFailureReason(failure, "") + ". Nothing was changed.";
+        std::string(what) + ": " + SaveFailureReason(failure, "") + ". " +
+        ZdUnchangedText("Nothing was changed.");
     ReportLightFile(name && name[0] ? failure.shown.c_str() : "", reason.c_str());
 }
 
@@ -330,6 +331,8 @@ int WriteLightFile(const char* name) {
         ReportLightFileFailure(name, "The light file could not be written", errno);
         return 0;
     }
+    if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+        ReportLightFile(name, kept.c_str());
     return 1;
 }
 

@@ -206,7 +206,11 @@ void SaveCurrentObject(const char* name) {
     errno = 0;
     // One set, so that whatever the save writes takes its place together or not at all.
     ZdReplacementSetScope set;
-    if (SaveZDO(name, object, editor.saveOption) && set.Finish()) return;
+    if (SaveZDO(name, object, editor.saveOption) && set.Finish()) {
+        if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+            MessageBox(shellState.mainWindow, kept.c_str(), "Save", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     const int error = errno;
     std::string reason;
     std::string file;
@@ -224,7 +228,7 @@ void SaveCurrentObject(const char* name) {
         // The reason stands on a line of its own, as a sentence.
         if (!reason.empty()) reason[0] = (char)toupper((unsigned char)reason[0]);
     }
-    reason += "\nNothing was changed.";
+    reason += "\n" + ZdUnchangedText("Nothing was changed.");
     ReportFailedLoad("Could not save the ZDO file", reason.c_str(), file.c_str(), name);
 }
 

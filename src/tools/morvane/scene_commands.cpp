@@ -141,11 +141,14 @@ void SaveSceneFile() {
         SAVE_FAILURE failure = DescribeSaveFailure(sceneFile, why);
         if (!failure.error) failure.error = why;
         const std::string reason = "The scene file could not be written: " +
-                                   SaveFailureReason(failure, "") + ". Nothing was changed.";
+                                   SaveFailureReason(failure, "") + ". " +
+                                   ZdUnchangedText("Nothing was changed.");
         ReportScene(failure.shown.c_str(), reason.c_str());
         return;
     }
     memcpy(editor.currentSceneFile, sceneFile, sizeof(editor.currentSceneFile));
+    if (const std::string kept = ZdKeptOldFilesText(); !kept.empty())
+        ReportScene(sceneFile, kept.c_str());
 }
 
 void LoadSceneFile() {

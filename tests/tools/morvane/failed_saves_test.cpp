@@ -24,6 +24,7 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/scene_file.h"
+#include "zdtest/box_texts.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/editor_fixture.h"
 #include "zdtest/second_disk.h"
@@ -158,6 +159,12 @@ TEST_F(FailedSaves, EverySavingCommandWritesAllOrNone) {
                 EXPECT_TRUE(Names(text, "nothing was changed")) << text;
             });
         EXPECT_EQ(files, 1) << "each of these commands writes one file";
+        ExpectKeptOldFilesAreNamed(
+            [&] {
+                Reset();
+                HeadlessReset();
+            },
+            [&] { Run(c.id, c.file); }, HeadlessBoxTexts);
     }
 }
 
