@@ -141,8 +141,7 @@ const CallFailure* CallFails(ZdSystemCall kind, const std::string& path) {
 
 // Makes a counted call: `call` unless the test hook fails it first; a failure of the hook's that
 // lets the call do its work still reports it failed.
-template <class Call>
-int Counted(ZdSystemCall kind, const std::string& path, Call call) {
+template <class Call> int Counted(ZdSystemCall kind, const std::string& path, Call call) {
     const CallFailure* failure = CallFails(kind, path);
     if (failure && !failure->performed) return errno = failure->error, -1;
     const int result = call();
@@ -193,9 +192,8 @@ int OpenNew(const std::string& path, mode_t mode) {
 
 // Syncs an open file when syncs are on (a file system that cannot sync one passes).
 int SyncFile(int fd, const std::string& path) {
-    return Counted(ZdSystemCall::Fsync, path, [&] {
-        return !g_sync || fsync(fd) == 0 || errno == EINVAL ? 0 : -1;
-    });
+    return Counted(ZdSystemCall::Fsync, path,
+                   [&] { return !g_sync || fsync(fd) == 0 || errno == EINVAL ? 0 : -1; });
 }
 
 // Which file a name holds: its device and inode (0 when the name holds none), and its size.
@@ -283,7 +281,6 @@ void FailSet(int why, const std::string& file = std::string()) {
     g_set.failed = file.empty() ? file : AsItExists(file);
 }
 
-
 // A file open for writing and not yet committed: its temporary file and target, as they exist.
 // Found by its stream, which stays the same whatever the caller does with its record.
 struct LiveFile {
@@ -302,13 +299,13 @@ enum class Kept {
     Moved,    // the old file renamed to that name: its only name now
 };
 struct Placing {
-    FileId fresh;   // the new file: the written one, or the caller's finished file
-    FileId old;     // the old file at the target
+    FileId fresh; // the new file: the written one, or the caller's finished file
+    FileId old;   // the old file at the target
     Kept how = Kept::Nothing;
-    std::string aside;       // the old file's second name
-    FileId reserved;         // the empty file that holds `aside` until the old file moves there
-    bool placed = false;     // the new file bears the target's name
-    std::string copy;        // a finished file's copy beside its target, where no rename reached
+    std::string aside;   // the old file's second name
+    FileId reserved;     // the empty file that holds `aside` until the old file moves there
+    bool placed = false; // the new file bears the target's name
+    std::string copy;    // a finished file's copy beside its target, where no rename reached
 };
 // The set being put in place, whose names no other file may take meanwhile.
 const std::vector<PendingFile>* g_placingFiles = nullptr;
@@ -451,7 +448,7 @@ bool OneFileSystem(const std::string& file, const std::string& folder) {
 // Notes a file that a set could not leave as it should be, for the command's message: the second
 // name of its old bytes (if any), and what the target holds, as the disk tells.
 void Keep(const std::string& target, const std::string& aside, const FileId& old) {
-    const ZdKeptOldFile::Holds holds = Missing(target)       ? ZdKeptOldFile::Holds::Nothing
+    const ZdKeptOldFile::Holds holds = Missing(target)      ? ZdKeptOldFile::Holds::Nothing
                                        : Holds(target, old) ? ZdKeptOldFile::Holds::OldFile
                                                             : ZdKeptOldFile::Holds::NewFile;
     g_kept.push_back(ZdKeptOldFile{target, aside, holds});
@@ -491,7 +488,8 @@ bool KeepAside(const PendingFile& file, Placing* placing) {
 }
 
 // Copies a finished file to a synced file of the layer's own beside its target, for a target that
-// no rename from the finished file reaches; the copy's name in placing->copy, else false with errno.
+// no rename from the finished file reaches; the copy's name in placing->copy, else false with
+// errno.
 bool CopyBeside(const PendingFile& file, Placing* placing);
 
 // Puts a finished file of the caller's that took its target's place back where the caller left
@@ -1190,7 +1188,6 @@ int ZdReplacementsOpened() {
 void ZdFailCallAt(ZdSystemCall kind, int k, int error, bool performed) {
     g_calls.failures.push_back(CallFailure{kind, k, error, performed});
 }
-
 
 void ZdFailPuttingBack(bool undo, int error) {
     g_puttingBack = PuttingBackFailure{undo, error};

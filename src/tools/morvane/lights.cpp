@@ -142,9 +142,8 @@ void ReportLightFile(const char* name, const char* reason) {
 void ReportLightFileFailure(const char* name, const char* what, int error) {
     SAVE_FAILURE failure = DescribeSaveFailure(name, error ? error : ENOENT);
     if (!failure.error) failure.error = ENOENT;
-    const std::string reason =
-        std::string(what) + ": " + SaveFailureReason(failure, "") + ". " +
-        ZdUnchangedText("Nothing was changed.");
+    const std::string reason = std::string(what) + ": " + SaveFailureReason(failure, "") + ". " +
+                               ZdUnchangedText("Nothing was changed.");
     ReportLightFile(name && name[0] ? failure.shown.c_str() : "", reason.c_str());
 }
 

@@ -140,9 +140,9 @@ void SaveSceneFile() {
         const int why = !written && writeError ? writeError : errno ? errno : EIO;
         SAVE_FAILURE failure = DescribeSaveFailure(sceneFile, why);
         if (!failure.error) failure.error = why;
-        const std::string reason = "The scene file could not be written: " +
-                                   SaveFailureReason(failure, "") + ". " +
-                                   ZdUnchangedText("Nothing was changed.");
+        const std::string reason =
+            "The scene file could not be written: " + SaveFailureReason(failure, "") + ". " +
+            ZdUnchangedText("Nothing was changed.");
         ReportScene(failure.shown.c_str(), reason.c_str());
         return;
     }

@@ -76,8 +76,8 @@ std::string SamePicture(const std::string& source, const std::string& target) {
     std::vector<char> ours, theirs;
     errno = 0;
     if (!ReadWhole(source, &ours))
-        return source + " could not be read: " + strerror(errno ? errno : EIO) + ", so " +
-               there + ", which is already there, cannot be told to be the same picture";
+        return source + " could not be read: " + strerror(errno ? errno : EIO) + ", so " + there +
+               ", which is already there, cannot be told to be the same picture";
     struct stat link, file;
     if (lstat(there.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
         stat(there.c_str(), &file) != 0)
@@ -85,9 +85,8 @@ std::string SamePicture(const std::string& source, const std::string& target) {
                ", which is not there; it cannot be told to be the same picture as " + source;
     errno = 0;
     if (!ReadWhole(target, &theirs))
-        return there + " is already there and could not be read: " +
-               strerror(errno ? errno : EIO) + ", so it cannot be told to be the same picture as " +
-               source;
+        return there + " is already there and could not be read: " + strerror(errno ? errno : EIO) +
+               ", so it cannot be told to be the same picture as " + source;
     if (ours != theirs)
         return there + " is already there and is another picture than " + source +
                ", which the texture names; rename one of them to copy it";

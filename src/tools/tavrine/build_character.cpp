@@ -919,8 +919,9 @@ bool BuildCharacter() {
     if (!placed) {
         stop();
         const std::string failure = WriteFailureText(kNotBuilt);
-        Tell(failure.empty() ? "Could not write the character's files. " + ZdUnchangedText(kNotBuilt)
-                             : failure,
+        Tell(failure.empty()
+                 ? "Could not write the character's files. " + ZdUnchangedText(kNotBuilt)
+                 : failure,
              "File Creation Error");
     } else if (const std::string kept = ZdKeptOldFilesText(); !kept.empty()) {
         Tell(kept, "Build Character");

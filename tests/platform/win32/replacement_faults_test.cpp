@@ -91,9 +91,15 @@ const Shape kShapes[] = {
       {"here/x/../a", "second", ""},
       {"here/l/../al", "third", ""},
       {"here/b", "new b", ""}}},
-    {"a and a.old", {{"here/a", "old a"}}, {{"here/a", "new a", ""}, {"here/a.old", "new a.old", ""}}},
-    {"a.old and a", {{"here/a", "old a"}}, {{"here/a.old", "new a.old", ""}, {"here/a", "new a", ""}}},
-    {"a.tmp and a", {{"here/a", "old a"}}, {{"here/a.tmp", "new a.tmp", ""}, {"here/a", "new a", ""}}},
+    {"a and a.old",
+     {{"here/a", "old a"}},
+     {{"here/a", "new a", ""}, {"here/a.old", "new a.old", ""}}},
+    {"a.old and a",
+     {{"here/a", "old a"}},
+     {{"here/a.old", "new a.old", ""}, {"here/a", "new a", ""}}},
+    {"a.tmp and a",
+     {{"here/a", "old a"}},
+     {{"here/a.tmp", "new a.tmp", ""}, {"here/a", "new a", ""}}},
     {"a and a.tmp, opened together",
      {{"here/a", "old a"}},
      {{"here/a", "new a", ""}, {"here/a.tmp", "new a.tmp", ""}},
@@ -113,22 +119,28 @@ struct Fault {
 
 const char* KindName(ZdSystemCall kind) {
     switch (kind) {
-    case ZdSystemCall::Rename: return "rename";
-    case ZdSystemCall::Unlink: return "unlink";
-    case ZdSystemCall::Link: return "link";
-    case ZdSystemCall::Open: return "open";
-    case ZdSystemCall::Write: return "write";
-    case ZdSystemCall::Fsync: return "fsync";
+    case ZdSystemCall::Rename:
+        return "rename";
+    case ZdSystemCall::Unlink:
+        return "unlink";
+    case ZdSystemCall::Link:
+        return "link";
+    case ZdSystemCall::Open:
+        return "open";
+    case ZdSystemCall::Write:
+        return "write";
+    case ZdSystemCall::Fsync:
+        return "fsync";
     }
     return "?";
 }
 
 // Every way a single call fails, and the ways renames and removals fail in pairs.
 const Fault kSingleFaults[] = {
-    {ZdSystemCall::Rename, EIO, false}, {ZdSystemCall::Rename, EIO, true},
+    {ZdSystemCall::Rename, EIO, false},   {ZdSystemCall::Rename, EIO, true},
     {ZdSystemCall::Rename, EXDEV, false}, {ZdSystemCall::Unlink, EIO, false},
-    {ZdSystemCall::Unlink, EIO, true},  {ZdSystemCall::Link, EIO, false},
-    {ZdSystemCall::Open, ENOSPC, false}, {ZdSystemCall::Write, ENOSPC, false},
+    {ZdSystemCall::Unlink, EIO, true},    {ZdSystemCall::Link, EIO, false},
+    {ZdSystemCall::Open, ENOSPC, false},  {ZdSystemCall::Write, ENOSPC, false},
     {ZdSystemCall::Fsync, EIO, false},
 };
 const Fault kPairFaults[] = {
@@ -218,7 +230,8 @@ class ReplacementFaultsTest : public testing::Test {
                 continue;
             }
             if (!step.finished.empty()) {
-                ok = ZdReplaceWithFile((root / step.finished).c_str(), (root / step.target).c_str());
+                ok =
+                    ZdReplaceWithFile((root / step.finished).c_str(), (root / step.target).c_str());
                 continue;
             }
             ok = (opened[k] || open(k)) &&
@@ -366,10 +379,9 @@ class ReplacementFaultsTest : public testing::Test {
         tally->notAllOne += !wrong.empty();
         tally->strays += !stray.empty();
         EXPECT_TRUE(lost.empty() && wrong.empty() && stray.empty())
-            << shape.name << ", " << (faults.empty() ? "nothing fails" : Describe(faults))
-            << " (" << (ok ? "succeeded" : "failed") << "): "
-            << (lost.empty() ? "" : "lost: " + lost) << (wrong.empty() ? "" : "wrong: " + wrong)
-            << (stray.empty() ? "" : "stray: " + stray);
+            << shape.name << ", " << (faults.empty() ? "nothing fails" : Describe(faults)) << " ("
+            << (ok ? "succeeded" : "failed") << "): " << (lost.empty() ? "" : "lost: " + lost)
+            << (wrong.empty() ? "" : "wrong: " + wrong) << (stray.empty() ? "" : "stray: " + stray);
     }
 
     fs::path root;

@@ -456,8 +456,10 @@ TEST_F(ReplacementFileTest, AnotherUsersFileInASharedStickyFolderIsRefusedBefore
     const std::string failures = RunAsNobody([&] {
         std::string said;
         const auto expectRefused = [&](bool refused, const char* what) {
-            if (!refused) said += std::string(what) + " was not refused\n";
-            else if (errno != EPERM) said += std::string(what) + ": " + strerror(errno) + "\n";
+            if (!refused)
+                said += std::string(what) + " was not refused\n";
+            else if (errno != EPERM)
+                said += std::string(what) + ": " + strerror(errno) + "\n";
         };
         ZdReplacement r;
         errno = 0;
@@ -934,7 +936,8 @@ TEST_F(ReplacementFileTest, ADiskMountedReadOnlyIsTheReasonGiven) {
     }
     EXPECT_TRUE(FilesUnder(there) == before);
     EXPECT_EQ(ReadText(folder / "built.pkg"), "built");
-    EXPECT_NE(ZdReplacementFailure((folder / "built.pkg").c_str(), EACCES), "the disk is read-only");
+    EXPECT_NE(ZdReplacementFailure((folder / "built.pkg").c_str(), EACCES),
+              "the disk is read-only");
 }
 
 // Puts a finished file in the place of files on another file system, `other`, where no rename

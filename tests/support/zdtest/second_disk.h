@@ -32,8 +32,8 @@ struct SecondDisk {
     // false when the machine does not let the test.
     bool MakeReadOnly() {
         return mounted && why.empty() &&
-               mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                     nullptr) == 0;
+               mount(nullptr, folder.c_str(), nullptr,
+                     MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
     }
     // Fills the disk to its last byte with a file of its own, "filler", as other files fill a
     // disk: every write to the disk then fails with ENOSPC. False when it could not.

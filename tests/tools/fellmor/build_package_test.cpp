@@ -376,7 +376,8 @@ TEST_F(BuildPackageTest, APackageAndItsHeaderAreWrittenBothOrNeither) {
         EXPECT_EQ(ExpectAllOrNone(
                       {Packages()}, reset, [&] { Build(folder); }, nothingChanged),
                   c.written);
-        ExpectKeptOldFilesAreNamed(reset, [&] { Build(folder); }, HeadlessBoxTexts);
+        ExpectKeptOldFilesAreNamed(
+            reset, [&] { Build(folder); }, HeadlessBoxTexts);
     }
 }
 

@@ -458,7 +458,8 @@ TEST_F(TextureGeneratorTest, TheTextureAndTheTileMapAreWrittenBothOrNeither) {
     EXPECT_EQ(ExpectAllOrNone(
                   {folder}, reset, [this] { WriteGeneratorOutputs(window); }, stillAsItWas),
               2);
-    ExpectKeptOldFilesAreNamed(reset, [this] { WriteGeneratorOutputs(window); }, HeadlessBoxTexts);
+    ExpectKeptOldFilesAreNamed(
+        reset, [this] { WriteGeneratorOutputs(window); }, HeadlessBoxTexts);
     ZD_FREE(g.colours);
     g.colours = nullptr;
 }

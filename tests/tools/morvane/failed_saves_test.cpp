@@ -256,9 +256,9 @@ TEST_F(FailedSaves, TheMessageNamesTheFileOnTheDiskThatRefusedIt) {
                     reports.push_back(HeadlessBoxes()[b].text);
             ASSERT_EQ(reports.size(), 1u);
             const std::string& text = reports[0];
-            const std::string file =
-                way.way == kOnReadOnlyDisk ? written
-                                           : written + " (where the link " + named + " leads)";
+            const std::string file = way.way == kOnReadOnlyDisk
+                                         ? written
+                                         : written + " (where the link " + named + " leads)";
             EXPECT_NE(text.find(file), std::string::npos) << text;
             EXPECT_TRUE(Names(text, way.reason)) << text;
             EXPECT_FALSE(Names(text, "the file is read-only")) << text;

@@ -240,8 +240,7 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
         {"the same bytes in another case", "maps/step.tga", "step", "STEP.TGA", "step", nullptr,
          ""},
         {"the very file", "model/slab.tga", nullptr, "slab.tga", "slab", nullptr, ""},
-        {"a link to the texture's file", "maps/tile.tga", "tile", "tile.tga", nullptr, nullptr,
-         ""},
+        {"a link to the texture's file", "maps/tile.tga", "tile", "tile.tga", nullptr, nullptr, ""},
     };
     for (const Beside& c : beside) {
         SCOPED_TRACE(c.what);
@@ -250,9 +249,9 @@ TEST_F(SpriteAndTextureFilesTest, CopyToLocalRenamesOnlyAfterTheCopy) {
         if (c.besideBytes)
             WriteFileBytes(there, c.besideBytes);
         else
-            std::filesystem::create_symlink(
-                c.linkTo ? std::filesystem::path(c.linkTo) : std::filesystem::absolute(c.texture),
-                there);
+            std::filesystem::create_symlink(c.linkTo ? std::filesystem::path(c.linkTo)
+                                                     : std::filesystem::absolute(c.texture),
+                                            there);
         const int index = ZDGFX_AddRGBATexture(c.texture, (uint8_t*)ZD_MALLOC(4 * 4 * 4), 4, 4);
         ASSERT_GE(index, 0);
         EXPECT_EQ(CopyTextureToLocal(index, "model", &why), 0);
