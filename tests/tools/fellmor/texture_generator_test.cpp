@@ -69,6 +69,19 @@ class TextureGeneratorTest : public TerrainEditorTest {
         WriteRangeTexture(folder + "/level3.jpg", 240, 240, 245);
         ASSERT_EQ(LoadProject(project.c_str()), 1);
     }
+    // Opens a level of 128 cells whose generator holds outputs of that size to write, made from
+    // a small height field (so that they are made at once).
+    TERRAIN_GENERATOR& OpenLevelWithOutputs() {
+        OpenRangedLevel(128);
+        EXPECT_TRUE(WriteHeightTga(folder + "/height.tga", 16, [](int r, int c) { return r + c; }));
+        levelSettings.fractalMultiplier = 8;
+        EXPECT_EQ(LoadGeneratorHeightfield("height.tga"), 1);
+        TERRAIN_GENERATOR& g = terrainEditor.generator;
+        EXPECT_EQ(g.outputSize, 128);
+        g.colours = (uint32_t*)ZD_MALLOC((size_t)128 * 128 * sizeof(uint32_t));
+        for (size_t p = 0; p < (size_t)128 * 128; ++p) g.colours[p] = (uint32_t)(p * 2654435761u);
+        return g;
+    }
     // Opens the generator with these steps.
     void Generator(std::vector<HeadlessStep> steps) {
         HeadlessScriptDialog(IDD_TEXTURE_GENERATOR, std::move(steps));
@@ -423,14 +436,7 @@ TEST_F(TextureGeneratorTest, ReloadHeightfieldAndOpenGiveOneReasonForADamagedHei
 // The source is a height field reloaded at another size than the level's map; its picture is
 // small, as the writing does not depend on the picture's size.
 TEST_F(TextureGeneratorTest, TheTextureAndTheTileMapAreWrittenBothOrNeither) {
-    OpenRangedLevel(128);
-    ASSERT_TRUE(WriteHeightTga(folder + "/height.tga", 16, [](int r, int c) { return r + c; }));
-    levelSettings.fractalMultiplier = 8;
-    ASSERT_EQ(LoadGeneratorHeightfield("height.tga"), 1);
-    TERRAIN_GENERATOR& g = terrainEditor.generator;
-    ASSERT_EQ(g.outputSize, 128);
-    g.colours = (uint32_t*)ZD_MALLOC((size_t)128 * 128 * sizeof(uint32_t));
-    for (size_t p = 0; p < (size_t)128 * 128; ++p) g.colours[p] = (uint32_t)(p * 2654435761u);
+    TERRAIN_GENERATOR& g = OpenLevelWithOutputs();
     const TILE_MAP_SIZE loaded = tileMapSizes[0];
     const int32_t step = terrainState.pageStep;
     ASSERT_EQ(loaded.columns, 128);
@@ -641,16 +647,8 @@ TEST_F(TextureGeneratorTest, MapsOfAnotherSizeOnDiskAreWhatTheLevelLoadsAgain) {
 TEST_F(TextureGeneratorTest, ALevelOnAFullOrReadOnlyDiskNamesItsFilesWithTheDisksReason) {
     SecondDisk disk(startFolder + "/Moor");
     if (!disk.why.empty()) GTEST_SKIP() << disk.why;
-    OpenRangedLevel(128);
+    TERRAIN_GENERATOR& g = OpenLevelWithOutputs();
     const std::string there = fs::canonical(folder).string();
-    // A small source, so that the outputs are made at once.
-    ASSERT_TRUE(WriteHeightTga(folder + "/height.tga", 16, [](int r, int c) { return r + c; }));
-    levelSettings.fractalMultiplier = 8;
-    ASSERT_EQ(LoadGeneratorHeightfield("height.tga"), 1);
-    TERRAIN_GENERATOR& g = terrainEditor.generator;
-    ASSERT_EQ(g.outputSize, 128);
-    g.colours = (uint32_t*)ZD_MALLOC((size_t)128 * 128 * sizeof(uint32_t));
-    for (size_t p = 0; p < (size_t)128 * 128; ++p) g.colours[p] = (uint32_t)(p * 2654435761u);
     const std::string chosen = startFolder + "/rock.jpg";
     WriteRangeTexture(chosen, 90, 90, 90);
     ASSERT_TRUE(disk.Fill());

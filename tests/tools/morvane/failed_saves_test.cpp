@@ -24,6 +24,7 @@
 #include "tools/morvane/object_editor_window.h"
 #include "tools/morvane/object_files.h"
 #include "tools/morvane/scene_file.h"
+#include "zdtest/jmx_builder.h"
 #include "zdtest/box_texts.h"
 #include "zdtest/all_or_none.h"
 #include "zdtest/editor_fixture.h"
@@ -168,18 +169,6 @@ TEST_F(FailedSaves, EverySavingCommandWritesAllOrNone) {
     }
 }
 
-// The bytes of a file, or "(none)".
-std::string Bytes(const fs::path& file) {
-    FILE* in = fopen(file.c_str(), "rb");
-    if (!in) return "(none)";
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
-    fclose(in);
-    return bytes;
-}
-
 // Saves whose file lies on another disk than the name the user gave: through a link to a file
 // on a disk that is full, through a link to a file on a disk mounted read-only, and straight
 // onto that read-only disk. The one box names the file on the disk that refused it (with the
@@ -234,7 +223,7 @@ TEST_F(FailedSaves, TheMessageNamesTheFileOnTheDiskThatRefusedIt) {
                 fs::remove(named);
                 fs::create_symlink(written, named);
             }
-            const std::string before = Bytes(written);
+            const std::vector<uint8_t> before = ReadFileBytes(written);
             const std::string document = Document(window);
             const size_t boxes = HeadlessBoxes().size();
             if (way.way == kLinkToFullDisk) ZdFailReplacementAt(1, ENOSPC);
@@ -249,7 +238,7 @@ TEST_F(FailedSaves, TheMessageNamesTheFileOnTheDiskThatRefusedIt) {
             }
             ZdFailReplacementAt(0, 0);
             EXPECT_EQ(Document(window), document);
-            EXPECT_EQ(Bytes(written), before);
+            EXPECT_EQ(ReadFileBytes(written), before);
             std::vector<std::string> reports;
             for (size_t b = boxes; b < HeadlessBoxes().size(); ++b)
                 if ((HeadlessBoxes()[b].flags & 0xF) == MB_OK)
