@@ -142,8 +142,8 @@ struct ZdReplacementSetScope {
 std::string ZdReplacementTarget(const char* path);
 // The file that holds what a read of `path` should see now: inside a set, the file written for
 // it that waits to take its place (or the finished file given for it); else the path resolved
-// like ZdReplacementTarget. A command that adds to a file it wrote earlier in the same set reads
-// it from here.
+// like ZdReplacementTarget; empty for a file the set removes. A command that adds to a file it
+// wrote earlier in the same set reads it from here.
 std::string ZdReplacementSource(const char* path);
 // Test hook: makes the k-th file committed from now on (1 is the next; commits and
 // ZdReplaceWithFile count, in or out of a set) fail with `error` after its bytes were written, as a
